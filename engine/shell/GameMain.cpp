@@ -1,0 +1,2 @@
+// Program entry of the runtime.
+int main() { return 0; }

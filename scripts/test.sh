@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the runtime and runs every test headless:
+# once in a plain build, once with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/deps.sh"
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+jobs=$(nproc)
+"$top/scripts/build.sh" "$top/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir "$top/build-test" --output-on-failure -j "$jobs" --timeout 300
+"$top/scripts/build.sh" "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DRUNTIME_SANITIZE=ON -DRUNTIME_BUILD_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs" --timeout 600
