@@ -1,0 +1,80 @@
+// Runs the archive-reader and LZ fuzz targets over a fixed set of inputs
+// mutated from fixture archives and packs, so that every build (the
+// sanitizer build above all) exercises them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "fixtures/ArchiveWriter.h"
+#include "fixtures/LzPacker.h"
+
+extern "C" int FuzzArchiveReaderInput(const uint8_t* data, size_t size);
+extern "C" int FuzzLZDecodeInput(const uint8_t* data, size_t size);
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+uint32_t Next(uint32_t& state) {
+  state = state * 1664525u + 1013904223u;
+  return state >> 8;
+}
+
+// Truncations, bit flips, bytes set to extremes and runs overwritten.
+std::vector<Bytes> Mutations(const Bytes& seed, uint32_t state, int count) {
+  std::vector<Bytes> out;
+  out.push_back(seed);
+  for (size_t cut = 0; cut < seed.size(); cut += 1 + seed.size() / 64) {
+    out.emplace_back(seed.begin(), seed.begin() + cut);
+  }
+  for (int i = 0; i < count && !seed.empty(); ++i) {
+    Bytes m = seed;
+    const int edits = 1 + Next(state) % 4;
+    for (int e = 0; e < edits; ++e) {
+      const size_t at = Next(state) % m.size();
+      switch (Next(state) % 4) {
+        case 0: m[at] ^= static_cast<uint8_t>(1u << (Next(state) % 8)); break;
+        case 1: m[at] = 0xFF; break;
+        case 2: m[at] = 0x00; break;
+        default: m[at] = static_cast<uint8_t>(Next(state)); break;
+      }
+    }
+    out.push_back(std::move(m));
+  }
+  return out;
+}
+
+std::vector<ArchiveMember> Members() {
+  Bytes text;
+  for (int i = 0; i < 200; ++i) text.push_back(static_cast<uint8_t>("abcab"[i % 5]));
+  return {{"Data", {}, true}, {"Data/a.txt", text, false}, {"Data/B/空.bin", {}, false},
+          {"c.bin", Bytes(300, 0xFE), false}};
+}
+
+}  // namespace
+
+TEST(FuzzCorpus, ArchiveReaderSurvivesMutatedArchives) {
+  uint32_t state = 1;
+  for (int variant = 0; variant < 4; ++variant) {
+    ArchiveWriterOptions options;
+    options.Compress = variant & 1;
+    options.Keyed = (variant & 2) != 0;
+    options.KeyText = variant == 3 ? "fuzz-key" : "";
+    for (const Bytes& input : Mutations(BuildArchive(Members(), options), state + variant, 600)) {
+      FuzzArchiveReaderInput(input.data(), input.size());
+    }
+  }
+}
+
+TEST(FuzzCorpus, LZDecoderSurvivesMutatedPacks) {
+  Bytes text;
+  for (int i = 0; i < 2000; ++i) text.push_back(static_cast<uint8_t>("the map data "[i % 13]));
+  const Bytes seeds[] = {LzPack(text), LzPack(Bytes(500, 0xFE), 0xFE), LzPack(Bytes{}), LzPack(Members()[1].Data)};
+  uint32_t state = 7;
+  for (const Bytes& seed : seeds) {
+    for (const Bytes& input : Mutations(seed, state++, 1500)) {
+      FuzzLZDecodeInput(input.data(), input.size());
+    }
+  }
+}
