@@ -18,6 +18,17 @@ struct PlatformModuleExport {
   FARPROC proc;
 };
 
+// An entry point as a FARPROC, and a FARPROC as the function it is (both
+// through the generic function type, which the compiler accepts silently).
+template <class Function>
+inline FARPROC PlatformModule_Proc(Function* function) {
+  return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
+}
+template <class FunctionPointer>
+inline FunctionPointer PlatformModule_As(FARPROC proc) {
+  return reinterpret_cast<FunctionPointer>(reinterpret_cast<void (*)()>(proc));
+}
+
 // A provider: the entries of one stand-in folder and their count.
 using PlatformModuleProvider = const PlatformModuleExport* (*)(std::size_t* count);
 

@@ -1,0 +1,13 @@
+// The bootstrap table of the module registry: one provider per line, each
+// listing the entries of one stand-in folder.
+#include <iterator>
+
+#include "platform/kernel/Kernel.h"
+#include "platform/module/Module.h"
+
+const PlatformModuleProvider g_PlatformModuleProviders[] = {
+    &Kernel_ModuleExports,
+    &KernelWinmm_ModuleExports,
+};
+
+const std::size_t g_PlatformModuleProviderCount = std::size(g_PlatformModuleProviders);
