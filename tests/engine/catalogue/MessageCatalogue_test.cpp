@@ -76,7 +76,6 @@ const SampleRow kSamples[] = {
     ROW("# ValWatch=>  %d = %s", "# ValWatch=> %d=%s"),
     ROW("■ファイル %s (分割 %d,%d)が見つかりません\n", "File Read Error"),
     ROW("コモンイベントファイル \"%s\"が破損しています。", "Exception : \"%s\" is broken."),
-    ROW("エラー：\\sの「]」が見つかりません", "Error: \"]\" of \\s was not found"),
 };
 #undef ROW
 
@@ -147,20 +146,24 @@ TEST_F(MessageCatalogueTest, NearMissKeysAreNotFound) {
 
 TEST_F(MessageCatalogueTest, BlankAndBackslashVariantsAreDistinctRows) {
     SetLanguage(0);
-    EXPECT_STREQ(GetMessageTextUtf8(u" コモン"), reinterpret_cast<const char*>(u8" コモン"));
-    EXPECT_STREQ(GetMessageTextUtf8(u" ｺﾓﾝ"), reinterpret_cast<const char*>(u8" ｺﾓﾝ"));
-    EXPECT_STREQ(GetMessageTextUtf8(u"行 "), reinterpret_cast<const char*>(u8"行 "));
-    const char8_t* controlCodeKeys[] = {u8"エラー：\\sの「]」が見つかりません", u8"エラー：\\sysの「]」が見つかりません",
-                                        u8"エラー：\\sysSの「]」が見つかりません", u8"エラー：\\f+[の「]」が見つかりません",
-                                        u8"エラー：\\-の数値が-100～100の範囲を超えています"};
-    const char16_t* controlCodeKeysWide[] = {u"エラー：\\sの「]」が見つかりません", u"エラー：\\sysの「]」が見つかりません",
-                                             u"エラー：\\sysSの「]」が見つかりません", u"エラー：\\f+[の「]」が見つかりません",
-                                             u"エラー：\\-の数値が-100～100の範囲を超えています"};
-    for (size_t i = 0; i < std::size(controlCodeKeys); ++i) {
-        const std::string text = GetMessageTextUtf8(controlCodeKeysWide[i]);
-        EXPECT_EQ(text, Text(controlCodeKeys[i]));
-        // One backslash, kept as itself, right after the colon.
-        EXPECT_EQ(std::count(text.begin(), text.end(), '\\'), 1);
+    EXPECT_EQ(GetMessageTextUtf8(u" コモン"), Text(u8" コモン"));
+    EXPECT_EQ(GetMessageTextUtf8(u" ｺﾓﾝ"), Text(u8" ｺﾓﾝ"));
+    EXPECT_EQ(GetMessageTextUtf8(u"行 "), Text(u8"行 "));
+    struct KeyText {
+        const char16_t* key;
+        const char8_t* utf8;
+    };
+#define KEY(key) KeyText{u"" key, u8"" key}
+    const KeyText controlCodeKeys[] = {
+        KEY("エラー：\\sの「]」が見つかりません"),      KEY("エラー：\\sysの「]」が見つかりません"),
+        KEY("エラー：\\sysSの「]」が見つかりません"),   KEY("エラー：\\f+[の「]」が見つかりません"),
+        KEY("エラー：\\-の数値が-100～100の範囲を超えています"),
+    };
+#undef KEY
+    for (const KeyText& row : controlCodeKeys) {
+        const std::string text = GetMessageTextUtf8(row.key);
+        EXPECT_EQ(text, Text(row.utf8));
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\\'), 1);  // kept as itself
     }
     SetLanguage(1);
     // The English blank of the picture-division row comes from the format's flag.
@@ -267,13 +270,13 @@ TEST_F(MessageCatalogueTest, OtherLanguageValuesSelectNoTexts) {
 TEST_F(MessageCatalogueTest, WorkerLookupsDuringLanguageChanges) {
     // A worker keeps looking up while the main thread flips the language and fills
     // the ring; every text it gets is whole and one of the row's two texts.
-    const std::string japanese = Text(u8"ネット接続エラー：一時ファイルが作成できませんでした");
-    const std::string english = "Net connection error: Could not create a temporary file";
+    const std::string japanese = Text(u8"前のインターネット接続が未終了です、以下のURLに接続できませんでした");
+    const std::string english = "Internet connection is not saved, cannot access URL";
     std::atomic<bool> stop{false};
     std::atomic<int> bad{0};
     std::thread worker([&] {
         while (!stop.load()) {
-            const std::string text = GetMessageTextUtf8Copy(u"ネット接続エラー：一時ファイルが作成できませんでした");
+            const std::string text = GetMessageTextUtf8Copy(u"前のインターネット接続が未終了です、以下のURLに接続できませんでした");
             if (text != japanese && text != english) bad.fetch_add(1);
         }
     });
