@@ -40,8 +40,6 @@ int IsLibraryStarted();
 
 // 1 turns the library log file on at the next start.  0, or -1 once started.
 int SetLibraryLogEnabled(int flag);
-// The code page of every narrow string handed to the library.
-int SelectNarrowCharCode(int codePage);
 // 1 lets the input module use DirectInput.  0, or -1 once started.
 int EnableDirectInput(int flag);
 int GetDirectInputSetting();
@@ -55,6 +53,8 @@ void LibraryLock_Enter();
 int LibraryLock_Leave();
 // The current owner's thread id, 0 when free.
 DWORD LibraryLock_GetOwner();
+// The number of threads waiting for the lock.
+int LibraryLock_GetWaiterCount();
 // Frees the lock's events (the lock must be free); it is made again on use.
 void LibraryLock_Release();
 
