@@ -158,7 +158,7 @@ TEST(VrASyncLoad, ServingStopsAfterItsBudgetInQueueOrder) {
       ASyncLoad_RequestMainThreadCall(&requests[i]);
       done += 1;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // queued in this order
+    while (ASyncLoad_GetMainThreadRequestCount() != i + 1) std::this_thread::yield();
   }
   // Each request takes 3 ms: the first pass stops after one.
   EXPECT_EQ(ASyncLoad_ServeMainThreadRequests(), 1);
@@ -173,6 +173,19 @@ TEST(VrASyncLoad, ServingStopsAfterItsBudgetInQueueOrder) {
   for (std::thread& t : loaders) t.join();
   EXPECT_EQ(done, kCount);
   EXPECT_EQ(ASyncLoad_ServeMainThreadRequests(), 0);
+}
+
+TEST(VrASyncLoad, MainThreadIsTheOneThatStartedTheLibrary) {
+  const DWORD saved = g_LibraryState.mainThreadId;
+  int other = -1;
+  g_LibraryState.mainThreadId = 0;  // not started: no loader thread exists yet
+  std::thread([&other] { other = ASyncLoad_IsMainThread(); }).join();
+  EXPECT_EQ(other, 1);
+  g_LibraryState.mainThreadId = Thread_GetCurrentId();
+  EXPECT_EQ(ASyncLoad_IsMainThread(), 1);
+  std::thread([&other] { other = ASyncLoad_IsMainThread(); }).join();
+  EXPECT_EQ(other, 0);
+  g_LibraryState.mainThreadId = saved;
 }
 
 TEST(VrASyncLoad, LoaderSlotRange) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "VrMemory.h"
+#include "fixtures/LogCapture.h"
 
 using namespace ViRer;
 
@@ -55,6 +56,17 @@ TEST(VrMemory, FailedAllocationGivesNullAndCountsNothing) {
   EXPECT_EQ(AllocTrackedMemory(kImpossible, "VrMemory_test", __LINE__), nullptr);
   EXPECT_EQ(AllocTrackedMemoryZero(SIZE_MAX, "VrMemory_test", __LINE__), nullptr);
   EXPECT_EQ(GetTrackedMemoryAllocNum(), num);
+}
+
+TEST(VrMemory, FailureAndDumpListLiveBlocksWithTheirSource) {
+  void* live = AllocTrackedMemory(77, "..\\Source\\Library\\Main\\DumpProbe", 4321);
+  const std::u16string log = CaptureLibraryLog([] {
+    EXPECT_EQ(AllocTrackedMemoryZero(kImpossible, "VrMemory_test", 1), nullptr);
+  });
+  FreeTrackedMemory(live);
+  EXPECT_NE(log.find(u"DumpProbe(4321) size:77"), std::u16string::npos);
+  const std::u16string after = CaptureLibraryLog(DumpTrackedMemory);
+  EXPECT_EQ(after.find(u"DumpProbe"), std::u16string::npos);
 }
 
 TEST(VrMemory, ReallocFailureKeepsTheOldBlock) {

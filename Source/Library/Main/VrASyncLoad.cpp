@@ -237,4 +237,10 @@ int ASyncLoad_ServeMainThreadRequests() {
   return served;
 }
 
+int ASyncLoad_GetMainThreadRequestCount() {
+  ASyncLoadState& s = State();
+  std::lock_guard<std::mutex> guard(s.Lock);
+  return static_cast<int>(s.Requests.size());
+}
+
 }  // namespace ViRer

@@ -72,7 +72,10 @@ int ASyncLoad_SetupLoaderThread(int slot);
 // until the main thread has run it; the request's result.  -1 from any
 // other thread or when the queue is full.
 int ASyncLoad_RequestMainThreadCall(MainThreadRequest* request);
-// On the main thread: runs queued requests in order for at most 2 ms.
+// On the main thread: runs queued requests in order for at most 2 ms; the
+// number run.
 int ASyncLoad_ServeMainThreadRequests();
+// Requests waiting in the queue.
+int ASyncLoad_GetMainThreadRequestCount();
 
 }  // namespace ViRer

@@ -12,6 +12,9 @@ namespace ViRer {
 namespace {
 
 constexpr size_t kSourceNameRoom = 36;
+// More than the address space of the machine: such a request cannot be met,
+// so it is refused before it reaches the system allocator.
+constexpr size_t kLargestBlock = static_cast<size_t>(1) << 47;
 
 // Placed in front of every tracked block; the blocks form one list so that
 // the live ones can be listed.  64 bytes keeps the user block 16-aligned.
@@ -72,10 +75,10 @@ void Unlink(TrackedMemoryManager& m, TrackedBlockHeader* header) {
   m.TotalSize -= static_cast<LONGLONG>(header->Size);
 }
 
-// Size of header plus block, or 0 when it does not fit a size_t.
+// Size of header plus block, or 0 for a request that cannot be met.
 size_t GrossSize(size_t size) {
   if (size == 0) size = 1;
-  if (size > SIZE_MAX - sizeof(TrackedBlockHeader)) return 0;
+  if (size > kLargestBlock) return 0;
   return size + sizeof(TrackedBlockHeader);
 }
 
