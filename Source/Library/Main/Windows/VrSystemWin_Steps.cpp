@@ -20,8 +20,6 @@ int InitializeMovieHandleManage() { return 0; }
 int TerminateMovieHandleManage() { return 0; }
 int InitializeGraphicsSystem() { return 0; }
 int TerminateGraphicsSystem() { return 0; }
-int InitializeKeyInputBuffer() { return 0; }
-int TerminateKeyInputBuffer() { return 0; }
 int SetupInitialDrawTargets() { return 0; }
 int MDL_StartModule() { return 0; }
 int MDL_EndModule() { return 0; }
