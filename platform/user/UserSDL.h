@@ -1,0 +1,23 @@
+// What other stand-in folders need of the window system's SDL side: the SDL
+// window behind a window handle, and a look at every SDL event before it
+// becomes messages (the input stand-in follows keys, pads and text there).
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include "platform/base/WinTypes.h"
+
+// Starts SDL's video and event subsystems on first use; false when they
+// cannot start.
+bool User_EnsureSDL();
+
+// The SDL window of a window made by CreateWindowExW, or null.
+SDL_Window* User_GetSDLWindow(HWND window);
+// The window handle of an SDL window id, or null.
+HWND User_GetWindowFromSDLId(Uint32 windowId);
+
+// Observers see each SDL event as the queue reads it, in registration
+// order, before it is translated.  Registering the same pair twice keeps one.
+using UserSDLEventObserver = void (*)(const SDL_Event* event, void* context);
+void User_AddSDLEventObserver(UserSDLEventObserver observer, void* context);
+void User_RemoveSDLEventObserver(UserSDLEventObserver observer, void* context);

@@ -1,0 +1,86 @@
+// Message boxes and the modeless-dialog hand-off of the message loop.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/user/User_Internal.h"
+
+namespace {
+
+struct BoxButton {
+  int id;
+  const char* label;
+};
+
+std::vector<BoxButton> ButtonsOf(UINT type) {
+  switch (type & 0xF) {
+    case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    case MB_ABORTRETRYIGNORE: return {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}};
+    case MB_YESNOCANCEL: return {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}};
+    case MB_YESNO: return {{IDYES, "Yes"}, {IDNO, "No"}};
+    case MB_RETRYCANCEL: return {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}};
+    default: return {{IDOK, "OK"}};
+  }
+}
+
+// The default button's index: MB_DEFBUTTON2/3 when the box has that many.
+std::size_t DefaultIndex(UINT type, std::size_t count) {
+  std::size_t index = (type >> 8) & 0xF;
+  return index < count ? index : 0;
+}
+
+bool HasDisplay() {
+  if (!User_EnsureSDL()) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+Uint32 IconFlags(UINT type) {
+  switch (type & 0xF0) {
+    case MB_ICONERROR: return SDL_MESSAGEBOX_ERROR;
+    case MB_ICONWARNING: return SDL_MESSAGEBOX_WARNING;
+    default: return SDL_MESSAGEBOX_INFORMATION;
+  }
+}
+
+int ShowBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+  std::vector<BoxButton> buttons = ButtonsOf(type);
+  std::size_t def = DefaultIndex(type, buttons.size());
+  if (!HasDisplay()) {
+    std::fprintf(stderr, "%s\n%s\n", caption.c_str(), text.c_str());
+    std::fflush(stderr);
+    return buttons[def].id;
+  }
+  std::vector<SDL_MessageBoxButtonData> data;
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    Uint32 flags = i == def ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : 0;
+    if (buttons[i].id == IDCANCEL || (buttons.size() == 1)) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    data.push_back(SDL_MessageBoxButtonData{flags, buttons[i].id, buttons[i].label});
+  }
+  SDL_MessageBoxData box{IconFlags(type), User_GetSDLWindow(owner), caption.c_str(), text.c_str(),
+                         static_cast<int>(data.size()), data.data(), nullptr};
+  int pressed = 0;
+  if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed <= 0) {
+    std::fprintf(stderr, "%s\n%s\n", caption.c_str(), text.c_str());
+    return buttons[def].id;
+  }
+  return pressed;
+}
+
+}  // namespace
+
+int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+  return ShowBox(owner, User_ToUtf8(text), User_ToUtf8(caption ? caption : u"Error"), type);
+}
+
+int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  return ShowBox(owner, text ? text : "", caption ? caption : "Error", type);
+}
+
+BOOL WINAPI IsDialogMessageW(HWND dialog, MSG* msg) {
+  if (!dialog || !msg || msg->hwnd != dialog || !User_FindWindow(dialog)) return FALSE;
+  TranslateMessage(msg);
+  DispatchMessageW(msg);
+  return TRUE;
+}
