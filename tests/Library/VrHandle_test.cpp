@@ -32,6 +32,9 @@ int InitRecord(HandleHeader* header) {
   return 0;
 }
 
+constexpr int kCascadeValue = 1000;
+int g_CascadePartner = -1;  // deleted by the terminate callback of a record holding kCascadeValue
+
 int TerminateRecord(HandleHeader* header) {
   auto* record = reinterpret_cast<TestRecord*>(header);
   g_TerminateCalls += 1;
@@ -40,6 +43,7 @@ int TerminateRecord(HandleHeader* header) {
     return 1;
   }
   g_Terminated.push_back(GetHandleIndex(header->Handle));
+  if (record->Value == kCascadeValue) FreeHandle(g_CascadePartner);
   return 0;
 }
 
@@ -174,6 +178,21 @@ TEST_F(VrHandleTest, FreeAllRepeatsAKeptRecordUntilItGoes) {
   EXPECT_EQ(g_Terminated, (std::vector<int>{0, 1}));
   EXPECT_EQ(Record(a), nullptr);
   EXPECT_EQ(Record(b), nullptr);
+}
+
+TEST_F(VrHandleTest, FreeAllSurvivesCallbacksThatDeleteOtherHandles) {
+  const int first = Make(kCascadeValue);
+  const int middle = Make(1);
+  g_CascadePartner = Make(2);
+  const int last = Make(3);
+  int lost = 0;
+  SetHandleLostPointer(g_CascadePartner, &lost);
+  ASSERT_EQ(FreeAllHandlesOfType(kType, nullptr), 0);
+  EXPECT_EQ(g_Terminated, (std::vector<int>{0, 2, 1, 3}));
+  EXPECT_EQ(lost, -1);
+  for (int h : {first, middle, last}) EXPECT_EQ(Record(h), nullptr);
+  EXPECT_EQ(HandleTypeManagerTable[kType].Num, 0);
+  EXPECT_EQ(HandleTypeManagerTable[kType].EndIndex, 0);
 }
 
 TEST_F(VrHandleTest, FreeAllGivesUpOnARecordKeptForever) {
