@@ -2,14 +2,18 @@
 // listing the entries of one stand-in folder.
 #include <iterator>
 
+#include "platform/dinput/DInput.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/module/Module.h"
 #include "platform/user/User.h"
+#include "platform/xinput/XInput.h"
 
 const PlatformModuleProvider g_PlatformModuleProviders[] = {
     &Kernel_ModuleExports,
     &KernelWinmm_ModuleExports,
     &User_ModuleExports,
+    &DInput_ModuleExports,
+    &XInput_ModuleExports,
 };
 
 const std::size_t g_PlatformModuleProviderCount = std::size(g_PlatformModuleProviders);
