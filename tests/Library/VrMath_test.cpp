@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "VrMath.h"
 
@@ -238,7 +239,7 @@ TEST(VrMath, SinTableQuarterPoints) {
   EXPECT_EQ(SinTable[16384], 1.0f);
   EXPECT_EQ(SinTable[49152], -1.0f);
   EXPECT_NEAR(SinTable[32768], 0.0f, 1e-7f);
-  EXPECT_EQ(SinTable[1000], static_cast<float>(std::sin(1000 * 2.0 * M_PI / 65536)));
+  EXPECT_EQ(SinTable[1000], static_cast<float>(std::sin(1000 * 2.0 * std::numbers::pi / 65536)));
 }
 
 TEST(VrMath, TruncateDoubleToIntTable) {
