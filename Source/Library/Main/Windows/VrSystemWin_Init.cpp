@@ -23,17 +23,14 @@ int StartLogFile() {
   if (g_LibraryState.logEnabledSetting) LibraryLog_Start(nullptr);
   return 0;
 }
-int StartSinTable() {
-  BuildSinTable();
+template <auto Function>
+int VoidStep() {
+  Function();
   return 0;
 }
 int EndSoftImages() {
   DeleteAllSoftImages();
   return TerminateSoftImageHandleType();
-}
-int EndMainWindow() {
-  Window_DestroyMainWindow();
-  return 0;
 }
 int EndSound() {
   DeleteLibraryBgmHandle();
@@ -60,12 +57,12 @@ LibraryStep g_LibraryStartSteps[] = {
     {"SystemFunctionTable", StartSystemFunctionTable, EndSystemFunctionTable, 1, 0},
     {"LogFile", StartLogFile, LibraryLog_End, 0, 0},
     {"SystemInfo", WriteSystemInfoToLog, nullptr, 0, 0},
-    {"SinTable", StartSinTable, nullptr, 0, 0},
+    {"SinTable", VoidStep<BuildSinTable>, nullptr, 0, 0},
     {"ASyncLoad", InitializeASyncLoad, TerminateASyncLoad, 1, 0},
     {"SoftImage", RegisterSoftImageHandleType, EndSoftImages, 1, 0},
     {"BaseImage", InitializeBaseImageModule, TerminateBaseImageModule, 1, 0},
     {"Displays", EnumerateDisplays, nullptr, 0, 0},
-    {"MainWindow", Window_CreateMainWindow, EndMainWindow, 1, 0},
+    {"MainWindow", Window_CreateMainWindow, VoidStep<Window_DestroyMainWindow>, 1, 0},
     {"Input", InputSystem_Initialize, InputSystem_Terminate, 1, 0},
     {"SoundConvert", StartSoundConvert, EndSoundConvert, 0, 0},
     {"Sound", StartSoundSystem, EndSound, 1, 0},

@@ -55,6 +55,15 @@ int TryTakeOrQueue(LibraryLockData& lock, DWORD self, HANDLE event) {
   return 0;
 }
 
+template <typename T>
+T ReadUnderGuard(T LibraryLockData::*field) {
+  LibraryLockData& lock = LockData();
+  EnterCriticalSection(&lock.guard);
+  const T value = lock.*field;
+  LeaveCriticalSection(&lock.guard);
+  return value;
+}
+
 }  // namespace
 
 void LibraryLock_Enter() {
@@ -96,21 +105,9 @@ int LibraryLock_Leave() {
   return 0;
 }
 
-DWORD LibraryLock_GetOwner() {
-  LibraryLockData& lock = LockData();
-  EnterCriticalSection(&lock.guard);
-  const DWORD owner = lock.owner;
-  LeaveCriticalSection(&lock.guard);
-  return owner;
-}
+DWORD LibraryLock_GetOwner() { return ReadUnderGuard(&LibraryLockData::owner); }
 
-int LibraryLock_GetWaiterCount() {
-  LibraryLockData& lock = LockData();
-  EnterCriticalSection(&lock.guard);
-  const int count = lock.count;
-  LeaveCriticalSection(&lock.guard);
-  return count;
-}
+int LibraryLock_GetWaiterCount() { return ReadUnderGuard(&LibraryLockData::count); }
 
 void LibraryLock_Release() {
   LibraryLockData& lock = LockData();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VrChar.h"
+#include "platform/kernel/Kernel.h"
 #include "platform/module/Module.h"
 
 namespace ViRer {
@@ -25,6 +26,29 @@ struct LoadedModule {
 };
 LoadedModule g_Modules[kMaxModules];
 int g_ModuleCount = 0;
+
+// Guards loading and releasing, which other threads may meet on first use.
+class TableGuard {
+ public:
+  TableGuard() { EnterCriticalSection(&Section()); }
+  ~TableGuard() { LeaveCriticalSection(&Section()); }
+
+ private:
+  static CRITICAL_SECTION& Section() {
+    struct Holder {
+      CRITICAL_SECTION section;
+      Holder() { InitializeCriticalSection(&section); }
+    };
+    static Holder holder;
+    return holder.section;
+  }
+};
+
+void ReleaseLocked() {
+  for (int i = 0; i < g_ModuleCount; ++i) FreeLibrary(g_Modules[i].module);
+  g_ModuleCount = 0;
+  g_WinAPI = WinAPITable{};
+}
 
 HMODULE FindOrLoadModule(const char* name) {
   for (int i = 0; i < g_ModuleCount; ++i)
@@ -69,7 +93,8 @@ UINT NarrowCharacterValue(UINT character) {
 }  // namespace
 
 int LoadSystemFunctionTable() {
-  ReleaseSystemFunctionTable();
+  TableGuard guard;
+  ReleaseLocked();
   std::size_t count = 0;
   const WinAPITableEntry* entries = WinAPI_GetTableEntries(&count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -84,15 +109,16 @@ int LoadSystemFunctionTable() {
 
 int EnsureSystemFunctionTable() {
   if (g_WinAPI.loaded) return 0;
+  TableGuard guard;
+  if (g_WinAPI.loaded) return 0;
   LoadSystemFunctionTable();
   if (g_WinAPI.SetProcessDpiAwarenessFunc != nullptr) g_WinAPI.SetProcessDpiAwarenessFunc(1);
   return 0;
 }
 
 void ReleaseSystemFunctionTable() {
-  for (int i = 0; i < g_ModuleCount; ++i) FreeLibrary(g_Modules[i].module);
-  g_ModuleCount = 0;
-  g_WinAPI = WinAPITable{};
+  TableGuard guard;
+  ReleaseLocked();
 }
 
 HFONT WinAPI_CreateFontW(int height, int width, int escapement, int orientation, int weight,
