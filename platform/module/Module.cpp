@@ -64,11 +64,12 @@ ModuleRecord* FindModule(Registry& registry, const std::string& name) {
   return &it->second;
 }
 
-// The record of a handle; null for anything else.
+// The record of a handle; null with ERROR_INVALID_HANDLE for anything else.
 ModuleRecord* RecordOf(Registry& registry, HMODULE handle) {
   if (handle == HandleOf(registry.program)) return &registry.program;
   for (auto& [name, module] : registry.modules)
     if (HandleOf(module) == handle) return &module;
+  SetLastError(ERROR_INVALID_HANDLE);
   return nullptr;
 }
 
@@ -118,10 +119,7 @@ FARPROC WINAPI GetProcAddress(HMODULE handle, LPCSTR name) {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.lock);
   ModuleRecord* module = RecordOf(registry, handle);
-  if (!module) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
+  if (!module) return nullptr;
   const bool byName = reinterpret_cast<std::uintptr_t>(name) >= 0x10000;
   auto it = byName ? module->entries.find(name) : module->entries.end();
   if (it == module->entries.end() || registry.missingModules.count(module->name) ||
@@ -136,10 +134,7 @@ BOOL WINAPI FreeLibrary(HMODULE handle) {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.lock);
   ModuleRecord* module = RecordOf(registry, handle);
-  if (!module) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  if (!module) return FALSE;
   if (module->loads > 0) --module->loads;
   return TRUE;
 }
