@@ -326,6 +326,11 @@ TEST_F(LibraryStart, IgnoredStepFailureKeepsTheStartGoing) {
   EXPECT_GE(IndexOf(g_Recorder.events, "-Live2D"), 0);
 }
 
+TEST_F(LibraryStart, EndWithoutStartEndsNothing) {
+  EXPECT_EQ(LibraryEnd(), 0);
+  EXPECT_TRUE(g_Recorder.events.empty());
+}
+
 TEST_F(LibraryStart, SettingsBeforeStartOnly) {
   EXPECT_EQ(EnableDirectInput(1), 0);
   EXPECT_EQ(GetDirectInputSetting(), 1);
