@@ -107,6 +107,7 @@ TEST(VrChar, ConversionOfInvalidUnmappableAndCountedSources) {
       {Bytes("a\0b\0c\0d\0\0\0", 10), 3, 1200, 65001, Bytes("abc\0", 4)},
       {"\x93\xFA\x96", 3, 932, 65001, Bytes("\xE6\x97\xA5\xEF\xBF\xBD\0", 7)},  // lone lead at the end
       {"\x93\xFA\x96", 3, 932, 1252, Bytes("??\0", 3)},
+      {"\x81 A", -1, 932, 65001, Bytes("\xEF\xBF\xBD A\0", 6)},                 // lead before a space
       {"\xE6\x97" "A", -1, 65001, 1200, Bytes("\xFD\xFF" "A\0\0\0", 6)},      // bad continuation
       {Bytes("\x00\xD8" "A\0\0\0", 6), -1, 1200, 65001, Bytes("\xEF\xBF\xBD" "A\0", 5)},  // unpaired surrogate
       {"\xC3\xA9" "A", -1, 65001, 932, Bytes("?A\0", 3)},                     // é has no Shift-JIS form
@@ -141,6 +142,7 @@ TEST(VrChar, GetCharBytes) {
       {65001, "", 0},
       {932, "\x93\xFA", 2},
       {932, "\x93", -1},            // lead byte before the terminator
+      {932, "\x81 ", -1},
       {932, "\xB1", 1},
       {932, "\xA0", -1},
       {936, "\xD6\xD0", 2},

@@ -64,7 +64,9 @@ DWORD FromUtf16(const WCHAR* units, int count) {
 std::size_t CharExtent(const CodeInfo& info, const BYTE* p, std::size_t left) {
   switch (info.form) {
     case Form::Legacy:
-      return left >= 2 && p[1] != 0 && IsDBCSLeadByteEx(info.page, p[0]) ? 2 : 1;
+      // No trail byte of these pages lies below 0x40, so a lead byte before
+      // a terminator, a control or a digit stands alone.
+      return left >= 2 && p[1] >= 0x40 && IsDBCSLeadByteEx(info.page, p[0]) ? 2 : 1;
     case Form::Utf8: {
       std::size_t need = p[0] < 0xC2 ? 1 : p[0] < 0xE0 ? 2 : p[0] < 0xF0 ? 3 : p[0] < 0xF5 ? 4 : 1;
       for (std::size_t i = 1; i < need; ++i)
@@ -242,6 +244,15 @@ DWORD CharCode_UnicodeToChar(DWORD unicode, int charCodeFormat) {
   int n = WideCharToMultiByte(info.page, 0, units, count, bytes, 4, nullptr, &usedDefault);
   if (usedDefault || n < 1 || n > 2) return VR_CHARCODE_INVALID_CHAR;
   return n == 1 ? static_cast<BYTE>(bytes[0]) : static_cast<DWORD>(static_cast<BYTE>(bytes[0])) << 8 | static_cast<BYTE>(bytes[1]);
+}
+
+DWORD CharCode_ConvertChar(DWORD charValue, int fromCode, int toCode) {
+  DWORD unicode = charValue == VR_CHARCODE_INVALID_CHAR ? charValue : CharCode_CharToUnicode(charValue, fromCode);
+  // Within one code a valid character keeps its own bytes, even where the
+  // code has several forms of it.
+  if (fromCode == toCode && unicode != VR_CHARCODE_INVALID_CHAR) return charValue;
+  DWORD result = CharCode_UnicodeToChar(unicode == VR_CHARCODE_INVALID_CHAR ? 0xFFFD : unicode, toCode);
+  return result == VR_CHARCODE_INVALID_CHAR ? '?' : result;
 }
 
 int CharCode_StrNCmp(int charCodeFormat, const void* a, const void* b, int count) {

@@ -75,6 +75,11 @@ DWORD CharCode_CharToUnicode(DWORD charValue, int charCodeFormat);
 // code has no such character.
 DWORD CharCode_UnicodeToChar(DWORD unicode, int charCodeFormat);
 
+// A character value of one code in another.  What the destination cannot
+// hold, and source bytes that are no character, become U+FFFD, or '?' where
+// that is missing too.
+DWORD CharCode_ConvertChar(DWORD charValue, int fromCode, int toCode);
+
 // Compares at most `count` characters; <0, 0 or >0 by character value.
 int CharCode_StrNCmp(int charCodeFormat, const void* a, const void* b, int count);
 // Leading white space, an optional sign and decimal digits; 0 for null.

@@ -5,21 +5,6 @@
 
 namespace ViRer {
 
-namespace {
-
-// The value of one source character in the destination code; what the
-// destination cannot hold becomes U+FFFD, or '?' where that is missing too.
-DWORD TranslateChar(DWORD value, int sourceCode, int destCode) {
-  if (sourceCode == destCode && value != VR_CHARCODE_INVALID_CHAR &&
-      CharCode_CharToUnicode(value, sourceCode) != VR_CHARCODE_INVALID_CHAR)
-    return value;
-  DWORD unicode = value == VR_CHARCODE_INVALID_CHAR ? value : CharCode_CharToUnicode(value, sourceCode);
-  DWORD result = CharCode_UnicodeToChar(unicode == VR_CHARCODE_INVALID_CHAR ? 0xFFFD : unicode, destCode);
-  return result == VR_CHARCODE_INVALID_CHAR ? '?' : result;
-}
-
-}  // namespace
-
 int ConvertCharCodeString(const void* source, int sourceLength, int sourceCode, void* dest,
                           std::size_t destSize, int destCode) {
   int sourceUnit = CharCode_GetUnitSize(sourceCode);
@@ -37,7 +22,7 @@ int ConvertCharCodeString(const void* source, int sourceLength, int sourceCode, 
     in += used;
     left -= static_cast<std::size_t>(used);
     BYTE bytes[4];
-    int n = CharCode_PutChar(TranslateChar(value, sourceCode, destCode), destCode, bytes, sizeof bytes);
+    int n = CharCode_PutChar(CharCode_ConvertChar(value, sourceCode, destCode), destCode, bytes, sizeof bytes);
     if (out && written + static_cast<std::size_t>(n + destUnit) > destSize) break;
     if (out) std::memcpy(out + written, bytes, static_cast<std::size_t>(n));
     written += static_cast<std::size_t>(n);

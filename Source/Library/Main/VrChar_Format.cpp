@@ -261,13 +261,6 @@ int ArgumentCode(const Spec& s, DWORD conversion, int formatCode, int narrowCode
   return formatCode;
 }
 
-// The value of a character of `fromCode` in the output code.
-DWORD InOutputCode(DWORD value, int fromCode, int toCode) {
-  if (fromCode == toCode) return value;
-  DWORD result = CharCode_UnicodeToChar(CharCode_CharToUnicode(value, fromCode), toCode);
-  return result == VR_CHARCODE_INVALID_CHAR ? '?' : result;
-}
-
 // Walks a string argument: the output units of its characters within the
 // precision; writes them when `out` is given.
 long long WalkString(const BYTE* text, int code, const Spec& s, int outputCode, FormatOutput* out) {
@@ -278,7 +271,7 @@ long long WalkString(const BYTE* text, int code, const Spec& s, int outputCode, 
     DWORD value = CharCode_GetChar(text, code, &used);
     if (value == 0 || used == 0) break;
     text += used;
-    DWORD c = InOutputCode(value, code, outputCode);
+    DWORD c = CharCode_ConvertChar(value, code, outputCode);
     long long n = static_cast<long long>(static_cast<std::size_t>(CharCode_PutChar(c, outputCode, nullptr, 0)) / unit);
     if (s.precision >= 0 && units + n > s.precision) break;
     units += n;
@@ -304,7 +297,7 @@ void FormatString(FormatOutput& out, const Spec& s, int code, const void* text) 
 void FormatChar(FormatOutput& out, const Spec& s, int code, DWORD value) {
   long long pad = s.width > 1 ? s.width - 1 : 0;
   if (!s.left) out.Repeat(' ', pad);
-  out.Put(InOutputCode(value, code, out.code()));
+  out.Put(CharCode_ConvertChar(value, code, out.code()));
   if (s.left) out.Repeat(' ', pad);
 }
 
