@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/kernel/Kernel_Internal.h"
 
@@ -63,8 +64,9 @@ HANDLE OpenPath(const std::string& path, DWORD access, DWORD disposition) {
   return Kernel_AddHandle(std::move(file));
 }
 
-// Moves the file position; false with the last error set on failure.
-bool Seek(HANDLE handle, LONGLONG distance, DWORD method, LONGLONG* position) {
+// Moves the file position to at most limit; false with the last error set
+// on failure, the position then unchanged.
+bool Seek(HANDLE handle, LONGLONG distance, DWORD method, LONGLONG limit, LONGLONG* position) {
   std::shared_ptr<KernelFile> file = FileOf(handle);
   if (!file) return false;
   const int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR
@@ -77,9 +79,9 @@ bool Seek(HANDLE handle, LONGLONG distance, DWORD method, LONGLONG* position) {
   const off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? current
                    : lseek(file->fd, 0, SEEK_END);
   if (current < 0 || base < 0) return Kernel_FailErrno();
-  if (base + distance < 0) {
+  if (base + distance < 0 || base + distance > limit) {
     lseek(file->fd, current, SEEK_SET);
-    SetLastError(ERROR_NEGATIVE_SEEK);
+    SetLastError(base + distance < 0 ? ERROR_NEGATIVE_SEEK : ERROR_INVALID_PARAMETER);
     return false;
   }
   const off_t result = lseek(file->fd, base + distance, SEEK_SET);
@@ -157,8 +159,10 @@ DWORD WINAPI SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DW
       distanceHigh ? static_cast<LONGLONG>((static_cast<ULONGLONG>(static_cast<DWORD>(*distanceHigh)) << 32) |
                                            static_cast<DWORD>(distance))
                    : distance;
+  // Without the high part the position must fit in 32 bits.
+  const LONGLONG limit = distanceHigh ? INT64_MAX : LONGLONG{0xFFFFFFFE};
   LONGLONG position = 0;
-  if (!Seek(handle, wanted, method, &position)) return INVALID_SET_FILE_POINTER;
+  if (!Seek(handle, wanted, method, limit, &position)) return INVALID_SET_FILE_POINTER;
   if (distanceHigh) *distanceHigh = static_cast<LONG>(position >> 32);
   return static_cast<DWORD>(position);
 }
@@ -166,7 +170,7 @@ DWORD WINAPI SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DW
 BOOL WINAPI SetFilePointerEx(HANDLE handle, LARGE_INTEGER distance, LARGE_INTEGER* newPosition,
                              DWORD method) {
   LONGLONG position = 0;
-  if (!Seek(handle, distance.QuadPart, method, &position)) return FALSE;
+  if (!Seek(handle, distance.QuadPart, method, INT64_MAX, &position)) return FALSE;
   if (newPosition) newPosition->QuadPart = position;
   return TRUE;
 }

@@ -19,7 +19,7 @@ struct KernelThread : KernelObject {
   LPTHREAD_START_ROUTINE start = nullptr;
   LPVOID parameter = nullptr;
   DWORD id = 0;
-  int priority = THREAD_PRIORITY_NORMAL;
+  std::atomic<int> priority{THREAD_PRIORITY_NORMAL};
   // Under the wait lock:
   DWORD suspendCount = 0;
   bool finished = false;

@@ -366,6 +366,9 @@ TEST_F(KernelFiles, WriteSeekRead) {
 TEST_F(KernelFiles, LargeOffsetsUseTheHighPart) {
   HANDLE file = CreateFileW(Wide("big.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
                             nullptr);
+  // Without the high part a position past 32 bits is refused.
+  EXPECT_EQ(SetFilePointer(file, -1, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(GetLastError(), ERROR_NEGATIVE_SEEK);
   LONG high = 1;  // 4 GiB + 2
   EXPECT_EQ(SetFilePointer(file, 2, &high, FILE_BEGIN), 2u);
   EXPECT_EQ(high, 1);
@@ -376,6 +379,11 @@ TEST_F(KernelFiles, LargeOffsetsUseTheHighPart) {
   LARGE_INTEGER size{};
   ASSERT_TRUE(GetFileSizeEx(file, &size));
   EXPECT_EQ(size.QuadPart, (1LL << 32) + 2);
+  EXPECT_EQ(SetFilePointer(file, 0, nullptr, FILE_END), INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  LARGE_INTEGER zero{}, position{};
+  ASSERT_TRUE(SetFilePointerEx(file, zero, &position, FILE_CURRENT));
+  EXPECT_EQ(position.QuadPart, (1LL << 32) + 2);
   CloseHandle(file);
 }
 
