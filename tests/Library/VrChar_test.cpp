@@ -334,6 +334,11 @@ TEST(VrChar, FormatCutsAtTheBufferEnd) {
   EXPECT_EQ(Format(65001, s, sizeof s, "%.100000f", 1.0), 7);
   EXPECT_EQ(Bytes(s), "1.00000");
   EXPECT_EQ(Format(65001, s, 0, "x"), -1);
+  // Text in an unknown code reads as empty rather than running on.
+  EXPECT_EQ(CharCode_StrNCmp(4242, "a", "b", 1), 0);
+  int used = 7;
+  EXPECT_EQ(CharCode_GetChar("abc", 4242, &used), 0u);
+  EXPECT_EQ(used, 0);
 }
 
 }  // namespace

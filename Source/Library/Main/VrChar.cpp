@@ -167,11 +167,8 @@ DWORD CharCode_GetCharBounded(const void* text, std::size_t bytesLeft, int charC
   int used = 0;
   DWORD value = 0;
   const BYTE* p = static_cast<const BYTE*>(text);
-  if (!p || info.form == Form::Unknown) {
-    used = 1;
-    value = VR_CHARCODE_INVALID_CHAR;
-  } else if (bytesLeft < static_cast<std::size_t>(info.unit)) {
-    // A partial unit at the end reads as the end.
+  if (!p || info.form == Form::Unknown || bytesLeft < static_cast<std::size_t>(info.unit)) {
+    // Nothing readable, or a partial unit at the end: reads as the end.
   } else if (ReadUnit(p, info) == 0) {
     used = info.unit;
   } else {

@@ -58,7 +58,8 @@ int CharStrLen(const char* text);  // bytes, in the current narrow code
 
 // The first character's value (0 at the terminator) and its length in bytes
 // (the unit size at the terminator).  Bytes that are no character give
-// VR_CHARCODE_INVALID_CHAR and the bytes to step over (at least 1).
+// VR_CHARCODE_INVALID_CHAR and the bytes to step over (at least 1).  A null
+// text or an unknown code reads as the end: 0 with 0 bytes.
 DWORD CharCode_GetChar(const void* text, int charCodeFormat, int* bytesUsed);
 // The same, reading no more than `bytesLeft` bytes (0 left reads as the end).
 DWORD CharCode_GetCharBounded(const void* text, std::size_t bytesLeft, int charCodeFormat, int* bytesUsed);
