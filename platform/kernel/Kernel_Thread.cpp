@@ -157,7 +157,7 @@ BOOL WINAPI SetThreadPriority(HANDLE handle, int priority) {
 
 int WINAPI GetThreadPriority(HANDLE handle) {
   std::shared_ptr<KernelThread> thread = ThreadOf(handle);
-  return thread ? thread->priority : THREAD_PRIORITY_ERROR_RETURN;
+  return thread ? thread->priority.load() : THREAD_PRIORITY_ERROR_RETURN;
 }
 
 DWORD WINAPI GetCurrentThreadId() { return Kernel_ThreadId(); }
