@@ -2,11 +2,15 @@
 #include <cstring>
 
 #include "VrASyncLoad.h"
+#include "VrFile.h"
+#include "VrInputString.h"
+#include "VrInputWin.h"
 #include "VrLog.h"
 #include "VrMath.h"
 #include "VrSystemWin.h"
 #include "VrSystemWin_Steps.h"
 #include "VrWinAPI.h"
+#include "VrWindow.h"
 
 namespace ViRer {
 
@@ -59,6 +63,7 @@ LibraryStep g_LibraryStartSteps[] = {
     {"SystemInfo", WriteSystemInfoToLog, nullptr, 0, 0},
     {"SinTable", VoidStep<BuildSinTable>, nullptr, 0, 0},
     {"ASyncLoad", InitializeASyncLoad, TerminateASyncLoad, 1, 0},
+    {"File", InitializeFileSystem, TerminateFileSystem, 1, 0},
     {"SoftImage", RegisterSoftImageHandleType, EndSoftImages, 1, 0},
     {"BaseImage", InitializeBaseImageModule, TerminateBaseImageModule, 1, 0},
     {"Displays", EnumerateDisplays, nullptr, 0, 0},
@@ -93,6 +98,7 @@ const char* const g_LibraryEndOrder[] = {
     "Displays",
     "BaseImage",
     "SoftImage",
+    "File",
     "ASyncLoad",
     "SinTable",
     "SystemInfo",

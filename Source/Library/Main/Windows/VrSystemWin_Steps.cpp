@@ -1,34 +1,30 @@
-// Empty start and end steps of the modules that are not built yet.
+// Empty start and end steps of the modules that are not built yet.  They
+// are weak, so that a module's own definition takes their place.
 #include "VrSystemWin_Steps.h"
+
+#define VR_EMPTY_STEP __attribute__((weak))
 
 namespace ViRer {
 
-int RegisterSoftImageHandleType() { return 0; }
-int TerminateSoftImageHandleType() { return 0; }
-int DeleteAllSoftImages() { return 0; }
-int InitializeBaseImageModule() { return 0; }
-int TerminateBaseImageModule() { return 0; }
-int EnumerateDisplays() { return 0; }
-int InputSystem_Initialize() { return 0; }
-int InputSystem_Terminate() { return 0; }
-int StartSoundConvert() { return 0; }
-int EndSoundConvert() { return 0; }
-int StartSoundSystem() { return 0; }
-int EndSoundSystem() { return 0; }
-int DeleteLibraryBgmHandle() { return 0; }
-int InitializeMovieHandleManage() { return 0; }
-int TerminateMovieHandleManage() { return 0; }
-int InitializeGraphicsSystem() { return 0; }
-int TerminateGraphicsSystem() { return 0; }
-int SetupInitialDrawTargets() { return 0; }
-int MDL_StartModule() { return 0; }
-int MDL_EndModule() { return 0; }
-int Live2D_Initialize() { return 0; }
-int Live2D_Terminate() { return 0; }
-
-#ifdef VR_SYSTEM_WINDOW_STEPS_STUBBED
-int Window_CreateMainWindow() { return 0; }
-void Window_DestroyMainWindow() {}
-#endif
+VR_EMPTY_STEP int RegisterSoftImageHandleType() { return 0; }
+VR_EMPTY_STEP int TerminateSoftImageHandleType() { return 0; }
+VR_EMPTY_STEP int DeleteAllSoftImages() { return 0; }
+VR_EMPTY_STEP int InitializeBaseImageModule() { return 0; }
+VR_EMPTY_STEP int TerminateBaseImageModule() { return 0; }
+VR_EMPTY_STEP int EnumerateDisplays() { return 0; }
+VR_EMPTY_STEP int StartSoundConvert() { return 0; }
+VR_EMPTY_STEP int EndSoundConvert() { return 0; }
+VR_EMPTY_STEP int StartSoundSystem() { return 0; }
+VR_EMPTY_STEP int EndSoundSystem() { return 0; }
+VR_EMPTY_STEP int DeleteLibraryBgmHandle() { return 0; }
+VR_EMPTY_STEP int InitializeMovieHandleManage() { return 0; }
+VR_EMPTY_STEP int TerminateMovieHandleManage() { return 0; }
+VR_EMPTY_STEP int InitializeGraphicsSystem() { return 0; }
+VR_EMPTY_STEP int TerminateGraphicsSystem() { return 0; }
+VR_EMPTY_STEP int SetupInitialDrawTargets() { return 0; }
+VR_EMPTY_STEP int MDL_StartModule() { return 0; }
+VR_EMPTY_STEP int MDL_EndModule() { return 0; }
+VR_EMPTY_STEP int Live2D_Initialize() { return 0; }
+VR_EMPTY_STEP int Live2D_Terminate() { return 0; }
 
 }  // namespace ViRer

@@ -1,7 +1,7 @@
-// The steps of the library's start and end.  Each module's start and end
-// function is declared here; VrSystemWin_Steps.cpp gives an empty body for
-// each module not built yet (remove its line there when the module defines
-// the function itself).
+// The steps of the library's start and end.  The start and end functions
+// of the modules not built yet are declared here; VrSystemWin_Steps.cpp
+// gives each an empty body (remove its line there, and here, when the module
+// defines the function itself).
 #pragma once
 
 #include <cstddef>
@@ -28,8 +28,6 @@ int DeleteAllSoftImages();
 int InitializeBaseImageModule();
 int TerminateBaseImageModule();
 int EnumerateDisplays();
-int InputSystem_Initialize();
-int InputSystem_Terminate();
 int StartSoundConvert();
 int EndSoundConvert();
 int StartSoundSystem();
@@ -39,8 +37,6 @@ int InitializeMovieHandleManage();
 int TerminateMovieHandleManage();
 int InitializeGraphicsSystem();
 int TerminateGraphicsSystem();
-int InitializeKeyInputBuffer();
-int TerminateKeyInputBuffer();
 int SetupInitialDrawTargets();
 int MDL_StartModule();
 int MDL_EndModule();
@@ -49,12 +45,3 @@ int Live2D_Terminate();
 
 }  // namespace ViRer
 
-#if __has_include("VrWindow.h")
-#include "VrWindow.h"
-#else
-#define VR_SYSTEM_WINDOW_STEPS_STUBBED 1
-namespace ViRer {
-int Window_CreateMainWindow();
-void Window_DestroyMainWindow();
-}  // namespace ViRer
-#endif
