@@ -1,0 +1,214 @@
+// The library's main window: client size from screen size and scale, the
+// pump's end after the window closes, activation pausing the sound, the
+// engine's hook, style presets, position and the waits.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/user/User.h"
+#include "platform/user/UserSDL.h"
+#include "VrSystemWin.h"
+#include "VrWindow.h"
+
+using namespace ViRer;
+
+namespace {
+
+std::vector<int> g_soundPauses;
+int g_moviePauses = 0;
+int g_movieResumes = 0;
+int g_midiNotices = 0;
+std::vector<UINT> g_hooked;
+int g_nestedPump = 99;
+
+int ScreenSize320(int* w, int* h) {
+  *w = 320;
+  *h = 240;
+  return 0;
+}
+int RecordPause(int pause) {
+  g_soundPauses.push_back(pause);
+  return 0;
+}
+int CountMoviePause() { return ++g_moviePauses; }
+int CountMovieResume() { return ++g_movieResumes; }
+int CountMidi(WPARAM, LPARAM) { return ++g_midiNotices; }
+
+LRESULT EngineHook(HWND, UINT message, WPARAM, LPARAM) {
+  g_hooked.push_back(message);
+  if (message == WM_APP) g_nestedPump = PumpWindowMessagesBody();  // re-entry: returns at once
+  return 123;
+}
+
+class VrWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_soundPauses.clear();
+    g_moviePauses = g_movieResumes = g_midiNotices = 0;
+    g_hooked.clear();
+    g_WindowServiceHooks = WindowServiceHooks{};
+    g_WindowServiceHooks.GetGraphicsScreenSize = ScreenSize320;
+    g_WindowServiceHooks.PauseAllSoundHandles = RecordPause;
+    g_WindowServiceHooks.PauseAllSoftSoundPlayers = RecordPause;
+    g_WindowServiceHooks.PauseAllMovies = CountMoviePause;
+    g_WindowServiceHooks.ResumeAllMovies = CountMovieResume;
+    g_WindowServiceHooks.OnMidiMciNotify = CountMidi;
+    ChangeWindowMode(1);
+    SetWindowScaleRate(1.0, 1.0);
+    SetWindowStyleNumber(7);
+    SetAlwaysRunFlag(0);
+    SetWindowProcHook(nullptr);
+    ASSERT_EQ(Window_CreateMainWindow(), 0);
+    PumpWindowMessages();
+    g_soundPauses.clear();
+    g_moviePauses = g_movieResumes = 0;
+  }
+  void TearDown() override {
+    Window_DestroyMainWindow();
+    g_WindowServiceHooks = WindowServiceHooks{};
+    User_Shutdown();
+  }
+
+  static RECT Client() {
+    RECT r{};
+    GetClientRect(GetLibraryMainWindow(), &r);
+    return r;
+  }
+
+  static void PushWindowEvent(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(User_GetSDLWindow(GetLibraryMainWindow()));
+    e.window.event = event;
+    SDL_PushEvent(&e);
+  }
+};
+
+TEST_F(VrWindowTest, ClientSizeIsScreenSizeTimesScaleRate) {
+  struct Case {
+    double x, y;
+    LONG w, h;
+  };
+  const Case cases[] = {
+      {2.0, -1.0, 640, 480},   // y of 0 or less takes x
+      {1.5, 3.0, 480, 720},
+      {2.001, -1.0, 640, 480}, // the size drops the fraction
+      {-1.0, -1.0, 320, 240},  // x of 0 or less is 1.0
+  };
+  for (const Case& c : cases) {
+    SetWindowScaleRate(c.x, c.y);
+    RECT r = Client();
+    EXPECT_EQ(r.right, c.w) << c.x << " " << c.y;
+    EXPECT_EQ(r.bottom, c.h) << c.x << " " << c.y;
+    EXPECT_EQ(g_WindowSystemState.ClientRect.right, c.w);
+  }
+  double x = 0, y = 0;
+  SetWindowScaleRate(2.0, -1.0);
+  GetWindowScaleRate(&x, &y);
+  EXPECT_EQ(x, 2.0);
+  EXPECT_EQ(y, 2.0);
+  ChangeWindowMode(0);  // full screen: the screen size, rate 1
+  GetWindowScaleRate(&x, &y);
+  EXPECT_EQ(x, 1.0);
+  EXPECT_EQ(Client().right, 320);
+  EXPECT_EQ(IsWindowModeActive(), 0);
+}
+
+TEST_F(VrWindowTest, PumpReturnsMinusOneOnceTheMainWindowIsClosed) {
+  EXPECT_EQ(PumpWindowMessages(), 0);
+  EXPECT_EQ(GetQuitRequestFlag(), 0);
+  PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+  EXPECT_EQ(PumpWindowMessages(), -1);
+  EXPECT_EQ(GetQuitRequestFlag(), 1);
+  EXPECT_EQ(GetLibraryMainWindow(), nullptr);
+  EXPECT_EQ(PumpWindowMessages(), -1);
+  EXPECT_EQ(WaitMilliSeconds(50), -1);
+  EXPECT_EQ(WaitAnyKey(), -1);
+}
+
+TEST_F(VrWindowTest, DeactivationPausesSoundAndMoviesAndActivationResumes) {
+  ASSERT_EQ(IsMainWindowActive(), 1);  // shown windows start active
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  PumpWindowMessages();
+  EXPECT_EQ(IsMainWindowActive(), 0);
+  EXPECT_EQ(g_soundPauses, (std::vector<int>{1, 1}));
+  EXPECT_EQ(g_moviePauses, 1);
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  PumpWindowMessages();
+  EXPECT_EQ(IsMainWindowActive(), 1);
+  EXPECT_EQ(g_soundPauses, (std::vector<int>{1, 1, 0, 0}));
+  EXPECT_EQ(g_movieResumes, 1);
+
+  SetAlwaysRunFlag(1);  // keeps sounding while inactive
+  g_soundPauses.clear();
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  PumpWindowMessages();
+  EXPECT_EQ(IsMainWindowActive(), 0);
+  EXPECT_TRUE(g_soundPauses.empty());
+  EXPECT_EQ(WaitWhileWindowInactive(), 0);  // returns at once with always-run
+}
+
+TEST_F(VrWindowTest, EngineHookSeesEveryMessageFirstAndMciNoticesAreHandled) {
+  SetWindowProcHook(EngineHook);
+  PostMessageW(GetLibraryMainWindow(), WM_APP, 0, 0);
+  PostMessageW(GetLibraryMainWindow(), MM_MCINOTIFY, 1, 0);
+  EXPECT_EQ(PumpWindowMessages(), 0);
+  ASSERT_EQ(g_hooked.size(), 2u);
+  EXPECT_EQ(g_hooked[0], WM_APP);
+  EXPECT_EQ(g_hooked[1], MM_MCINOTIFY);
+  EXPECT_EQ(g_nestedPump, 0);
+  EXPECT_EQ(g_midiNotices, 1);
+}
+
+TEST_F(VrWindowTest, StylePresetsSetTheFrame) {
+  HWND w = GetLibraryMainWindow();
+  ASSERT_EQ(SetWindowStyleNumber(2), 0);
+  RECT outer, client;
+  GetWindowRect(w, &outer);
+  GetClientRect(w, &client);
+  EXPECT_EQ(outer.right - outer.left, client.right);
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE)) & WS_CAPTION, 0u);
+  ASSERT_EQ(SetWindowStyleNumber(7), 0);
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE)) & WS_THICKFRAME, WS_THICKFRAME);
+  EXPECT_EQ(Client().right, 320);  // the frame changes, the client stays
+  EXPECT_EQ(SetWindowStyleNumber(12), -1);
+  EXPECT_EQ(SetWindowStyleNumber(-1), -1);
+}
+
+TEST_F(VrWindowTest, MainWindowPositionIsTheWindowsTopLeft) {
+  SetMainWindowPosition(40, 30);
+  int x = 0, y = 0;
+  GetMainWindowPosition(&x, &y);
+  EXPECT_EQ(x, 40);
+  EXPECT_EQ(y, 30);
+  EXPECT_EQ(g_WindowSystemState.PositionPendingFlag, 0);
+  SetWindowScaleRate(2.0, -1.0);  // resizing keeps the corner
+  GetMainWindowPosition(&x, &y);
+  EXPECT_EQ(x, 40);
+  EXPECT_EQ(y, 30);
+}
+
+TEST_F(VrWindowTest, TitleComesFromUtf8) {
+  ASSERT_EQ(SetMainWindowTitle("ゲーム Title"), 0);
+  WCHAR buffer[32];
+  GetWindowTextW(GetLibraryMainWindow(), buffer, 32);
+  EXPECT_EQ(std::u16string(buffer), u"ゲーム Title");
+}
+
+TEST_F(VrWindowTest, WaitMilliSecondsWaitsTheTimeAndWaitAnyKeyEndsOnAKey) {
+  LONGLONG start = GetTimeMicroSeconds();
+  EXPECT_EQ(WaitMilliSeconds(20), 0);
+  LONGLONG spent = GetTimeMicroSeconds() - start;
+  EXPECT_GE(spent, 20000);
+  EXPECT_LT(spent, 200000);
+
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.windowID = SDL_GetWindowID(User_GetSDLWindow(GetLibraryMainWindow()));
+  e.key.keysym.scancode = SDL_SCANCODE_Z;
+  SDL_PushEvent(&e);
+  EXPECT_EQ(WaitAnyKey(), 0);
+  EXPECT_EQ(g_WindowSystemState.KeyDown['Z'], 1);
+}
+
+}  // namespace
