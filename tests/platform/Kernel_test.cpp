@@ -464,6 +464,25 @@ TEST_F(KernelFiles, WidePathsAreUtf8OnDisk) {
   EXPECT_EQ(Find("?.dat").size(), 0u);
 }
 
+TEST_F(KernelFiles, NamesRoundTripThroughUtf8) {
+  const std::u16string pair = u"\U0001F600.txt";  // a surrogate pair
+  const std::u16string lone = u"\xD800x.txt";     // an unpaired surrogate
+  for (const std::u16string& name : {pair, lone}) {
+    HANDLE file = CreateFileW((Wide("") + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0,
+                              nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+  }
+  EXPECT_TRUE(fs::exists(root_ + "/\xF0\x9F\x98\x80.txt"));
+  EXPECT_TRUE(fs::exists(root_ + "/\xEF\xBF\xBDx.txt"));
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((Wide("") + u"?.txt").c_str(), &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(std::u16string(data.cFileName), pair);
+  EXPECT_FALSE(FindNextFileW(find, &data));
+  FindClose(find);
+}
+
 TEST_F(KernelFiles, FindPatternsSortedByName) {
   for (const char* name : {"b.png", "A.PNG", "c.txt", "README", "ab.png"}) MakeFile(name, "x");
   fs::create_directory(root_ + "/Sub");
