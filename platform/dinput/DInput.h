@@ -210,6 +210,10 @@ BYTE DInput_KeyCodeFromScancode(int scancode, bool japanese);
 // state array of `count` entries indexed by scancode.
 void DInput_FillKeyboardState(const std::uint8_t* sdlState, int count, bool japanese, BYTE out[256]);
 
+// Counts the game controllers attached and removed since the process began
+// (changes whenever the list that EnumDevices gives may have changed).
+DWORD DInput_GetDeviceChangeCount();
+
 // Touch points -----------------------------------------------------------------
 // The fingers currently on the main window, in client pixels, oldest first.
 struct DInputTouchPoint {

@@ -15,6 +15,7 @@ constexpr std::size_t kMaxTouchPoints = 32;
 struct EventState {
   std::mutex lock;
   DInputMouseMotion motion{};
+  DWORD deviceChanges = 0;
   std::vector<DInputTouchPoint> touches;
 };
 
@@ -64,6 +65,10 @@ int SDLCALL Watch(void*, SDL_Event* event) {
       s.motion.wheel += notches * 120;
       break;
     }
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+      ++s.deviceChanges;
+      break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP:
@@ -112,6 +117,12 @@ void DInputEvents_Utf8ToWide(const char* text, WCHAR* out, std::size_t capacity)
   }
   out[n] = 0;
   SDL_free(wide);
+}
+
+DWORD DInput_GetDeviceChangeCount() {
+  EventState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.deviceChanges;
 }
 
 int DInput_GetTouchPointCount() {
