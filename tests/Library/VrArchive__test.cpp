@@ -214,6 +214,9 @@ TEST(VrArchive, LooksPathsUpRegardlessOfCaseAndSlashes) {
   EXPECT_EQ(VRA_FindFileInfo(&a.archive, 32765, "./BasicData/Game.dat", nullptr, nullptr), 0);
   EXPECT_EQ(VRA_FindFileInfo(&a.archive, 1200, u"picture\\顔グラ\\主人公Ａ.PNG", nullptr, &size), 0);
   EXPECT_EQ(size, 5000);
+  // "Picture\\顔グラ\\主人公Ａ.png" in Shift-JIS.
+  const char sjis[] = "Picture\\\x8a\xe7\x83\x4f\x83\x89\\\x8e\xe5\x90\x6c\x8c\xf6\x82\x60.png";
+  EXPECT_EQ(VRA_FindFileInfo(&a.archive, 932, sjis, nullptr, &size), 0);
   // Full-width letters are not folded; folders and missing names are no members.
   EXPECT_EQ(VRA_FindFileInfo(&a.archive, 65001, "Picture/顔グラ/主人公ａ.png", nullptr, nullptr), -1);
   EXPECT_EQ(VRA_FindFileInfo(&a.archive, 65001, "BasicData", nullptr, nullptr), -1);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "VrChar.h"
 #include "VrMemory.h"
 
 namespace ViRer {
@@ -87,42 +88,6 @@ bool ParseEntries(VRA_Archive* archive, ULONGLONG tableSize) {
   return true;
 }
 
-// Converts a path given in a code page into UTF-8 (at most capacity - 1
-// bytes); the length, or -1 for an unsupported code page or a too long path.
-LONGLONG PathToUtf8(int codePage, const void* path, char* out, size_t capacity) {
-  size_t n = 0;
-  auto put = [&](DWORD c) -> bool {
-    char buf[4];
-    size_t len;
-    if (c < 0x80) { buf[0] = static_cast<char>(c); len = 1; }
-    else if (c < 0x800) { buf[0] = static_cast<char>(0xC0 | (c >> 6)); buf[1] = static_cast<char>(0x80 | (c & 0x3F)); len = 2; }
-    else if (c < 0x10000) { buf[0] = static_cast<char>(0xE0 | (c >> 12)); buf[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F)); buf[2] = static_cast<char>(0x80 | (c & 0x3F)); len = 3; }
-    else { buf[0] = static_cast<char>(0xF0 | (c >> 18)); buf[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F)); buf[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F)); buf[3] = static_cast<char>(0x80 | (c & 0x3F)); len = 4; }
-    if (n + len >= capacity) return false;
-    std::memcpy(out + n, buf, len);
-    n += len;
-    return true;
-  };
-  if (codePage == 65001 || codePage == 32765) {
-    const char* s = static_cast<const char*>(path);
-    const size_t len = std::strlen(s);
-    if (len >= capacity) return -1;
-    std::memcpy(out, s, len);
-    return static_cast<LONGLONG>(len);
-  }
-  if (codePage != 1200) return -1;
-  const WCHAR* w = static_cast<const WCHAR*>(path);
-  for (size_t i = 0; w[i] != 0; ++i) {
-    DWORD c = w[i];
-    if (c >= 0xD800 && c < 0xDC00 && w[i + 1] >= 0xDC00 && w[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (w[i + 1] - 0xDC00);
-      ++i;
-    }
-    if (!put(c)) return -1;
-  }
-  return static_cast<LONGLONG>(n);
-}
-
 }  // namespace
 
 void VRA_InitializeArchive(VRA_Archive* archive) {
@@ -201,6 +166,14 @@ void VRA_TerminateArchive(VRA_Archive* archive) {
   VRA_InitializeArchive(archive);
 }
 
+LONGLONG VRA_PathToUtf8(int codePage, const void* path, char* out, size_t capacity) {
+  if (path == nullptr || out == nullptr) return -1;
+  const int need = ConvertCharCodeString(path, -1, codePage, nullptr, 0, VR_CHARCODE_UTF8);
+  if (need < 1 || static_cast<size_t>(need) > capacity) return -1;
+  const int written = ConvertCharCodeString(path, -1, codePage, out, capacity, VR_CHARCODE_UTF8);
+  return written < 1 ? -1 : written - 1;
+}
+
 int VRA_SamePath(const char* a, size_t aLength, const char* b, size_t bLength) {
   if (aLength != bLength) return 0;
   for (size_t i = 0; i < aLength; ++i) {
@@ -229,7 +202,7 @@ const VRA_FileEntry* VRA_FindEntryUtf8(const VRA_Archive* archive, const char* p
 const VRA_FileEntry* VRA_FindEntry(const VRA_Archive* archive, int codePage, const void* path) {
   if (path == nullptr) return nullptr;
   char utf8[2048];
-  const LONGLONG length = PathToUtf8(codePage, path, utf8, sizeof(utf8));
+  const LONGLONG length = VRA_PathToUtf8(codePage, path, utf8, sizeof(utf8));
   if (length < 0) return nullptr;
   return VRA_FindEntryUtf8(archive, utf8, static_cast<size_t>(length));
 }

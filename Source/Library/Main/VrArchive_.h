@@ -89,7 +89,7 @@ int VRA_OpenFromTable(VRA_Archive* archive, const void* header64, const void* st
 void VRA_TerminateArchive(VRA_Archive* archive);
 
 // Looks a member up by path in the given code page (65001 UTF-8, 32765 ASCII,
-// 1200 UTF-16LE); "\" counts as "/" and letters match regardless of case.
+// 1200 UTF-16LE, 932 Shift-JIS...); "\" counts as "/" and letters match regardless of case.
 // 0 with the position and stored size of its bytes, -1 when absent.
 int VRA_FindFileInfo(const VRA_Archive* archive, int codePage, const void* path,
                      LONGLONG* position, LONGLONG* size);
@@ -110,6 +110,9 @@ inline char VRA_FoldChar(char c) {
   if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
   return c;
 }
+// Converts a terminated path in any character code to UTF-8 in at most
+// capacity - 1 bytes (not terminated); the length, or -1.
+LONGLONG VRA_PathToUtf8(int codePage, const void* path, char* out, size_t capacity);
 // 1 when both UTF-8 paths are the same under VRA_FoldChar.
 int VRA_SamePath(const char* a, size_t aLength, const char* b, size_t bLength);
 
