@@ -106,47 +106,48 @@ bool SameGamepad(const XINPUT_GAMEPAD& a, const XINPUT_GAMEPAD& b) {
          a.sThumbLX == b.sThumbLX && a.sThumbLY == b.sThumbLY && a.sThumbRX == b.sThumbRX && a.sThumbRY == b.sThumbRY;
 }
 
+// Checks the arguments, takes the lock and runs `use` on the user's
+// controller when one is attached there.
+template <class Use>
+DWORD WithController(DWORD userIndex, const void* out, Use use) {
+  if (userIndex >= XUSER_MAX_COUNT || out == nullptr) return ERROR_INVALID_PARAMETER;
+  XInputState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  SDL_GameController* c = SlotController(s, userIndex);
+  if (c == nullptr) return ERROR_DEVICE_NOT_CONNECTED;
+  use(s, s.slots[userIndex], c);
+  return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 DWORD WINAPI XInputGetState(DWORD userIndex, XINPUT_STATE* state) {
-  if (userIndex >= XUSER_MAX_COUNT || state == nullptr) return ERROR_INVALID_PARAMETER;
-  XInputState& s = State();
-  std::lock_guard<std::mutex> guard(s.lock);
-  SDL_GameController* c = SlotController(s, userIndex);
-  if (c == nullptr) return ERROR_DEVICE_NOT_CONNECTED;
-  UserSlot& slot = s.slots[userIndex];
-  // While disabled the pad reads as neutral, as XInputEnable(FALSE) asks.
-  const XINPUT_GAMEPAD pad = s.enabled ? ReadGamepad(c) : XINPUT_GAMEPAD{};
-  if (!SameGamepad(pad, slot.last)) {
-    slot.last = pad;
-    ++slot.packet;
-  }
-  state->dwPacketNumber = slot.packet;
-  state->Gamepad = pad;
-  return ERROR_SUCCESS;
+  return WithController(userIndex, state, [state](XInputState& s, UserSlot& slot, SDL_GameController* c) {
+    // While disabled the pad reads as neutral, as XInputEnable(FALSE) asks.
+    const XINPUT_GAMEPAD pad = s.enabled ? ReadGamepad(c) : XINPUT_GAMEPAD{};
+    if (!SameGamepad(pad, slot.last)) {
+      slot.last = pad;
+      ++slot.packet;
+    }
+    state->dwPacketNumber = slot.packet;
+    state->Gamepad = pad;
+  });
 }
 
 DWORD WINAPI XInputSetState(DWORD userIndex, XINPUT_VIBRATION* vibration) {
-  if (userIndex >= XUSER_MAX_COUNT || vibration == nullptr) return ERROR_INVALID_PARAMETER;
-  XInputState& s = State();
-  std::lock_guard<std::mutex> guard(s.lock);
-  SDL_GameController* c = SlotController(s, userIndex);
-  if (c == nullptr) return ERROR_DEVICE_NOT_CONNECTED;
-  if (s.enabled) SDL_GameControllerRumble(c, vibration->wLeftMotorSpeed, vibration->wRightMotorSpeed, 0);
-  return ERROR_SUCCESS;
+  return WithController(userIndex, vibration, [vibration](XInputState& s, UserSlot&, SDL_GameController* c) {
+    if (s.enabled) SDL_GameControllerRumble(c, vibration->wLeftMotorSpeed, vibration->wRightMotorSpeed, 0);
+  });
 }
 
 DWORD WINAPI XInputGetCapabilities(DWORD userIndex, DWORD, XINPUT_CAPABILITIES* capabilities) {
-  if (userIndex >= XUSER_MAX_COUNT || capabilities == nullptr) return ERROR_INVALID_PARAMETER;
-  XInputState& s = State();
-  std::lock_guard<std::mutex> guard(s.lock);
-  if (SlotController(s, userIndex) == nullptr) return ERROR_DEVICE_NOT_CONNECTED;
-  *capabilities = XINPUT_CAPABILITIES{};
-  capabilities->Type = XINPUT_DEVTYPE_GAMEPAD;
-  capabilities->SubType = XINPUT_DEVSUBTYPE_GAMEPAD;
-  capabilities->Gamepad = XINPUT_GAMEPAD{0xF3FF, 255, 255, -64, -64, -64, -64};
-  capabilities->Vibration = XINPUT_VIBRATION{0xFFFF, 0xFFFF};
-  return ERROR_SUCCESS;
+  return WithController(userIndex, capabilities, [capabilities](XInputState&, UserSlot&, SDL_GameController*) {
+    *capabilities = XINPUT_CAPABILITIES{};
+    capabilities->Type = XINPUT_DEVTYPE_GAMEPAD;
+    capabilities->SubType = XINPUT_DEVSUBTYPE_GAMEPAD;
+    capabilities->Gamepad = XINPUT_GAMEPAD{0xF3FF, 255, 255, -64, -64, -64, -64};
+    capabilities->Vibration = XINPUT_VIBRATION{0xFFFF, 0xFFFF};
+  });
 }
 
 void WINAPI XInputEnable(BOOL enable) {

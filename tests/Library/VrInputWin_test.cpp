@@ -3,7 +3,9 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include "VrWindow.h"
 #include "platform/module/Module.h"
+#include "platform/user/User.h"
 
 using namespace ViRer;
 
@@ -175,6 +177,33 @@ TEST_F(InputPads, KeyStatesNeedTheModuleAndATable) {
   ASSERT_EQ(InputSystem_Initialize(), 0);
   EXPECT_EQ(ReadAllKeyStates(keys), 0);
   EXPECT_EQ(ReadAllKeyStates(nullptr), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InputMainWindow, SetMousePositionAtMagnificationTwoReadsBack) {
+  ASSERT_EQ(Window_CreateMainWindow(), 0);
+  ASSERT_EQ(SetWindowScaleRate(2.0, 2.0), 0);
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(GetLibraryMainWindow(), &client));
+  const int width = client.right / 2;
+  ASSERT_EQ(SetMousePosition(100, 50), 0);
+  int x = -1, y = -1;
+  ASSERT_EQ(GetMousePosition(&x, &y), 0);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 50);
+  POINT p{};
+  GetCursorPos(&p);
+  ScreenToClient(GetLibraryMainWindow(), &p);
+  EXPECT_EQ(p.x, 200);
+  EXPECT_EQ(p.y, 100);
+  ASSERT_EQ(SetMousePosition(width + 40, -7), 0);
+  ASSERT_EQ(GetMousePosition(&x, &y), 0);
+  EXPECT_EQ(x, width - 1);  // the last client pixel, 2 * width - 1, halved
+  EXPECT_EQ(y, 0);
+  Window_DestroyMainWindow();
 }
 
 }  // namespace

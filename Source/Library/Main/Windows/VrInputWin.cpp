@@ -29,6 +29,8 @@ F FindProc(HMODULE module, const char* name) {
   return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
+HWND InputWindow() { return GetLibraryMainWindow(); }
+
 using DirectInputCreateFunc = HRESULT(WINAPI*)(HINSTANCE, DWORD, REFIID, void**, void*);
 
 // DirectInput 8, else DirectInput 7.
@@ -64,7 +66,7 @@ IDirectInputDevice8W* OpenSystemDevice(REFGUID guid, const DIDATAFORMAT* format)
     device->Release();
     return nullptr;
   }
-  device->SetCooperativeLevel(nullptr, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
+  device->SetCooperativeLevel(InputWindow(), DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
   device->Acquire();
   return device;
 }
@@ -109,8 +111,6 @@ bool ReadMouse(DIMOUSESTATE2* state) {
   InputSystem.MouseWheelUnits += state->lZ;
   return true;
 }
-
-HWND InputWindow() { return GetLibraryMainWindow(); }
 
 void InputScaleRate(double* x, double* y) {
   *x = 1.0;
@@ -175,6 +175,8 @@ int ReadAllKeyStates(char* table) {
   for (int i = 0; i < 256; ++i) table[i] = (keys[i] & 0x80) ? 1 : 0;
   return read ? 0 : -1;
 }
+
+int ReadAllKeyStates(unsigned char* table) { return ReadAllKeyStates(reinterpret_cast<char*>(table)); }
 
 int GetMouseButtonBits() {
   DIMOUSESTATE2 state;

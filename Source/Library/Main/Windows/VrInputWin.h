@@ -55,6 +55,7 @@ int InputSystem_Terminate();
 // Keyboard: 256 entries by DirectInput key code, 1 while down.  0, or -1
 // (all entries 0) when the keyboard cannot be read.
 int ReadAllKeyStates(char* table);
+int ReadAllKeyStates(unsigned char* table);
 
 // Pads (pad number from 1).  0 for a pad that is not there.
 int GetPadButtonBits(int pad);
