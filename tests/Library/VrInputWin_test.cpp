@@ -176,7 +176,7 @@ TEST_F(InputPads, KeyStatesNeedTheModuleAndATable) {
   EXPECT_EQ(keys[5], 0);
   ASSERT_EQ(InputSystem_Initialize(), 0);
   EXPECT_EQ(ReadAllKeyStates(keys), 0);
-  EXPECT_EQ(ReadAllKeyStates(nullptr), -1);
+  EXPECT_EQ(ReadAllKeyStates(static_cast<char*>(nullptr)), -1);
 }
 
 }  // namespace
