@@ -409,6 +409,14 @@ HMONITOR WINAPI MonitorFromPoint(POINT point, DWORD flags);
 HMONITOR WINAPI MonitorFromRect(const RECT* rect, DWORD flags);
 // Fills MONITORINFO, or MONITORINFOEXW when cbSize says so.
 BOOL WINAPI GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info);
+struct MONITORINFOEXA {
+  DWORD cbSize;
+  RECT rcMonitor;
+  RECT rcWork;
+  DWORD dwFlags;
+  CHAR szDevice[CCHDEVICENAME];
+};
+BOOL WINAPI GetMonitorInfoA(HMONITOR monitor, MONITORINFO* info);
 
 inline constexpr DWORD ENUM_CURRENT_SETTINGS = 0xFFFFFFFFu;
 inline constexpr DWORD ENUM_REGISTRY_SETTINGS = 0xFFFFFFFEu;

@@ -103,25 +103,23 @@ BOOL WINAPI SetCursorPos(int x, int y) {
   return TRUE;
 }
 
-BOOL WINAPI ScreenToClient(HWND window, POINT* point) {
+namespace {
+
+// Moves the point by the window's client origin times `sign`.
+BOOL ShiftByClientOrigin(HWND window, POINT* point, int sign) {
   UserWindow* w = User_FindWindow(window);
   if (!w || !point) return FALSE;
   int x, y;
   User_GetClientOrigin(w, &x, &y);
-  point->x -= x;
-  point->y -= y;
+  point->x += sign * x;
+  point->y += sign * y;
   return TRUE;
 }
 
-BOOL WINAPI ClientToScreen(HWND window, POINT* point) {
-  UserWindow* w = User_FindWindow(window);
-  if (!w || !point) return FALSE;
-  int x, y;
-  User_GetClientOrigin(w, &x, &y);
-  point->x += x;
-  point->y += y;
-  return TRUE;
-}
+}  // namespace
+
+BOOL WINAPI ScreenToClient(HWND window, POINT* point) { return ShiftByClientOrigin(window, point, -1); }
+BOOL WINAPI ClientToScreen(HWND window, POINT* point) { return ShiftByClientOrigin(window, point, 1); }
 
 void User_ResetCursor() {
   if (g_arrow) SDL_FreeCursor(g_arrow);

@@ -20,7 +20,7 @@ const PlatformModuleExport kUser32[] = {
     USER32(IsClipboardFormatAvailable), USER32(ShowCursor), USER32(SetCursor), USER32(LoadCursorW),
     USER32(LoadIconW), USER32(ClipCursor), USER32(GetClipCursor), USER32(GetCursorPos),
     USER32(SetCursorPos), USER32(ScreenToClient), USER32(ClientToScreen), USER32(EnumDisplayMonitors),
-    USER32(MonitorFromWindow), USER32(MonitorFromPoint), USER32(MonitorFromRect), USER32(GetMonitorInfoW),
+    USER32(MonitorFromWindow), USER32(MonitorFromPoint), USER32(MonitorFromRect), USER32(GetMonitorInfoW), USER32(GetMonitorInfoA),
     USER32(EnumDisplaySettingsW), USER32(GetSystemMetrics), USER32(GetDesktopWindow), USER32(SetWindowPos),
     USER32(MoveWindow), USER32(GetWindowRect), USER32(GetClientRect), USER32(AdjustWindowRect),
     USER32(AdjustWindowRectEx), USER32(SetWindowTextW), USER32(GetWindowTextW), USER32(ShowWindow),

@@ -152,6 +152,7 @@ void TranslateEvent(const SDL_Event& e) {
       HWND window = EventWindow(e.motion.windowID);
       if (!window) break;
       NoteCursor(window, e.motion.x, e.motion.y);
+      SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
       User_PostWithTime(window, WM_MOUSEMOVE, MouseKeyFlags(), MAKELPARAM(e.motion.x, e.motion.y));
       break;
     }
@@ -369,6 +370,10 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
       return 0;
     }
     case WM_ERASEBKGND: return 1;
+    case WM_SETCURSOR:
+      if (LOWORD(static_cast<WPARAM>(lParam)) != HTCLIENT) return FALSE;
+      SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+      return TRUE;
     case WM_SETTEXT: return SetWindowTextW(window, reinterpret_cast<LPCWSTR>(lParam));
     default: return 0;
   }

@@ -106,6 +106,24 @@ BOOL WINAPI GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info) {
   return TRUE;
 }
 
+BOOL WINAPI GetMonitorInfoA(HMONITOR monitor, MONITORINFO* info) {
+  if (!info) return FALSE;
+  MONITORINFOEXW wide{};
+  wide.cbSize = sizeof(wide);
+  if (info->cbSize < sizeof(MONITORINFO) || !GetMonitorInfoW(monitor, reinterpret_cast<MONITORINFO*>(&wide)))
+    return FALSE;
+  info->rcMonitor = wide.rcMonitor;
+  info->rcWork = wide.rcWork;
+  info->dwFlags = wide.dwFlags;
+  if (info->cbSize >= sizeof(MONITORINFOEXA)) {
+    auto* ex = reinterpret_cast<MONITORINFOEXA*>(info);
+    std::string name = User_ToUtf8(wide.szDevice);
+    name.copy(ex->szDevice, CCHDEVICENAME - 1);
+    ex->szDevice[name.size() < CCHDEVICENAME ? name.size() : CCHDEVICENAME - 1] = 0;
+  }
+  return TRUE;
+}
+
 BOOL WINAPI EnumDisplaySettingsW(LPCWSTR device, DWORD modeNumber, DEVMODEW* mode) {
   int display = DisplayOfName(device);
   if (!mode || display < 0 || display >= DisplayCount()) return FALSE;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/codepage/CodePage.h"
 #include "platform/user/User_Internal.h"
 
 namespace {
@@ -100,31 +101,12 @@ void User_Shutdown() {
 
 std::string User_ToUtf8(const WCHAR* text, std::size_t length) {
   std::string out;
-  if (!text) return out;
-  for (std::size_t i = 0; i < length; ++i) {
-    std::uint32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  if (!text || length == 0 || length > 0x7FFFFFFF) return out;
+  int n = static_cast<int>(length);
+  int bytes = WideCharToMultiByte(CP_UTF8, 0, text, n, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return out;
+  out.resize(static_cast<std::size_t>(bytes));
+  WideCharToMultiByte(CP_UTF8, 0, text, n, out.data(), bytes, nullptr, nullptr);
   return out;
 }
 
@@ -135,26 +117,11 @@ std::string User_ToUtf8(const WCHAR* text) {
 std::u16string User_ToUtf16(const char* text) {
   std::u16string out;
   if (!text) return out;
-  const auto* s = reinterpret_cast<const unsigned char*>(text);
-  while (*s) {
-    std::uint32_t c = *s;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (c >= 0x80 && c < 0xC0) extra = -1;
-    if (extra > 0) c &= 0x3F >> extra;
-    ++s;
-    for (int k = 0; k < extra; ++k) {
-      if ((*s & 0xC0) != 0x80) { extra = -1; break; }
-      c = (c << 6) | (*s++ & 0x3F);
-    }
-    if (extra < 0 || c > 0x10FFFF) c = 0xFFFD;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (c >> 10));
-      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
-  }
+  int units = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+  if (units <= 1) return out;
+  out.resize(static_cast<std::size_t>(units));
+  MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), units);
+  out.pop_back();  // the terminator
   return out;
 }
 

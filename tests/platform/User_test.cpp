@@ -178,6 +178,9 @@ TEST_F(UserTest, MouseEventsCarryClientPositionButtonsAndWheelDelta) {
   SDL_PushEvent(&e);
   Pump();
 
+  auto cursor = Seen(WM_SETCURSOR);
+  ASSERT_EQ(cursor.size(), 1u);
+  EXPECT_EQ(cursor[0].lParam, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
   auto moves = Seen(WM_MOUSEMOVE);
   ASSERT_EQ(moves.size(), 1u);
   EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), 33);
