@@ -41,15 +41,15 @@ struct ThreadWaitEvent {
 thread_local ThreadWaitEvent t_WaitEvent;
 
 // Under the guard: takes the lock when free or owned, else queues the
-// caller.  1 when the caller owns the lock, 0 when queued, -1 when the
-// queue is full.
+// caller.  1 when the caller owns the lock, 0 when queued, -1 when it can
+// only try again later (the queue is full, or the caller has no event).
 int TryTakeOrQueue(LibraryLockData& lock, DWORD self, HANDLE event) {
   if (lock.owner == 0 || lock.owner == self) {
     lock.owner = self;
     ++lock.depth;
     return 1;
   }
-  if (lock.count == LIBRARY_LOCK_MAX_WAITERS) return -1;
+  if (lock.count == LIBRARY_LOCK_MAX_WAITERS || event == nullptr) return -1;
   lock.queue[(lock.head + lock.count) % LIBRARY_LOCK_MAX_WAITERS] = {self, event};
   ++lock.count;
   return 0;

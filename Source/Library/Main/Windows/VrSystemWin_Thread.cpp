@@ -1,5 +1,6 @@
 // Threads that start suspended, and the library's critical sections.
 #include <cstring>
+#include <new>
 
 #include "VrSystemWin.h"
 
@@ -25,7 +26,8 @@ DWORD WINAPI ThreadEntry(LPVOID parameter) {
 int Thread_Create(LibThread* thread, LibThreadFunction function, void* argument) {
   if (thread == nullptr || function == nullptr) return -1;
   *thread = LibThread{nullptr, 0, function, argument};
-  ThreadStart* start = new ThreadStart{thread, function, argument};
+  ThreadStart* start = new (std::nothrow) ThreadStart{thread, function, argument};
+  if (start == nullptr) return -1;
   DWORD id = 0;
   HANDLE handle = CreateThread(nullptr, 0, ThreadEntry, start, CREATE_SUSPENDED, &id);
   if (handle == nullptr) {
