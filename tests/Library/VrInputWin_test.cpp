@@ -6,6 +6,7 @@
 #include "VrWindow.h"
 #include "platform/module/Module.h"
 #include "platform/user/User.h"
+#include "platform/user/UserSDL.h"
 
 using namespace ViRer;
 
@@ -203,7 +204,49 @@ TEST(InputMainWindow, SetMousePositionAtMagnificationTwoReadsBack) {
   ASSERT_EQ(GetMousePosition(&x, &y), 0);
   EXPECT_EQ(x, width - 1);  // the last client pixel, 2 * width - 1, halved
   EXPECT_EQ(y, 0);
+
+  // Touch points come in the same pixels.
+  ASSERT_EQ(InputSystem_Initialize(), 0);
+  SDL_Event e{};
+  e.type = SDL_FINGERDOWN;
+  e.tfinger.fingerId = -9;
+  e.tfinger.x = 0.5f;
+  e.tfinger.y = 0.25f;
+  e.tfinger.windowID = SDL_GetWindowID(User_GetSDLWindow(GetLibraryMainWindow()));
+  SDL_PushEvent(&e);
+  ASSERT_EQ(GetTouchPointCount(), 1);
+  int id = 0;
+  ASSERT_EQ(GetTouchPoint(0, &x, &y, &id, nullptr, nullptr), 0);
+  EXPECT_EQ(x, width / 2);
+  EXPECT_EQ(y, client.bottom / 8);
+  EXPECT_EQ(id, -9);
+  EXPECT_EQ(GetTouchPoint(1, &x, &y, nullptr, nullptr, nullptr), -1);
+  e.type = SDL_FINGERUP;
+  SDL_PushEvent(&e);
+  EXPECT_EQ(GetTouchPointCount(), 0);
+  InputSystem_Terminate();
   Window_DestroyMainWindow();
+}
+
+// The display count of the cursor, left as it was.
+int CursorCount() {
+  const int count = ShowCursor(TRUE) - 1;
+  ShowCursor(FALSE);
+  return count;
+}
+
+TEST(InputCursor, StoredSettingIsAppliedAgainOnRequest) {
+  ASSERT_EQ(SetMouseCursorVisible(0), 0);
+  EXPECT_EQ(GetMouseCursorVisible(), 0);
+  EXPECT_EQ(CursorCount(), -1);
+  ShowCursor(TRUE);  // something else shows it
+  ShowCursor(TRUE);
+  ASSERT_EQ(SetMouseCursorVisible(-1), 0);
+  EXPECT_EQ(GetMouseCursorVisible(), 0);
+  EXPECT_EQ(CursorCount(), -1);
+  ASSERT_EQ(SetMouseCursorVisible(1), 0);
+  EXPECT_EQ(GetMouseCursorVisible(), 1);
+  EXPECT_EQ(CursorCount(), 0);
 }
 
 }  // namespace
