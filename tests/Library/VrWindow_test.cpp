@@ -139,6 +139,12 @@ TEST_F(VrWindowTest, DeactivationPausesSoundAndMoviesAndActivationResumes) {
   EXPECT_EQ(g_soundPauses, (std::vector<int>{1, 1, 0, 0}));
   EXPECT_EQ(g_movieResumes, 1);
 
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  PumpWindowMessages();
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  EXPECT_EQ(WaitWhileWindowInactive(), 0);  // pumps until active again
+  EXPECT_EQ(IsMainWindowActive(), 1);
+
   SetAlwaysRunFlag(1);  // keeps sounding while inactive
   g_soundPauses.clear();
   PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
@@ -209,6 +215,13 @@ TEST_F(VrWindowTest, WaitMilliSecondsWaitsTheTimeAndWaitAnyKeyEndsOnAKey) {
   SDL_PushEvent(&e);
   EXPECT_EQ(WaitAnyKey(), 0);
   EXPECT_EQ(g_WindowSystemState.KeyDown['Z'], 1);
+}
+
+TEST(VrWindowNoWindow, WaitWhileInactiveReturnsWithoutAMainWindow) {
+  ASSERT_EQ(GetLibraryMainWindow(), nullptr);
+  g_WindowSystemState.QuitRequestFlag = 0;
+  g_WindowSystemState.AlwaysRunFlag = 0;
+  EXPECT_EQ(WaitWhileWindowInactive(), 0);  // nothing could ever activate it
 }
 
 }  // namespace
