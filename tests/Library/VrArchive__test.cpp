@@ -72,6 +72,20 @@ TEST(VrArchiveLZ, RoundTripsThroughThePacker) {
   EXPECT_LT(LzPack(text).size(), text.size() / 10);
 }
 
+TEST(VrArchiveLZ, NeverWritesPastTheUnpackedSize) {
+  // Short matches and literal runs near the end of the output, for every
+  // size around the decoder's word-wise copies.
+  for (size_t n = 0; n < 120; ++n) {
+    std::vector<uint8_t> input(n);
+    for (size_t i = 0; i < n; ++i) input[i] = static_cast<uint8_t>(i % 9 == 0 ? i : i % 9);
+    const auto pack = LzPack(input);
+    std::vector<uint8_t> out(n + 32, 0xCC);
+    ASSERT_EQ(VRA_LZDecode(pack.data(), out.data()), static_cast<int>(n));
+    EXPECT_TRUE(std::equal(input.begin(), input.end(), out.begin())) << n;
+    for (size_t i = n; i < out.size(); ++i) ASSERT_EQ(out[i], 0xCC) << n;
+  }
+}
+
 TEST(VrArchiveLZ, DamagedPacksGiveMinusOne) {
   const uint8_t e = 0xFE;
   struct Case {

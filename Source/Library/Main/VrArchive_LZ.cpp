@@ -55,20 +55,59 @@ void CopyMatch(BYTE* out, ULONGLONG distance, ULONGLONG length) {
   }
 }
 
+constexpr ULONGLONG kOnes = 0x0101010101010101ull;
+constexpr ULONGLONG kHighs = 0x8080808080808080ull;
+// Room that the word-wise copies may write or read beyond a token.
+constexpr size_t kSlack = 16;
+
+ULONGLONG Load8(const BYTE* p) {
+  ULONGLONG v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// Copies literals word by word while far from both ends; stops before the
+// next escape byte or near an end.
+void CopyLiteralsFast(const BYTE*& in, const BYTE* inSafe, BYTE*& out, const BYTE* outSafe,
+                      ULONGLONG escapes) {
+  while (in < inSafe && out < outSafe) {
+    const ULONGLONG word = Load8(in);
+    const ULONGLONG x = word ^ escapes;
+    const ULONGLONG found = (x - kOnes) & ~x & kHighs;
+    if (found != 0) {
+      const int n = __builtin_ctzll(found) >> 3;
+      std::memcpy(out, in, 8);  // the bytes past n are overwritten later
+      in += n;
+      out += n;
+      return;
+    }
+    std::memcpy(out, &word, 8);
+    in += 8;
+    out += 8;
+  }
+}
+
 // Unpacks the token stream [in, inEnd) into exactly outSize bytes.
 bool DecodeBody(const BYTE* in, const BYTE* inEnd, BYTE escape, BYTE* out, ULONGLONG outSize) {
   BYTE* const outStart = out;
   BYTE* const outEnd = out + outSize;
+  const BYTE* const inSafe = inEnd - (static_cast<size_t>(inEnd - in) < kSlack ? static_cast<size_t>(inEnd - in) : kSlack);
+  const BYTE* const outSafe = outEnd - (outSize < kSlack ? outSize : kSlack);
+  const ULONGLONG escapes = kOnes * escape;
   while (in < inEnd) {
-    // A run of literals up to the next escape byte.
-    const size_t available = static_cast<size_t>(inEnd - in);
-    const BYTE* stop = static_cast<const BYTE*>(std::memchr(in, escape, available));
-    const size_t run = stop ? static_cast<size_t>(stop - in) : available;
-    if (run > static_cast<size_t>(outEnd - out)) return false;
-    std::memcpy(out, in, run);
-    out += run;
-    in += run;
+    CopyLiteralsFast(in, inSafe, out, outSafe, escapes);
     if (in >= inEnd) break;
+    if (*in != escape) {
+      // A run of literals up to the next escape byte.
+      const size_t available = static_cast<size_t>(inEnd - in);
+      const BYTE* stop = static_cast<const BYTE*>(std::memchr(in, escape, available < 64 ? available : 64));
+      const size_t run = stop ? static_cast<size_t>(stop - in) : (available < 64 ? available : 64);
+      if (run > static_cast<size_t>(outEnd - out)) return false;
+      std::memcpy(out, in, run);
+      out += run;
+      in += run;
+      continue;
+    }
     ++in;  // the escape byte
     if (in >= inEnd) return false;
     const BYTE code = *in++;
@@ -88,7 +127,15 @@ bool DecodeBody(const BYTE* in, const BYTE* inEnd, BYTE escape, BYTE* out, ULONG
     distance += 1;
     if (distance > static_cast<ULONGLONG>(out - outStart)) return false;
     if (length > static_cast<ULONGLONG>(outEnd - out)) return false;
-    CopyMatch(out, distance, length);
+    if (distance >= 8 && length <= 32 && out < outSafe &&
+        static_cast<ULONGLONG>(outSafe - out) > length + 8) {
+      // Short match, far enough back: whole words (up to 7 bytes too many,
+      // overwritten later).
+      const BYTE* from = out - distance;
+      for (ULONGLONG done = 0; done < length; done += 8) std::memcpy(out + done, from + done, 8);
+    } else {
+      CopyMatch(out, distance, length);
+    }
     out += length;
   }
   return out == outEnd;
