@@ -366,6 +366,11 @@ namespace {
 
 bool IsSeparator(WCHAR c) { return c == u'/' || c == u'\\'; }
 
+WCHAR FoldWide(WCHAR c) {
+  if (c == u'\\') return u'/';
+  return (c >= u'A' && c <= u'Z') ? static_cast<WCHAR>(c - u'A' + u'a') : c;
+}
+
 // Appends the levels of path to out[0..*n), dropping "." and resolving ".."
 // (never above the root of length rootLength); false when out is too small.
 bool AppendLevels(const WCHAR* path, WCHAR* out, size_t* n, size_t rootLength, size_t units) {
@@ -400,6 +405,13 @@ size_t RootLength(const WCHAR* path) {
 }
 
 }  // namespace
+
+bool FilePath_SameWide(const WCHAR* a, const WCHAR* b) {
+  for (;; ++a, ++b) {
+    if (FoldWide(*a) != FoldWide(*b)) return false;
+    if (*a == 0) return true;
+  }
+}
 
 int ConvertToFullPath(const WCHAR* path, WCHAR* output, size_t outputUnits, const WCHAR* baseDirectory) {
   if (path == nullptr || output == nullptr || outputUnits < 2) return -1;

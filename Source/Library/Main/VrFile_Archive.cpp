@@ -38,17 +38,6 @@ struct ArchiveLockScope {
   ~ArchiveLockScope() { LibCriticalSection_Leave(&g_ArchiveLock); }
 };
 
-bool SameWidePath(const WCHAR* a, const WCHAR* b) {
-  for (;; ++a, ++b) {
-    WCHAR x = *a == u'\\' ? u'/' : *a;
-    WCHAR y = *b == u'\\' ? u'/' : *b;
-    if (x >= u'A' && x <= u'Z') x = static_cast<WCHAR>(x - u'A' + u'a');
-    if (y >= u'A' && y <= u'Z') y = static_cast<WCHAR>(y - u'A' + u'a');
-    if (x != y) return false;
-    if (x == 0) return true;
-  }
-}
-
 size_t WideLength(const WCHAR* s) {
   size_t n = 0;
   while (s[n] != 0) ++n;
@@ -57,7 +46,7 @@ size_t WideLength(const WCHAR* s) {
 
 int FindSlot(const WCHAR* archivePath) {
   for (int i = 0; i < kArchiveSlotMax; ++i) {
-    if (g_Slots[i].Used && SameWidePath(g_Slots[i].Path, archivePath)) return i;
+    if (g_Slots[i].Used && FilePath_SameWide(g_Slots[i].Path, archivePath)) return i;
   }
   return -1;
 }
@@ -116,24 +105,31 @@ bool OpenPreloaded(ArchiveSlot& slot) {
          VRA_OpenFromMemory(&slot.Archive, slot.Image, static_cast<ULONGLONG>(size), KeyTextOrNull(), 0) == 0;
 }
 
-// The slot of the archive at archivePath, opened on first use; -1 when the
-// file is missing or no archive.
-int GetSlot(const WCHAR* archivePath) {
-  int index = FindSlot(archivePath);
-  if (index >= 0) return index;
-  if (WinFile_Exists(archivePath) != 1 || WideLength(archivePath) >= FILE_PATH_MAX) return -1;
-  index = FreeSlotIndex();
-  if (index < 0) return -1;
+// Opens the archive at archivePath into a free slot, from its file or
+// preloaded; the slot index, or -1.
+int OpenSlot(const WCHAR* archivePath, bool preload) {
+  const int index = FreeSlotIndex();
+  if (index < 0 || WideLength(archivePath) >= FILE_PATH_MAX) return -1;
   ArchiveSlot& slot = g_Slots[index];
   MemCopy(slot.Path, archivePath, (WideLength(archivePath) + 1) * sizeof(WCHAR));
   VRA_InitializeArchive(&slot.Archive);
-  if (!OpenFromFile(slot)) {
+  if (!(preload ? OpenPreloaded(slot) : OpenFromFile(slot))) {
     WriteLogUTF16LE(u"アーカイブファイルを開けませんでした\n");
     CloseSlot(slot);
     return -1;
   }
   slot.Used = 1;
+  slot.Preloaded = preload ? 1 : 0;
   return index;
+}
+
+// The slot of the archive at archivePath, opened on first use; -1 when the
+// file is missing or no archive.
+int GetSlot(const WCHAR* archivePath) {
+  const int index = FindSlot(archivePath);
+  if (index >= 0) return index;
+  if (WinFile_Exists(archivePath) != 1) return -1;
+  return OpenSlot(archivePath, false);
 }
 
 // A stream over one member; 0 when it cannot be read.
@@ -205,6 +201,7 @@ bool FileArchive_VisitLevels(const WCHAR* fullPath,
                              bool (*level)(const WCHAR* archivePath, const char* rest,
                                            size_t restLength, void* context),
                              void* context) {
+  ArchiveLockScope lock;
   const size_t length = WideLength(fullPath);
   const size_t extLength = WideLength(g_FileLayer.Extension);
   if (length + extLength + 2 > FILE_PATH_MAX) return false;
@@ -261,18 +258,7 @@ int PreloadArchiveFile(const WCHAR* path, int) {
   }
   // A slot read from its file is replaced: its streams hold their own file.
   if (index >= 0) CloseSlot(g_Slots[index]);
-  index = FreeSlotIndex();
-  if (index < 0) return -1;
-  ArchiveSlot& slot = g_Slots[index];
-  MemCopy(slot.Path, full, (WideLength(full) + 1) * sizeof(WCHAR));
-  VRA_InitializeArchive(&slot.Archive);
-  if (!OpenPreloaded(slot)) {
-    CloseSlot(slot);
-    return -1;
-  }
-  slot.Used = 1;
-  slot.Preloaded = 1;
-  return 0;
+  return OpenSlot(full, true) >= 0 ? 0 : -1;
 }
 
 int PreloadArchiveFile(const char* path, int asyncFlag) {

@@ -16,19 +16,9 @@ struct FileFindRecord {
   int Next;
 };
 
-bool SameName(const WCHAR* a, const WCHAR* b) {
-  for (;; ++a, ++b) {
-    WCHAR x = *a, y = *b;
-    if (x >= u'A' && x <= u'Z') x = static_cast<WCHAR>(x - u'A' + u'a');
-    if (y >= u'A' && y <= u'Z') y = static_cast<WCHAR>(y - u'A' + u'a');
-    if (x != y) return false;
-    if (x == 0) return true;
-  }
-}
-
 bool AddItem(FileFindRecord* r, const WCHAR* name, int dirFlag, LONGLONG size) {
   for (int i = 0; i < r->Count; ++i) {
-    if (SameName(r->Items[i].Name, name)) return true;
+    if (FilePath_SameWide(r->Items[i].Name, name)) return true;
   }
   if (r->Count == r->Capacity) {
     const int capacity = r->Capacity == 0 ? 16 : r->Capacity * 2;

@@ -30,6 +30,9 @@ struct FileLayerSettings {
 };
 extern FileLayerSettings g_FileLayer;
 
+// 1 when both paths are the same with ASCII letters folded and "\\" read as "/".
+bool FilePath_SameWide(const WCHAR* a, const WCHAR* b);
+
 // Opens path as a member of the archive of one of its folder levels; 0 when
 // no archive holds it.
 DWORD_PTR FileArchive_OpenMember(const WCHAR* fullPath, int useAccessThread);
