@@ -140,8 +140,20 @@ void TranslateWindowEvent(const SDL_WindowEvent& e) {
   }
 }
 
+// SDL_QUIT comes from SIGINT and SIGTERM (and after the last window closed):
+// each remaining window is closed as its close button would close it.
+void CloseAllWindows() {
+  std::vector<HWND> windows;
+  User_ForEachWindow([](UserWindow* w, void* context) {
+    static_cast<std::vector<HWND>*>(context)->push_back(w->handle);
+  }, &windows);
+  for (HWND window : windows)
+    if (User_FindWindow(window)) SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
 void TranslateEvent(const SDL_Event& e) {
   switch (e.type) {
+    case SDL_QUIT: CloseAllWindows(); break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: TranslateKey(e.key); break;
     case SDL_TEXTINPUT:

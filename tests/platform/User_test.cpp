@@ -233,6 +233,18 @@ TEST_F(UserTest, CloseEventDestroysThroughTheDefaultProcedureAndQuitEndsGetMessa
   EXPECT_EQ(m.wParam, 3u);
 }
 
+// SIGINT and SIGTERM reach SDL as SDL_QUIT: the window closes as through its close button.
+TEST_F(UserTest, QuitEventClosesTheWindowThroughItsCloseCommand) {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+  Pump();
+  auto sys = Seen(WM_SYSCOMMAND);
+  ASSERT_EQ(sys.size(), 1u);
+  EXPECT_EQ(sys[0].wParam, SC_CLOSE);
+  EXPECT_FALSE(IsWindow(window));
+}
+
 TEST_F(UserTest, PeekWithoutRemoveLeavesTheMessageAndFiltersByRange) {
   PostMessageW(window, WM_USER + 1, 1, 0);
   PostMessageW(window, WM_USER + 2, 2, 0);
