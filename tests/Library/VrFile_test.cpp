@@ -220,6 +220,23 @@ TEST_F(VrFileTest, FindListsPlainAndArchivedNamesOnce) {
   FileStream_FindClose(one);
 }
 
+TEST_F(VrFileTest, FindSeesIntoAnArchiveWithoutItsFolder) {
+  WriteFile("Data.zark", BuildArchive({{"BasicData", {}, true},
+                                       {"BasicData/Game.dat", Text("g"), false},
+                                       {"BasicData/Sub/Other.dat", Text("o"), false}},
+                                      {}));
+  FILEINFOW info;
+  const DWORD_PTR find = FileStream_FindFirst(P("data/basicdata/*.DAT").c_str(), &info);
+  ASSERT_NE(find, FILE_FIND_NONE);
+  EXPECT_EQ(std::u16string(info.Name), u"Game.dat");
+  EXPECT_EQ(info.Size, 1);
+  EXPECT_EQ(info.DirFlag, 0);
+  EXPECT_EQ(FileStream_FindNext(find, &info), -1);  // Sub/Other.dat is one level deeper
+  FileStream_FindClose(find);
+  // A folder member is no file.
+  EXPECT_EQ(OpenFileHandle(P("Data/BasicData").c_str(), 0), 0);
+}
+
 TEST_F(VrFileTest, PreloadedArchiveOutlivesItsFile) {
   WriteFile("Data.zark", BuildArchive(MembersUnder(""), {}));
   ASSERT_EQ(PreloadArchiveFile(P("Data.zark").c_str(), 0), 0);
