@@ -1,0 +1,5 @@
+#include "engine/data/MoveRoute.h"
+
+void MoveRoute::Assign(const MoveRoute& route) {
+  if (this != &route) *this = route;
+}

@@ -1,0 +1,7 @@
+#include "engine/data/TileSet.h"
+
+void TileSet::Assign(const TileSet& tileSet) {
+  if (this != &tileSet) *this = tileSet;
+}
+
+TileSetList::TileSetList() : Sets(1) {}
