@@ -21,15 +21,6 @@ void WriteEntry(SaveStream& stream, const DatabaseEntry& entry) {
   for (const std::string& text : entry.Texts) stream.WriteText32(text);
 }
 
-// A count of items that each take at least minBytes: refused (with the
-// overrun flag) when negative or when the rest of the part cannot hold it.
-bool ReadCount(SaveStream& stream, size_t minBytes, int32_t& count) {
-  if (!stream.ReadInt32(count)) return false;
-  if (count >= 0 && static_cast<uint64_t>(count) * minBytes <= stream.Remaining()) return true;
-  stream.overrun = true;
-  return false;
-}
-
 bool ReadText(SaveStream& stream, std::string& text) {
   if (!stream.ReadText32(text)) return false;
   if (!stream.utf8) text = CodePageToUtf8KeepBlocks(text);
@@ -38,12 +29,12 @@ bool ReadText(SaveStream& stream, std::string& text) {
 
 bool ReadEntry(SaveStream& stream, DatabaseEntry& entry) {
   int32_t count = 0;
-  if (!ReadCount(stream, 4, count)) return false;
+  if (!stream.ReadCount(count, 4)) return false;
   entry.Numbers.assign(static_cast<size_t>(count), 0);
   for (int32_t& number : entry.Numbers) {
     if (!stream.ReadInt32(number)) return false;
   }
-  if (!ReadCount(stream, TEXT_MIN_BYTES, count)) return false;
+  if (!stream.ReadCount(count, TEXT_MIN_BYTES)) return false;
   entry.Texts.assign(static_cast<size_t>(count), "");
   entry.WideTexts.assign(static_cast<size_t>(count), u"");
   for (int32_t i = 0; i < count; ++i) {
@@ -55,7 +46,7 @@ bool ReadEntry(SaveStream& stream, DatabaseEntry& entry) {
 
 bool ReadType(SaveStream& stream, DatabaseTypeData& type) {
   int32_t count = 0;
-  if (!ReadCount(stream, ENTRY_MIN_BYTES, count)) return false;
+  if (!stream.ReadCount(count, ENTRY_MIN_BYTES)) return false;
   type.Entries.resize(static_cast<size_t>(count));
   for (DatabaseEntry& entry : type.Entries) {
     if (!ReadEntry(stream, entry)) return false;
@@ -89,7 +80,7 @@ bool SaveChangeableDatabasePart(SaveStream& stream, const GameSnapshot& snapshot
 bool LoadChangeableDatabasePart(SaveStream& stream, GameSnapshot* snapshot) {
   Database& database = snapshot != nullptr ? snapshot->changeableDatabase : ChangeableDatabase;
   int32_t typeCount = 0;
-  if (!ReadCount(stream, 4, typeCount)) return false;
+  if (!stream.ReadCount(typeCount, 4)) return false;
   if (database.Types.size() < static_cast<size_t>(typeCount)) {
     database.Types.resize(static_cast<size_t>(typeCount));
   }

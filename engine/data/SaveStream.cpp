@@ -129,6 +129,19 @@ bool SaveStream::ReadUInt16(uint16_t& value) { return ReadTyped(*this, value); }
 bool SaveStream::ReadInt32(int32_t& value) { return ReadTyped(*this, value); }
 bool SaveStream::ReadUInt32(uint32_t& value) { return ReadTyped(*this, value); }
 
+bool SaveStream::ReadCount(int32_t& count, size_t itemBytes) {
+  const size_t start = position;
+  int32_t value = 0;
+  if (!ReadInt32(value)) return false;
+  if (value < 0 || static_cast<uint64_t>(value) * itemBytes > Remaining()) {
+    position = start;
+    overrun = true;
+    return false;
+  }
+  count = value;
+  return true;
+}
+
 bool SaveStream::PeekInt32(int32_t& value) {
   const size_t start = position;
   if (!ReadInt32(value)) return false;

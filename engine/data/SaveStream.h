@@ -66,6 +66,10 @@ struct SaveStream {
   bool ReadUInt16(uint16_t& value);
   bool ReadInt32(int32_t& value);
   bool ReadUInt32(uint32_t& value);
+  // A count of items that take at least itemBytes each: refused, with the
+  // overrun flag, when negative or when the bytes left cannot hold it, so
+  // that nothing is sized by a damaged count.
+  bool ReadCount(int32_t& count, size_t itemBytes);
   // The value at the position without consuming it.
   bool PeekInt32(int32_t& value);
   // The text up to its first zero byte. Text32 refuses a negative length as

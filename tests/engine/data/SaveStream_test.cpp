@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/data/MoveRoute_Save.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -160,4 +162,72 @@ TEST(SaveStream, AStoredTextEndsAtItsFirstZeroByte) {
   ASSERT_TRUE(stream.ReadText32(text));
   EXPECT_EQ(text, "a");
   EXPECT_EQ(stream.position, 9u);
+}
+
+TEST(SaveStream, CountsThatTheBytesLeftCannotHoldAreRefused) {
+  // count 3 of 4-byte items, with 12 and then 11 bytes after it
+  const Bytes fits = {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const Bytes cut(fits.begin(), fits.end() - 1);
+  const Bytes negative = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+  const Bytes huge = {0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0};
+  int32_t count = -5;
+  SaveStream stream;
+  stream.BeginRead(fits);
+  EXPECT_TRUE(stream.ReadCount(count, 4));
+  EXPECT_EQ(count, 3);
+  for (const Bytes& bytes : {cut, negative, huge}) {
+    stream.BeginRead(bytes);
+    count = -5;
+    EXPECT_FALSE(stream.ReadCount(count, 4));
+    EXPECT_TRUE(stream.overrun);
+    EXPECT_EQ(count, -5);
+  }
+}
+
+namespace {
+
+MoveRoute SampleRoute() {
+  MoveRoute route;
+  route.Options[0] = 2;
+  route.Options[5] = 1;
+  route.Commands = {{10, {}, ""}, {0x2C, {5, -1, 70000}, "sound\xE9\x9F\xB3"}, {255, {0}, "x"}};
+  return route;
+}
+
+Bytes SavedRoute(const MoveRoute& route) {
+  SaveStream stream;
+  stream.BeginMeasure();
+  MoveRouteSave(route, stream);
+  stream.BeginWrite(stream.position);
+  MoveRouteSave(route, stream);
+  EXPECT_FALSE(stream.overrun);
+  return stream.buffer;
+}
+
+}  // namespace
+
+TEST(MoveRouteSave, ARouteRoundTripsThroughTheStream) {
+  const MoveRoute route = SampleRoute();
+  const Bytes bytes = SavedRoute(route);
+  // Options, count, then the first command: code, no arguments, empty text.
+  const Bytes head = {2, 3, 3, 3, 3, 1, 3, 0, 0, 0, 10, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+  ASSERT_GE(bytes.size(), head.size());
+  EXPECT_TRUE(std::equal(head.begin(), head.end(), bytes.begin()));
+  SaveStream stream;
+  stream.BeginRead(bytes);
+  MoveRoute back;
+  ASSERT_TRUE(MoveRouteRead(back, stream));
+  EXPECT_EQ(back, route);
+  EXPECT_EQ(stream.Remaining(), 0u);
+}
+
+TEST(MoveRouteSave, EveryCutOfARouteIsRefusedWithTheOverrunFlag) {
+  const Bytes bytes = SavedRoute(SampleRoute());
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    SaveStream stream;
+    stream.BeginRead(Bytes(bytes.begin(), bytes.begin() + cut));
+    MoveRoute back;
+    EXPECT_FALSE(MoveRouteRead(back, stream)) << cut;
+    EXPECT_TRUE(stream.overrun) << cut;
+  }
 }
