@@ -1,6 +1,5 @@
 // Runs the save-file fuzz target over saves built by the save system and
-// mutated: truncations, bit flips and bytes set to extremes, with texts marked
-// UTF-8 and in a code page.
+// mutated, with texts marked UTF-8 and in a code page.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,11 +16,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-uint32_t Next(uint32_t& state) {
-  state = state * 1664525u + 1013904223u;
-  return state >> 8;
-}
-
 Bytes SeedSave(bool utf8) {
   GameSnapshot snapshot;
   snapshot.mapState.bytes = {1, 2, 3};
@@ -35,30 +29,26 @@ Bytes SeedSave(bool utf8) {
   return bytes;
 }
 
-void RunMutations(const Bytes& seed, uint32_t state) {
-  FuzzSaveFileInput(seed.data(), seed.size());
-  for (size_t cut = 0; cut < seed.size(); ++cut) FuzzSaveFileInput(seed.data(), cut);
-  for (int i = 0; i < 3000; ++i) {
-    Bytes m = seed;
-    const int edits = 1 + Next(state) % 4;
-    for (int e = 0; e < edits; ++e) {
-      const size_t at = Next(state) % m.size();
-      switch (Next(state) % 4) {
-        case 0: m[at] ^= static_cast<uint8_t>(1u << (Next(state) % 8)); break;
-        case 1: m[at] = 0xFF; break;
-        case 2: m[at] = 0x80; break;
-        default: m[at] = static_cast<uint8_t>(Next(state)); break;
-      }
+// Every cut of the seed, every single bit flipped, every byte set to the
+// extremes of a count's bytes.
+void RunMutations(const Bytes& seed) {
+  for (size_t cut = 0; cut <= seed.size(); ++cut) FuzzSaveFileInput(seed.data(), cut);
+  for (size_t at = 0; at < seed.size(); ++at) {
+    Bytes mutated = seed;
+    for (int bit = 0; bit < 8; ++bit) {
+      mutated[at] = static_cast<uint8_t>(seed[at] ^ (1u << bit));
+      FuzzSaveFileInput(mutated.data(), mutated.size());
     }
-    FuzzSaveFileInput(m.data(), m.size());
+    for (uint8_t value : {0x00, 0x7F, 0x80, 0xFF}) {
+      mutated[at] = value;
+      FuzzSaveFileInput(mutated.data(), mutated.size());
+    }
   }
 }
 
 }  // namespace
 
 TEST(SaveFileFuzz, MutatedSavesAreReadWithinTheirBytes) {
-  RunMutations(SeedSave(true), 1);
-  RunMutations(SeedSave(false), 2);
-  const uint8_t nothing = 0;
-  FuzzSaveFileInput(&nothing, 0);
+  RunMutations(SeedSave(true));
+  RunMutations(SeedSave(false));
 }
