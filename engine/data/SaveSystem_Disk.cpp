@@ -71,6 +71,7 @@ bool ReplaceWithTemporary(const std::u16string& temporary, const std::u16string&
 }  // namespace
 
 SaveReadResult ReadSaveFileBytes(const std::string& fileName, std::vector<uint8_t>& bytes) {
+  if (!IsSafeRelativePath(fileName, 1)) return SaveReadResult::Missing;
   switch (ReadWholeDataFile(fileName, bytes)) {
     case 1: return SaveReadResult::Read;
     case 0: return SaveReadResult::Missing;

@@ -28,7 +28,8 @@ SaveReadResult CheckSaveHeader(SaveStream& stream, std::string& gameName);
 // Reads every part after the game name into the target (null: the running game).
 SaveReadResult ReadSaveParts(SaveStream& stream, GameSnapshot* target);
 
-// The bytes of the file: Read, Missing, or Damaged when it cannot be read whole.
+// The bytes of the file: Read, Missing (also for a name that leaves the game
+// folder), or Damaged when it cannot be read whole.
 SaveReadResult ReadSaveFileBytes(const std::string& fileName, std::vector<uint8_t>& bytes);
 // Writes the bytes to a temporary file that then replaces the save; reports
 // its own failures.

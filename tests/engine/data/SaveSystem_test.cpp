@@ -349,7 +349,20 @@ TEST_F(SaveSystemTest, ASaveOverAnOldOneReplacesIt) {
 }
 
 TEST_F(SaveSystemTest, AFileNameLeavingTheGameFolderIsRefused) {
+  fs::create_directories("Game");
+  fs::current_path("Game");
   EXPECT_FALSE(SaveGame(0, false, "../outside.sav"));
-  EXPECT_FALSE(fs::exists("../outside.sav"));
+  fs::current_path(folder_);
+  EXPECT_FALSE(fs::exists("outside.sav"));
   EXPECT_EQ(LastRuntimeError.Text2, GetMessageTextUtf8(u"ゲームフォルダ外部にはファイル出力できません。"));
+}
+
+TEST_F(SaveSystemTest, ASaveOutsideTheGameFolderIsNeitherReadNorMovedAside) {
+  fs::create_directories("Game");
+  fs::current_path("Game");
+  WriteFile("../outside.sav", {'V', 'R', 'S', 'V', 1});
+  EXPECT_FALSE(LoadGame(0, true, false, "../outside.sav"));
+  EXPECT_TRUE(fs::exists("../outside.sav"));
+  EXPECT_EQ(LastRuntimeError.Count, 0);
+  fs::current_path(folder_);
 }
