@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "engine/data/SaveStream.h"
-#include "engine/data/TextUtil.h"
 
 namespace {
 
@@ -17,9 +16,7 @@ bool ReadCommand(SaveStream& stream, MoveCommand& command) {
   for (int32_t& argument : command.Arguments) {
     if (!stream.ReadInt32(argument)) return false;
   }
-  if (!stream.ReadText32(command.Text)) return false;
-  if (!stream.utf8) command.Text = CodePageToUtf8KeepBlocks(command.Text);
-  return true;
+  return stream.ReadTextUtf8(command.Text);
 }
 
 }  // namespace

@@ -21,12 +21,6 @@ void WriteEntry(SaveStream& stream, const DatabaseEntry& entry) {
   for (const std::string& text : entry.Texts) stream.WriteText32(text);
 }
 
-bool ReadText(SaveStream& stream, std::string& text) {
-  if (!stream.ReadText32(text)) return false;
-  if (!stream.utf8) text = CodePageToUtf8KeepBlocks(text);
-  return true;
-}
-
 bool ReadEntry(SaveStream& stream, DatabaseEntry& entry) {
   int32_t count = 0;
   if (!stream.ReadCount(count, 4)) return false;
@@ -38,7 +32,7 @@ bool ReadEntry(SaveStream& stream, DatabaseEntry& entry) {
   entry.Texts.assign(static_cast<size_t>(count), "");
   entry.WideTexts.assign(static_cast<size_t>(count), u"");
   for (int32_t i = 0; i < count; ++i) {
-    if (!ReadText(stream, entry.Texts[i])) return false;
+    if (!stream.ReadTextUtf8(entry.Texts[i])) return false;
     entry.WideTexts[i] = Utf8ToWide(entry.Texts[i]);
   }
   return true;

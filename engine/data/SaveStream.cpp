@@ -3,6 +3,10 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/data/TextUtil.h"
+
+int16_t SaveFormatNumber = SAVE_FORMAT_NUMBER;
+
 namespace {
 
 // Little-endian bytes of an unsigned value of `width` bytes.
@@ -170,4 +174,10 @@ bool SaveStream::ReadText16(std::string& text) {
   if (ReadTextBytes(*this, length, text)) return true;
   position = start;
   return false;
+}
+
+bool SaveStream::ReadTextUtf8(std::string& text) {
+  if (!ReadText32(text)) return false;
+  if (!utf8) text = CodePageToUtf8KeepBlocks(text);
+  return true;
 }

@@ -77,4 +77,11 @@ struct SaveStream {
   // page is the reader's.
   bool ReadText32(std::string& text);
   bool ReadText16(std::string& text);
+  // A text32 in UTF-8: converted from the game's code page (control blocks
+  // kept) when the save's texts are not UTF-8.
+  bool ReadTextUtf8(std::string& text);
 };
+
+// Format number of the save being read, for readers without the stream at
+// hand; set when a save's header is read.
+extern int16_t SaveFormatNumber;

@@ -155,6 +155,20 @@ TEST(SaveStream, Text16LengthsAbove32767RoundTrip) {
   EXPECT_EQ(back, text);
 }
 
+TEST(SaveStream, TextsOfASaveNotMarkedUtf8AreConvertedFromTheCodePage) {
+  const Bytes stored = {3, 0, 0, 0, 0x82, 0xA0, 0};  // "あ" in code page 932
+  SaveStream stream;
+  stream.BeginRead(stored);
+  stream.utf8 = false;
+  std::string text;
+  ASSERT_TRUE(stream.ReadTextUtf8(text));
+  EXPECT_EQ(text, "\xE3\x81\x82");
+  stream.BeginRead({4, 0, 0, 0, 0xE3, 0x81, 0x82, 0});
+  stream.utf8 = true;
+  ASSERT_TRUE(stream.ReadTextUtf8(text));
+  EXPECT_EQ(text, "\xE3\x81\x82");
+}
+
 TEST(SaveStream, AStoredTextEndsAtItsFirstZeroByte) {
   SaveStream stream;
   stream.BeginRead({5, 0, 0, 0, 'a', 0, 'b', 'c', 0});
