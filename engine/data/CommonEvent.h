@@ -19,6 +19,7 @@ struct CommonEvent {
   std::vector<EventCommand> Commands;
   int32_t ReturnValueSlot = -1;  // the self-variable slot a call returns; -1 none
 
+  bool operator==(const CommonEvent&) const = default;
   int StartKind() const { return StartCondition & 0x0F; }
   int ComparisonOperator() const { return StartCondition >> 4; }
 };

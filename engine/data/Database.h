@@ -36,6 +36,7 @@ struct DatabaseEntry {
 struct DatabaseTypeData {
   std::vector<int32_t> FieldCodes;  // in field order
   std::vector<DatabaseEntry> Entries;
+  bool operator==(const DatabaseTypeData&) const = default;
 };
 
 struct DatabaseTypeDef {
@@ -46,6 +47,7 @@ struct DatabaseTypeDef {
   int32_t NameSourceDatabase = DATABASE_SYSTEM;  // for DATABASE_NAME_OTHER
   int32_t NameSourceType = 0;
   std::vector<std::string> NameList;  // for DATABASE_NAME_LIST
+  bool operator==(const DatabaseTypeDef&) const = default;
 };
 
 struct Database {

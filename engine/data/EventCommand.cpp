@@ -13,6 +13,12 @@ EventCommand& EventCommand::operator=(const EventCommand& other) {
   return *this;
 }
 
+bool EventCommand::operator==(const EventCommand& other) const {
+  bool sameRoute = Route && other.Route ? *Route == *other.Route : !Route && !other.Route;
+  return sameRoute && Arguments == other.Arguments && Indent == other.Indent && Texts == other.Texts &&
+         JumpInfo == other.JumpInfo && OperandAddresses == other.OperandAddresses;
+}
+
 void TerminateCommandList(std::vector<EventCommand>& commands) {
   if (commands.empty()) commands.emplace_back();
   std::vector<int32_t>& arguments = commands.back().Arguments;

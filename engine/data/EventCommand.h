@@ -27,6 +27,8 @@ struct EventCommand {
   EventCommand(EventCommand&&) noexcept = default;
   EventCommand& operator=(EventCommand&&) noexcept = default;
 
+  bool operator==(const EventCommand& other) const;
+
   int32_t Code() const { return Arguments.empty() ? 0 : Arguments[0]; }
   // Argument k, 0 when the command has fewer.
   int32_t Argument(size_t k) const { return k < Arguments.size() ? Arguments[k] : 0; }

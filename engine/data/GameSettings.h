@@ -35,6 +35,7 @@ struct GameSettings {
   int32_t EditorBuildNumber = 0;
 
   void SetDefaults();
+  bool operator==(const GameSettings&) const = default;
   // The text or the short at index, empty or 0 when there is none.
   const std::string& Text(int index) const;
   int16_t Short(int index) const;

@@ -18,6 +18,7 @@ struct MapInfo {
   int32_t Width = 20;
   int32_t Height = 15;
   int32_t EventCount = 0;
+  bool operator==(const MapInfo&) const = default;
 };
 
 struct EventPage {
@@ -37,6 +38,7 @@ struct EventPage {
   std::vector<EventCommand> Commands;
   // 0 shadow number, 1 trigger width, 2 trigger height.
   std::vector<uint8_t> ExtraBytes;
+  bool operator==(const EventPage&) const = default;
 };
 
 struct MapEvent {
@@ -50,6 +52,7 @@ struct MapEvent {
   std::vector<EventPage> Pages;
 
   void CopyFrom(const MapEvent& event);
+  bool operator==(const MapEvent&) const = default;
 };
 
 // layer[x][y]
@@ -63,4 +66,5 @@ struct MapData {
   MapData();
   // Every layer becomes width by height tiles of value.
   void ResizeLayers(int32_t width, int32_t height, int32_t value);
+  bool operator==(const MapData&) const = default;
 };

@@ -16,6 +16,7 @@ struct TileSet {
   std::vector<int32_t> Flags;   // one per tile index
 
   void Assign(const TileSet& tileSet);
+  bool operator==(const TileSet&) const = default;
 };
 
 struct TileSetList {
