@@ -35,7 +35,7 @@ const PlatformModuleExport kKernel32[] = {
     KERNEL32(FindNextFileA), KERNEL32(FindClose),
     KERNEL32(DeleteFileW), KERNEL32(DeleteFileA), KERNEL32(CreateDirectoryW),
     KERNEL32(CreateDirectoryA), KERNEL32(RemoveDirectoryW), KERNEL32(RemoveDirectoryA),
-    KERNEL32(MoveFileW), KERNEL32(CopyFileW), KERNEL32(GetFileAttributesW),
+    KERNEL32(MoveFileW), KERNEL32(MoveFileExW), KERNEL32(CopyFileW), KERNEL32(GetFileAttributesW),
     KERNEL32(GetFileAttributesA), KERNEL32(GetFileAttributesExW),
     KERNEL32(GetCurrentDirectoryW), KERNEL32(GetCurrentDirectoryA),
     KERNEL32(SetCurrentDirectoryW), KERNEL32(SetCurrentDirectoryA),

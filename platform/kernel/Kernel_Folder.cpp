@@ -171,11 +171,13 @@ BOOL WINAPI CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES) { return Create
 BOOL WINAPI RemoveDirectoryW(LPCWSTR path) { return RemoveFolder(Kernel_ToUtf8(path).c_str()); }
 BOOL WINAPI RemoveDirectoryA(LPCSTR path) { return RemoveFolder(path); }
 
-BOOL WINAPI MoveFileW(LPCWSTR from, LPCWSTR to) {
+BOOL WINAPI MoveFileW(LPCWSTR from, LPCWSTR to) { return MoveFileExW(from, to, 0); }
+
+BOOL WINAPI MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
   const std::string source = Kernel_ResolvePath(Kernel_ToUtf8(from));
   const std::string target = Kernel_ResolvePath(Kernel_ToUtf8(to));
   struct stat info;
-  if (lstat(target.c_str(), &info) == 0) {
+  if ((flags & MOVEFILE_REPLACE_EXISTING) == 0 && lstat(target.c_str(), &info) == 0) {
     SetLastError(ERROR_ALREADY_EXISTS);
     return FALSE;
   }

@@ -533,6 +533,10 @@ TEST_F(KernelFiles, FoldersMoveAndCopy) {
   EXPECT_FALSE(MoveFileW(Wide("save/one.txt").c_str(), Wide("save/TWO.txt").c_str()));
   EXPECT_TRUE(MoveFileW(Wide("save/one.txt").c_str(), Wide("save/three.txt").c_str()));
   EXPECT_EQ(Bytes("Save/three.txt"), "1");
+  // Replacing moves take the target's name in one step.
+  EXPECT_TRUE(MoveFileExW(Wide("save/three.txt").c_str(), Wide("save/TWO.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(Bytes("Save/two.txt"), "1");
+  MakeFile("Save/three.txt", "3");
   EXPECT_TRUE(DeleteFileW(Wide("save/two.txt").c_str()));
   EXPECT_TRUE(DeleteFileW(Wide("save/three.txt").c_str()));
   EXPECT_TRUE(RemoveDirectoryW(Wide("save").c_str()));
