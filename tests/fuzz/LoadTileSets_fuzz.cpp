@@ -1,0 +1,13 @@
+// Fuzz target: the tileset file reader.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/data/GameDataLoader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> bytes(data, data + size);
+  TileSetList list;
+  ParseTileSets(bytes, list, "key");
+  return 0;
+}
