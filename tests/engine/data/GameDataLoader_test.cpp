@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <map>
 
 #include "VrFile.h"
@@ -298,6 +300,25 @@ TEST(GameDataLoaderTest, ScrambledFilesNeedTheirKey) {
   EXPECT_FALSE(ParseGameSettings(copy, read, "wrong"));
   EXPECT_TRUE(ParseGameSettings(file, read, "right"));
   EXPECT_EQ(read, settings);
+}
+
+TEST(GameDataLoaderTest, BundledSampleGameLoads) {
+  std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "../../../sample/game.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::filesystem::path root = MakeTempFolder("sample");
+  std::string data = (root / "Data").string() + "/";
+  std::string error;
+  ASSERT_TRUE(CompileGameFixture(text.str(), data, GameFixtureOptions{}, &error)) << error;
+  GameSettings settings;
+  ASSERT_EQ(LoadGameSettings(settings, data + "BasicData/Game.dat", 1, ""), 1);
+  std::vector<CommonEvent> events;
+  ASSERT_TRUE(LoadCommonEvents(events, data + "BasicData/CommonEvent.dat"));
+  ASSERT_TRUE(LoadAllDatabases(1, data));
+  MapData map;
+  EXPECT_TRUE(LoadMap(map, data + GetDatabaseString(SystemDatabase, 0, 0, 0), 1));
+  EXPECT_EQ(map.Events.size(), 1u);
+  std::filesystem::remove_all(root);
 }
 
 class ImportTest : public ::testing::Test {
