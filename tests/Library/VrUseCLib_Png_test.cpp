@@ -1,0 +1,282 @@
+// Both PNG decoders against ImageMagick's own decoding of files it wrote, and
+// damaged or unusual files assembled chunk by chunk.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "VrBaseImage.h"
+#include "VrFile.h"
+#include "VrMemory.h"
+#include "VrUseCLib.h"
+#include "fixtures/ArchiveWriter.h"
+#include "fixtures/PngFixtures.h"
+
+using namespace ViRer;
+
+namespace {
+
+using Decoder = int (*)(IMAGE_STREAM_FUNCTIONS*, BASEIMAGE*, int);
+
+// Runs one decoder over a memory block; the image is left for the caller.
+int DecodeWith(Decoder decoder, const PngBytes& png, BASEIMAGE* image, int infoOnly = 0) {
+  IMAGE_STREAM_FUNCTIONS stream{GetMemStreamFunctions(), OpenMemStream(png.data(), png.size())};
+  std::memset(image, 0, sizeof(*image));
+  const int result = decoder(&stream, image, infoOnly);
+  stream.functions.Close(stream.handle);
+  return result;
+}
+
+// A pixel as 0xAARRGGBB through the format's own reading.
+DWORD PixelARGB(BASEIMAGE* image, int x, int y) {
+  int r = 0, g = 0, b = 0, a = 0;
+  EXPECT_EQ(GetBaseImagePixel(image, x, y, &r, &g, &b, &a), 0);
+  return PackARGB(r, g, b, image->format.alphaWidth ? a : 0);
+}
+
+// Every pixel of the image against R, G, B, A bytes; alpha only when the
+// format has alpha (the reference is then opaque everywhere else).
+void ExpectPixels(BASEIMAGE* image, const std::vector<uint8_t>& rgba, const std::string& what) {
+  const bool hasAlpha = image->format.alphaWidth != 0;
+  int mismatches = 0;
+  for (int y = 0; y < image->height; ++y) {
+    for (int x = 0; x < image->width; ++x) {
+      int r, g, b, a;
+      ASSERT_EQ(GetBaseImagePixel(image, x, y, &r, &g, &b, &a), 0);
+      const uint8_t* e = &rgba[(static_cast<size_t>(y) * image->width + x) * 4];
+      const int ea = hasAlpha ? e[3] : 255, ga = hasAlpha ? a : 255;
+      if ((r != e[0] || g != e[1] || b != e[2] || ga != ea) && mismatches++ < 3) {
+        ADD_FAILURE() << what << " at " << x << "," << y << ": " << r << " " << g << " " << b << " " << ga
+                      << " expected " << int{e[0]} << " " << int{e[1]} << " " << int{e[2]} << " " << ea;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0) << what;
+}
+
+struct MagickCase {
+  const char* name;
+  const char* arguments;  // applied to the 8-bit or 16-bit plasma base
+  bool base16;
+  int bitDepth, colorType, interlace;
+  bool trns;
+};
+
+const MagickCase kMagickCases[] = {
+    {"grey1", "-colorspace Gray -threshold 50% -define png:color-type=0 -define png:bit-depth=1", false, 1, 0, 0, false},
+    {"grey2", "-colorspace Gray -posterize 4 -define png:color-type=0 -define png:bit-depth=2", false, 2, 0, 0, false},
+    {"grey4", "-colorspace Gray -posterize 16 -define png:color-type=0 -define png:bit-depth=4", false, 4, 0, 0, false},
+    {"grey8", "-colorspace Gray -define png:color-type=0 -define png:bit-depth=8", false, 8, 0, 0, false},
+    {"grey16", "-colorspace Gray -define png:color-type=0 -define png:bit-depth=16", true, 16, 0, 0, false},
+    {"grey8 key", "-colorspace Gray -fill 'gray(50%)' -draw 'point 1,1' -transparent 'gray(50%)' "
+                  "-define png:color-type=0 -define png:bit-depth=8", false, 8, 0, 0, true},
+    {"rgb8", "-define png:color-type=2 -define png:bit-depth=8", false, 8, 2, 0, false},
+    {"rgb16", "-define png:color-type=2 -define png:bit-depth=16", true, 16, 2, 0, false},
+    {"rgb8 key", "-fill red -draw 'point 2,3' -transparent red -define png:color-type=2", false, 8, 2, 0, true},
+    {"rgb16 key", "-fill red -draw 'point 2,3' -transparent red -define png:color-type=2 -define png:bit-depth=16", true,
+     16, 2, 0, true},
+    {"palette4", "-colors 4 -type Palette", false, 4, 3, 0, false},
+    {"palette2", "-colors 3 -type Palette -define png:bit-depth=2", false, 2, 3, 0, false},
+    {"palette8", "-colors 200 -define png:color-type=3 -define png:bit-depth=8", false, 8, 3, 0, false},
+    {"palette8 trns", "-colors 16 -alpha set -channel A -fx 'i<3?0:1' +channel", false, 8, 3, 0, true},
+    {"grey alpha8", "-colorspace Gray -alpha set -channel A -fx 'i/w' +channel -define png:color-type=4 "
+                    "-define png:bit-depth=8", false, 8, 4, 0, false},
+    {"grey alpha16", "-colorspace Gray -alpha set -channel A -fx 'i/w' +channel -define png:color-type=4 "
+                     "-define png:bit-depth=16", true, 16, 4, 0, false},
+    {"rgba8", "-alpha set -channel A -fx 'j/h' +channel -define png:color-type=6 -define png:bit-depth=8", false, 8,
+     6, 0, false},
+    {"rgba16", "-alpha set -channel A -fx 'j/h' +channel -define png:color-type=6 -define png:bit-depth=16", true, 16,
+     6, 0, false},
+    {"rgb16 interlaced", "-interlace PNG -define png:color-type=2 -define png:bit-depth=16", true, 16, 2, 1, false},
+    {"grey2 interlaced", "-colorspace Gray -posterize 4 -interlace PNG -define png:color-type=0 -define png:bit-depth=2",
+     false, 2, 0, 1, false},
+    {"palette interlaced", "-colors 16 -type Palette -interlace PNG", false, 8, 3, 1, false},
+    {"rgba8 interlaced", "-alpha set -channel A -fx 'j/h' +channel -interlace PNG -define png:color-type=6", false, 8, 6,
+     1, false},
+    {"rgb8 key interlaced", "-fill red -draw 'point 2,3' -transparent red -interlace PNG -define png:color-type=2",
+     false, 8, 2, 1, true},
+};
+
+class PngDecodeTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { InitializeBaseImageModule(); }
+  PngTempDir dir{"vrpng"};
+};
+
+TEST_F(PngDecodeTest, BothDecodersMatchImageMagickForEveryColourTypeAndDepth) {
+  if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  constexpr int kWidth = 13, kHeight = 7;
+  const std::string base8 = dir.Path("base8.png"), base16 = dir.Path("base16.png");
+  ASSERT_TRUE(ImageMagickConvert("-seed 3 -size 13x7 plasma:fractal -depth 8", base8));
+  ASSERT_TRUE(ImageMagickConvert("-seed 3 -size 13x7 plasma:fractal -depth 16", base16));
+  for (const MagickCase& c : kMagickCases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.Path(std::string(c.name) + ".png");
+    ASSERT_TRUE(ImageMagickConvert("'" + (c.base16 ? base16 : base8) + "' " + c.arguments, path));
+    const PngBytes png = ReadFileBytes(path);
+    PngHeaderInfo header;
+    ASSERT_TRUE(ReadPngHeaderInfo(png, &header));
+    ASSERT_EQ(header.BitDepth, c.bitDepth);
+    ASSERT_EQ(header.ColorType, c.colorType);
+    ASSERT_EQ(header.Interlace, c.interlace);
+    ASSERT_EQ(header.HasTrns, c.trns);
+    std::vector<uint8_t> reference;
+    ASSERT_TRUE(ImageMagickDecodeRGBA(path, kWidth, kHeight, &reference));
+
+    BASEIMAGE own, lib;
+    const int ownResult = DecodeWith(LoadPngImage, png, &own);
+    EXPECT_EQ(ownResult, c.interlace ? -1 : 0);
+    if (ownResult == 0) ExpectPixels(&own, reference, std::string(c.name) + " own");
+    ASSERT_EQ(DecodeWith(LoadPngImageByLibpng, png, &lib), 0);
+    ExpectPixels(&lib, reference, std::string(c.name) + " libpng");
+    FreeBaseImage(&own);
+    FreeBaseImage(&lib);
+
+    // The loader takes the file through whichever decoder accepts it.
+    BASEIMAGE loaded = {};
+    const std::u16string wide(path.begin(), path.end());
+    ASSERT_EQ(LoadImageAsBaseImageOrDIB(wide.c_str(), nullptr, 0, 0, 0, 0, 0, &loaded, nullptr, nullptr), 0);
+    ExpectPixels(&loaded, reference, std::string(c.name) + " loader");
+    FreeBaseImage(&loaded);
+  }
+}
+
+TEST_F(PngDecodeTest, SixteenBitRgbaGivesItsHighByteReduction) {
+  PngBytes raw16, raw8;
+  for (int y = 0; y < 3; ++y) {
+    raw16.push_back(static_cast<uint8_t>(y + 1));  // Sub, Up, Average
+    raw8.push_back(static_cast<uint8_t>(y + 1));
+    for (int i = 0; i < 5 * 4; ++i) {
+      const uint8_t high = static_cast<uint8_t>(i * 37 + y * 91), low = static_cast<uint8_t>(i * 11 + 200);
+      raw16.push_back(high);
+      raw16.push_back(low);
+      raw8.push_back(high);
+    }
+  }
+  BASEIMAGE a, b;
+  ASSERT_EQ(DecodeWith(LoadPngImage, BuildPng(5, 3, 16, 6, raw16), &a), 0);
+  ASSERT_EQ(DecodeWith(LoadPngImage, BuildPng(5, 3, 8, 6, raw8), &b), 0);
+  EXPECT_EQ(std::memcmp(a.pixels, b.pixels, 5 * 4 * 3), 0);
+  FreeBaseImage(&a);
+  FreeBaseImage(&b);
+}
+
+TEST_F(PngDecodeTest, OneBitGreyWithKeyOneGivesTransparentWhite) {
+  const PngBytes png = BuildPng(3, 1, 1, 0, {0, 0b10100000}, {{"tRNS", {0, 1}}});
+  for (Decoder decoder : {Decoder{LoadPngImage}, Decoder{LoadPngImageByLibpng}}) {
+    BASEIMAGE image;
+    ASSERT_EQ(DecodeWith(decoder, png, &image), 0);
+    EXPECT_EQ(PixelARGB(&image, 0, 0), 0x00FFFFFFu);
+    EXPECT_EQ(PixelARGB(&image, 1, 0), 0xFF000000u);
+    EXPECT_EQ(PixelARGB(&image, 2, 0), 0x00FFFFFFu);
+    FreeBaseImage(&image);
+  }
+}
+
+TEST_F(PngDecodeTest, PaletteAlphaFromShortTrnsAndNoneWithoutIt) {
+  const PngBytes plte = {10, 20, 30, 40, 50, 60, 70, 80, 90};
+  const PngBytes rows = {0, 0, 1, 2};
+  BASEIMAGE keyed, plain;
+  ASSERT_EQ(DecodeWith(LoadPngImage, BuildPng(3, 1, 8, 3, rows, {{"PLTE", plte}, {"tRNS", {7}}}), &keyed), 0);
+  EXPECT_EQ(keyed.format.alphaWidth, 8);
+  EXPECT_EQ(keyed.format.highestPaletteIndex, 2);
+  EXPECT_EQ(PixelARGB(&keyed, 0, 0), 0x070A141Eu);
+  EXPECT_EQ(PixelARGB(&keyed, 2, 0), 0xFF46505Au);
+  ASSERT_EQ(DecodeWith(LoadPngImage, BuildPng(3, 1, 8, 3, rows, {{"PLTE", plte}}), &plain), 0);
+  EXPECT_EQ(plain.format.alphaWidth, 0);
+  EXPECT_EQ(plain.format.palette[1][3], 0);
+  FreeBaseImage(&keyed);
+  FreeBaseImage(&plain);
+}
+
+TEST_F(PngDecodeTest, InfoOnlyGivesSizeAndFormatWithoutPixels) {
+  const PngBytes png = BuildPng(6, 4, 8, 2, PngBytes(4 * 19, 0));
+  for (Decoder decoder : {Decoder{LoadPngImage}, Decoder{LoadPngImageByLibpng}}) {
+    BASEIMAGE image;
+    ASSERT_EQ(DecodeWith(decoder, png, &image, 1), 0);
+    EXPECT_EQ(image.width, 6);
+    EXPECT_EQ(image.height, 4);
+    EXPECT_EQ(image.pitch, 18);
+    EXPECT_EQ(image.format.bitDepth, 24);
+    EXPECT_EQ(image.pixels, nullptr);
+  }
+}
+
+TEST_F(PngDecodeTest, ZlibStreamEndingInAnEarlyIdatIgnoresLaterOnes) {
+  PngBytes png = PngSignature();
+  AppendPngChunk(&png, "IHDR", PngIhdrData(2, 1, 8, 0));
+  AppendPngChunk(&png, "IDAT", ZlibCompress({0, 5, 6}));
+  AppendPngChunk(&png, "IDAT", {1, 2, 3, 4});
+  AppendPngChunk(&png, "IEND", {});
+  BASEIMAGE image;
+  ASSERT_EQ(DecodeWith(LoadPngImage, png, &image), 0);
+  EXPECT_EQ(image.pixels[0], 5);
+  EXPECT_EQ(image.pixels[1], 6);
+  FreeBaseImage(&image);
+}
+
+// Damaged files: the own decoder refuses each (so libpng gets its turn), and
+// the loader as a whole refuses without reading past the data.
+TEST_F(PngDecodeTest, DamagedFilesAreRefused) {
+  const PngBytes rows = {0, 1, 2, 3, 0, 4, 5, 6};  // 3 x 2 grey
+  const PngBytes good = BuildPng(3, 2, 8, 0, rows);
+  PngBytes badLength = good;
+  badLength[8 + 8 + 13 + 4 + 3] = 0xF0;  // IDAT length far past the end
+  PngBytes shortIdat = PngSignature();
+  AppendPngChunk(&shortIdat, "IHDR", PngIhdrData(3, 2, 8, 0));
+  const PngBytes z = ZlibCompress(rows);
+  AppendPngChunk(&shortIdat, "IDAT", PngBytes(z.begin(), z.begin() + z.size() / 2));
+  AppendPngChunk(&shortIdat, "IEND", {});
+  PngBytes shortIhdr = PngSignature();
+  AppendPngChunk(&shortIhdr, "IHDR", {0, 0, 0, 3, 0});
+  AppendPngChunk(&shortIhdr, "IDAT", z);
+  AppendPngChunk(&shortIhdr, "IEND", {});
+  PngBytes noIend = good;
+  noIend.resize(noIend.size() - 12);
+  struct Case {
+    const char* what;
+    PngBytes png;
+    bool libpngTakesIt = false;
+  } cases[] = {
+      {"chunk length past the end", badLength},
+      {"short IDAT", shortIdat},
+      {"1000-byte PLTE", BuildPng(3, 2, 8, 3, rows, {{"PLTE", PngBytes(1000, 7)}})},
+      {"short IHDR", shortIhdr},
+      {"filter type 7", BuildPng(3, 2, 8, 0, {0, 1, 2, 3, 7, 4, 5, 6})},
+      {"filter type 9 at depth 2", BuildPng(4, 1, 2, 0, {9, 0x1B})},
+      {"more data than rows", BuildPng(3, 2, 8, 0, PngBytes(12, 0)), true},
+      {"fewer data than rows", BuildPng(3, 2, 8, 0, PngBytes(5, 0))},
+      {"palette without PLTE", BuildPng(3, 2, 8, 3, rows)},
+      {"colour type 5", BuildPng(3, 2, 8, 5, rows)},
+      {"no IEND", noIend},
+      {"huge size from a tiny file", BuildPng(60000, 60000, 8, 6, rows)},
+  };
+  BASEIMAGE image;
+  ASSERT_EQ(DecodeWith(LoadPngImage, good, &image), 0);
+  FreeBaseImage(&image);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(DecodeWith(LoadPngImage, c.png, &image), -1);
+    EXPECT_EQ(image.pixels, nullptr);
+    const int loaded = LoadImageAsBaseImageOrDIB(nullptr, c.png.data(), c.png.size(), 1, 0, 0, 0, &image, nullptr, nullptr);
+    EXPECT_EQ(loaded, c.libpngTakesIt ? 0 : -1);
+    if (loaded == 0) FreeBaseImage(&image);
+  }
+}
+
+TEST_F(PngDecodeTest, PngInsideADataArchiveLoadsByItsPath) {
+  const PngBytes png = BuildPng(2, 1, 8, 2, {0, 1, 2, 3, 4, 5, 6});
+  SetUseArchiveFlag(1);
+  SetArchiveFileExtension("zark");
+  SetArchiveKeyText("");
+  ASSERT_TRUE(WriteBytesToFile(dir.Path("Data.zark"), BuildArchive({{"Picture/a.png", png, false}}, {})));
+  const std::string path = dir.Path("Data/Picture/a.png");
+  const std::u16string wide(path.begin(), path.end());
+  BASEIMAGE image = {};
+  ASSERT_EQ(LoadImageAsBaseImageOrDIB(wide.c_str(), nullptr, 0, 0, 0, 0, 0, &image, nullptr, nullptr), 0);
+  EXPECT_EQ(PixelARGB(&image, 0, 0), 0x00010203u);
+  EXPECT_EQ(PixelARGB(&image, 1, 0), 0x00040506u);
+  FreeBaseImage(&image);
+  TerminateFileSystem();
+}
+
+}  // namespace
