@@ -50,27 +50,21 @@ cmd 0 101 "はい"
 extra 0 1 1
 )";
 
-uint32_t Next(uint32_t& state) {
-  state = state * 1664525u + 1013904223u;
-  return state >> 8;
-}
-
-// The seed, its truncations and scrambled copies with one to four edits.
-std::vector<Bytes> Mutations(const Bytes& seed, uint32_t state) {
+// Counts and lengths are where these formats break: the seed, its
+// truncations, and at every offset the four bytes there set to a huge, a
+// negative and a zero count, and one bit flipped.
+std::vector<Bytes> Mutations(const Bytes& seed) {
   std::vector<Bytes> out{seed};
-  for (size_t cut = 0; cut < seed.size(); cut += 1 + seed.size() / 48) out.emplace_back(seed.begin(), seed.begin() + cut);
-  for (int i = 0; i < 300; ++i) {
-    Bytes m = seed;
-    for (int e = 1 + Next(state) % 4; e > 0; --e) {
-      size_t at = Next(state) % m.size();
-      switch (Next(state) % 4) {
-        case 0: m[at] ^= static_cast<uint8_t>(1u << (Next(state) % 8)); break;
-        case 1: m[at] = 0xFF; break;
-        case 2: m[at] = 0x00; break;
-        default: m[at] = static_cast<uint8_t>(Next(state)); break;
-      }
+  for (size_t cut = 0; cut < seed.size(); ++cut) out.emplace_back(seed.begin(), seed.begin() + cut);
+  for (size_t at = 0; at < seed.size(); ++at) {
+    for (uint32_t count : {0x7FFFFFFFu, 0xFFFFFFFFu, 0u}) {
+      Bytes m = seed;
+      for (size_t k = 0; k < 4 && at + k < m.size(); ++k) m[at + k] = static_cast<uint8_t>(count >> (8 * k));
+      out.push_back(std::move(m));
     }
-    out.push_back(std::move(m));
+    Bytes flipped = seed;
+    flipped[at] ^= static_cast<uint8_t>(1u << (at % 8));
+    out.push_back(std::move(flipped));
   }
   return out;
 }
@@ -87,8 +81,8 @@ std::map<std::string, Bytes> GameFiles(uint8_t scramble) {
   return files;
 }
 
-void RunTarget(int (*target)(const uint8_t*, size_t), const Bytes& seed, uint32_t state) {
-  for (const Bytes& input : Mutations(seed, state)) target(input.data(), input.size());
+void RunTarget(int (*target)(const uint8_t*, size_t), const Bytes& seed) {
+  for (const Bytes& input : Mutations(seed)) target(input.data(), input.size());
 }
 
 }  // namespace
@@ -96,15 +90,15 @@ void RunTarget(int (*target)(const uint8_t*, size_t), const Bytes& seed, uint32_
 TEST(GameDataFuzzCorpus, LoadersSurviveMutatedFiles) {
   for (uint8_t scramble : {0, 2}) {
     std::map<std::string, Bytes> files = GameFiles(scramble);
-    RunTarget(FuzzLoadGameSettingsInput, files["BasicData/Game.dat"], 1);
-    RunTarget(FuzzLoadCommonEventsInput, files["BasicData/CommonEvent.dat"], 2);
-    RunTarget(FuzzImportCommonEventsInput, files["import"], 3);
-    RunTarget(FuzzLoadTileSetsInput, files["BasicData/TileSetData.dat"], 4);
-    RunTarget(FuzzLoadMapInput, files["MapData/a.mps"], 5);
+    RunTarget(FuzzLoadGameSettingsInput, files["BasicData/Game.dat"]);
+    RunTarget(FuzzLoadCommonEventsInput, files["BasicData/CommonEvent.dat"]);
+    RunTarget(FuzzImportCommonEventsInput, files["import"]);
+    RunTarget(FuzzLoadTileSetsInput, files["BasicData/TileSetData.dat"]);
+    RunTarget(FuzzLoadMapInput, files["MapData/a.mps"]);
     const Bytes& project = files["BasicData/DataBase.project"];
     Bytes joined = {static_cast<uint8_t>(project.size()), static_cast<uint8_t>(project.size() >> 8), 0, 0};
     joined.insert(joined.end(), project.begin(), project.end());
     joined.insert(joined.end(), files["BasicData/DataBase.dat"].begin(), files["BasicData/DataBase.dat"].end());
-    RunTarget(FuzzLoadDatabaseFilesInput, joined, 6);
+    RunTarget(FuzzLoadDatabaseFilesInput, joined);
   }
 }
