@@ -17,8 +17,6 @@ namespace {
 
 std::u16string WidePath(const std::string& path) { return Utf8ToWide(path); }
 
-bool FileExists(const std::u16string& path) { return ViRer::WinFile_Exists(path.c_str()) == 1; }
-
 // Creates every folder along the path of a file ("Save/SaveData01.sav" makes "Save").
 void CreateParentFolders(const std::u16string& path) {
   for (size_t at = path.find_first_of(u"/\\"); at != std::u16string::npos;
@@ -46,26 +44,17 @@ DWORD WriteWholeFile(const std::u16string& path, const std::vector<uint8_t>& byt
   DWORD written = 0;
   const int result = SaveFileWriteFunction(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written);
   const DWORD error = result != 0 || written != bytes.size() ? GetLastError() : ERROR_SUCCESS;
+  // The bytes reach the disk before the file is renamed over the old save.
+  if (result == 0 && written == bytes.size()) FlushFileBuffers(file);
   ViRer::WriteOnlyFileClose(file);
   if (result == 0 && written == bytes.size()) return ERROR_SUCCESS;
   return error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT;
 }
 
-// Moves the written temporary file onto the save; the old save is kept as a
-// backup until the move has worked and is put back when it has not.
+// Moves the written temporary file onto the save in one step: the old save
+// stays whole until the new one has taken its name.
 bool ReplaceWithTemporary(const std::u16string& temporary, const std::u16string& target) {
-  const std::u16string backup = target + u".bak";
-  const bool hadOld = FileExists(target);
-  if (hadOld) {
-    ViRer::DeleteFileByName(backup.c_str());
-    if (!MoveFileW(target.c_str(), backup.c_str())) return false;
-  }
-  if (!MoveFileW(temporary.c_str(), target.c_str())) {
-    if (hadOld) MoveFileW(backup.c_str(), target.c_str());
-    return false;
-  }
-  if (hadOld) ViRer::DeleteFileByName(backup.c_str());
-  return true;
+  return MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
 
 }  // namespace
