@@ -321,6 +321,23 @@ TEST(GameDataLoaderTest, BundledSampleGameLoads) {
   std::filesystem::remove_all(root);
 }
 
+TEST(GameDataLoaderTest, DescriptionErrorsNameTheLine) {
+  struct Case { const char* text; const char* line; };
+  const Case cases[] = {
+      {"game\nscreen 640\n", "line 2: screen 640"},
+      {"type \"no database\"\n", "line 1: type \"no database\""},
+      {"database user\ntype \"t\"\nfield \"f\" number\nentry \"e\" \"text\"\n", "line 4: entry \"e\" \"text\""},
+      {"text 0 \"open\n", "line 1: text 0 \"open"},
+      {"unknown 1\n", "line 1: unknown 1"},
+  };
+  for (const Case& c : cases) {
+    GameFixture fixture;
+    std::string error;
+    EXPECT_FALSE(ParseGameFixture(c.text, fixture, &error)) << c.text;
+    EXPECT_EQ(error, c.line);
+  }
+}
+
 class ImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
