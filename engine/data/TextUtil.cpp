@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/data/ErrorReportHook.h"
+#include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/GameSettings.h"
 #include "platform/codepage/CodePage.h"
 
@@ -247,9 +248,9 @@ int32_t ConvertChipNumber(int32_t n) {
   if (n >= 0 && n <= 7) return n;
   if (n > 7 && n <= INT32_MAX - 24) return n + 24;
   if (n >= -34 && n <= -11) return -n - 3;
-  char text[64];
-  std::snprintf(text, sizeof text, "Chip number %d cannot be converted", static_cast<int>(n));
-  ShowDataMessageBox(text, "Error");
+  const std::string detail = FormatText(GetMessageTextUtf8(u"変換しようとしたチップ番号 [%d]"), static_cast<int>(n));
+  ShowDataMessageBox(std::string(GetMessageTextUtf8(u"チップ番号変換に失敗しました、開発者に連絡してください")) + "\n" + detail,
+                     GetMessageTextUtf8(u"エラー"));
   return n;
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/catalogue/MessageCatalogue.h"
+#include "engine/data/ErrorReportHook.h"
+
 #include <string>
 
 namespace {
@@ -74,6 +77,13 @@ TEST(TextUtilTest, ConvertChipNumber) {
   const Case cases[] = {{0, 0}, {7, 7}, {8, 32}, {100, 124}, {-11, 8}, {-34, 31}};
   for (const Case& c : cases) EXPECT_EQ(ConvertChipNumber(c.editor), c.map) << c.editor;
   for (int32_t bad : {-1, -10, -35, INT32_MAX}) EXPECT_EQ(ConvertChipNumber(bad), bad);
+  // The refusal is the player's error box with the number in its detail line.
+  UiLanguage = 0;
+  ConvertChipNumber(-5);
+  EXPECT_EQ(LastDataMessageBox.Text1,
+            "チップ番号変換に失敗しました、開発者に連絡してください\n変換しようとしたチップ番号 [-5]");
+  EXPECT_EQ(LastDataMessageBox.Text2, "エラー");
+  UiLanguage = 1;
 }
 
 TEST(TextUtilTest, ReplaceAll) {
