@@ -14,6 +14,8 @@ struct MoveCommand {
 
 inline constexpr int MOVE_ROUTE_OPTION_COUNT = 6;
 
+struct SaveStream;
+
 struct MoveRoute {
   // 0 move type, 1 animation speed, 2 move speed, 3 move frequency, 4 option
   // bits, 5 route flags (bit 0 repeat, bit 1 skip commands that cannot be done).
@@ -21,5 +23,8 @@ struct MoveRoute {
   std::vector<MoveCommand> Commands;
 
   void Assign(const MoveRoute& route);
+  // The route's part of a save (engine/data/MoveRoute_Save.h).
+  void Save(SaveStream& stream) const;
+  bool Read(SaveStream& stream);
   bool operator==(const MoveRoute&) const = default;
 };

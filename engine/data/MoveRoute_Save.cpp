@@ -44,3 +44,6 @@ bool MoveRouteRead(MoveRoute& route, SaveStream& stream) {
   }
   return true;
 }
+
+void MoveRoute::Save(SaveStream& stream) const { MoveRouteSave(*this, stream); }
+bool MoveRoute::Read(SaveStream& stream) { return MoveRouteRead(*this, stream); }

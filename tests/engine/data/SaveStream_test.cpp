@@ -211,9 +211,9 @@ MoveRoute SampleRoute() {
 Bytes SavedRoute(const MoveRoute& route) {
   SaveStream stream;
   stream.BeginMeasure();
-  MoveRouteSave(route, stream);
+  route.Save(stream);
   stream.BeginWrite(stream.position);
-  MoveRouteSave(route, stream);
+  route.Save(stream);
   EXPECT_FALSE(stream.overrun);
   return stream.buffer;
 }
@@ -230,7 +230,7 @@ TEST(MoveRouteSave, ARouteRoundTripsThroughTheStream) {
   SaveStream stream;
   stream.BeginRead(bytes);
   MoveRoute back;
-  ASSERT_TRUE(MoveRouteRead(back, stream));
+  ASSERT_TRUE(back.Read(stream));
   EXPECT_EQ(back, route);
   EXPECT_EQ(stream.Remaining(), 0u);
 }
