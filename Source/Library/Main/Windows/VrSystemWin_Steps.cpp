@@ -10,10 +10,6 @@ VR_EMPTY_STEP int RegisterSoftImageHandleType() { return 0; }
 VR_EMPTY_STEP int TerminateSoftImageHandleType() { return 0; }
 VR_EMPTY_STEP int DeleteAllSoftImages() { return 0; }
 VR_EMPTY_STEP int EnumerateDisplays() { return 0; }
-VR_EMPTY_STEP int StartSoundConvert() { return 0; }
-VR_EMPTY_STEP int EndSoundConvert() { return 0; }
-VR_EMPTY_STEP int StartSoundSystem() { return 0; }
-VR_EMPTY_STEP int EndSoundSystem() { return 0; }
 VR_EMPTY_STEP int DeleteLibraryBgmHandle() { return 0; }
 VR_EMPTY_STEP int InitializeMovieHandleManage() { return 0; }
 VR_EMPTY_STEP int TerminateMovieHandleManage() { return 0; }

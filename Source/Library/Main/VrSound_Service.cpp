@@ -1,0 +1,144 @@
+// The per-frame sound services (stream refill, list upkeep) and the pause
+// and resume of every sound when the main window loses and regains
+// activation.
+#include "VrSound.h"
+#include "VrSoundWin.h"
+
+namespace ViRer {
+
+namespace {
+
+const char kSource[] = "VrSound_Service.cpp";
+
+// Silent: every buffer paused without having played, or stopped.
+bool IsSilent(int handle, SOUND_HANDLE_DATA* s) {
+  if (s->Type == SOUNDTYPE_STREAM) return IsStreamSoundPlaying(handle) == 0;
+  for (int i = 0; i < s->BufferNum; ++i) {
+    if (!s->Buffer[i].Valid) return false;
+    if (s->PausedByDeactivation[i] ? s->WasPlayingAtPause[i] != 0 : IsSoundBufferPlaying(&s->Buffer[i]) == 1)
+      return false;
+  }
+  return true;
+}
+
+bool Ready() { return SoundSysData.InitializeFlag && IsSoundOutputStarted(); }
+
+void PauseBuffer(SOUND_HANDLE_DATA* s, int i) {
+  SOUNDBUFFER* b = &s->Buffer[i];
+  if (s->PausedByDeactivation[i]) return;
+  const int playing = IsSoundBufferPlaying(b);
+  if (playing == -1) {
+    s->PausedByDeactivation[i] = 0;
+    return;
+  }
+  s->PausedByDeactivation[i] = 1;
+  s->WasPlayingAtPause[i] = playing;
+  if (playing) StopSoundBuffer(b);
+}
+
+void ResumeBuffer(SOUND_HANDLE_DATA* s, int i) {
+  if (s->PausedByDeactivation[i] && s->WasPlayingAtPause[i]) PlaySoundBuffer(&s->Buffer[i], s->Buffer[i].Loop);
+  s->PausedByDeactivation[i] = 0;
+}
+
+}  // namespace
+
+int ProcessStreamAndBeepSounds() {
+  if (!Ready()) return -1;
+  LibCriticalSection_Enter(&SoundTypeLock(), kSource, __LINE__);
+  LibCriticalSection_Enter(&SoundSysData.StreamLock, kSource, __LINE__);
+  for (HandleListNode* n = SoundSysData.StreamFirst.Next; n && n != &SoundSysData.StreamLast; n = n->Next) {
+    auto* s = static_cast<SOUND_HANDLE_DATA*>(n->Data);
+    if (s->Stream.Active) RefillStreamSound(n->Handle, 1);
+  }
+  LibCriticalSection_Leave(&SoundSysData.StreamLock);
+  LibCriticalSection_Leave(&SoundTypeLock());
+  return 0;
+}
+
+int ProcessSoftSoundPlayers() { return Ready() ? 0 : -1; }
+
+int ProcessPlayed3DSounds() {
+  if (!Ready()) return -1;
+  LibCriticalSection_Enter(&SoundSysData.Played3DLock, kSource, __LINE__);
+  // With the own mixer no 3D voice needs servicing: every member leaves.
+  while (SoundSysData.Played3DFirst.Next != &SoundSysData.Played3DLast) {
+    HandleListNode* n = SoundSysData.Played3DFirst.Next;
+    static_cast<SOUND_HANDLE_DATA*>(n->Data)->Played3D = 0;
+    SubHandleListNode(n);
+  }
+  LibCriticalSection_Leave(&SoundSysData.Played3DLock);
+  return 0;
+}
+
+int ProcessPlayingSoundList() {
+  if (!Ready()) return -1;
+  LibCriticalSection_Enter(&SoundSysData.PlayingLock, kSource, __LINE__);
+  for (HandleListNode* n = SoundSysData.PlayingFirst.Next; n && n != &SoundSysData.PlayingLast;) {
+    auto* s = static_cast<SOUND_HANDLE_DATA*>(n->Data);
+    if (GetSoundRecord(n->Handle, 1) == s && IsSilent(n->Handle, s)) {
+      s->PlayingFlag = 0;
+      SubHandleListNode(n);
+      n = SoundSysData.PlayingFirst.Next;
+      continue;
+    }
+    n = n->Next;
+  }
+  LibCriticalSection_Leave(&SoundSysData.PlayingLock);
+  return 0;
+}
+
+int ProcessAutoDeleteSounds() {
+  if (!Ready()) return -1;
+  for (HandleListNode* n = SoundSysData.AutoDeleteFirst.Next; n && n != &SoundSysData.AutoDeleteLast;) {
+    auto* s = static_cast<SOUND_HANDLE_DATA*>(n->Data);
+    if (GetSoundRecord(n->Handle, 1) == s && IsSilent(n->Handle, s)) {
+      FreeHandle(n->Handle);
+      n = SoundSysData.AutoDeleteFirst.Next;
+      continue;
+    }
+    n = n->Next;
+  }
+  return 0;
+}
+
+int ProcessMusicHandles() { return Ready() ? 0 : -1; }
+
+int PauseAllSoundHandles(int pause) {
+  if (!Ready()) return -1;
+  LibCriticalSection_Enter(&SoundTypeLock(), kSource, __LINE__);
+  LibCriticalSection_Enter(&SoundSysData.PlayingLock, kSource, __LINE__);
+  for (HandleListNode* n = SoundSysData.PlayingFirst.Next; n && n != &SoundSysData.PlayingLast; n = n->Next) {
+    auto* s = static_cast<SOUND_HANDLE_DATA*>(n->Data);
+    for (int i = 0; i < MAX_SOUNDBUFFER_NUM; ++i) {
+      if (!s->Buffer[i].Valid) continue;
+      if (pause)
+        PauseBuffer(s, i);
+      else
+        ResumeBuffer(s, i);
+    }
+  }
+  LibCriticalSection_Leave(&SoundSysData.PlayingLock);
+  LibCriticalSection_Leave(&SoundTypeLock());
+  return 0;
+}
+
+int PauseAllSoftSoundPlayers(int) { return Ready() ? 0 : -1; }
+
+// One pass of the message pump: with a single processor it also runs the
+// services of the stream thread.
+int RunSoundFrameServices() {
+  if (!Ready()) return -1;
+  if (GetSoundProcessorCount() < 2) {
+    ProcessStreamAndBeepSounds();
+    ProcessSoftSoundPlayers();
+    ProcessPlayed3DSounds();
+    ProcessPlayingSoundList();
+  }
+  ProcessAutoDeleteSounds();
+  ProcessMusicHandles();
+  ProcessSoundOutputRestart();
+  return 0;
+}
+
+}  // namespace ViRer

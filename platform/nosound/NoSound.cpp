@@ -1,0 +1,22 @@
+#include "platform/nosound/NoSound.h"
+
+namespace {
+
+template <typename T>
+HRESULT NotAvailable(T** object) {
+  if (object) *object = nullptr;
+  return SOUND_OUTPUT_NOT_AVAILABLE;
+}
+
+}  // namespace
+
+HRESULT XAudio2Create(void** engine, UINT, UINT) { return NotAvailable(engine); }
+HRESULT DirectMusicCreateLoader(void** loader) { return NotAvailable(loader); }
+HRESULT DirectSoundCreate(void** directSound) { return NotAvailable(directSound); }
+
+UINT WaveOut_Open(void** device) {
+  if (device) *device = nullptr;
+  return 2;  // no driver
+}
+
+int Asio_CountDrivers() { return 0; }

@@ -1,0 +1,16 @@
+// The sound outputs that this system never selects (XAudio2, ASIO, waveOut,
+// DirectMusic) and DirectSound: each entry reports that the output is not
+// available, so the caller's branch for a missing output runs.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+inline constexpr HRESULT SOUND_OUTPUT_NOT_AVAILABLE = static_cast<HRESULT>(0x80040154u);  // class not registered
+
+HRESULT XAudio2Create(void** engine, UINT flags, UINT processor);
+HRESULT DirectMusicCreateLoader(void** loader);
+HRESULT DirectSoundCreate(void** directSound);
+// waveOutOpen's result: not 0 when no device opens.
+UINT WaveOut_Open(void** device);
+// The number of ASIO drivers found.
+int Asio_CountDrivers();

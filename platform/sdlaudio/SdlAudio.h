@@ -1,0 +1,28 @@
+// The one SDL2 audio device that the audio interfaces of the stand-in push
+// their mixed frames into.  Stereo 32-bit float at 48000 Hz; when no real
+// device opens, SDL's dummy driver takes its place, so that a caller always
+// finds a device that consumes at the real rate.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/base/WinTypes.h"
+
+struct SdlAudioFormat {
+  int rate;
+  int channels;
+  int bytesPerFrame;  // float samples
+};
+
+// Opens the device on first use (reference counted); 0 or -1.
+int SdlAudio_Open(SdlAudioFormat* format);
+void SdlAudio_Close();
+int SdlAudio_IsOpen();
+// Queues frames for playing; 0 or -1.
+int SdlAudio_Queue(const void* data, std::uint32_t bytes);
+// Frames queued and not yet handed to the device.
+std::uint32_t SdlAudio_QueuedFrames();
+// Frames heard so far since the device opened: pushed minus still queued.
+std::uint64_t SdlAudio_HeardFrames();
+// The driver in use ("dummy" when none else opened).
+const char* SdlAudio_DriverName();

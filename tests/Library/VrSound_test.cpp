@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/wasapi/Wasapi.h"
+#include "VrSound.h"
+#include "VrSoundWin.h"
+#include "fixtures/SoundFiles.h"
+
+using namespace ViRer;
+
+namespace {
+
+// The module started on a held output: nothing is mixed behind the test's
+// back and positions come from the mixer, which the test pulls itself in
+// 16-bit stereo at 44100 Hz.
+class SoundHarness : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AudioClient_SetHeld(1);
+    SetSoundProcessorCountForTest(1);
+    ASSERT_EQ(StartSoundSystem(), 0);
+    SOUND_OUTPUT_STATE& o = SoundSysData.Output;
+    saved_ = o.MixFormat;
+    savedFloat_ = o.MixFloat;
+    o.MixFormat.nChannels = 2;
+    o.MixFormat.nSamplesPerSec = 44100;
+    o.MixFormat.wBitsPerSample = 16;
+    o.MixFormat.nBlockAlign = 4;
+    o.MixFloat = 0;
+    o.MixValidBits = 16;
+    o.LimiterRelease = 22050;
+    o.LimiterActive = 0;
+    o.LimiterCount = 0;
+  }
+  void TearDown() override {
+    SoundSysData.Output.MixFormat = saved_;
+    SoundSysData.Output.MixFloat = savedFloat_;
+    EndSoundSystem();
+    SetSoundProcessorCountForTest(0);
+    AudioClient_SetHeld(0);
+  }
+  std::vector<std::int16_t> Pull(int frames) {
+    std::vector<std::int16_t> out(static_cast<size_t>(frames) * 2);
+    EXPECT_EQ(MixPlayingSoundBuffers(out.data(), out.data() + 1, 4, frames), 0);
+    return out;
+  }
+  static WAVEFORMATEX Mono16(int rate) {
+    WAVEFORMATEX f{};
+    f.wFormatTag = 1;
+    f.nChannels = 1;
+    f.nSamplesPerSec = static_cast<DWORD>(rate);
+    f.wBitsPerSample = 16;
+    f.nBlockAlign = 2;
+    f.nAvgBytesPerSec = static_cast<DWORD>(rate * 2);
+    return f;
+  }
+  static void Fill(SOUNDBUFFER* b, const std::vector<std::int16_t>& v) {
+    std::memcpy(b->Wave->Data, v.data(), v.size() * 2);
+  }
+  WAVEFORMATEX saved_{};
+  int savedFloat_ = 0;
+};
+
+}  // namespace
+
+TEST(SoundNumbers, VolumeCurve) {
+  struct Case {
+    int curve, volume, db;
+  } cases[] = {{0, 255, 0}, {0, 128, -1496}, {1, 128, -299}, {0, 0, -10000}, {1, 0, -10000}, {0, -5, -10000}, {0, 1, -10000}};
+  for (const Case& c : cases) {
+    SetSoundVolumeCurve(c.curve);
+    EXPECT_EQ(SoundVolume255ToDb(c.volume), c.db) << c.curve << " " << c.volume;
+  }
+  SetSoundVolumeCurve(0);
+  EXPECT_GT(SoundVolume255ToDb(300), 0);
+}
+
+TEST(SoundNumbers, PanAndVolumeFactors) {
+  EXPECT_NEAR(SoundPanToFactor(5000), 1 - std::pow(10.0, -2.5), 1e-6);
+  EXPECT_NEAR(SoundPanToFactor(-5000), -(1 - std::pow(10.0, -2.5)), 1e-6);
+  EXPECT_EQ(SoundPanToFactor(10000), 1.0f);
+  EXPECT_EQ(SoundPanToFactor(-10000), -1.0f);
+  EXPECT_EQ(SoundPanToFactor(0), 0.0f);
+  EXPECT_EQ(SoundVolumeToFactor(-10000), 0.0f);
+  EXPECT_NEAR(SoundVolumeToFactor(-9999), std::pow(10.0, -4.9995), 1e-9);
+  EXPECT_EQ(SoundVolumeToFactor(0), 1.0f);
+}
+
+TEST(SoundNumbers, MillisecondsAndSamplesNearTheTop) {
+  EXPECT_EQ(MsToSamples(44100, 1000), 44100);
+  EXPECT_EQ(SamplesToMs(44100, 44099), 999);
+  EXPECT_EQ(MsToSamples(48000, 192153584101141162LL), 9223372036854775776LL);
+  EXPECT_EQ(SamplesToMs(44100, 9000000000000000000LL), 204081632653061224LL);
+  EXPECT_EQ(SamplesToMs(0, 5), 0);
+}
+
+TEST(LoopText, NameAndParse) {
+  WCHAR name[64];
+  MakeLoopTextFileName(u"Sound/BGM.v2/title.ogg", name, 64);
+  EXPECT_EQ(std::u16string(name), u"Sound/BGM.v2/title_loop.txt");
+  MakeLoopTextFileName(u"Sound/BGM.v2/title", name, 64);
+  EXPECT_EQ(std::u16string(name), u"Sound/BGM.v2/title_loop.txt");
+  MakeLoopTextFileName(u"a.b.wav", name, 64);
+  EXPECT_EQ(std::u16string(name), u"a.b_loop.txt");
+  struct Case {
+    const char16_t* text;
+    int result;
+    LONGLONG point, start;
+  } cases[] = {
+      {u"LOOPSTART=44100\nLOOPLENGTH=88200\n", 0, 44100, 132300},
+      {u"LOOPSTART = 10\r\nLOOPEND = 20", 0, 10, 20},
+      {u"LOOPEND=10\nLOOPSTART=5", -1, 0, 0},
+      {u"LOOPSTART=30\nLOOPEND=20", -1, 0, 0},
+      {u"LOOPSTART=99999999999999999999999999\nLOOPLENGTH=1", 0, 999999999999999999LL, 1000000000000000000LL},
+      {u"LOOPSTART=", -1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    LONGLONG point = 0, start = 0;
+    const std::u16string t(c.text);
+    ASSERT_EQ(ParseLoopText(t.data(), static_cast<int>(t.size()), &point, &start), c.result) << (int)t.size();
+    if (c.result == 0) {
+      EXPECT_EQ(point, c.point);
+      EXPECT_EQ(start, c.start);
+    }
+  }
+}
+
+TEST_F(SoundHarness, TwoLoudBuffersLimitWithRelease) {
+  const WAVEFORMATEX f = Mono16(44100);
+  SOUNDBUFFER a{}, b{};
+  ASSERT_EQ(SetupSoundBuffer(&a, 2 * 44100, &f, nullptr, 1, 0, 0), 0);
+  ASSERT_EQ(SetupSoundBuffer(&b, 2 * 44100, &f, nullptr, 1, 0, 0), 0);
+  std::vector<std::int16_t> loud(44100, 0);
+  loud[0] = 30000;
+  Fill(&a, loud);
+  Fill(&b, loud);
+  PlaySoundBuffer(&a, 0);
+  PlaySoundBuffer(&b, 0);
+  const auto out = Pull(22051);
+  EXPECT_EQ(out[0], 32766);
+  EXPECT_EQ(out[1], 32766);
+  EXPECT_TRUE(SoundSysData.Output.LimiterActive == 0);  // released after 22050 frames
+  EXPECT_NEAR(SoundSysData.Output.LimiterGain, 32767.0f / 60000.0f, 1e-7);
+  ReleaseSoundBuffer(&a);
+  ReleaseSoundBuffer(&b);
+}
+
+TEST_F(SoundHarness, HalfRateBufferInterpolatesAndEnds) {
+  const WAVEFORMATEX f = Mono16(22050);
+  SOUNDBUFFER a{};
+  ASSERT_EQ(SetupSoundBuffer(&a, 8, &f, nullptr, 1, 0, 0), 0);
+  Fill(&a, {0, 1000, 2000, 3000});
+  PlaySoundBuffer(&a, 0);
+  const auto out = Pull(10);
+  const std::int16_t want[] = {0, 500, 1000, 1500, 2000, 2500, 3000, 1500, 0, 0};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(out[2 * i], want[i]) << i;
+  EXPECT_EQ(IsSoundBufferPlaying(&a), 0);
+  int pos = 0;
+  GetSoundBufferPosition(&a, &pos, nullptr);
+  EXPECT_EQ(pos, 8);
+  ReleaseSoundBuffer(&a);
+}
+
+TEST_F(SoundHarness, LoopSeamAndGainAndPan) {
+  const WAVEFORMATEX f = Mono16(44100);
+  SOUNDBUFFER a{};
+  ASSERT_EQ(SetupSoundBuffer(&a, 6, &f, nullptr, 1, 0, 0), 0);
+  Fill(&a, {100, 200, 300});
+  SetSoundBufferPan(&a, 5000);
+  PlaySoundBuffer(&a, 1);
+  const auto out = Pull(7);
+  const std::int16_t ramp[] = {100, 200, 300, 100, 200, 300, 100};
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(out[2 * i + 1], ramp[i]);
+    EXPECT_EQ(out[2 * i], static_cast<std::int16_t>(ramp[i] * (1 - SoundPanToFactor(5000))));
+  }
+  EXPECT_EQ(IsSoundBufferPlaying(&a), 1);
+  ReleaseSoundBuffer(&a);
+}
+
+TEST_F(SoundHarness, LockWrapsAtTheEnd) {
+  const WAVEFORMATEX f = Mono16(44100);
+  SOUNDBUFFER a{};
+  ASSERT_EQ(SetupSoundBuffer(&a, 2 * 1000, &f, nullptr, 1, 0, 0), 0);
+  void *p1, *p2;
+  int n1, n2;
+  ASSERT_EQ(LockSoundBuffer(&a, (1000 - 40) * 2, 100 * 2, &p1, &n1, &p2, &n2), 0);
+  EXPECT_EQ(n1, 80);
+  EXPECT_EQ(n2, 120);
+  EXPECT_EQ(p2, a.Wave->Data);
+  EXPECT_EQ(SetSoundBufferPosition(&a, 2000), -1);
+  EXPECT_EQ(SetupSoundBuffer(&a, 2, &f, nullptr, 1, 0, 0), -1);
+  ReleaseSoundBuffer(&a);
+}
+
+namespace {
+
+Bytes RampWave(int samples) {
+  std::vector<std::int16_t> v(static_cast<size_t>(samples));
+  for (int i = 0; i < samples; ++i) v[i] = static_cast<std::int16_t>(i & 0x7FFF);
+  return WaveFile({WaveChunk("fmt ", WaveFmtBody(1, 1, 44100, 16)), WaveChunk("data", PcmBytes16(v))});
+}
+
+}  // namespace
+
+TEST_F(SoundHarness, StreamIsContinuousAcrossLoopJumps) {
+  const Bytes image = RampWave(30000);
+  SetSoundLoadDataType(DX_SOUNDDATATYPE_MEMPRESS);
+  const int h = LoadSoundHandleFromMemImage(image.data(), static_cast<int>(image.size()), 1, -1);
+  SetSoundLoadDataType(0);
+  ASSERT_NE(h, -1);
+  ASSERT_EQ(SetSoundHandleLoopAreaSample(1000, 5000, h), 0);
+  ASSERT_EQ(PlaySoundHandle(h, DX_PLAYTYPE_LOOP, 1), 0);
+  int prev = -1, jumps = 0;
+  for (int step = 0; step < 300; ++step) {
+    ProcessStreamAndBeepSounds();
+    const auto out = Pull(441);
+    for (int i = 0; i < 441; ++i) {
+      const int v = out[2 * i];
+      if (prev >= 0) {
+        if (v == 1000 && prev == 4999) ++jumps;
+        else ASSERT_EQ(v, prev + 1) << "step " << step << " frame " << i;
+      }
+      prev = v;
+    }
+  }
+  EXPECT_GT(jumps, 20);
+  // The position after jumps lies inside the loop area.
+  const LONGLONG pos = GetStreamPlayPosition(h) / 2;
+  EXPECT_GE(pos, 1000);
+  EXPECT_LT(pos, 5000);
+  EXPECT_EQ(pos, prev + 1);
+  StopSoundHandle(h);
+  FreeHandle(h);
+}
+
+TEST_F(SoundHarness, StreamSeeksAndPlaysToItsEnd) {
+  const Bytes image = RampWave(20000);
+  SetSoundLoadDataType(DX_SOUNDDATATYPE_MEMPRESS);
+  const int s = LoadSoundHandleFromMemImage(image.data(), static_cast<int>(image.size()), 1, -1);
+  SetSoundLoadDataType(0);
+  ASSERT_NE(s, -1);
+  EXPECT_EQ(GetSoundHandleTotalSamples(s), 20000);
+  ASSERT_EQ(SetSoundHandlePlayPosition(12000 * 2, s), 0);
+  EXPECT_EQ(SetSoundHandlePlayPosition(20000 * 2, s), -1);
+  ASSERT_EQ(PlaySoundHandle(s, DX_PLAYTYPE_BACK, 0), 0);
+  ProcessStreamAndBeepSounds();
+  auto out = Pull(441);
+  EXPECT_EQ(out[0], 12000);
+  int last = out[2 * 440];
+  for (int step = 0; step < 100 && IsSoundHandlePlaying(s) == 1; ++step) {
+    ProcessStreamAndBeepSounds();
+    out = Pull(441);
+    for (int i = 0; i < 441; ++i)
+      if (out[2 * i] != 0) last = out[2 * i];
+  }
+  EXPECT_EQ(last, 19999);
+  EXPECT_EQ(IsSoundHandlePlaying(s), 0);
+  FreeHandle(s);
+}
+
+TEST_F(SoundHarness, NormalSoundPlaysFromItsBuffersAndLoopMakesAStream) {
+  const Bytes image = RampWave(1000);
+  const int s = LoadSoundHandleFromMemImage(image.data(), static_cast<int>(image.size()), 3, -1);
+  ASSERT_NE(s, -1);
+  auto* rec = GetSoundRecord(s);
+  EXPECT_EQ(rec->Type, SOUNDTYPE_NORMAL);
+  EXPECT_EQ(rec->BufferNum, 3);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(PlaySoundHandle(s, DX_PLAYTYPE_BACK, 0), 0);
+  EXPECT_EQ(IsSoundHandlePlaying(s), 1);
+  const auto out = Pull(2);
+  EXPECT_EQ(out[2], 3);  // three overlapping plays of sample 1
+  SetSoundHandleVolume(128, s);
+  EXPECT_EQ(rec->VolumeDb[0], -1496);
+  ASSERT_EQ(SetSoundHandleLoopAreaSample(100, 900, s), 0);
+  rec = GetSoundRecord(s);
+  EXPECT_EQ(rec->Type, SOUNDTYPE_STREAM);
+  EXPECT_EQ(rec->VolumeDb[0], -1496);
+  EXPECT_EQ(GetSoundHandleTotalSamples(s), 1000);
+  FreeHandle(s);
+}
+
+TEST_F(SoundHarness, WaveWithSmplLoadsAsAStreamUnlessLoopsAreIgnored) {
+  std::vector<std::int16_t> v(2000, 7);
+  const Bytes image = WaveFile({WaveChunk("fmt ", WaveFmtBody(1, 1, 44100, 16)), WaveChunk("data", PcmBytes16(v)),
+                                WaveChunk("smpl", WaveSmplBody(100, 1500))});
+  const int looped = LoadSoundHandleFromMemImage(image.data(), static_cast<int>(image.size()), 1, -1);
+  ASSERT_NE(looped, -1);
+  EXPECT_EQ(GetSoundRecord(looped)->Type, SOUNDTYPE_STREAM);
+  EXPECT_EQ(GetSoundRecord(looped)->Stream.Sources[0].LoopSamplePosition, 100);
+  SetSoundLoadFormatFlag(1);
+  const int plain = LoadSoundHandleFromMemImage(image.data(), static_cast<int>(image.size()), 1, -1);
+  SetSoundLoadFormatFlag(0);
+  ASSERT_NE(plain, -1);
+  EXPECT_EQ(GetSoundRecord(plain)->Type, SOUNDTYPE_NORMAL);
+  EXPECT_EQ(DeleteAllSoundHandles(), 0);
+  EXPECT_EQ(GetSoundRecord(plain), nullptr);
+}
+
+TEST_F(SoundHarness, PauseStopsAndResumesOnlyWhatPlayed) {
+  const Bytes image = RampWave(3000);
+  const int a = LoadSoundHandleFromMemImage(image.data(), static_cast<int>(image.size()), 1, -1);
+  const int b = LoadSoundHandleFromMemImage(image.data(), static_cast<int>(image.size()), 1, -1);
+  PlaySoundHandle(a, DX_PLAYTYPE_LOOP, 1);
+  PlaySoundHandle(b, DX_PLAYTYPE_BACK, 1);
+  StopSoundHandle(b);
+  ASSERT_EQ(PauseAllSoundHandles(1), 0);
+  EXPECT_EQ(IsSoundBufferPlaying(&GetSoundRecord(a)->Buffer[0]), 0);
+  EXPECT_EQ(IsSoundHandlePlaying(a), 1);  // counts as playing while paused
+  ASSERT_EQ(PauseAllSoundHandles(0), 0);
+  EXPECT_EQ(IsSoundBufferPlaying(&GetSoundRecord(a)->Buffer[0]), 1);
+  EXPECT_EQ(IsSoundHandlePlaying(b), 0);
+  ProcessPlayingSoundList();
+  EXPECT_EQ(GetSoundRecord(b)->PlayingFlag, 0);
+  EXPECT_EQ(GetSoundRecord(a)->PlayingFlag, 1);
+}
+
+TEST(SoundModule, StartTwiceFailsAndEndWithoutStartDeletesNothing) {
+  EXPECT_EQ(DeleteAllSoundHandles(), -1);
+  SetSoundProcessorCountForTest(1);
+  ASSERT_EQ(StartSoundSystem(), 0);
+  EXPECT_EQ(StartSoundSystem(), -1);
+  EXPECT_EQ(IsSoundOutputStarted(), 1);
+  EXPECT_EQ(EndSoundSystem(), 0);
+  EXPECT_EQ(IsSoundOutputStarted(), 0);
+  EXPECT_EQ(SoundSysData.LocksCreated, 0);
+  SetSoundProcessorCountForTest(0);
+}
+
+// With no device and no fallback output, the start fails and leaves nothing.
+TEST(SoundModule, FailedStartLeavesNoTypeAndNoLock) {
+  MMDevice_SetNoDevice(1);
+  EXPECT_EQ(StartSoundSystem(), -1);
+  MMDevice_SetNoDevice(0);
+  EXPECT_EQ(SoundSysData.InitializeFlag, 0);
+  EXPECT_EQ(SoundSysData.LocksCreated, 0);
+  EXPECT_EQ(HandleTypeManagerTable[HANDLETYPE_SOUND].InitializeFlag, 0);
+  SoundSysData.Output.WasapiUnusable = 0;
+}
+
+// The stream thread runs beside the main thread at 4 processors; a restart
+// request is carried out by the frame service.
+TEST(SoundModule, StreamThreadStartsAndEndsAtEveryProcessorCount) {
+  for (int count : {1, 4}) {
+    SetSoundProcessorCountForTest(count);
+    ASSERT_EQ(StartSoundSystem(), 0);
+    EXPECT_EQ(Thread_IsValid(&SoundSysData.Output.StreamThread), count >= 2 ? 1 : 0);
+    const Bytes image = RampWave(50000);
+    SetSoundLoadDataType(DX_SOUNDDATATYPE_MEMPRESS);
+    const int h = LoadSoundHandleFromMemImage(image.data(), static_cast<int>(image.size()), 1, -1);
+    SetSoundLoadDataType(0);
+    ASSERT_NE(h, -1);
+    PlaySoundHandle(h, DX_PLAYTYPE_LOOP, 1);
+    MMDevice_NotifyDefaultDeviceChanged(eCapture, eConsole);
+    EXPECT_EQ(IsSoundOutputRestartRequested(), 0);
+    MMDevice_NotifyDefaultDeviceChanged(eRender, eConsole);
+    EXPECT_EQ(IsSoundOutputRestartRequested(), 1);
+    for (int i = 0; i < 5; ++i) {
+      RunSoundFrameServices();
+      Thread_Sleep(5);
+    }
+    EXPECT_EQ(IsSoundOutputRestartRequested(), 0);
+    EXPECT_EQ(IsSoundHandlePlaying(h), 1);
+    EXPECT_EQ(EndSoundSystem(), 0);
+    EXPECT_EQ(Thread_IsValid(&SoundSysData.Output.StreamThread), 0);
+  }
+  SetSoundProcessorCountForTest(0);
+}
