@@ -270,8 +270,8 @@ bool TryPairLoops(const Job& j) {
       if (s == kX1R5G5B5 && (d == kARGB8 || d == kABGR8)) return RunZeroFill<4>(j, k555, dBgr, 0xFF, 0, 0, false), true;
       if (s == kA1R5G5B5 && d == kABGR8) return RunZeroFill<4>(j, k555, true, 0xFF, 0x8000, 0, false), true;
       return false;
-    case kR5G5B5X1:
-      if (d == kR5G6B5) return RunPairLoop<2, 2>(j, [](DWORD v) { return (v & 0xF800) | ((v & 0x7C0) << 1) | ((v >> 1) & 0x1F); }), true;
+    case kR5G5B5X1:  // green6 = green5 << 1 lands where green5 was
+      if (d == kR5G6B5) return RunPairLoop<2, 2>(j, [](DWORD v) { return (v & 0xF800) | (v & 0x7C0) | ((v >> 1) & 0x1F); }), true;
       if (d == kARGB8 || d == kABGR8) return RunZeroFill<4>(j, k555x1, dBgr, 0xFF, 0, 0, false), true;
       return false;
     default:
