@@ -33,6 +33,7 @@ SDL_AudioDeviceID OpenDevice(SdlAudioFormat* format) {
   format->rate = have.freq;
   format->channels = have.channels;
   format->bytesPerFrame = have.channels * 4;
+  format->periodFrames = have.samples;
   return id;
 }
 

@@ -12,6 +12,7 @@ struct SdlAudioFormat {
   int rate;
   int channels;
   int bytesPerFrame;  // float samples
+  int periodFrames;   // frames the device takes at a time
 };
 
 // Opens the device on first use (reference counted); 0 or -1.

@@ -80,7 +80,10 @@ class AudioClient final : public IAudioClient {
     }
     if (mode != AUDCLNT_SHAREMODE_SHARED || !MatchesDevice(*format)) return AUDCLNT_E_UNSUPPORTED_FORMAT;
     if (duration < kMinimumPeriod) duration = kMinimumPeriod;
+    // The queue must hold more than the device takes at a time.
     bufferFrames_ = static_cast<UINT32>(duration * device_.rate / 10000000);
+    const UINT32 least = static_cast<UINT32>(3 * device_.periodFrames);
+    if (bufferFrames_ < least) bufferFrames_ = least;
     initialised_ = true;
     return S_OK;
   }
