@@ -296,6 +296,7 @@ int LockSoundBuffer(SOUNDBUFFER* buffer, int offset, int bytes, void** first, in
                     int* secondBytes);
 int UnlockSoundBuffer(SOUNDBUFFER* buffer, void* first, int firstBytes, void* second, int secondBytes);
 int HasSoundBufferPlatformObject(SOUNDBUFFER* buffer);
+int SetSoundBufferLoop(SOUNDBUFFER* buffer, int loop);
 float SoundPanToFactor(int pan);
 float SoundVolumeToFactor(int volume);
 int AllocateSoundHandle(int is3D, int keepFlag, int asyncFlag);

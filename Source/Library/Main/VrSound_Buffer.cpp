@@ -119,8 +119,8 @@ int IsSoundBufferPlaying(SOUNDBUFFER* b) {
 
 int PlaySoundBuffer(SOUNDBUFFER* b, int loop) {
   if (!b->Valid) return -1;
-  b->Loop = loop;
   MixerLockGuard guard;
+  b->Loop = loop;
   if (!b->InMixerList) {
     LinkAtMixerHead(b);
     const double total = static_cast<double>(SoundSysData.Output.TotalMixedFrames.load());
@@ -142,6 +142,7 @@ int StopSoundBuffer(SOUNDBUFFER* b, int) {
 
 int GetSoundBufferPosition(SOUNDBUFFER* b, int* playPos, int* writePos) {
   if (!b->Valid) return -1;
+  MixerLockGuard guard;
   const int align = b->Format.nBlockAlign;
   if (writePos) *writePos = b->PlayPos * align;
   if (playPos == nullptr) return 0;
@@ -229,6 +230,7 @@ int SetSoundBufferVolumeAll(SOUNDBUFFER* b, int volume) {
 
 int UpdateSoundBufferVolume(SOUNDBUFFER* b) {
   if (!b->Valid) return -1;
+  MixerLockGuard guard;
   b->VolumeFactor = SoundVolumeToFactor(b->Volume[0]);
   b->PanFactor = SoundPanToFactor(b->Pan);
   return 0;
@@ -255,6 +257,13 @@ int LockSoundBuffer(SOUNDBUFFER* b, int offset, int bytes, void** first, int* fi
 }
 
 int UnlockSoundBuffer(SOUNDBUFFER* b, void*, int, void*, int) { return b->Valid ? 0 : -1; }
+
+int SetSoundBufferLoop(SOUNDBUFFER* b, int loop) {
+  if (!b->Valid) return -1;
+  MixerLockGuard guard;
+  b->Loop = loop;
+  return 0;
+}
 
 int HasSoundBufferPlatformObject(SOUNDBUFFER* b) { return b->PlatformObject != nullptr; }
 

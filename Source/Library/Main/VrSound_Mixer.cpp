@@ -180,12 +180,13 @@ void MixBuffer(SOUNDBUFFER* b, Sample* work, int frames, int outRate, bool float
 template <typename Sample>
 void Limit(Sample* work, int frames, Sample upper, Sample lower) {
   SOUND_OUTPUT_STATE& o = SoundSysData.Output;
+  const int release = o.LimiterRelease > 0 ? o.LimiterRelease : 1;
   for (int i = 0; i < frames; ++i) {
     const Sample L = work[2 * i], R = work[2 * i + 1];
     float gain = 1.0f;
     Sample tl = L, tr = R;
     if (o.LimiterActive) {
-      gain = (1.0f - o.LimiterGain) * o.LimiterCount / o.LimiterRelease + o.LimiterGain;
+      gain = (1.0f - o.LimiterGain) * o.LimiterCount / release + o.LimiterGain;
       tl = static_cast<Sample>(gain * L);
       tr = static_cast<Sample>(gain * R);
     }
@@ -207,7 +208,7 @@ void Limit(Sample* work, int frames, Sample upper, Sample lower) {
     if (o.LimiterActive) {
       work[2 * i] = static_cast<Sample>(gain * L);
       work[2 * i + 1] = static_cast<Sample>(gain * R);
-      if (++o.LimiterCount >= o.LimiterRelease) {
+      if (++o.LimiterCount >= release) {
         o.LimiterActive = 0;
         o.LimiterCount = 0;
       }

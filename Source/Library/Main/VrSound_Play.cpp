@@ -110,7 +110,7 @@ int StopSoundHandle(int handle, int mode) {
       if (playing == -1) return -1;
       if (playing) StopSoundBuffer(b);
     } else if (IsSoundBufferPlaying(b) == 1) {
-      b->Loop = 0;
+      SetSoundBufferLoop(b, 0);
     }
   }
   return 0;

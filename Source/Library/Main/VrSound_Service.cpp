@@ -71,8 +71,11 @@ int ProcessPlayed3DSounds() {
   return 0;
 }
 
+// The Sound type lock comes first, as everywhere: the playing test of a
+// stream takes it.
 int ProcessPlayingSoundList() {
   if (!Ready()) return -1;
+  LibCriticalSection_Enter(&SoundTypeLock(), kSource, __LINE__);
   LibCriticalSection_Enter(&SoundSysData.PlayingLock, kSource, __LINE__);
   for (HandleListNode* n = SoundSysData.PlayingFirst.Next; n && n != &SoundSysData.PlayingLast;) {
     auto* s = static_cast<SOUND_HANDLE_DATA*>(n->Data);
@@ -85,6 +88,7 @@ int ProcessPlayingSoundList() {
     n = n->Next;
   }
   LibCriticalSection_Leave(&SoundSysData.PlayingLock);
+  LibCriticalSection_Leave(&SoundTypeLock());
   return 0;
 }
 

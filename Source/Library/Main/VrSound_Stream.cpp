@@ -515,6 +515,7 @@ int StopStreamSound(int handle, int mode) {
 }
 
 int IsStreamSoundPlaying(int handle) {
+  TypeLockGuard lock;
   SOUND_HANDLE_DATA* s = GetSoundRecord(handle);
   if (s == nullptr) return 0;
   SOUNDBUFFER* b = nullptr;

@@ -138,7 +138,11 @@ int StartSoundSystem() {
     EndSoundSystem();
     return -1;
   }
-  if (s.Output.SelfMixing) s.Output.LimiterRelease = static_cast<int>(s.Output.MixFormat.nSamplesPerSec / 2);
+  if (s.Output.SelfMixing) {
+    LibCriticalSection_Enter(&s.MixerLock, kSource, __LINE__);
+    s.Output.LimiterRelease = static_cast<int>(s.Output.MixFormat.nSamplesPerSec / 2);
+    LibCriticalSection_Leave(&s.MixerLock);
+  }
   if (CreateBeepBuffers() != 0) {
     EndSoundSystem();
     return -1;
