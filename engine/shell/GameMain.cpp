@@ -1,30 +1,17 @@
-// Program entry of the runtime: starts the media library with its main window,
-// runs frames until the window closes or the library is told to quit, and ends
-// the library in order.
-#include <cstring>
+// The program's entry: the command line, as one text, goes to MainRoutine;
+// the end runs through ShutdownRoutine whatever MainRoutine gave.  SIGINT
+// and SIGTERM reach the game as a quit event of the window system, which
+// closes the main window, so the game ends in order.
+#include <string>
 
-#include "VrSystemWin.h"
-#include "VrWindow.h"
-#include "platform/user/User.h"
-
-namespace {
-
-bool HasToken(int argc, char** argv, const char* token) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], token) == 0) return true;
-  return false;
-}
-
-}  // namespace
+#include "engine/shell/MainRoutine.h"
 
 int main(int argc, char** argv) {
-  // A test play writes the library's log.
-  if (HasToken(argc, argv, "Test_Of_Main")) ViRer::SetLibraryLogEnabled(1);
-  if (ViRer::LibraryInit() < 0) {
-    MessageBoxW(nullptr, u"ライブラリの初期化に失敗しました", u"エラー", MB_OK | MB_ICONERROR);
-    return 1;
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandLine += ' ';
+    commandLine += argv[i];
   }
-  while (ViRer::PumpWindowMessages() == 0) ViRer::WaitMilliSeconds(16);
-  ViRer::LibraryEnd();
-  return 0;
+  MainRoutine(nullptr, commandLine.c_str());
+  ShutdownRoutine();
 }

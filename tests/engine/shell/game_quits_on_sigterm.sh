@@ -1,20 +1,35 @@
 #!/usr/bin/env bash
-# Starts the runtime headless in an empty game folder, lets it run frames,
-# sends SIGTERM and expects an orderly end: exit status 0 within the limit.
+# Plays the sample game headless from a copy of its folder: the first start
+# finds "Game.ini" left with Start=1 (a failed start) and so runs in window
+# mode with software rendering; the game runs at least 120 frames, is sent
+# SIGTERM and must end in order: exit status 0, "Game.ini" written with
+# Start=0 and the crash guard's choices, the library log of the test play.
 set -u
 game=$1
+sample=$2
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
+cp -r "$sample/." "$folder/"
+cp "$game" "$folder/Game"
 cd "$folder"
-SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$game" Test_Of_Main &
+printf 'Start=1\r\nWindowModeFlag=0\r\nFrameSkip=2\r\n' > Game.ini
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./Game Test_Of_Main &
 pid=$!
-sleep 2
+# 120 frames at 60 frames per second, and the start-up before them.
+sleep 4
 kill -0 "$pid" 2>/dev/null || { echo "the runtime ended before SIGTERM"; exit 1; }
+# The start completed: the crash guard is cleared before the first frame.
+grep -q "^Start=0" Game.ini || { echo "Game.ini still holds Start=1 while running"; exit 1; }
 kill -TERM "$pid"
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid"; echo "no exit after SIGTERM"; exit 1; fi
 wait "$pid"; status=$?
 [ "$status" -eq 0 ] || { echo "exit status $status"; exit 1; }
+expect() { grep -q "^$1"$'\r'"\$" Game.ini || { echo "Game.ini lacks $1"; cat -A Game.ini; exit 1; }; }
+expect "Start=0"
+expect "SoftModeFlag=1"
+expect "WindowModeFlag=1"
+expect "FrameSkip=2"
 # The test play's library log is UTF-16LE with its byte-order mark.
 [ "$(head -c 2 Log.txt | od -An -tx1 | tr -d ' ')" = "fffe" ] || { echo "Log.txt is not UTF-16LE"; exit 1; }
 echo "1 passed, 0 failed"

@@ -1,0 +1,81 @@
+// Least forms of the graphics calls of the game shell: the screen size and
+// the choice of software rendering reach the graphics records, the flip
+// presents the screen, drawing draws nothing, and the default font measures
+// a half-width character as half its size.
+#include "VrGraphics_ShellServices.h"
+
+#include "VrGraphics.h"
+
+#define VR_LEAST_FORM __attribute__((weak))
+
+namespace ViRer {
+
+namespace {
+int g_LeastDefaultFontSize = 16;
+}
+
+namespace {
+// Software rendering: no device.
+int UseNoDevice(int wanted) {
+  if (!wanted) g_GraphicsSystem.DeviceKind = GRAPHICS_DEVICE_NONE;
+  return 0;
+}
+}  // namespace
+
+VR_LEAST_FORM int SetHardwareRenderingWanted(int flag) { return UseNoDevice(flag); }
+VR_LEAST_FORM int SetGraphCreateOptionA(int) { return 0; }
+VR_LEAST_FORM int SetGraphCreateOptionB(int) { return 0; }
+VR_LEAST_FORM int SetGraphLoadOptionC(int) { return 0; }
+VR_LEAST_FORM int SetScreenModeParams(int width, int height, int colorDepth, int refreshRate) {
+  SetScreenSizeValues(width, height);
+  g_GraphicsScreen.ColorBits = colorDepth;
+  g_GraphicsScreen.RefreshRate = refreshRate;
+  return 0;
+}
+VR_LEAST_FORM int SetFullScreenScaling(int, int) { return 0; }
+VR_LEAST_FORM int SelectDisplayIndex(int) { return 0; }
+VR_LEAST_FORM int GetDisplayCount() { return 1; }
+VR_LEAST_FORM int SelectDirect3DVersion(int) { return 0; }
+VR_LEAST_FORM int AllowDirect3D11(int flag) { return UseNoDevice(flag); }
+VR_LEAST_FORM int RegisterGraphRestoreHandler(void (*)()) { return 0; }
+
+VR_LEAST_FORM int FlipDrawScreen() {
+  return g_GraphicsSystem.DeviceKind == GRAPHICS_DEVICE_D3D11 ? ScreenFlip() : 0;
+}
+VR_LEAST_FORM int SetDrawTarget(int) { return 0; }
+VR_LEAST_FORM int ClearDrawTarget(int) { return 0; }
+VR_LEAST_FORM int ClearWholeDrawTarget() { return 0; }
+VR_LEAST_FORM int SetDrawBlending(int, int) { return 0; }
+VR_LEAST_FORM int SetDrawBrightnessRGB(int, int, int) { return 0; }
+VR_LEAST_FORM int SetDrawSamplingMode(int) { return 0; }
+VR_LEAST_FORM unsigned int MakeScreenColor(int red, int green, int blue) {
+  return (static_cast<unsigned>(red & 255) << 16) | (static_cast<unsigned>(green & 255) << 8) |
+         static_cast<unsigned>(blue & 255);
+}
+VR_LEAST_FORM int DrawRectangle(int, int, int, int, unsigned int, int) { return 0; }
+
+VR_LEAST_FORM int SetDefaultFontName(const char*, int) { return 0; }
+VR_LEAST_FORM int SetDefaultFontSize(int size) {
+  g_LeastDefaultFontSize = size < 0 ? 16 : size;
+  return 0;
+}
+VR_LEAST_FORM int SetDefaultFontType(int) { return 0; }
+VR_LEAST_FORM int SetDefaultFontThickness(int) { return 0; }
+VR_LEAST_FORM int DrawStringDefaultFont(int, int, const char*, unsigned int) { return 0; }
+VR_LEAST_FORM int GetStringWidthDefaultFont(const char* text, int length) {
+  int halves = 0;
+  for (int i = 0; text && i < length && text[i]; ++i) {
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) halves += 1;
+    else if (byte >= 0xC0) halves += 2;
+  }
+  return halves * g_LeastDefaultFontSize / 2;
+}
+
+VR_LEAST_FORM int DeleteAllGraphHandles(int) { return 0; }
+VR_LEAST_FORM int DeleteAllFontHandles() { return 0; }
+VR_LEAST_FORM int CreateMaskLayer() { return 0; }
+VR_LEAST_FORM int SetMaskLayerActive(int) { return 0; }
+VR_LEAST_FORM int DeleteMaskLayer() { return 0; }
+
+}  // namespace ViRer

@@ -1,0 +1,35 @@
+// The shell's own work in one frame of a game with no events: the frame
+// update and the input poll, outside the pacing wait.
+#include <benchmark/benchmark.h>
+
+#include "engine/data/GameSettings.h"
+#include "engine/presentation/PresentationServices.h"
+#include "engine/shell/GameFrameLoop.h"
+#include "engine/shell/GameScene.h"
+#include "engine/shell/InputPoll.h"
+
+namespace {
+
+void ShellFrame(benchmark::State& state) {
+  CurrentGameSettings.SetDefaults();
+  CurrentGameSettings.EditorVersion = 300;
+  ResetInputGlobals();
+  SystemRuntime = SystemRuntimeState{};
+  SystemRuntime.Scene = 1;
+  static GameScene scene;
+  GameSceneConstruct(scene);
+  scene.Pacing.DrawDecision = 1;
+  long long frames = 0;
+  for (auto _ : state) {
+    PollInput(InputState);
+    GameFrameUpdate(scene);
+    ++frames;
+  }
+  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  state.counters["us_per_frame"] = benchmark::Counter(
+      static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+      benchmark::Counter::OneK::kIs1000);
+}
+BENCHMARK(ShellFrame);
+
+}  // namespace

@@ -1,0 +1,54 @@
+// What the shell uses of the current map, the characters and the map
+// renderer.  The bodies here are the least forms: a map without tiles or
+// events, a player that stands still and a renderer that draws nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Game_Character {
+  std::string GraphicName;
+  int32_t X = 0;  // half cells
+  int32_t Y = 0;
+  int32_t StandingPattern = 0;
+  int32_t WalkBasePattern = 0;
+  int32_t OptionFlag = 0;
+  int32_t OptionValue = 1;
+};
+
+struct Game_Player : Game_Character {};
+
+struct MapState {
+  int32_t MapNumber = -1;  // -1 before the first map
+  int32_t ScrollX = 0;     // pixels
+  int32_t ScrollY = 0;
+  int32_t EventCount = 0;
+  uint8_t PendingTransfer = 0;
+  int32_t TransferMap = 0, TransferX = 0, TransferY = 0;
+  uint8_t MapChanged = 0;
+
+  void UpdateScroll();
+  void Setup(int32_t mapNumber);
+};
+
+struct CharacterSprite {
+  const Game_Character* Character = nullptr;
+};
+
+struct MapRenderer {
+  int32_t Generation = 0;
+};
+
+struct ScrollLayerState {
+  int32_t X = -1, Y = -1;
+  int32_t SpeedX = 0, SpeedY = 0;
+};
+
+extern MapState CurrentMap;
+extern Game_Player Player;
+
+void UpdatePlayerMovement(Game_Player& player, int a, int b);
+void UpdatePanoramaScroll(ScrollLayerState& panorama);
+void UpdateFogScroll(ScrollLayerState& fog);
+void MapRendererRefreshTileset(MapRenderer& renderer);
+void DrawTileLayers(MapRenderer& renderer, int first, int last);

@@ -1,0 +1,187 @@
+#include "engine/shell/ErrorReport.h"
+
+#include "VrGraphics_ShellServices.h"
+#include "VrWindow.h"
+#include "engine/catalogue/MessageCatalogue.h"
+#include "engine/data/FileUtil.h"
+#include "engine/data/GameSettings.h"
+#include "engine/data/TextUtil.h"
+#include "engine/presentation/PresentationServices.h"
+#include "engine/shell/EngineGlobals.h"
+#include "engine/shell/GameFrameLoop.h"
+#include "engine/shell/InputPoll.h"
+
+namespace {
+
+constexpr int32_t kQuitStepCount = 5000000;
+constexpr int kDecideHoldPolls = 10;
+constexpr int kPanelTop = 192, kPanelBottom = 288;
+constexpr int kPanelTextX = 10;
+constexpr int kSecondLineOffset = 10;
+constexpr unsigned kWhite = 0xFFFFFF;
+
+std::string TraceEntry(const EventInterpreter& interp) {
+  const bool map = interp.mapEvent != -1;
+  const bool common = interp.commonEvent != -1;
+  const int32_t line = interp.children.empty() ? interp.pc : interp.pc - 1;
+  return FormatText("%s%s%s%s%s line%d", map ? "Ev" : "", map ? IntToText(interp.mapEvent) : "",
+                    map ? " " : "", common ? "Common" : "",
+                    common ? IntToText(interp.commonEvent) : "", line);
+}
+
+std::string WithoutCrLf(std::string text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++i;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+void AppendErrorLog(const std::string& t1, const std::string& t2, const std::string& t3) {
+  const std::string path = ExeFolder + ERROR_LOG_FILE_NAME;
+  for (const std::string* line : {&t1, &t2, &t3}) WriteErrorLog(path, *line + "\r\n");
+  WriteErrorLog(path, std::string(ERROR_LOG_SEPARATOR) + "\r\n");
+}
+
+void QuitGame() {
+  FrameStepCounter = kQuitStepCount;
+  SystemRuntime.Scene = -1;
+}
+
+void DrawPanelLine(const std::string& text, int y, bool mayBreak) {
+  const int width = ViRer::GetStringWidthDefaultFont(text.c_str(), static_cast<int>(text.size()));
+  if (!mayBreak || width < ScreenWidth) {
+    ViRer::DrawStringDefaultFont(kPanelTextX, y, text.c_str(), kWhite);
+    return;
+  }
+  const std::size_t cut = SplitPointOfLongLine(text);
+  ViRer::DrawStringDefaultFont(kPanelTextX, y, text.substr(0, cut).c_str(), kWhite);
+  ViRer::DrawStringDefaultFont(kPanelTextX, y + kSecondLineOffset, text.substr(cut).c_str(), kWhite);
+}
+
+void DrawPanel(const std::string& t1, const std::string& t2, const std::string& t3) {
+  ViRer::SetDefaultFontName(GetMessageTextUtf8(u"Meiryo"), -1);
+  ViRer::SetDefaultFontSize(11);
+  ViRer::SetDefaultFontType(2);
+  ViRer::SetDefaultFontThickness(5);
+  const int scale = DisplayScale > 0 ? DisplayScale : 1;
+  const int width = ScreenWidth / scale * scale;
+  ViRer::SetDrawBlending(1, 240);
+  ViRer::DrawRectangle(0, kPanelTop, width, kPanelBottom, ViRer::MakeScreenColor(0, 50, 0), 1);
+  ViRer::SetDrawBlending(0, 255);
+  ViRer::SetDrawBrightnessRGB(255, 255, 255);
+  DrawPanelLine(t1, 200, true);
+  DrawPanelLine(t2, 234, true);
+  DrawPanelLine(t3, 260, false);
+  ViRer::FlipDrawScreen();
+}
+
+std::string TextInLocale(const std::string& text) {
+  const std::string& locale = CurrentGameSettings.TextEncodingLocale;
+  return locale.empty() ? text : std::string(Utf8ToCodePage(text, locale));
+}
+
+void AppendDebugText(const std::string& t1, const std::string& t2, const std::string& t3) {
+  DebugText += TextInLocale(t1) + "\r\n" + TextInLocale(t2) + "\r\n" + TextInLocale(t3);
+  SetStringSystemValue(54, t1 + "\n" + t2 + "\n" + t3);
+  std::string suffix = " -->[";
+  if (CurrentEventLocation.mapEvent != -1) suffix += FormatText("MapEv%d/", CurrentEventLocation.mapEvent);
+  if (CurrentEventLocation.commonEvent != -1)
+    suffix += FormatText(GetMessageTextUtf8(u"ｺﾓﾝ%d/"), CurrentEventLocation.commonEvent);
+  suffix += FormatText(GetMessageTextUtf8(u"%d行]"), CurrentEventLocation.pc);
+  DebugText += suffix + "\r\n";
+  DebugTextChanged = 1;
+}
+
+bool PumpTwiceClosing() {
+  if (ViRer::PumpWindowMessages() != 0) return true;
+  return ViRer::PumpWindowMessages() != 0;
+}
+
+// Waits until the report is confirmed; false when the window is closing.
+bool WaitForConfirmation() {
+  if (PumpTwiceClosing()) return false;
+  int held = 0;
+  for (;;) {
+    ViRer::WaitMilliSeconds(16);
+    if (PumpTwiceClosing()) return false;
+    PollInput(InputState);
+    if (InputState.FunctionKeyPressed[11] || InputState.FunctionKeyPressed[12]) {
+      HandleSystemKeys();
+      return true;
+    }
+    if (InputState.ButtonPressed[BUTTON_DECIDE]) return true;
+    held = InputState.Button[BUTTON_DECIDE] ? held + 1 : 0;
+    if (held > kDecideHoldPolls) return true;
+  }
+}
+
+}  // namespace
+
+std::size_t SplitPointOfLongLine(std::string_view text) {
+  std::size_t cut = text.size() / 2;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
+}
+
+std::string CutExeFolder(std::string_view text, bool prefixOnly) {
+  if (ExeFolder.empty()) return std::string(text);
+  const std::size_t at = text.find(ExeFolder);
+  if (at == std::string_view::npos || (prefixOnly && at != 0)) return std::string(text);
+  return std::string(text.substr(at + ExeFolder.size()));
+}
+
+std::string FormatEventCallTrace(const EventInterpreter* interp, bool upwards) {
+  if (!interp) return "";
+  std::string text;
+  if (upwards) {
+    for (const EventInterpreter* at = interp; at; at = at->caller)
+      text += (at == interp ? "" : " <- \r\n") + TraceEntry(*at);
+    return text;
+  }
+  const EventInterpreter* top = interp;
+  while (top->caller) top = top->caller;
+  for (const EventInterpreter* at = top; at; at = at->children.empty() ? nullptr : &at->children[0])
+    text += (at == top ? "" : " -> \r\n") + TraceEntry(*at);
+  return text;
+}
+
+std::string FormatErrorLocation() {
+  std::string text = GetMessageTextUtf8(u"処理地点:【");
+  EventLocation at = CurrentEventLocation;
+  if (CurrentInterpreter)
+    at = EventLocation{CurrentInterpreter->mapEvent, CurrentInterpreter->commonEvent, CurrentInterpreter->pc};
+  if (at.mapEvent != -1) text += FormatText(GetMessageTextUtf8(u"マップEv %d "), at.mapEvent);
+  if (at.commonEvent != -1) text += FormatText(GetMessageTextUtf8(u"コモンEv %d "), at.commonEvent);
+  text += FormatText(GetMessageTextUtf8(u"行 %d 】"), at.pc);
+  if (CurrentInterpreter && CurrentInterpreter->caller)
+    text += "       <=[ " + WithoutCrLf(FormatEventCallTrace(CurrentInterpreter->caller, true)) + " ]";
+  return text;
+}
+
+void ReportRuntimeError(const std::string& text1, const std::string& text2, const std::string& text3) {
+  LastRuntimeError.Text1 = text1;
+  LastRuntimeError.Text2 = text2;
+  LastRuntimeError.Text3 = text3;
+  ++LastRuntimeError.Count;
+  if (SystemRuntime.ResetPending || SystemRuntime.Scene <= 0) return;
+  const std::string t1 = CutExeFolder(text1, false);
+  const std::string t2 = CutExeFolder(text2, true);
+  const std::string t3 = CutExeFolder(text3, true);
+  AppendErrorLog(t1, t2, t3);
+  if (ViRer::GetQuitRequestFlag() || SystemRuntime.Scene == -1) {
+    QuitGame();
+    return;
+  }
+  DrawPanel(t1, t2, t3);
+  AppendDebugText(t1, t2, t3);
+  if (!WaitForConfirmation()) {
+    QuitGame();
+    return;
+  }
+  ViRer::SetDefaultFontSize(ScreenState.DefaultFontSize);
+}

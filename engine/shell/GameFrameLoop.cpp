@@ -1,0 +1,225 @@
+#include "engine/shell/GameFrameLoop.h"
+
+#include "VrGraphics_ShellServices.h"
+#include "VrInputWin.h"
+#include "VrSystemWin.h"
+#include "VrWindow.h"
+#include "engine/shell/EngineGlobals.h"
+#include "engine/shell/InputPoll.h"
+#include "engine/shell/Random.h"
+
+int FramesPerSecond = 0;
+
+namespace {
+
+constexpr int kFrameHistory = 4;
+constexpr int kReplayFastTarget = 5;
+constexpr int kReplayFastestTarget = 1;
+constexpr int kBucketMs = 500;
+constexpr int kSecondMs = 1000;
+
+int LibraryNowMs() { return ViRer::GetTimeMilliSeconds(); }
+int64_t LibraryNowUs() { return ViRer::GetTimeMicroSeconds(); }
+
+// Start times (microseconds) of the four latest frames, newest first, for
+// the test-play overlay.
+int64_t g_FrameStartHistory[kFrameHistory] = {};
+
+struct FrameCounterState {
+  bool started = false;
+  int count = 0;
+  int buckets[2] = {0, 0};
+  int bucketIndex = 0;
+  int bucketStart = 0;
+  int secondStart = 0;
+  int intoSecond = 0;
+};
+FrameCounterState g_Counters;
+
+void ShiftDurations(FramePacing& p, int32_t newest) {
+  p.LastDurations[2] = p.LastDurations[1];
+  p.LastDurations[1] = p.LastDurations[0];
+  p.LastDurations[0] = newest;
+}
+
+void WaitFullSpeed(FramePacing& p, int32_t& waitCarry) {
+  const PacingClock& clock = FramePacingClock;
+  ShiftDurations(p, clock.NowMs() - p.FrameStartMs);
+  p.Lateness = 0;
+  const int32_t wait = waitCarry - p.LastDurations[0] + 16;
+  clock.WaitMs(wait > 0 ? wait : 0);
+  while (clock.NowUs() - static_cast<int64_t>(p.FrameStartUs) <= FULL_SPEED_FRAME_US)
+    if (clock.Pump() != 0) break;
+  waitCarry = 0;
+  if (p.DrawAccumulator >= 1.0f) p.DrawDecision = 1;
+}
+
+void WaitSlow(FramePacing& p, int32_t& waitCarry) {
+  const PacingClock& clock = FramePacingClock;
+  const int now = clock.NowMs();
+  const uint8_t previousDecision = p.DrawDecision;
+  const int32_t late = now - p.Target - p.FrameStartMs;
+  p.Lateness += late > 0 ? late : 0;
+  if (previousDecision == 0) p.Lateness = late;
+  ShiftDurations(p, now - p.FrameStartMs);
+  if (p.Lateness > 0) {
+    ++p.SkipCounter;
+    p.DrawDecision = 0;
+    if (p.SkipCounter > 1) {
+      p.DrawDecision = 1;
+      p.SkipCounter = 0;
+      p.Lateness = 0;
+    }
+    if (waitCarry >= 1) {
+      if (waitCarry >= p.Lateness) {
+        waitCarry -= p.Lateness;
+        p.Lateness = 0;
+        clock.WaitMs(waitCarry);
+        waitCarry = 0;
+      } else {
+        p.Lateness -= waitCarry;
+        waitCarry = 0;
+      }
+    }
+    return;
+  }
+  if (previousDecision == 1) {
+    const int32_t sum = p.LastDurations[0] + p.LastDurations[1] + p.LastDurations[2];
+    const int32_t wait = p.ThreeFrameLimit - sum > 0 ? p.ThreeFrameLimit - sum : 0;
+    clock.WaitMs(wait);
+    p.LastDurations[0] += wait;
+    waitCarry -= wait;
+  }
+  p.DrawDecision = 1;
+  p.SkipCounter = 0;
+  if (waitCarry >= 1) {
+    clock.WaitMs(waitCarry);
+    waitCarry = 0;
+  }
+}
+
+void EndReplayIfAsked(FramePacing& p) {
+  p.Target = p.NormalTarget;
+  if (!ReplayPlaying) return;
+  if (InputState.Button[BUTTON_DECIDE])
+    p.Target = InputState.Button[BUTTON_SUB] ? kReplayFastestTarget : kReplayFastTarget;
+  if (InputState.Button[BUTTON_CANCEL]) ReplayEnded = 1;
+}
+
+void RecordFrameStart(int64_t now) {
+  for (int i = kFrameHistory - 1; i > 0; --i) g_FrameStartHistory[i] = g_FrameStartHistory[i - 1];
+  g_FrameStartHistory[0] = now;
+}
+
+void CloseSceneWindows() {
+  ClearMessageWindow();
+  ClearChoiceWindow();
+}
+
+void StopSceneSounds() {
+  CloseSceneWindows();
+  StopSoundEffects(0);
+  ReleaseIdleSounds(1);
+}
+
+bool EnterFrameLoop(GameScene& scene) {
+  FramePacing& p = scene.Pacing;
+  p.DrawAccumulator = 0.0f;
+  p.FrameStartMs = FramePacingClock.NowMs();
+  GameSceneReset(scene);
+  FramePacingEnter(p, FrameDivisor);
+  ViRer::PumpWindowMessages();
+  InputState.PovCentred = 1;
+  ViRer::PumpWindowMessages();
+  ViRer::JoypadDirectInputState pad{};
+  ViRer::GetJoypadDirectInputState(1, &pad);
+  if (pad.POV[0] != -1) InputState.PovCentred = 0;
+  return ViRer::PumpWindowMessages() == 0;
+}
+
+}  // namespace
+
+PacingClock FramePacingClock = {LibraryNowMs, LibraryNowUs, ViRer::WaitMilliSeconds,
+                                ViRer::PumpWindowMessages};
+
+float DrawRateOfFrameSkipMode(int mode) {
+  static constexpr float kDrawRates[3] = {1.0f, 0.5f, 0.25f};
+  return kDrawRates[mode < 0 ? 0 : (mode > 2 ? 2 : mode)];
+}
+
+int32_t NormalFrameTarget(int divisor) { return static_cast<int32_t>(16.6 * divisor + 0.5); }
+int32_t ThreeFrameLimit(int divisor) { return static_cast<int32_t>(16.6 * divisor * 3 + 0.5); }
+
+void FramePacingEnter(FramePacing& p, int divisor) {
+  p.NormalTarget = NormalFrameTarget(divisor);
+  p.ThreeFrameLimit = ThreeFrameLimit(divisor);
+  p.Target = p.NormalTarget;
+  for (int32_t& duration : p.LastDurations) duration = p.NormalTarget;
+  p.Lateness = 0;
+  p.SkipCounter = 0;
+}
+
+void FramePacingWait(FramePacing& p, int framesPerSecond, int32_t& waitCarry) {
+  if (framesPerSecond >= FULL_SPEED_FPS) WaitFullSpeed(p, waitCarry);
+  else WaitSlow(p, waitCarry);
+}
+
+void FramePacingStartFrame(FramePacing& p, float drawRate) {
+  p.DrawAccumulator += drawRate;
+  p.FrameStartMs = FramePacingClock.NowMs();
+  p.FrameStartUs = static_cast<uint64_t>(FramePacingClock.NowUs());
+}
+
+int UpdateFrameCounters(int countFrame) {
+  FrameCounterState& c = g_Counters;
+  const int now = FramePacingClock.NowMs();
+  if (!c.started) {
+    c.started = true;
+    c.bucketStart = c.secondStart = now;
+  }
+  if (countFrame) {
+    ++c.count;
+    if (now - c.bucketStart >= kBucketMs) {
+      c.buckets[c.bucketIndex] = c.count;
+      c.bucketIndex ^= 1;
+      c.count = 0;
+      c.bucketStart = now;
+    }
+  }
+  if (now - c.secondStart >= kSecondMs) {
+    const int seconds = (now - c.secondStart) / kSecondMs;
+    ScreenState.WholeSeconds += seconds;
+    c.secondStart += seconds * kSecondMs;
+  }
+  c.intoSecond = now - c.secondStart;
+  FramesPerSecond = c.buckets[0] + c.buckets[1];
+  return FramesPerSecond;
+}
+
+void GameFrameLoop(GameScene& scene) {
+  if (!EnterFrameLoop(scene)) return;
+  FramePacing& p = scene.Pacing;
+  for (;;) {
+    FramePacingWait(p, FramesPerSecond, SystemRuntime.WaitCarry);
+    FramePacingStartFrame(p, ScreenState.DrawRate);
+    if (p.Drawn) ViRer::FlipDrawScreen();
+    PollInput(InputState);
+    if (ReplayPlaying && ReplayEnded) {
+      ReplayPlaying = ReplayEnded = 0;
+      SystemRuntime.Scene = 0;
+      CloseSceneWindows();
+      return;
+    }
+    RecordFrameStart(FramePacingClock.NowUs());
+    GameFrameUpdate(scene);
+    if (SystemRuntime.Scene == -1) return;
+    HandleSystemKeys();
+    UpdateFrameCounters(1);
+    if (SystemRuntime.Scene != 1) {
+      StopSceneSounds();
+      return;
+    }
+    EndReplayIfAsked(p);
+    if (FramePacingClock.Pump() != 0) return;
+  }
+}

@@ -1,0 +1,218 @@
+#include "engine/shell/GameScene.h"
+
+#include "VrGraphics_ShellServices.h"
+#include "VrInputWin.h"
+#include "VrWindow.h"
+#include "engine/data/CommonEvent.h"
+#include "engine/data/Database.h"
+#include "engine/data/GameDataLoader.h"
+#include "engine/data/GameSettings.h"
+#include "engine/data/SaveSystem.h"
+#include "engine/interpreter/InterpreterServices.h"
+#include "engine/shell/EngineGlobals.h"
+#include "engine/shell/GameFrameLoop.h"
+#include "engine/shell/GameIni.h"
+#include "engine/shell/InputPoll.h"
+#include "engine/shell/MainRoutine.h"
+#include "engine/shell/Random.h"
+#include "platform/kernel/Kernel.h"
+
+TextRenderer* SceneMessageWindow = nullptr;
+ChoiceWindowRecord* SceneChoiceWindow = nullptr;
+
+namespace {
+
+constexpr int kStartPositionType = 7;
+
+void RebuildCommonEventNameMap() {
+  CommonEventNameMap.clear();
+  for (const CommonEvent& event : CommonEvents)
+    if (!event.Name.empty()) CommonEventNameMap[event.Name] = event.Number;
+}
+
+void ReadStartPosition() {
+  StartPosition = StartPositionRecord{};
+  if (GetDatabaseEntryCount(SystemDatabase, kStartPositionType) < 1 ||
+      GetDatabaseFieldCount(SystemDatabase, kStartPositionType) < 3)
+    return;
+  StartPosition.Map = GetDatabaseInt(SystemDatabase, kStartPositionType, 0, 0);
+  StartPosition.X = GetDatabaseInt(SystemDatabase, kStartPositionType, 0, 1) * 2;
+  StartPosition.Y = GetDatabaseInt(SystemDatabase, kStartPositionType, 0, 2) * 2;
+}
+
+void ApplyPlayerOptions() {
+  const uint8_t* bytes = CurrentGameSettings.SettingBytes;
+  Player.OptionFlag = bytes[9] == 1 ? 1 : 0;
+  Player.OptionValue = bytes[8] == 1 ? 2 : 1;
+  const int pattern = bytes[7] == 3 ? 1 : (bytes[7] == 5 ? 2 : -1);
+  if (pattern >= 0) Player.StandingPattern = Player.WalkBasePattern = pattern;
+}
+
+void ReadBasicSettings() {
+  if (LoadGameSettings(CurrentGameSettings, AbsoluteDataFolder + "BasicData/Game.dat", 0,
+                       StartupKeyText) == 0)
+    LoadGameSettings(CurrentGameSettings, ExeFolder + "Game.dat", 1, StartupKeyText);
+  const std::string& language = CurrentGameSettings.TextEncodingLocale;
+  SettingsLanguageText = language;
+  if (!language.empty() && language != "Japanese") UiLanguage = 1;
+  MapSamplingMode = CurrentGameSettings.SettingBytes[18];
+  ViRer::SetAlwaysRunFlag(CurrentGameSettings.SettingBytes[19]);
+  ViRer::SetMouseCursorVisible(ScreenState.CursorVisible);
+}
+
+void ReloadCommonEvents() {
+  CommonEventNameMap.clear();
+  CommonEvents = MakeDefaultCommonEventList();
+  if (!LoadCommonEvents(CommonEvents, AbsoluteDataFolder + "BasicData/CommonEvent.dat", StartupKeyText))
+    ShutdownRoutine();
+  RebuildCommonEventNameMap();
+}
+
+void ResetSound() {
+  for (int kind = 0; kind < 3; ++kind) PlayGameSound(kind, -1, 0, 0, -1);
+  for (int i = 0; i < 3; ++i) UpdateSoundFades();
+  SoundManagerReset();
+  SoundManagerResizeTables();
+  UpdateSoundFades();
+}
+
+void ResetReplay() {
+  GameLoadedFlag = 0;
+  if (!ReplayPlaying) ReplayRecorderInit(ReplayRecorder);
+  else if (!ReplayRecorder.Values.empty()) RandomNext(2, ReplayRecorder.Values[0]);
+}
+
+void ReplaceGameRecords() {
+  ChangeableDatabase = Database{};
+  LoadDatabaseFiles(ChangeableDatabase, AbsoluteDataFolder + "BasicData/CDataBase", StartupKeyText);
+  VariableStoreInit(Variables);
+  ScreenStateConstruct(ScreenState);
+  Player = Game_Player{};
+  Player.GraphicName = CurrentGameSettings.Text(7);
+  CurrentMap = MapState{};
+  ClearPictureList(1);
+  ResetInputGlobals();
+  for (int value = 1; value <= 4; ++value) ApplySystemVariableWrite(value, -1);
+  ApplyPlayerOptions();
+}
+
+void ApplyFrameSkipMode() {
+  ViRer::SetDrawTarget(-2);
+  CurrentFrameSkipMode = FrameSkip < 0 ? 0 : (FrameSkip > 2 ? 2 : FrameSkip);
+  ScreenState.DrawRate = DrawRateOfFrameSkipMode(CurrentFrameSkipMode);
+}
+
+}  // namespace
+
+int32_t RowUnitOfChipSize(int chipSize) { return chipSize == 48 ? chipSize / 12 : chipSize / 8; }
+
+void GameSceneConstruct(GameScene& scene) {
+  scene.PlayerSprite = CharacterSprite{};
+  scene.PartySprites.clear();
+  scene.Renderer = MapRenderer{};
+  scene.Panorama = scene.Fog = ScrollLayerState{};
+  scene.EventSprites.clear();
+  scene.DrawOrder = SpriteDrawOrder{};
+  scene.DrawOrder.RowUnit = RowUnitOfChipSize(CurrentGameSettings.SettingBytes[0]);
+  GameSceneReset(scene);
+}
+
+void GameSceneReset(GameScene& scene) {
+  scene.PlayerSprite.Character = &Player;
+  scene.PartySprites.resize(PARTY_SPRITE_COUNT);
+  for (CharacterSprite& sprite : scene.PartySprites) sprite = CharacterSprite{};
+  scene.EventSprites.assign(static_cast<std::size_t>(CurrentMap.EventCount), CharacterSprite{});
+  scene.Renderer = MapRenderer{};
+  scene.Panorama = scene.Fog = ScrollLayerState{};
+}
+
+void ReloadSceneWindowResources(GameScene&) {
+  LoadMessageWaitCursor();
+  LoadWindowImages();
+  ViRer::CreateMaskLayer();
+  ViRer::SetMaskLayerActive(0);
+}
+
+void GameSceneDestroy(GameScene& scene) {
+  scene.ChoiceWindow = ChoiceWindowRecord{};
+  scene.MessageWindow = scene.SecondRenderer = TextRenderer{};
+  scene.GraphHandle = -1;
+  scene.DrawOrder = SpriteDrawOrder{};
+  scene.EventSprites.clear();
+  scene.PartySprites.clear();
+  SceneMessageWindow = nullptr;
+  SceneChoiceWindow = nullptr;
+}
+
+void RunGameScene(GameScene& scene) { GameFrameLoop(scene); }
+
+void GameSceneSetUp(GameScene& scene) {
+  GameSceneConstruct(scene);
+  scene.MessageWindow = scene.SecondRenderer = TextRenderer{};
+  LoadMessageWaitCursor();
+  scene.ChoiceWindow = ChoiceWindowRecord{};
+  LoadWindowImages();
+  scene.Pacing = FramePacing{};
+  scene.Pacing.DrawAccumulator = ScreenState.DrawRate;
+  SceneMessageWindow = &scene.MessageWindow;
+  SceneChoiceWindow = &scene.ChoiceWindow;
+  scene.SceneTable[0] = [](GameScene&) {};
+  scene.SceneTable[1] = RunGameScene;
+  ViRer::RegisterGraphRestoreHandler(nullptr);
+  if (TestPlay) LogStartupLine(u"タイトル処理開始\n");
+}
+
+void StartNewGame(GameScene& scene) {
+  static bool firstPass = true;
+  ViRer::DeleteAllGraphHandles(0);
+  ResetMaskScreen();
+  CreateScreenBuffers();
+  ClearPictureList(1);
+  ReloadSceneWindowResources(scene);
+  ReadBasicSettings();
+  ReloadCommonEvents();
+  DrawLoadingGauge(2);
+  ResetSound();
+  ResetReplay();
+  if (!firstPass || TestPlay) LoadAllDatabases(0, AbsoluteDataFolder, StartupKeyText);
+  firstPass = false;
+  SetupLanguageFonts();
+  LoadIconList();
+  CreateScreenBuffers();
+  SystemRuntimeConstruct(SystemRuntime);
+  ReplaceGameRecords();
+  ApplyFrameSkipMode();
+  GlobalSaveSystem = SaveSystem{};
+  SystemRuntime.Scene = 1;
+  CurrentMap.MapNumber = -1;
+  CurrentMap.PendingTransfer = 0;
+  ReadStartPosition();
+  CreateScreenBuffers();
+  LoadTileSets(TileSets, AbsoluteDataFolder + "BasicData/TileSetData.dat", StartupKeyText);
+  if (TestPlay) RebuildDatabaseNameIndex();
+  TestPlayOverlayMode = TestPlay ? 1 : -10;
+  DrawLoadingGauge(3);
+  PrescanCommonEvents(Variables);
+  DrawLoadingGauge(4);
+  EventInterpreterSetup(MainInterpreter, 1);
+  LinkGlobalDatabases();
+}
+
+void RunSceneLoop(GameScene& scene) {
+  for (;;) {
+    StartNewGame(scene);
+    for (;;) {
+      if (ViRer::PumpWindowMessages() != 0) {
+        GameSceneDestroy(scene);
+        return;
+      }
+      const int32_t current = SystemRuntime.Scene;
+      if (current == 0 || current == 1) scene.SceneTable[current](scene);
+      if (SystemRuntime.Scene == 0) break;
+      if (SystemRuntime.Scene == -1) {
+        GameSceneDestroy(scene);
+        return;
+      }
+    }
+  }
+}

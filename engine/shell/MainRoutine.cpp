@@ -1,0 +1,373 @@
+#include "engine/shell/MainRoutine.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "VrFile.h"
+#include "VrGraphics_ShellServices.h"
+#include "VrLog.h"
+#include "VrSystemWin.h"
+#include "VrWindow.h"
+#include "engine/catalogue/MessageCatalogue.h"
+#include "engine/data/Database.h"
+#include "engine/data/GameDataLoader.h"
+#include "engine/data/TextUtil.h"
+#include "engine/shell/ArchiveVersionProbe.h"
+#include "engine/shell/EngineGlobals.h"
+#include "engine/shell/GameIni.h"
+#include "engine/shell/GameScene.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/module/Module.h"
+#include "platform/user/User.h"
+
+namespace {
+
+struct StandardSize {
+  int width, height;
+};
+constexpr StandardSize kStandardSizes[] = {{320, 240}, {640, 480}, {800, 600},  {848, 480},
+                                           {854, 480}, {960, 720}, {960, 540},  {1024, 768},
+                                           {1024, 576}, {1280, 960}, {1280, 720}};
+
+constexpr int64_t kPreloadSizeLimit = 134217728;
+constexpr uint64_t kPreloadBudgetCap = 3145728000ull;
+constexpr int kMonitorListMax = 32;
+
+constexpr const char* kMidiEntryNames[] = {
+    "GGS4OpenDevice", "GGS4Play", "GGS4Stop", "GGS4Pause", "GGS4Restart", "GGS4SetMasterTempo",
+    "GGS4SetMasterVolume", "GGS4GetPlayerStatus", "GGS4AddListFromMemory", "GGS4DeleteListItem",
+    "GGS4ClearList", "GGS4GetSmfInformation"};
+FARPROC g_MidiLibraryFunctions[std::size(kMidiEntryNames)] = {};
+HMODULE g_MidiLibrary = nullptr;
+
+// Key texts of the archive formats 10 and 11, kept as offsets from a base
+// character and built when needed.
+constexpr char kKeyBase = '0';
+constexpr signed char kKey10[30] = {38, 25, 66, 53, 69, 61, 70, 57, 56, 29, 26, 2, 61, 18, 71,
+                                    57, 62, 64, 19, 7, 61, 54, 66, 53, 69, 53, 5, 3, 1, 0};
+constexpr signed char kKey11[40] = {38, 25, 66, 53, 69, 61, 70, 57, 56, 29, 26, 2, 61, 18,
+                                    71, 57, 62, 64, 19, 7, 61, 54, 66, 53, 69, 53, 5, 3,
+                                    1, 1, 29, 51, 71, 73, 56, 20, 3, 4, 8, 9};
+
+template <std::size_t N>
+std::string BuildKeyText(const signed char (&codes)[N]) {
+  std::string key;
+  for (signed char code : codes) key += static_cast<char>(kKeyBase + code);
+  return key;
+}
+
+void ShowErrorBox(const char16_t* key, const std::string& a = {}, const std::string& b = {}) {
+  const std::string text = FormatText(GetMessageTextUtf8(key), a.c_str(), b.c_str());
+  MessageBoxA(nullptr, text.c_str(), "Error!", MB_OK);
+}
+
+std::vector<std::string> ListFiles(const std::string& folder, const char* pattern) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW data{};
+  HANDLE find = FindFirstFileW(Utf8ToWide(folder + pattern), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do names.emplace_back(WideToUtf8(data.cFileName));
+  while (FindNextFileW(find, &data));
+  FindClose(find);
+  return names;
+}
+
+// Step 1.
+void ReadCommandLine(const char* commandLine) {
+  CommandLine = commandLine ? commandLine : "";
+  ScanCommandLine(SplitCommandLine(CommandLine), TestPlay, DataFolder);
+}
+
+// Step 2.
+void SetUpLibraryBeforeStart() {
+  ViRer::SetLibraryLogEnabled(TestPlay);
+  UiLanguage = 1;
+  WCHAR name[128] = {};
+  if (GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_SENGLANGUAGE, name, 128) > 0)
+    UiLanguage = LanguageOfLocaleName(name);
+  ColorDepth = 32;
+  if (TestPlay) LogStartupLine(u"Main 初期化開始\n");
+  ViRer::EnableDirectInput(1);
+  ViRer::SetWindowIconResource(100);
+  ViRer::SetHardwareRenderingWanted(1);
+}
+
+// Step 3.
+void SetUpFolders() {
+  char path[MAX_PATH * 4] = {};
+  GetModuleFileNameA(nullptr, path, sizeof path);
+  ExeFolder = FolderOfModulePath(path);
+  AbsoluteDataFolder = ExeFolder + DataFolder;
+  SetCurrentDirectoryA(ExeFolder.c_str());
+  if (TestPlay && GetFileAttributesA((ExeFolder + "Game_PosErrorStop.txt").c_str()) != INVALID_FILE_ATTRIBUTES)
+    PositionErrorStopFlag = 1;
+  ViRer::SetUseArchiveFlag(1);
+}
+
+// Step 4, a plain folder: the version of the per-folder archives; false
+// after a box.
+bool ProbeFolderArchives(int& version, std::string& probePath) {
+  FindGameDataSource(0, ArchiveExtension);
+  std::string remembered;
+  int rememberedVersion = 0;
+  std::string last;
+  int lastResult = 0;
+  for (const std::string& name : ListFiles(AbsoluteDataFolder, "*.zark")) {
+    const int result = ProbeArchiveVersion((AbsoluteDataFolder + name).c_str());
+    last = name;
+    lastResult = result;
+    if (result == -2) continue;
+    if (result == -3) return ShowErrorBox(u"以下の暗号化データは、現在の Player.exe では\r\n動作させられない未知のバージョンのため読み込めません。\r\n起動を中断します。\r\n\r\n %s", name), false;
+    if (result == 9) return ShowErrorBox(u"以下の暗号化データは、古すぎるフォーマットのため\r\n読み込むことができませんでした。\r\n起動を中断します。\r\n\r\n %s", name), false;
+    if (result < 10 || result > 1999) continue;
+    if (!remembered.empty() && rememberedVersion != result)
+      return ShowErrorBox(u"以下の2つの暗号化データの種類が異なります。\r\n暗号化のバージョンが統一されていなければデータを読み込むことはできません。\r\n起動を中断します。\r\n\r\n %s\r\n\r\n %s", remembered, name), false;
+    remembered = name;
+    rememberedVersion = result;
+  }
+  if (!last.empty()) {
+    version = lastResult;
+    probePath = DataFolder + last;
+  }
+  SetCurrentDirectoryA(ExeFolder.c_str());
+  return true;
+}
+
+// Step 4: false after a box.
+bool FindDataAndKey() {
+  StartupKeyText = FindGameDataSource(-1, ArchiveExtension);
+  std::string probePath = ExeFolder + DataFolder.substr(0, DataFolder.size() - 1) + ArchiveExtension;
+  int version = ProbeArchiveVersion(probePath.c_str());
+  if (version == -1) return ShowErrorBox(u"以下のゲームデータのフォルダが見つかりませんでした、起動を中止します。\r\n\r\n %s", AbsoluteDataFolder), false;
+  if (version == -3) return ShowErrorBox(u"以下のゲームデータの読み込みに失敗しました。起動を中止します。\r\n\r\n %s", probePath), false;
+  if (version == 0 && !ProbeFolderArchives(version, probePath)) return false;
+  if (version == 10) StartupKeyText = BuildKeyText(kKey10);
+  else if (version == 11) StartupKeyText = BuildKeyText(kKey11);
+  else if (version == -2 || version == 9)
+    return ShowErrorBox(u"以下のゲームデータが古すぎるバージョンで読み込めないか、\r\nゲームデータと認識できませんでした。起動を中止します。\r\n\r\n %s", probePath), false;
+  ViRer::SetArchiveFileExtension(ArchiveExtension.substr(1).c_str());
+  ViRer::SetArchiveKeyText(StartupKeyText.c_str());
+  ViRer::SetArchivePriorityFlag(0);
+  return true;
+}
+
+// Steps 5 and 6.
+void ApplyBasicSettings() {
+  LoadGameSettings(CurrentGameSettings, AbsoluteDataFolder + "BasicData/Game.dat", 1, StartupKeyText);
+  uint8_t* bytes = CurrentGameSettings.SettingBytes;
+  ViRer::SetGraphCreateOptionA(0);
+  ViRer::SetAlwaysRunFlag(1);
+  MidiAvailable = 1;
+  bytes[15] = std::max<uint8_t>(bytes[15], 4);
+  bytes[16] = std::max<uint8_t>(bytes[16], 4);
+  if (TestPlay) LogStartupLine(u"ゲーム基本情報ファイル読み込み完了\n");
+  if (bytes[0] == 48 || bytes[0] == 40 || bytes[0] == 32 || bytes[0] == 16) ChipSize = bytes[0];
+  const ScreenSizeChoice size =
+      ChooseScreenSize(CurrentGameSettings.ScreenWidth, CurrentGameSettings.ScreenHeight, bytes[21]);
+  ScreenWidth = size.Width;
+  ScreenHeight = size.Height;
+  DisplayScale = size.Scale;
+  for (int i = 22; i <= 31; ++i) bytes[i] = 1;
+  ViRer::SetScreenModeParams(ScreenWidth, ScreenHeight, ColorDepth, 60);
+  ViRer::SetWindowResizeOptions(1, 1);
+  ViRer::SetFullScreenScaling(bytes[18] == 1 ? 0 : 1, 0);
+  FrameDivisor = FrameDivisorOfSetting(bytes[4]);
+  ScreenStateReset(ScreenState);
+}
+
+BOOL CALLBACK CollectMonitorRect(HMONITOR, HDC, RECT* rect, LPARAM data) {
+  auto* list = reinterpret_cast<std::vector<RECT>*>(data);
+  if (rect && list->size() < kMonitorListMax) list->push_back(*rect);
+  return TRUE;
+}
+
+void RecordStartMonitor() {
+  std::vector<RECT> monitors;
+  EnumDisplayMonitors(nullptr, nullptr, CollectMonitorRect, reinterpret_cast<LPARAM>(&monitors));
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &info)) return;
+  for (const RECT& r : monitors) {
+    const RECT& m = info.rcMonitor;
+    if (r.left == m.left && r.top == m.top && r.right == m.right && r.bottom == m.bottom) {
+      StartMonitorRect = r;
+      return;
+    }
+  }
+}
+
+// Steps 8 and 9.
+void ChooseScreenMode(int start) {
+  ViRer::GetDisplayCount();
+  if (Display_Number > 0) {
+    ViRer::SelectDisplayIndex(Display_Number - 1);
+  } else {
+    ViRer::SelectDisplayIndex(-1);
+    RecordStartMonitor();
+  }
+  ViRer::ChangeWindowMode(WindowModeFlag == 1);
+  if (Old_DirectX_Use == 1) ViRer::SelectDirect3DVersion(1);
+  const bool crashed = start == 1;
+  if (crashed) {
+    WindowModeFlag = 1;
+    ViRer::ChangeWindowMode(1);
+    MessageBoxA(nullptr, GetMessageTextUtf8(u"前回の起動失敗を検知しました。\r\nこのあと起動に失敗した場合は、【ゲームを閉じた後】、以下のどちらかをお試しください。\r\n\r\n-「Config」を起動し「グラフィック表示モード」を「ソフトウェアモード」にする。\r\n\r\n- または「Game.ini」を開き「SoftModeFlag」の行を「SoftModeFlag=1」に書き替える。"),
+                GetMessageTextUtf8(u"起動中です、初期化処理を行っています"), MB_OK);
+  }
+  if (crashed || SoftModeFlag == 1) {
+    SoftModeFlag = 1;
+    WriteGameIni(1, 0);
+    ViRer::SetHardwareRenderingWanted(0);
+    ViRer::AllowDirect3D11(0);
+    ViRer::SetGraphCreateOptionB(0);
+  } else {
+    WriteGameIni(1, 0);
+  }
+  ViRer::SetWindowStyleNumber(7);
+  DrawLoadingGauge(-1);
+  ViRer::SetWindowScaleRate(1.0, -1.0);
+}
+
+bool PreloadOne(const std::string& path, uint64_t budget, bool spendBudget, uint64_t& spent) {
+  const LONGLONG size = ViRer::GetFileSizeByName(path.c_str());
+  if (size <= 0 || size >= kPreloadSizeLimit || budget <= static_cast<uint64_t>(size)) return false;
+  if (spendBudget) spent += static_cast<uint64_t>(size);
+  if (ViRer::PreloadArchiveFile(path.c_str(), 0) == 0) PreloadedArchiveList.push_back(path);
+  return true;
+}
+
+// Step 13.
+void PreloadArchives() {
+  PreloadedArchiveList.clear();
+  MEMORYSTATUSEX memory{};
+  memory.dwLength = sizeof memory;
+  GlobalMemoryStatusEx(&memory);
+  uint64_t budget = std::min<uint64_t>(static_cast<uint64_t>(memory.ullAvailPhys * 0.6), kPreloadBudgetCap);
+  std::string single = DataFolder;
+  std::string archive;
+  for (char c : single) archive += c == '/' ? ArchiveExtension : std::string(1, c);
+  uint64_t spent = 0;
+  if (GetFileAttributesA((ExeFolder + archive).c_str()) != INVALID_FILE_ATTRIBUTES) {
+    PreloadOne(ExeFolder + archive, budget, false, spent);
+    return;
+  }
+  for (const std::string& name : ListFiles(AbsoluteDataFolder, "*.zark")) {
+    PreloadOne(ExeFolder + DataFolder + name, budget - spent, true, spent);
+    ViRer::PumpWindowMessages();
+  }
+  SetCurrentDirectoryA(ExeFolder.c_str());
+}
+
+// Step 16.
+void StartMidiLibrary() {
+  if (CurrentGameSettings.SettingBytes[3] != 1) return;
+  if (!g_MidiLibrary) g_MidiLibrary = LoadLibraryW(Utf8ToWide(ExeFolder + "GuruGuruSMF4.dll"));
+  if (!g_MidiLibrary) {
+    MessageBoxA(nullptr, GetMessageTextUtf8(u"実行ファイルの場所に「 GuruGuruSMF4.dll 」が見つかりませんでした。\r\nMIDI再生なしで起動します。"),
+                GetMessageTextUtf8(u"初期化失敗"), MB_OKCANCEL);
+    MidiAvailable = 0;
+    return;
+  }
+  for (std::size_t i = 0; i < std::size(kMidiEntryNames); ++i)
+    g_MidiLibraryFunctions[i] = GetProcAddress(g_MidiLibrary, kMidiEntryNames[i]);
+}
+
+void DeleteErrorLog() { DeleteFileA((ExeFolder + "Game_ErrorLog.txt").c_str()); }
+
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(std::string_view line) {
+  std::vector<std::string> tokens;
+  std::size_t at = 0;
+  while (tokens.size() < COMMAND_LINE_MAX_TOKENS) {
+    at = line.find_first_not_of(" \t\r\n", at);
+    if (at == std::string_view::npos) break;
+    const std::size_t end = std::min(line.find_first_of(" \t\r\n", at), line.size());
+    tokens.emplace_back(line.substr(at, std::min<std::size_t>(end - at, COMMAND_LINE_TOKEN_MAX)));
+    at = end;
+  }
+  return tokens;
+}
+
+void ScanCommandLine(const std::vector<std::string>& tokens, int& testPlay, std::string& dataFolder) {
+  const std::size_t limit = std::min<std::size_t>(tokens.size(), COMMAND_LINE_SCAN_POSITIONS);
+  for (std::size_t i = 0; i < limit && !tokens[i].empty(); ++i) {
+    if (tokens[i] == "Test_Of_Main") {
+      testPlay = 1;
+    } else if (tokens[i] == "-f" && i + 1 < limit && !tokens[i + 1].empty()) {
+      dataFolder = tokens[++i] + "/";
+    }
+  }
+}
+
+ScreenSizeChoice ChooseScreenSize(int width, int height, int snapToStandard) {
+  if (snapToStandard >= 1) {
+    StandardSize best = kStandardSizes[0];
+    int bestDistance = -1;
+    for (const StandardSize& size : kStandardSizes) {
+      const int distance = std::abs(size.width - width) + std::abs(size.height - height);
+      if (bestDistance < 0 || distance < bestDistance) {
+        best = size;
+        bestDistance = distance;
+      }
+    }
+    width = best.width;
+    height = best.height;
+  }
+  const int scale = width == 320 && height == 240 ? 2 : 1;
+  return {width * scale, height * scale, scale};
+}
+
+int FrameDivisorOfSetting(uint8_t frameRateSetting) {
+  const int rate = static_cast<int8_t>(frameRateSetting);
+  return 60 / (rate < 1 ? 1 : rate);
+}
+
+int LanguageOfLocaleName(std::u16string_view englishLanguageName) {
+  return englishLanguageName == u"Japanese" ? 0 : 1;
+}
+
+std::string FolderOfModulePath(std::string path) {
+  for (std::size_t i = 4; i < path.size(); ++i)
+    if (path[i] == '\\') path[i] = '/';
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+void LogStartupLine(const char16_t* text) { ViRer::WriteLogUTF16LE(text); }
+
+int MainRoutine(HINSTANCE instance, const char* commandLine) {
+  ProcessInstance = instance;
+  ReadCommandLine(commandLine);
+  SetUpLibraryBeforeStart();
+  SetUpFolders();
+  if (!FindDataAndKey()) return -1;
+  ApplyBasicSettings();
+  int start = 0;
+  ReadGameIni(start, SoftModeFlag, WindowModeFlag, SEandBGM, FrameSkip);
+  ChooseScreenMode(start);
+  if (ViRer::LibraryInit() == -1) {
+    MessageBoxA(nullptr, GetMessageTextUtf8(u"起動に失敗しました。\r\nすでにPlayer.exeが実行されている可能性があります。\r\n\r\n※タスクバー上にもGameを確認できない場合は、\r\n　Ctrl+Alt+Delの「タスクマネージャ」からGameプロセスを切ってください。"),
+                GetMessageTextUtf8(u"エラー"), MB_OK);
+    WriteGameIni(0, 0);
+    return -1;
+  }
+  DrawLoadingGauge(0);
+  for (int i = 0; i < 11; ++i) ViRer::WaitMilliSeconds(16);
+  AddedFontList.clear();
+  PreloadArchives();
+  MainWindowHandle = ViRer::GetLibraryMainWindow();
+  ViRer::SetGraphLoadOptionC(0);
+  DeleteErrorLog();
+  DrawLoadingGauge(1);
+  StartMidiLibrary();
+  WriteGameIni(0, 0);
+  LoadAllDatabases(0, AbsoluteDataFolder, StartupKeyText);
+  RebuildDatabaseNameIndex();
+  GameScene scene;
+  GameSceneSetUp(scene);
+  RunSceneLoop(scene);
+  return 0;
+}

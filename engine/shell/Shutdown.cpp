@@ -1,0 +1,28 @@
+// The orderly end of the program.
+#include <cstdlib>
+
+#include "VrFile.h"
+#include "VrGraphics_ShellServices.h"
+#include "VrSystemWin.h"
+#include "engine/presentation/PresentationServices.h"
+#include "engine/shell/EngineGlobals.h"
+#include "engine/shell/GameIni.h"
+#include "engine/shell/MainRoutine.h"
+#include "platform/kernel/Kernel.h"
+
+void ShutdownSteps() {
+  for (const std::string& path : PreloadedArchiveList) ViRer::ReleasePreloadedArchive(path.c_str());
+  ViRer::DeleteMaskLayer();
+  ViRer::DeleteAllGraphHandles(0);
+  ViRer::DeleteAllFontHandles();
+  if (MidiAvailable == 1) MidiPlayerClearList();
+  WriteGameIni(0, CurrentFrameSkipMode);
+  Sleep(100);
+  if (!ExeFolder.empty()) SetCurrentDirectoryA(ExeFolder.c_str());
+  ViRer::LibraryEnd();
+}
+
+void ShutdownRoutine() {
+  ShutdownSteps();
+  std::exit(0);
+}

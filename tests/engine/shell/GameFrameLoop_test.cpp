@@ -1,0 +1,123 @@
+#include "engine/shell/GameFrameLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A clock that moves only when the pacing waits or pumps, or a frame works.
+int64_t g_NowUs = 0;
+constexpr int64_t kPumpCostUs = 40;
+int FakeNowMs() { return static_cast<int>(g_NowUs / 1000); }
+int64_t FakeNowUs() { return g_NowUs; }
+int FakeWait(int ms) {
+  g_NowUs += int64_t{ms} * 1000;
+  return 0;
+}
+int FakePump() {
+  g_NowUs += kPumpCostUs;
+  return 0;
+}
+
+class FramePacingTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = FramePacingClock;
+    FramePacingClock = {FakeNowMs, FakeNowUs, FakeWait, FakePump};
+    g_NowUs = 1000000;
+    pacing_ = FramePacing{};
+    FramePacingEnter(pacing_, 1);
+    FramePacingStartFrame(pacing_, 1.0f);
+  }
+  void TearDown() override { FramePacingClock = saved_; }
+
+  // One pass: the wait, the frame start, then `workUs` of frame work.
+  void Pass(int fps, int64_t workUs) {
+    FramePacingWait(pacing_, fps, carry_);
+    decisions_.push_back(pacing_.DrawDecision);
+    starts_.push_back(g_NowUs);
+    FramePacingStartFrame(pacing_, 1.0f);
+    g_NowUs += workUs;
+  }
+
+  PacingClock saved_{};
+  FramePacing pacing_;
+  int32_t carry_ = 0;
+  std::vector<int> decisions_;
+  std::vector<int64_t> starts_;
+};
+
+TEST_F(FramePacingTest, TargetsByDivisor) {
+  const int cases[][3] = {{1, 17, 50}, {2, 33, 100}, {3, 50, 149}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(NormalFrameTarget(c[0]), c[1]);
+    EXPECT_EQ(ThreeFrameLimit(c[0]), c[2]);
+  }
+}
+
+TEST_F(FramePacingTest, SlowBranchNeverLeavesTwoFramesUndrawn) {
+  for (int i = 0; i < 60; ++i) Pass(30, 40000);  // every frame 40 ms of work
+  int undrawn = 0;
+  for (std::size_t i = 1; i < decisions_.size(); ++i) {
+    undrawn += decisions_[i] == 0;
+    EXPECT_FALSE(decisions_[i] == 0 && decisions_[i - 1] == 0) << "pass " << i;
+  }
+  EXPECT_GT(undrawn, 20);
+}
+
+TEST_F(FramePacingTest, SlowBranchLateFramesSkipOneThenDraw) {
+  // The first pass after entry leaves the lateness at -17 ms (its decision
+  // was 0), which absorbs the first late frame.
+  Pass(30, 1000);
+  Pass(30, 30000);
+  Pass(30, 30000);
+  Pass(30, 30000);
+  Pass(30, 1000);
+  Pass(30, 1000);
+  EXPECT_EQ(decisions_, (std::vector<int>{1, 1, 1, 0, 1, 1}));
+}
+
+TEST_F(FramePacingTest, SlowBranchOnTimeKeepsThreeFramesAtTheLimit) {
+  for (int i = 0; i < 12; ++i) Pass(30, 2000);
+  for (std::size_t i = 6; i + 3 < starts_.size(); ++i) {
+    const int64_t threeFrames = starts_[i + 3] - starts_[i];
+    EXPECT_GE(threeFrames, 50000) << i;
+    EXPECT_LT(threeFrames, 52000) << i;
+  }
+  for (int d : decisions_) EXPECT_EQ(d, 1);
+}
+
+TEST_F(FramePacingTest, FullSpeedFramesLastJustOver16650Microseconds) {
+  for (int i = 0; i < 10; ++i) Pass(60, 3000);
+  for (std::size_t i = 1; i < starts_.size(); ++i) {
+    const int64_t frame = starts_[i] - starts_[i - 1];
+    EXPECT_GT(frame, FULL_SPEED_FRAME_US) << i;
+    EXPECT_LE(frame, FULL_SPEED_FRAME_US + kPumpCostUs) << i;
+  }
+}
+
+TEST_F(FramePacingTest, FullSpeedDrawsOnceTheAccumulatorReachesOne) {
+  // Frame-skip mode 2 at full speed: the decision rises at the fifth pass
+  // and is never set back (the mode thins out drawing only in the slow branch).
+  pacing_.DrawDecision = 0;
+  pacing_.DrawAccumulator = 0.0f;
+  std::vector<int> seen;
+  for (int i = 0; i < 6; ++i) {
+    FramePacingWait(pacing_, 60, carry_);
+    seen.push_back(pacing_.DrawDecision);
+    FramePacingStartFrame(pacing_, 0.25f);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{0, 0, 0, 0, 1, 1}));
+}
+
+TEST_F(FramePacingTest, FullSpeedUsesAndClearsTheWaitCarry) {
+  carry_ = 5;
+  const int64_t before = g_NowUs;
+  FramePacingWait(pacing_, 60, carry_);
+  EXPECT_EQ(carry_, 0);
+  // 5 + 16 ms of coarse wait, beyond the 16650 µs of the spin.
+  EXPECT_GE(g_NowUs - before, 21000);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+#include "engine/shell/MainRoutine.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/catalogue/MessageCatalogue.h"
+#include "engine/data/GameSettings.h"
+
+namespace {
+
+struct ScanCase {
+  const char* line;
+  int testPlay;
+  const char* dataFolder;
+};
+
+TEST(MainRoutineTest, CommandLineTokenScan) {
+  std::string fortyBefore;
+  for (int i = 0; i < 39; ++i) fortyBefore += "x ";
+  const ScanCase cases[] = {
+      {"", 0, "Data/"},
+      {"-f Games/One Test_Of_Main", 1, "Games/One/"},
+      {"Test_Of_Main -f Other", 1, "Other/"},
+      {"-f", 0, "Data/"},                       // no folder after it
+      {"Use_Debug_Window -f A -f B", 0, "B/"},  // the later one wins
+  };
+  for (const ScanCase& c : cases) {
+    int testPlay = 0;
+    std::string folder = "Data/";
+    ScanCommandLine(SplitCommandLine(c.line), testPlay, folder);
+    EXPECT_EQ(testPlay, c.testPlay) << c.line;
+    EXPECT_EQ(folder, c.dataFolder) << c.line;
+  }
+  // Position 40 (index 39) is examined, the 41st is not; "-f" at position 40
+  // has its folder beyond the scanned positions.
+  for (const auto& [tail, testPlay, folder] :
+       {std::tuple{"Test_Of_Main", 1, "Data/"}, std::tuple{"y Test_Of_Main", 0, "Data/"},
+        std::tuple{"-f Late", 0, "Data/"}}) {
+    int play = 0;
+    std::string data = "Data/";
+    ScanCommandLine(SplitCommandLine(fortyBefore + tail), play, data);
+    EXPECT_EQ(play, testPlay) << tail;
+    EXPECT_EQ(data, folder) << tail;
+  }
+}
+
+TEST(MainRoutineTest, CommandLineSplitLimits) {
+  std::string many;
+  for (int i = 0; i < 60; ++i) many += "t ";
+  EXPECT_EQ(SplitCommandLine(many).size(), 50u);
+  EXPECT_EQ(SplitCommandLine(std::string(300, 'a')).at(0).size(), 255u);
+  EXPECT_EQ(SplitCommandLine("  a \t b  "), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(MainRoutineTest, ScreenSizeRules) {
+  struct Case {
+    int width, height, snap;
+    ScreenSizeChoice expected;
+  } cases[] = {
+      {320, 240, 0, {640, 480, 2}},
+      {640, 480, 0, {640, 480, 1}},
+      {800, 450, 1, {848, 480, 1}},   // 78 beats 854x480 (84) and 800x600 (150)
+      {800, 450, 0, {800, 450, 1}},
+      {330, 250, 1, {640, 480, 2}},   // snapped to 320x240, then doubled
+      {851, 480, 1, {848, 480, 1}},   // 3 against 3: the first listed wins
+      {2000, 2000, 1, {1280, 960, 1}},
+  };
+  for (const Case& c : cases) {
+    const ScreenSizeChoice got = ChooseScreenSize(c.width, c.height, c.snap);
+    EXPECT_EQ(got.Width, c.expected.Width) << c.width << "x" << c.height;
+    EXPECT_EQ(got.Height, c.expected.Height) << c.width << "x" << c.height;
+    EXPECT_EQ(got.Scale, c.expected.Scale) << c.width << "x" << c.height;
+  }
+}
+
+TEST(MainRoutineTest, FrameDivisor) {
+  const std::pair<uint8_t, int> cases[] = {{60, 1}, {30, 2}, {20, 3}, {0, 60}, {1, 60},
+                                           {0xFF, 60}, {0x80, 60}, {100, 0}};
+  for (const auto& [setting, divisor] : cases) EXPECT_EQ(FrameDivisorOfSetting(setting), divisor) << int(setting);
+}
+
+TEST(MainRoutineTest, FoldersAndLanguage) {
+  EXPECT_EQ(FolderOfModulePath("/games/one/Game"), "/games/one/");
+  EXPECT_EQ(FolderOfModulePath("C:\\a\\b\\Game.exe"), "C:\\a/b/");  // the first four stay
+  EXPECT_EQ(LanguageOfLocaleName(u"Japanese"), 0);
+  EXPECT_EQ(LanguageOfLocaleName(u"English"), 1);
+  EXPECT_EQ(LanguageOfLocaleName(u"japanese"), 1);
+}
+
+TEST(MainRoutineTest, LoadingGaugeTitles) {
+  const int32_t saved = UiLanguage;
+  UiLanguage = 0;
+  EXPECT_EQ(LoadingGaugeTitle(0), "起動中です、初期化処理を行っています □ □ □ □ ");
+  EXPECT_EQ(LoadingGaugeTitle(3), "起動中です、初期化処理を行っています ■ ■ ■ □ ");
+  EXPECT_EQ(LoadingGaugeTitle(4), "起動中です、初期化処理を行っています ■ ■ ■ ■ ");
+  CurrentGameSettings.SetDefaults();
+  CurrentGameSettings.Texts.assign(10, "");
+  CurrentGameSettings.Texts[0] = "Quest<TITLE_PLUS>";
+  CurrentGameSettings.Texts[8] = " v2";
+  EXPECT_EQ(LoadingGaugeTitle(-1), "Quest v2 v2 　　　　 F4:画面変更 / F8:情報変更");
+  UiLanguage = saved;
+}
+
+}  // namespace
