@@ -369,3 +369,35 @@ TEST(SoundModule, StreamThreadStartsAndEndsAtEveryProcessorCount) {
   }
   SetSoundProcessorCountForTest(0);
 }
+
+namespace {
+
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+}  // namespace
+
+TEST_F(SoundHarness, FilesStreamAndTakeTheLoopTextBesideThem) {
+  ScratchFolder dir;
+  const std::string wav = dir.Path("se.WAV"), src = dir.Path("src.wav"), ogg = dir.Path("bgm.v1.ogg");
+  ASSERT_TRUE(RunTool("sox -n -r 44100 -c 1 -b 16 '" + wav + "' synth 0.5 sine 440"));
+  ASSERT_TRUE(RunTool("sox -n -r 44100 -c 2 -b 16 '" + src + "' synth 4 sine 300"));
+  ASSERT_TRUE(RunTool("oggenc -Q -o '" + ogg + "' '" + src + "'"));
+  const std::string text = "\xEF\xBB\xBFLOOPSTART=44100\r\nLOOPLENGTH=88200\r\n";
+  WriteFileBytes(dir.Path("bgm.v1_loop.txt"), Bytes(text.begin(), text.end()));
+
+  const int fromFile = LoadSoundFileAsStreamW(Wide(wav).c_str());
+  ASSERT_NE(fromFile, -1);
+  EXPECT_EQ(GetSoundRecord(fromFile)->Stream.Sources[0].DataType, DX_SOUNDDATATYPE_FILE);
+  EXPECT_EQ(GetSoundHandleTotalSamples(fromFile), 22050);
+
+  const int bgm = LoadSoundMem(Wide(ogg).c_str(), 1);
+  ASSERT_NE(bgm, -1);
+  SOUND_HANDLE_DATA* s = GetSoundRecord(bgm);
+  EXPECT_EQ(s->Type, SOUNDTYPE_STREAM);
+  EXPECT_EQ(s->Stream.Sources[0].DataType, DX_SOUNDDATATYPE_MEMPRESS);
+  EXPECT_EQ(s->Stream.Sources[0].LoopSamplePosition, 44100);
+  EXPECT_EQ(s->Stream.Sources[0].LoopStartSamplePosition, 132300);
+  EXPECT_EQ(GetSoundHandleTotalTime(bgm), 4000);
+  EXPECT_EQ(GetSoundHandlePlayTime(bgm), 4000);
+  EXPECT_EQ(LoadSoundMem(Wide(dir.Path("missing.ogg")).c_str(), 1), -1);
+}

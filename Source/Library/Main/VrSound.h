@@ -303,6 +303,7 @@ int AllocateSoundHandle(int is3D, int keepFlag, int asyncFlag);
 int PrepareNextPlayBuffer(SOUND_HANDLE_DATA* sound, int restart);
 void AddSoundToPlayingLists(SOUND_HANDLE_DATA* sound);
 int EndStreamSoundHandle(SOUND_HANDLE_DATA* sound);
+void ReleaseNormalSoundBody(SOUND_HANDLE_DATA* sound);
 int PrepareStreamPlay(int handle, SOUND_HANDLE_DATA* sound, int playType, int restart, SOUNDBUFFER** buffer);
 
 struct LockedRegion {
@@ -353,6 +354,7 @@ int SetSoundHandleVolumeRaw(int value, int handle);
 int GetSoundHandleVolumeRaw(int channel, int handle);
 int SetSoundHandlePan(int pan, int handle);
 int GetSoundHandlePan(int handle);
+// Also takes (handle, frequency), the engine's order.
 int SetSoundHandleFrequency(int frequency, int handle);
 int GetSoundHandleFrequency(int handle);
 int SetSoundHandlePlayPosition(LONGLONG bytes, int handle);
@@ -370,7 +372,8 @@ int SetSoundVolumeCurve(int value);
 int SoundVolume255ToDb(int volume);
 LONGLONG MsToSamples(int rate, LONGLONG ms);
 LONGLONG SamplesToMs(int rate, LONGLONG samples);
-// The engine-facing names.
+// The engine-facing names: the play position in samples, and the total
+// length in milliseconds.
 LONGLONG GetSoundHandlePlaySample(int handle);
 LONGLONG GetSoundHandlePlayTime(int handle);
 

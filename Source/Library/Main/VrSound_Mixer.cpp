@@ -190,21 +190,18 @@ void Limit(Sample* work, int frames, Sample upper, Sample lower) {
       tl = static_cast<Sample>(gain * L);
       tr = static_cast<Sample>(gain * R);
     }
-    if (tl > upper || tl < lower) {
-      const float g = static_cast<float>(tl > upper ? upper : lower) / static_cast<float>(L);
-      o.LimiterGain = g;
+    // A value past the limit starts a new release from the gain that brings
+    // it exactly to full scale.
+    auto clip = [&](Sample tested, Sample sum) {
+      if (!(tested > upper || tested < lower)) return false;
+      gain = static_cast<float>(tested > upper ? upper : lower) / static_cast<float>(sum);
+      o.LimiterGain = gain;
       o.LimiterActive = 1;
       o.LimiterCount = 0;
-      gain = g;
-      tr = static_cast<Sample>(g * R);
-    }
-    if (tr > upper || tr < lower) {
-      const float g = static_cast<float>(tr > upper ? upper : lower) / static_cast<float>(R);
-      o.LimiterGain = g;
-      o.LimiterActive = 1;
-      o.LimiterCount = 0;
-      gain = g;
-    }
+      return true;
+    };
+    if (clip(tl, L)) tr = static_cast<Sample>(gain * R);
+    clip(tr, R);
     if (o.LimiterActive) {
       work[2 * i] = static_cast<Sample>(gain * L);
       work[2 * i + 1] = static_cast<Sample>(gain * R);

@@ -1,6 +1,7 @@
 // Playing and controlling a Sound handle: play, stop, volume, pan,
 // frequency, positions and lengths, the loop area, and the handle's end.
 #include <cmath>
+#include <utility>
 
 #include "VrMemory.h"
 #include "VrSound.h"
@@ -183,6 +184,11 @@ int GetSoundHandlePan(int handle) {
 }
 
 int SetSoundHandleFrequency(int frequency, int handle) {
+  // The engine's form passes (handle, frequency); a frequency is never a
+  // live Sound handle, so the order is told by which argument is one.
+  if (GetHandleRecordOfType(handle, HANDLETYPE_SOUND) == nullptr &&
+      GetHandleRecordOfType(frequency, HANDLETYPE_SOUND) != nullptr)
+    std::swap(frequency, handle);
   SOUND_HANDLE_DATA* s = GetSoundRecord(handle);
   if (s == nullptr) return -1;
   const int f = frequency == -1 ? 0 : frequency;
@@ -243,7 +249,7 @@ LONGLONG GetSoundHandlePlaySample(int handle) {
   return pos < 0 ? -1 : pos / s->Format.nBlockAlign;
 }
 
-LONGLONG GetSoundHandlePlayTime(int handle) { return GetSoundHandlePlayPositionTime(handle); }
+LONGLONG GetSoundHandlePlayTime(int handle) { return GetSoundHandleTotalTime(handle); }
 
 LONGLONG GetSoundHandleTotalSamples(int handle) {
   SOUND_HANDLE_DATA* s = GetSoundRecord(handle);
@@ -299,14 +305,7 @@ int EndSoundHandle(HandleHeader* record) {
   LeaveList(&SoundSysData.PlayingLock, &s->PlayingNode, &s->PlayingFlag);
   LeaveList(nullptr, &s->AutoDeleteNode, &s->AutoDelete);
   if (s->Type != SOUNDTYPE_STREAM) {
-    for (int i = 0; i < s->BufferNum; ++i)
-      if (s->Buffer[i].Valid) ReleaseSoundBuffer(&s->Buffer[i]);
-    if (s->PcmRefCount != nullptr && --*s->PcmRefCount == 0) {
-      FreeTrackedMemory(s->Pcm);
-      FreeTrackedMemory(s->PcmRefCount);
-    }
-    s->Pcm = nullptr;
-    s->PcmRefCount = nullptr;
+    ReleaseNormalSoundBody(s);
     return 0;
   }
   return EndStreamSoundHandle(s);

@@ -353,6 +353,19 @@ int AddStreamSourceFromMemImage(const SOUND_LOAD_PARAMS* p, const void* image, i
   return 0;
 }
 
+// The buffers and the shared PCM of a normal sound.
+void ReleaseNormalSoundBody(SOUND_HANDLE_DATA* s) {
+  for (int i = 0; i < s->BufferNum; ++i)
+    if (s->Buffer[i].Valid) ReleaseSoundBuffer(&s->Buffer[i]);
+  if (s->PcmRefCount != nullptr && --*s->PcmRefCount == 0) {
+    FreeTrackedMemory(s->Pcm);
+    FreeTrackedMemory(s->PcmRefCount);
+  }
+  s->Pcm = nullptr;
+  s->PcmRefCount = nullptr;
+  s->BufferNum = 0;
+}
+
 int EndStreamSoundHandle(SOUND_HANDLE_DATA* s) {
   STREAM_DATA& st = s->Stream;
   if (st.SharerCount > 0) {
@@ -656,18 +669,6 @@ void MoveStreamBody(SOUND_HANDLE_DATA* from, SOUND_HANDLE_DATA* to) {
   from->Stream.SourceNum = 0;
 }
 
-void ReleaseNormalBody(SOUND_HANDLE_DATA* s) {
-  for (int i = 0; i < s->BufferNum; ++i)
-    if (s->Buffer[i].Valid) ReleaseSoundBuffer(&s->Buffer[i]);
-  if (s->PcmRefCount != nullptr && --*s->PcmRefCount == 0) {
-    FreeTrackedMemory(s->Pcm);
-    FreeTrackedMemory(s->PcmRefCount);
-  }
-  s->Pcm = nullptr;
-  s->PcmRefCount = nullptr;
-  s->BufferNum = 0;
-}
-
 }  // namespace
 
 // The stream is built in a second handle first; only when that worked does
@@ -694,7 +695,7 @@ int ConvertToStreamSound(int handle) {
   const int frequency = s->Frequency;
   const int pan = s->Pan;
   StopSoundHandle(handle, 0);
-  ReleaseNormalBody(s);
+  ReleaseNormalSoundBody(s);
   MoveStreamBody(GetSoundRecord(temp), s);
   FreeHandle(temp);
   SetSoundHandleVolumeRaw(volume, handle);

@@ -113,6 +113,15 @@ void FillPcmFormat(SOUND_CONVERTER* c, int channels, int rate, int bytesPerSampl
   c->DestDataSize = kOggBlockBytes;
 }
 
+// After a decoder seek: the output buffer is empty and the next byte
+// delivered is the target sample.
+int RestartOutputAt(SOUND_CONVERTER* c, LONGLONG sample) {
+  c->DestDataValidNum = 0;
+  c->DestDataCompNum = 0;
+  c->DestDataCompNumAll = sample * c->OutFormat.nBlockAlign;
+  return 0;
+}
+
 }  // namespace
 
 int OggVorbis_Setup(SOUND_CONVERTER* c) {
@@ -150,10 +159,7 @@ int OggVorbis_Decode(SOUND_CONVERTER* c) {
 
 int OggVorbis_Seek(SOUND_CONVERTER* c, LONGLONG sample) {
   ov_pcm_seek(&Vorbis(c).File, sample);
-  c->DestDataValidNum = 0;
-  c->DestDataCompNum = 0;
-  c->DestDataCompNumAll = sample * c->OutFormat.nBlockAlign;
-  return 0;
+  return RestartOutputAt(c, sample);
 }
 
 LONGLONG OggVorbis_GetTotalSize(const SOUND_CONVERTER* c) {
@@ -207,10 +213,7 @@ int OggOpus_Decode(SOUND_CONVERTER* c) {
 
 int OggOpus_Seek(SOUND_CONVERTER* c, LONGLONG sample) {
   op_pcm_seek(Opus(c).File, sample);
-  c->DestDataValidNum = 0;
-  c->DestDataCompNum = 0;
-  c->DestDataCompNumAll = sample * c->OutFormat.nBlockAlign;
-  return 0;
+  return RestartOutputAt(c, sample);
 }
 
 LONGLONG OggOpus_GetTotalSize(const SOUND_CONVERTER* c) {
