@@ -1,6 +1,11 @@
 // The shell's own work in one frame of a game with no events: the frame
-// update and the input poll, outside the pacing wait.
+// update and the input poll, outside the pacing wait, with the library
+// started (its window, keyboard, mouse and pads) and software rendering.
 #include <benchmark/benchmark.h>
+
+#include "VrGraphics_ShellServices.h"
+#include "VrSystemWin.h"
+#include "VrWindow.h"
 
 #include "engine/data/GameSettings.h"
 #include "engine/presentation/PresentationServices.h"
@@ -11,6 +16,12 @@
 namespace {
 
 void ShellFrame(benchmark::State& state) {
+  ViRer::AllowDirect3D11(0);
+  if (ViRer::LibraryInit() != 0) {
+    state.SkipWithError("the library did not start");
+    return;
+  }
+  ViRer::SetAlwaysRunFlag(1);
   CurrentGameSettings.SetDefaults();
   CurrentGameSettings.EditorVersion = 300;
   ResetInputGlobals();
@@ -26,9 +37,10 @@ void ShellFrame(benchmark::State& state) {
     ++frames;
   }
   state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-  state.counters["us_per_frame"] = benchmark::Counter(
+  state.counters["shell_time_per_frame"] = benchmark::Counter(
       static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
       benchmark::Counter::OneK::kIs1000);
+  ViRer::LibraryEnd();
 }
 BENCHMARK(ShellFrame);
 

@@ -52,9 +52,9 @@ void ReadBasicSettings() {
   if (LoadGameSettings(CurrentGameSettings, AbsoluteDataFolder + "BasicData/Game.dat", 0,
                        StartupKeyText) == 0)
     LoadGameSettings(CurrentGameSettings, ExeFolder + "Game.dat", 1, StartupKeyText);
-  const std::string& language = CurrentGameSettings.TextEncodingLocale;
-  SettingsLanguageText = language;
-  if (!language.empty() && language != "Japanese") UiLanguage = 1;
+  // The basic settings of this runtime's format carry no language text, so
+  // the language chosen from the system locale stays.
+  if (!SettingsLanguageText.empty() && SettingsLanguageText != "Japanese") UiLanguage = 1;
   MapSamplingMode = CurrentGameSettings.SettingBytes[18];
   ViRer::SetAlwaysRunFlag(CurrentGameSettings.SettingBytes[19]);
   ViRer::SetMouseCursorVisible(ScreenState.CursorVisible);

@@ -120,4 +120,19 @@ TEST_F(FramePacingTest, FullSpeedUsesAndClearsTheWaitCarry) {
   EXPECT_GE(g_NowUs - before, 21000);
 }
 
+TEST_F(FramePacingTest, FrameCountersGiveFramesPerSecond) {
+  for (int frame = 0; frame < 121; ++frame) {
+    UpdateFrameCounters(1);
+    g_NowUs += 16667;
+  }
+  EXPECT_GE(FramesPerSecond, 59);
+  EXPECT_LE(FramesPerSecond, 61);
+  for (int frame = 0; frame < 61; ++frame) {  // one second at 30 frames per second
+    UpdateFrameCounters(1);
+    g_NowUs += 33333;
+  }
+  EXPECT_GE(FramesPerSecond, 29);
+  EXPECT_LE(FramesPerSecond, 31);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/ErrorReportHook.h"
+#include "engine/shell/EngineGlobals.h"
 
 namespace {
 
@@ -142,6 +143,36 @@ TEST_F(InputTest, PressedKeyScanWithEdge) {
   last = 30;
   EXPECT_EQ(GetPressedKeyCode(0, 1, last, 0), 0);  // the same key as last
   EXPECT_EQ(last, 0);
+}
+
+TEST_F(InputTest, MousePositionClampedAndScaledAndOverridesCleared) {
+  const int savedScale = DisplayScale;
+  struct Case {
+    int scale, x, y, gameX, gameY;
+  } cases[] = {{1, 700, 100, 640, 100}, {2, 700, 100, 320, 50}, {2, -5, 481, 0, 240}};
+  for (const Case& c : cases) {
+    DisplayScale = c.scale;
+    InputState.MouseOverrideX = c.x;
+    InputState.MouseOverrideY = c.y;
+    PollInput(InputState);
+    EXPECT_EQ(InputState.MouseX, c.gameX) << c.x;
+    EXPECT_EQ(InputState.MouseY, c.gameY) << c.y;
+    EXPECT_EQ(InputState.MouseOverrideX, INPUT_MOUSE_NO_OVERRIDE);
+  }
+  DisplayScale = savedScale;
+}
+
+TEST_F(InputTest, ForcedButtonsLastOneFrame) {
+  InputState.ForcedButton[BUTTON_CANCEL] = 1;
+  InputState.ForcedDirection[DIR_LEFT] = 1;
+  PollInput(InputState);
+  EXPECT_EQ(InputState.Button[BUTTON_CANCEL], 1);
+  EXPECT_EQ(InputState.ButtonPressed[BUTTON_CANCEL], 1);
+  EXPECT_EQ(InputState.GameButton[BUTTON_CANCEL], 1);
+  EXPECT_EQ(InputState.Direction[DIR_LEFT], 1);
+  PollInput(InputState);
+  EXPECT_EQ(InputState.Button[BUTTON_CANCEL], 0);
+  EXPECT_EQ(InputState.Direction[DIR_LEFT], 0);
 }
 
 TEST_F(InputTest, InputByteOfFrame) {
