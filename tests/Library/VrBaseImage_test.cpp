@@ -414,29 +414,34 @@ TEST(BlockImages, Dxt1FourColourEndpoints) {
 }
 
 TEST(BlockImages, ExplicitAndInterpolatedAlpha) {
-  // DXT3: nibble 0xF, 0x8 on row 0; rows 2, 3 in the second word.
-  std::vector<BYTE> dxt3 = {0x8F, 0x00, 0, 0, 0x00, 0x00, 0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
-  BASEIMAGE a = BlockImage(3, 4, 4, dxt3);
-  ASSERT_EQ(DecodeCompressedBaseImage(&a, 1), 0);
-  EXPECT_EQ(At(a, 0, 0) >> 24, 255u);
-  EXPECT_EQ(At(a, 1, 0) >> 24, 136u);
-  EXPECT_EQ(At(a, 0, 3) >> 24, 17u);
-  FreeBaseImage(&a);
-  // DXT5 a0 = 255 > a1 = 0: texel 0 index 2 (218), texel 1 index 7 (36).
-  std::vector<BYTE> dxt5 = {255, 0, 0x3A, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
-  BASEIMAGE b = BlockImage(5, 4, 4, dxt5);
-  ASSERT_EQ(DecodeCompressedBaseImage(&b, 1), 0);
-  EXPECT_EQ(At(b, 0, 0) >> 24, 218u);
-  EXPECT_EQ(At(b, 1, 0) >> 24, 36u);
-  EXPECT_EQ(At(b, 2, 0) >> 24, 255u);  // index 0 is a0
-  FreeBaseImage(&b);
-  // a0 = 0 <= a1 = 255: index 6 is 0 and 7 is 255.
-  std::vector<BYTE> dxt5b = {0, 255, 0xFE, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
-  BASEIMAGE c = BlockImage(5, 4, 4, dxt5b);
-  ASSERT_EQ(DecodeCompressedBaseImage(&c, 1), 0);
-  EXPECT_EQ(At(c, 0, 0) >> 24, 0u);
-  EXPECT_EQ(At(c, 1, 0) >> 24, 255u);
-  FreeBaseImage(&c);
+  const BYTE white[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+  struct Case {
+    const char* what;
+    int kind;
+    std::vector<BYTE> alphaBlock;
+    int x, y;
+    DWORD alpha;
+  } cases[] = {
+      // DXT3: nibble 0xF and 0x8 on row 0; rows 2 and 3 in the second word.
+      {"nibble F", 3, {0x8F, 0, 0, 0, 0, 0, 0x01, 0}, 0, 0, 255},
+      {"nibble 8", 3, {0x8F, 0, 0, 0, 0, 0, 0x01, 0}, 1, 0, 136},
+      {"row 3", 3, {0x8F, 0, 0, 0, 0, 0, 0x01, 0}, 0, 3, 17},
+      // DXT5 with a0 = 255 > a1 = 0: indices 2, 7, 0 for texels 0, 1, 2.
+      {"a2", 5, {255, 0, 0x3A, 0, 0, 0, 0, 0}, 0, 0, 218},
+      {"a7", 5, {255, 0, 0x3A, 0, 0, 0, 0, 0}, 1, 0, 36},
+      {"a0", 5, {255, 0, 0x3A, 0, 0, 0, 0, 0}, 2, 0, 255},
+      // a0 = 0 <= a1 = 255: index 6 is 0 and index 7 is 255.
+      {"a6 of the five-step ramp", 5, {0, 255, 0xFE, 0, 0, 0, 0, 0}, 0, 0, 0},
+      {"a7 of the five-step ramp", 5, {0, 255, 0xFE, 0, 0, 0, 0, 0}, 1, 0, 255},
+  };
+  for (const Case& c : cases) {
+    std::vector<BYTE> block = c.alphaBlock;
+    block.insert(block.end(), white, white + 8);
+    BASEIMAGE image = BlockImage(c.kind, 4, 4, block);
+    ASSERT_EQ(DecodeCompressedBaseImage(&image, 1), 0);
+    EXPECT_EQ(At(image, c.x, c.y), (c.alpha << 24) | 0xFFFFFF) << c.what;
+    FreeBaseImage(&image);
+  }
 }
 
 TEST(BlockImages, PremultipliedKindsAreStraightened) {

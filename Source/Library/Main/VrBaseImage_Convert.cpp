@@ -1,5 +1,9 @@
 // ConvertImagePixels: the cascade of whole-rectangle cases, the per-pair
 // loops of common format pairs and the general per-pixel rule.
+//
+// The pair loops are written for the compiler to vectorise, which it does at
+// its higher optimisation level only.
+#pragma GCC optimize("O3")
 #include <cstring>
 
 #include "VrBaseImage.h"
@@ -79,6 +83,16 @@ void RunPairLoop(const Job& j, Op op) {
     const BYTE* s = j.SrcRow(y);
     BYTE* d = j.DstRow(y);
     const BYTE* const end = s + static_cast<ptrdiff_t>(j.width) * SrcBytes;
+    if constexpr (SrcBytes == 3) {
+      // Four 3-byte pixels from three 32-bit words.
+      for (; end - s >= 12; s += 12, d += 4 * DstBytes) {
+        const DWORD w0 = Load(s, 32), w1 = Load(s + 4, 32), w2 = Load(s + 8, 32);
+        Store(d, DstBytes * 8, op(w0 & 0xFFFFFF));
+        Store(d + DstBytes, DstBytes * 8, op((w0 >> 24) | ((w1 & 0xFFFF) << 8)));
+        Store(d + 2 * DstBytes, DstBytes * 8, op((w1 >> 16) | ((w2 & 0xFF) << 16)));
+        Store(d + 3 * DstBytes, DstBytes * 8, op(w2 >> 8));
+      }
+    }
     for (; s != end; s += SrcBytes, d += DstBytes) Store(d, DstBytes * 8, op(Load(s, SrcBytes * 8)));
   }
 }
@@ -138,16 +152,16 @@ inline void Split16(DWORD v, const Fields16& f, DWORD& r, DWORD& g, DWORD& b) {
   b = (v >> f.bs) & ((1u << f.bw) - 1);
 }
 
-template <int DstBytes>
 // opaque is the alpha of every pixel (0 for XRGB8); alphaBit, when not 0,
 // takes it from the source's alpha bit; keyed gives alpha 0 to the key.
-void RunZeroFill(const Job& j, const Fields16& f, bool bgr, DWORD opaque, DWORD alphaBit, DWORD keyRGB, bool keyed) {
-  RunPairLoop<2, DstBytes>(j, [&](DWORD v) {
+template <int DstBytes, Fields16 F>
+void RunZeroFill(const Job& j, bool bgr, DWORD opaque, DWORD alphaBit, DWORD keyRGB, bool keyed) {
+  RunPairLoop<2, DstBytes>(j, [=](DWORD v) {
     DWORD r, g, b;
-    Split16(v, f, r, g, b);
+    Split16(v, F, r, g, b);
     DWORD a = alphaBit == 0 ? opaque : ((v & alphaBit) ? 0xFF : 0);
     if (keyed) a = ((r << 16) | (g << 8) | b) == keyRGB ? 0 : 0xFF;
-    return Place32(bgr, r << (8 - f.rw), g << (8 - f.gw), b << (8 - f.bw), DstBytes == 4 ? a : 0);
+    return Place32(bgr, r << (8 - F.rw), g << (8 - F.gw), b << (8 - F.bw), DstBytes == 4 ? a : 0);
   });
 }
 
@@ -195,8 +209,11 @@ bool TryPairLoops(const Job& j) {
       return true;
     }
     if ((s == kR5G6B5 || s == kX1R5G5B5) && (d == kARGB8 || d == kABGR8)) {
-      const Fields16& f = s == kR5G6B5 ? k565 : k555;
-      RunZeroFill<4>(j, f, dBgr, 0xFF, 0, KeyFor16(j.transColor, f), true);
+      if (s == kR5G6B5) {
+        RunZeroFill<4, k565>(j, dBgr, 0xFF, 0, KeyFor16(j.transColor, k565), true);
+      } else {
+        RunZeroFill<4, k555>(j, dBgr, 0xFF, 0, KeyFor16(j.transColor, k555), true);
+      }
       return true;
     }
     return false;
@@ -255,9 +272,9 @@ bool TryPairLoops(const Job& j) {
       return false;
     case kR5G6B5:
       if (d == kX1R5G5B5) return RunPairLoop<2, 2>(j, [](DWORD v) { return ((v >> 1) & 0x7C00) | ((v >> 1) & 0x3E0) | (v & 0x1F); }), true;
-      if (d == kRGB8) return RunZeroFill<3>(j, k565, false, 0, 0, 0, false), true;
-      if (d == kXRGB8) return RunZeroFill<4>(j, k565, false, 0, 0, 0, false), true;
-      if (d == kABGR8) return RunZeroFill<4>(j, k565, true, 0xFF, 0, 0, false), true;
+      if (d == kRGB8) return RunZeroFill<3, k565>(j, false, 0, 0, 0, false), true;
+      if (d == kXRGB8) return RunZeroFill<4, k565>(j, false, 0, 0, 0, false), true;
+      if (d == kABGR8) return RunZeroFill<4, k565>(j, true, 0xFF, 0, 0, false), true;
       return false;
     case kX1R5G5B5:
     case kA1R5G5B5:
@@ -267,12 +284,12 @@ bool TryPairLoops(const Job& j) {
           return ((v & 0x7C00) << 1) | ((g5 * 2 + (g5 & 1)) << 5) | (v & 0x1F);
         }), true;
       }
-      if (s == kX1R5G5B5 && (d == kARGB8 || d == kABGR8)) return RunZeroFill<4>(j, k555, dBgr, 0xFF, 0, 0, false), true;
-      if (s == kA1R5G5B5 && d == kABGR8) return RunZeroFill<4>(j, k555, true, 0xFF, 0x8000, 0, false), true;
+      if (s == kX1R5G5B5 && (d == kARGB8 || d == kABGR8)) return RunZeroFill<4, k555>(j, dBgr, 0xFF, 0, 0, false), true;
+      if (s == kA1R5G5B5 && d == kABGR8) return RunZeroFill<4, k555>(j, true, 0xFF, 0x8000, 0, false), true;
       return false;
     case kR5G5B5X1:  // green6 = green5 << 1 lands where green5 was
       if (d == kR5G6B5) return RunPairLoop<2, 2>(j, [](DWORD v) { return (v & 0xF800) | (v & 0x7C0) | ((v >> 1) & 0x1F); }), true;
-      if (d == kARGB8 || d == kABGR8) return RunZeroFill<4>(j, k555x1, dBgr, 0xFF, 0, 0, false), true;
+      if (d == kARGB8 || d == kABGR8) return RunZeroFill<4, k555x1>(j, dBgr, 0xFF, 0, 0, false), true;
       return false;
     default:
       return false;
@@ -288,7 +305,7 @@ struct ChannelPlan {
 
 inline DWORD Widen(DWORD x, const ChannelPlan& c) {
   if (c.d == 0) return x;
-  if (c.d > 0) return x >> c.d;
+  if (c.d > 0) return c.d >= 32 ? 0 : x >> c.d;
   if (c.srcMax == 0) return 0;
   return (x << -c.d) + (c.grow * x) / c.srcMax;
 }
@@ -297,7 +314,7 @@ ChannelPlan MakePlan(int srcWidth, int dstWidth, DWORD srcMax, bool convert) {
   ChannelPlan c;
   c.d = convert ? static_cast<signed char>(srcWidth - dstWidth) : 0;
   c.srcMax = srcMax;
-  c.grow = c.d < 0 ? (1u << -c.d) - 1 : 0;
+  c.grow = c.d < 0 ? (c.d <= -32 ? 0xFFFFFFFFu : (1u << -c.d) - 1) : 0;
   return c;
 }
 
@@ -394,8 +411,8 @@ void GeneralRule(Job& j) {
     const BYTE* a = j.useAlphaImage ? j.AlphaRow(y) : nullptr;
     for (int x = 0; x < j.width; ++x, s += j.sf->bytesPerPixel, d += df->bytesPerPixel) {
       DWORD v;
-      float vf[4];
-      DWORD v16[4];
+      float vf[4] = {};
+      DWORD v16[4] = {};
       if (srcWide) {
         ReadWide(j.sf, s, vf, v16);
         if (dstWide) {

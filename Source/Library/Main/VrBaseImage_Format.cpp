@@ -88,6 +88,14 @@ void WritePixelValue(BYTE* p, int bytes, DWORD v) {
   for (int i = 0; i < bytes && i < 4; ++i) p[i] = static_cast<BYTE>(v >> (8 * i));
 }
 
+// A component 0..255 cut to the channel's width (kept whole and moved up
+// for channels wider than 8 bits) at the channel's place.
+DWORD PlaceChannel(int c, int width, int shift) {
+  if (width <= 0) return 0;
+  const DWORD v = static_cast<DWORD>(c & 0xFF);
+  return (width <= 8 ? v >> (8 - width) : v << (width - 8)) << shift;
+}
+
 int ScaleTo8(DWORD value, int width) { return width == 0 ? 0 : static_cast<int>(value * 255u / LowBits(width)); }
 
 int PixelInside(const BASEIMAGE* image, int x, int y) {
@@ -114,44 +122,20 @@ int MakeColorFormat(COLOR_FORMAT* format, int bitDepth, DWORD redMask, DWORD gre
   return 0;
 }
 
-int MakeARGB8ColorFormat(COLOR_FORMAT* f) {
-  SetMasks(f, 4, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, 0);
-  SetUnusedRun(f);
+// A preset layout; withRun also sets unusedShift and unusedWidth.
+static int ApplyPreset(COLOR_FORMAT* f, int bytes, DWORD r, DWORD g, DWORD b, DWORD a, DWORD unused, bool withRun) {
+  SetMasks(f, bytes, r, g, b, a, unused);
+  if (withRun) SetUnusedRun(f);
   return 0;
 }
 
-int MakeABGR8ColorFormat(COLOR_FORMAT* f) {
-  SetMasks(f, 4, 0xFF, 0xFF00, 0xFF0000, 0xFF000000, 0);
-  SetUnusedRun(f);
-  return 0;
-}
-
-int MakeXRGB8ColorFormat(COLOR_FORMAT* f) {
-  SetMasks(f, 4, 0xFF0000, 0xFF00, 0xFF, 0, 0xFF000000);
-  SetUnusedRun(f);
-  return 0;
-}
-
-int MakeFullColorFormat(COLOR_FORMAT* f) {
-  SetMasks(f, 3, 0xFF0000, 0xFF00, 0xFF, 0, 0);
-  return 0;
-}
-
-int MakeBGR8ColorFormat(COLOR_FORMAT* f) {
-  SetMasks(f, 3, 0xFF, 0xFF00, 0xFF0000, 0, 0);
-  SetUnusedRun(f);
-  return 0;
-}
-
-int MakeR5G6B5ColorFormat(COLOR_FORMAT* f) {
-  SetMasks(f, 2, 0xF800, 0x7E0, 0x1F, 0, 0);
-  return 0;
-}
-
-int MakeX1R5G5B5ColorFormat(COLOR_FORMAT* f) {
-  SetMasks(f, 2, 0x7C00, 0x3E0, 0x1F, 0, 0x8000);
-  return 0;
-}
+int MakeARGB8ColorFormat(COLOR_FORMAT* f) { return ApplyPreset(f, 4, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, 0, true); }
+int MakeABGR8ColorFormat(COLOR_FORMAT* f) { return ApplyPreset(f, 4, 0xFF, 0xFF00, 0xFF0000, 0xFF000000, 0, true); }
+int MakeXRGB8ColorFormat(COLOR_FORMAT* f) { return ApplyPreset(f, 4, 0xFF0000, 0xFF00, 0xFF, 0, 0xFF000000, true); }
+int MakeFullColorFormat(COLOR_FORMAT* f) { return ApplyPreset(f, 3, 0xFF0000, 0xFF00, 0xFF, 0, 0, false); }
+int MakeBGR8ColorFormat(COLOR_FORMAT* f) { return ApplyPreset(f, 3, 0xFF, 0xFF00, 0xFF0000, 0, 0, true); }
+int MakeR5G6B5ColorFormat(COLOR_FORMAT* f) { return ApplyPreset(f, 2, 0xF800, 0x7E0, 0x1F, 0, 0, false); }
+int MakeX1R5G5B5ColorFormat(COLOR_FORMAT* f) { return ApplyPreset(f, 2, 0x7C00, 0x3E0, 0x1F, 0, 0x8000, false); }
 
 int MakePaletteColorFormat(COLOR_FORMAT* f) {
   SetPal8(f, 0);
@@ -283,12 +267,9 @@ DWORD PackColorForFormat(const COLOR_FORMAT* f, int r, int g, int b, int a) {
     }
     return static_cast<DWORD>(best);
   }
-  auto place = [](int c, int width, int shift) -> DWORD {
-    return width > 0 ? (static_cast<DWORD>(c & 0xFF) >> (8 - width)) << shift : 0;
-  };
-  DWORD v = place(r, f->redWidth, f->redShift) + place(g, f->greenWidth, f->greenShift) +
-            place(b, f->blueWidth, f->blueShift) + f->unusedMask;
-  if (f->alphaWidth > 0) v += place(a, f->alphaWidth, f->alphaShift);
+  DWORD v = PlaceChannel(r, f->redWidth, f->redShift) + PlaceChannel(g, f->greenWidth, f->greenShift) +
+            PlaceChannel(b, f->blueWidth, f->blueShift) + f->unusedMask;
+  if (f->alphaWidth > 0) v += PlaceChannel(a, f->alphaWidth, f->alphaShift);
   return v;
 }
 
@@ -368,7 +349,9 @@ DWORD GetBaseImagePixelARGB(const BASEIMAGE* image, int x, int y) {
   const BYTE* p = image->pixels + static_cast<ptrdiff_t>(y) * image->pitch + static_cast<ptrdiff_t>(x) * f.bytesPerPixel;
   const DWORD v = f.bytesPerPixel >= 2 && f.bytesPerPixel <= 4 ? ReadPixelValue(p, f.bytesPerPixel) : 0;
   auto place = [&](DWORD mask, int shift, int width, int top) -> DWORD {
-    return width == 0 ? 0 : ((v & mask) >> shift) << (top - width);
+    if (width == 0) return 0;
+    const DWORD raw = (v & mask) >> shift;
+    return width <= 8 ? raw << (top - width) : (raw >> (width - 8)) << (top - 8);
   };
   DWORD out = place(f.blueMask, f.blueShift, f.blueWidth, 8) | place(f.greenMask, f.greenShift, f.greenWidth, 16) |
               place(f.redMask, f.redShift, f.redWidth, 24);
@@ -381,11 +364,8 @@ DWORD MakeScreenColor(int r, int g, int b) {
     return 0xFF000000u | (static_cast<DWORD>(r & 0xFF) << 16) | (static_cast<DWORD>(g & 0xFF) << 8) | (b & 0xFF);
   }
   const COLOR_FORMAT* f = MemImg_GetColorData(g_BaseImageScreen.screenDepth == 16 ? 0 : 1, 0, 0);
-  auto place = [](int c, int width, int shift) -> DWORD {
-    return width > 0 ? (static_cast<DWORD>(c & 0xFF) >> (8 - width)) << shift : 0;
-  };
-  return place(r, f->redWidth, f->redShift) + place(g, f->greenWidth, f->greenShift) +
-         place(b, f->blueWidth, f->blueShift) + f->unusedMask;
+  return PlaceChannel(r, f->redWidth, f->redShift) + PlaceChannel(g, f->greenWidth, f->greenShift) +
+         PlaceChannel(b, f->blueWidth, f->blueShift) + f->unusedMask;
 }
 
 int SplitScreenColor(DWORD code, int* r, int* g, int* b) {

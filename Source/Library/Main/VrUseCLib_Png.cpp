@@ -197,16 +197,19 @@ inline int Predict(int a, int b, int c) {
 
 // Depths 8 and 16: one raw row reconstructed straight into its output row;
 // the output pixels to the left and above are the references.
-template <int Filter, bool HasAbove>
+template <int Filter, bool HasAbove, int Channels, int SampleBytes>
 void FusedRow(const BYTE* raw, BYTE* out, const BYTE* above, const PngPlan& p) {
-  const int step = p.channels * p.sampleBytes, ob = p.outBytes;
+  constexpr int step = Channels * SampleBytes;
+  const int ob = p.outBytes;
+  int offsets[Channels];
+  for (int c = 0; c < Channels; ++c) offsets[c] = p.offsets[c];
   for (int x = 0; x < p.width; ++x, raw += step, out += ob) {
-    for (int c = 0; c < p.channels; ++c) {
-      const int o = p.offsets[c];
+    for (int c = 0; c < Channels; ++c) {
+      const int o = offsets[c];
       const int a = x ? out[o - ob] : 0;
       const int b = HasAbove ? above[o] : 0;
       const int ul = HasAbove && x ? above[o - ob] : 0;
-      out[o] = static_cast<BYTE>(raw[c * p.sampleBytes] + Predict<Filter>(a, b, ul));
+      out[o] = static_cast<BYTE>(raw[c * SampleBytes] + Predict<Filter>(a, b, ul));
     }
     if (HasAbove) above += ob;
     if (p.greyCopies) out[1] = out[2] = out[0];
@@ -216,10 +219,31 @@ void FusedRow(const BYTE* raw, BYTE* out, const BYTE* above, const PngPlan& p) {
 }
 
 using FusedRowFn = void (*)(const BYTE*, BYTE*, const BYTE*, const PngPlan&);
-constexpr FusedRowFn kFusedRows[5][2] = {
-    {FusedRow<0, false>, FusedRow<0, true>}, {FusedRow<1, false>, FusedRow<1, true>},
-    {FusedRow<2, false>, FusedRow<2, true>}, {FusedRow<3, false>, FusedRow<3, true>},
-    {FusedRow<4, false>, FusedRow<4, true>}};
+
+// [filter][has a row above] for one channel count and sample size.
+template <int Channels, int SampleBytes>
+struct FusedRowTable {
+  template <int Filter>
+  static constexpr FusedRowFn Pick(bool above) {
+    return above ? FusedRow<Filter, true, Channels, SampleBytes> : FusedRow<Filter, false, Channels, SampleBytes>;
+  }
+  static FusedRowFn Get(int filter, bool above) {
+    static constexpr FusedRowFn table[5][2] = {{Pick<0>(false), Pick<0>(true)}, {Pick<1>(false), Pick<1>(true)},
+                                               {Pick<2>(false), Pick<2>(true)}, {Pick<3>(false), Pick<3>(true)},
+                                               {Pick<4>(false), Pick<4>(true)}};
+    return table[filter][above];
+  }
+};
+
+FusedRowFn ChooseFusedRow(const PngPlan& p, int filter, bool above) {
+  const bool wide = p.sampleBytes == 2;
+  switch (p.channels) {
+    case 1: return wide ? FusedRowTable<1, 2>::Get(filter, above) : FusedRowTable<1, 1>::Get(filter, above);
+    case 2: return wide ? FusedRowTable<2, 2>::Get(filter, above) : FusedRowTable<2, 1>::Get(filter, above);
+    case 3: return wide ? FusedRowTable<3, 2>::Get(filter, above) : FusedRowTable<3, 1>::Get(filter, above);
+    default: return wide ? FusedRowTable<4, 2>::Get(filter, above) : FusedRowTable<4, 1>::Get(filter, above);
+  }
+}
 
 // Depths 1, 2, 4: the raw row unfiltered in place, byte distance 1.
 void UnfilterInPlace(BYTE* row, const BYTE* above, size_t length, int filter) {
@@ -263,7 +287,7 @@ bool ReconstructRows(BYTE* raw, const PngPlan& p, BASEIMAGE* image) {
     if (filter > 4) return false;
     BYTE* out = image->pixels + static_cast<ptrdiff_t>(y) * image->pitch;
     if (p.depth >= 8) {
-      kFusedRows[filter][y > 0](row + 1, out, y > 0 ? out - image->pitch : nullptr, p);
+      ChooseFusedRow(p, filter, y > 0)(row + 1, out, y > 0 ? out - image->pitch : nullptr, p);
     } else {
       UnfilterInPlace(row + 1, y > 0 ? row + 1 - rowBytes : nullptr, rowBytes - 1, filter);
       UnpackLowDepthRow(row + 1, out, p);
