@@ -4,6 +4,7 @@
 
 ScreenStateRecord ScreenState;
 SystemRuntimeState SystemRuntime;
+SoundManagerRecord SoundManager;
 
 void ScreenStateConstruct(ScreenStateRecord& state) { state = ScreenStateRecord{}; }
 void ScreenStateReset(ScreenStateRecord& state) { state = ScreenStateRecord{}; }
@@ -37,6 +38,6 @@ void PlayGameSound(int, int, int, int, int) {}
 void UpdateSoundFades() {}
 void StopSoundEffects(int) {}
 void ReleaseIdleSounds(int) {}
-void SoundManagerReset() {}
+void SoundManagerReset() { SoundManager = SoundManagerRecord{}; }
 void SoundManagerResizeTables() {}
 void MidiPlayerClearList() {}

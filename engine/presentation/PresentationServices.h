@@ -44,8 +44,16 @@ struct SystemRuntimeState {
   uint8_t MouseClipped = 0;
 };
 
+// The engine's sound front end: the reserved slots of background music,
+// background sound and sound effects that sounds played by file name use.
+struct SoundManagerRecord {
+  int32_t FirstReservedSlot[3] = {-11, -11, -11};
+  int32_t UsedReservedSlots[3] = {0, 0, 0};
+};
+
 extern ScreenStateRecord ScreenState;
 extern SystemRuntimeState SystemRuntime;
+extern SoundManagerRecord SoundManager;
 
 // The message or choice window's drawable.
 struct TextRenderer {

@@ -2,6 +2,8 @@
 
 #include "VrGraphics_ShellServices.h"
 #include "VrInputWin.h"
+#include "VrSound.h"
+#include "VrSystemWin_Steps.h"
 #include "VrWindow.h"
 #include "engine/data/CommonEvent.h"
 #include "engine/data/Database.h"
@@ -71,9 +73,20 @@ void ReloadCommonEvents() {
 void ResetSound() {
   for (int kind = 0; kind < 3; ++kind) PlayGameSound(kind, -1, 0, 0, -1);
   for (int i = 0; i < 3; ++i) UpdateSoundFades();
+  ViRer::DeleteAllSoundHandles(0);
   SoundManagerReset();
   SoundManagerResizeTables();
   UpdateSoundFades();
+}
+
+// The last ten entries of system-database types 1, 2 and 3 serve sounds
+// played by file name.
+void ReserveSoundSlots() {
+  for (int kind = 0; kind < 3; ++kind) {
+    const int32_t entries = GetDatabaseEntryCount(SystemDatabase, kind + 1);
+    SoundManager.FirstReservedSlot[kind] = (entries > 0 ? entries : -1) - 10;
+    SoundManager.UsedReservedSlots[kind] = 0;
+  }
 }
 
 void ResetReplay() {
@@ -165,6 +178,7 @@ void GameSceneSetUp(GameScene& scene) {
 void StartNewGame(GameScene& scene) {
   static bool firstPass = true;
   ViRer::DeleteAllGraphHandles(0);
+  ViRer::DeleteAllSoftImages();
   ResetMaskScreen();
   CreateScreenBuffers();
   ClearPictureList(1);
@@ -180,6 +194,7 @@ void StartNewGame(GameScene& scene) {
   LoadIconList();
   CreateScreenBuffers();
   SystemRuntimeConstruct(SystemRuntime);
+  ReserveSoundSlots();
   ReplaceGameRecords();
   ApplyFrameSkipMode();
   GlobalSaveSystem = SaveSystem{};

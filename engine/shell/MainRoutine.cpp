@@ -6,6 +6,7 @@
 #include "VrFile.h"
 #include "VrGraphics_ShellServices.h"
 #include "VrLog.h"
+#include "VrSound.h"
 #include "VrSystemWin.h"
 #include "VrWindow.h"
 #include "engine/catalogue/MessageCatalogue.h"
@@ -156,6 +157,7 @@ void ApplyBasicSettings() {
   LoadGameSettings(CurrentGameSettings, AbsoluteDataFolder + "BasicData/Game.dat", 1, StartupKeyText);
   uint8_t* bytes = CurrentGameSettings.SettingBytes;
   ViRer::SetGraphCreateOptionA(0);
+  ViRer::SetSoundVolumeCurve(CurrentGameSettings.EditorVersion <= 210 ? 1 : 0);
   ViRer::SetAlwaysRunFlag(1);
   MidiAvailable = 1;
   bytes[15] = std::max<uint8_t>(bytes[15], 4);

@@ -3,7 +3,9 @@
 
 #include "VrFile.h"
 #include "VrGraphics_ShellServices.h"
+#include "VrSound.h"
 #include "VrSystemWin.h"
+#include "VrSystemWin_Steps.h"
 #include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/GameIni.h"
@@ -14,7 +16,9 @@ void ShutdownSteps() {
   for (const std::string& path : PreloadedArchiveList) ViRer::ReleasePreloadedArchive(path.c_str());
   ViRer::DeleteMaskLayer();
   ViRer::DeleteAllGraphHandles(0);
+  ViRer::DeleteAllSoftImages();
   ViRer::DeleteAllFontHandles();
+  ViRer::DeleteAllSoundHandles(0);
   if (MidiAvailable == 1) MidiPlayerClearList();
   WriteGameIni(0, CurrentFrameSkipMode);
   Sleep(100);
