@@ -12,7 +12,6 @@ HRESULT NotAvailable(T** object) {
 
 HRESULT XAudio2Create(void** engine, UINT, UINT) { return NotAvailable(engine); }
 HRESULT DirectMusicCreateLoader(void** loader) { return NotAvailable(loader); }
-HRESULT DirectSoundCreate(void** directSound) { return NotAvailable(directSound); }
 
 UINT WaveOut_Open(void** device) {
   if (device) *device = nullptr;

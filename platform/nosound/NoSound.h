@@ -1,6 +1,6 @@
 // The sound outputs that this system never selects (XAudio2, ASIO, waveOut,
-// DirectMusic) and DirectSound: each entry reports that the output is not
-// available, so the caller's branch for a missing output runs.
+// DirectMusic): each entry reports that the output is not available, so
+// the caller's branch for a missing output runs.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -9,7 +9,6 @@ inline constexpr HRESULT SOUND_OUTPUT_NOT_AVAILABLE = static_cast<HRESULT>(0x800
 
 HRESULT XAudio2Create(void** engine, UINT flags, UINT processor);
 HRESULT DirectMusicCreateLoader(void** loader);
-HRESULT DirectSoundCreate(void** directSound);
 // waveOutOpen's result: not 0 when no device opens.
 UINT WaveOut_Open(void** device);
 // The number of ASIO drivers found.

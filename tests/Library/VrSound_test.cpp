@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dsound/DSound.h"
 #include "platform/wasapi/Wasapi.h"
 #include "VrSound.h"
 #include "VrSoundWin.h"
@@ -333,12 +334,46 @@ TEST(SoundModule, StartTwiceFailsAndEndWithoutStartDeletesNothing) {
 // With no device and no fallback output, the start fails and leaves nothing.
 TEST(SoundModule, FailedStartLeavesNoTypeAndNoLock) {
   MMDevice_SetNoDevice(1);
+  DirectSound_SetUnavailable(1);
   EXPECT_EQ(StartSoundSystem(), -1);
+  DirectSound_SetUnavailable(0);
   MMDevice_SetNoDevice(0);
   EXPECT_EQ(SoundSysData.InitializeFlag, 0);
   EXPECT_EQ(SoundSysData.LocksCreated, 0);
   EXPECT_EQ(HandleTypeManagerTable[HANDLETYPE_SOUND].InitializeFlag, 0);
-  SoundSysData.Output.WasapiUnusable = 0;
+  EXPECT_EQ(IsSoundOutputStarted(), 0);
+}
+
+// Without an endpoint WASAPI gives up and DirectSound plays the buffers,
+// normal and streamed, on the same device.
+TEST(SoundModule, DirectSoundTakesOverWithoutAnEndpoint) {
+  MMDevice_SetNoDevice(1);
+  SetSoundProcessorCountForTest(4);
+  ASSERT_EQ(StartSoundSystem(), 0);
+  MMDevice_SetNoDevice(0);
+  EXPECT_EQ(SoundSysData.Output.SelfMixing.load(), 0);
+  std::vector<std::int16_t> v(4410, 1000);
+  const Bytes se = WaveFile({WaveChunk("fmt ", WaveFmtBody(1, 1, 44100, 16)), WaveChunk("data", PcmBytes16(v))});
+  const int a = LoadSoundHandleFromMemImage(se.data(), static_cast<int>(se.size()), 2, -1);
+  ASSERT_NE(a, -1);
+  EXPECT_EQ(GetSoundRecord(a)->BufferNum, 2);
+  ASSERT_EQ(PlaySoundHandle(a, DX_PLAYTYPE_BACK, 1), 0);
+  EXPECT_EQ(IsSoundHandlePlaying(a), 1);
+  const Bytes ramp = RampWave(30000);
+  SetSoundLoadDataType(DX_SOUNDDATATYPE_MEMPRESS);
+  const int s = LoadSoundHandleFromMemImage(ramp.data(), static_cast<int>(ramp.size()), 1, -1);
+  SetSoundLoadDataType(0);
+  ASSERT_NE(s, -1);
+  ASSERT_EQ(SetSoundHandleLoopAreaSample(1000, 3000, s), 0);
+  ASSERT_EQ(PlaySoundHandle(s, DX_PLAYTYPE_LOOP, 1), 0);
+  for (int i = 0; i < 40; ++i) Thread_Sleep(10);
+  EXPECT_EQ(IsSoundHandlePlaying(a), 0);  // 100 ms of sound is over
+  EXPECT_EQ(IsSoundHandlePlaying(s), 1);
+  const LONGLONG pos = GetSoundHandlePlaySample(s);
+  EXPECT_GE(pos, 1000);  // 400 ms in: past the first jump
+  EXPECT_LT(pos, 3000);
+  EXPECT_EQ(EndSoundSystem(), 0);
+  SetSoundProcessorCountForTest(0);
 }
 
 // The stream thread runs beside the main thread at 4 processors; a restart

@@ -206,6 +206,7 @@ struct SOUND_OUTPUT_STATE {
   std::atomic<int> SelfMixing;
   int XAudio2InUse;
   void* OutputObject;  // the value 1 for the outputs the own mixer feeds
+  void* PrimaryBuffer;  // DirectSound
   WAVEFORMATEXTENSIBLE OutputFormat;
   WAVEFORMATEX MixFormat;  // the mixer's copy
   int MixValidBits;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/dsound/DSound.h"
 #include "VrSound.h"
 #include "VrSoundWin.h"
 
@@ -38,6 +39,47 @@ void LinkAtMixerHead(SOUNDBUFFER* b) {
 
 int ClampPan(int pan) { return pan < -10000 ? -10000 : pan > 10000 ? 10000 : pan; }
 
+bool SelfMix() { return SoundSysData.Output.SelfMixing.load() != 0; }
+IDirectSoundBuffer* Ds(SOUNDBUFFER* b) { return static_cast<IDirectSoundBuffer*>(b->PlatformObject); }
+
+// A secondary buffer of `bytes` in `format`; the second try drops the
+// static, focus, position and frequency capabilities.
+int SetupSoundBufferVoice(SOUNDBUFFER* b, int bytes, const WAVEFORMATEX* format) {
+  auto* ds = static_cast<IDirectSound*>(SoundSysData.Output.OutputObject);
+  if (ds == nullptr) return -1;
+  const DWORD location = SoundSysData.Output.DSoundSoftwareFlag ? DSBCAPS_LOCSOFTWARE : DSBCAPS_STATIC;
+  WAVEFORMATEX f = *format;
+  DSBUFFERDESC desc{36, DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_GLOBALFOCUS | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN |
+                            DSBCAPS_CTRLFREQUENCY | location,
+                    static_cast<DWORD>(bytes), 0, &f};
+  IDirectSoundBuffer* buffer = nullptr;
+  if (FAILED(ds->CreateSoundBuffer(&desc, &buffer, nullptr))) {
+    desc.dwFlags = DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | location;
+    if (FAILED(ds->CreateSoundBuffer(&desc, &buffer, nullptr))) return -1;
+  }
+  b->PlatformObject = buffer;
+  return 0;
+}
+
+// Level (hundredths of dB) and pan folded into the one level and pan of a
+// stereo device buffer.
+void FoldLevelAndPan(int level, int pan, int* outLevel, int* outPan) {
+  const int l = level < -10000 ? -10000 : level > 0 ? 0 : level;
+  const int t = pan >= 0 ? 10000 - pan : 10000;
+  const int u = pan < 0 ? 10000 + pan : 10000;
+  const int a = t * (l + 10000) / 10000, b = u * (l + 10000) / 10000;
+  if (a > b) {
+    *outPan = -10000 - static_cast<int>(-10000.0f / static_cast<float>(a) * static_cast<float>(b));
+    *outLevel = a - 10000;
+  } else if (a < b) {
+    *outPan = 10000 - static_cast<int>(10000.0f / static_cast<float>(b) * static_cast<float>(a));
+    *outLevel = b - 10000;
+  } else {
+    *outPan = 0;
+    *outLevel = a - 10000;
+  }
+}
+
 }  // namespace
 
 float SoundVolumeToFactor(int volume) {
@@ -56,16 +98,20 @@ float SoundPanToFactor(int pan) {
 int SetupSoundBuffer(SOUNDBUFFER* b, int bytes, const WAVEFORMATEX* format, SOUNDBUFFER* source, int createFlag,
                      int streamFlag, int is3D) {
   if (b->Valid) return -1;
-  if (!SoundSysData.Output.SelfMixing) return -1;  // no platform buffers without a mixing output
   b->CreateFlag = createFlag;
   b->StreamFlag = streamFlag;
   b->Is3DSound = is3D;
-  if (source != nullptr) {
-    if (!source->Valid) return -1;
+  if (source != nullptr && !source->Valid) return -1;
+  if (source == nullptr && (format == nullptr || format->nBlockAlign == 0 || bytes <= 0)) return -1;
+  b->Wave = nullptr;
+  b->PlatformObject = nullptr;
+  if (!SelfMix()) {
+    const WAVEFORMATEX* f = source ? &source->Format : format;
+    if (SetupSoundBufferVoice(b, source ? source->SampleNum * source->Format.nBlockAlign : bytes, f) != 0) return -1;
+  } else if (source != nullptr) {
     RetainWaveDataBlock(source->Wave);
     b->Wave = source->Wave;
   } else {
-    if (format == nullptr || format->nBlockAlign == 0 || bytes <= 0) return -1;
     b->Wave = AllocWaveDataBlock(bytes, 0);
     if (b->Wave == nullptr) return -1;
   }
@@ -80,7 +126,6 @@ int SetupSoundBuffer(SOUNDBUFFER* b, int bytes, const WAVEFORMATEX* format, SOUN
   b->FrequencySetFlag = 0;
   b->VolumeFactor = 1.0f;
   b->InMixerList = 0;
-  b->PlatformObject = nullptr;
   if (source != nullptr) {
     b->Pan = source->Pan;
     std::memcpy(b->Volume, source->Volume, sizeof(b->Volume));
@@ -108,12 +153,19 @@ int ReleaseSoundBuffer(SOUNDBUFFER* b) {
   StopSoundBuffer(b);
   ReleaseWaveDataBlock(b->Wave);
   b->Wave = nullptr;
+  if (b->PlatformObject) Ds(b)->Release();
+  b->PlatformObject = nullptr;
   b->Valid = 0;
   return 0;
 }
 
 int IsSoundBufferPlaying(SOUNDBUFFER* b) {
   if (!b->Valid) return -1;
+  if (b->PlatformObject) {
+    DWORD status = 0;
+    if (FAILED(Ds(b)->GetStatus(&status))) return -1;
+    return (status & DSBSTATUS_PLAYING) ? 1 : 0;
+  }
   return b->State.load() ? 1 : 0;
 }
 
@@ -121,6 +173,7 @@ int PlaySoundBuffer(SOUNDBUFFER* b, int loop) {
   if (!b->Valid) return -1;
   MixerLockGuard guard;
   b->Loop = loop;
+  if (b->PlatformObject) return SUCCEEDED(Ds(b)->Play(0, 0, loop ? DSBPLAY_LOOPING : 0)) ? 0 : -1;
   if (!b->InMixerList) {
     LinkAtMixerHead(b);
     const double total = static_cast<double>(SoundSysData.Output.TotalMixedFrames.load());
@@ -134,6 +187,7 @@ int PlaySoundBuffer(SOUNDBUFFER* b, int loop) {
 
 int StopSoundBuffer(SOUNDBUFFER* b, int) {
   if (!b->Valid) return -1;
+  if (b->PlatformObject) return SUCCEEDED(Ds(b)->Stop()) ? 0 : -1;
   MixerLockGuard guard;
   UnlinkFromMixer(b);
   b->State = 0;
@@ -142,6 +196,13 @@ int StopSoundBuffer(SOUNDBUFFER* b, int) {
 
 int GetSoundBufferPosition(SOUNDBUFFER* b, int* playPos, int* writePos) {
   if (!b->Valid) return -1;
+  if (b->PlatformObject) {
+    DWORD play = 0, write = 0;
+    if (FAILED(Ds(b)->GetCurrentPosition(&play, &write))) return -1;
+    if (playPos) *playPos = static_cast<int>(play);
+    if (writePos) *writePos = static_cast<int>(write);
+    return 0;
+  }
   MixerLockGuard guard;
   const int align = b->Format.nBlockAlign;
   if (writePos) *writePos = b->PlayPos * align;
@@ -170,6 +231,7 @@ int SetSoundBufferPosition(SOUNDBUFFER* b, int bytes) {
   if (!b->Valid || bytes < 0) return -1;
   const int frame = bytes / b->Format.nBlockAlign;
   if (frame >= b->SampleNum) return -1;
+  if (b->PlatformObject) return SUCCEEDED(Ds(b)->SetCurrentPosition(static_cast<DWORD>(bytes))) ? 0 : -1;
   MixerLockGuard guard;
   b->PlayPos = b->CompPos = frame;
   b->CompPosF = frame;
@@ -180,6 +242,12 @@ int SetSoundBufferPosition(SOUNDBUFFER* b, int bytes) {
 
 int GetSoundBufferFrequency(SOUNDBUFFER* b, int* frequency) {
   if (!b->Valid) return -1;
+  if (b->PlatformObject) {
+    DWORD f = 0;
+    if (FAILED(Ds(b)->GetFrequency(&f))) return -1;
+    *frequency = static_cast<int>(f);
+    return 0;
+  }
   *frequency = b->Frequency > 0 ? b->Frequency : static_cast<int>(b->Format.nSamplesPerSec);
   return 0;
 }
@@ -195,6 +263,7 @@ int SetSoundBufferFrequency(SOUNDBUFFER* b, int frequency) {
     b->ResamplingFlag = 0;
   }
   b->FrequencySetFlag = 1;
+  if (b->PlatformObject) return SUCCEEDED(Ds(b)->SetFrequency(b->Frequency > 0 ? b->Frequency : 0)) ? 0 : -1;
   return 0;
 }
 
@@ -230,6 +299,14 @@ int SetSoundBufferVolumeAll(SOUNDBUFFER* b, int volume) {
 
 int UpdateSoundBufferVolume(SOUNDBUFFER* b) {
   if (!b->Valid) return -1;
+  if (b->PlatformObject) {
+    int level = b->Volume[0], pan = b->Pan;
+    if (b->Format.nChannels <= 2) FoldLevelAndPan(b->Volume[0], b->Pan, &level, &pan);
+    if (level < -10000) level = -10000;
+    if (level > 0) level = 0;
+    const bool ok = SUCCEEDED(Ds(b)->SetPan(pan)) && SUCCEEDED(Ds(b)->SetVolume(level));
+    return ok ? 0 : -1;
+  }
   MixerLockGuard guard;
   b->VolumeFactor = SoundVolumeToFactor(b->Volume[0]);
   b->PanFactor = SoundPanToFactor(b->Pan);
@@ -239,6 +316,14 @@ int UpdateSoundBufferVolume(SOUNDBUFFER* b) {
 int LockSoundBuffer(SOUNDBUFFER* b, int offset, int bytes, void** first, int* firstBytes, void** second,
                     int* secondBytes) {
   if (!b->Valid || offset < 0 || bytes < 0) return -1;
+  if (b->PlatformObject) {
+    DWORD n1 = 0, n2 = 0;
+    if (FAILED(Ds(b)->Lock(static_cast<DWORD>(offset), static_cast<DWORD>(bytes), first, &n1, second, &n2, 0)))
+      return -1;
+    *firstBytes = static_cast<int>(n1);
+    *secondBytes = static_cast<int>(n2);
+    return 0;
+  }
   const int align = b->Format.nBlockAlign;
   const int o = offset / align, n = bytes / align;
   if (o > b->SampleNum || n > b->SampleNum) return -1;
@@ -256,7 +341,13 @@ int LockSoundBuffer(SOUNDBUFFER* b, int offset, int bytes, void** first, int* fi
   return 0;
 }
 
-int UnlockSoundBuffer(SOUNDBUFFER* b, void*, int, void*, int) { return b->Valid ? 0 : -1; }
+int UnlockSoundBuffer(SOUNDBUFFER* b, void* first, int firstBytes, void* second, int secondBytes) {
+  if (!b->Valid) return -1;
+  if (b->PlatformObject)
+    return SUCCEEDED(Ds(b)->Unlock(first, static_cast<DWORD>(firstBytes), second, static_cast<DWORD>(secondBytes)))
+               ? 0 : -1;
+  return 0;
+}
 
 int SetSoundBufferLoop(SOUNDBUFFER* b, int loop) {
   if (!b->Valid) return -1;

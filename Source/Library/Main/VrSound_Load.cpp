@@ -420,7 +420,10 @@ int DuplicateSoundHandle(int handle, int bufferNum) {
     FreeHandle(copy);
     return -1;
   }
-  for (int i = 0; i < made; ++i) s->DataPresent[i] = 1;  // clones share the wave data
+  if (CopyPcmIntoBuffers(s) != 0) {
+    FreeHandle(copy);
+    return -1;
+  }
   return copy;
 }
 
