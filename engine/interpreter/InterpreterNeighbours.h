@@ -1,0 +1,67 @@
+// What the interpreter uses of the map, the characters, the windows and the
+// text system, and the handlers of the commands that other modules carry.
+// Each entry starts as the least form (no map events, no window shown, texts
+// unchanged, commands that continue); the owning module sets its entries at
+// its start.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/data/EventCommand.h"
+
+struct EventInterpreter;
+struct Game_Character;
+
+// What a command handler answers the dispatcher.
+enum CommandResult : int {
+  COMMAND_WAIT = 0,      // not done: the command runs again next frame
+  COMMAND_DONE = 1,      // done: the run loop advances and looks at the waits
+  COMMAND_CONTINUE = 2,  // the next command runs at once
+};
+using CommandHandler = CommandResult (*)(EventInterpreter& interp);
+
+struct InterpreterNeighbourTable {
+  // Text control codes of a text, expanded in the event's context.
+  std::string (*ExpandTextControlCodes)(EventInterpreter& interp, const std::string& text);
+  // The map event's character on the current map, or none.
+  Game_Character* (*MapEventCharacter)(int32_t eventNumber);
+  // Page `page` of a map event (negative: its active page), or none.
+  const std::vector<EventCommand>* (*MapEventPage)(int32_t eventNumber, int32_t page);
+  // The first map event that asks to start (its page copied into commands,
+  // its facing turned toward the player): its number, or -1.
+  int32_t (*TakeMapEventStart)(std::vector<EventCommand>& commands);
+  void (*RefreshMapEvents)();
+  // Restores the facing of a map event the main interpreter ran.
+  void (*RestoreMapEventFacing)(int32_t eventNumber);
+  // Erases a map event of the current map with fade frames; false when none.
+  bool (*EraseMapEvent)(int32_t eventNumber, int32_t fadeFrames);
+  // Sets the start request of a map event when page `page` can start.
+  void (*RequestMapEventStart)(int32_t eventNumber, int32_t page);
+  bool (*CharacterRunsRoute)(Game_Character* character);
+  bool (*AnyRouteRunning)();
+  // Gives a character a copy of a route (operands already read).
+  void (*ForceMoveRoute)(Game_Character* character, const MoveRoute& route);
+  bool (*TransitionHoldsEvents)();
+  bool (*ScrollRemaining)();
+  bool (*MessageOrChoiceShown)();
+  // The text input of the media library: 0 editing, 1 confirmed, 2 cancelled.
+  int (*TextInputState)(int32_t handle);
+  std::string (*TextInputTake)(int32_t handle);
+  void (*TextInputDelete)(int32_t handle);
+  bool (*CancelKeyPressed)();
+};
+extern InterpreterNeighbourTable InterpreterNeighbours;
+
+// The handlers of the commands other modules carry, by command.
+struct CommandHandlerTable {
+  CommandHandler ShowMessage, ShowChoices, DebugText, ClearDebugText, StringOperation,
+      WaitKeyInput, VariableOperationPlus, KeyInput, InputControl, Transfer, Sound,
+      Picture, ScreenColor, TransitionSetting, PrepareTransition, CaptureTransition,
+      FreezeMap, UnfreezeMap, SaveLoad, ReadSaveData, SaveDataVariable, RouteDuringBlock,
+      RouteDuringBlockOff, TileSetting, TileSetChange, SetMapTile, DatabaseOperation,
+      DatabaseCsv, DatabaseInsertRemove, Download, PartyOperation, ScreenShake,
+      ScrollScreen, Effect, Special, CloseChoice, CloseMessage;
+};
+extern CommandHandlerTable CommandHandlers;

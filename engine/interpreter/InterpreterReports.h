@@ -1,0 +1,22 @@
+// The runtime error reports of the interpreter: catalogue texts with their
+// values filled in after the lookup, and the location of the running event.
+#pragma once
+
+#include <string>
+
+#include "engine/catalogue/MessageCatalogue.h"
+#include "engine/data/ErrorReportHook.h"
+#include "engine/data/TextUtil.h"
+#include "engine/shell/ErrorReport.h"
+
+inline std::string CatalogueText(const char16_t* key) { return GetMessageTextUtf8(key); }
+
+template <typename... Values>
+std::string CatalogueFormat(const char16_t* key, Values... values) {
+  return FormatText(GetMessageTextUtf8(key), values...);
+}
+
+// The report of a message, the location and an empty text, in that order.
+inline void ReportAtLocation(const std::string& message) {
+  ReportRuntimeError(message, FormatErrorLocation(), "");
+}

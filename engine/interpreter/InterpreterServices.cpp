@@ -1,0 +1,43 @@
+// The debug text shared by the error report, the value watch and the debug
+// window, and the least forms of the interpreter's neighbours.
+#include "engine/interpreter/InterpreterServices.h"
+
+#include "engine/interpreter/InterpreterNeighbours.h"
+
+std::string DebugText;
+uint8_t DebugTextChanged = 0;
+int32_t DebugWindowShown = 0;
+
+namespace {
+
+std::string SameText(EventInterpreter&, const std::string& text) { return text; }
+Game_Character* NoCharacter(int32_t) { return nullptr; }
+const std::vector<EventCommand>* NoPage(int32_t, int32_t) { return nullptr; }
+int32_t NoStart(std::vector<EventCommand>&) { return -1; }
+void Nothing() {}
+void NothingFor(int32_t) {}
+bool NoErase(int32_t, int32_t) { return false; }
+void NoRequest(int32_t, int32_t) {}
+bool NoRoute(Game_Character*) { return false; }
+bool False() { return false; }
+void NoForce(Game_Character*, const MoveRoute&) {}
+int InputConfirmed(int32_t) { return 1; }
+std::string NoText(int32_t) { return {}; }
+
+CommandResult Continue(EventInterpreter&) { return COMMAND_CONTINUE; }
+
+CommandHandlerTable AllContinue() {
+  CommandHandlerTable table{};
+  CommandHandler* entries = reinterpret_cast<CommandHandler*>(&table);
+  for (size_t i = 0; i < sizeof(table) / sizeof(CommandHandler); ++i) entries[i] = &Continue;
+  return table;
+}
+
+}  // namespace
+
+InterpreterNeighbourTable InterpreterNeighbours = {
+    &SameText, &NoCharacter, &NoPage,  &NoStart, &Nothing,        &NothingFor,     &NoErase,   &NoRequest, &NoRoute,
+    &False,    &NoForce,     &False,   &False,   &False,          &InputConfirmed, &NoText,    &NothingFor, &False,
+};
+
+CommandHandlerTable CommandHandlers = AllContinue();

@@ -1,0 +1,134 @@
+// The key-input wait: once per frame while command 123 waits, the frame's
+// input turned into one number by the command's input kind, stored when it
+// is not 0.
+#include <cmath>
+
+#include "engine/interpreter/EventInterpreter.h"
+#include "engine/interpreter/SystemValues.h"
+#include "engine/shell/InputPoll.h"
+
+namespace {
+
+int32_t FourWayCode(const InputStateRecord& in) {
+  if (in.Direction[DIR_UP]) return 8;
+  if (in.Direction[DIR_DOWN]) return 2;
+  if (in.Direction[DIR_LEFT]) return 4;
+  if (in.Direction[DIR_RIGHT]) return 6;
+  return 0;
+}
+
+int32_t EightWayCode(const InputStateRecord& in) {
+  const int dx = (in.Direction[DIR_RIGHT] ? 1 : 0) - (in.Direction[DIR_LEFT] ? 1 : 0);
+  const int dy = (in.Direction[DIR_UP] ? 1 : 0) - (in.Direction[DIR_DOWN] ? 1 : 0);
+  return dx == 0 && dy == 0 ? 0 : 5 + dx + 3 * dy;
+}
+
+int32_t GameButtons(EventInterpreter& interp, int flags, int sub) {
+  const InputStateRecord& in = InputState;
+  const bool waiting = interp.keyWait != 0;
+  const int32_t decideRepeat = GetSystemValue(59), cancelRepeat = GetSystemValue(60);
+  const auto button = [&](int b) { return waiting ? in.GameButtonPressed[b] != 0 : in.GameButton[b] != 0; };
+  if ((flags & 0x10) && (button(BUTTON_DECIDE) || (waiting && decideRepeat == 1 && (in.PadButtons & 1)))) return 10;
+  if ((flags & 0x20) && (button(BUTTON_CANCEL) || (waiting && cancelRepeat == 1 && (in.PadButtons & 2)))) return 11;
+  if ((flags & 0x40) && button(BUTTON_SUB)) return 12;
+  bool gate = true;
+  if ((decideRepeat & 1) && in.GameButton[BUTTON_DECIDE]) gate = false;
+  if ((cancelRepeat & 1) && in.GameButton[BUTTON_CANCEL]) gate = false;
+  if (waiting && !gate) return 0;
+  switch (sub) {
+    case 1: return FourWayCode(in);
+    case 2: return EightWayCode(in);
+    case 3: return in.Direction[DIR_UP] ? 8 : 0;
+    case 4: return in.Direction[DIR_DOWN] ? 2 : 0;
+    case 5: return in.Direction[DIR_LEFT] ? 4 : 0;
+    case 6: return in.Direction[DIR_RIGHT] ? 6 : 0;
+    case 7: return in.Direction[DIR_UP] ? 8 : in.Direction[DIR_DOWN] ? 2 : 0;
+    case 8: return in.Direction[DIR_LEFT] ? 4 : in.Direction[DIR_RIGHT] ? 6 : 0;
+    default: return 0;
+  }
+}
+
+int32_t Mouse(EventInterpreter& interp, int flags, int sub) {
+  const InputStateRecord& in = InputState;
+  const uint8_t* buttons = interp.keyWait ? in.MouseButtonPressed : in.MouseButton;
+  switch (sub) {
+    case 0:
+      if ((flags & 0x10) && buttons[0]) return 20;
+      if ((flags & 0x20) && buttons[1]) return 21;
+      if ((flags & 0x40) && buttons[2]) return 22;
+      return 0;
+    case 1: return in.MouseX;
+    case 2: return in.MouseY;
+    case 3: return in.MouseWheel;
+    default: return 0;
+  }
+}
+
+int32_t StickDirection(int32_t x, int32_t y) {
+  if (x == 0 && y == 0) return 0;
+  const double turn = std::atan2(static_cast<double>(x), static_cast<double>(-y)) / -M_PI * 1800.0;
+  return ((2700 - static_cast<int32_t>(std::trunc(turn))) % 3600 + 3600) % 3600;
+}
+
+int32_t Analog(int sub) {
+  const int32_t* a = InputState.Analog;
+  const int32_t x = sub <= 4 ? a[0] : a[2], y = sub <= 4 ? a[1] : a[3];
+  switch (sub) {
+    case 1: case 5: return y;
+    case 2: case 6: return x;
+    case 3: case 7: return StickDirection(x, y);
+    case 4: case 8: return static_cast<int32_t>(std::sqrt(double{1.0} * x * x + double{1.0} * y * y));
+    case 9: case 10: return InputState.Trigger[sub - 9] * 1000 / 255;
+    case 11: return a[4];
+    default: return 0;
+  }
+}
+
+int32_t Pov(int sub) {
+  const int32_t pov = InputState.PadPov;
+  if (InputState.PovCentred || pov < 0) return 0;
+  const bool up = pov <= 4500 || pov >= 31500, down = pov >= 13500 && pov <= 22500;
+  const bool left = pov >= 22500 && pov <= 31500, right = pov >= 4500 && pov <= 13500;
+  switch (sub) {
+    case 1: return pov == 0 ? 8 : pov == 9000 ? 6 : pov == 18000 ? 2 : pov == 27000 ? 4 : 0;
+    case 2: {
+      static const int32_t kEight[8] = {8, 9, 6, 3, 2, 1, 4, 7};
+      return pov % 4500 == 0 && pov < 36000 ? kEight[pov / 4500] : 0;
+    }
+    case 3: return up ? 8 : 0;
+    case 4: return down ? 2 : 0;
+    case 5: return left ? 4 : 0;
+    case 6: return right ? 6 : 0;
+    case 7: return down ? 2 : up ? 8 : 0;
+    case 8: return left ? 4 : right ? 6 : 0;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void EventInterpreterPollKeyInput(EventInterpreter& interp) {
+  if (GameLoadedFlag || TextInputResult == 1 || !interp.commands) return;
+  const int32_t at = interp.keyWait ? interp.pc - 1 : interp.pc;
+  if (at < 0 || at >= static_cast<int32_t>(interp.commands->size())) return;
+  const EventCommand& command = (*interp.commands)[at];
+  const int flags = command.Argument(2), sub = flags & 15, kind = (flags >> 8) & 15;
+  int32_t v = 0;
+  switch (kind) {
+    case 0: v = GameButtons(interp, flags, sub); break;
+    case 1: v = GetPressedKeyCode(0, interp.keyWait, interp.lastKeyCode, interp.keyDevice); break;
+    case 2: v = GetPressedPadCode(0, interp.keyWait, interp.lastPadCode, interp.keyDevice); break;
+    case 3: v = Mouse(interp, flags, sub); break;
+    case 4: v = Analog(sub); break;
+    case 5: v = Pov(sub); break;
+    case 6: v = -1; break;  // no touch points on this platform
+    default: break;
+  }
+  if (interp.keyWait) {
+    if (v == 0) return;
+    EventInterpreterSetValue(interp, command.Argument(1), v);
+    interp.keyWait = 0;
+    return;
+  }
+  EventInterpreterSetValue(interp, command.Argument(1), v);
+}

@@ -1,0 +1,264 @@
+#include "engine/interpreter/SystemValues.h"
+
+#include <algorithm>
+#include <array>
+#include <ctime>
+
+#include "engine/data/GameSettings.h"
+#include "engine/interpreter/EventInterpreter.h"
+#include "engine/interpreter/InterpreterReports.h"
+#include "engine/map/MapStateServices.h"
+#include "engine/presentation/PresentationServices.h"
+#include "engine/shell/EngineGlobals.h"
+#include "engine/shell/GameFrameLoop.h"
+#include "engine/shell/InputPoll.h"
+#include "platform/kernel/Kernel.h"
+
+SystemValueTable SystemValueRecord;
+
+namespace {
+
+// How a system value reads and writes.
+enum class Rule : uint8_t {
+  Unused,      // reads -1, ignores writes
+  UnusedZero,  // reads 0, ignores writes
+  Stored,      // reads back what was written
+  Kept,        // kept by its own module: reads the stored value, ignores writes
+  Clamped,     // stored after clamping to its bounds
+  Low16,       // the low 16 bits, sign-extended
+  Low8,        // the low 8 bits, sign-extended
+  Special,     // its own rule below
+};
+
+struct ValueRule {
+  Rule rule = Rule::Special;
+  int32_t low = 0, high = 0;
+};
+
+constexpr int32_t kAny = 2147483647;
+
+constexpr std::array<ValueRule, SYSTEM_VALUE_COUNT> MakeRules() {
+  std::array<ValueRule, SYSTEM_VALUE_COUNT> rules{};
+  for (int k : {34, 38, 58, 86, 92, 93, 94, 99, 103, 106, 107, 109, 124, 126, 128, 133, 136, 139, 140, 141, 142})
+    rules[k].rule = Rule::Unused;
+  for (int k : {113, 114, 143}) rules[k].rule = Rule::UnusedZero;
+  for (int k : {0, 7, 8, 9, 10, 11, 17, 18, 19, 21, 25, 29, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 73, 87, 88, 89,
+                90, 91, 95, 96, 97, 98, 100, 101, 102})
+    rules[k].rule = Rule::Stored;
+  for (int k : {12, 20, 24, 32, 39, 43, 44, 45, 46, 47, 49, 50, 51, 69, 70, 121}) rules[k].rule = Rule::Kept;
+  for (int k : {5, 6, 36, 37, 40, 41}) rules[k].rule = Rule::Low16;
+  rules[14].rule = Rule::Low8;
+  const struct {
+    int k;
+    int32_t low, high;
+  } clamps[] = {{15, 1, kAny},  {16, 1, kAny},   {22, 0, 3},         {23, 0, kAny},    {42, 0, 3},
+                {120, 0, 2},    {122, 0, 1},     {123, 0, 1},        {127, 0, 1},      {129, 0, 10000},
+                {130, 0, 10000}, {131, -99999, 99999}, {132, -99999, 99999}, {134, 0, 1}, {135, 0, 1}};
+  for (const auto& c : clamps) rules[c.k] = {Rule::Clamped, c.low, c.high};
+  return rules;
+}
+
+constexpr std::array<ValueRule, SYSTEM_VALUE_COUNT> kRules = MakeRules();
+
+int32_t ClockValue(int k) {
+  const int32_t* values = SystemValueRecord.Values;
+  const std::time_t now = std::time(nullptr) + values[83];
+  std::tm parts{};
+  if (values[75] == 1)
+    gmtime_r(&now, &parts);
+  else
+    localtime_r(&now, &parts);
+  switch (k) {
+    case 76: return parts.tm_isdst > 0 ? 1 : 0;
+    case 77: return parts.tm_year + 1900;
+    case 78: return parts.tm_mon + 1;
+    case 79: return parts.tm_mday;
+    case 80: return parts.tm_hour;
+    case 81: return parts.tm_min;
+    default: return parts.tm_sec;
+  }
+}
+
+int32_t ScreenSizeCode() {
+  const int w = CurrentGameSettings.ScreenWidth, h = CurrentGameSettings.ScreenHeight;
+  if (w == 320 && h == 240) return 0;
+  if (w == 640 && h == 480) return 1;
+  if (w == 800 && h == 600) return 2;
+  return -1;
+}
+
+int32_t PadCodeOfBits(int32_t bits) {
+  for (int32_t code = 301, bit = 16; code <= 315; ++code, bit <<= 1)
+    if (bits == bit) return code;
+  return 0;
+}
+
+int32_t ReadSpecial(int k) {
+  const int32_t* values = SystemValueRecord.Values;
+  const int scale = DisplayScale > 0 ? DisplayScale : 1;
+  switch (k) {
+    case 1: case 2: case 3: case 4: case 26: case 27: case 33: case 48: case 71: case 72: case 74: case 125:
+    case 137: case 138:
+      return values[k];
+    case 13: return values[13] != 0 ? 1 : 0;
+    case 28: return ScreenState.FrameCounter;
+    case 30: return std::min<int32_t>(1999, values[30]);
+    case 31: return FramesPerSecond;
+    case 35: return 0;
+    case 52: case 53: case 54: return ScreenState.KeyConfigKeyboard[k - 52];
+    case 55: case 56: return GetConfiguredPadCode(k - 55, 0, &ScreenState);
+    case 57: return PadCodeOfBits(ScreenState.KeyConfigPad[2]);
+    case 75: case 83: return values[k];
+    case 84: return ScreenSizeCode();
+    case 85: return 0;
+    case 104: return CurrentMap.ScrollX / 4;
+    case 105: return CurrentMap.ScrollY / 4;
+    case 108: return FrameStepCounter;
+    case 110:
+      if (SystemValueRecord.Values[110] == 0) SystemValueRecord.Values[110] = static_cast<int32_t>(GetTickCount());
+      return SystemValueRecord.Values[110];
+    case 111: return 1;
+    case 112: return TestPlay;
+    case 115: return 308;
+    case 116: return ScreenWidth / scale;
+    case 117: return ScreenHeight / scale;
+    case 118: return static_cast<int8_t>(CurrentGameSettings.SystemValue118Setting);
+    case 119: return scale;
+    default: return k >= 76 && k <= 82 ? ClockValue(k) : values[k];
+  }
+}
+
+// Key slots 52 to 54: a code 100 to 355 swaps with the slot that holds it.
+void WriteKeyConfig(int slot, int32_t code) {
+  if (code == 0 || code < 100 || code > 355) {
+    if (TestPlay) ReportAtLocation(CatalogueText(u"ERROR:キー設定(キーボード)で範囲外(100～355外)の値を与えました"));
+    return;
+  }
+  int32_t* keys = ScreenState.KeyConfigKeyboard;
+  for (int other = 0; other < 3; ++other)
+    if (other != slot && keys[other] == code) keys[other] = keys[slot];
+  keys[slot] = code;
+}
+
+int32_t MessageDefault(int k) {
+  const int32_t tile = ChipSize;
+  switch (k) {
+    case 1: return tile / 2;
+    case 2: return static_cast<int32_t>(tile * 9.5);
+    case 3: return tile * 10;
+    default: return 170 / (DisplayScale > 0 ? DisplayScale : 1);
+  }
+}
+
+void WriteSpecial(int k, int32_t value) {
+  int32_t* values = SystemValueRecord.Values;
+  switch (k) {
+    case 1: case 2: case 3: case 4: values[k] = value == -1 ? MessageDefault(k) : value; return;
+    case 26: case 27: if (CurrentGameSettings.EditorVersion >= 230) values[k] = value; return;
+    case 28: ScreenState.FrameCounter = value; return;
+    case 30: SystemValueRecord.FrameStampWrite = value; return;
+    case 33: {
+      const int32_t mode = std::clamp(value, 0, 2);
+      values[33] = mode;
+      CurrentFrameSkipMode = mode;
+      ScreenState.DrawRate = mode == 0 ? 1.0f : mode == 1 ? 0.5f : 0.25f;
+      return;
+    }
+    case 48: return;
+    case 52: case 53: case 54: WriteKeyConfig(k - 52, value); return;
+    case 55: case 56: case 57: ApplyKeyConfig(value, k - 55, 0, &ScreenState); return;
+    case 71: case 72: values[k] = value; return;
+    case 74: values[74] = value != 0; ScreenState.CursorVisible = value != 0; return;
+    case 75: case 83: values[87] = value; return;
+    case 110: values[110] = value == 0 ? static_cast<int32_t>(GetTickCount()) : value; return;
+    case 125: {
+      const int32_t setting = std::clamp(value, 1, 10);
+      if (setting != values[125]) ClearFontCache();
+      values[125] = setting;
+      return;
+    }
+    case 137: values[137] = std::max(value, 25); return;
+    case 138: if (value >= 0 && value <= 2) values[138] = value; return;
+    default: return;  // read-outs: writes are ignored
+  }
+}
+
+}  // namespace
+
+void SystemValueTableReset(SystemValueTable& table) {
+  table = SystemValueTable{};
+  for (int k = 1; k <= 4; ++k) table.Values[k] = -1;
+  table.Values[8] = ScreenWidth < 640 ? 12 : ScreenWidth < 800 ? 22 : 28;
+  table.Values[23] = ScreenWidth >= 640 ? 10 : 5;
+  table.Values[15] = table.Values[16] = 1;
+  for (int k : {100, 101, 102, 129, 130}) table.Values[k] = 100;
+  table.Values[125] = 5;
+}
+
+int32_t GetSystemValue(int k) {
+  if (k < 0 || k >= SYSTEM_VALUE_COUNT) return -1;
+  const int32_t stored = SystemValueRecord.Values[k];
+  switch (kRules[k].rule) {
+    case Rule::Unused: return -1;
+    case Rule::UnusedZero: return 0;
+    case Rule::Low16: return static_cast<int16_t>(stored);
+    case Rule::Low8: return static_cast<int8_t>(stored);
+    case Rule::Special: return ReadSpecial(k);
+    default: return stored;
+  }
+}
+
+void ApplySystemVariableWrite(int k, int32_t value) {
+  if (k < 0 || k >= SYSTEM_VALUE_COUNT) return;
+  int32_t& stored = SystemValueRecord.Values[k];
+  const ValueRule& rule = kRules[k];
+  switch (rule.rule) {
+    case Rule::Stored: stored = value; return;
+    case Rule::Clamped: stored = std::clamp(value, rule.low, rule.high); return;
+    case Rule::Low16: stored = static_cast<int16_t>(value); return;
+    case Rule::Low8: stored = static_cast<int8_t>(value); return;
+    case Rule::Special: WriteSpecial(k, value); return;
+    default: return;
+  }
+}
+
+std::string GetStringSystemValue(int k) {
+  switch (k) {
+    case 1: case 2: case 3: case 4: case 5: case 6: {
+      std::string name;
+      GetInputCodeName(name, (k - 1) % 3, k <= 3 ? 1 : 0);
+      return name;
+    }
+    case 10: return Player.GraphicName;
+    case 30: case 31: case 20: case 21: case 25: case 26: case 27: case 54: case 55:
+      return SystemValueRecord.StringValues[k];
+    case 33: return ScreenState.BgmFileName;
+    case 34: return ScreenState.BgsFileName;
+    case 52: return DataFolder;
+    default: return k >= 40 && k <= 49 ? SystemValueRecord.StringValues[k] : std::string();
+  }
+}
+
+namespace {
+
+// Encoded backslashes become "/", then doubled slashes single ones.
+std::string CleanGraphicName(std::string text) {
+  const std::string encoded("\x01\x02\x01", 3);
+  for (size_t at; (at = text.find(encoded)) != std::string::npos;) text.replace(at, 3, "/");
+  for (size_t at; (at = text.find("//")) != std::string::npos;) text.replace(at, 2, "/");
+  return text;
+}
+
+}  // namespace
+
+void SetStringSystemValue(int k, const std::string& text) {
+  switch (k) {
+    case 10: Player.GraphicName = CleanGraphicName(text); return;
+    case 20: case 21: case 25: case 26: case 27: case 30: case 31: case 54: case 55:
+      SystemValueRecord.StringValues[k] = text;
+      return;
+    default:
+      if (k >= 40 && k <= 49) SystemValueRecord.StringValues[k] = text;  // the choice window's texts
+      return;
+  }
+}

@@ -1,0 +1,45 @@
+#include "engine/shell/FrameUpdate.h"
+
+#include "engine/data/CommonEvent.h"
+#include "engine/map/MapStateServices.h"
+#include "engine/presentation/PresentationServices.h"
+#include "engine/shell/GameScene.h"
+
+std::vector<ParallelCommonEntry> ParallelCommonEvents;
+
+namespace {
+bool ParallelListBuilt = false;
+}
+
+void BuildParallelCommonEvents() {
+  ParallelCommonEvents.clear();
+  for (const CommonEvent& event : CommonEvents) {
+    if (event.StartKind() != 2 && event.StartKind() != 3) continue;
+    ParallelCommonEntry entry;
+    entry.Number = event.Number;
+    entry.Interpreter = std::make_unique<EventInterpreter>();
+    EventInterpreterInit(*entry.Interpreter);
+    ParallelCommonEvents.push_back(std::move(entry));
+  }
+  ParallelListBuilt = true;
+}
+
+void RunParallelCommonEvent(ParallelCommonEntry& entry) {
+  EventInterpreter& interp = *entry.Interpreter;
+  if (interp.commands == nullptr) {
+    if (entry.Number < 0 || static_cast<size_t>(entry.Number) >= CommonEvents.size()) return;
+    EventInterpreterStart(interp, -1, entry.Number, &CommonEvents[entry.Number].Commands);
+  }
+  EventInterpreterRun(interp);
+}
+
+void RunFrameInterpreters(GameScene& scene) {
+  UpdateStartTimeUs = static_cast<int64_t>(scene.Pacing.FrameStartUs);
+  EventInterpreterRun(MainInterpreter);
+  if (!ParallelListBuilt) BuildParallelCommonEvents();
+  // Running may change the list: each pass looks at it anew.
+  for (size_t i = 0; i < ParallelCommonEvents.size(); ++i) {
+    if (GameLoadedFlag || SystemRuntime.ResetPending || SystemRuntime.Scene <= 0) return;
+    if (ParallelCommonEvents[i].Interpreter) RunParallelCommonEvent(ParallelCommonEvents[i]);
+  }
+}

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include "engine/data/CommonEvent.h"
+#include "engine/data/Database.h"
+#include "engine/data/ErrorReportHook.h"
+#include "engine/data/SaveStream.h"
+#include "engine/interpreter/InterpreterServices.h"
+#include "engine/map/MapStateServices.h"
+#include "engine/shell/Random.h"
+
+namespace {
+
+// A system database of 24 types whose types 14 to 23 size the ten variable
+// sets (10, 20, ... entries), a user database with one number and one text
+// field, and 3 common events.
+void MakeGame(size_t systemTypes = 24) {
+  SystemDatabase = Database(DATABASE_SYSTEM);
+  SystemDatabase.Types.resize(systemTypes);
+  for (size_t t = 14; t < systemTypes && t < 24; ++t) SystemDatabase.Types[t].Entries.resize((t - 13) * 10);
+  UserDatabase = Database(DATABASE_USER);
+  UserDatabase.Types.resize(2);
+  UserDatabase.Types[1].FieldCodes = {1000, 2000};
+  UserDatabase.Types[1].Entries.resize(3, MakeEmptyDatabaseEntry(UserDatabase.Types[1]));
+  ChangeableDatabase = Database(DATABASE_CHANGEABLE);
+  ChangeableDatabase.Types.resize(1);
+  ChangeableDatabase.Types[0].FieldCodes = {1000};
+  ChangeableDatabase.Types[0].Entries.resize(10, MakeEmptyDatabaseEntry(ChangeableDatabase.Types[0]));
+  CommonEvents = MakeDefaultCommonEventList();
+  CommonEvents.resize(3);
+  VariableStoreInit(Variables);
+  CurrentMap.MapNumber = 3;
+  ClearDataReports();
+}
+
+class VariableStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { MakeGame(); }
+};
+
+struct IdCase {
+  int32_t id;
+  bool numeric;
+  int32_t written;   // the value written by number
+  int32_t readBack;  // what a number read then gives
+  bool reports;      // the write or the read reports
+};
+
+TEST_F(VariableStoreTest, IdsSelectTheirStorage) {
+  const IdCase cases[] = {
+      {999999, true, 5, 999999, false},         // literal
+      {-5, true, 5, -5, false},                 // negative literal
+      {1234567, true, 8, 8, false},             // map 3, event 3456, slot 7
+      {1500001, true, 8, 0, true},              // the refused old range
+      {1650000, true, 8, 0, false},             // not storage
+      {2000009, true, 8, 8, false},             // ordinary variable 9 of 10
+      {2000010, true, 8, 0, true},              // beyond the 10 ordinary variables
+      {2900089, true, 8, 8, false},             // spare set 9 has 100
+      {3000004, false, 8, -1, true},            // a string variable read as number
+      {15000203, true, 8, 8, false},            // common event 2, slot 3
+      {15000207, false, 8, 0, true},            // its string slot
+      {15000303, true, 8, 0, false},            // common event 3 does not exist
+      {1001000200, true, 8, 8, false},          // user DB type 1, entry 2, number field 0
+      {1000000000, false, 8, 0, true},          // user DB type 0 has no fields
+      {1400000000, true, 8, 0, true},           // no database: refused
+  };
+  for (const IdCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    ClearDataReports();
+    EXPECT_EQ(IsNumericVariableId(c.id), c.numeric);
+    SetVariableById(Variables, c.id, c.written);
+    EXPECT_EQ(GetVariableById(Variables, c.id), c.readBack);
+    EXPECT_EQ(LastRuntimeError.Count > 0, c.reports);
+  }
+}
+
+TEST_F(VariableStoreTest, SetSizeErrorsNameTheSetAndTheNeededSize) {
+  SetVariableById(Variables, 2100020, 1);  // spare set 1 has 20 entries
+  EXPECT_NE(LastRuntimeError.Text1.find("1"), std::string::npos);
+  EXPECT_NE(LastRuntimeError.Text1.find("21"), std::string::npos);
+  EXPECT_EQ(LastRuntimeError.Text3, "2100020");
+}
+
+TEST(VariableStoreSizes, FifteenSystemTypesLeaveEverySetEmpty) {
+  MakeGame(15);
+  SetVariableById(Variables, 2000000, 4);
+  EXPECT_EQ(GetVariableById(Variables, 2000000), 0);
+  EXPECT_EQ(LastRuntimeError.Count, 1);
+}
+
+TEST_F(VariableStoreTest, MapSelfVariablesGrowOnWriteOnTheCallerMap) {
+  Variables.CallerMapNumber = 12;
+  SetVariableById(Variables, 1005007, 9);
+  ASSERT_EQ(Variables.MapSelf.size(), 13u);
+  EXPECT_EQ(Variables.MapSelf[12].size(), 501u);
+  EXPECT_EQ(Variables.MapSelf[12][500].size(), 8u);
+  EXPECT_EQ(Variables.CallerMapNumber, -1);  // one access only
+  Variables.CallerMapNumber = 12;
+  EXPECT_EQ(GetVariableById(Variables, 1005007), 9);
+  EXPECT_EQ(GetVariableById(Variables, 1005007), 0);  // now the current map, 3
+}
+
+TEST_F(VariableStoreTest, StringsAndCommonSelfStrings) {
+  SetStringVariableById(Variables, 3000010, nullptr, "ten");
+  EXPECT_EQ(Variables.Strings.size(), 11u);
+  EXPECT_EQ(GetStringVariableById(Variables, 3000010), "ten");
+  EXPECT_EQ(GetStringVariableById(Variables, 3000500), "");
+  SetStringVariableById(Variables, 15000108, nullptr, "slot8");
+  EXPECT_EQ(GetStringVariableById(Variables, 15000108), "slot8");
+  EXPECT_EQ(GetStringVariableById(Variables, 2000000), "<<ERROR>>");
+  ClearDataReports();
+  SetStringVariableById(Variables, 15000103, nullptr, "x");  // a number slot
+  EXPECT_EQ(LastRuntimeError.Count, 1);
+  EXPECT_NE(LastRuntimeError.Text1.find("15000103"), std::string::npos);
+}
+
+TEST_F(VariableStoreTest, RandomNumbersStayInTheirRange) {
+  for (int i = 0; i < 200; ++i) {
+    EXPECT_EQ(GetVariableById(Variables, 8000000), 0);
+    const int32_t v = GetVariableById(Variables, 8000006);
+    EXPECT_GE(v, 0);
+    EXPECT_LE(v, 6);
+  }
+}
+
+TEST_F(VariableStoreTest, DatabaseCellsGrowTheChangeableTypeAndRefuseTextIntoNumber) {
+  EXPECT_EQ(GetVariableById(Variables, 1100000000 + 2000 * 100), 0);
+  EXPECT_EQ(ChangeableDatabase.Types[0].Entries.size(), 2001u);
+  Database copy = ChangeableDatabase;
+  GetVariableById(Variables, 1100000000 + 3000 * 100, &copy);
+  EXPECT_EQ(copy.Types[0].Entries.size(), 2001u);  // an override does not grow
+  SetVariableById(Variables, 1001000200, 77);  // user type 1, entry 2, field 0
+  EXPECT_EQ(GetVariableById(Variables, 1001000200), 77);
+  EXPECT_FALSE(IsNumericVariableId(1001000201));
+  ClearDataReports();
+  SetVariableById(Variables, 1001000201, 1);  // a text field
+  EXPECT_NE(LastRuntimeError.Text1.find("1001000201"), std::string::npos);
+  SetStringVariableById(Variables, 1001000201, nullptr, "name");
+  EXPECT_EQ(GetStringVariableById(Variables, 1001000201), "name");
+}
+
+TEST_F(VariableStoreTest, ResolverGivesCellsOfNumberSlotsOnly) {
+  EXPECT_EQ(VariableStoreResolveCached(Variables, 2000003, -1), &Variables.Sets[0][3]);
+  EXPECT_EQ(VariableStoreResolveCached(Variables, 2000010, -1), nullptr);
+  EXPECT_EQ(VariableStoreResolveCached(Variables, 1600004, 2), &Variables.CommonSelf[2][4]);
+  EXPECT_EQ(VariableStoreResolveCached(Variables, 1600006, 2), nullptr);
+  EXPECT_EQ(VariableStoreResolveCached(Variables, 1600004, -1), nullptr);
+  EXPECT_EQ(VariableStoreResolveCached(Variables, 15000305, 0), nullptr);
+  EXPECT_NE(VariableStoreResolveCached(Variables, 1001000200, 0), nullptr);
+  EXPECT_EQ(VariableStoreResolveCached(Variables, 1001000201, 0), nullptr);
+}
+
+TEST_F(VariableStoreTest, SystemValuesClampAndSwapKeys) {
+  const struct {
+    int k;
+    int32_t written, read;
+  } cases[] = {{130, 20000, 10000}, {130, -5, 0},  {22, 9, 3},      {5, 0x12345, 0x2345},
+               {14, 0x1FF, -1},     {34, 7, -1},    {115, 1, 308},   {113, 4, 0},
+               {0, -77, -77},       {125, 0, 1},    {131, 200000, 99999}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.k);
+    SetVariableById(Variables, 9000000 + c.k, c.written);
+    EXPECT_EQ(GetVariableById(Variables, 9000000 + c.k), c.read);
+  }
+  SetVariableById(Variables, 9000052, 150);
+  SetVariableById(Variables, 9000053, 160);
+  SetVariableById(Variables, 9000053, 150);  // 52 holds 150: the two swap
+  EXPECT_EQ(GetVariableById(Variables, 9000052), 160);
+  EXPECT_EQ(GetVariableById(Variables, 9000053), 150);
+  SetVariableById(Variables, 9000052, 99);  // refused
+  EXPECT_EQ(GetVariableById(Variables, 9000052), 160);
+}
+
+TEST_F(VariableStoreTest, SaveAndLoadRoundTripWithFreshListsForNewCommonEvents) {
+  RandomNext(2, 12345);
+  Variables.CallerMapNumber = 2;
+  SetVariableById(Variables, 1000013, 4);
+  SetVariableById(Variables, 2000007, -9);
+  SetStringVariableById(Variables, 3000002, nullptr, std::string(40000, 'a'));
+  SetVariableById(Variables, 15000150, 6);
+  SaveStream stream;
+  stream.BeginMeasure();
+  VariableStoreSave(Variables, stream);
+  stream.BeginWrite(stream.position);
+  VariableStoreSave(Variables, stream);
+  const std::vector<uint8_t> bytes = stream.buffer;
+
+  CommonEvents.resize(5);  // the game now has more common events
+  VariableStoreInit(Variables);
+  SaveStream reader;
+  reader.BeginRead(bytes);
+  ASSERT_TRUE(VariableStoreLoad(Variables, reader, true));
+  EXPECT_EQ(RandomNext(1, 0), 12345);
+  Variables.CallerMapNumber = 2;
+  EXPECT_EQ(GetVariableById(Variables, 1000013), 4);
+  EXPECT_EQ(GetVariableById(Variables, 2000007), -9);
+  EXPECT_EQ(GetStringVariableById(Variables, 3000002).size(), 40000u);
+  EXPECT_EQ(GetVariableById(Variables, 15000150), 6);
+  ASSERT_EQ(Variables.CommonSelf.size(), 5u);
+  EXPECT_EQ(Variables.CommonSelf[4].size(), 100u);
+  EXPECT_EQ(Variables.CommonSelfStrings[4].size(), 5u);
+
+  for (size_t cut = 0; cut + 1 < bytes.size(); cut += 997) {  // every cut fails
+    SaveStream partial;
+    partial.BeginRead(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
+    EXPECT_FALSE(VariableStoreLoad(Variables, partial, false)) << cut;
+  }
+}
+
+TEST_F(VariableStoreTest, LoadRefusesTenThousandSets) {
+  SaveStream stream;
+  stream.BeginWrite(16);
+  stream.WriteInt32(0);      // seed
+  stream.WriteInt32(0);      // maps
+  stream.WriteInt32(10000);  // sets
+  SaveStream reader;
+  reader.BeginRead(stream.buffer);
+  EXPECT_FALSE(VariableStoreLoad(Variables, reader, false));
+}
+
+}  // namespace
