@@ -2,27 +2,32 @@
 # Plays the sample game headless from a copy of its folder: the first start
 # finds "Game.ini" left with Start=1 (a failed start) and so runs in window
 # mode with software rendering; the game runs at least 120 frames, is sent
-# SIGTERM and must end in order: exit status 0, "Game.ini" written with
-# Start=0 and the crash guard's choices, the library log of the test play.
+# SIGTERM (or the signal given third, such as INT) and must end in order:
+# exit status 0, "Game.ini" written with Start=0 and the crash guard's
+# choices, the library log of the test play.
 set -u
 game=$1
 sample=$2
+signal=${3:-TERM}
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 cp -r "$sample/." "$folder/"
 cp "$game" "$folder/Game"
 cd "$folder"
 printf 'Start=1\r\nWindowModeFlag=0\r\nFrameSkip=2\r\n' > Game.ini
+# With job control on, the game in the background keeps SIGINT as a
+# terminal would give it (a plain background job ignores it).
+set -m
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./Game Test_Of_Main &
 pid=$!
 # 120 frames at 60 frames per second, and the start-up before them.
 sleep 4
-kill -0 "$pid" 2>/dev/null || { echo "the runtime ended before SIGTERM"; exit 1; }
+kill -0 "$pid" 2>/dev/null || { echo "the runtime ended before SIG$signal"; exit 1; }
 # The start completed: the crash guard is cleared before the first frame.
 grep -q "^Start=0" Game.ini || { echo "Game.ini still holds Start=1 while running"; exit 1; }
-kill -TERM "$pid"
+kill -"$signal" "$pid"
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid"; echo "no exit after SIGTERM"; exit 1; fi
+if kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid"; echo "no exit after SIG$signal"; exit 1; fi
 wait "$pid"; status=$?
 [ "$status" -eq 0 ] || { echo "exit status $status"; exit 1; }
 expect() { grep -q "^$1"$'\r'"\$" Game.ini || { echo "Game.ini lacks $1"; cat -A Game.ini; exit 1; }; }
