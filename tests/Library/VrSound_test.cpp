@@ -436,3 +436,31 @@ TEST_F(SoundHarness, FilesStreamAndTakeTheLoopTextBesideThem) {
   EXPECT_EQ(GetSoundHandlePlayTime(bgm), 4000);
   EXPECT_EQ(LoadSoundMem(Wide(dir.Path("missing.ogg")).c_str(), 1), -1);
 }
+
+// A restart that finds no device keeps the mixer running into a null sink:
+// a playing sound goes on, and a later pass finds the device again.
+TEST(SoundModule, FailedRestartMixesIntoANullSinkAndRetries) {
+  SetSoundProcessorCountForTest(1);
+  ASSERT_EQ(StartSoundSystem(), 0);
+  const Bytes ramp = RampWave(30000);
+  const int s = LoadSoundHandleFromMemImage(ramp.data(), static_cast<int>(ramp.size()), 1, -1);
+  ASSERT_NE(s, -1);
+  ASSERT_EQ(PlaySoundHandle(s, DX_PLAYTYPE_LOOP, 1), 0);
+  MMDevice_SetNoDevice(1);
+  MMDevice_NotifyDefaultDeviceChanged(eRender, eConsole);
+  RunSoundFrameServices();
+  EXPECT_EQ(IsSoundOutputStarted(), 1);
+  EXPECT_EQ(SoundSysData.Output.SelfMixing.load(), 1);
+  const LONGLONG before = GetSoundHandlePlaySample(s);
+  Thread_Sleep(100);
+  EXPECT_GT(GetSoundHandlePlaySample(s), before);
+  EXPECT_EQ(IsSoundHandlePlaying(s), 1);
+  MMDevice_SetNoDevice(0);
+  Thread_Sleep(1100);
+  RunSoundFrameServices();
+  ULONGLONG position = 0, frequency = 0;
+  EXPECT_EQ(GetWasapiClock(&position, &frequency), 0);  // a device again
+  EXPECT_EQ(IsSoundHandlePlaying(s), 1);
+  EXPECT_EQ(EndSoundSystem(), 0);
+  SetSoundProcessorCountForTest(0);
+}

@@ -28,9 +28,11 @@ struct WasapiState {
   UINT32 BufferFrames;
   std::atomic<int> RestartRequest;
   int NullSink;  // own mixing with no device after a failed restart
+  int NullSinkRetryTime;
 };
 
 WasapiState g_Wasapi;
+constexpr int kNullSinkRetryMs = 1000;
 
 class D_CMMNotificationClient final : public IMMNotificationClient {
  public:
@@ -103,6 +105,37 @@ void WasapiPlayThread(LibThread*, void*) {
     MixPlayingSoundBuffers(data, data + f.wBitsPerSample / 8, f.nBlockAlign, static_cast<int>(frames));
     w.Render->ReleaseBuffer(frames, 0);
   }
+}
+
+// The null sink: the mixer runs on at the output rate and its frames go
+// nowhere, so that playing sounds go on while no device can be opened.
+void NullSinkThread(LibThread*, void*) {
+  WasapiState& w = g_Wasapi;
+  const WAVEFORMATEX& f = SoundSysData.Output.MixFormat;
+  const int frames = f.nSamplesPerSec > 100 ? static_cast<int>(f.nSamplesPerSec / 100) : 441;
+  const int align = f.nBlockAlign > 0 ? f.nBlockAlign : 8;
+  BYTE* scratch = static_cast<BYTE*>(AllocTrackedMemory(static_cast<size_t>(frames) * align, "VrSoundWin_Wasapi.cpp", __LINE__));
+  while (w.Run.load()) {
+    Thread_Sleep(10);
+    if (scratch) MixPlayingSoundBuffers(scratch, scratch + f.wBitsPerSample / 8, align, frames);
+  }
+  FreeTrackedMemory(scratch);
+}
+
+int StartNullSink() {
+  WasapiState& w = g_Wasapi;
+  SOUND_OUTPUT_STATE& o = SoundSysData.Output;
+  o.WasapiUnusable = 0;
+  o.SelfMixing = 1;
+  w.NullSink = 1;
+  w.NullSinkRetryTime = GetTimeMilliSeconds();
+  w.Run = 1;
+  if (Thread_Create(&w.Thread, NullSinkThread, nullptr) != 0) {
+    w.Run = 0;
+    return -1;
+  }
+  Thread_Resume(&w.Thread);
+  return 0;
 }
 
 void LogFormat() {
@@ -210,6 +243,7 @@ int StartWasapiOutput() {
 
 int EndWasapiOutput() {
   WasapiState& w = g_Wasapi;
+  w.NullSink = 0;
   w.Run = 0;
   if (Thread_IsValid(&w.Thread)) {
     Thread_WaitEnd(&w.Thread, INFINITE);
@@ -234,14 +268,13 @@ int ProcessSoundOutputRestart() {
   WasapiState& w = g_Wasapi;
   SOUND_OUTPUT_STATE& o = SoundSysData.Output;
   if (!IsSoundOutputStarted()) return -1;
-  if (!w.RestartRequest.exchange(0) && !w.NullSink) return 0;
+  const bool retry = w.NullSink && GetTimeMilliSeconds() - w.NullSinkRetryTime >= kNullSinkRetryMs;
+  if (!w.RestartRequest.exchange(0) && !retry) return 0;
   EndWasapiOutput();
   o.WasapiUnusable = 0;
   if (StartWasapiOutput() == 0) return 0;
-  // No device now: the mixer stays on into a null sink; the next pass retries.
-  o.WasapiUnusable = 0;
-  o.SelfMixing = 1;
-  w.NullSink = 1;
+  // No device now: the mixer goes on into a null sink; a later pass retries.
+  StartNullSink();
   return 0;
 }
 
