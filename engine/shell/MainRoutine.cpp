@@ -298,7 +298,7 @@ void ScanCommandLine(const std::vector<std::string>& tokens, int& testPlay, std:
   for (std::size_t i = 0; i < limit && !tokens[i].empty(); ++i) {
     if (tokens[i] == "Test_Of_Main") {
       testPlay = 1;
-    } else if (tokens[i] == "-f" && i + 1 < limit && !tokens[i + 1].empty()) {
+    } else if (tokens[i] == "-f" && i + 1 < tokens.size()) {
       dataFolder = tokens[++i] + "/";
     }
   }

@@ -19,7 +19,8 @@ inline constexpr int COMMAND_LINE_SCAN_POSITIONS = 40;
 // Whitespace-separated tokens: at most 50, each cut to 255 characters.
 std::vector<std::string> SplitCommandLine(std::string_view line);
 // "Test_Of_Main" sets testPlay; "-f" takes the next token as the data
-// folder (with "/" appended).  At most 40 positions, stopping at an empty token.
+// folder (with "/" appended), and that token uses up a position.  At most 40
+// positions (0 to 39), stopping at an empty token.
 void ScanCommandLine(const std::vector<std::string>& tokens, int& testPlay, std::string& dataFolder);
 
 struct ScreenSizeChoice {

@@ -30,11 +30,12 @@ TEST(MainRoutineTest, CommandLineTokenScan) {
     EXPECT_EQ(testPlay, c.testPlay) << c.line;
     EXPECT_EQ(folder, c.dataFolder) << c.line;
   }
-  // Position 40 (index 39) is examined, the 41st is not; "-f" at position 40
-  // has its folder beyond the scanned positions.
+  // Positions 0 to 39 are examined, position 40 is not; a "-f" at position
+  // 39 still takes the token after it.
   for (const auto& [tail, testPlay, folder] :
        {std::tuple{"Test_Of_Main", 1, "Data/"}, std::tuple{"y Test_Of_Main", 0, "Data/"},
-        std::tuple{"-f Late", 0, "Data/"}}) {
+        std::tuple{"-f Late", 0, "Late/"}, std::tuple{"y -f Late", 0, "Data/"},
+        std::tuple{"-f Test_Of_Main", 0, "Test_Of_Main/"}}) {
     int play = 0;
     std::string data = "Data/";
     ScanCommandLine(SplitCommandLine(fortyBefore + tail), play, data);
