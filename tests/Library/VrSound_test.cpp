@@ -464,3 +464,18 @@ TEST(SoundModule, FailedRestartMixesIntoANullSinkAndRetries) {
   EXPECT_EQ(EndSoundSystem(), 0);
   SetSoundProcessorCountForTest(0);
 }
+
+TEST_F(SoundHarness, DuplicateSharesPcmThatOutlivesTheSource) {
+  const Bytes image = RampWave(500);
+  const int s = LoadSoundHandleFromMemImage(image.data(), static_cast<int>(image.size()), 1, -1);
+  ASSERT_NE(s, -1);
+  const int copy = DuplicateSoundHandle(s, 2);
+  ASSERT_NE(copy, -1);
+  EXPECT_EQ(*GetSoundRecord(copy)->PcmRefCount, 2);
+  FreeHandle(s);
+  ASSERT_EQ(PlaySoundHandle(copy, DX_PLAYTYPE_BACK, 1), 0);
+  const auto out = Pull(3);
+  EXPECT_EQ(out[4], 2);
+  EXPECT_EQ(*GetSoundRecord(copy)->PcmRefCount, 1);
+  FreeHandle(copy);
+}
