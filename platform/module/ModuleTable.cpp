@@ -2,7 +2,9 @@
 // listing the entries of one stand-in folder.
 #include <iterator>
 
+#include "platform/d3d11/D3D11.h"
 #include "platform/dinput/DInput.h"
+#include "platform/dxgi/DXGI.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/module/Module.h"
 #include "platform/user/User.h"
@@ -14,6 +16,8 @@ const PlatformModuleProvider g_PlatformModuleProviders[] = {
     &User_ModuleExports,
     &DInput_ModuleExports,
     &XInput_ModuleExports,
+    &D3D11_ModuleExports,
+    &DXGI_ModuleExports,
 };
 
 const std::size_t g_PlatformModuleProviderCount = std::size(g_PlatformModuleProviders);

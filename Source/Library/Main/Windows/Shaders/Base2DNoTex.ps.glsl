@@ -1,0 +1,7 @@
+// 2D pixel shaders without texture: VARIANT = shader kind * 2 + alpha test.
+#include "PixelCommon.glsl"
+
+layout(location = 0) in vec4 vColor0;
+layout(location = 0) out vec4 outColor;
+
+void main() { outColor = FinishColor(vColor0 * FactorColor, VARIANT / 2, VARIANT % 2); }

@@ -1,0 +1,25 @@
+// The pixel shaders' shared steps: alpha test and the blend kinds' colour.
+#include "Common.glsl"
+
+bool AlphaTestPasses(float alpha) {
+  switch (AlphaTestFunc) {
+    case 1: return false;
+    case 2: return alpha < AlphaTestRef;
+    case 3: return alpha == AlphaTestRef;
+    case 4: return alpha <= AlphaTestRef;
+    case 5: return alpha > AlphaTestRef;
+    case 6: return alpha != AlphaTestRef;
+    case 7: return alpha >= AlphaTestRef;
+    default: return true;
+  }
+}
+
+// The shader kinds of the blend modes: 1 multiplies (transparent pixels
+// become white), 4 to 6 take premultiplied colour.
+vec4 FinishColor(vec4 color, int kind, int alphaTest) {
+  color.rgb = clamp(color.rgb + AddColor.rgb, 0.0, 1.0);
+  if (MulAlphaColor != 0.0 || kind >= 4) color.rgb *= color.a;
+  if (kind == 1) color.rgb = mix(vec3(1.0), color.rgb, color.a);
+  if (alphaTest != 0 && !AlphaTestPasses(color.a)) discard;
+  return color;
+}

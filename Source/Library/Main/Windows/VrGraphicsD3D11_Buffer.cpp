@@ -1,0 +1,144 @@
+// The batch vertex buffer, the seven constant buffers, the depth buffer and
+// the clear of the current draw targets.
+#include <cstring>
+
+#include "VrGraphics.h"
+#include "VrGraphicsD3D11.h"
+#include "VrLog.h"
+#include "VrMemory.h"
+
+namespace ViRer {
+
+namespace {
+
+constexpr const char* kSourceFile = "..\\..\\..\\..\\..\\Source\\Library\\Main\\Windows\\VrGraphicsD3D11";
+constexpr int kConstantBufferSizes[7] = {768, 256, 288, 2592, 80, 96, 1280};
+
+}  // namespace
+
+int Graphics_D3D11_BatchBuffer_Create() {
+  WriteLogUTF16LE(u"標準描画用の頂点バッファの作成.... ");
+  D3D11_BUFFER_DESC desc{65536, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, D3D11_CPU_ACCESS_WRITE, 0, 0};
+  bool made = D3D11Dev_CreateBuffer(&desc, nullptr, &GD3D11.BatchBuffer) == S_OK;
+  if (!made) GD3D11.BatchBuffer = nullptr;
+  WriteLogUTF16LE(made ? u"成功\n" : u"失敗\n");
+  return made ? 0 : -1;
+}
+
+D3D11_CONSTANT_BUFFER* Graphics_D3D11_ConstantBuffer_Create(int size, int async) {
+  if (size <= 0 || size % 16 != 0) {
+    WriteLogUTF16LE(u"定数バッファのサイズは１６の倍数である必要があります\n");
+    return nullptr;
+  }
+  auto* record = static_cast<D3D11_CONSTANT_BUFFER*>(
+      AllocTrackedMemoryZero(sizeof(D3D11_CONSTANT_BUFFER) + size_t(size), kSourceFile, __LINE__));
+  if (!record) {
+    WriteLogUTF16LE(u"定数バッファ情報を格納するメモリ領域の確保に失敗しました\n");
+    return nullptr;
+  }
+  D3D11_BUFFER_DESC desc{UINT(size), D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
+  if (D3D11Dev_CreateBuffer_ASync(&desc, nullptr, &record->Buffer, async) != S_OK) {
+    WriteLogUTF16LE(u"定数バッファ用の ID3D11Buffer の作成に失敗しました\n");
+    if (record->Buffer) record->Buffer->Release();
+    FreeTrackedMemory(record);
+    return nullptr;
+  }
+  record->Size = size;
+  record->Data = record + 1;
+  record->Next = GD3D11.ConstantBufferList;
+  if (record->Next) record->Next->Prev = record;
+  GD3D11.ConstantBufferList = record;
+  ++GD3D11.ConstantBufferCount;
+  return record;
+}
+
+int Graphics_D3D11_ConstantBuffer_Release(D3D11_CONSTANT_BUFFER* record) {
+  if (!record) return 0;
+  for (int i = 0; i < 14; ++i) {
+    if (GD3D11.State.VSConstantBuffers[i] == record->Buffer) GD3D11.State.VSConstantBuffers[i] = nullptr;
+    if (GD3D11.State.PSConstantBuffers[i] == record->Buffer) GD3D11.State.PSConstantBuffers[i] = nullptr;
+  }
+  D3D11Buffer_Release(record->Buffer);
+  if (record->Prev) record->Prev->Next = record->Next;
+  if (record->Next) record->Next->Prev = record->Prev;
+  if (GD3D11.ConstantBufferList == record) GD3D11.ConstantBufferList = record->Next;
+  --GD3D11.ConstantBufferCount;
+  FreeTrackedMemory(record);
+  return 0;
+}
+
+int Graphics_D3D11_ConstantBuffer_Update(D3D11_CONSTANT_BUFFER* record) {
+  if (!record || !record->Changed) return 0;
+  D3D11Ctx_UpdateSubresource(record->Buffer, 0, nullptr, record->Data, 0, 0);
+  record->Changed = 0;
+  return 0;
+}
+
+int Graphics_D3D11_ConstantBuffer_SetupAll() {
+  WriteLogUTF16LE(u"各種シェーダー用定数バッファの作成.... ");
+  for (int i = 0; i < 7; ++i) {
+    GD3D11.ConstantBuffers[i] = Graphics_D3D11_ConstantBuffer_Create(kConstantBufferSizes[i], 0);
+    if (!GD3D11.ConstantBuffers[i]) {
+      WriteLogUTF16LE(u"失敗\n");
+      Graphics_D3D11_ConstantBuffer_TerminateAll();
+      return -1;
+    }
+  }
+  WriteLogUTF16LE(u"成功\n");
+  return 0;
+}
+
+int Graphics_D3D11_ConstantBuffer_TerminateAll() {
+  for (D3D11_CONSTANT_BUFFER*& buffer : GD3D11.ConstantBuffers) {
+    Graphics_D3D11_ConstantBuffer_Release(buffer);
+    buffer = nullptr;
+  }
+  return 0;
+}
+
+// A depth buffer of the screen size in the 16-bit depth format, bound with
+// the screen's target.
+int Graphics_D3D11_CreateDepthBuffer() {
+  Graphics_D3D11_ReleaseDepthBuffer();
+  int width = 0, height = 0;
+  GetEffectiveScreenSize(&width, &height);
+  UINT samples = UINT(g_GraphicsScreen.SampleCount > 1 ? g_GraphicsScreen.SampleCount : 1);
+  D3D11_TEXTURE2D_DESC desc{UINT(width), UINT(height), 1, 1, GD3D11.DepthTextureFormat[0],
+                            {samples, UINT(g_GraphicsScreen.SampleQuality)}, D3D11_USAGE_DEFAULT,
+                            D3D11_BIND_DEPTH_STENCIL, 0, 0};
+  if (D3D11Dev_CreateTexture2D(&desc, nullptr, &GD3D11.DepthBufferTexture) != S_OK) {
+    GD3D11.DepthBufferTexture = nullptr;
+    WriteLogUTF16LE(u"深度バッファ用のテクスチャの作成に失敗しました\n");
+    return -1;
+  }
+  D3D11_DEPTH_STENCIL_VIEW_DESC view{GD3D11.DepthStencilFormat[0],
+                                     samples > 1 ? D3D11_DSV_DIMENSION_TEXTURE2DMS : D3D11_DSV_DIMENSION_TEXTURE2D,
+                                     0, 0, 0, 0};
+  if (D3D11Dev_CreateDepthStencilView(GD3D11.DepthBufferTexture, &view, &GD3D11.DepthBufferDSV) != S_OK) {
+    GD3D11.DepthBufferDSV = nullptr;
+    WriteLogUTF16LE(u"深度バッファ用の ID3D11DepthStencilView の作成に失敗しました\n");
+    return -1;
+  }
+  return 0;
+}
+
+int Graphics_D3D11_ReleaseDepthBuffer() {
+  if (GD3D11.DepthBufferDSV) D3D11DSV_Release(GD3D11.DepthBufferDSV);
+  if (GD3D11.DepthBufferTexture) D3D11Tex2D_Release(GD3D11.DepthBufferTexture);
+  GD3D11.DepthBufferDSV = nullptr;
+  GD3D11.DepthBufferTexture = nullptr;
+  return 0;
+}
+
+int Graphics_D3D11_ClearDrawTargets() {
+  if (!GD3D11.Device) return -1;
+  Graphics_Dispatch_FlushVertices(0);
+  const int* c = g_GraphicsScreen.BackgroundColor;
+  const FLOAT color[4] = {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f};
+  for (ID3D11RenderTargetView* view : GD3D11.State.TargetView)
+    if (view) D3D11Ctx_ClearRenderTargetView(view, color);
+  if (GD3D11.State.DepthView) D3D11Ctx_ClearDepthStencilView(GD3D11.State.DepthView, D3D11_CLEAR_DEPTH, 1.0f, 0);
+  return 0;
+}
+
+}  // namespace ViRer

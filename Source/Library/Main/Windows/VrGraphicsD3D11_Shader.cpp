@@ -1,0 +1,171 @@
+// The shader packs: unpacking the base pack, its code table, and the
+// standard shader objects made from it.
+#include "VrArchive_.h"
+#include "VrGraphics.h"
+#include "VrGraphicsD3D11.h"
+#include "VrLog.h"
+#include "VrMemory.h"
+
+namespace ViRer {
+
+namespace {
+
+constexpr const char* kSourceFile = "..\\..\\..\\..\\..\\Source\\Library\\Main\\Windows\\VrGraphicsD3D11";
+
+// A run of the base code table with its objects and failure text.
+struct ShaderGroup {
+  int first;
+  int count;
+  bool vertex;
+  void** objects;
+  const char16_t* failure;
+};
+
+const ShaderGroup* BaseGroups(int* count) {
+  static const char16_t* const kMaskText = u"マスク処理用のピクセルシェーダーオブジェクト No.%d の作成に失敗しました";
+  static const char16_t* const kInvMaskText =
+      u"反転効果マスク処理用のピクセルシェーダーオブジェクト No.%d の作成に失敗しました";
+  static const ShaderGroup kGroups[] = {
+      {0, 7, true, reinterpret_cast<void**>(GD3D11.BaseVertexShader),
+       u"標準描画用の複雑な処理を行わない頂点シェーダーオブジェクト No.%d の作成に失敗しました"},
+      {7, 14, false, reinterpret_cast<void**>(GD3D11.NoTexPixelShader),
+       u"固定機能パイプライン互換のピクセルシェーダーオブジェクト( テクスチャなし ) No.%d の作成に失敗しました"},
+      {21, 224, false, reinterpret_cast<void**>(GD3D11.TexPixelShader),
+       u"固定機能パイプライン互換のピクセルシェーダーオブジェクト( テクスチャあり ) No.%d の作成に失敗しました"},
+      {245, 1, false, reinterpret_cast<void**>(&GD3D11.MaskPixelShader), kMaskText},
+      {246, 1, false, reinterpret_cast<void**>(&GD3D11.InvMaskPixelShader), kInvMaskText},
+      {247, 4, false, reinterpret_cast<void**>(GD3D11.MaskPixelShaders), kMaskText},
+      {251, 4, false, reinterpret_cast<void**>(GD3D11.InvMaskPixelShaders), kInvMaskText},
+      {255, 1, true, reinterpret_cast<void**>(&GD3D11.TransferVertexShader),
+       u"単純転送用の頂点シェーダーオブジェクト No.%d の作成に失敗しました"},
+      {256, 1, true, reinterpret_cast<void**>(&GD3D11.Transfer8VertexShader),
+       u"テクスチャ座標8個の単純転送用の頂点シェーダーオブジェクト No.%d の作成に失敗しました"},
+      {257, 1, false, reinterpret_cast<void**>(&GD3D11.TransferPixelShader),
+       u"単純転送用のピクセルシェーダーオブジェクト No.%d の作成に失敗しました"},
+  };
+  *count = int(sizeof(kGroups) / sizeof(kGroups[0]));
+  return kGroups;
+}
+
+// Decodes the pack's text in place (once) and expands its LZ data into new
+// tracked memory; null when memory runs out or the data is damaged.
+void* UnpackPack(D3D11_SHADER_PACK& pack, unsigned long long* size) {
+  if (!pack.Decoded) {
+    pack.Decoded = 1;
+    DecodeBase64Text(pack.Text, pack.Text);
+  }
+  int expanded = VRA_LZDecode(pack.Text, nullptr);
+  if (expanded <= 0) return nullptr;
+  void* memory = AllocTrackedMemory(size_t(expanded), kSourceFile, __LINE__);
+  if (!memory) return nullptr;
+  VRA_LZDecode(pack.Text, memory);
+  *size = static_cast<unsigned long long>(expanded);
+  return memory;
+}
+
+template <class Object>
+int CreateShaderRun(const D3D11_SHADER_CODE* codes, Object** objects, int count, bool vertex) {
+  for (int k = 0; k < count; ++k) {
+    int result;
+    if (vertex)
+      result = D3D11Dev_CreateVertexShader(codes[k].Code, SIZE_T(codes[k].Size), nullptr,
+                                           reinterpret_cast<ID3D11VertexShader**>(&objects[k]));
+    else
+      result = D3D11Dev_CreatePixelShader(codes[k].Code, SIZE_T(codes[k].Size), nullptr,
+                                          reinterpret_cast<ID3D11PixelShader**>(&objects[k]));
+    if (result != S_OK) return -(k + 1);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int Graphics_D3D11_IndexShaderCode(const void* pack, unsigned long long packSize, D3D11_SHADER_CODE* table, int n) {
+  const BYTE* bytes = static_cast<const BYTE*>(pack);
+  unsigned long long at = 2ull * unsigned(n);
+  if (at > packSize) return -1;
+  for (int k = 0; k < n; ++k) {
+    unsigned size = unsigned(bytes[2 * k]) | (unsigned(bytes[2 * k + 1]) << 8);
+    if (at + size > packSize) return -1;
+    table[k].Code = size ? bytes + at : nullptr;
+    table[k].Size = int(size);
+    at += size;
+  }
+  return 0;
+}
+
+int Graphics_D3D11_UnpackBaseShaderCode() {
+  if (GD3D11.BaseShaderUnpacked) return 1;
+  unsigned long long size = 0;
+  void* memory = UnpackPack(g_D3D11BaseShaderPack, &size);
+  if (!memory) return 0;
+  if (Graphics_D3D11_IndexShaderCode(memory, size, GD3D11.BaseShaderCode, D3D11_BASE_SHADER_COUNT) != 0) {
+    FreeTrackedMemory(memory);
+    return 0;
+  }
+  GD3D11.BaseShaderMemory = memory;
+  GD3D11.BaseShaderUnpacked = 1;
+  return 1;
+}
+
+int Graphics_D3D11_FreeBaseShaderCode() {
+  FreeTrackedMemory(GD3D11.BaseShaderMemory);
+  GD3D11.BaseShaderMemory = nullptr;
+  for (D3D11_SHADER_CODE& code : GD3D11.BaseShaderCode) code = D3D11_SHADER_CODE{};
+  GD3D11.BaseShaderUnpacked = 0;
+  return 1;
+}
+
+int Graphics_D3D11_CreateVertexShaders(const D3D11_SHADER_CODE* codes, ID3D11VertexShader** objects, int count) {
+  return CreateShaderRun(codes, objects, count, true);
+}
+
+int Graphics_D3D11_CreatePixelShaders(const D3D11_SHADER_CODE* codes, ID3D11PixelShader** objects, int count) {
+  return CreateShaderRun(codes, objects, count, false);
+}
+
+int Graphics_D3D11_ShaderObjects_Create() {
+  Graphics_D3D11_ShaderObjects_ReleaseAll();
+  WriteLogUTF16LE(u"シェーダーコード関係の初期化.... ");
+  g_GraphicsSystem.ShadersUsable = 1;
+  if (!Graphics_D3D11_UnpackBaseShaderCode()) {
+    WriteLogUTF16LE(u"シェーダーコードを展開するメモリ領域の確保に失敗しました\n");
+    g_GraphicsSystem.ShadersUsable = 0;
+    return -1;
+  }
+  int groupCount = 0;
+  const ShaderGroup* groups = BaseGroups(&groupCount);
+  for (int g = 0; g < groupCount; ++g) {
+    const ShaderGroup& group = groups[g];
+    int result = CreateShaderRun(&GD3D11.BaseShaderCode[group.first], group.objects, group.count, group.vertex);
+    if (result < 0) {
+      WriteLogFmtW(group.failure, ~result);
+      g_GraphicsSystem.ShadersUsable = 0;
+      return -1;
+    }
+  }
+  WriteLogUTF16LE(u"成功\n");
+  return 0;
+}
+
+int Graphics_D3D11_ShaderObjects_ReleaseAll() {
+  if (!GD3D11.Device) return -1;
+  Graphics_D3D11_State_SetPrimitiveTopology(0);
+  if (GD3D11.State.PixelShader || GD3D11.State.ForceRefresh) Graphics_D3D11_State_SetPixelShader(nullptr, 0);
+  int groupCount = 0;
+  const ShaderGroup* groups = BaseGroups(&groupCount);
+  for (int g = 0; g < groupCount; ++g) {
+    for (int k = 0; k < groups[g].count; ++k) {
+      void*& object = groups[g].objects[k];
+      if (!object) continue;
+      if (groups[g].vertex)
+        D3D11VertexShader_Release(static_cast<ID3D11VertexShader*>(object));
+      else
+        D3D11PixelShader_Release(static_cast<ID3D11PixelShader*>(object));
+      object = nullptr;
+    }
+  }
+  return 0;
+}
+
+}  // namespace ViRer

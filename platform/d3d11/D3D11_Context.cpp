@@ -1,0 +1,310 @@
+// The immediate context: bindings, the state applied before each draw,
+// draws and clears.
+#include <algorithm>
+
+#include "platform/d3d11/D3D11_Internal.h"
+
+namespace {
+
+constexpr int kPixelConstantBase = 14;
+
+GLenum BlendFactor(int factor) {
+  static const GLenum kFactors[] = {GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA,
+                                    GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR,
+                                    GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA_SATURATE, GL_ZERO, GL_ZERO,
+                                    GL_CONSTANT_COLOR, GL_ONE_MINUS_CONSTANT_COLOR};
+  return factor >= 1 && factor <= 15 ? kFactors[factor - 1] : GL_ONE;
+}
+GLenum BlendOperation(int operation) {
+  static const GLenum kOperations[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
+  return operation >= 1 && operation <= 5 ? kOperations[operation - 1] : GL_FUNC_ADD;
+}
+GLenum StencilOperation(int operation) {
+  static const GLenum kOperations[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP,
+                                       GL_DECR_WRAP};
+  return operation >= 1 && operation <= 8 ? kOperations[operation - 1] : GL_KEEP;
+}
+GLenum Comparison(int function) { return GLenum(GL_NEVER + std::clamp(function, 1, 8) - 1); }
+GLenum PrimitiveMode(int topology) {
+  switch (topology) {
+    case D3D11_PRIMITIVE_TOPOLOGY_POINTLIST: return GL_POINTS;
+    case D3D11_PRIMITIVE_TOPOLOGY_LINELIST: return GL_LINES;
+    case D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP: return GL_LINE_STRIP;
+    case D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    default: return GL_TRIANGLES;
+  }
+}
+
+D3D11TextureStore* StoreOfView(ID3D11View* view) {
+  if (!view) return nullptr;
+  ID3D11Resource* resource = nullptr;
+  view->GetResource(&resource);
+  D3D11TextureStore* store = D3D11_TextureStoreOf(resource);
+  resource->Release();
+  return store;
+}
+
+// Attaches a target view (or nothing) at an attachment point.
+template <class View>
+void Attach(GLuint framebuffer, GLenum point, View* view) {
+  if (!view) {
+    glNamedFramebufferTexture(framebuffer, point, 0, 0);
+    return;
+  }
+  if (view->layer >= 0)
+    glNamedFramebufferTextureLayer(framebuffer, point, view->texture, view->mip, view->layer);
+  else
+    glNamedFramebufferTexture(framebuffer, point, view->texture, view->mip);
+}
+
+GLenum DepthPoint(ID3D11DepthStencilView* view) {
+  D3D11TextureStore* store = StoreOfView(view);
+  return store && store->format->pixelFormat == GL_DEPTH_STENCIL ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+}
+
+}  // namespace
+
+void D3D11Context::Setup() {
+  glCreateFramebuffers(1, &drawFramebuffer);
+  glCreateFramebuffers(2, scratchFramebuffers);
+}
+
+D3D11Context::~D3D11Context() {
+  if (drawFramebuffer) glDeleteFramebuffers(1, &drawFramebuffer);
+  glDeleteFramebuffers(2, scratchFramebuffers);
+}
+
+void D3D11Context::VSSetConstantBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers) {
+  for (UINT i = 0; i < count && slot + i < 14; ++i) state.vsConstants[slot + i] = buffers ? buffers[i] : nullptr;
+}
+void D3D11Context::PSSetConstantBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers) {
+  for (UINT i = 0; i < count && slot + i < 14; ++i) state.psConstants[slot + i] = buffers ? buffers[i] : nullptr;
+}
+void D3D11Context::PSSetShaderResources(UINT slot, UINT count, ID3D11ShaderResourceView* const* views) {
+  for (UINT i = 0; i < count && slot + i < 128; ++i) state.psResources[slot + i] = views ? views[i] : nullptr;
+}
+void D3D11Context::PSSetSamplers(UINT slot, UINT count, ID3D11SamplerState* const* samplers) {
+  for (UINT i = 0; i < count && slot + i < 16; ++i) state.psSamplers[slot + i] = samplers ? samplers[i] : nullptr;
+}
+void D3D11Context::PSSetShader(ID3D11PixelShader* shader, ID3D11ClassInstance* const*, UINT) {
+  state.pixelShader = shader;
+}
+void D3D11Context::VSSetShader(ID3D11VertexShader* shader, ID3D11ClassInstance* const*, UINT) {
+  state.vertexShader = shader;
+}
+void D3D11Context::IASetVertexBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers, const UINT* strides,
+                                      const UINT* offsets) {
+  if (slot != 0 || count == 0) return;
+  state.vertexBuffer = buffers ? buffers[0] : nullptr;
+  state.vertexStride = strides ? strides[0] : 0;
+  state.vertexOffset = offsets ? offsets[0] : 0;
+}
+void D3D11Context::IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset) {
+  state.indexBuffer = buffer;
+  state.indexFormat = format;
+  state.indexOffset = offset;
+}
+void D3D11Context::OMSetRenderTargets(UINT count, ID3D11RenderTargetView* const* views,
+                                      ID3D11DepthStencilView* depth) {
+  for (UINT i = 0; i < 8; ++i) state.renderTargets[i] = (views && i < count) ? views[i] : nullptr;
+  state.depthStencil = depth;
+}
+void D3D11Context::OMSetBlendState(ID3D11BlendState* blend, const FLOAT factor[4], UINT mask) {
+  state.blend = blend;
+  for (int i = 0; i < 4; ++i) state.blendFactor[i] = factor ? factor[i] : 1.0f;
+  state.sampleMask = mask;
+}
+
+void D3D11Context::ApplyOutputMerger() {
+  GLenum buffers[8];
+  for (int i = 0; i < 8; ++i) {
+    auto* view = static_cast<D3D11RenderTargetView*>(state.renderTargets[i]);
+    Attach(drawFramebuffer, GL_COLOR_ATTACHMENT0 + i, view);
+    buffers[i] = view ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+  }
+  glNamedFramebufferDrawBuffers(drawFramebuffer, 8, buffers);
+  auto* depth = static_cast<D3D11DepthStencilView*>(state.depthStencil);
+  glNamedFramebufferTexture(drawFramebuffer, GL_DEPTH_STENCIL_ATTACHMENT, 0, 0);
+  if (depth) Attach(drawFramebuffer, DepthPoint(depth), depth);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
+
+  D3D11_BLEND_DESC blend{};
+  if (state.blend) static_cast<D3D11BlendState*>(state.blend)->GetDesc(&blend);
+  for (GLuint i = 0; i < 8; ++i) {
+    const D3D11_RENDER_TARGET_BLEND_DESC& target = blend.RenderTarget[blend.IndependentBlendEnable ? i : 0];
+    BYTE mask = state.blend ? target.RenderTargetWriteMask : 0xF;
+    glColorMaski(i, mask & 1, (mask >> 1) & 1, (mask >> 2) & 1, (mask >> 3) & 1);
+    if (!target.BlendEnable) {
+      glDisablei(GL_BLEND, i);
+      continue;
+    }
+    glEnablei(GL_BLEND, i);
+    glBlendFuncSeparatei(i, BlendFactor(target.SrcBlend), BlendFactor(target.DestBlend),
+                         BlendFactor(target.SrcBlendAlpha), BlendFactor(target.DestBlendAlpha));
+    glBlendEquationSeparatei(i, BlendOperation(target.BlendOp), BlendOperation(target.BlendOpAlpha));
+  }
+  glBlendColor(state.blendFactor[0], state.blendFactor[1], state.blendFactor[2], state.blendFactor[3]);
+  if (blend.AlphaToCoverageEnable)
+    glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+  else
+    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+  glSampleMaski(0, state.sampleMask);
+
+  D3D11_DEPTH_STENCIL_DESC depthDesc{TRUE, 1, 2, FALSE, 0xFF, 0xFF, {1, 1, 1, 8}, {1, 1, 1, 8}};
+  if (state.depthState) static_cast<D3D11DepthStencilState*>(state.depthState)->GetDesc(&depthDesc);
+  if (depthDesc.DepthEnable || depthDesc.StencilEnable)
+    glEnable(GL_DEPTH_TEST);
+  else
+    glDisable(GL_DEPTH_TEST);
+  glDepthFunc(depthDesc.DepthEnable ? Comparison(depthDesc.DepthFunc) : GL_ALWAYS);
+  glDepthMask(depthDesc.DepthEnable && depthDesc.DepthWriteMask ? GL_TRUE : GL_FALSE);
+  if (!depthDesc.StencilEnable) {
+    glDisable(GL_STENCIL_TEST);
+    return;
+  }
+  glEnable(GL_STENCIL_TEST);
+  const D3D11_DEPTH_STENCILOP_DESC* faces[2] = {&depthDesc.FrontFace, &depthDesc.BackFace};
+  const GLenum sides[2] = {GL_FRONT, GL_BACK};
+  for (int i = 0; i < 2; ++i) {
+    glStencilFuncSeparate(sides[i], Comparison(faces[i]->StencilFunc), GLint(state.stencilRef),
+                          depthDesc.StencilReadMask);
+    glStencilOpSeparate(sides[i], StencilOperation(faces[i]->StencilFailOp),
+                        StencilOperation(faces[i]->StencilDepthFailOp), StencilOperation(faces[i]->StencilPassOp));
+    glStencilMaskSeparate(sides[i], depthDesc.StencilWriteMask);
+  }
+}
+
+// Direct3D's front faces are clockwise on the screen; GL judges the winding
+// after its upper-left window origin, so clockwise means the same there.
+void D3D11Context::ApplyRasterizer() {
+  D3D11_RASTERIZER_DESC desc{D3D11_FILL_SOLID, D3D11_CULL_BACK, FALSE, 0, 0.0f, 0.0f, TRUE, FALSE, FALSE, FALSE};
+  if (state.rasterizer) static_cast<D3D11RasterizerState*>(state.rasterizer)->GetDesc(&desc);
+  glPolygonMode(GL_FRONT_AND_BACK, desc.FillMode == D3D11_FILL_WIREFRAME ? GL_LINE : GL_FILL);
+  if (desc.CullMode == D3D11_CULL_NONE) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+    glCullFace(desc.CullMode == D3D11_CULL_FRONT ? GL_FRONT : GL_BACK);
+  }
+  glFrontFace(desc.FrontCounterClockwise ? GL_CCW : GL_CW);
+  if (desc.DepthClipEnable)
+    glDisable(GL_DEPTH_CLAMP);
+  else
+    glEnable(GL_DEPTH_CLAMP);
+  glDisable(GL_SCISSOR_TEST);
+  if (desc.DepthBias != 0 || desc.SlopeScaledDepthBias != 0.0f) {
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(desc.SlopeScaledDepthBias, float(desc.DepthBias));
+  } else {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+  }
+  const D3D11_VIEWPORT& viewport = state.viewport;
+  glViewportIndexedf(0, viewport.TopLeftX, viewport.TopLeftY, viewport.Width, viewport.Height);
+  glDepthRangeIndexed(0, viewport.MinDepth, viewport.MaxDepth);
+}
+
+void D3D11Context::ApplyResources(GLuint program) {
+  glUseProgram(program);
+  for (int i = 0; i < 14; ++i) {
+    auto* vs = static_cast<D3D11Buffer*>(state.vsConstants[i]);
+    auto* ps = static_cast<D3D11Buffer*>(state.psConstants[i]);
+    glBindBufferBase(GL_UNIFORM_BUFFER, i, vs ? vs->buffer : 0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kPixelConstantBase + i, ps ? ps->buffer : 0);
+  }
+  GLint units = 16;
+  glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+  units = std::min(units, 128);
+  for (int i = 0; i < units; ++i) {
+    auto* view = static_cast<D3D11ShaderResourceView*>(state.psResources[i]);
+    glBindTextureUnit(i, view ? view->texture : 0);
+    auto* sampler = static_cast<D3D11SamplerState*>(state.psSamplers[i < 16 ? i : 0]);
+    glBindSampler(i, sampler ? sampler->sampler : 0);
+  }
+  auto* layout = static_cast<D3D11InputLayout*>(state.inputLayout);
+  static GLuint emptyArray = 0;
+  if (!layout && !emptyArray) glCreateVertexArrays(1, &emptyArray);
+  GLuint vertexArray = layout ? layout->vertexArray : emptyArray;
+  auto* vertices = static_cast<D3D11Buffer*>(state.vertexBuffer);
+  if (layout && vertices)
+    glVertexArrayVertexBuffer(vertexArray, 0, vertices->buffer, state.vertexOffset, GLsizei(state.vertexStride));
+  auto* indices = static_cast<D3D11Buffer*>(state.indexBuffer);
+  glVertexArrayElementBuffer(vertexArray, indices ? indices->buffer : 0);
+  glBindVertexArray(vertexArray);
+}
+
+bool D3D11Context::PrepareDraw() {
+  auto* vs = static_cast<D3D11VertexShader*>(state.vertexShader);
+  auto* ps = static_cast<D3D11PixelShader*>(state.pixelShader);
+  auto* gs = static_cast<D3D11GeometryShader*>(state.geometryShader);
+  if (!vs) return false;
+  GLuint program = device->ProgramFor({vs->id, ps ? ps->id : 0, gs ? gs->id : 0},
+                                      {vs->shader, ps ? ps->shader : 0, gs ? gs->shader : 0});
+  if (!program) return false;
+  GLRenderer_MakeCurrent();
+  ApplyOutputMerger();
+  ApplyRasterizer();
+  ApplyResources(program);
+  glEnable(GL_MULTISAMPLE);
+  return true;
+}
+
+void D3D11Context::Draw(UINT vertexCount, UINT startVertex) {
+  if (vertexCount == 0 || !PrepareDraw()) return;
+  glDrawArrays(PrimitiveMode(state.topology), GLint(startVertex), GLsizei(vertexCount));
+}
+
+void D3D11Context::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) {
+  if (indexCount == 0 || !state.indexBuffer || !PrepareDraw()) return;
+  bool wide = state.indexFormat == 42 /* R32_UINT */;
+  std::uintptr_t offset = state.indexOffset + std::uintptr_t(startIndex) * (wide ? 4 : 2);
+  glDrawElementsBaseVertex(PrimitiveMode(state.topology), GLsizei(indexCount),
+                           wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, reinterpret_cast<void*>(offset), baseVertex);
+}
+
+void D3D11Context::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT color[4]) {
+  if (!view || !color) return;
+  GLuint framebuffer = scratchFramebuffers[0];
+  Attach(framebuffer, GL_COLOR_ATTACHMENT0, static_cast<D3D11RenderTargetView*>(view));
+  glNamedFramebufferDrawBuffer(framebuffer, GL_COLOR_ATTACHMENT0);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearNamedFramebufferfv(framebuffer, GL_COLOR, 0, color);
+  glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, 0, 0);
+}
+
+void D3D11Context::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, FLOAT depth, BYTE stencil) {
+  if (!view) return;
+  GLuint framebuffer = scratchFramebuffers[0];
+  GLenum point = DepthPoint(view);
+  Attach(framebuffer, point, static_cast<D3D11DepthStencilView*>(view));
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  if (point == GL_DEPTH_STENCIL_ATTACHMENT && (flags & D3D11_CLEAR_STENCIL) && (flags & D3D11_CLEAR_DEPTH)) {
+    glClearNamedFramebufferfi(framebuffer, GL_DEPTH_STENCIL, 0, depth, stencil);
+  } else if (flags & D3D11_CLEAR_DEPTH) {
+    glClearNamedFramebufferfv(framebuffer, GL_DEPTH, 0, &depth);
+  } else if ((flags & D3D11_CLEAR_STENCIL) && point == GL_DEPTH_STENCIL_ATTACHMENT) {
+    GLint value = stencil;
+    glClearNamedFramebufferiv(framebuffer, GL_STENCIL, 0, &value);
+  }
+  glNamedFramebufferTexture(framebuffer, point, 0, 0);
+}
+
+HRESULT D3D11_CreateSwapChainBuffer(D3D11Device* device, UINT width, UINT height, UINT samples,
+                                    D3D11Texture2D** texture) {
+  D3D11_TEXTURE2D_DESC desc{width, height, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {samples ? samples : 1, 0},
+                            D3D11_USAGE_DEFAULT, D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE, 0, 0};
+  ID3D11Texture2D* made = nullptr;
+  HRESULT result = device->CreateTexture2D(&desc, nullptr, &made);
+  *texture = static_cast<D3D11Texture2D*>(made);
+  return result;
+}
+
+GLuint D3D11_FramebufferForTexture(D3D11Texture2D* texture) {
+  GLuint framebuffer = 0;
+  glCreateFramebuffers(1, &framebuffer);
+  glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, texture->store.texture, 0);
+  glNamedFramebufferReadBuffer(framebuffer, GL_COLOR_ATTACHMENT0);
+  return framebuffer;
+}

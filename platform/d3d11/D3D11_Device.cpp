@@ -1,0 +1,132 @@
+// The device: creation through D3D11CreateDevice, buffers and the program
+// cache of linked shader combinations.
+#include <cstring>
+
+#include "platform/d3d11/D3D11_Internal.h"
+
+D3D_FEATURE_LEVEL D3D11_MaxFeatureLevel();
+
+namespace {
+
+GLenum BufferUsageHint(UINT usage) { return usage == D3D11_USAGE_DYNAMIC ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW; }
+
+}  // namespace
+
+HRESULT WINAPI D3D11CreateDevice(IDXGIAdapter* adapter, UINT, HMODULE, UINT, const D3D_FEATURE_LEVEL* levels,
+                                 UINT levelCount, UINT, ID3D11Device** device, D3D_FEATURE_LEVEL* level,
+                                 ID3D11DeviceContext** context) {
+  if (device) *device = nullptr;
+  if (context) *context = nullptr;
+  static const D3D_FEATURE_LEVEL kDefault[] = {D3D_FEATURE_LEVEL_11_0};
+  if (!levels || levelCount == 0) {
+    levels = kDefault;
+    levelCount = 1;
+  }
+  D3D_FEATURE_LEVEL granted = static_cast<D3D_FEATURE_LEVEL>(0);
+  for (UINT i = 0; i < levelCount && !granted; ++i)
+    if (levels[i] <= D3D11_MaxFeatureLevel()) granted = levels[i];
+  if (!granted) return E_INVALIDARG;
+  if (!GLRenderer_Acquire()) return DXGI_ERROR_UNSUPPORTED;
+  GLRenderer_MakeCurrent();
+  auto* made = new D3D11Device();
+  made->featureLevel = granted;
+  made->context = new D3D11Context(made);
+  made->context->Setup();
+  if (adapter) {
+    adapter->AddRef();
+    made->adapter = adapter;
+  }
+  if (level) *level = granted;
+  if (context) made->GetImmediateContext(context);
+  if (device)
+    *device = made;
+  else
+    made->Release();
+  return S_OK;
+}
+
+D3D11Device::~D3D11Device() {
+  for (auto& entry : programs) glDeleteProgram(entry.second);
+  programs.clear();
+  if (context) context->Release();
+  if (adapter) adapter->Release();
+  if (dxgiFace) DXGI_DestroyDeviceInterface(dxgiFace);
+  GLRenderer_Release();
+}
+
+void* D3D11Device::Query(REFIID iid) {
+  if (iid == IID_ID3D11Device) return static_cast<ID3D11Device*>(this);
+  if (iid == IID_IDXGIDevice || iid == IID_IDXGIDevice1) return DXGI_CreateDeviceInterface(this);
+  return nullptr;
+}
+
+D3D11Device* D3D11_DeviceOf(IUnknown* object) {
+  if (!object) return nullptr;
+  ID3D11Device* device = nullptr;
+  if (object->QueryInterface(IID_ID3D11Device, reinterpret_cast<void**>(&device)) != S_OK) return nullptr;
+  device->Release();
+  return static_cast<D3D11Device*>(device);
+}
+
+GLuint D3D11Device::ProgramFor(const std::vector<std::uint64_t>& key, const std::vector<GLuint>& stages) {
+  auto found = programs.find(key);
+  if (found != programs.end()) return found->second;
+  GLuint program = glCreateProgram();
+  for (GLuint stage : stages)
+    if (stage) glAttachShader(program, stage);
+  glLinkProgram(program);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    glDeleteProgram(program);
+    program = 0;
+  }
+  programs[key] = program;
+  return program;
+}
+
+void D3D11Device::ForgetShader(std::uint64_t id) {
+  for (auto entry = programs.begin(); entry != programs.end();) {
+    bool uses = false;
+    for (std::uint64_t part : entry->first) uses = uses || part == id;
+    if (uses) {
+      if (entry->second) glDeleteProgram(entry->second);
+      entry = programs.erase(entry);
+    } else {
+      ++entry;
+    }
+  }
+}
+
+HRESULT D3D11Device::CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOURCE_DATA* data,
+                                  ID3D11Buffer** out) {
+  if (!desc || desc->ByteWidth == 0) return E_INVALIDARG;
+  if ((desc->BindFlags & D3D11_BIND_CONSTANT_BUFFER) && desc->ByteWidth % 16 != 0) return E_INVALIDARG;
+  if (desc->Usage == D3D11_USAGE_DYNAMIC && !(desc->CPUAccessFlags & D3D11_CPU_ACCESS_WRITE)) return E_INVALIDARG;
+  if (desc->Usage == D3D11_USAGE_IMMUTABLE && !(data && data->pSysMem)) return E_INVALIDARG;
+  if (!out) return S_FALSE;
+  auto* buffer = new D3D11Buffer();
+  buffer->desc = *desc;
+  if (desc->Usage == D3D11_USAGE_DYNAMIC || desc->Usage == D3D11_USAGE_STAGING)
+    buffer->shadow.assign(desc->ByteWidth, 0);
+  if (data && data->pSysMem && !buffer->shadow.empty())
+    std::memcpy(buffer->shadow.data(), data->pSysMem, desc->ByteWidth);
+  if (desc->Usage != D3D11_USAGE_STAGING) {
+    glCreateBuffers(1, &buffer->buffer);
+    glNamedBufferData(buffer->buffer, desc->ByteWidth, data ? data->pSysMem : nullptr, BufferUsageHint(desc->Usage));
+    if (glGetError() != GL_NO_ERROR) {
+      buffer->Release();
+      return E_OUTOFMEMORY;
+    }
+  }
+  *out = buffer;
+  return S_OK;
+}
+
+D3D11Buffer::~D3D11Buffer() {
+  if (buffer) glDeleteBuffers(1, &buffer);
+}
+
+void* D3D11Buffer::Query(REFIID iid) {
+  return iid == IID_ID3D11Resource ? static_cast<ID3D11Resource*>(this) : nullptr;
+}

@@ -1,0 +1,336 @@
+// The objects behind the Direct3D 11 stand-in's interfaces, shared by its
+// files and by the DXGI swap chain.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/d3d11/D3D11.h"
+#include "platform/gl/GLRenderer.h"
+
+// Reference counting and QueryInterface for one object; `Query` names the
+// interfaces the object answers.
+template <class Interface>
+class ComObject : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (PlatformCOM_IsInterfaceRefused(iid)) return E_NOINTERFACE;
+    void* found = (iid == IID_IUnknown) ? static_cast<void*>(static_cast<IUnknown*>(this)) : Query(iid);
+    if (!found) return E_NOINTERFACE;
+    AddRef();
+    *out = found;
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+  virtual ~ComObject() = default;
+
+ protected:
+  virtual void* Query(REFIID) { return nullptr; }
+
+ private:
+  std::atomic<ULONG> references_{1};
+};
+
+// What the renderer knows of one DXGI format.
+struct D3D11FormatInfo {
+  DXGI_FORMAT format;
+  GLenum internalFormat;  // 0: no GL form
+  GLenum pixelFormat;     // upload and read-back layout
+  GLenum pixelType;
+  UINT bytesPerPixel;     // bytes per 4x4 block for the block formats
+  bool compressed;
+  bool depth;
+};
+const D3D11FormatInfo* D3D11_FindFormat(DXGI_FORMAT format);
+// Bytes of one row and of one image of a w x h level (block rows for the
+// block formats).
+UINT D3D11_RowPitch(const D3D11FormatInfo* info, UINT width);
+UINT D3D11_ImageSize(const D3D11FormatInfo* info, UINT width, UINT height);
+bool D3D11_IsFormatRefused(DXGI_FORMAT format);
+
+class D3D11Device;
+
+// Common part of textures: the GL texture and the CPU copy of staging ones.
+struct D3D11TextureStore {
+  GLuint texture = 0;
+  GLenum target = 0;
+  const D3D11FormatInfo* format = nullptr;
+  UINT width = 0, height = 0, depth = 1, mipLevels = 1, arraySize = 1, samples = 1;
+  bool staging = false;
+  std::vector<std::vector<std::uint8_t>> cpuImages;  // per subresource, staging only
+  UINT LevelWidth(UINT mip) const { return width >> mip ? width >> mip : 1; }
+  UINT LevelHeight(UINT mip) const { return height >> mip ? height >> mip : 1; }
+  UINT LevelDepth(UINT mip) const { return depth >> mip ? depth >> mip : 1; }
+};
+
+class D3D11Buffer final : public ComObject<ID3D11Buffer> {
+ public:
+  D3D11_BUFFER_DESC desc{};
+  GLuint buffer = 0;
+  std::vector<std::uint8_t> shadow;  // the mapped memory of dynamic and staging buffers
+  void STDMETHODCALLTYPE GetType(UINT* dimension) override { *dimension = D3D11_RESOURCE_DIMENSION_BUFFER; }
+  void STDMETHODCALLTYPE GetDesc(D3D11_BUFFER_DESC* out) override { *out = desc; }
+  ~D3D11Buffer() override;
+
+ protected:
+  void* Query(REFIID iid) override;
+};
+
+class D3D11Texture2D final : public ComObject<ID3D11Texture2D> {
+ public:
+  D3D11_TEXTURE2D_DESC desc{};
+  D3D11TextureStore store;
+  void STDMETHODCALLTYPE GetType(UINT* dimension) override { *dimension = D3D11_RESOURCE_DIMENSION_TEXTURE2D; }
+  void STDMETHODCALLTYPE GetDesc(D3D11_TEXTURE2D_DESC* out) override { *out = desc; }
+  ~D3D11Texture2D() override;
+
+ protected:
+  void* Query(REFIID iid) override;
+};
+
+class D3D11Texture3D final : public ComObject<ID3D11Texture3D> {
+ public:
+  D3D11_TEXTURE3D_DESC desc{};
+  D3D11TextureStore store;
+  void STDMETHODCALLTYPE GetType(UINT* dimension) override { *dimension = D3D11_RESOURCE_DIMENSION_TEXTURE3D; }
+  void STDMETHODCALLTYPE GetDesc(D3D11_TEXTURE3D_DESC* out) override { *out = desc; }
+  ~D3D11Texture3D() override;
+
+ protected:
+  void* Query(REFIID iid) override;
+};
+
+// The texture store behind a resource, or null for a buffer.
+D3D11TextureStore* D3D11_TextureStoreOf(ID3D11Resource* resource);
+
+// A view: the resource (referenced), the GL texture to sample and, for
+// target views, the attachment point.
+template <class Interface, class Desc>
+class D3D11ViewBase : public ComObject<Interface> {
+ public:
+  Desc desc{};
+  ID3D11Resource* resource = nullptr;
+  GLuint texture = 0;    // sampled or attached texture (a GL texture view where needed)
+  bool ownsTexture = false;
+  UINT mip = 0;
+  int layer = -1;        // -1: every layer
+  void STDMETHODCALLTYPE GetResource(ID3D11Resource** out) override {
+    resource->AddRef();
+    *out = resource;
+  }
+  void STDMETHODCALLTYPE GetDesc(Desc* out) override { *out = desc; }
+  ~D3D11ViewBase() override {
+    if (ownsTexture && texture) glDeleteTextures(1, &texture);
+    if (resource) resource->Release();
+  }
+};
+using D3D11ShaderResourceView = D3D11ViewBase<ID3D11ShaderResourceView, D3D11_SHADER_RESOURCE_VIEW_DESC>;
+using D3D11RenderTargetView = D3D11ViewBase<ID3D11RenderTargetView, D3D11_RENDER_TARGET_VIEW_DESC>;
+using D3D11DepthStencilView = D3D11ViewBase<ID3D11DepthStencilView, D3D11_DEPTH_STENCIL_VIEW_DESC>;
+
+// A compiled GLSL stage; programs are linked per combination by the device.
+template <class Interface>
+class D3D11ShaderBase final : public ComObject<Interface> {
+ public:
+  GLuint shader = 0;
+  std::uint64_t id = 0;
+  D3D11Device* device = nullptr;
+  ~D3D11ShaderBase() override;
+};
+using D3D11VertexShader = D3D11ShaderBase<ID3D11VertexShader>;
+using D3D11PixelShader = D3D11ShaderBase<ID3D11PixelShader>;
+using D3D11GeometryShader = D3D11ShaderBase<ID3D11GeometryShader>;
+
+class D3D11InputLayout final : public ComObject<ID3D11InputLayout> {
+ public:
+  GLuint vertexArray = 0;
+  ~D3D11InputLayout() override {
+    if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
+  }
+};
+
+template <class Interface, class Desc>
+class D3D11StateBase final : public ComObject<Interface> {
+ public:
+  Desc desc{};
+  GLuint sampler = 0;  // samplers only
+  void STDMETHODCALLTYPE GetDesc(Desc* out) override { *out = desc; }
+  ~D3D11StateBase() override {
+    if (sampler) glDeleteSamplers(1, &sampler);
+  }
+};
+using D3D11BlendState = D3D11StateBase<ID3D11BlendState, D3D11_BLEND_DESC>;
+using D3D11DepthStencilState = D3D11StateBase<ID3D11DepthStencilState, D3D11_DEPTH_STENCIL_DESC>;
+using D3D11RasterizerState = D3D11StateBase<ID3D11RasterizerState, D3D11_RASTERIZER_DESC>;
+using D3D11SamplerState = D3D11StateBase<ID3D11SamplerState, D3D11_SAMPLER_DESC>;
+
+// The pipeline state the immediate context holds.  Bound objects are not
+// referenced, as a single-threaded caller keeps them alive while bound.
+struct D3D11PipelineState {
+  ID3D11Buffer* vsConstants[14] = {};
+  ID3D11Buffer* psConstants[14] = {};
+  ID3D11ShaderResourceView* psResources[128] = {};
+  ID3D11SamplerState* psSamplers[16] = {};
+  ID3D11VertexShader* vertexShader = nullptr;
+  ID3D11PixelShader* pixelShader = nullptr;
+  ID3D11GeometryShader* geometryShader = nullptr;
+  ID3D11InputLayout* inputLayout = nullptr;
+  ID3D11Buffer* vertexBuffer = nullptr;
+  UINT vertexStride = 0, vertexOffset = 0;
+  ID3D11Buffer* indexBuffer = nullptr;
+  DXGI_FORMAT indexFormat = DXGI_FORMAT_UNKNOWN;
+  UINT indexOffset = 0;
+  int topology = 0;
+  ID3D11RenderTargetView* renderTargets[8] = {};
+  ID3D11DepthStencilView* depthStencil = nullptr;
+  ID3D11BlendState* blend = nullptr;
+  FLOAT blendFactor[4] = {};
+  UINT sampleMask = 0xFFFFFFFF;
+  ID3D11DepthStencilState* depthState = nullptr;
+  UINT stencilRef = 0;
+  ID3D11RasterizerState* rasterizer = nullptr;
+  D3D11_VIEWPORT viewport{};
+};
+
+class D3D11Context final : public ComObject<ID3D11DeviceContext> {
+ public:
+  explicit D3D11Context(D3D11Device* owner) : device(owner) {}
+  D3D11Device* device;
+  D3D11PipelineState state;
+  GLuint drawFramebuffer = 0;
+  GLuint scratchFramebuffers[2] = {};
+  void Setup();
+  ~D3D11Context() override;
+
+  void STDMETHODCALLTYPE VSSetConstantBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers) override;
+  void STDMETHODCALLTYPE PSSetShaderResources(UINT slot, UINT count,
+                                              ID3D11ShaderResourceView* const* views) override;
+  void STDMETHODCALLTYPE PSSetShader(ID3D11PixelShader* shader, ID3D11ClassInstance* const*, UINT) override;
+  void STDMETHODCALLTYPE PSSetSamplers(UINT slot, UINT count, ID3D11SamplerState* const* samplers) override;
+  void STDMETHODCALLTYPE VSSetShader(ID3D11VertexShader* shader, ID3D11ClassInstance* const*, UINT) override;
+  void STDMETHODCALLTYPE DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) override;
+  void STDMETHODCALLTYPE Draw(UINT vertexCount, UINT startVertex) override;
+  HRESULT STDMETHODCALLTYPE Map(ID3D11Resource* resource, UINT subresource, UINT mapType, UINT flags,
+                                D3D11_MAPPED_SUBRESOURCE* mapped) override;
+  void STDMETHODCALLTYPE Unmap(ID3D11Resource* resource, UINT subresource) override;
+  void STDMETHODCALLTYPE PSSetConstantBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers) override;
+  void STDMETHODCALLTYPE IASetInputLayout(ID3D11InputLayout* layout) override { state.inputLayout = layout; }
+  void STDMETHODCALLTYPE IASetVertexBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers,
+                                            const UINT* strides, const UINT* offsets) override;
+  void STDMETHODCALLTYPE IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset) override;
+  void STDMETHODCALLTYPE GSSetShader(ID3D11GeometryShader* shader, ID3D11ClassInstance* const*, UINT) override {
+    state.geometryShader = shader;
+  }
+  void STDMETHODCALLTYPE IASetPrimitiveTopology(int topology) override { state.topology = topology; }
+  void STDMETHODCALLTYPE OMSetRenderTargets(UINT count, ID3D11RenderTargetView* const* views,
+                                            ID3D11DepthStencilView* depth) override;
+  void STDMETHODCALLTYPE OMSetBlendState(ID3D11BlendState* blend, const FLOAT factor[4], UINT mask) override;
+  void STDMETHODCALLTYPE OMSetDepthStencilState(ID3D11DepthStencilState* depth, UINT ref) override {
+    state.depthState = depth;
+    state.stencilRef = ref;
+  }
+  void STDMETHODCALLTYPE RSSetState(ID3D11RasterizerState* rasterizer) override { state.rasterizer = rasterizer; }
+  void STDMETHODCALLTYPE RSSetViewports(UINT count, const D3D11_VIEWPORT* viewports) override {
+    if (count > 0 && viewports) state.viewport = viewports[0];
+  }
+  void STDMETHODCALLTYPE CopySubresourceRegion(ID3D11Resource* destination, UINT destinationSubresource, UINT x,
+                                               UINT y, UINT z, ID3D11Resource* source, UINT sourceSubresource,
+                                               const D3D11_BOX* box) override;
+  void STDMETHODCALLTYPE CopyResource(ID3D11Resource* destination, ID3D11Resource* source) override;
+  void STDMETHODCALLTYPE UpdateSubresource(ID3D11Resource* destination, UINT subresource, const D3D11_BOX* box,
+                                           const void* data, UINT rowPitch, UINT depthPitch) override;
+  void STDMETHODCALLTYPE ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT color[4]) override;
+  void STDMETHODCALLTYPE ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, FLOAT depth,
+                                               BYTE stencil) override;
+  void STDMETHODCALLTYPE ResolveSubresource(ID3D11Resource* destination, UINT destinationSubresource,
+                                            ID3D11Resource* source, UINT sourceSubresource,
+                                            DXGI_FORMAT format) override;
+  void STDMETHODCALLTYPE HSSetShader(ID3D11HullShader*, ID3D11ClassInstance* const*, UINT) override {}
+  void STDMETHODCALLTYPE DSSetShader(ID3D11DomainShader*, ID3D11ClassInstance* const*, UINT) override {}
+  void STDMETHODCALLTYPE CSSetShader(ID3D11ComputeShader*, ID3D11ClassInstance* const*, UINT) override {}
+  void STDMETHODCALLTYPE ClearState() override { state = D3D11PipelineState{}; }
+  void STDMETHODCALLTYPE Flush() override { glFlush(); }
+
+ private:
+  bool PrepareDraw();
+  void ApplyOutputMerger();
+  void ApplyRasterizer();
+  void ApplyResources(GLuint program);
+};
+
+class D3D11Device final : public ComObject<ID3D11Device> {
+ public:
+  D3D_FEATURE_LEVEL featureLevel = D3D_FEATURE_LEVEL_11_1;
+  D3D11Context* context = nullptr;
+  IDXGIAdapter* adapter = nullptr;
+  UINT maxFrameLatency = 3;
+  IDXGIDevice1* dxgiFace = nullptr;  // made on first query, shares this reference count
+  std::uint64_t nextShaderId = 1;
+  // Linked programs by (vertex, pixel, geometry) shader ids.
+  std::map<std::vector<std::uint64_t>, GLuint> programs;
+  GLuint ProgramFor(const std::vector<std::uint64_t>& key, const std::vector<GLuint>& stages);
+  void ForgetShader(std::uint64_t id);
+  ~D3D11Device() override;
+
+  HRESULT STDMETHODCALLTYPE CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOURCE_DATA* data,
+                                         ID3D11Buffer** buffer) override;
+  HRESULT STDMETHODCALLTYPE CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* data,
+                                            ID3D11Texture2D** texture) override;
+  HRESULT STDMETHODCALLTYPE CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, const D3D11_SUBRESOURCE_DATA* data,
+                                            ID3D11Texture3D** texture) override;
+  HRESULT STDMETHODCALLTYPE CreateShaderResourceView(ID3D11Resource* resource,
+                                                     const D3D11_SHADER_RESOURCE_VIEW_DESC* desc,
+                                                     ID3D11ShaderResourceView** view) override;
+  HRESULT STDMETHODCALLTYPE CreateRenderTargetView(ID3D11Resource* resource,
+                                                   const D3D11_RENDER_TARGET_VIEW_DESC* desc,
+                                                   ID3D11RenderTargetView** view) override;
+  HRESULT STDMETHODCALLTYPE CreateDepthStencilView(ID3D11Resource* resource,
+                                                   const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
+                                                   ID3D11DepthStencilView** view) override;
+  HRESULT STDMETHODCALLTYPE CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count,
+                                              const void* code, SIZE_T size, ID3D11InputLayout** layout) override;
+  HRESULT STDMETHODCALLTYPE CreateVertexShader(const void* code, SIZE_T size, ID3D11ClassLinkage*,
+                                               ID3D11VertexShader** shader) override;
+  HRESULT STDMETHODCALLTYPE CreateGeometryShader(const void* code, SIZE_T size, ID3D11ClassLinkage*,
+                                                 ID3D11GeometryShader** shader) override;
+  HRESULT STDMETHODCALLTYPE CreatePixelShader(const void* code, SIZE_T size, ID3D11ClassLinkage*,
+                                              ID3D11PixelShader** shader) override;
+  HRESULT STDMETHODCALLTYPE CreateBlendState(const D3D11_BLEND_DESC* desc, ID3D11BlendState** state) override;
+  HRESULT STDMETHODCALLTYPE CreateDepthStencilState(const D3D11_DEPTH_STENCIL_DESC* desc,
+                                                    ID3D11DepthStencilState** state) override;
+  HRESULT STDMETHODCALLTYPE CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc,
+                                                  ID3D11RasterizerState** state) override;
+  HRESULT STDMETHODCALLTYPE CreateSamplerState(const D3D11_SAMPLER_DESC* desc, ID3D11SamplerState** state) override;
+  HRESULT STDMETHODCALLTYPE CheckFormatSupport(DXGI_FORMAT format, UINT* support) override;
+  HRESULT STDMETHODCALLTYPE CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT count, UINT* levels) override;
+  D3D_FEATURE_LEVEL STDMETHODCALLTYPE GetFeatureLevel() override { return featureLevel; }
+  void STDMETHODCALLTYPE GetImmediateContext(ID3D11DeviceContext** out) override {
+    context->AddRef();
+    *out = context;
+  }
+
+ protected:
+  void* Query(REFIID iid) override;
+};
+
+// The device behind an IUnknown handed to DXGI, or null.
+D3D11Device* D3D11_DeviceOf(IUnknown* object);
+// A texture of the swap chain: RGBA8, render target and shader input.
+HRESULT D3D11_CreateSwapChainBuffer(D3D11Device* device, UINT width, UINT height, UINT samples,
+                                    D3D11Texture2D** texture);
+// A framebuffer whose colour attachment 0 is level 0 of the texture (for a
+// present); the caller deletes it.
+GLuint D3D11_FramebufferForTexture(D3D11Texture2D* texture);
+// The adapter's DXGI device interface (made by the DXGI side).
+IDXGIDevice1* DXGI_CreateDeviceInterface(D3D11Device* device);
+void DXGI_DestroyDeviceInterface(IDXGIDevice1* face);

@@ -1,0 +1,99 @@
+#include "platform/gl/GLRenderer.h"
+
+#include "platform/user/UserSDL.h"
+
+namespace {
+
+struct RendererState {
+  int references = 0;
+  SDL_Window* helper = nullptr;
+  SDL_GLContext context = nullptr;
+};
+RendererState g_Renderer;
+
+void DestroyRenderer() {
+  if (g_Renderer.context) SDL_GL_DeleteContext(g_Renderer.context);
+  if (g_Renderer.helper) SDL_DestroyWindow(g_Renderer.helper);
+  g_Renderer = RendererState{};
+}
+
+bool CreateRenderer() {
+  if (!User_EnsureSDL()) return false;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  g_Renderer.helper = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!g_Renderer.helper) return false;
+  g_Renderer.context = SDL_GL_CreateContext(g_Renderer.helper);
+  if (!g_Renderer.context) {
+    DestroyRenderer();
+    return false;
+  }
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  if (major * 10 + minor < 45) {
+    DestroyRenderer();
+    return false;
+  }
+  // Direct3D's conventions: window origin at the top, depth 0 to 1.
+  glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+  return true;
+}
+
+}  // namespace
+
+bool GLRenderer_Acquire() {
+  if (g_Renderer.references == 0 && !CreateRenderer()) return false;
+  ++g_Renderer.references;
+  return true;
+}
+
+void GLRenderer_Release() {
+  if (g_Renderer.references <= 0) return;
+  if (--g_Renderer.references == 0) DestroyRenderer();
+}
+
+bool GLRenderer_IsReady() { return g_Renderer.context != nullptr; }
+
+void GLRenderer_MakeCurrent() {
+  if (g_Renderer.context) SDL_GL_MakeCurrent(g_Renderer.helper, g_Renderer.context);
+}
+
+void GLRenderer_PresentToWindow(SDL_Window* window, GLuint framebuffer, int width, int height, int syncInterval) {
+  if (!g_Renderer.context || !window) return;
+  if (SDL_GL_MakeCurrent(window, g_Renderer.context) != 0) return;
+  SDL_GL_SetSwapInterval(syncInterval > 0 ? 1 : 0);
+  int drawableWidth = 0, drawableHeight = 0;
+  SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  // Framebuffer row 0 is the picture's top; the window's row 0 is its bottom.
+  glBlitNamedFramebuffer(framebuffer, 0, 0, 0, width, height, 0, drawableHeight, drawableWidth, 0,
+                         GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  SDL_GL_SwapWindow(window);
+  GLRenderer_MakeCurrent();
+}
+
+const char* GLRenderer_Name() {
+  if (!g_Renderer.context) return "";
+  const GLubyte* name = glGetString(GL_RENDERER);
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+bool GLRenderer_FormatQuery(GLenum internalFormat, GLenum query) {
+  GLint value = GL_NONE;
+  glGetInternalformativ(GL_TEXTURE_2D, internalFormat, query, 1, &value);
+  if (query == GL_INTERNALFORMAT_SUPPORTED) return value == GL_TRUE;
+  return value == GL_FULL_SUPPORT || value == GL_CAVEAT_SUPPORT;
+}
+
+int GLRenderer_MaxSamples(GLenum internalFormat) {
+  GLint samples = 0;
+  glGetInternalformativ(GL_TEXTURE_2D_MULTISAMPLE, internalFormat, GL_SAMPLES, 1, &samples);
+  return samples;
+}

@@ -1,0 +1,26 @@
+// The one OpenGL 4.5 core renderer that the Direct3D 11 and DXGI stand-ins
+// draw with.  Its context lives on a hidden helper window of its own and is
+// made current on a presenting window only for the moment of a present.
+#pragma once
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+#include <SDL2/SDL.h>
+
+// Creates the context on first use (one reference per call); false when SDL
+// or OpenGL 4.5 core is not available.
+bool GLRenderer_Acquire();
+void GLRenderer_Release();
+bool GLRenderer_IsReady();
+// Makes the context current on the helper window again.
+void GLRenderer_MakeCurrent();
+// Shows a framebuffer's colour attachment in the window: the top row of the
+// framebuffer goes to the top of the window (the one vertical flip), then
+// swaps the window's buffers.
+void GLRenderer_PresentToWindow(SDL_Window* window, GLuint framebuffer, int width, int height, int syncInterval);
+// The renderer string of the context ("llvmpipe ...").
+const char* GLRenderer_Name();
+// Whether an internal format supports the given GL usage query (for example
+// GL_FRAMEBUFFER_RENDERABLE) on 2D textures.
+bool GLRenderer_FormatQuery(GLenum internalFormat, GLenum query);
+int GLRenderer_MaxSamples(GLenum internalFormat);

@@ -1,0 +1,349 @@
+// The Direct3D 11 back end on the GL renderer: start-up and teardown with
+// their log and live-object counts, the failure paths through the module
+// registry, a transfer read back pixel for pixel, the state cache, and
+// present of a cleared screen.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fixtures/LogCapture.h"
+#include "VrGraphics.h"
+#include "VrGraphicsD3D11.h"
+#include "VrWindow.h"
+#include "VrWindow_Hooks.h"
+#include "platform/d3d11/D3D11_Internal.h"
+#include "platform/module/Module.h"
+
+using namespace ViRer;
+
+namespace {
+
+// The log with its line ends as "\n".
+std::u16string Capture(const std::function<void()>& body) {
+  std::u16string log = CaptureLibraryLog(body), lines;
+  for (char16_t unit : log)
+    if (unit != u'\r') lines += unit;
+  return lines;
+}
+
+bool Has(const std::u16string& log, const std::u16string& text) { return log.find(text) != std::u16string::npos; }
+
+int TotalCounts() {
+  const int* counts = reinterpret_cast<const int*>(&GD3D11.Counts);
+  int total = 0;
+  for (int i = 0; i < 15; ++i) total += counts[i];
+  return total;
+}
+
+class VrGraphicsD3D11Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Graphics_ResetSettings();
+    g_WindowServiceHooks = WindowServiceHooks{};
+    ChangeWindowMode(1);
+    SetWindowScaleRate(1.0, 1.0);
+    ASSERT_EQ(0, Window_CreateMainWindow());
+  }
+  void TearDown() override {
+    if (GD3D11.Device) Graphics_D3D11_ReleaseSystem();
+    Window_DestroyMainWindow();
+    PlatformModule_ResetMissing();
+    PlatformCOM_ResetRefusedInterfaces();
+    D3D11_ResetTestHooks();
+  }
+  // The library's graphics step, with its log.
+  std::u16string Start(int* result) {
+    return Capture([&] { *result = InitializeGraphicsSystem(); });
+  }
+};
+
+TEST_F(VrGraphicsD3D11Test, StartsLogsTheFormatsAndEndsWithNoLiveObjects) {
+  int result = -1;
+  std::u16string log = Start(&result);
+  ASSERT_EQ(0, result) << std::string(log.begin(), log.end());
+  EXPECT_EQ(1, g_GraphicsSystem.HardwareActive);
+  EXPECT_EQ(1, g_GraphicsSystem.ShadersUsable);
+  EXPECT_TRUE(Has(log, u"d3d11.dll の読み込み.... 成功\n"));
+  EXPECT_TRUE(Has(log, u"IDXGIFactory2 を作成します.... 成功\n"));
+  EXPECT_TRUE(Has(log, u"画面のフォーマットは DXGI_FORMAT_R8G8B8A8_UNORM です"));
+  EXPECT_TRUE(Has(log, u"24bit Zバッファフォーマットは DXGI_FORMAT_D24_UNORM_S8_UINT です"));
+  EXPECT_TRUE(Has(log, u"描画用アルファ付き 32bit カラーフォーマットは DXGI_FORMAT_R8G8B8A8_UNORM です"));
+  EXPECT_TRUE(Has(log, u"使用する機能レベル:D3D_FEATURE_LEVEL_11_1"));
+  EXPECT_TRUE(Has(log, u"シェーダーコード関係の初期化.... 成功\n"));
+  EXPECT_TRUE(Has(log, u"各種 ID3D11InputLayout の作成.... 成功\n"));
+  EXPECT_TRUE(Has(log, u"[ウインドウモード 640x480"));
+  EXPECT_EQ(DXGI_FORMAT_R8G8B8A8_UNORM, GD3D11.FormatTable[37]);
+  EXPECT_GT(TotalCounts(), 0);
+
+  log = Capture([] { TerminateGraphicsSystem(); });
+  EXPECT_EQ(0, TotalCounts());
+  EXPECT_EQ(nullptr, GD3D11.Device);
+  EXPECT_TRUE(Has(log, u"Direct3D11 のオブジェクト数を出力\nDirect3D11 のオブジェクト合計数 : 0\n"));
+  EXPECT_TRUE(Has(log, u"d3d11.dll の解放 1\n"));
+  EXPECT_TRUE(Has(log, u"dxgi.dll の解放 1\n"));
+}
+
+TEST_F(VrGraphicsD3D11Test, SecondStartAfterTeardownReusesTheDecodedPack) {
+  int result = -1;
+  Start(&result);
+  ASSERT_EQ(0, result);
+  TerminateGraphicsSystem();
+  EXPECT_EQ(1, g_D3D11BaseShaderPack.Decoded);
+  Start(&result);
+  EXPECT_EQ(0, result);
+  EXPECT_NE(nullptr, GD3D11.TransferPixelShader);
+}
+
+struct FailureCase {
+  const char* module;
+  const char* entry;
+  const IID* refused;
+  int expectedResult;
+  const char16_t* expectedLog;
+};
+
+class VrGraphicsD3D11FailureTest : public VrGraphicsD3D11Test, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(VrGraphicsD3D11FailureTest, MissingPiecesTakeTheirPath) {
+  const FailureCase& c = GetParam();
+  if (c.module) PlatformModule_SetMissing(c.module, c.entry, true);
+  if (c.refused) PlatformCOM_SetInterfaceRefused(*c.refused, true);
+  int result = 0;
+  std::u16string log = Capture([&] { result = Graphics_D3D11_SetupSystem(); });
+  EXPECT_EQ(c.expectedResult, result);
+  EXPECT_TRUE(Has(log, c.expectedLog)) << std::string(log.begin(), log.end());
+  if (result != 0) {
+    EXPECT_EQ(nullptr, GD3D11.Device);
+    EXPECT_EQ(nullptr, GD3D11.D3D11Library);
+    EXPECT_EQ(nullptr, GD3D11.DXGILibrary);
+    EXPECT_EQ(0, TotalCounts());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, VrGraphicsD3D11FailureTest,
+    ::testing::Values(
+        FailureCase{"d3d11.dll", nullptr, nullptr, -1, u"d3d11.dll の読み込み.... 失敗\n"},
+        FailureCase{"dxgi.dll", nullptr, nullptr, -1, u"dxgi.dll の読み込み.... 失敗\n"},
+        FailureCase{"dxgi.dll", "CreateDXGIFactory2", nullptr, 0,
+                    u"API CreateDXGIFactory2 のアドレスを取得します.... 失敗\nAPI CreateDXGIFactory1 のアドレスを取得します.... "
+                    u"成功\nIDXGIFactory1 を作成します.... 成功\n"},
+        FailureCase{"dxgi.dll", "CreateDXGIFactory2", nullptr, 0, u"IDXGISwapChain を作成します.... 成功\n"},
+        FailureCase{"d3d11.dll", "D3D11CreateDevice", nullptr, -1,
+                    u"API D3D11CreateDevice のアドレスを取得します.... 失敗\n"},
+        FailureCase{nullptr, nullptr, &IID_IDXGIFactory6, 0, u"API CreateDXGIFactory6 のアドレスを取得します.... 失敗\n"},
+        FailureCase{nullptr, nullptr, &IID_IDXGIDevice1, 0, u"IDXGIDevice1 を取得します.... 失敗\n成功\n"},
+        FailureCase{nullptr, nullptr, &IID_IDXGIAdapter2, 0,
+                    u"IDXGIAdapter2 を取得します.... 失敗\nDirect3D 11 FeatureLevel"}));
+
+TEST_F(VrGraphicsD3D11Test, NoGrantedFeatureLevelFailsWithBothLibrariesFreed) {
+  D3D11_SetMaxFeatureLevel(D3D_FEATURE_LEVEL_10_0);
+  int result = 0;
+  std::u16string log = Capture([&] { result = Graphics_D3D11_SetupSystem(); });
+  EXPECT_EQ(-1, result);
+  EXPECT_TRUE(Has(log, u"ID3D11Device オブジェクトを取得します.... 失敗\n"));
+  EXPECT_TRUE(Has(log, u"d3d11.dll の解放 1\n"));
+  EXPECT_TRUE(Has(log, u"dxgi.dll の解放 1\n"));
+}
+
+TEST_F(VrGraphicsD3D11Test, MissingSixteenBitFormatsFallBackToRGBA8) {
+  D3D11_SetFormatRefused(DXGI_FORMAT_B5G6R5_UNORM, true);
+  D3D11_SetFormatRefused(DXGI_FORMAT_B5G5R5A1_UNORM, true);
+  D3D11_SetFormatRefused(DXGI_FORMAT_B8G8R8X8_UNORM, true);
+  D3D11_SetFormatRefused(DXGI_FORMAT_D24_UNORM_S8_UINT, true);
+  int result = 0;
+  std::u16string log = Capture([&] { result = Graphics_D3D11_SetupSystem(); });
+  ASSERT_EQ(0, result);
+  EXPECT_EQ(DXGI_FORMAT_R8G8B8A8_UNORM, GD3D11.FormatTable[6]);
+  EXPECT_EQ(DXGI_FORMAT_R8G8B8A8_UNORM, GD3D11.FormatTable[7]);
+  EXPECT_EQ(DXGI_FORMAT_R8G8B8A8_UNORM, GD3D11.FormatTable[10]);
+  EXPECT_EQ(DXGI_FORMAT_D16_UNORM, GD3D11.DepthStencilFormat[1]);
+  EXPECT_TRUE(Has(log, u"24bit Zバッファフォーマットは DXGI_FORMAT_D16_UNORM です"));
+}
+
+// A 4 x 4 corner of an 8 x 8 texture drawn over a whole 8 x 8 target with
+// point sampling doubles every pixel.
+TEST_F(VrGraphicsD3D11Test, TransferBetweenTexturesReadsBackPixelForPixel) {
+  int result = -1;
+  Start(&result);
+  ASSERT_EQ(0, result);
+  std::vector<std::uint8_t> pattern(8 * 8 * 4);
+  for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = std::uint8_t(i * 13 + 1);
+  D3D11_TEXTURE2D_DESC desc{8, 8, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT,
+                            D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET, 0, 0};
+  ID3D11Texture2D *source = nullptr, *target = nullptr;
+  ASSERT_EQ(S_OK, D3D11Dev_CreateTexture2D(&desc, nullptr, &source));
+  ASSERT_EQ(S_OK, D3D11Dev_CreateTexture2D(&desc, nullptr, &target));
+  D3D11Ctx_UpdateSubresource(source, 0, nullptr, pattern.data(), 32, 0);
+  ID3D11ShaderResourceView* view = nullptr;
+  ID3D11RenderTargetView* targetView = nullptr;
+  ASSERT_EQ(S_OK, D3D11Dev_CreateShaderResourceView(source, nullptr, &view));
+  ASSERT_EQ(S_OK, D3D11Dev_CreateRenderTargetView(target, nullptr, &targetView));
+  const RECT corner{0, 0, 4, 4};
+  Graphics_D3D11_TransferRect(source, view, &corner, target, targetView, nullptr, 0, 0, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+  D3D11_READBACK_VIEW image{};
+  ID3D11Texture2D* staging = nullptr;
+  ASSERT_EQ(0, Graphics_D3D11_MapTextureForRead(target, 0, 0, nullptr, &image, &staging));
+  EXPECT_EQ(8, image.Width);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      for (int c = 0; c < 4; ++c)
+        ASSERT_EQ(pattern[((y / 2) * 8 + x / 2) * 4 + c],
+                  static_cast<const std::uint8_t*>(image.Pixels)[y * image.Pitch + x * 4 + c])
+            << x << "," << y;
+  D3D11_READBACK_VIEW part{};
+  ID3D11Texture2D* partStaging = nullptr;
+  const RECT inner{2, 3, 5, 7};
+  ASSERT_EQ(0, Graphics_D3D11_MapTextureForRead(target, 0, 0, &inner, &part, &partStaging));
+  EXPECT_EQ(3, part.Width);
+  EXPECT_EQ(4, part.Height);
+  EXPECT_EQ(pattern[((3 / 2) * 8 + 2 / 2) * 4], *static_cast<const std::uint8_t*>(part.Pixels));
+  const RECT outside{0, 0, 9, 1};
+  D3D11_READBACK_VIEW rejected{};
+  ID3D11Texture2D* none = nullptr;
+  EXPECT_EQ(-1, Graphics_D3D11_MapTextureForRead(target, 0, 0, &outside, &rejected, &none));
+  for (ID3D11Texture2D* t : {staging, partStaging}) {
+    GD3D11.Context->Unmap(t, 0);
+    D3D11Tex2D_Release(t);
+  }
+  D3D11SRV_Release(view);
+  D3D11RTV_Release(targetView);
+  D3D11Tex2D_Release(source);
+  D3D11Tex2D_Release(target);
+}
+
+TEST_F(VrGraphicsD3D11Test, StateCacheSkipsUnchangedValuesAndRefreshResendsEverything) {
+  int result = -1;
+  Start(&result);
+  ASSERT_EQ(0, result);
+  int flushes = g_GraphicsSystem.FlushRequestCount;
+  EXPECT_EQ(0, Graphics_D3D11_State_SetCullMode(1));
+  EXPECT_EQ(flushes + 1, g_GraphicsSystem.FlushRequestCount);
+  EXPECT_EQ(1, GD3D11.State.RasterizerDirty);
+  EXPECT_EQ(0, Graphics_D3D11_State_SetCullMode(1));
+  EXPECT_EQ(flushes + 1, g_GraphicsSystem.FlushRequestCount);
+  Graphics_D3D11_State_SetCullMode(5);
+  EXPECT_EQ(D3D11_CULL_NONE, GD3D11.State.RasterizerDesc.CullMode);
+  EXPECT_EQ(-1, Graphics_D3D11_State_SetDrawMode(3));
+  EXPECT_EQ(0, Graphics_D3D11_State_SetMaxAnisotropy(0, -1));
+  EXPECT_EQ(1u, GD3D11.State.SamplerDesc[7].MaxAnisotropy);
+  Graphics_D3D11_State_SetMaxAnisotropy(40, -1);
+  EXPECT_EQ(16u, GD3D11.State.SamplerDesc[7].MaxAnisotropy);
+  EXPECT_EQ(0, Graphics_D3D11_State_SetMaxAnisotropy(8, 16));
+  Graphics_D3D11_State_SetSampleFilter(D3D11_FILTER_MIN_MAG_MIP_LINEAR, 3);
+  EXPECT_EQ(-1, GD3D11.State.DrawMode);
+  Graphics_D3D11_State_Commit();
+  EXPECT_EQ(0, GD3D11.State.RasterizerDirty);
+
+  // The device loses its bindings behind the cache; the refresh sends them.
+  auto* context = static_cast<D3D11Context*>(GD3D11.Context);
+  context->ClearState();
+  Graphics_D3D11_State_RefreshAll();
+  const D3D11PipelineState& device = context->state;
+  EXPECT_EQ(GD3D11.State.Rasterizer, device.rasterizer);
+  EXPECT_EQ(GD3D11.State.DepthStencil, device.depthState);
+  EXPECT_EQ(GD3D11.State.Blend, device.blend);
+  EXPECT_EQ(GD3D11.State.TargetView[0], device.renderTargets[0]);
+  EXPECT_NE(nullptr, device.renderTargets[0]);
+  EXPECT_EQ(GD3D11.State.Samplers[3], device.psSamplers[3]);
+  EXPECT_EQ(GD3D11.ConstantBuffers[4]->Buffer, device.psConstants[1]);
+  EXPECT_EQ(GD3D11.State.Viewport.Width, device.viewport.Width);
+  EXPECT_EQ(GD3D11.State.Topology, device.topology);
+}
+
+TEST_F(VrGraphicsD3D11Test, SharedStateObjectsAreMadeOncePerDescription) {
+  int result = -1;
+  Start(&result);
+  ASSERT_EQ(0, result);
+  int blends = GD3D11.Counts.BlendState;
+  for (int round = 0; round < 3; ++round) {
+    Graphics_D3D11_State_SetBlendMode(1, 0, 0, 0, 0, 0, 0, 0, 0);
+    Graphics_D3D11_State_Commit();
+    Graphics_D3D11_State_SetBlendMode(2, 0, 0, 0, 0, 0, 0, 0, 0);
+    Graphics_D3D11_State_Commit();
+  }
+  EXPECT_EQ(blends + 2, GD3D11.Counts.BlendState);
+  Graphics_D3D11_State_SetBlendMode(1, 0, 0, 0, 0, 0, 0, 0, 1);
+  Graphics_D3D11_State_Commit();
+  EXPECT_NE(GD3D11.State.BlendTable[2], GD3D11.State.Blend);
+  int rasterizers = GD3D11.Counts.RasterizerState;
+  Graphics_D3D11_State_SetDepthBias(4);
+  Graphics_D3D11_State_Commit();
+  EXPECT_EQ(1, GD3D11.State.RasterizerPrivate);
+  EXPECT_EQ(rasterizers + 1, GD3D11.Counts.RasterizerState);
+  Graphics_D3D11_State_SetDepthBias(0);
+  Graphics_D3D11_State_Commit();
+  EXPECT_EQ(rasterizers, GD3D11.Counts.RasterizerState);
+  EXPECT_EQ(0, GD3D11.State.RasterizerPrivate);
+  // Row 31 asks for a colour factor in the alpha slots: refused, logged,
+  // and the bound state stays.
+  ID3D11BlendState* before = GD3D11.State.Blend;
+  Graphics_D3D11_State_SetBlendMode(31, 0, 0, 0, 0, 0, 0, 0, 0);
+  std::u16string log = Capture([] { Graphics_D3D11_State_Commit(); });
+  EXPECT_TRUE(Has(log, u"ID3D11BlendState の作成に失敗しました　箇所２\n"));
+  EXPECT_EQ(before, GD3D11.State.Blend);
+}
+
+TEST_F(VrGraphicsD3D11Test, FlipPresentsTheClearedScreen) {
+  g_GraphicsScreen.BackgroundColor[0] = 10;
+  g_GraphicsScreen.BackgroundColor[1] = 120;
+  g_GraphicsScreen.BackgroundColor[2] = 230;
+  g_GraphicsScreen.BackgroundColor[3] = 255;
+  int result = -1;
+  Start(&result);
+  ASSERT_EQ(0, result);
+  for (int frame = 0; frame < 2; ++frame) {
+    ASSERT_EQ(0, ScreenFlip());
+    D3D11_OUTPUT_WINDOW& main = GD3D11.OutputWindows[0];
+    D3D11_READBACK_VIEW image{};
+    ID3D11Texture2D* staging = nullptr;
+    ASSERT_EQ(0, Graphics_D3D11_MapTextureForRead(main.BackBuffer, 0, 0, nullptr, &image, &staging));
+    EXPECT_EQ(640, image.Width);
+    for (int y : {0, 239, 479})
+      for (int x : {0, 320, 639}) {
+        const auto* pixel = static_cast<const std::uint8_t*>(image.Pixels) + y * image.Pitch + x * 4;
+        EXPECT_EQ(10, pixel[0]) << frame << ":" << x << "," << y;
+        EXPECT_EQ(120, pixel[1]);
+        EXPECT_EQ(230, pixel[2]);
+      }
+    GD3D11.Context->Unmap(staging, 0);
+    D3D11Tex2D_Release(staging);
+  }
+}
+
+TEST_F(VrGraphicsD3D11Test, SampleCountsAreLoweredToWhatTheDeviceSupports) {
+  int result = -1;
+  Start(&result);
+  ASSERT_EQ(0, result);
+  UINT count = 8, quality = 5;
+  EXPECT_EQ(0, D3D11Dev_CheckMultiSampleParam(DXGI_FORMAT_R8G8B8A8_UNORM, &count, &quality, 0));
+  UINT levels = 0;
+  if (count > 1) {
+    GD3D11.Device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, count, &levels);
+    EXPECT_GT(levels, 0u);
+    EXPECT_LT(quality, levels);
+  }
+  count = 3;
+  quality = 2;
+  EXPECT_EQ(-1, D3D11Dev_CheckMultiSampleParam(DXGI_FORMAT_R8G8B8A8_UNORM, &count, &quality, 1));
+  EXPECT_EQ(0u, quality);
+}
+
+TEST_F(VrGraphicsD3D11Test, MainThreadFormFromTheMainThreadIsRefused) {
+  int result = -1;
+  Start(&result);
+  ASSERT_EQ(0, result);
+  int buffers = GD3D11.Counts.Buffer;
+  D3D11_BUFFER_DESC desc{16, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
+  ID3D11Buffer* buffer = nullptr;
+  std::u16string log = Capture([&] { result = D3D11Dev_CreateBuffer_ASync(&desc, nullptr, &buffer, 1); });
+  EXPECT_EQ(-1, result);
+  EXPECT_EQ(nullptr, buffer);
+  EXPECT_EQ(buffers, GD3D11.Counts.Buffer);
+  EXPECT_TRUE(Has(log, u"非同期読み込みスレッド以外からメインスレッドへの処理依頼が行われました"));
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+// The Direct3D 11 stand-in on the GL renderer: transfers between textures
+// and the CPU read back pixel for pixel, draws land top row first with
+// Direct3D's winding, and creation refuses what Direct3D refuses.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/d3d11/D3D11.h"
+
+namespace {
+
+class D3D11Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
+    ASSERT_EQ(S_OK, D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, &level, 1, D3D11_SDK_VERSION,
+                                      &device, nullptr, &context));
+  }
+  void TearDown() override {
+    for (IUnknown* object : objects) object->Release();
+    context->Release();
+    EXPECT_EQ(0u, device->Release());
+    D3D11_ResetTestHooks();
+  }
+  template <class T>
+  T* Keep(T* object) {
+    objects.push_back(object);
+    return object;
+  }
+  ID3D11Texture2D* Texture(DXGI_FORMAT format, UINT width, UINT height, UINT bind, UINT usage = D3D11_USAGE_DEFAULT,
+                           const void* pixels = nullptr, UINT pitch = 0, UINT samples = 1) {
+    D3D11_TEXTURE2D_DESC desc{width, height, 1, 1, format, {samples, 0}, usage, bind,
+                              usage == D3D11_USAGE_STAGING ? D3D11_CPU_ACCESS_READ : 0u, 0};
+    D3D11_SUBRESOURCE_DATA data{pixels, pitch, 0};
+    ID3D11Texture2D* texture = nullptr;
+    EXPECT_EQ(S_OK, device->CreateTexture2D(&desc, pixels ? &data : nullptr, &texture));
+    return Keep(texture);
+  }
+  // The whole of level 0, read through a staging copy, row by row.
+  std::vector<std::uint8_t> ReadBack(ID3D11Texture2D* texture, UINT bytesPerPixel) {
+    D3D11_TEXTURE2D_DESC desc{};
+    texture->GetDesc(&desc);
+    ID3D11Texture2D* staging = Texture(desc.Format, desc.Width, desc.Height, 0, D3D11_USAGE_STAGING);
+    context->CopyResource(staging, texture);
+    D3D11_MAPPED_SUBRESOURCE mapped{};
+    EXPECT_EQ(S_OK, context->Map(staging, 0, D3D11_MAP_READ, 0, &mapped));
+    std::vector<std::uint8_t> pixels;
+    for (UINT y = 0; y < desc.Height; ++y) {
+      auto* row = static_cast<const std::uint8_t*>(mapped.pData) + y * mapped.RowPitch;
+      pixels.insert(pixels.end(), row, row + desc.Width * bytesPerPixel);
+    }
+    context->Unmap(staging, 0);
+    return pixels;
+  }
+  ID3D11VertexShader* VertexShader(const std::string& code) {
+    ID3D11VertexShader* shader = nullptr;
+    EXPECT_EQ(S_OK, device->CreateVertexShader(code.data(), code.size(), nullptr, &shader));
+    return Keep(shader);
+  }
+  ID3D11PixelShader* PixelShader(const std::string& code) {
+    ID3D11PixelShader* shader = nullptr;
+    EXPECT_EQ(S_OK, device->CreatePixelShader(code.data(), code.size(), nullptr, &shader));
+    return Keep(shader);
+  }
+
+  ID3D11Device* device = nullptr;
+  ID3D11DeviceContext* context = nullptr;
+  std::vector<IUnknown*> objects;
+};
+
+std::vector<std::uint8_t> Pattern(std::size_t size) {
+  std::vector<std::uint8_t> bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = std::uint8_t(i * 7 + 3);
+  return bytes;
+}
+
+struct FormatCase {
+  DXGI_FORMAT format;
+  UINT bytesPerPixel;
+};
+
+class D3D11FormatTest : public D3D11Test, public ::testing::WithParamInterface<FormatCase> {};
+
+// Initial data, a box update and a region copy, compared with a model of
+// the same operations on plain memory.
+TEST_P(D3D11FormatTest, UploadUpdateAndRegionCopyReadBackExactly) {
+  const FormatCase& c = GetParam();
+  const UINT width = 7, height = 5, bpp = c.bytesPerPixel;
+  std::vector<std::uint8_t> model = Pattern(width * height * bpp);
+  ID3D11Texture2D* source = Texture(c.format, width, height, D3D11_BIND_SHADER_RESOURCE, D3D11_USAGE_DEFAULT,
+                                    model.data(), width * bpp);
+  std::vector<std::uint8_t> patch(3 * 2 * bpp, 0xA5);
+  D3D11_BOX box{2, 1, 0, 5, 3, 1};
+  context->UpdateSubresource(source, 0, &box, patch.data(), 3 * bpp, 0);
+  for (UINT y = 1; y < 3; ++y) std::memset(&model[(y * width + 2) * bpp], 0xA5, 3 * bpp);
+  EXPECT_EQ(model, ReadBack(source, bpp));
+
+  ID3D11Texture2D* target = Texture(c.format, width, height, D3D11_BIND_SHADER_RESOURCE);
+  D3D11_BOX region{1, 0, 0, 4, 2, 1};
+  context->CopySubresourceRegion(target, 0, 3, 2, 0, source, 0, &region);
+  std::vector<std::uint8_t> copied = ReadBack(target, bpp);
+  for (UINT y = 0; y < 2; ++y)
+    EXPECT_EQ(0, std::memcmp(&copied[((y + 2) * width + 3) * bpp], &model[(y * width + 1) * bpp], 3 * bpp)) << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, D3D11FormatTest,
+                         ::testing::Values(FormatCase{DXGI_FORMAT_R8G8B8A8_UNORM, 4},
+                                           FormatCase{DXGI_FORMAT_B8G8R8A8_UNORM, 4}, FormatCase{DXGI_FORMAT_R8_UNORM, 1},
+                                           FormatCase{DXGI_FORMAT_B5G6R5_UNORM, 2},
+                                           FormatCase{DXGI_FORMAT_R32G32B32A32_FLOAT, 16}));
+
+const char kQuadVS[] = R"(#version 450 core
+layout(location = 0) in vec2 inPosition;
+void main() { gl_Position = vec4(inPosition, 0.0, 1.0); }
+)";
+const char kRedPS[] = R"(#version 450 core
+layout(location = 0) out vec4 outColor;
+void main() { outColor = vec4(1.0, 0.0, 0.0, 1.0); }
+)";
+
+// A clockwise strip over the upper half of clip space with the default
+// (back-culling) rasterizer lands in the texture's first rows.
+TEST_F(D3D11Test, DrawLandsTopRowFirstWithClockwiseFrontFaces) {
+  const UINT size = 8;
+  ID3D11Texture2D* target = Texture(DXGI_FORMAT_R8G8B8A8_UNORM, size, size, D3D11_BIND_RENDER_TARGET);
+  ID3D11RenderTargetView* view = nullptr;
+  ASSERT_EQ(S_OK, device->CreateRenderTargetView(target, nullptr, &view));
+  Keep(view);
+  const float blue[4] = {0, 0, 1, 1};
+  context->ClearRenderTargetView(view, blue);
+  const float strip[] = {-1, 1, 1, 1, -1, 0, 1, 0};  // top-left, top-right, middle-left, middle-right
+  D3D11_BUFFER_DESC bufferDesc{sizeof(strip), D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+  D3D11_SUBRESOURCE_DATA data{strip, 0, 0};
+  ID3D11Buffer* buffer = nullptr;
+  ASSERT_EQ(S_OK, device->CreateBuffer(&bufferDesc, &data, &buffer));
+  Keep(buffer);
+  const D3D11_INPUT_ELEMENT_DESC element{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, 0, 0};
+  ID3D11InputLayout* layout = nullptr;
+  ASSERT_EQ(S_OK, device->CreateInputLayout(&element, 1, kQuadVS, sizeof(kQuadVS), &layout));
+  Keep(layout);
+  UINT stride = 8, offset = 0;
+  context->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
+  context->IASetInputLayout(layout);
+  context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+  context->VSSetShader(VertexShader(kQuadVS), nullptr, 0);
+  context->PSSetShader(PixelShader(kRedPS), nullptr, 0);
+  context->OMSetRenderTargets(1, &view, nullptr);
+  D3D11_VIEWPORT viewport{0, 0, float(size), float(size), 0, 1};
+  context->RSSetViewports(1, &viewport);
+  context->Draw(4, 0);
+  std::vector<std::uint8_t> pixels = ReadBack(target, 4);
+  for (UINT y = 0; y < size; ++y) {
+    bool red = y < size / 2;
+    EXPECT_EQ(red ? 255 : 0, pixels[y * size * 4 + 0]) << "row " << y;
+    EXPECT_EQ(red ? 0 : 255, pixels[y * size * 4 + 2]) << "row " << y;
+  }
+}
+
+// A dynamic buffer mapped with WRITE_DISCARD stays mapped while other calls
+// run; its contents reach the device at Unmap.
+TEST_F(D3D11Test, DynamicBufferStaysMappedAcrossOtherCalls) {
+  D3D11_BUFFER_DESC desc{64, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, D3D11_CPU_ACCESS_WRITE, 0, 0};
+  ID3D11Buffer* dynamic = nullptr;
+  ASSERT_EQ(S_OK, device->CreateBuffer(&desc, nullptr, &dynamic));
+  Keep(dynamic);
+  D3D11_MAPPED_SUBRESOURCE mapped{};
+  ASSERT_EQ(S_OK, context->Map(dynamic, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped));
+  std::memset(mapped.pData, 0x11, 32);
+  ID3D11Texture2D* texture = Texture(DXGI_FORMAT_R8G8B8A8_UNORM, 4, 4, D3D11_BIND_RENDER_TARGET);
+  ID3D11RenderTargetView* view = nullptr;
+  ASSERT_EQ(S_OK, device->CreateRenderTargetView(texture, nullptr, &view));
+  Keep(view);
+  const float black[4] = {};
+  context->ClearRenderTargetView(view, black);
+  std::memset(static_cast<std::uint8_t*>(mapped.pData) + 32, 0x22, 32);
+  context->Unmap(dynamic, 0);
+
+  D3D11_BUFFER_DESC stagingDesc{64, D3D11_USAGE_STAGING, 0, D3D11_CPU_ACCESS_READ, 0, 0};
+  ID3D11Buffer* staging = nullptr;
+  ASSERT_EQ(S_OK, device->CreateBuffer(&stagingDesc, nullptr, &staging));
+  Keep(staging);
+  context->CopyResource(staging, dynamic);
+  ASSERT_EQ(S_OK, context->Map(staging, 0, D3D11_MAP_READ, 0, &mapped));
+  const auto* bytes = static_cast<const std::uint8_t*>(mapped.pData);
+  EXPECT_EQ(0x11, bytes[0]);
+  EXPECT_EQ(0x11, bytes[31]);
+  EXPECT_EQ(0x22, bytes[32]);
+  EXPECT_EQ(0x22, bytes[63]);
+  context->Unmap(staging, 0);
+}
+
+TEST_F(D3D11Test, MultisampleTargetResolvesToItsClearColour) {
+  UINT levels = 0;
+  ASSERT_EQ(S_OK, device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, 4, &levels));
+  if (levels == 0) GTEST_SKIP() << "no 4-sample support";
+  ID3D11Texture2D* multi =
+      Texture(DXGI_FORMAT_R8G8B8A8_UNORM, 4, 4, D3D11_BIND_RENDER_TARGET, D3D11_USAGE_DEFAULT, nullptr, 0, 4);
+  ID3D11RenderTargetView* view = nullptr;
+  ASSERT_EQ(S_OK, device->CreateRenderTargetView(multi, nullptr, &view));
+  Keep(view);
+  const float colour[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+  context->ClearRenderTargetView(view, colour);
+  ID3D11Texture2D* single = Texture(DXGI_FORMAT_R8G8B8A8_UNORM, 4, 4, D3D11_BIND_SHADER_RESOURCE);
+  context->ResolveSubresource(single, 0, multi, 0, DXGI_FORMAT_R8G8B8A8_UNORM);
+  std::vector<std::uint8_t> pixels = ReadBack(single, 4);
+  for (std::size_t i = 0; i < pixels.size(); i += 4) {
+    EXPECT_EQ(0, pixels[i]);
+    EXPECT_EQ(255, pixels[i + 1]);
+  }
+}
+
+struct BlendCase {
+  int srcAlpha;
+  int destAlpha;
+  HRESULT expected;
+};
+class D3D11BlendTest : public D3D11Test, public ::testing::WithParamInterface<BlendCase> {};
+
+TEST_P(D3D11BlendTest, ColourFactorInAnAlphaSlotIsRefused) {
+  D3D11_BLEND_DESC desc{};
+  desc.RenderTarget[0] = {TRUE, D3D11_BLEND_ONE, D3D11_BLEND_INV_SRC_COLOR, D3D11_BLEND_OP_ADD, GetParam().srcAlpha,
+                          GetParam().destAlpha, D3D11_BLEND_OP_ADD, 0xF};
+  ID3D11BlendState* state = nullptr;
+  HRESULT result = device->CreateBlendState(&desc, &state);
+  EXPECT_EQ(GetParam().expected, result);
+  if (state) state->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Factors, D3D11BlendTest,
+    ::testing::Values(BlendCase{D3D11_BLEND_ONE, D3D11_BLEND_INV_SRC_ALPHA, S_OK},
+                      BlendCase{D3D11_BLEND_INV_SRC_COLOR, D3D11_BLEND_INV_SRC_COLOR, E_INVALIDARG},
+                      BlendCase{D3D11_BLEND_ONE, D3D11_BLEND_DEST_COLOR, E_INVALIDARG},
+                      BlendCase{D3D11_BLEND_SRC_COLOR, D3D11_BLEND_ZERO, E_INVALIDARG}));
+
+TEST_F(D3D11Test, FormatSupportFollowsWhatTheRendererCanDo) {
+  UINT colour = 0, depth = 0, block = 0;
+  ASSERT_EQ(S_OK, device->CheckFormatSupport(DXGI_FORMAT_R8G8B8A8_UNORM, &colour));
+  ASSERT_EQ(S_OK, device->CheckFormatSupport(DXGI_FORMAT_D24_UNORM_S8_UINT, &depth));
+  ASSERT_EQ(S_OK, device->CheckFormatSupport(DXGI_FORMAT_BC7_UNORM, &block));
+  EXPECT_TRUE(colour & D3D11_FORMAT_SUPPORT_TEXTURE2D);
+  EXPECT_TRUE(colour & D3D11_FORMAT_SUPPORT_RENDER_TARGET);
+  EXPECT_TRUE(depth & D3D11_FORMAT_SUPPORT_DEPTH_STENCIL);
+  EXPECT_FALSE(depth & D3D11_FORMAT_SUPPORT_RENDER_TARGET);
+  EXPECT_TRUE(block & D3D11_FORMAT_SUPPORT_TEXTURE2D);
+  EXPECT_FALSE(block & D3D11_FORMAT_SUPPORT_RENDER_TARGET);
+  D3D11_SetFormatRefused(DXGI_FORMAT_B5G6R5_UNORM, true);
+  EXPECT_NE(S_OK, device->CheckFormatSupport(DXGI_FORMAT_B5G6R5_UNORM, &colour));
+}
+
+// The typeless depth formats: a depth view clears, a shader view samples.
+TEST_F(D3D11Test, TypelessDepthTextureTakesDepthAndShaderViews) {
+  ID3D11Texture2D* depth =
+      Texture(DXGI_FORMAT_R24G8_TYPELESS, 4, 4, D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_SHADER_RESOURCE);
+  D3D11_DEPTH_STENCIL_VIEW_DESC dsv{DXGI_FORMAT_D24_UNORM_S8_UINT, D3D11_DSV_DIMENSION_TEXTURE2D, 0, 0, 0, 0};
+  ID3D11DepthStencilView* depthView = nullptr;
+  ASSERT_EQ(S_OK, device->CreateDepthStencilView(depth, &dsv, &depthView));
+  Keep(depthView);
+  D3D11_SHADER_RESOURCE_VIEW_DESC srv{DXGI_FORMAT_R24_UNORM_X8_TYPELESS, D3D11_SRV_DIMENSION_TEXTURE2D, 0, 1, 0, 0};
+  ID3D11ShaderResourceView* shaderView = nullptr;
+  ASSERT_EQ(S_OK, device->CreateShaderResourceView(depth, &srv, &shaderView));
+  Keep(shaderView);
+  context->ClearDepthStencilView(depthView, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0);
+  ID3D11RenderTargetView* wrong = nullptr;
+  EXPECT_NE(S_OK, device->CreateRenderTargetView(depth, nullptr, &wrong));
+}
+
+TEST_F(D3D11Test, GrantedFeatureLevelFollowsTheRequestList) {
+  D3D11_SetMaxFeatureLevel(D3D_FEATURE_LEVEL_11_0);
+  const D3D_FEATURE_LEVEL levels[] = {D3D_FEATURE_LEVEL_11_1, D3D_FEATURE_LEVEL_11_0};
+  ID3D11Device* second = nullptr;
+  D3D_FEATURE_LEVEL granted{};
+  ASSERT_EQ(S_OK, D3D11CreateDevice(nullptr, 0, nullptr, 0, levels, 2, D3D11_SDK_VERSION, &second, &granted, nullptr));
+  EXPECT_EQ(D3D_FEATURE_LEVEL_11_0, granted);
+  second->Release();
+  EXPECT_NE(S_OK, D3D11CreateDevice(nullptr, 0, nullptr, 0, levels, 1, D3D11_SDK_VERSION, &second, &granted, nullptr));
+}
+
+}  // namespace

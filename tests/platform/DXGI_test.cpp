@@ -1,0 +1,165 @@
+// DXGI on the GL renderer: the factory's optional interfaces, the adapter
+// and outputs, swap chains on a window with present and resize, and the
+// entry points in the module registry.
+#include <gtest/gtest.h>
+
+#include "platform/d3d11/D3D11.h"
+#include "platform/dxgi/DXGI.h"
+#include "platform/module/Module.h"
+#include "platform/user/User.h"
+
+namespace {
+
+LRESULT CALLBACK TestProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class DXGITest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = TestProcedure;
+    windowClass.lpszClassName = u"DXGITestWindow";
+    RegisterClassExW(&windowClass);
+    window = CreateWindowExW(0, u"DXGITestWindow", u"test", WS_OVERLAPPEDWINDOW, 0, 0, 64, 48, nullptr, nullptr,
+                             nullptr, nullptr);
+    ASSERT_NE(nullptr, window);
+    ASSERT_EQ(S_OK, CreateDXGIFactory2(0, IID_IDXGIFactory2, reinterpret_cast<void**>(&factory)));
+    ASSERT_EQ(S_OK, D3D11CreateDevice(nullptr, 0, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &device, nullptr,
+                                      &context));
+  }
+  void TearDown() override {
+    PlatformCOM_ResetRefusedInterfaces();
+    PlatformModule_ResetMissing();
+    if (context) context->Release();
+    if (device) device->Release();
+    if (factory) factory->Release();
+    DestroyWindow(window);
+  }
+  IDXGISwapChain* SwapChain(UINT width, UINT height) {
+    DXGI_SWAP_CHAIN_DESC desc{};
+    desc.BufferDesc = {width, height, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM, 0, 0};
+    desc.SampleDesc = {1, 0};
+    desc.BufferUsage = DXGI_USAGE_SHADER_INPUT | DXGI_USAGE_RENDER_TARGET_OUTPUT;
+    desc.BufferCount = 2;
+    desc.OutputWindow = window;
+    desc.Windowed = TRUE;
+    IDXGISwapChain* chain = nullptr;
+    EXPECT_EQ(S_OK, factory->CreateSwapChain(device, &desc, &chain));
+    return chain;
+  }
+
+  HWND window = nullptr;
+  IDXGIFactory2* factory = nullptr;
+  ID3D11Device* device = nullptr;
+  ID3D11DeviceContext* context = nullptr;
+};
+
+TEST_F(DXGITest, RefusedInterfacesFailTheirQueryOnly) {
+  PlatformCOM_SetInterfaceRefused(IID_IDXGIFactory6, true);
+  void* out = reinterpret_cast<void*>(1);
+  EXPECT_EQ(E_NOINTERFACE, factory->QueryInterface(IID_IDXGIFactory6, &out));
+  EXPECT_EQ(nullptr, out);
+  IDXGIFactory1* one = nullptr;
+  ASSERT_EQ(S_OK, factory->QueryInterface(IID_IDXGIFactory1, reinterpret_cast<void**>(&one)));
+  one->Release();
+  PlatformCOM_SetInterfaceRefused(IID_IDXGIFactory2, true);
+  IDXGIFactory2* two = nullptr;
+  EXPECT_EQ(E_NOINTERFACE, CreateDXGIFactory2(0, IID_IDXGIFactory2, reinterpret_cast<void**>(&two)));
+}
+
+TEST_F(DXGITest, OneAdapterNamedAfterTheRendererWithOneOutputPerDisplay) {
+  IDXGIAdapter* adapter = nullptr;
+  ASSERT_EQ(S_OK, factory->EnumAdapters(0, &adapter));
+  IDXGIAdapter* second = nullptr;
+  EXPECT_EQ(DXGI_ERROR_NOT_FOUND, factory->EnumAdapters(1, &second));
+  DXGI_ADAPTER_DESC desc{};
+  ASSERT_EQ(S_OK, adapter->GetDesc(&desc));
+  EXPECT_NE(0, desc.Description[0]);
+  IDXGIOutput* output = nullptr;
+  ASSERT_EQ(S_OK, adapter->EnumOutputs(0, &output));
+  DXGI_OUTPUT_DESC outputDesc{};
+  ASSERT_EQ(S_OK, output->GetDesc(&outputDesc));
+  EXPECT_GT(outputDesc.DesktopCoordinates.right, outputDesc.DesktopCoordinates.left);
+  EXPECT_TRUE(outputDesc.AttachedToDesktop);
+  output->Release();
+  adapter->Release();
+}
+
+// A cleared buffer presents, and the buffer still holds the colour after.
+TEST_F(DXGITest, PresentedBufferHoldsItsClearColour) {
+  IDXGISwapChain* chain = SwapChain(32, 16);
+  ID3D11Texture2D* buffer = nullptr;
+  ASSERT_EQ(S_OK, chain->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(&buffer)));
+  D3D11_TEXTURE2D_DESC desc{};
+  buffer->GetDesc(&desc);
+  EXPECT_EQ(32u, desc.Width);
+  EXPECT_EQ(16u, desc.Height);
+  ID3D11RenderTargetView* view = nullptr;
+  ASSERT_EQ(S_OK, device->CreateRenderTargetView(buffer, nullptr, &view));
+  const float colour[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+  context->ClearRenderTargetView(view, colour);
+  EXPECT_EQ(S_OK, chain->Present(0, 0));
+  D3D11_TEXTURE2D_DESC stagingDesc = desc;
+  stagingDesc.Usage = D3D11_USAGE_STAGING;
+  stagingDesc.BindFlags = 0;
+  stagingDesc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+  ID3D11Texture2D* staging = nullptr;
+  ASSERT_EQ(S_OK, device->CreateTexture2D(&stagingDesc, nullptr, &staging));
+  context->CopyResource(staging, buffer);
+  D3D11_MAPPED_SUBRESOURCE mapped{};
+  ASSERT_EQ(S_OK, context->Map(staging, 0, D3D11_MAP_READ, 0, &mapped));
+  const auto* pixel = static_cast<const std::uint8_t*>(mapped.pData) + 15 * mapped.RowPitch + 31 * 4;
+  EXPECT_EQ(51, pixel[0]);
+  EXPECT_EQ(102, pixel[1]);
+  EXPECT_EQ(153, pixel[2]);
+  context->Unmap(staging, 0);
+  staging->Release();
+  view->Release();
+  buffer->Release();
+  chain->Release();
+}
+
+TEST_F(DXGITest, ResizeNeedsTheOldBufferReleased) {
+  IDXGISwapChain* chain = SwapChain(32, 16);
+  ID3D11Texture2D* buffer = nullptr;
+  ASSERT_EQ(S_OK, chain->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(&buffer)));
+  EXPECT_NE(S_OK, chain->ResizeBuffers(2, 40, 20, DXGI_FORMAT_R8G8B8A8_UNORM, 0));
+  buffer->Release();
+  chain->Release();
+  chain = SwapChain(32, 16);
+  ASSERT_EQ(S_OK, chain->ResizeBuffers(2, 40, 20, DXGI_FORMAT_R8G8B8A8_UNORM, 0));
+  DXGI_SWAP_CHAIN_DESC desc{};
+  chain->GetDesc(&desc);
+  EXPECT_EQ(40u, desc.BufferDesc.Width);
+  EXPECT_EQ(20u, desc.BufferDesc.Height);
+  chain->Release();
+}
+
+TEST_F(DXGITest, EntryPointsComeFromTheModuleRegistry) {
+  HMODULE dxgi = LoadLibraryW(u"dxgi.dll");
+  ASSERT_NE(nullptr, dxgi);
+  EXPECT_NE(nullptr, GetProcAddress(dxgi, "CreateDXGIFactory1"));
+  PlatformModule_SetMissing("dxgi.dll", "CreateDXGIFactory2", true);
+  EXPECT_EQ(nullptr, GetProcAddress(dxgi, "CreateDXGIFactory2"));
+  FreeLibrary(dxgi);
+  HMODULE d3d11 = LoadLibraryW(u"d3d11.dll");
+  ASSERT_NE(nullptr, d3d11);
+  EXPECT_NE(nullptr, GetProcAddress(d3d11, "D3D11CreateDevice"));
+  FreeLibrary(d3d11);
+}
+
+TEST_F(DXGITest, DeviceAnswersItsDXGIFaceWithOneReferenceCount) {
+  IDXGIDevice1* face = nullptr;
+  ASSERT_EQ(S_OK, device->QueryInterface(IID_IDXGIDevice1, reinterpret_cast<void**>(&face)));
+  EXPECT_EQ(S_OK, face->SetMaximumFrameLatency(1));
+  UINT latency = 0;
+  face->GetMaximumFrameLatency(&latency);
+  EXPECT_EQ(1u, latency);
+  face->Release();
+  PlatformCOM_SetInterfaceRefused(IID_IDXGIDevice1, true);
+  EXPECT_EQ(E_NOINTERFACE, device->QueryInterface(IID_IDXGIDevice1, reinterpret_cast<void**>(&face)));
+}
+
+}  // namespace
