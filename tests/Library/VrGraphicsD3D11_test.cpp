@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "fixtures/LogCapture.h"
+#include "VrBaseImage.h"
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11.h"
 #include "VrWindow.h"
 #include "VrWindow_Hooks.h"
 #include "platform/d3d11/D3D11_Internal.h"
 #include "platform/module/Module.h"
+#include "platform/user/User.h"
 
 using namespace ViRer;
 
@@ -184,25 +186,25 @@ TEST_F(VrGraphicsD3D11Test, TransferBetweenTexturesReadsBackPixelForPixel) {
   const RECT corner{0, 0, 4, 4};
   Graphics_D3D11_TransferRect(source, view, &corner, target, targetView, nullptr, 0, 0, nullptr, nullptr, nullptr,
                               nullptr, nullptr, nullptr, nullptr, nullptr, 0);
-  D3D11_READBACK_VIEW image{};
+  BASEIMAGE image{};
   ID3D11Texture2D* staging = nullptr;
   ASSERT_EQ(0, Graphics_D3D11_MapTextureForRead(target, 0, 0, nullptr, &image, &staging));
-  EXPECT_EQ(8, image.Width);
+  EXPECT_EQ(8, image.width);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x)
       for (int c = 0; c < 4; ++c)
         ASSERT_EQ(pattern[((y / 2) * 8 + x / 2) * 4 + c],
-                  static_cast<const std::uint8_t*>(image.Pixels)[y * image.Pitch + x * 4 + c])
+                  static_cast<const std::uint8_t*>(image.pixels)[y * image.pitch + x * 4 + c])
             << x << "," << y;
-  D3D11_READBACK_VIEW part{};
+  BASEIMAGE part{};
   ID3D11Texture2D* partStaging = nullptr;
   const RECT inner{2, 3, 5, 7};
   ASSERT_EQ(0, Graphics_D3D11_MapTextureForRead(target, 0, 0, &inner, &part, &partStaging));
-  EXPECT_EQ(3, part.Width);
-  EXPECT_EQ(4, part.Height);
-  EXPECT_EQ(pattern[((3 / 2) * 8 + 2 / 2) * 4], *static_cast<const std::uint8_t*>(part.Pixels));
+  EXPECT_EQ(3, part.width);
+  EXPECT_EQ(4, part.height);
+  EXPECT_EQ(pattern[((3 / 2) * 8 + 2 / 2) * 4], *static_cast<const std::uint8_t*>(part.pixels));
   const RECT outside{0, 0, 9, 1};
-  D3D11_READBACK_VIEW rejected{};
+  BASEIMAGE rejected{};
   ID3D11Texture2D* none = nullptr;
   EXPECT_EQ(-1, Graphics_D3D11_MapTextureForRead(target, 0, 0, &outside, &rejected, &none));
   for (ID3D11Texture2D* t : {staging, partStaging}) {
@@ -298,13 +300,13 @@ TEST_F(VrGraphicsD3D11Test, FlipPresentsTheClearedScreen) {
   for (int frame = 0; frame < 2; ++frame) {
     ASSERT_EQ(0, ScreenFlip());
     D3D11_OUTPUT_WINDOW& main = GD3D11.OutputWindows[0];
-    D3D11_READBACK_VIEW image{};
+    BASEIMAGE image{};
     ID3D11Texture2D* staging = nullptr;
     ASSERT_EQ(0, Graphics_D3D11_MapTextureForRead(main.BackBuffer, 0, 0, nullptr, &image, &staging));
-    EXPECT_EQ(640, image.Width);
+    EXPECT_EQ(640, image.width);
     for (int y : {0, 239, 479})
       for (int x : {0, 320, 639}) {
-        const auto* pixel = static_cast<const std::uint8_t*>(image.Pixels) + y * image.Pitch + x * 4;
+        const auto* pixel = static_cast<const std::uint8_t*>(image.pixels) + y * image.pitch + x * 4;
         EXPECT_EQ(10, pixel[0]) << frame << ":" << x << "," << y;
         EXPECT_EQ(120, pixel[1]);
         EXPECT_EQ(230, pixel[2]);
@@ -344,6 +346,126 @@ TEST_F(VrGraphicsD3D11Test, MainThreadFormFromTheMainThreadIsRefused) {
   EXPECT_EQ(nullptr, buffer);
   EXPECT_EQ(buffers, GD3D11.Counts.Buffer);
   EXPECT_TRUE(Has(log, u"非同期読み込みスレッド以外からメインスレッドへの処理依頼が行われました"));
+}
+
+}  // namespace
+
+namespace {
+
+struct ReadBackCase {
+  DXGI_FORMAT format;
+  std::vector<std::uint8_t> texel;  // one texel as the texture stores it
+  DWORD argb;                       // what it holds, as 0xAARRGGBB
+};
+
+class VrGraphicsD3D11ReadBackTest : public VrGraphicsD3D11Test, public ::testing::WithParamInterface<ReadBackCase> {};
+
+// The read-back's image view carries a colour format that the image code
+// reads the stored texel through to the colour it is.
+TEST_P(VrGraphicsD3D11ReadBackTest, ImageViewDescribesTheTexelsLayout) {
+  int result = -1;
+  Start(&result);
+  ASSERT_EQ(0, result);
+  const ReadBackCase& c = GetParam();
+  D3D11_TEXTURE2D_DESC desc{2, 2, 1, 1, c.format, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 0};
+  std::vector<std::uint8_t> pixels;
+  for (int i = 0; i < 4; ++i) pixels.insert(pixels.end(), c.texel.begin(), c.texel.end());
+  D3D11_SUBRESOURCE_DATA data{pixels.data(), UINT(2 * c.texel.size()), 0};
+  ID3D11Texture2D* texture = nullptr;
+  ASSERT_EQ(S_OK, GD3D11.Device->CreateTexture2D(&desc, &data, &texture));
+  ++GD3D11.Counts.Texture2D;
+  BASEIMAGE image{};
+  ID3D11Texture2D* staging = nullptr;
+  ASSERT_EQ(0, Graphics_D3D11_MapTextureForRead(texture, 0, 0, nullptr, &image, &staging));
+  EXPECT_EQ(c.texel.size(), image.format.bytesPerPixel);
+  EXPECT_EQ(c.argb, GetBaseImagePixelARGB(&image, 1, 1));
+  GD3D11.Context->Unmap(staging, 0);
+  D3D11Tex2D_Release(staging);
+  D3D11Tex2D_Release(texture);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, VrGraphicsD3D11ReadBackTest,
+    ::testing::Values(ReadBackCase{DXGI_FORMAT_R8G8B8A8_UNORM, {0x11, 0x22, 0x33, 0x44}, 0x44112233},
+                      ReadBackCase{DXGI_FORMAT_B8G8R8A8_UNORM, {0x11, 0x22, 0x33, 0x44}, 0x44332211},
+                      ReadBackCase{DXGI_FORMAT_B5G6R5_UNORM, {0x1F, 0xF8}, 0x00F800F8}));
+
+}  // namespace
+
+namespace {
+
+LRESULT CALLBACK PlainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(VrGraphicsD3D11Test, OutputWindowsAreAddedOnceAndSizedByTheirClientArea) {
+  int result = -1;
+  Start(&result);
+  ASSERT_EQ(0, result);
+  int textures = GD3D11.Counts.Texture2D;
+  EXPECT_EQ(0, Graphics_D3D11_OutputWindow_Add(GetDrawWindowHandle(), 1));
+  EXPECT_EQ(textures, GD3D11.Counts.Texture2D);
+
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.lpfnWndProc = PlainProcedure;
+  windowClass.lpszClassName = u"SecondOutput";
+  RegisterClassExW(&windowClass);
+  HWND other = CreateWindowExW(0, u"SecondOutput", u"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  int index = -1;
+  std::u16string log = Capture([&] { index = Graphics_D3D11_OutputWindow_Add(other, 0); });
+  ASSERT_EQ(1, index);
+  EXPECT_TRUE(Has(log, u"[ウインドウモード 200x100 ( 0, 0 )-( 200, 100 ) Not Main Target]"));
+  EXPECT_EQ(200u, GD3D11.OutputWindows[1].BackBufferDesc.Width);
+  EXPECT_EQ(-1, Graphics_D3D11_OutputWindow_ResizeBackBuffer(1, 0, 50));
+  EXPECT_EQ(200u, GD3D11.OutputWindows[1].BackBufferDesc.Width);
+  EXPECT_EQ(0, Graphics_D3D11_OutputWindow_ResizeBackBuffer(1, 120, 60));
+  EXPECT_EQ(120u, GD3D11.OutputWindows[1].BackBufferDesc.Width);
+  EXPECT_EQ(0, Graphics_D3D11_OutputWindow_Remove(other, 0));
+  EXPECT_EQ(-1, Graphics_D3D11_OutputWindow_Remove(other, 0));
+  EXPECT_EQ(textures, GD3D11.Counts.Texture2D);
+  DestroyWindow(other);
+}
+
+TEST_F(VrGraphicsD3D11Test, DeactivationLeavesFullScreenOnce) {
+  int result = -1;
+  Start(&result);
+  ASSERT_EQ(0, result);
+  EXPECT_EQ(0, GD3D11.FullscreenState);
+  Graphics_D3D11_SetFullscreenState(1);
+  EXPECT_EQ(1, GD3D11.FullscreenState);
+  BOOL on = FALSE;
+  GD3D11.OutputWindows[0].SwapChain->GetFullscreenState(&on, nullptr);
+  EXPECT_TRUE(on);
+  Graphics_D3D11_SetFullscreenState(0);
+  Graphics_D3D11_SetFullscreenState(0);
+  GD3D11.OutputWindows[0].SwapChain->GetFullscreenState(&on, nullptr);
+  EXPECT_FALSE(on);
+  EXPECT_EQ(0, GD3D11.FullscreenState);
+}
+
+// At scale 2 the swap chain follows the 1280 x 960 client area and the
+// screen fills all of it.
+TEST_F(VrGraphicsD3D11Test, FlipAtScaleTwoFillsTheDoubledBuffer) {
+  Window_DestroyMainWindow();
+  SetWindowScaleRate(2.0, 2.0);
+  ASSERT_EQ(0, Window_CreateMainWindow());
+  g_GraphicsScreen.BackgroundColor[1] = 200;
+  int result = -1;
+  Start(&result);
+  ASSERT_EQ(0, result);
+  ASSERT_EQ(0, ScreenFlip());
+  ASSERT_EQ(0, ScreenFlip());
+  D3D11_OUTPUT_WINDOW& main = GD3D11.OutputWindows[0];
+  EXPECT_EQ(1280u, main.BackBufferDesc.Width);
+  EXPECT_EQ(960u, main.BackBufferDesc.Height);
+  BASEIMAGE image{};
+  ID3D11Texture2D* staging = nullptr;
+  ASSERT_EQ(0, Graphics_D3D11_MapTextureForRead(main.BackBuffer, 0, 0, nullptr, &image, &staging));
+  EXPECT_EQ(0x0000C800u, GetBaseImagePixelARGB(&image, 1279, 959) & 0xFFFFFF);
+  EXPECT_EQ(0x0000C800u, GetBaseImagePixelARGB(&image, 0, 0) & 0xFFFFFF);
+  GD3D11.Context->Unmap(staging, 0);
+  D3D11Tex2D_Release(staging);
 }
 
 }  // namespace

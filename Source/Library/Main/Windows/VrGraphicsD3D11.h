@@ -10,6 +10,8 @@
 namespace ViRer {
 
 struct MainThreadRequest;
+struct COLOR_FORMAT;
+struct BASEIMAGE;
 
 // Live objects by kind, in dump order (the geometry-shader count is kept
 // but neither printed nor summed).
@@ -242,6 +244,8 @@ int Graphics_D3D11_SetupFormatTable();
 int Graphics_D3D11_EnumerateAdapters();
 // The DXGI name of a format ("DXGI_FORMAT_R8G8B8A8_UNORM").
 const char16_t* D3D11_FormatName(DXGI_FORMAT format);
+// The colour format of the pixels of a DXGI format, or null.
+const COLOR_FORMAT* Graphics_D3D11_GetColorFormatOfDXGIFormat(DXGI_FORMAT format);
 
 // ---- Output windows and the sub back buffer ---------------------------
 int Graphics_D3D11_OutputWindow_Add(HWND window, int mainTarget);
@@ -413,18 +417,10 @@ int Graphics_D3D11_TransferStates_Release();
 int Graphics_D3D11_CommonVertexBuffer_Setup(int size);
 int Graphics_D3D11_CommonVertexBuffer_Release();
 
-// A mapped read-back of one level of one slice: the pixels stay valid until
-// the staging texture is unmapped and released.
-struct D3D11_READBACK_VIEW {
-  DXGI_FORMAT Format;
-  int Width;
-  int Height;
-  int Pitch;
-  unsigned int BytesPerPixel;
-  void* Pixels;
-};
+// A mapped read-back of one level of one slice as an image view: the pixels
+// stay valid until the staging texture is unmapped and released.
 int Graphics_D3D11_MapTextureForRead(ID3D11Texture2D* source, int arraySlice, int mipLevel, const RECT* rect,
-                                     D3D11_READBACK_VIEW* image, ID3D11Texture2D** staging);
+                                     BASEIMAGE* image, ID3D11Texture2D** staging);
 int Graphics_D3D11_Texture_SetupCommonBuffer(unsigned int size);
 
 int Graphics_D3D11_BatchBuffer_Create();

@@ -2,6 +2,7 @@
 // depth formats, and the names the log uses.
 #include <string>
 
+#include "VrBaseImage.h"
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11.h"
 #include "VrLog.h"
@@ -189,7 +190,60 @@ void SetupListedEntry(const FormatEntry& entry) {
   }
 }
 
+// The colour-format records of the formats textures are made in.
+struct ColorFormatRecord {
+  DXGI_FORMAT format;
+  COLOR_FORMAT color;
+};
+ColorFormatRecord g_ColorFormats[20];
+int g_ColorFormatCount = 0;
+
+void AddColorFormat(DXGI_FORMAT format, int bits, DWORD red, DWORD green, DWORD blue, DWORD alpha, int channels = 0,
+                    int channelBits = 0, int isFloat = 0) {
+  ColorFormatRecord& record = g_ColorFormats[g_ColorFormatCount++];
+  record.format = format;
+  MakeColorFormat(&record.color, bits, red, green, blue, alpha, channels, channelBits, isFloat);
+}
+
+void AddBlockFormat(DXGI_FORMAT format, int kind) {
+  ColorFormatRecord& record = g_ColorFormats[g_ColorFormatCount++];
+  record.format = format;
+  record.color = COLOR_FORMAT{};
+  record.color.kind = BYTE(kind);
+}
+
+void BuildColorFormats() {
+  g_ColorFormatCount = 0;
+  AddColorFormat(RGBA8, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
+  AddColorFormat(DXGI_FORMAT_B8G8R8A8_UNORM, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
+  AddColorFormat(DXGI_FORMAT_B8G8R8X8_UNORM, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+  AddColorFormat(DXGI_FORMAT_B5G6R5_UNORM, 16, 0xF800, 0x7E0, 0x1F, 0);
+  AddColorFormat(DXGI_FORMAT_B5G5R5A1_UNORM, 16, 0x7C00, 0x3E0, 0x1F, 0x8000);
+  AddColorFormat(DXGI_FORMAT_B4G4R4A4_UNORM, 16, 0xF00, 0xF0, 0xF, 0xF000);
+  AddColorFormat(DXGI_FORMAT_R16G16B16A16_UNORM, 0, 0, 0, 0, 0, 4, 16, 0);
+  AddColorFormat(DXGI_FORMAT_R16G16B16A16_FLOAT, 0, 0, 0, 0, 0, 4, 16, 1);
+  AddColorFormat(DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 0, 0, 0, 0, 4, 32, 1);
+  AddColorFormat(DXGI_FORMAT_R8_UNORM, 0, 0, 0, 0, 0, 1, 8, 0);
+  AddColorFormat(DXGI_FORMAT_R16_UNORM, 0, 0, 0, 0, 0, 1, 16, 0);
+  AddColorFormat(DXGI_FORMAT_R16_FLOAT, 0, 0, 0, 0, 0, 1, 16, 1);
+  AddColorFormat(DXGI_FORMAT_R32_FLOAT, 0, 0, 0, 0, 0, 1, 32, 1);
+  AddColorFormat(DXGI_FORMAT_R8G8_UNORM, 0, 0, 0, 0, 0, 2, 8, 0);
+  AddColorFormat(DXGI_FORMAT_R16G16_UNORM, 0, 0, 0, 0, 0, 2, 16, 0);
+  AddColorFormat(DXGI_FORMAT_R16G16_FLOAT, 0, 0, 0, 0, 0, 2, 16, 1);
+  AddColorFormat(DXGI_FORMAT_R32G32_FLOAT, 0, 0, 0, 0, 0, 2, 32, 1);
+  AddBlockFormat(DXGI_FORMAT_BC1_UNORM, 1);
+  AddBlockFormat(DXGI_FORMAT_BC2_UNORM, 3);
+  AddBlockFormat(DXGI_FORMAT_BC3_UNORM, 5);
+}
+
 }  // namespace
+
+const COLOR_FORMAT* Graphics_D3D11_GetColorFormatOfDXGIFormat(DXGI_FORMAT format) {
+  if (g_ColorFormatCount == 0) BuildColorFormats();
+  for (int i = 0; i < g_ColorFormatCount; ++i)
+    if (g_ColorFormats[i].format == format) return &g_ColorFormats[i].color;
+  return nullptr;
+}
 
 const char16_t* D3D11_FormatName(DXGI_FORMAT format) {
   for (const FormatName& name : kFormatNames)
@@ -221,6 +275,7 @@ int Graphics_D3D11_SetupFormatTable() {
   }
   GD3D11.FormatTable[49] = g_GraphicsScreen.ColorBits == 32 ? GD3D11.FormatTable[36] : GD3D11.FormatTable[35];
   GD3D11.FormatTable[50] = DXGI_FORMAT_R8_UNORM;
+  BuildColorFormats();
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cstring>
 
+#include "VrBaseImage.h"
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11.h"
 #include "VrLog.h"
@@ -216,10 +217,12 @@ int Graphics_D3D11_CommonVertexBuffer_Release() {
 }
 
 int Graphics_D3D11_MapTextureForRead(ID3D11Texture2D* source, int arraySlice, int mipLevel, const RECT* rect,
-                                     D3D11_READBACK_VIEW* image, ID3D11Texture2D** staging) {
+                                     BASEIMAGE* image, ID3D11Texture2D** staging) {
   Graphics_Dispatch_FlushVertices(0);
   D3D11_TEXTURE2D_DESC desc{};
   D3D11Texture2D_GetDesc(source, &desc);
+  const COLOR_FORMAT* format = Graphics_D3D11_GetColorFormatOfDXGIFormat(desc.Format);
+  if (!format) return -1;
   int levelWidth = int(desc.Width), levelHeight = int(desc.Height);
   if (mipLevel > 0) ComputeMipLevelSize(levelWidth, levelHeight, mipLevel, &levelWidth, &levelHeight);
   RECT area = rect ? *rect : RECT{0, 0, levelWidth, levelHeight};
@@ -259,14 +262,13 @@ int Graphics_D3D11_MapTextureForRead(ID3D11Texture2D* source, int arraySlice, in
   if (D3D11Ctx_Map(*staging, 0, D3D11_MAP_READ, 0, &mapped) != S_OK)
     return fail(u"描画対象バッファ読み取り用のテクスチャのマッピングに失敗しました\n");
   if (resolve) D3D11Tex2D_Release(resolve);
-  unsigned bytesPerPixel = mapped.RowPitch / UINT(levelWidth);
-  image->Format = desc.Format;
-  image->Width = area.right - area.left;
-  image->Height = area.bottom - area.top;
-  image->Pitch = int(mapped.RowPitch);
-  image->BytesPerPixel = bytesPerPixel;
-  image->Pixels = static_cast<BYTE*>(mapped.pData) + std::size_t(area.top) * mapped.RowPitch +
-                  std::size_t(area.left) * bytesPerPixel;
+  *image = BASEIMAGE{};
+  image->format = *format;
+  image->width = area.right - area.left;
+  image->height = area.bottom - area.top;
+  image->pitch = int(mapped.RowPitch);
+  image->pixels = static_cast<BYTE*>(mapped.pData) + std::size_t(area.top) * mapped.RowPitch +
+                  std::size_t(area.left) * format->bytesPerPixel;
   return 0;
 }
 
