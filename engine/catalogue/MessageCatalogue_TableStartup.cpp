@@ -20,6 +20,10 @@ const MessageCatalogueRow kRows[] = {
     {u"以下のゲームデータのフォルダが見つかりませんでした、起動を中止します。\r\n\r\n %s", u"The following game data folder was not found. Start-up aborted.\r\n\r\n %s"},
     {u"以下のゲームデータが古すぎるバージョンで読み込めないか、\r\nゲームデータと認識できませんでした。起動を中止します。\r\n\r\n %s", u"The following game data could not be read or recognized as game data due to too old versions. Abort startup.\r\n\r\n %s"},
     {u"以下の2つの暗号化データの種類が異なります。\r\n暗号化のバージョンが統一されていなければデータを読み込むことはできません。\r\n起動を中断します。\r\n\r\n %s\r\n\r\n %s", u"The following two types of encrypted data are different Data cannot be read unless the encryption versions are unified.\r\nStartup has been aborted.\r\n\r\n %s\r\n\r\n %s"},
+    // Start-up texts the game shell shows that the catalogue's tables lack.
+    {u"以下の暗号化データは、現在の Player.exe では\r\n動作させられない未知のバージョンのため読み込めません。\r\n起動を中断します。\r\n\r\n %s", u"The following encrypted data is of an unknown version\r\nthat this Player.exe cannot run.\r\nStartup has been aborted.\r\n\r\n %s"},
+    {u"以下の暗号化データは、古すぎるフォーマットのため\r\n読み込むことができませんでした。\r\n起動を中断します。\r\n\r\n %s", u"The following encrypted data could not be read\r\nbecause its format is too old.\r\nStartup has been aborted.\r\n\r\n %s"},
+    {u"以下のゲームデータの読み込みに失敗しました。起動を中止します。\r\n\r\n %s", u"Failed to read the following game data. Abort startup.\r\n\r\n %s"},
     {u"<TITLE><TITLE_PLUS> 　　　　 F4:画面変更 / F8:情報変更", u"<TITLE><TITLE_PLUS>          F4:Change Display / F8:Change Info"},
     {u"ファイル %s が改竄されたか、破損している可能性があります。\nファイル名を変更しました。", u"The file %s may be corrupted or missing. The file has been renamed."},
     {u"ファイル読み込みエラー", u"File Read Error"},

@@ -76,6 +76,10 @@ const SampleRow kSamples[] = {
     ROW("# ValWatch=>  %d = %s", "# ValWatch=> %d=%s"),
     ROW("■ファイル %s (分割 %d,%d)が見つかりません\n", "File Read Error"),
     ROW("コモンイベントファイル \"%s\"が破損しています。", "Exception : \"%s\" is broken."),
+    // A start-up error of the game shell that the tables lack, added so that
+    // the player never reads "<ERROR STRING>" in its place.
+    ROW("以下のゲームデータの読み込みに失敗しました。起動を中止します。\r\n\r\n %s",
+        "Failed to read the following game data. Abort startup.\r\n\r\n %s"),
 };
 #undef ROW
 
