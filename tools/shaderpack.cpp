@@ -4,11 +4,13 @@
 //
 //   shaderpack MANIFEST SOURCE_FOLDER OUTPUT.cpp SYMBOL
 //
-// Each manifest line is "count file define": count entries made from the
-// file, entry i compiled with "#define define i".  `#include "name"` lines
+// Each manifest line is "count file define [NAME=VALUE ...]": count entries
+// made from the file, entry i compiled with "#define define i" and the
+// further defines.  `#include "name"` lines
 // of a source are replaced by that file of the source folder.
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -67,8 +69,13 @@ int main(int argc, char** argv) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
     int count = 0;
-    std::string file, define;
+    std::string file, define, extra, defines;
     fields >> count >> file >> define;
+    while (fields >> extra) {
+      std::size_t equals = extra.find('=');
+      if (equals == std::string::npos) equals = extra.size();
+      defines += "#define " + extra.substr(0, equals) + " " + extra.substr(std::min(equals + 1, extra.size())) + "\n";
+    }
     std::string source, expanded;
     if (count <= 0 || !ReadFile(std::string(argv[2]) + "/" + file, &source) ||
         !ExpandIncludes(argv[2], source, &expanded, 0)) {
@@ -76,7 +83,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     for (int i = 0; i < count; ++i) {
-      std::string code = "#version 450 core\n#define " + define + " " + std::to_string(i) + "\n" + expanded;
+      std::string code = "#version 450 core\n#define " + define + " " + std::to_string(i) + "\n" + defines + expanded;
       if (code.size() > 0xFFFF) {
         std::cerr << file << " is too long for a pack entry\n";
         return 1;

@@ -86,29 +86,26 @@ class D3D11Buffer final : public ComObject<ID3D11Buffer> {
   void* Query(REFIID iid) override;
 };
 
-class D3D11Texture2D final : public ComObject<ID3D11Texture2D> {
+// A texture of one dimension: its description and its store.
+template <class Interface, class Desc, UINT Dimension>
+class D3D11TextureObject final : public ComObject<Interface> {
  public:
-  D3D11_TEXTURE2D_DESC desc{};
+  Desc desc{};
   D3D11TextureStore store;
-  void STDMETHODCALLTYPE GetType(UINT* dimension) override { *dimension = D3D11_RESOURCE_DIMENSION_TEXTURE2D; }
-  void STDMETHODCALLTYPE GetDesc(D3D11_TEXTURE2D_DESC* out) override { *out = desc; }
-  ~D3D11Texture2D() override;
+  void STDMETHODCALLTYPE GetType(UINT* dimension) override { *dimension = Dimension; }
+  void STDMETHODCALLTYPE GetDesc(Desc* out) override { *out = desc; }
+  ~D3D11TextureObject() override {
+    if (store.texture) glDeleteTextures(1, &store.texture);
+  }
 
  protected:
-  void* Query(REFIID iid) override;
+  void* Query(REFIID iid) override {
+    if (Dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D && iid == IID_ID3D11Texture2D) return static_cast<Interface*>(this);
+    return iid == IID_ID3D11Resource ? static_cast<ID3D11Resource*>(this) : nullptr;
+  }
 };
-
-class D3D11Texture3D final : public ComObject<ID3D11Texture3D> {
- public:
-  D3D11_TEXTURE3D_DESC desc{};
-  D3D11TextureStore store;
-  void STDMETHODCALLTYPE GetType(UINT* dimension) override { *dimension = D3D11_RESOURCE_DIMENSION_TEXTURE3D; }
-  void STDMETHODCALLTYPE GetDesc(D3D11_TEXTURE3D_DESC* out) override { *out = desc; }
-  ~D3D11Texture3D() override;
-
- protected:
-  void* Query(REFIID iid) override;
-};
+using D3D11Texture2D = D3D11TextureObject<ID3D11Texture2D, D3D11_TEXTURE2D_DESC, D3D11_RESOURCE_DIMENSION_TEXTURE2D>;
+using D3D11Texture3D = D3D11TextureObject<ID3D11Texture3D, D3D11_TEXTURE3D_DESC, D3D11_RESOURCE_DIMENSION_TEXTURE3D>;
 
 // The texture store behind a resource, or null for a buffer.
 D3D11TextureStore* D3D11_TextureStoreOf(ID3D11Resource* resource);

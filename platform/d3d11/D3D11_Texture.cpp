@@ -255,20 +255,6 @@ HRESULT D3D11Device::CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, const D3D
   return S_OK;
 }
 
-D3D11Texture2D::~D3D11Texture2D() {
-  if (store.texture) glDeleteTextures(1, &store.texture);
-}
-D3D11Texture3D::~D3D11Texture3D() {
-  if (store.texture) glDeleteTextures(1, &store.texture);
-}
-void* D3D11Texture2D::Query(REFIID iid) {
-  if (iid == IID_ID3D11Texture2D) return static_cast<ID3D11Texture2D*>(this);
-  return iid == IID_ID3D11Resource ? static_cast<ID3D11Resource*>(this) : nullptr;
-}
-void* D3D11Texture3D::Query(REFIID iid) {
-  return iid == IID_ID3D11Resource ? static_cast<ID3D11Resource*>(this) : nullptr;
-}
-
 HRESULT D3D11Device::CreateShaderResourceView(ID3D11Resource* resource, const D3D11_SHADER_RESOURCE_VIEW_DESC* desc,
                                               ID3D11ShaderResourceView** out) {
   D3D11TextureStore* store = D3D11_TextureStoreOf(resource);

@@ -26,6 +26,13 @@ void ReleaseRecordObjects(D3D11_OUTPUT_WINDOW& record) {
   ReleaseAndClear(record.SwapChain);
 }
 
+// Releases an object through its counting wrapper and forgets it.
+template <class Object>
+void ReleaseCounted(Object*& object, int (*release)(Object*)) {
+  if (object) release(object);
+  object = nullptr;
+}
+
 bool ValidIndex(int index) { return index >= 0 && index <= 255; }
 
 // Unbinds the record's back buffer from the cached targets; the index it
@@ -157,12 +164,9 @@ int Graphics_D3D11_OutputWindow_SetupBuffer(int index) {
 int Graphics_D3D11_OutputWindow_ReleaseBuffer(int index) {
   if (!ValidIndex(index)) return -1;
   D3D11_OUTPUT_WINDOW& record = GD3D11.OutputWindows[index];
-  if (record.BackBufferSRV) D3D11SRV_Release(record.BackBufferSRV);
-  if (record.BackBufferRTV) D3D11RTV_Release(record.BackBufferRTV);
-  if (record.BackBuffer) D3D11Tex2D_Release(record.BackBuffer);
-  record.BackBufferSRV = nullptr;
-  record.BackBufferRTV = nullptr;
-  record.BackBuffer = nullptr;
+  ReleaseCounted(record.BackBufferSRV, &D3D11SRV_Release);
+  ReleaseCounted(record.BackBufferRTV, &D3D11RTV_Release);
+  ReleaseCounted(record.BackBuffer, &D3D11Tex2D_Release);
   return 0;
 }
 
@@ -301,14 +305,10 @@ int Graphics_D3D11_SubBackBuffer_Setup() {
 }
 
 int Graphics_D3D11_SubBackBuffer_Release() {
-  if (GD3D11.SubBackBufferSRV) D3D11SRV_Release(GD3D11.SubBackBufferSRV);
-  if (GD3D11.SubBackBufferRTV) D3D11RTV_Release(GD3D11.SubBackBufferRTV);
-  if (GD3D11.SubBackBufferMSTexture) D3D11Tex2D_Release(GD3D11.SubBackBufferMSTexture);
-  if (GD3D11.SubBackBufferTexture) D3D11Tex2D_Release(GD3D11.SubBackBufferTexture);
-  GD3D11.SubBackBufferSRV = nullptr;
-  GD3D11.SubBackBufferRTV = nullptr;
-  GD3D11.SubBackBufferMSTexture = nullptr;
-  GD3D11.SubBackBufferTexture = nullptr;
+  ReleaseCounted(GD3D11.SubBackBufferSRV, &D3D11SRV_Release);
+  ReleaseCounted(GD3D11.SubBackBufferRTV, &D3D11RTV_Release);
+  ReleaseCounted(GD3D11.SubBackBufferMSTexture, &D3D11Tex2D_Release);
+  ReleaseCounted(GD3D11.SubBackBufferTexture, &D3D11Tex2D_Release);
   return 0;
 }
 
