@@ -148,11 +148,13 @@ double BestTime(const std::function<void()>& work, int runs) {
 }
 
 void BM_PngThroughLoader(benchmark::State& state) {
+  RgbaPng();
   for (auto _ : state) DecodeThroughLoader();
 }
 BENCHMARK(BM_PngThroughLoader)->Unit(benchmark::kMillisecond);
 
 void BM_PngLibpngDirect(benchmark::State& state) {
+  RgbaPng();
   for (auto _ : state) DecodeWithLibpng();
 }
 BENCHMARK(BM_PngLibpngDirect)->Unit(benchmark::kMillisecond);

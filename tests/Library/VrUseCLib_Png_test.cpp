@@ -2,6 +2,7 @@
 // damaged or unusual files assembled chunk by chunk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "VrBaseImage.h"
@@ -158,6 +159,41 @@ TEST_F(PngDecodeTest, SixteenBitRgbaGivesItsHighByteReduction) {
   EXPECT_EQ(std::memcmp(a.pixels, b.pixels, 5 * 4 * 3), 0);
   FreeBaseImage(&a);
   FreeBaseImage(&b);
+}
+
+// Tall images whose rows cross the own decoder's inflate stripes, their
+// data split into small IDAT chunks: the same pixels as libpng gives.
+TEST_F(PngDecodeTest, TallImagesInSmallIdatChunksMatchLibpng) {
+  struct Case {
+    uint32_t width, height;
+    int depth, colorType, bitsPerPixel;
+  } cases[] = {{3001, 40, 8, 2, 24}, {999, 90, 8, 6, 32}, {8000, 150, 1, 0, 1}, {700, 300, 16, 4, 32}};
+  uint32_t state = 7;
+  for (const Case& c : cases) {
+    const size_t rowBytes = (static_cast<size_t>(c.width) * c.bitsPerPixel + 7) / 8;
+    PngBytes raw;
+    for (uint32_t y = 0; y < c.height; ++y) {
+      raw.push_back(static_cast<uint8_t>(y % 5));
+      for (size_t i = 0; i < rowBytes; ++i) {
+        state = state * 1664525u + 1013904223u;
+        raw.push_back(static_cast<uint8_t>(state >> 24));
+      }
+    }
+    const PngBytes z = ZlibCompress(raw);
+    PngBytes png = PngSignature();
+    AppendPngChunk(&png, "IHDR", PngIhdrData(c.width, c.height, c.depth, c.colorType));
+    for (size_t at = 0; at < z.size(); at += 997) {
+      AppendPngChunk(&png, "IDAT", PngBytes(z.begin() + at, z.begin() + std::min(z.size(), at + 997)));
+    }
+    AppendPngChunk(&png, "IEND", {});
+    BASEIMAGE own, lib;
+    ASSERT_EQ(DecodeWith(LoadPngImage, png, &own), 0) << c.width;
+    ASSERT_EQ(DecodeWith(LoadPngImageByLibpng, png, &lib), 0) << c.width;
+    ASSERT_EQ(own.pitch, lib.pitch);
+    EXPECT_EQ(std::memcmp(own.pixels, lib.pixels, static_cast<size_t>(own.pitch) * own.height), 0) << c.width;
+    FreeBaseImage(&own);
+    FreeBaseImage(&lib);
+  }
 }
 
 TEST_F(PngDecodeTest, OneBitGreyWithKeyOneGivesTransparentWhite) {

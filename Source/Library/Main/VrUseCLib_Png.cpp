@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <climits>
+#include <cstdlib>
 #include <csetjmp>
 #include <cstring>
 
@@ -79,14 +80,23 @@ bool WalkChunks(const BYTE* data, size_t size, PngChunks* c) {
   }
 }
 
+// Output layouts of the raw samples: bytes per output pixel, the output byte
+// of each raw channel, grey copied into B, G and R, and the key bytes.
+enum PngLayout { kIndexOrGrey, kGreyKeyed, kRgb, kRgbKeyed, kGreyAlpha, kRgba, kLayoutCount };
+struct PngLayoutInfo {
+  int channels, outBytes, offsets[4], greyCopies, keyChannels;
+};
+constexpr PngLayoutInfo kLayouts[kLayoutCount] = {
+    {1, 1, {0}, 0, 0},          {1, 4, {0}, 1, 1},         {3, 3, {2, 1, 0}, 0, 0},
+    {3, 4, {2, 1, 0}, 0, 3},    {2, 4, {0, 3}, 1, 0},      {4, 4, {2, 1, 0, 3}, 0, 0}};
+
 // How raw samples land in the output image.
 struct PngPlan {
   int width, height, depth, colorType;
   int channels;     // raw samples per pixel
   int sampleBytes;  // 1, or 2 for 16-bit samples
   int outBytes;     // output bytes per pixel
-  int offsets[4];   // output byte of each raw channel
-  int greyCopies;   // grey goes into B, G and R
+  int layout;       // PngLayout: where raw samples land in the output
   int keyChannels;  // 0, 1 (grey) or 3 (red, green, blue) key bytes
   BYTE key[3];
   LONGLONG rawRowBytes;
@@ -127,33 +137,33 @@ bool PlanOutput(const PngChunks& c, PngPlan* p, COLOR_FORMAT* format) {
   const bool lowOrWide = d == 1 || d == 2 || d == 4 || wide;
   p->sampleBytes = d == 16 ? 2 : 1;
   p->keyChannels = 0;
-  p->greyCopies = 0;
   switch (p->colorType) {
     case 0:
       if (!lowOrWide) return false;
       p->channels = 1;
-      p->offsets[0] = 0;
       if (ReadKey(c, p, 1)) {
         MakeARGB8ColorFormat(format);
-        p->greyCopies = 1;
+        p->layout = kGreyKeyed;
       } else {
         MakeGrayColorFormat(format);
+        p->layout = kIndexOrGrey;
       }
       break;
     case 2:
       if (!wide) return false;
       p->channels = 3;
-      p->offsets[0] = 2, p->offsets[1] = 1, p->offsets[2] = 0;
       if (ReadKey(c, p, 3)) {
         MakeARGB8ColorFormat(format);
+        p->layout = kRgbKeyed;
       } else {
         MakeFullColorFormat(format);
+        p->layout = kRgb;
       }
       break;
     case 3:
       if (d > 8 || !lowOrWide || !c.plte || c.plteLength < 3) return false;
       p->channels = 1;
-      p->offsets[0] = 0;
+      p->layout = kIndexOrGrey;
       MakePAL8ColorFormat(format, c.trns != nullptr);
       FillPalette(c, format);
       break;
@@ -161,12 +171,7 @@ bool PlanOutput(const PngChunks& c, PngPlan* p, COLOR_FORMAT* format) {
     case 6:
       if (!wide) return false;
       p->channels = p->colorType == 4 ? 2 : 4;
-      if (p->colorType == 4) {
-        p->offsets[0] = 0, p->offsets[1] = 3;
-        p->greyCopies = 1;
-      } else {
-        p->offsets[0] = 2, p->offsets[1] = 1, p->offsets[2] = 0, p->offsets[3] = 3;
-      }
+      p->layout = p->colorType == 4 ? kGreyAlpha : kRgba;
       MakeARGB8ColorFormat(format);
       break;
     default:
@@ -177,11 +182,12 @@ bool PlanOutput(const PngChunks& c, PngPlan* p, COLOR_FORMAT* format) {
   return true;
 }
 
+// The Paeth predictor with its tie order (a, then b, then c), written
+// without branches: |p - a| = |b - c|, |p - b| = |a - c|, |p - c| = |a + b - 2c|.
 inline int Paeth(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = p > a ? p - a : a - p, pb = p > b ? p - b : b - p, pc = p > c ? p - c : c - p;
-  if (pa <= pb && pa <= pc) return a;
-  return pb <= pc ? b : c;
+  const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+  const int bc = pb <= pc ? b : c;
+  return (pa <= pb) & (pa <= pc) ? a : bc;
 }
 
 template <int Filter>
@@ -195,53 +201,113 @@ inline int Predict(int a, int b, int c) {
   }
 }
 
-// Depths 8 and 16: one raw row reconstructed straight into its output row;
-// the output pixels to the left and above are the references.
-template <int Filter, bool HasAbove, int Channels, int SampleBytes>
+// One pixel of depth 8 or 16: each raw sample byte (the high byte of a
+// 16-bit sample) reconstructed straight into its output byte, the output
+// pixels to the left and above being the references.
+template <int Filter, bool HasAbove, bool First, int L, int SampleBytes>
+inline void FusedPixel(const BYTE* raw, BYTE* out, const BYTE* above, const BYTE* key) {
+  constexpr PngLayoutInfo lay = kLayouts[L];
+  constexpr int ob = lay.outBytes;
+  for (int c = 0; c < lay.channels; ++c) {
+    const int o = lay.offsets[c];
+    const int a = First ? 0 : out[o - ob];
+    const int b = HasAbove ? above[o] : 0;
+    const int ul = HasAbove && !First ? above[o - ob] : 0;
+    out[o] = static_cast<BYTE>(raw[c * SampleBytes] + Predict<Filter>(a, b, ul));
+  }
+  if (lay.greyCopies) out[1] = out[2] = out[0];
+  if (lay.keyChannels == 1) out[3] = out[0] == key[0] ? 0 : 255;
+  if (lay.keyChannels == 3) out[3] = out[2] == key[0] && out[1] == key[1] && out[0] == key[2] ? 0 : 255;
+}
+
+template <int Filter, bool HasAbove, int L, int SampleBytes>
 void FusedRow(const BYTE* raw, BYTE* out, const BYTE* above, const PngPlan& p) {
-  constexpr int step = Channels * SampleBytes;
-  const int ob = p.outBytes;
-  int offsets[Channels];
-  for (int c = 0; c < Channels; ++c) offsets[c] = p.offsets[c];
-  for (int x = 0; x < p.width; ++x, raw += step, out += ob) {
-    for (int c = 0; c < Channels; ++c) {
-      const int o = offsets[c];
-      const int a = x ? out[o - ob] : 0;
-      const int b = HasAbove ? above[o] : 0;
-      const int ul = HasAbove && x ? above[o - ob] : 0;
-      out[o] = static_cast<BYTE>(raw[c * SampleBytes] + Predict<Filter>(a, b, ul));
-    }
+  constexpr int step = kLayouts[L].channels * SampleBytes, ob = kLayouts[L].outBytes;
+  FusedPixel<Filter, HasAbove, true, L, SampleBytes>(raw, out, above, p.key);
+  for (int x = 1; x < p.width; ++x) {
+    raw += step;
+    out += ob;
     if (HasAbove) above += ob;
-    if (p.greyCopies) out[1] = out[2] = out[0];
-    if (p.keyChannels == 1) out[3] = out[0] == p.key[0] ? 0 : 255;
-    if (p.keyChannels == 3) out[3] = out[2] == p.key[0] && out[1] == p.key[1] && out[0] == p.key[2] ? 0 : 255;
+    FusedPixel<Filter, HasAbove, false, L, SampleBytes>(raw, out, above, p.key);
   }
 }
 
 using FusedRowFn = void (*)(const BYTE*, BYTE*, const BYTE*, const PngPlan&);
 
-// [filter][has a row above] for one channel count and sample size.
-template <int Channels, int SampleBytes>
-struct FusedRowTable {
-  template <int Filter>
-  static constexpr FusedRowFn Pick(bool above) {
-    return above ? FusedRow<Filter, true, Channels, SampleBytes> : FusedRow<Filter, false, Channels, SampleBytes>;
+// [filter][has a row above] for one layout and sample size.
+template <int L, int SampleBytes>
+FusedRowFn PickFusedRow(int filter, bool above) {
+  static constexpr FusedRowFn table[5][2] = {
+      {FusedRow<0, false, L, SampleBytes>, FusedRow<0, true, L, SampleBytes>},
+      {FusedRow<1, false, L, SampleBytes>, FusedRow<1, true, L, SampleBytes>},
+      {FusedRow<2, false, L, SampleBytes>, FusedRow<2, true, L, SampleBytes>},
+      {FusedRow<3, false, L, SampleBytes>, FusedRow<3, true, L, SampleBytes>},
+      {FusedRow<4, false, L, SampleBytes>, FusedRow<4, true, L, SampleBytes>}};
+  return table[filter][above];
+}
+
+template <int L>
+FusedRowFn PickFusedRow(const PngPlan& p, int filter, bool above) {
+  return p.sampleBytes == 2 ? PickFusedRow<L, 2>(filter, above) : PickFusedRow<L, 1>(filter, above);
+}
+
+// RGBA with 8-bit samples, the common case, a whole pixel at a time: the
+// raw pixel is put in output order (B, G, R, A) first, which is exact
+// because filters work on each byte position alone.
+using Bytes4 = unsigned char __attribute__((vector_size(4)));
+using Shorts4 = short __attribute__((vector_size(8)));
+
+inline Bytes4 LoadPixel4(const BYTE* p) {
+  Bytes4 v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+inline Shorts4 Abs4(Shorts4 x) { return x < 0 ? -x : x; }
+
+template <int Filter>
+inline Bytes4 Predict4(Bytes4 a, Bytes4 b, Bytes4 c) {
+  if constexpr (Filter == 1) return a;
+  if constexpr (Filter == 2) return b;
+  const Shorts4 wa = __builtin_convertvector(a, Shorts4), wb = __builtin_convertvector(b, Shorts4);
+  if constexpr (Filter == 3) return __builtin_convertvector((wa + wb) >> 1, Bytes4);
+  if constexpr (Filter == 4) {
+    const Shorts4 wc = __builtin_convertvector(c, Shorts4);
+    const Shorts4 pa = Abs4(wb - wc), pb = Abs4(wa - wc), pc = Abs4(wa + wb - 2 * wc);
+    const Shorts4 bc = pb <= pc ? wb : wc;
+    return __builtin_convertvector((pa <= pb) & (pa <= pc) ? wa : bc, Bytes4);
   }
-  static FusedRowFn Get(int filter, bool above) {
-    static constexpr FusedRowFn table[5][2] = {{Pick<0>(false), Pick<0>(true)}, {Pick<1>(false), Pick<1>(true)},
-                                               {Pick<2>(false), Pick<2>(true)}, {Pick<3>(false), Pick<3>(true)},
-                                               {Pick<4>(false), Pick<4>(true)}};
-    return table[filter][above];
+  return Bytes4{};
+}
+
+template <int Filter, bool HasAbove>
+void RgbaRow(const BYTE* raw, BYTE* out, const BYTE* above, const PngPlan& p) {
+  Bytes4 left{}, upLeft{};
+  for (int x = 0; x < p.width; ++x, raw += 4, out += 4) {
+    const Bytes4 r = LoadPixel4(raw);
+    const Bytes4 up = HasAbove ? LoadPixel4(above + 4 * x) : Bytes4{};
+    const Bytes4 v = Bytes4{r[2], r[1], r[0], r[3]} + Predict4<Filter>(left, up, upLeft);
+    std::memcpy(out, &v, 4);
+    left = v;
+    upLeft = up;
   }
-};
+}
+
+FusedRowFn PickRgbaRow(int filter, bool above) {
+  static constexpr FusedRowFn table[5][2] = {{RgbaRow<0, false>, RgbaRow<0, true>}, {RgbaRow<1, false>, RgbaRow<1, true>},
+                                             {RgbaRow<2, false>, RgbaRow<2, true>}, {RgbaRow<3, false>, RgbaRow<3, true>},
+                                             {RgbaRow<4, false>, RgbaRow<4, true>}};
+  return table[filter][above];
+}
 
 FusedRowFn ChooseFusedRow(const PngPlan& p, int filter, bool above) {
-  const bool wide = p.sampleBytes == 2;
-  switch (p.channels) {
-    case 1: return wide ? FusedRowTable<1, 2>::Get(filter, above) : FusedRowTable<1, 1>::Get(filter, above);
-    case 2: return wide ? FusedRowTable<2, 2>::Get(filter, above) : FusedRowTable<2, 1>::Get(filter, above);
-    case 3: return wide ? FusedRowTable<3, 2>::Get(filter, above) : FusedRowTable<3, 1>::Get(filter, above);
-    default: return wide ? FusedRowTable<4, 2>::Get(filter, above) : FusedRowTable<4, 1>::Get(filter, above);
+  switch (p.layout) {
+    case kRgba: return p.sampleBytes == 1 ? PickRgbaRow(filter, above) : PickFusedRow<kRgba>(p, filter, above);
+    case kGreyKeyed: return PickFusedRow<kGreyKeyed>(p, filter, above);
+    case kRgb: return PickFusedRow<kRgb>(p, filter, above);
+    case kRgbKeyed: return PickFusedRow<kRgbKeyed>(p, filter, above);
+    case kGreyAlpha: return PickFusedRow<kGreyAlpha>(p, filter, above);
+    default: return PickFusedRow<kIndexOrGrey>(p, filter, above);
   }
 }
 
@@ -278,46 +344,75 @@ void UnpackLowDepthRow(const BYTE* row, BYTE* out, const PngPlan& p) {
   }
 }
 
-// Unfilters every raw row into the image; false for a filter type above 4.
-bool ReconstructRows(BYTE* raw, const PngPlan& p, BASEIMAGE* image) {
-  const size_t rowBytes = static_cast<size_t>(p.rawRowBytes);
-  for (int y = 0; y < p.height; ++y) {
-    BYTE* row = raw + y * rowBytes;
-    const int filter = row[0];
-    if (filter > 4) return false;
-    BYTE* out = image->pixels + static_cast<ptrdiff_t>(y) * image->pitch;
-    if (p.depth >= 8) {
-      ChooseFusedRow(p, filter, y > 0)(row + 1, out, y > 0 ? out - image->pitch : nullptr, p);
-    } else {
-      UnfilterInPlace(row + 1, y > 0 ? row + 1 - rowBytes : nullptr, rowBytes - 1, filter);
-      UnpackLowDepthRow(row + 1, out, p);
-    }
+// Unfilters raw row y (its filter byte first) into the image; above is the
+// reconstructed raw row before it, null for the first.  False for a filter
+// type above 4.
+bool ReconstructRow(BYTE* row, const BYTE* above, const PngPlan& p, BASEIMAGE* image, int y) {
+  const int filter = row[0];
+  if (filter > 4) return false;
+  BYTE* out = image->pixels + static_cast<ptrdiff_t>(y) * image->pitch;
+  if (p.depth >= 8) {
+    ChooseFusedRow(p, filter, y > 0)(row + 1, out, y > 0 ? out - image->pitch : nullptr, p);
+  } else {
+    UnfilterInPlace(row + 1, above ? above + 1 : nullptr, static_cast<size_t>(p.rawRowBytes) - 1, filter);
+    UnpackLowDepthRow(row + 1, out, p);
   }
   return true;
 }
 
-// Inflates every IDAT into raw, which must come out exactly full.
-bool InflateIdat(const BYTE* data, size_t size, BYTE* raw, size_t rawBytes) {
+// Raw rows are inflated a stripe at a time into a window whose first row
+// keeps the last reconstructed row of the stripe before; each row is
+// reconstructed as soon as it is whole, while its bytes are in the cache.
+struct RawWindow {
+  BYTE* rows;
+  size_t rowCount;  // the kept row and the stripe's rows
+};
+
+size_t RawWindowRows(const PngPlan& p) {
+  const size_t stripe = 1 + (1u << 16) / static_cast<size_t>(p.rawRowBytes);
+  return 1 + (stripe < static_cast<size_t>(p.height) ? stripe : static_cast<size_t>(p.height));
+}
+
+// Inflates every IDAT into height raw rows, which must come out exactly
+// whole, reconstructing them into the image.
+bool InflateAndReconstruct(const BYTE* data, size_t size, const RawWindow& window, const PngPlan& p,
+                           BASEIMAGE* image) {
+  const size_t rowBytes = static_cast<size_t>(p.rawRowBytes), total = rowBytes * p.height;
+  BYTE* const stripe = window.rows + rowBytes;
+  const size_t stripeBytes = (window.rowCount - 1) * rowBytes;
   z_stream z;
   std::memset(&z, 0, sizeof(z));
   if (inflateInit(&z) != Z_OK) return false;
-  z.next_out = raw;
-  z.avail_out = static_cast<uInt>(rawBytes);
-  int last = Z_OK;
-  for (size_t pos = 8; size - pos >= 12;) {
+  int last = Z_OK, y = 0;
+  size_t partial = 0;  // bytes of the unfinished row at the start of the stripe
+  bool rowsOk = true;
+  for (size_t pos = 8; size - pos >= 12 && last == Z_OK && rowsOk;) {
     const DWORD length = BE32(data + pos);
     const BYTE* type = data + pos + 4;
     if (std::memcmp(type, "IEND", 4) == 0) break;
     if (std::memcmp(type, "IDAT", 4) == 0) {
       z.next_in = const_cast<Bytef*>(data + pos + 8);
       z.avail_in = length;
-      last = inflate(&z, Z_NO_FLUSH);
-      if (last == Z_STREAM_END) break;
-      if (last != Z_OK) break;
+      do {
+        const size_t left = total - z.total_out, room = stripeBytes - partial < left ? stripeBytes - partial : left;
+        z.next_out = stripe + partial;
+        z.avail_out = static_cast<uInt>(room);
+        last = inflate(&z, Z_NO_FLUSH);
+        const size_t filled = partial + (room - z.avail_out), whole = filled / rowBytes;
+        for (size_t i = 0; i < whole && rowsOk; ++i, ++y) {
+          BYTE* row = stripe + i * rowBytes;
+          rowsOk = ReconstructRow(row, y > 0 ? row - rowBytes : nullptr, p, image, y);
+        }
+        if (whole > 0) {
+          std::memcpy(window.rows, stripe + (whole - 1) * rowBytes, rowBytes);
+          std::memmove(stripe, stripe + whole * rowBytes, filled - whole * rowBytes);
+        }
+        partial = filled - whole * rowBytes;
+      } while (last == Z_OK && rowsOk && z.avail_in > 0);
     }
     pos += 12 + static_cast<size_t>(length);
   }
-  const bool ok = last == Z_STREAM_END && z.total_out == rawBytes;
+  const bool ok = rowsOk && last == Z_STREAM_END && z.total_out == total;
   inflateEnd(&z);
   return ok;
 }
@@ -537,10 +632,10 @@ int LoadPngImage(IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly)
   image->pixels = nullptr;
   if (infoOnly) return 0;
   image->pixels = static_cast<BYTE*>(AllocTrackedMemory(static_cast<size_t>(pixelBytes), kSourceFile, __LINE__));
-  BYTE* raw = static_cast<BYTE*>(AllocTrackedMemory(static_cast<size_t>(rawBytes), kSourceFile, __LINE__));
-  const bool ok = image->pixels && raw && InflateIdat(data, size, raw, static_cast<size_t>(rawBytes)) &&
-                  ReconstructRows(raw, plan, image);
-  FreeTrackedMemory(raw);
+  RawWindow window{nullptr, RawWindowRows(plan)};
+  window.rows = static_cast<BYTE*>(AllocTrackedMemory(window.rowCount * static_cast<size_t>(plan.rawRowBytes), kSourceFile, __LINE__));
+  const bool ok = image->pixels && window.rows && InflateAndReconstruct(data, size, window, plan, image);
+  FreeTrackedMemory(window.rows);
   if (!ok) {
     FreeTrackedMemory(image->pixels);
     image->pixels = nullptr;
