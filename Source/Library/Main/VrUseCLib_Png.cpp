@@ -122,6 +122,16 @@ void FillPalette(const PngChunks& c, COLOR_FORMAT* f) {
   }
 }
 
+// Grey or RGB: ARGB8 with the key when tRNS gives one (the keyed layout
+// follows its plain one), else the plain format.
+void PlanKeyable(const PngChunks& c, PngPlan* p, int channels, PngLayout plain, int (*makePlain)(COLOR_FORMAT*),
+                 COLOR_FORMAT* format) {
+  p->channels = channels;
+  const bool keyed = ReadKey(c, p, channels);
+  (keyed ? MakeARGB8ColorFormat : makePlain)(format);
+  p->layout = keyed ? plain + 1 : plain;
+}
+
 // Chooses the output format from the header; false for what this decoder
 // does not take.
 bool PlanOutput(const PngChunks& c, PngPlan* p, COLOR_FORMAT* format) {
@@ -140,25 +150,11 @@ bool PlanOutput(const PngChunks& c, PngPlan* p, COLOR_FORMAT* format) {
   switch (p->colorType) {
     case 0:
       if (!lowOrWide) return false;
-      p->channels = 1;
-      if (ReadKey(c, p, 1)) {
-        MakeARGB8ColorFormat(format);
-        p->layout = kGreyKeyed;
-      } else {
-        MakeGrayColorFormat(format);
-        p->layout = kIndexOrGrey;
-      }
+      PlanKeyable(c, p, 1, kIndexOrGrey, MakeGrayColorFormat, format);
       break;
     case 2:
       if (!wide) return false;
-      p->channels = 3;
-      if (ReadKey(c, p, 3)) {
-        MakeARGB8ColorFormat(format);
-        p->layout = kRgbKeyed;
-      } else {
-        MakeFullColorFormat(format);
-        p->layout = kRgb;
-      }
+      PlanKeyable(c, p, 3, kRgb, MakeFullColorFormat, format);
       break;
     case 3:
       if (d > 8 || !lowOrWide || !c.plte || c.plteLength < 3) return false;
