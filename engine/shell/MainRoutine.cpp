@@ -1,5 +1,10 @@
 #include "engine/shell/MainRoutine.h"
 
+#include "engine/shell/ArchiveKeyTexts.h"
+
+static_assert(sizeof(kArchiveKeyTextV10) == 31, "the format-10 archive key text has 30 characters");
+static_assert(sizeof(kArchiveKeyTextV11) == 41, "the format-11 archive key text has 40 characters");
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -40,22 +45,6 @@ constexpr const char* kMidiEntryNames[] = {
     "GGS4ClearList", "GGS4GetSmfInformation"};
 FARPROC g_MidiLibraryFunctions[std::size(kMidiEntryNames)] = {};
 HMODULE g_MidiLibrary = nullptr;
-
-// Key texts of the archive formats 10 and 11, kept as offsets from a base
-// character and built when needed.
-constexpr char kKeyBase = '0';
-constexpr signed char kKey10[30] = {38, 25, 66, 53, 69, 61, 70, 57, 56, 29, 26, 2, 61, 18, 71,
-                                    57, 62, 64, 19, 7, 61, 54, 66, 53, 69, 53, 5, 3, 1, 0};
-constexpr signed char kKey11[40] = {38, 25, 66, 53, 69, 61, 70, 57, 56, 29, 26, 2, 61, 18,
-                                    71, 57, 62, 64, 19, 7, 61, 54, 66, 53, 69, 53, 5, 3,
-                                    1, 1, 29, 51, 71, 73, 56, 20, 3, 4, 8, 9};
-
-template <std::size_t N>
-std::string BuildKeyText(const signed char (&codes)[N]) {
-  std::string key;
-  for (signed char code : codes) key += static_cast<char>(kKeyBase + code);
-  return key;
-}
 
 void ShowErrorBox(const char16_t* key, const std::string& a = {}, const std::string& b = {}) {
   const std::string text = FormatText(GetMessageTextUtf8(key), a.c_str(), b.c_str());
@@ -142,8 +131,8 @@ bool FindDataAndKey() {
   if (version == -1) return ShowErrorBox(u"以下のゲームデータのフォルダが見つかりませんでした、起動を中止します。\r\n\r\n %s", AbsoluteDataFolder), false;
   if (version == -3) return ShowErrorBox(u"以下のゲームデータの読み込みに失敗しました。起動を中止します。\r\n\r\n %s", probePath), false;
   if (version == 0 && !ProbeFolderArchives(version, probePath)) return false;
-  if (version == 10) StartupKeyText = BuildKeyText(kKey10);
-  else if (version == 11) StartupKeyText = BuildKeyText(kKey11);
+  if (version == 10) StartupKeyText = kArchiveKeyTextV10;
+  else if (version == 11) StartupKeyText = kArchiveKeyTextV11;
   else if (version == -2 || version == 9)
     return ShowErrorBox(u"以下のゲームデータが古すぎるバージョンで読み込めないか、\r\nゲームデータと認識できませんでした。起動を中止します。\r\n\r\n %s", probePath), false;
   ViRer::SetArchiveFileExtension(ArchiveExtension.substr(1).c_str());
