@@ -349,6 +349,22 @@ TEST(ConvertImagePixels, EqualPalettesCopyIndicesAndReturnTheHighest) {
   EXPECT_EQ(out[1], 77);
 }
 
+TEST(ConvertImagePixels, PaletteDestinationMatchesRawChannelValues) {
+  COLOR_FORMAT grey, r565;
+  MakeGrayColorFormat(&grey);
+  MakeR5G6B5ColorFormat(&r565);
+  // 0xFFFF is matched by its stored values 31, 63, 31, not by 255s: the
+  // nearest grey is 42.
+  const WORD src[2] = {0xFFFF, 0x0000};
+  BYTE out[2];
+  const RECT rect = {0, 0, 2, 1};
+  ASSERT_EQ(ConvertImagePixels(out, 2, &grey, reinterpret_cast<const BYTE*>(src), 4, &r565, nullptr, 0, nullptr, 0, 0,
+                               &rect, 0, 0, 0, 0, 0),
+            0);
+  EXPECT_EQ(out[0], 42);
+  EXPECT_EQ(out[1], 0);
+}
+
 TEST(ConvertImagePixels, KeyOnIdenticalColourLayoutSetsOrClearsAlpha) {
   COLOR_FORMAT xrgb, argb;
   MakeXRGB8ColorFormat(&xrgb);
