@@ -113,7 +113,7 @@ TEST_F(PngDecodeTest, BothDecodersMatchImageMagickForEveryColourTypeAndDepth) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.Path(std::string(c.name) + ".png");
     ASSERT_TRUE(ImageMagickConvert("'" + (c.base16 ? base16 : base8) + "' " + c.arguments, path));
-    const PngBytes png = ReadFileBytes(path);
+    const PngBytes png = ReadPngFile(path);
     PngHeaderInfo header;
     ASSERT_TRUE(ReadPngHeaderInfo(png, &header));
     ASSERT_EQ(header.BitDepth, c.bitDepth);
