@@ -469,3 +469,33 @@ TEST_F(VrGraphicsD3D11Test, FlipAtScaleTwoFillsTheDoubledBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screen-mode change rebuilds the device at the new size and leaves no
+// object of the old one behind.
+TEST_F(VrGraphicsD3D11Test, ScreenModeChangeRebuildsAtTheNewSize) {
+  g_GraphicsScreen.BackgroundColor[0] = 90;
+  int result = -1;
+  Start(&result);
+  ASSERT_EQ(0, result);
+  ASSERT_EQ(0, ScreenFlip());
+  int liveBefore = TotalCounts();
+  std::u16string log = Capture([] { Graphics_D3D11_RestoreOrChangeSetup(1, 320, 200, 32, 0); });
+  EXPECT_TRUE(Has(log, u"Direct3D11 のオブジェクト合計数 : 0\n"));
+  ASSERT_NE(nullptr, GD3D11.Device);
+  EXPECT_EQ(320u, GD3D11.OutputWindows[0].BackBufferDesc.Width);
+  EXPECT_EQ(200u, GD3D11.OutputWindows[0].BackBufferDesc.Height);
+  ASSERT_EQ(0, ScreenFlip());
+  EXPECT_EQ(liveBefore, TotalCounts());
+  ASSERT_EQ(0, ScreenFlip());
+  BASEIMAGE image{};
+  ID3D11Texture2D* staging = nullptr;
+  ASSERT_EQ(0, Graphics_D3D11_MapTextureForRead(GD3D11.OutputWindows[0].BackBuffer, 0, 0, nullptr, &image, &staging));
+  EXPECT_EQ(320, GD3D11.SubBackBufferWidth);
+  EXPECT_EQ(0x5A0000u, GetBaseImagePixelARGB(&image, 319, 199) & 0xFFFFFF);
+  GD3D11.Context->Unmap(staging, 0);
+  D3D11Tex2D_Release(staging);
+}
+
+}  // namespace

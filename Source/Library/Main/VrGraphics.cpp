@@ -38,7 +38,7 @@ int Graphics_Dispatch_IsDeviceReady() { return GD3D11.Device ? 1 : 0; }
 
 int Graphics_Dispatch_ReleaseDeviceObjects() {
   if (g_GraphicsSystem.DeviceKind != GRAPHICS_DEVICE_D3D11) return 0;
-  return Graphics_D3D11_TerminateDevice();
+  return Graphics_D3D11_ReleaseDeviceObjects();
 }
 
 int GetEffectiveScreenSize(int* width, int* height) {

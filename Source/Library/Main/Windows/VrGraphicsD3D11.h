@@ -258,6 +258,9 @@ int Graphics_D3D11_OutputWindow_Remove(HWND window, int index);
 int Graphics_D3D11_SetFullscreenState(int fullScreen);
 int Graphics_D3D11_SubBackBuffer_Setup();
 int Graphics_D3D11_SubBackBuffer_Release();
+int Graphics_D3D11_ReleaseDeviceObjects();
+int Graphics_D3D11_RestoreOrChangeSetup(int change, int width, int height, int colorBits, int refreshRate);
+int Graphics_D3D11_ReleaseHandleDeviceObjects();
 
 // ---- Call wrappers ----------------------------------------------------
 int ComObj_Release(IUnknown* object);

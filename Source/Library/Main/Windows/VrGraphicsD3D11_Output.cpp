@@ -4,6 +4,7 @@
 
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11.h"
+#include "VrInputWin.h"
 #include "VrLog.h"
 #include "VrWinAPI.h"
 #include "VrWindow.h"
@@ -309,6 +310,50 @@ int Graphics_D3D11_SubBackBuffer_Release() {
   ReleaseCounted(GD3D11.SubBackBufferRTV, &D3D11RTV_Release);
   ReleaseCounted(GD3D11.SubBackBufferMSTexture, &D3D11Tex2D_Release);
   ReleaseCounted(GD3D11.SubBackBufferTexture, &D3D11Tex2D_Release);
+  return 0;
+}
+
+// The graph, shadow-map, buffer and shader handles are not kept by this
+// back end yet; what remains is forgetting the cached bindings.
+int Graphics_D3D11_ReleaseHandleDeviceObjects() {
+  D3D11_STATE_CACHE& cache = GD3D11.State;
+  for (ID3D11ShaderResourceView*& view : cache.PSResources) view = nullptr;
+  cache.InputLayout = nullptr;
+  cache.VertexShader = nullptr;
+  cache.PixelShader = nullptr;
+  cache.GeometryShader = nullptr;
+  cache.VertexBuffer = nullptr;
+  for (int i = 0; i < 8; ++i) {
+    cache.TargetTexture[i] = nullptr;
+    cache.TargetView[i] = nullptr;
+  }
+  cache.DepthTexture = nullptr;
+  cache.DepthView = nullptr;
+  return 0;
+}
+
+int Graphics_D3D11_ReleaseDeviceObjects() {
+  Graphics_D3D11_ReleaseHandleDeviceObjects();
+  return Graphics_D3D11_TerminateDevice();
+}
+
+int Graphics_D3D11_RestoreOrChangeSetup(int change, int width, int height, int colorBits, int refreshRate) {
+  Graphics_Dispatch_ReleaseDeviceObjects();
+  if (change == 1) {
+    SetScreenSizeValues(width, height);
+    g_GraphicsScreen.ColorBits = colorBits;
+    g_GraphicsScreen.RefreshRate = refreshRate;
+  } else {
+    InputSystem_Terminate();
+    InputSystem_Initialize();
+  }
+  g_GraphicsScreen.FullScreenResolutionMode = g_GraphicsScreen.RequestedFullScreenResolutionMode;
+  Graphics_D3D11_SetupSystem();
+  Graphics_D3D11_State_SetInitialState();
+  if (IsWindowModeActive() && !g_WindowSystemState.ScreenModeChanging)
+    Graphics_D3D11_OutputWindow_ResizeBackBuffer(GD3D11.MainOutputWindowIndex, width, height);
+  else
+    Graphics_D3D11_OutputWindow_Recreate(GD3D11.MainOutputWindowIndex);
   return 0;
 }
 
