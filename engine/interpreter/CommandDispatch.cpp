@@ -131,7 +131,7 @@ CommandResult ReserveEvent(EventInterpreter& interp, EventCommand& command) {
 }
 
 CommandResult RefusedSpeech(EventInterpreter&) {
-  ReportRuntimeError(
+  ReportInterpreterError(
       CatalogueText(u"【合成音声】＜エラー＞ Zark RPGエディターVer2.00より、合成音声機能は使用できなくなりました。"),
       CatalogueText(u"この処理は実行されません。"), FormatErrorLocation());
   return COMMAND_CONTINUE;
@@ -153,7 +153,10 @@ CommandResult Quit(EventInterpreter& interp) {
   return FinishEvent(interp);
 }
 
+// A handler after which the dispatcher goes on (false: the event ended).
 CommandResult Handler(bool result) { return result ? COMMAND_CONTINUE : COMMAND_DONE; }
+// A handler whose result the dispatcher returns: true done, false wait.
+CommandResult Result(bool result) { return result ? COMMAND_DONE : COMMAND_WAIT; }
 
 // --------------------------------------------------------- compiled codes
 
@@ -182,7 +185,7 @@ CommandResult CompiledBranchOne(EventInterpreter& interp, EventCommand& command,
 void CompiledVariable(EventCommand& command, int f, int g) {
   int32_t* const* a = command.OperandAddresses.data();
   const int32_t x = *a[1], y = *a[2];
-  const int32_t r = command.JumpInfo[0] == 2 ? x : CalculateInteger(x, y, g);
+  const int32_t r = CalculateInteger(x, y, g);
   int32_t out = 0;
   if (AssignInteger(*a[0], r, x, y, f, out)) *a[0] = out;
 }
@@ -219,7 +222,7 @@ CommandResult CompiledDatabaseAccess(EventCommand& command, bool write) {
   const std::vector<int32_t>& j = command.JumpInfo;
   const int32_t d = *command.OperandAddresses[1];
   if (d < 0) {
-    ReportRuntimeError(CatalogueFormat(u"DB操作：データ番号がマイナスです！ => データ %d", d), FormatErrorLocation(), "");
+    ReportInterpreterError(CatalogueFormat(u"DB操作：データ番号がマイナスです！ => データ %d", d), FormatErrorLocation(), "");
     return COMMAND_CONTINUE;
   }
   Database& db = *CompiledDatabase(j[5]);
@@ -346,9 +349,9 @@ CommandResult Execute(EventInterpreter& interp, EventCommand& command) {
     case 178: return Later(h.UnfreezeMap, interp);
     case 179: return LoopCount(interp, command);
     case 180: return Wait(interp, command);
-    case 201: return Handler(CommandSetMoveRoute(interp));
+    case 201: return Result(CommandSetMoveRoute(interp));
     case 202: interp.moveRouteWait = 1; return COMMAND_DONE;
-    case 210: return Handler(CommandCallEvent(interp));
+    case 210: return Result(CommandCallEvent(interp));
     case 211: return ReserveEvent(interp, command);
     case 212: return COMMAND_CONTINUE;
     case 213: return Handler(CommandJumpToLabel(interp));
@@ -368,7 +371,7 @@ CommandResult Execute(EventInterpreter& interp, EventCommand& command) {
     case 280: return Later(h.ScreenShake, interp);
     case 281: return Later(h.ScrollScreen, interp);
     case 290: return Later(h.Effect, interp);
-    case 300: return Handler(CommandInsertCommonEvent(interp));
+    case 300: return Result(CommandInsertCommonEvent(interp));
     case 401:
     case 420: return CaseHeader(interp, command);
     case 402:
@@ -384,7 +387,7 @@ CommandResult Execute(EventInterpreter& interp, EventCommand& command) {
 
 void EventInterpreterAbortDamaged(EventInterpreter& interp) {
   // Not a catalogue text: the editor writes no such lists.
-  ReportRuntimeError("Damaged event command list: the event ends here", FormatErrorLocation(), "");
+  ReportInterpreterError("Damaged event command list: the event ends here", FormatErrorLocation(), "");
   EventInterpreterFinish(interp);
 }
 

@@ -115,12 +115,12 @@ void CallCommonEvent(EventInterpreter& caller, const EventCommand& command, int3
   const int32_t n = RelativeCommonEvent(caller, e);
   if (n < 0 || static_cast<size_t>(n) >= CommonEvents.size()) {
     if (TestPlay)
-      ReportRuntimeError(CatalogueText(u"【テストプレイ専用エラー】"),
+      ReportInterpreterError(CatalogueText(u"【テストプレイ専用エラー】"),
                          CatalogueFormat(u"存在しないコモンEv%dを呼び出そうとしました", e % 500000), "");
     return;
   }
   if (caller.depth > CALL_DEPTH_LIMIT) {
-    ReportRuntimeError(
+    ReportInterpreterError(
         CatalogueText(u"【エラー】コモンイベント呼び出しが500階層を超えたため、以下のイベントは呼び出されませんでした。"),
         CatalogueFormat(u"コモンイベント %d [%s]", n, CommonEvents[n].Name.c_str()), FormatErrorLocation());
     return;
@@ -136,12 +136,12 @@ void CallMapEvent(EventInterpreter& caller, const EventCommand& command, int32_t
   const std::vector<EventCommand>* commands = InterpreterNeighbours.MapEventPage(event, page);
   if (!commands) {
     if (TestPlay)
-      ReportRuntimeError(CatalogueText(u"【テストプレイ専用エラー】"),
+      ReportInterpreterError(CatalogueText(u"【テストプレイ専用エラー】"),
                          CatalogueFormat(u"存在しないマップEv%d,ページ%dを呼び出そうとしました", e, page + 1), "");
     return;
   }
   if (caller.depth > CALL_DEPTH_LIMIT) {
-    ReportRuntimeError(
+    ReportInterpreterError(
         CatalogueText(u"【エラー】コモンイベント呼び出しが500階層を超えたため、以下のイベントは呼び出されませんでした。"),
         FormatText("MapEv%d", event), FormatErrorLocation());
     return;
@@ -162,7 +162,7 @@ int32_t ImportCommonFile(EventInterpreter& caller, const std::string& name) {
     return -1;
   }
   if (TestPlay)
-    ReportRuntimeError(CatalogueText(u"【テストプレイ専用メッセージ】.commonファイル読み込み機能は2.00でサポート対象外になりました。"),
+    ReportInterpreterError(CatalogueText(u"【テストプレイ専用メッセージ】.commonファイル読み込み機能は2.00でサポート対象外になりました。"),
                        CatalogueText(u"正常動作は保証できませんのでご了承ください"), FormatErrorLocation());
   const auto known = ImportedCommonFiles.find(name);
   if (known != ImportedCommonFiles.end()) return known->second;

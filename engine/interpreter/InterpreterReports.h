@@ -9,6 +9,12 @@
 #include "engine/data/TextUtil.h"
 #include "engine/shell/ErrorReport.h"
 
+// Where the interpreter's reports go: the runtime error report, or what a
+// test puts in its place.
+using InterpreterReportFunction = void (*)(const std::string& text1, const std::string& text2,
+                                           const std::string& text3);
+extern InterpreterReportFunction ReportInterpreterError;
+
 inline std::string CatalogueText(const char16_t* key) { return GetMessageTextUtf8(key); }
 
 template <typename... Values>
@@ -18,5 +24,5 @@ std::string CatalogueFormat(const char16_t* key, Values... values) {
 
 // The report of a message, the location and an empty text, in that order.
 inline void ReportAtLocation(const std::string& message) {
-  ReportRuntimeError(message, FormatErrorLocation(), "");
+  ReportInterpreterError(message, FormatErrorLocation(), "");
 }

@@ -3,6 +3,9 @@
 #include "engine/interpreter/InterpreterServices.h"
 
 #include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/InterpreterReports.h"
+
+InterpreterReportFunction ReportInterpreterError = &ReportRuntimeError;
 
 std::string DebugText;
 uint8_t DebugTextChanged = 0;

@@ -23,7 +23,7 @@ void ReportStepLimit() {
   if (elapsed >= 17 * Divisor())
     detail = CatalogueFormat(u"1フレームの処理時間が %d msになっています、1フレームの処理はなるべく%dms以下にしてください",
                              static_cast<int>(elapsed), 16 * Divisor());
-  ReportRuntimeError(CatalogueText(u"1フレームあたりの処理が500万回を越えました！ 無限ループに入った疑いがあります"),
+  ReportInterpreterError(CatalogueText(u"1フレームあたりの処理が500万回を越えました！ 無限ループに入った疑いがあります"),
                      detail, FormatErrorLocation());
 }
 
@@ -137,7 +137,7 @@ void EventInterpreterRun(EventInterpreter& interp) {
     if (!EventInterpreterDispatch(interp)) return;
     if (SystemRuntime.Scene <= 0) return;
     if (DbReadErrorCount >= 1) {
-      ReportRuntimeError(CatalogueFormat(u"Ev%d Common%d Line%d DBの存在しない部分を読みに行こうとしました",
+      ReportInterpreterError(CatalogueFormat(u"Ev%d Common%d Line%d DBの存在しない部分を読みに行こうとしました",
                                          interp.mapEvent, interp.commonEvent, interp.pc),
                          "", "");
       DbReadErrorCount = 0;

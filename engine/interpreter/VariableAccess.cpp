@@ -54,7 +54,7 @@ int32_t FieldCode(const DatabaseCell& cell) {
 }
 
 void ReportStoreInto(int32_t id, const char16_t* message) {
-  ReportRuntimeError(CatalogueFormat(u"格納先 %d", id), CatalogueText(message), FormatErrorLocation());
+  ReportInterpreterError(CatalogueFormat(u"格納先 %d", id), CatalogueText(message), FormatErrorLocation());
 }
 
 // The map, event and slot of a map self variable; the caller map is
@@ -111,7 +111,7 @@ void ReportSetSize(int32_t set, int32_t index, int32_t id) {
                                  index + 1)
                : CatalogueFormat(u"エラー：以下の変数の保存領域が確保されていません、予備変数%dのサイズを%d個に増やしてください",
                                  set, index + 1);
-  ReportRuntimeError(message, FormatErrorLocation(), IntToText(id));
+  ReportInterpreterError(message, FormatErrorLocation(), IntToText(id));
 }
 
 }  // namespace
@@ -214,7 +214,7 @@ void SetVariableById(VariableStore& store, int32_t id, int32_t value, Database* 
   if (InRange(id, 15000000, 16000000)) {
     const size_t event = (id % 1000000) / 100, slot = id % 100;
     if (slot >= 5 && slot <= 9) {
-      ReportRuntimeError(CatalogueText(u"整数をコモンセルフの文字列域に代入しようとしました"), FormatErrorLocation(),
+      ReportInterpreterError(CatalogueText(u"整数をコモンセルフの文字列域に代入しようとしました"), FormatErrorLocation(),
                          IntToText(id));
       return;
     }

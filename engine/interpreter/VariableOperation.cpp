@@ -86,8 +86,10 @@ bool AssignReal(int32_t v, double r, int32_t x, int32_t y, int code, int32_t& ou
 void CompiledForm(EventCommand& command) {
   int32_t* const* a = command.OperandAddresses.data();
   const std::vector<int32_t>& j = command.JumpInfo;
-  const int32_t x = *a[1], y = j[0] == 2 ? 0 : *a[2];
-  const int32_t r = j[0] == 2 ? x : CalculateInteger(x, y, j[2]);
+  // Form 2 (a literal 0 as operand 2) computes as form 1 does: A + 0 and
+  // A - 0 are clamped like any sum.
+  const int32_t x = *a[1], y = *a[2];
+  const int32_t r = CalculateInteger(x, y, j[2]);
   int32_t out = 0;
   if (AssignInteger(*a[0], r, x, y, j[1], out)) *a[0] = out;
 }
@@ -101,7 +103,7 @@ void StringForm(EventInterpreter& interp, const EventCommand& command, int32_t f
   if (flags & FLAG_INDIRECT_A) a = EventInterpreterGetValue(interp, a);
   if (flags & FLAG_INDIRECT_B) b = EventInterpreterGetValue(interp, b);
   if (a != 0 && (IsNumericVariableId(a) || (flags & FLAG_CONST_A))) {
-    ReportRuntimeError(CatalogueText(u"エラー：[変数操作] 格納先の内容が文字列なのに数値を格納しようとしました"),
+    ReportInterpreterError(CatalogueText(u"エラー：[変数操作] 格納先の内容が文字列なのに数値を格納しようとしました"),
                        CatalogueText(u"格納したい場合は、「右辺の左」にだけ、数値を格納して下さい"),
                        FormatErrorLocation());
     return;

@@ -4,11 +4,20 @@
 #include "engine/data/Database.h"
 #include "engine/data/ErrorReportHook.h"
 #include "engine/data/SaveStream.h"
+#include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/shell/Random.h"
 
 namespace {
+
+// Reports are recorded, never shown.
+void RecordReport(const std::string& text1, const std::string& text2, const std::string& text3) {
+  LastRuntimeError.Text1 = text1;
+  LastRuntimeError.Text2 = text2;
+  LastRuntimeError.Text3 = text3;
+  ++LastRuntimeError.Count;
+}
 
 // A system database of 24 types whose types 14 to 23 size the ten variable
 // sets (10, 20, ... entries), a user database with one number and one text
@@ -30,6 +39,7 @@ void MakeGame(size_t systemTypes = 24) {
   VariableStoreInit(Variables);
   CurrentMap.MapNumber = 3;
   ClearDataReports();
+  ReportInterpreterError = &RecordReport;
 }
 
 class VariableStoreTest : public ::testing::Test {
