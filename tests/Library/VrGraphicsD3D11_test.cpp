@@ -499,3 +499,126 @@ TEST_F(VrGraphicsD3D11Test, ScreenModeChangeRebuildsAtTheNewSize) {
 }
 
 }  // namespace
+
+namespace {
+
+ID3D11Texture2D* MakeTexture(UINT width, UINT height, UINT mips, UINT samples, UINT bind) {
+  D3D11_TEXTURE2D_DESC desc{width, height, mips, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {samples, 0}, D3D11_USAGE_DEFAULT,
+                            bind, 0, 0};
+  ID3D11Texture2D* texture = nullptr;
+  EXPECT_EQ(S_OK, D3D11Dev_CreateTexture2D(&desc, nullptr, &texture));
+  return texture;
+}
+
+// Mip levels and multisampled targets are read through a resolve copy.
+TEST_F(VrGraphicsD3D11Test, ReadBackTakesMipLevelsAndMultisampledTargets) {
+  int result = -1;
+  Start(&result);
+  ASSERT_EQ(0, result);
+  ID3D11Texture2D* mipped = MakeTexture(256, 256, 3, 1, D3D11_BIND_SHADER_RESOURCE);
+  std::vector<std::uint8_t> level(64 * 64 * 4, 0x37);
+  D3D11Ctx_UpdateSubresource(mipped, 2, nullptr, level.data(), 64 * 4, 0);
+  BASEIMAGE image{};
+  ID3D11Texture2D* staging = nullptr;
+  ASSERT_EQ(0, Graphics_D3D11_MapTextureForRead(mipped, 0, 2, nullptr, &image, &staging));
+  EXPECT_EQ(64, image.width);
+  EXPECT_EQ(64, image.height);
+  EXPECT_EQ(0x37373737u, GetBaseImagePixelARGB(&image, 63, 63));
+  GD3D11.Context->Unmap(staging, 0);
+  D3D11Tex2D_Release(staging);
+  D3D11Tex2D_Release(mipped);
+
+  UINT count = 4, quality = 0;
+  D3D11Dev_CheckMultiSampleParam(DXGI_FORMAT_R8G8B8A8_UNORM, &count, &quality, 0);
+  if (count < 2) GTEST_SKIP() << "no multisampling";
+  ID3D11Texture2D* multi = MakeTexture(16, 16, 1, count, D3D11_BIND_RENDER_TARGET);
+  ID3D11RenderTargetView* view = nullptr;
+  ASSERT_EQ(S_OK, D3D11Dev_CreateRenderTargetView(multi, nullptr, &view));
+  const FLOAT colour[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+  D3D11Ctx_ClearRenderTargetView(view, colour);
+  ASSERT_EQ(0, Graphics_D3D11_MapTextureForRead(multi, 0, 0, nullptr, &image, &staging));
+  D3D11_TEXTURE2D_DESC stagingDesc{};
+  staging->GetDesc(&stagingDesc);
+  EXPECT_EQ(1u, stagingDesc.SampleDesc.Count);
+  EXPECT_EQ(0xFFFF00FFu, GetBaseImagePixelARGB(&image, 8, 8));
+  GD3D11.Context->Unmap(staging, 0);
+  D3D11Tex2D_Release(staging);
+  D3D11RTV_Release(view);
+  D3D11Tex2D_Release(multi);
+}
+
+// The transfer draws with its own states and leaves the device as the cache
+// holds it.
+TEST_F(VrGraphicsD3D11Test, TransferRestoresTheCachedDeviceState) {
+  int result = -1;
+  Start(&result);
+  ASSERT_EQ(0, result);
+  Graphics_D3D11_State_SetBlendMode(1, 0, 0, 0, 0, 0, 0, 0, 0);
+  Graphics_D3D11_State_SetVertexShader(GD3D11.BaseVertexShader[1], 0);
+  Graphics_D3D11_State_SetPixelShader(GD3D11.TexPixelShader[0], 0);
+  Graphics_D3D11_State_SetInputLayout(GD3D11.BaseInputLayout[1]);
+  Graphics_D3D11_State_SetVertexBuffer(GD3D11.BatchBuffer, 28);
+  Graphics_D3D11_State_Commit();
+  auto* context = static_cast<D3D11Context*>(GD3D11.Context);
+  const D3D11PipelineState before = context->state;
+  ID3D11Texture2D* source = MakeTexture(8, 8, 1, 1, D3D11_BIND_SHADER_RESOURCE);
+  ID3D11Texture2D* target = MakeTexture(4, 4, 1, 1, D3D11_BIND_RENDER_TARGET);
+  ID3D11ShaderResourceView* sourceView = nullptr;
+  ID3D11RenderTargetView* targetView = nullptr;
+  ASSERT_EQ(S_OK, D3D11Dev_CreateShaderResourceView(source, nullptr, &sourceView));
+  ASSERT_EQ(S_OK, D3D11Dev_CreateRenderTargetView(target, nullptr, &targetView));
+  Graphics_D3D11_TransferRect(source, sourceView, nullptr, target, targetView, nullptr, 1, 1, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+  const D3D11PipelineState& after = context->state;
+  EXPECT_EQ(before.blend, after.blend);
+  EXPECT_EQ(before.rasterizer, after.rasterizer);
+  EXPECT_EQ(before.depthState, after.depthState);
+  EXPECT_EQ(before.vertexShader, after.vertexShader);
+  EXPECT_EQ(before.pixelShader, after.pixelShader);
+  EXPECT_EQ(before.inputLayout, after.inputLayout);
+  EXPECT_EQ(before.vertexBuffer, after.vertexBuffer);
+  EXPECT_EQ(before.vertexStride, after.vertexStride);
+  EXPECT_EQ(before.topology, after.topology);
+  EXPECT_EQ(before.renderTargets[0], after.renderTargets[0]);
+  EXPECT_EQ(before.psSamplers[0], after.psSamplers[0]);
+  EXPECT_EQ(before.psResources[0], after.psResources[0]);
+  EXPECT_EQ(before.viewport.Width, after.viewport.Width);
+  D3D11SRV_Release(sourceView);
+  D3D11RTV_Release(targetView);
+  D3D11Tex2D_Release(source);
+  D3D11Tex2D_Release(target);
+}
+
+TEST_F(VrGraphicsD3D11Test, RenderTargetsBindOnlyAtOneSizeAndMipTargetsSetTheViewport) {
+  int result = -1;
+  Start(&result);
+  ASSERT_EQ(0, result);
+  auto* context = static_cast<D3D11Context*>(GD3D11.Context);
+  ID3D11Texture2D* mipped = MakeTexture(256, 128, 3, 1, D3D11_BIND_RENDER_TARGET);
+  D3D11_RENDER_TARGET_VIEW_DESC levelTwo{DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_RTV_DIMENSION_TEXTURE2D, 2, 0, 0};
+  ID3D11RenderTargetView* mipView = nullptr;
+  ASSERT_EQ(S_OK, D3D11Dev_CreateRenderTargetView(mipped, &levelTwo, &mipView));
+  Graphics_D3D11_State_SetRenderTarget(mipped, mipView, 0);
+  EXPECT_EQ(64.0f, GD3D11.State.Viewport.Width);
+  EXPECT_EQ(32.0f, GD3D11.State.Viewport.Height);
+  EXPECT_EQ(mipView, context->state.renderTargets[0]);
+
+  ID3D11Texture2D* small = MakeTexture(16, 16, 1, 1, D3D11_BIND_RENDER_TARGET);
+  ID3D11RenderTargetView* smallView = nullptr;
+  ASSERT_EQ(S_OK, D3D11Dev_CreateRenderTargetView(small, nullptr, &smallView));
+  context->OMSetRenderTargets(0, nullptr, nullptr);
+  Graphics_D3D11_State_SetRenderTarget(small, smallView, 1);
+  EXPECT_EQ(nullptr, context->state.renderTargets[0]);  // sizes differ: nothing bound
+  Graphics_D3D11_State_SetRenderTarget(nullptr, nullptr, 1);
+  EXPECT_EQ(mipView, context->state.renderTargets[0]);
+  EXPECT_EQ(-1, Graphics_D3D11_State_SetRenderTarget(small, smallView, 8));
+
+  D3D11_OUTPUT_WINDOW& main = GD3D11.OutputWindows[0];
+  Graphics_D3D11_State_SetRenderTarget(main.BackBuffer, main.BackBufferRTV, 0);
+  D3D11RTV_Release(mipView);
+  D3D11RTV_Release(smallView);
+  D3D11Tex2D_Release(mipped);
+  D3D11Tex2D_Release(small);
+}
+
+}  // namespace
