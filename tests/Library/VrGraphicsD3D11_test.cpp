@@ -622,3 +622,50 @@ TEST_F(VrGraphicsD3D11Test, RenderTargetsBindOnlyAtOneSizeAndMipTargetsSetTheVie
 }
 
 }  // namespace
+
+namespace {
+
+// A model of the numbering: every non-rising sequence, in nested-loop order.
+std::vector<std::vector<int>> Sequences(int length, int levels) {
+  std::vector<std::vector<int>> all;
+  std::vector<int> current;
+  std::function<void(int)> walk = [&](int top) {
+    if (int(current.size()) == length) {
+      all.push_back(current);
+      return;
+    }
+    for (int v = 0; v <= top; ++v) {
+      current.push_back(v);
+      walk(v);
+      current.pop_back();
+    }
+  };
+  walk(levels - 1);
+  return all;
+}
+
+TEST(VrGraphicsD3D11Lights, NumberingsFollowTheNestedLoopOrder) {
+  std::vector<std::vector<int>> six = Sequences(6, 4), three = Sequences(3, 4), classes = Sequences(3, 3);
+  ASSERT_EQ(84u, six.size());
+  ASSERT_EQ(20u, three.size());
+  ASSERT_EQ(10u, classes.size());
+  for (std::size_t n = 0; n < six.size(); ++n) EXPECT_EQ(int(n), Graphics_D3D11_SixLightCombination(six[n].data()));
+  for (std::size_t n = 0; n < three.size(); ++n)
+    EXPECT_EQ(int(n), Graphics_D3D11_ThreeLightCombination(three[n].data()));
+  for (std::size_t n = 0; n < classes.size(); ++n) {
+    int types[3];
+    for (int k = 0; k < 3; ++k) types[k] = classes[n][k] == 2 ? 3 : classes[n][k];
+    EXPECT_EQ(int(n), Graphics_D3D11_ThreeLightClassCombination(types));
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(types[k], GD3D11.ThreeLightClassTypes[n][k]);
+  }
+  const int fourLights[6] = {3, 3, 2, 1, 0, 0};
+  int number = Graphics_D3D11_SixLightCombination(fourLights);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(fourLights[k], GD3D11.SixLightTypes[number][k]);
+  const int twoLights[3] = {3, 1, 0};  // directional, point
+  const int asClasses[3] = {3, 2, 0};   // a spot is of the point class
+  EXPECT_EQ(Graphics_D3D11_ThreeLightClassCombination(twoLights), Graphics_D3D11_ThreeLightClassCombination(asClasses));
+  const int rising[3] = {1, 3, 0};
+  EXPECT_EQ(-1, Graphics_D3D11_ThreeLightCombination(rising));
+}
+
+}  // namespace

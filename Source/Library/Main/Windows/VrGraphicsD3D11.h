@@ -188,6 +188,16 @@ struct GRAPHICS_D3D11_STATE {
   ID3D11VertexShader* Transfer8VertexShader;
   ID3D11PixelShader* TransferPixelShader;
 
+  // The light-combination numberings (tables indexed by the packed types,
+  // and the type sequence of each number; -1 marks an unused index).
+  int LightTablesReady;
+  short SixLightNumber[4096];
+  signed char SixLightTypes[84][6];
+  short ThreeLightNumber[64];
+  signed char ThreeLightTypes[20][3];
+  short ThreeLightClassNumber[27];
+  signed char ThreeLightClassTypes[10][3];
+
   ID3D11InputLayout* BaseInputLayout[7];
   ID3D11InputLayout* TransferInputLayout;
   ID3D11InputLayout* Transfer8InputLayout;
@@ -405,6 +415,15 @@ int Graphics_D3D11_CreateVertexShaders(const D3D11_SHADER_CODE* codes, ID3D11Ver
 int Graphics_D3D11_CreatePixelShaders(const D3D11_SHADER_CODE* codes, ID3D11PixelShader** objects, int count);
 // Fills a code table from an unpacked pack (n 16-bit sizes, then the codes);
 // 0, or -1 when the sizes run past the pack.
+// Builds the three light-combination numberings once.
+void Graphics_D3D11_BuildLightCombinationTables();
+// The numbers of the light types of lights 0 to 5 (0 off, 1 point, 2 spot,
+// 3 directional, never rising from one light to the next): the six-light
+// combination, the three-light combination and the three-light class
+// combination; -1 for types that rise.
+int Graphics_D3D11_SixLightCombination(const int types[6]);
+int Graphics_D3D11_ThreeLightCombination(const int types[3]);
+int Graphics_D3D11_ThreeLightClassCombination(const int types[3]);
 int Graphics_D3D11_IndexShaderCode(const void* pack, unsigned long long packSize, D3D11_SHADER_CODE* table, int n);
 
 // ---- Simple transfer, read-back, common buffers -----------------------

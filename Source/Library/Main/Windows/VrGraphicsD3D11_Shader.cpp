@@ -78,7 +78,68 @@ int CreateShaderRun(const D3D11_SHADER_CODE* codes, Object** objects, int count,
   return 0;
 }
 
+// Numbers every non-rising sequence of `length` values below `levels` in the
+// order of nested loops (the first value outermost, each from 0 to the one
+// before it); stores the number at the packed index and the sequence.
+template <std::size_t N, std::size_t M>
+void NumberSequences(int length, int levels, int base, short* numbers, int tableSize, signed char (&sequences)[N][M],
+                     int typeOfLevel(int)) {
+  for (int i = 0; i < tableSize; ++i) numbers[i] = -1;
+  int values[6] = {}, next = 0;
+  // Walks the sequences as an odometer over non-rising values.
+  while (true) {
+    int index = 0;
+    for (int k = 0; k < length; ++k) index = index * base + values[k];
+    numbers[index] = short(next);
+    for (int k = 0; k < length; ++k) sequences[next][k] = static_cast<signed char>(typeOfLevel(values[k]));
+    ++next;
+    int k = length - 1;
+    while (k >= 0 && values[k] == (k == 0 ? levels - 1 : values[k - 1])) --k;
+    if (k < 0) break;
+    ++values[k];
+    for (int j = k + 1; j < length; ++j) values[j] = 0;
+  }
+}
+
+int SameType(int type) { return type; }
+int ClassAsType(int level) { return level == 2 ? 3 : level; }
+int ClassOfType(int type) { return type == 3 ? 2 : type > 0 ? 1 : 0; }
+
+bool NonRising(const int* types, int count) {
+  for (int i = 0; i < count; ++i)
+    if (types[i] < 0 || types[i] > 3 || (i > 0 && types[i] > types[i - 1])) return false;
+  return true;
+}
+
 }  // namespace
+
+void Graphics_D3D11_BuildLightCombinationTables() {
+  if (GD3D11.LightTablesReady) return;
+  NumberSequences(6, 4, 4, GD3D11.SixLightNumber, 4096, GD3D11.SixLightTypes, &SameType);
+  NumberSequences(3, 4, 4, GD3D11.ThreeLightNumber, 64, GD3D11.ThreeLightTypes, &SameType);
+  NumberSequences(3, 3, 3, GD3D11.ThreeLightClassNumber, 27, GD3D11.ThreeLightClassTypes, &ClassAsType);
+  GD3D11.LightTablesReady = 1;
+}
+
+int Graphics_D3D11_SixLightCombination(const int types[6]) {
+  if (!NonRising(types, 6)) return -1;
+  Graphics_D3D11_BuildLightCombinationTables();
+  int index = 0;
+  for (int i = 0; i < 6; ++i) index = index * 4 + types[i];
+  return GD3D11.SixLightNumber[index];
+}
+
+int Graphics_D3D11_ThreeLightCombination(const int types[3]) {
+  if (!NonRising(types, 3)) return -1;
+  Graphics_D3D11_BuildLightCombinationTables();
+  return GD3D11.ThreeLightNumber[types[0] * 16 + types[1] * 4 + types[2]];
+}
+
+int Graphics_D3D11_ThreeLightClassCombination(const int types[3]) {
+  if (!NonRising(types, 3)) return -1;
+  Graphics_D3D11_BuildLightCombinationTables();
+  return GD3D11.ThreeLightClassNumber[ClassOfType(types[0]) * 9 + ClassOfType(types[1]) * 3 + ClassOfType(types[2])];
+}
 
 int Graphics_D3D11_IndexShaderCode(const void* pack, unsigned long long packSize, D3D11_SHADER_CODE* table, int n) {
   const BYTE* bytes = static_cast<const BYTE*>(pack);
@@ -96,6 +157,7 @@ int Graphics_D3D11_IndexShaderCode(const void* pack, unsigned long long packSize
 
 int Graphics_D3D11_UnpackBaseShaderCode() {
   if (GD3D11.BaseShaderUnpacked) return 1;
+  Graphics_D3D11_BuildLightCombinationTables();
   unsigned long long size = 0;
   void* memory = UnpackPack(g_D3D11BaseShaderPack, &size);
   if (!memory) return 0;
