@@ -9,11 +9,23 @@
 #include <thread>
 #include <vector>
 
+#include "platform/module/Module.h"
 #include "platform/sdlaudio/SdlAudio.h"
 
 namespace {
 
 std::atomic<int> g_Unavailable{0};
+std::atomic<int> g_RefuseBuffers{0};
+std::atomic<int> g_FailLocks{0};
+std::atomic<int> g_FailPrimaryFormat{0};
+
+// Takes one from a fault count; true when a fault was due.
+bool TakeFault(std::atomic<int>& count) {
+  int n = count.load();
+  while (n > 0 && !count.compare_exchange_weak(n, n - 1)) {
+  }
+  return n > 0;
+}
 
 class SecondaryBuffer;
 
@@ -60,7 +72,7 @@ class SecondaryBuffer final : public IDirectSoundBuffer {
   HRESULT Lock(DWORD offset, DWORD bytes, void** first, DWORD* firstBytes, void** second, DWORD* secondBytes,
                DWORD) override {
     const DWORD size = static_cast<DWORD>(data_.size());
-    if (primary_ || offset >= size || bytes > size) return DSERR_INVALIDPARAM;
+    if (primary_ || offset >= size || bytes > size || TakeFault(g_FailLocks)) return DSERR_INVALIDPARAM;
     *first = data_.data() + offset;
     *firstBytes = std::min(bytes, size - offset);
     const DWORD rest = bytes - *firstBytes;
@@ -80,7 +92,9 @@ class SecondaryBuffer final : public IDirectSoundBuffer {
     position_ = position / format_.nBlockAlign;
     return S_OK;
   }
-  HRESULT SetFormat(const WAVEFORMATEX* format) override { return primary_ && format ? S_OK : DSERR_INVALIDPARAM; }
+  HRESULT SetFormat(const WAVEFORMATEX* format) override {
+    return primary_ && format && !g_FailPrimaryFormat ? S_OK : DSERR_INVALIDPARAM;
+  }
   HRESULT SetVolume(LONG volume) override {
     volume_ = std::clamp<LONG>(volume, DSBVOLUME_MIN, 0);
     return S_OK;
@@ -200,6 +214,7 @@ class DirectSoundObject final : public IDirectSound {
       if (f.wFormatTag != WAVE_FORMAT_PCM || (f.wBitsPerSample != 8 && f.wBitsPerSample != 16) ||
           f.nChannels < 1 || f.nChannels > 2 || f.nBlockAlign != f.nChannels * f.wBitsPerSample / 8)
         return DSERR_INVALIDPARAM;
+      if (TakeFault(g_RefuseBuffers)) return DSERR_INVALIDPARAM;
     }
     auto* b = new SecondaryBuffer(f, desc->dwBufferBytes, primary);
     if (!primary) {
@@ -251,3 +266,32 @@ HRESULT DirectSoundCreate(const GUID*, IDirectSound** directSound, void*) {
 }
 
 void DirectSound_SetUnavailable(int unavailable) { g_Unavailable = unavailable; }
+
+void DirectSound_SetFaults(const DirectSoundFaults& faults) {
+  g_RefuseBuffers = faults.refuseBuffers;
+  g_FailLocks = faults.failLocks;
+  g_FailPrimaryFormat = faults.failPrimaryFormat;
+}
+
+// The primary driver, then the one SDL device every buffer plays through.
+HRESULT DirectSoundEnumerateW(LPDSENUMCALLBACKW callback, void* context) {
+  if (callback == nullptr) return DSERR_INVALIDPARAM;
+  static GUID device{0x53444C31u, 0x4155, 0x4449, {0x4F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}};
+  if (!callback(nullptr, u"Primary Sound Driver", u"", context)) return S_OK;
+  callback(&device, u"SDL audio device", u"sdlaudio", context);
+  return S_OK;
+}
+
+namespace {
+
+const PlatformModuleExport kExports[] = {
+    {"dsound.dll", "DirectSoundCreate", PlatformModule_Proc(&DirectSoundCreate)},
+    {"dsound.dll", "DirectSoundEnumerateW", PlatformModule_Proc(&DirectSoundEnumerateW)},
+};
+
+}  // namespace
+
+const PlatformModuleExport* DSound_ModuleExports(std::size_t* count) {
+  *count = sizeof kExports / sizeof kExports[0];
+  return kExports;
+}

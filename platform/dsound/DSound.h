@@ -4,6 +4,8 @@
 // channels; volume, pan and frequency apply as the device would apply them.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/base/WinTypes.h"
 #include "platform/sdlaudio/WaveFormat.h"
 
@@ -84,3 +86,22 @@ struct IDirectSound {
 HRESULT DirectSoundCreate(const GUID* device, IDirectSound** directSound, void* outer);
 // Test hook: 1 makes DirectSoundCreate fail as on a machine without a driver.
 void DirectSound_SetUnavailable(int unavailable);
+
+// Device enumeration: the callback gets the device's GUID (null for the
+// primary driver), description and module name; returning FALSE stops.
+using LPDSENUMCALLBACKW = BOOL (*)(GUID* guid, LPCWSTR description, LPCWSTR module, void* context);
+HRESULT DirectSoundEnumerateW(LPDSENUMCALLBACKW callback, void* context);
+
+// Test hook: faults of a driver that refuses things.  The next
+// `refuseBuffers` secondary buffers are refused, the next `failLocks` locks
+// fail, and while `failPrimaryFormat` is set the primary format is refused.
+struct DirectSoundFaults {
+  int refuseBuffers;
+  int failLocks;
+  int failPrimaryFormat;
+};
+void DirectSound_SetFaults(const DirectSoundFaults& faults);
+
+// Entry points of "dsound.dll", for the module registry.
+struct PlatformModuleExport;
+const PlatformModuleExport* DSound_ModuleExports(std::size_t* count);

@@ -4,6 +4,7 @@
 
 #include "platform/d3d11/D3D11.h"
 #include "platform/dinput/DInput.h"
+#include "platform/dsound/DSound.h"
 #include "platform/dxgi/DXGI.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/module/Module.h"
@@ -18,6 +19,7 @@ const PlatformModuleProvider g_PlatformModuleProviders[] = {
     &XInput_ModuleExports,
     &D3D11_ModuleExports,
     &DXGI_ModuleExports,
+    &DSound_ModuleExports,
 };
 
 const std::size_t g_PlatformModuleProviderCount = std::size(g_PlatformModuleProviders);

@@ -5,8 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dsound/DSound.h"
+#include "platform/wasapi/Wasapi.h"
 #include "VrSound.h"
 #include "VrSoundWin.h"
+#include "fixtures/LogCapture.h"
 #include "fixtures/SoundFiles.h"
 
 using namespace ViRer;
@@ -64,4 +67,80 @@ TEST(SoundOutputHeard, ToneReachesTheDiskDriverAtItsPitchAndLength) {
                at880 = ToneEnergy(tone, rate, 880);
   EXPECT_GT(at440, 100 * at220);
   EXPECT_GT(at440, 100 * at880);
+}
+
+namespace {
+
+// The module started without an endpoint, so that DirectSound takes over,
+// with the driver faults given; the log of the start and end.
+std::u16string StartOnDirectSound(const DirectSoundFaults& faults, int* silentPlays) {
+  return CaptureLibraryLog([&] {
+    MMDevice_SetNoDevice(1);
+    DirectSound_SetFaults(faults);
+    SetSoundProcessorCountForTest(1);
+    ASSERT_EQ(StartSoundSystem(), 0);
+    MMDevice_SetNoDevice(0);
+    DirectSound_SetFaults({0, 0, 0});
+    auto* silent = static_cast<IDirectSoundBuffer*>(SoundSysData.Output.SilentBuffer);
+    DWORD status = 0;
+    *silentPlays = silent != nullptr && SUCCEEDED(silent->GetStatus(&status)) &&
+                   status == (DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+    EXPECT_EQ(IsSoundOutputStarted(), 1);
+    EXPECT_EQ(SoundSysData.Output.SelfMixing.load(), 0);
+    EXPECT_EQ(EndSoundSystem(), 0);
+    EXPECT_EQ(SoundSysData.Output.SilentBuffer, nullptr);
+    SetSoundProcessorCountForTest(0);
+  });
+}
+
+bool Has(const std::u16string& log, const char16_t* text) { return log.find(text) != std::u16string::npos; }
+
+}  // namespace
+
+TEST(DirectSoundOutput, StartLogsDevicesAndCapabilitiesAndPlaysSilence) {
+  int silentPlays = 0;
+  const std::u16string log = StartOnDirectSound({0, 0, 0}, &silentPlays);
+  EXPECT_EQ(silentPlays, 1);
+  const char16_t* lines[] = {
+      u"IMMDevice の取得に失敗しました",
+      u"DirectSound インターフェースの取得を行います....  成功",
+      u"DirectSound デバイスを列挙します",
+      u"Module Name :                   Description : Primary Sound Driver",
+      u"Module Name :        sdlaudio   Description : SDL audio device",
+      u"最大サンプリングレート:200.00KHz 最小サンプリングレート:0.10KHz",
+      u"総サウンドメモリ領域:0.00KB 空きサウンドメモリ領域:0.00KB",
+      u"  Primary    16bit = OK  8bit = OK",
+      u"  Secondary  MONO = OK   STEREO = OK",
+      u"DirectSound の初期化は正常に終了しました",
+      u"DirectSound の終了処理は正常に終了しました",
+  };
+  size_t at = 0;
+  for (const char16_t* line : lines) {
+    const size_t found = log.find(line, at);
+    ASSERT_NE(found, std::u16string::npos) << std::string(line, line + std::char_traits<char16_t>::length(line));
+    at = found;
+  }
+  EXPECT_FALSE(Has(log, u"無音バッファ"));
+}
+
+// The silent buffer and the primary format are optional: refusals are
+// logged and the output starts all the same.
+TEST(DirectSoundOutput, RefusedSilentBufferOrFormatStillStarts) {
+  struct Case {
+    DirectSoundFaults faults;
+    int silentPlays;
+    const char16_t* logged;
+  } cases[] = {
+      {{1, 0, 0}, 1, nullptr},  // the second, plainer request is granted
+      {{2, 0, 0}, 0, u"無音バッファの作成に失敗しました"},
+      {{0, 1, 0}, 0, u"無音バッファのロックに失敗しました"},
+      {{0, 0, 1}, 1, u"DirectSoundのプライマリサウンドバッファのフォーマット設定に失敗しました"},
+  };
+  for (const Case& c : cases) {
+    int silentPlays = -1;
+    const std::u16string log = StartOnDirectSound(c.faults, &silentPlays);
+    EXPECT_EQ(silentPlays, c.silentPlays);
+    if (c.logged) EXPECT_TRUE(Has(log, c.logged));
+    EXPECT_TRUE(Has(log, u"DirectSound の初期化は正常に終了しました"));
+  }
 }

@@ -6,6 +6,7 @@
 
 #include "platform/dsound/DSound.h"
 #include "platform/wasapi/Wasapi.h"
+#include "VrMemory.h"
 #include "VrSound.h"
 #include "VrSoundWin.h"
 #include "fixtures/SoundFiles.h"
@@ -478,4 +479,55 @@ TEST_F(SoundHarness, DuplicateSharesPcmThatOutlivesTheSource) {
   EXPECT_EQ(out[4], 2);
   EXPECT_EQ(*GetSoundRecord(copy)->PcmRefCount, 1);
   FreeHandle(copy);
+}
+
+// A playing beep is kept 5512 to 11024 samples ahead of its play position
+// around the ring of 22050, from its tone table; the timers update and stop
+// it; the window's pause stops and restarts it.
+TEST_F(SoundHarness, BeepRefillsAheadAroundItsRingAndFollowsTimersAndPause) {
+  BEEP_BUFFER& beep = SoundSysData.Beep[0];
+  ASSERT_EQ(beep.Buffer.Valid, 1);
+  constexpr int kTable = 7;
+  beep.Table = static_cast<short*>(AllocTrackedMemory(kTable * sizeof(short), __FILE__, __LINE__));
+  for (int i = 0; i < kTable; ++i) beep.Table[i] = static_cast<short>(100 * (i + 1));
+  beep.TableLength = kTable;
+  ProcessStreamAndBeepSounds();
+  EXPECT_EQ(beep.WritePos, 0);  // not playing: left alone
+  ASSERT_EQ(PlaySoundBuffer(&beep.Buffer, 1), 0);
+  // Play position after each pull, and the write position the pass leaves.
+  const struct {
+    int pull;
+    int writePos;
+  } steps[] = {{0, 5512}, {0, 11024}, {0, 11024}, {6000, 16536}, {5000, 16536}, {1000, 22048}, {5000, 5510}};
+  for (const auto& step : steps) {
+    if (step.pull) Pull(step.pull);
+    ProcessStreamAndBeepSounds();
+    ASSERT_EQ(beep.WritePos, step.writePos) << step.pull;
+  }
+  EXPECT_EQ(beep.TableIndex, 5 * 5512 % kTable);
+  const short* ring = static_cast<const short*>(beep.Buffer.Wave->Data);
+  for (int k = 4 * 5512; k < 5 * 5512; ++k)  // the last refill, across the wrap
+    ASSERT_EQ(ring[k % BEEP_RING_SAMPLES], beep.Table[k % kTable]) << k;
+
+  const int now = GetTimeMilliSeconds();
+  beep.VolumeTimerFlag = 1;
+  beep.VolumeTimerStart = now + 100000;  // the clock went back
+  beep.StopTimerFlag = 1;
+  beep.StopTimerStart = now;
+  ProcessStreamAndBeepSounds();
+  EXPECT_EQ(beep.VolumeTimerFlag, 0);
+  EXPECT_EQ(beep.StopTimerFlag, 1);
+  EXPECT_EQ(IsSoundBufferPlaying(&beep.Buffer), 1);
+
+  SoundSysData.BeepPlaying = 1;
+  ASSERT_EQ(PauseAllSoundHandles(1), 0);
+  EXPECT_EQ(IsSoundBufferPlaying(&beep.Buffer), 0);
+  ASSERT_EQ(PauseAllSoundHandles(0), 0);
+  EXPECT_EQ(IsSoundBufferPlaying(&beep.Buffer), 1);
+  EXPECT_EQ(beep.Buffer.Loop, 1);
+
+  beep.StopTimerStart = now - 20;
+  ProcessStreamAndBeepSounds();
+  EXPECT_EQ(beep.StopTimerFlag, 0);
+  EXPECT_EQ(IsSoundBufferPlaying(&beep.Buffer), 0);
 }

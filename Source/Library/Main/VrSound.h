@@ -76,6 +76,24 @@ struct SOUNDBUFFER {
   void* PlatformObject;
 };
 
+// A beep tone: its buffer (a ring of 22050 mono 16-bit samples), where the
+// next samples go, the tone table they come from, and two timers (the first
+// updates the volume, the second stops the tone).
+struct BEEP_BUFFER {
+  SOUNDBUFFER Buffer;
+  int WritePos;  // samples
+  int TableIndex;
+  int TableLength;
+  short* Table;
+  int VolumeTimerFlag;
+  int VolumeTimerStart;
+  int StopTimerFlag;
+  int StopTimerStart;
+};
+
+inline constexpr int BEEP_RING_SAMPLES = 22050;
+inline constexpr int BEEP_REFILL_SAMPLES = 5512;
+
 struct STREAM_SOURCE {
   int LoopNum;  // repeat count in the low byte; 255 loops from the loop point
   int DataType;
@@ -207,6 +225,7 @@ struct SOUND_OUTPUT_STATE {
   int XAudio2InUse;
   void* OutputObject;  // the value 1 for the outputs the own mixer feeds
   void* PrimaryBuffer;  // DirectSound
+  void* SilentBuffer;   // DirectSound: a silent buffer kept playing
   WAVEFORMATEXTENSIBLE OutputFormat;
   WAVEFORMATEX MixFormat;  // the mixer's copy
   int MixValidBits;
@@ -244,7 +263,10 @@ struct SOUND_SYSTEM_DATA {
   int VolumeCurve;
   SOUND_LOAD_PARAMS LoadSettings;
   SOUND_OUTPUT_STATE Output;
-  SOUNDBUFFER BeepBuffer[3];
+  BEEP_BUFFER Beep[3];
+  int BeepPlaying;
+  int BeepIndex;
+  int BeepWasPlaying;  // the tone played when the window was deactivated
   short SinTable[65536];
   short Table8To16[256];
   int ProcessorCountOverride;  // test hook; 0 uses the library's count
@@ -401,6 +423,13 @@ int GetStreamPlayBuffer(int handle, SOUND_HANDLE_DATA* sound, SOUNDBUFFER** buff
 int ConvertToStreamSound(int handle);
 int FillStreamSilence(SOUND_HANDLE_DATA* sound, LockedRegion* region, int bytes);
 int ReadWholeStream(const StreamAccessFunctions* functions, DWORD_PTR stream, void** data, int* size);
+
+// ---------------------------------------------------------- beep tones
+int CreateBeepBuffers();
+void ReleaseBeepBuffers();
+int RefillBeepBuffer(BEEP_BUFFER* beep, int samples);
+void ProcessBeepBuffers();
+void PauseBeepTone(int pause);
 
 // ---------------------------------------------------------- services
 int ProcessStreamAndBeepSounds();

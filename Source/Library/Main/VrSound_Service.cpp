@@ -52,6 +52,7 @@ int ProcessStreamAndBeepSounds() {
     if (s->Stream.Active) RefillStreamSound(n->Handle, 1);
   }
   LibCriticalSection_Leave(&SoundSysData.StreamLock);
+  ProcessBeepBuffers();
   LibCriticalSection_Leave(&SoundTypeLock());
   return 0;
 }
@@ -122,6 +123,7 @@ int PauseAllSoundHandles(int pause) {
         ResumeBuffer(s, i);
     }
   }
+  PauseBeepTone(pause);
   LibCriticalSection_Leave(&SoundSysData.PlayingLock);
   LibCriticalSection_Leave(&SoundTypeLock());
   return 0;

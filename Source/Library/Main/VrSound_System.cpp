@@ -17,7 +17,6 @@ SOUND_SYSTEM_DATA SoundSysData;
 namespace {
 
 const char kSource[] = "VrSound_System.cpp";
-constexpr int kBeepBytes = 44100;
 constexpr double kPi = 3.14159265358979323846;
 
 LibCriticalSection* const kLocks[] = {&SoundSysData.Lock3D, &SoundSysData.MixerLock, &SoundSysData.PlayingLock,
@@ -66,28 +65,6 @@ void DeleteUnkeptHandles() {
   FreeAllHandlesOfType(HANDLETYPE_SOUND, IsSoundHandleKept);
   FreeAllHandlesOfType(HANDLETYPE_SOFTSOUND, IsSoftSoundPlayer);
   FreeAllHandlesOfType(HANDLETYPE_SOFTSOUND, IsSoftSoundData);
-}
-
-int CreateBeepBuffers() {
-  WAVEFORMATEX f{};
-  f.wFormatTag = WAVE_FORMAT_PCM;
-  f.nChannels = 1;
-  f.nSamplesPerSec = 44100;
-  f.wBitsPerSample = 16;
-  f.nBlockAlign = 2;
-  f.nAvgBytesPerSec = 88200;
-  for (SOUNDBUFFER& b : SoundSysData.BeepBuffer) {
-    if (b.Valid || SetupSoundBuffer(&b, kBeepBytes, &f, nullptr, 1, 0, 0) != 0) {
-      WriteLogUTF16LE(u"BEEP音用のサウンドバッファの作成に失敗しました\n");
-      return -1;
-    }
-  }
-  return 0;
-}
-
-void ReleaseBeepBuffers() {
-  for (SOUNDBUFFER& b : SoundSysData.BeepBuffer)
-    if (b.Valid) ReleaseSoundBuffer(&b);
 }
 
 void SetWindowHooks(bool on) {

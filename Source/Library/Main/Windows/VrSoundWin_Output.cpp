@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/dsound/DSound.h"
 #include "platform/nosound/NoSound.h"
 #include "VrLog.h"
 #include "VrMemory.h"
@@ -21,68 +20,6 @@ const char kSource[] = "VrSoundWin_Output.cpp";
 constexpr int kStreamThreadPeriodMs = 10;
 
 void* const kSelfMixOutput = reinterpret_cast<void*>(1);
-
-void ReleaseDirectSound() {
-  SOUND_OUTPUT_STATE& o = SoundSysData.Output;
-  if (o.PrimaryBuffer) static_cast<IDirectSoundBuffer*>(o.PrimaryBuffer)->Release();
-  o.PrimaryBuffer = nullptr;
-  if (o.OutputObject) static_cast<IDirectSound*>(o.OutputObject)->Release();
-  o.OutputObject = nullptr;
-}
-
-int FailDirectSound(const char16_t* message) {
-  WriteLogUTF16LE(message);
-  ReleaseDirectSound();
-  return -1;
-}
-
-// The primary format: PCM, stereo and 16 bits when the device offers them,
-// at the smaller of its highest secondary rate and 44100 Hz.
-void SetPrimaryFormat(IDirectSound* ds, IDirectSoundBuffer* primary) {
-  DSCAPS caps{};
-  caps.dwSize = sizeof(caps);
-  ds->GetCaps(&caps);
-  WAVEFORMATEX f{};
-  f.wFormatTag = WAVE_FORMAT_PCM;
-  f.nChannels = (caps.dwFlags & DSCAPS_PRIMARYSTEREO) ? 2 : 1;
-  f.wBitsPerSample = (caps.dwFlags & DSCAPS_PRIMARY16BIT) ? 16 : 8;
-  f.nSamplesPerSec = caps.dwMaxSecondarySampleRate < 44100 ? caps.dwMaxSecondarySampleRate : 44100;
-  f.nBlockAlign = static_cast<WORD>(f.nChannels * f.wBitsPerSample / 8);
-  f.nAvgBytesPerSec = f.nSamplesPerSec * f.nBlockAlign;
-  if (FAILED(primary->SetFormat(&f)))
-    WriteLogUTF16LE(u"DirectSoundのプライマリサウンドバッファのフォーマット設定に失敗しました\n");
-}
-
-int StartDirectSound() {
-  SOUND_OUTPUT_STATE& o = SoundSysData.Output;
-  WriteLogUTF16LE(u"DirectSound の初期化を行います\n");
-  WriteLogUTF16LE(u"DirectSound インターフェースの取得を行います....  ");
-  IDirectSound* ds = nullptr;
-  if (FAILED(DirectSoundCreate(nullptr, &ds, nullptr))) {
-    WriteLogUTF16LE(u"DirectSoundインターフェースの取得に失敗しました\n");
-    return -1;
-  }
-  o.OutputObject = ds;
-  WriteLogUTF16LE(u"成功\n");
-  WriteLogUTF16LE(u"引き続きインターフェースの初期化処理...  ");
-  const HRESULT hr = ds->Initialize(nullptr);
-  if (FAILED(hr)) {
-    WriteLogUTF16LE(u"初期化に失敗しました\n");
-    WriteLogFmtUTF16LE(u"エラーコード %x", static_cast<unsigned>(hr));
-    ReleaseDirectSound();
-    return -1;
-  }
-  WriteLogUTF16LE(u"成功\n");
-  if (FAILED(ds->SetCooperativeLevel(nullptr, DSSCL_PRIORITY)))
-    return FailDirectSound(u"DirectSoundの協調レベルの設定に失敗しました\n");
-  DSBUFFERDESC desc{36, DSBCAPS_PRIMARYBUFFER | (o.DSoundSoftwareFlag ? DSBCAPS_LOCSOFTWARE : 0u), 0, 0, nullptr};
-  IDirectSoundBuffer* primary = nullptr;
-  if (FAILED(ds->CreateSoundBuffer(&desc, &primary, nullptr)))
-    return FailDirectSound(u"DirectSoundのプライマリサウンドバッファの作成に失敗しました\n");
-  o.PrimaryBuffer = primary;
-  SetPrimaryFormat(ds, primary);
-  return 0;
-}
 
 void StreamThreadBody(LibThread*, void*) {
   SOUND_OUTPUT_STATE& o = SoundSysData.Output;
@@ -182,8 +119,7 @@ int EndSoundOutput() {
   if (o.OutputObject == kSelfMixOutput || o.SelfMixing) {
     if (!o.WasapiUnusable) EndWasapiOutput();
   } else if (o.OutputObject != nullptr) {
-    ReleaseDirectSound();
-    WriteLogUTF16LE(u"DirectSound の終了処理は正常に終了しました\n");
+    EndDirectSound();
   }
   o.OutputObject = nullptr;
   o.SelfMixing = 0;
