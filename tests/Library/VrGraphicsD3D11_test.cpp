@@ -4,11 +4,14 @@
 // present of a cleared screen.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixtures/LogCapture.h"
+#include "VrASyncLoad.h"
 #include "VrBaseImage.h"
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11.h"
@@ -666,6 +669,51 @@ TEST(VrGraphicsD3D11Lights, NumberingsFollowTheNestedLoopOrder) {
   EXPECT_EQ(Graphics_D3D11_ThreeLightClassCombination(twoLights), Graphics_D3D11_ThreeLightClassCombination(asClasses));
   const int rising[3] = {1, 3, 0};
   EXPECT_EQ(-1, Graphics_D3D11_ThreeLightCombination(rising));
+}
+
+}  // namespace
+
+namespace {
+
+// A loader thread's calls run on the main thread while it waits; the clear
+// colour it passes lives on its stack only for the call.
+TEST_F(VrGraphicsD3D11Test, LoaderThreadCallsRunOnTheMainThread) {
+  int result = -1;
+  Start(&result);
+  ASSERT_EQ(0, result);
+  ASSERT_EQ(0, InitializeASyncLoad());
+  int textures = GD3D11.Counts.Texture2D;
+  ID3D11Texture2D* texture = nullptr;
+  ID3D11RenderTargetView* view = nullptr;
+  std::atomic<bool> done{false};
+  int created = -1, viewed = -1;
+  std::thread loader([&] {
+    ASyncLoad_SetupLoaderThread(0);
+    D3D11_TEXTURE2D_DESC desc{4, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT,
+                              D3D11_BIND_RENDER_TARGET, 0, 0};
+    created = D3D11Dev_CreateTexture2D_ASync(&desc, nullptr, &texture, 1);
+    viewed = D3D11Dev_CreateRenderTargetView_ASync(texture, nullptr, &view, 1);
+    {
+      const FLOAT colour[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+      D3D11Ctx_ClearRenderTargetView_ASync(view, colour, 1);
+    }
+    ASyncLoad_SetupLoaderThread(-1);
+    done = true;
+  });
+  while (!done) ASyncLoad_ServeMainThreadRequests();
+  loader.join();
+  EXPECT_EQ(S_OK, created);
+  EXPECT_EQ(S_OK, viewed);
+  EXPECT_EQ(textures + 1, GD3D11.Counts.Texture2D);
+  BASEIMAGE image{};
+  ID3D11Texture2D* staging = nullptr;
+  ASSERT_EQ(0, Graphics_D3D11_MapTextureForRead(texture, 0, 0, nullptr, &image, &staging));
+  EXPECT_EQ(0xFF0000FFu, GetBaseImagePixelARGB(&image, 3, 3));
+  GD3D11.Context->Unmap(staging, 0);
+  D3D11Tex2D_Release(staging);
+  D3D11RTV_Release(view);
+  D3D11Tex2D_Release(texture);
+  TerminateASyncLoad();
 }
 
 }  // namespace
