@@ -6,7 +6,7 @@
 //
 // Each manifest line is "count file define [NAME=VALUE ...]": count entries
 // made from the file, entry i compiled with "#define define i" and the
-// further defines.  `#include "name"` lines
+// further defines; "count -" gives count entries without code.  `#include "name"` lines
 // of a source are replaced by that file of the source folder.
 #include <cstdint>
 #include <cstdio>
@@ -71,6 +71,10 @@ int main(int argc, char** argv) {
     int count = 0;
     std::string file, define, extra, defines;
     fields >> count >> file >> define;
+    if (file == "-" && count > 0) {
+      codes.insert(codes.end(), std::size_t(count), std::string());
+      continue;
+    }
     while (fields >> extra) {
       std::size_t equals = extra.find('=');
       if (equals == std::string::npos) equals = extra.size();

@@ -7,7 +7,8 @@
 // source text (vertex inputs at the locations of `D3D11_SemanticLocation`,
 // vertex-shader constant buffer slot n at uniform-buffer binding n,
 // pixel-shader slot n at binding 14 + n, geometry-shader slot n at 28 + n,
-// pixel-shader resource slot n at texture unit n, sampled with sampler slot
+// pixel-shader resource slot n at texture unit n (slots past the renderer's
+// units, 32 on llvmpipe, stay unbound), sampled with sampler slot
 // n, or sampler 0 from slot 16 on).
 #pragma once
 
@@ -167,7 +168,9 @@ struct D3D11_INPUT_ELEMENT_DESC {
 };
 
 // The vertex-shader input location of a semantic, or -1 when the stand-in
-// has no location for it.
+// has no location for it: POSITION 0-1 at 0-1, NORMAL 2, COLOR 0-1 at 3-4,
+// TEXCOORD 0-7 at 5-12, TANGENT 13, BINORMAL 14, BLENDINDICES 0-1 at 7-8
+// and BLENDWEIGHT 0-1 at 9-10.
 int D3D11_SemanticLocation(const char* semanticName, UINT semanticIndex);
 
 enum D3D11_BLEND : int {

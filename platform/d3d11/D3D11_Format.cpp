@@ -117,6 +117,8 @@ HRESULT D3D11Device::CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT coun
   return S_OK;
 }
 
+// GL offers 16 input locations; the blend indices and weights share those of
+// TEXCOORD 2 to 5, which no vertex record uses together with them.
 int D3D11_SemanticLocation(const char* name, UINT index) {
   struct Semantic {
     const char* name;
@@ -126,7 +128,7 @@ int D3D11_SemanticLocation(const char* name, UINT index) {
   static const Semantic kSemantics[] = {
       {"POSITION", 0, 2},     {"NORMAL", 2, 1},        {"COLOR", 3, 2},
       {"TEXCOORD", 5, 8},     {"TANGENT", 13, 1},      {"BINORMAL", 14, 1},
-      {"BLENDINDICES", 15, 2}, {"BLENDWEIGHT", 17, 2},
+      {"BLENDINDICES", 7, 2}, {"BLENDWEIGHT", 9, 2},
   };
   if (!name) return -1;
   for (const Semantic& semantic : kSemantics)

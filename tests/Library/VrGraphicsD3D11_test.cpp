@@ -717,3 +717,32 @@ TEST_F(VrGraphicsD3D11Test, LoaderThreadCallsRunOnTheMainThread) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VrGraphicsD3D11Test, ModelLayoutsFollowBumpAndSkinning) {
+  int result = -1;
+  Start(&result);
+  ASSERT_EQ(0, result);
+  D3D11_INPUT_ELEMENT_DESC elements[12];
+  ASSERT_EQ(12, Graphics_D3D11_InputLayout_ModelElements(1, 2, elements));
+  EXPECT_STREQ("BLENDINDICES", elements[8].SemanticName);
+  EXPECT_EQ(88u, elements[8].AlignedByteOffset);
+  EXPECT_EQ(92u, elements[9].AlignedByteOffset);
+  EXPECT_EQ(108u, elements[10].AlignedByteOffset);
+  EXPECT_EQ(112u, elements[11].AlignedByteOffset);
+  EXPECT_EQ(DXGI_FORMAT_R8G8B8A8_UNORM, elements[2].Format);  // model colours keep RGBA order
+  EXPECT_EQ(6, Graphics_D3D11_InputLayout_ModelElements(0, 0, elements));
+  int layouts = GD3D11.Counts.InputLayout;
+  for (int bump = 0; bump < 2; ++bump)
+    for (int skinning = 0; skinning < 3; ++skinning)
+      EXPECT_EQ(0, Graphics_D3D11_InputLayout_Model_Create(bump, skinning)) << bump << skinning;
+  EXPECT_EQ(layouts + 6, GD3D11.Counts.InputLayout);
+  EXPECT_EQ(0, Graphics_D3D11_InputLayout_Model_Create(1, 2));
+  EXPECT_EQ(layouts + 6, GD3D11.Counts.InputLayout);
+  std::u16string log = Capture([] { TerminateGraphicsSystem(); });
+  EXPECT_EQ(0, TotalCounts());
+  EXPECT_EQ(0, GD3D11.ModelShaderUnpacked);
+}
+
+}  // namespace

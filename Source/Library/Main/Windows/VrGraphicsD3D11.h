@@ -70,6 +70,9 @@ struct D3D11_SHADER_PACK {
 
 inline constexpr int D3D11_FORMAT_TABLE_SIZE = 51;
 inline constexpr int D3D11_BASE_SHADER_COUNT = 258;
+inline constexpr int D3D11_MODEL_SHADER_COUNT = 2476;
+inline constexpr int D3D11_MODEL_VERTEX_SHADER_FIRST = 632;  // the 960 model vertex shaders
+inline constexpr int D3D11_MODEL_VERTEX_SHADER_COUNT = 960;
 inline constexpr int D3D11_MAX_ADAPTERS = 16;
 inline constexpr int D3D11_MAX_OUTPUTS = 16;
 
@@ -198,6 +201,12 @@ struct GRAPHICS_D3D11_STATE {
   short ThreeLightClassNumber[27];
   signed char ThreeLightClassTypes[10][3];
 
+  void* ModelShaderMemory;
+  int ModelShaderUnpacked;
+  D3D11_SHADER_CODE ModelShaderCode[D3D11_MODEL_SHADER_COUNT];
+  ID3D11VertexShader* ModelVertexShader[D3D11_MODEL_VERTEX_SHADER_COUNT];
+  ID3D11InputLayout* ModelInputLayout[6];  // bump flag x 3 + skinning kind
+
   ID3D11InputLayout* BaseInputLayout[7];
   ID3D11InputLayout* TransferInputLayout;
   ID3D11InputLayout* Transfer8InputLayout;
@@ -231,6 +240,7 @@ struct GRAPHICS_D3D11_STATE {
 extern GRAPHICS_D3D11_STATE GD3D11;
 // The Base64 text of the base shader pack, compiled into the program.
 extern D3D11_SHADER_PACK g_D3D11BaseShaderPack;
+extern D3D11_SHADER_PACK g_D3D11ModelShaderPack;
 
 // ---- Start-up and teardown --------------------------------------------
 int Graphics_D3D11_InitializeFirstStage();
@@ -402,6 +412,11 @@ int DXGISwapChain_SetFullscreenState(IDXGISwapChain* swapChain, BOOL fullscreen,
 // ---- Vertex records and input layouts ---------------------------------
 int Graphics_D3D11_InputLayout_Base_Create();
 int Graphics_D3D11_InputLayout_Base_Terminate();
+int Graphics_D3D11_InputLayout_Model_Create(int bump, int skinning);
+int Graphics_D3D11_InputLayout_Model_Terminate();
+// The element list of the model layout of a bump flag and skinning kind;
+// the number of elements (up to 12).
+int Graphics_D3D11_InputLayout_ModelElements(int bump, int skinning, D3D11_INPUT_ELEMENT_DESC elements[12]);
 // The element list of a standard layout (kind 0 to 6), ended by an entry
 // without semantic, and the record size.
 const D3D11_INPUT_ELEMENT_DESC* Graphics_D3D11_InputLayout_Elements(int kind, int* recordSize);
@@ -409,6 +424,8 @@ const D3D11_INPUT_ELEMENT_DESC* Graphics_D3D11_InputLayout_Elements(int kind, in
 // ---- Shader packs and objects -----------------------------------------
 int Graphics_D3D11_UnpackBaseShaderCode();
 int Graphics_D3D11_FreeBaseShaderCode();
+int Graphics_D3D11_UnpackModelShaderCode();
+int Graphics_D3D11_FreeModelShaderCode();
 int Graphics_D3D11_ShaderObjects_Create();
 int Graphics_D3D11_ShaderObjects_ReleaseAll();
 int Graphics_D3D11_CreateVertexShaders(const D3D11_SHADER_CODE* codes, ID3D11VertexShader** objects, int count);

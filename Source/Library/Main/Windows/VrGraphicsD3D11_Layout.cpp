@@ -63,6 +63,11 @@ bool CreateLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count, const D3
   return D3D11Dev_CreateInputLayout(elements, count, code.Code, SIZE_T(code.Size), out) == S_OK;
 }
 
+void ReleaseLayout(ID3D11InputLayout*& layout) {
+  if (layout) D3D11InputLayout_Release(layout);
+  layout = nullptr;
+}
+
 }  // namespace
 
 const D3D11_INPUT_ELEMENT_DESC* Graphics_D3D11_InputLayout_Elements(int kind, int* recordSize) {
@@ -101,13 +106,56 @@ int Graphics_D3D11_InputLayout_Base_Create() {
 
 int Graphics_D3D11_InputLayout_Base_Terminate() {
   if (!GD3D11.Device) return -1;
-  auto release = [](ID3D11InputLayout*& layout) {
-    if (layout) D3D11InputLayout_Release(layout);
+  for (ID3D11InputLayout*& layout : GD3D11.BaseInputLayout) ReleaseLayout(layout);
+  ReleaseLayout(GD3D11.TransferInputLayout);
+  ReleaseLayout(GD3D11.Transfer8InputLayout);
+  return 0;
+}
+
+int Graphics_D3D11_InputLayout_ModelElements(int bump, int skinning, D3D11_INPUT_ELEMENT_DESC elements[12]) {
+  const D3D11_INPUT_ELEMENT_DESC always[6] = {
+      {"POSITION", 0, F3, 0, 0, 0, 0}, {"NORMAL", 0, F3, 0, 12, 0, 0},   {"COLOR", 0, C4, 0, 24, 0, 0},
+      {"COLOR", 1, C4, 0, 28, 0, 0},   {"TEXCOORD", 0, F4, 0, 32, 0, 0}, {"TEXCOORD", 1, F4, 0, 48, 0, 0}};
+  int count = 0;
+  for (const D3D11_INPUT_ELEMENT_DESC& element : always) elements[count++] = element;
+  UINT c = 64;
+  if (bump) {
+    elements[count++] = {"TANGENT", 0, F3, 0, 64, 0, 0};
+    elements[count++] = {"BINORMAL", 0, F3, 0, 76, 0, 0};
+    c = 88;
+  }
+  for (UINT set = 0; set < UINT(skinning) && set < 2; ++set) {
+    elements[count++] = {"BLENDINDICES", set, DXGI_FORMAT_R8G8B8A8_UINT, 0, c + set * 20, 0, 0};
+    elements[count++] = {"BLENDWEIGHT", set, F4, 0, c + set * 20 + 4, 0, 0};
+  }
+  return count;
+}
+
+int Graphics_D3D11_InputLayout_Model_Create(int bump, int skinning) {
+  if (!GD3D11.Device || bump < 0 || bump > 1 || skinning < 0 || skinning > 2) return -1;
+  ID3D11InputLayout*& layout = GD3D11.ModelInputLayout[bump * 3 + skinning];
+  if (layout) return 0;
+  int shader = 80 * (bump + 2 * skinning);
+  const D3D11_SHADER_CODE& code = GD3D11.ModelShaderCode[D3D11_MODEL_VERTEX_SHADER_FIRST + shader];
+  if (!GD3D11.ModelVertexShader[shader] &&
+      (!Graphics_D3D11_UnpackModelShaderCode() ||
+       Graphics_D3D11_CreateVertexShaders(&code, &GD3D11.ModelVertexShader[shader], 1) < 0)) {
+    GD3D11.ModelVertexShader[shader] = nullptr;
+    WriteLogUTF16LE(u"Graphics_D3D11_InputLayout_Model_Create で頂点シェーダーの作成に失敗しました\n");
+    return -1;
+  }
+  D3D11_INPUT_ELEMENT_DESC elements[12];
+  int count = Graphics_D3D11_InputLayout_ModelElements(bump, skinning, elements);
+  if (!CreateLayout(elements, UINT(count), code, &layout)) {
     layout = nullptr;
-  };
-  for (ID3D11InputLayout*& layout : GD3D11.BaseInputLayout) release(layout);
-  release(GD3D11.TransferInputLayout);
-  release(GD3D11.Transfer8InputLayout);
+    return -1;
+  }
+  return 0;
+}
+
+int Graphics_D3D11_InputLayout_Model_Terminate() {
+  if (!GD3D11.Device) return -1;
+  for (ID3D11InputLayout*& layout : GD3D11.ModelInputLayout) ReleaseLayout(layout);
   return 0;
 }
 

@@ -319,6 +319,7 @@ int Graphics_D3D11_TerminateDevice() {
   if (GD3D11.BatchBuffer) D3D11Buffer_Release(GD3D11.BatchBuffer);
   GD3D11.BatchBuffer = nullptr;
   Graphics_D3D11_InputLayout_Base_Terminate();
+  Graphics_D3D11_InputLayout_Model_Terminate();
   Graphics_D3D11_ShaderObjects_ReleaseAll();
   Graphics_D3D11_ConstantBuffer_TerminateAll();
   D3D11_OUTPUT_WINDOW& main = GD3D11.OutputWindows[GD3D11.MainOutputWindowIndex];
@@ -341,6 +342,7 @@ int Graphics_D3D11_TerminateDevice() {
 int Graphics_D3D11_ReleaseSystem() {
   Graphics_D3D11_TerminateDevice();
   Graphics_D3D11_FreeBaseShaderCode();
+  if (GD3D11.ModelShaderUnpacked) Graphics_D3D11_FreeModelShaderCode();
   g_GraphicsSystem.HardwareActive = 0;
   return 0;
 }

@@ -1,5 +1,7 @@
 // The shader packs: unpacking the base pack, its code table, and the
 // standard shader objects made from it.
+#include <mutex>
+
 #include "VrArchive_.h"
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11.h"
@@ -178,6 +180,32 @@ int Graphics_D3D11_FreeBaseShaderCode() {
   return 1;
 }
 
+// The model pack is unpacked once, under a lock, since a loader thread may
+// ask for model shaders.
+int Graphics_D3D11_UnpackModelShaderCode() {
+  static std::mutex lock;
+  std::lock_guard<std::mutex> guard(lock);
+  if (GD3D11.ModelShaderUnpacked) return 1;
+  unsigned long long size = 0;
+  void* memory = UnpackPack(g_D3D11ModelShaderPack, &size);
+  if (!memory) return 0;
+  if (Graphics_D3D11_IndexShaderCode(memory, size, GD3D11.ModelShaderCode, D3D11_MODEL_SHADER_COUNT) != 0) {
+    FreeTrackedMemory(memory);
+    return 0;
+  }
+  GD3D11.ModelShaderMemory = memory;
+  GD3D11.ModelShaderUnpacked = 1;
+  return 1;
+}
+
+int Graphics_D3D11_FreeModelShaderCode() {
+  FreeTrackedMemory(GD3D11.ModelShaderMemory);
+  GD3D11.ModelShaderMemory = nullptr;
+  for (D3D11_SHADER_CODE& code : GD3D11.ModelShaderCode) code = D3D11_SHADER_CODE{};
+  GD3D11.ModelShaderUnpacked = 0;
+  return 1;
+}
+
 int Graphics_D3D11_CreateVertexShaders(const D3D11_SHADER_CODE* codes, ID3D11VertexShader** objects, int count) {
   return CreateShaderRun(codes, objects, count, true);
 }
@@ -226,6 +254,10 @@ int Graphics_D3D11_ShaderObjects_ReleaseAll() {
         D3D11PixelShader_Release(static_cast<ID3D11PixelShader*>(object));
       object = nullptr;
     }
+  }
+  for (ID3D11VertexShader*& shader : GD3D11.ModelVertexShader) {
+    if (shader) D3D11VertexShader_Release(shader);
+    shader = nullptr;
   }
   return 0;
 }
