@@ -6,7 +6,7 @@
 // space is upper-left with depth 0 to 1, as in Direct3D; shader code is GLSL
 // source text (vertex inputs at the locations of `D3D11_SemanticLocation`,
 // vertex-shader constant buffer slot n at uniform-buffer binding n,
-// pixel-shader slot n at binding 14 + n, geometry-shader slot n at 28 + n,
+// pixel-shader slot n at binding 14 + n,
 // pixel-shader resource slot n at texture unit n (slots past the renderer's
 // units, 32 on llvmpipe, stay unbound), sampled with sampler slot
 // n, or sampler 0 from slot 16 on).
