@@ -531,3 +531,131 @@ TEST_F(SoundHarness, BeepRefillsAheadAroundItsRingAndFollowsTimersAndPause) {
   EXPECT_EQ(beep.StopTimerFlag, 0);
   EXPECT_EQ(IsSoundBufferPlaying(&beep.Buffer), 0);
 }
+
+// Sample formats the mixer reads: 8-bit through its table, only the first
+// two channels of a wider buffer.
+TEST_F(SoundHarness, MixerReadsEightBitAndWideBuffers) {
+  struct Case {
+    int channels, bits;
+    Bytes frame;
+    std::int16_t left, right;
+  } cases[] = {
+      {1, 8, {128}, 128, 128},
+      {1, 8, {0}, -32768, -32768},
+      {2, 8, {255, 1}, 32767, -32511},
+      {6, 16, {100, 0, 200, 0, 44, 1, 88, 2, 1, 1, 2, 2}, 100, 200},
+  };
+  for (const Case& c : cases) {
+    WAVEFORMATEX f = Mono16(44100);
+    f.nChannels = static_cast<WORD>(c.channels);
+    f.wBitsPerSample = static_cast<WORD>(c.bits);
+    f.nBlockAlign = static_cast<WORD>(c.channels * c.bits / 8);
+    SOUNDBUFFER b{};
+    ASSERT_EQ(SetupSoundBuffer(&b, f.nBlockAlign, &f, nullptr, 1, 0, 0), 0);
+    std::memcpy(b.Wave->Data, c.frame.data(), c.frame.size());
+    PlaySoundBuffer(&b, 0);
+    const auto out = Pull(2);
+    EXPECT_EQ(out[0], c.left) << c.channels << "x" << c.bits;
+    EXPECT_EQ(out[1], c.right) << c.channels << "x" << c.bits;
+    EXPECT_EQ(out[2], 0);  // ended inside the block
+    EXPECT_EQ(IsSoundBufferPlaying(&b), 0);
+    ReleaseSoundBuffer(&b);
+  }
+}
+
+// On float output a left sum of 1.5 is written as 1.0, the right side
+// scaled with it; the release goes on counting over silence.
+TEST_F(SoundHarness, FloatOutputLimitsBothSidesByTheLoudOne) {
+  SoundSysData.Output.MixFloat = 1;
+  WAVEFORMATEX f = Mono16(44100);
+  f.nChannels = 2;
+  f.nBlockAlign = 4;
+  SOUNDBUFFER a{}, b{};
+  ASSERT_EQ(SetupSoundBuffer(&a, 4, &f, nullptr, 1, 0, 0), 0);
+  ASSERT_EQ(SetupSoundBuffer(&b, 4, &f, nullptr, 1, 0, 0), 0);
+  const std::int16_t fa[2] = {32767, 8192}, fb[2] = {16384, 8192};
+  std::memcpy(a.Wave->Data, fa, 4);
+  std::memcpy(b.Wave->Data, fb, 4);
+  PlaySoundBuffer(&a, 0);
+  PlaySoundBuffer(&b, 0);
+  std::vector<float> out(2 * 100);
+  ASSERT_EQ(MixPlayingSoundBuffers(out.data(), out.data() + 1, 8, 100), 0);
+  const float sumL = (32767 + 16384) * 0.000030517578f, sumR = 16384 * 0.000030517578f;
+  EXPECT_FLOAT_EQ(out[0], 1.0f);
+  EXPECT_FLOAT_EQ(out[1], sumR / sumL);
+  EXPECT_EQ(out[2], 0.0f);
+  EXPECT_EQ(SoundSysData.Output.LimiterActive, 1);
+  EXPECT_EQ(SoundSysData.Output.LimiterCount, 100);
+  ReleaseSoundBuffer(&a);
+  ReleaseSoundBuffer(&b);
+}
+
+namespace {
+
+Bytes OffsetRampWave(int samples, int base, int rate = 44100) {
+  std::vector<std::int16_t> v(static_cast<size_t>(samples));
+  for (int i = 0; i < samples; ++i) v[i] = static_cast<std::int16_t>(base + i);
+  return WaveFile({WaveChunk("fmt ", WaveFmtBody(1, 1, rate, 16)), WaveChunk("data", PcmBytes16(v))});
+}
+
+}  // namespace
+
+// Sources added before the first fill play in order, a repeat count of 2
+// plays its source three times, and a play without the loop ends after the
+// last source at position 0; a fourth source or one of another format is
+// refused.
+TEST_F(SoundHarness, StreamSourcesPlayInOrderWithTheirRepeats) {
+  const Bytes a = OffsetRampWave(700, 0), b = OffsetRampWave(500, 10000), c = OffsetRampWave(100, 20000);
+  const Bytes other = OffsetRampWave(100, 0, 22050);
+  const int h = AllocateSoundHandle(0, 0, 0);
+  ASSERT_NE(h, -1);
+  SOUND_LOAD_PARAMS p{};
+  InitSoundLoadParams(&p);
+  ASSERT_EQ(AddStreamSourceFromMemImage(&p, a.data(), static_cast<int>(a.size()), 2, h, DX_SOUNDDATATYPE_MEMPRESS,
+                                        -1, 0), 0);
+  ASSERT_EQ(AddStreamSourceFromMemImage(&p, b.data(), static_cast<int>(b.size()), 0, h, DX_SOUNDDATATYPE_MEMPRESS,
+                                        -1, 0), 0);
+  EXPECT_EQ(AddStreamSourceFromMemImage(&p, other.data(), static_cast<int>(other.size()), 0, h,
+                                        DX_SOUNDDATATYPE_MEMPRESS, -1, 0), -1);
+  EXPECT_EQ(GetSoundRecord(h)->Stream.SourceNum, 2);
+  ASSERT_EQ(AddStreamSourceFromMemImage(&p, c.data(), static_cast<int>(c.size()), 0, h, DX_SOUNDDATATYPE_MEMPRESS,
+                                        -1, 0), 0);
+  EXPECT_EQ(AddStreamSourceFromMemImage(&p, c.data(), static_cast<int>(c.size()), 0, h, DX_SOUNDDATATYPE_MEMPRESS,
+                                        -1, 0), -1);
+  ASSERT_EQ(PrimeStreamSound(h, 0), 0);
+  std::vector<int> want;
+  for (int pass = 0; pass < 3; ++pass)
+    for (int i = 0; i < 700; ++i) want.push_back(i);
+  for (int i = 0; i < 500; ++i) want.push_back(10000 + i);
+  for (int i = 0; i < 100; ++i) want.push_back(20000 + i);
+  ASSERT_EQ(PlaySoundHandle(h, DX_PLAYTYPE_BACK, 1), 0);
+  std::vector<int> heard;
+  for (int step = 0; step < 40 && IsSoundHandlePlaying(h) == 1; ++step) {
+    ProcessStreamAndBeepSounds();
+    const auto out = Pull(441);
+    for (int i = 0; i < 441; ++i) heard.push_back(out[2 * i]);
+  }
+  EXPECT_EQ(IsSoundHandlePlaying(h), 0);
+  ASSERT_GE(heard.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(heard[i], want[i]) << i;
+  for (size_t i = want.size(); i < heard.size(); ++i) ASSERT_EQ(heard[i], 0) << i;
+  EXPECT_EQ(GetStreamPlayPosition(h), 0);
+  FreeHandle(h);
+}
+
+// Seeking past the end fails and the stream plays on from where it was.
+TEST_F(SoundHarness, SeekPastTheEndKeepsPlaying) {
+  const Bytes a = OffsetRampWave(20000, 0);
+  SetSoundLoadDataType(DX_SOUNDDATATYPE_MEMPRESS);
+  const int h = LoadSoundHandleFromMemImage(a.data(), static_cast<int>(a.size()), 1, -1);
+  SetSoundLoadDataType(0);
+  ASSERT_NE(h, -1);
+  ASSERT_EQ(PlaySoundHandle(h, DX_PLAYTYPE_BACK, 1), 0);
+  ProcessStreamAndBeepSounds();
+  Pull(1000);
+  EXPECT_EQ(SetSoundHandlePlayTime(1000, h), -1);
+  EXPECT_EQ(IsSoundHandlePlaying(h), 1);
+  ProcessStreamAndBeepSounds();
+  EXPECT_EQ(Pull(1)[0], 1000);
+  FreeHandle(h);
+}
