@@ -746,3 +746,34 @@ TEST_F(VrGraphicsD3D11Test, ModelLayoutsFollowBumpAndSkinning) {
 }
 
 }  // namespace
+
+namespace {
+
+// Exclusive full screen: the swap chain takes the display mode's size and
+// the game draws into a screen-size sub back buffer bound as target 0.
+TEST_F(VrGraphicsD3D11Test, ExclusiveFullScreenDrawsIntoTheSubBackBuffer) {
+  Window_DestroyMainWindow();
+  ChangeWindowMode(0);
+  ASSERT_EQ(0, Window_CreateMainWindow());
+  g_GraphicsScreen.FullScreenResolutionMode = 1;
+  DEVMODEW mode{};
+  mode.dmSize = sizeof(mode);
+  ASSERT_TRUE(EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode));
+  int result = -1;
+  std::u16string log = Start(&result);
+  ASSERT_EQ(0, result);
+  const D3D11_OUTPUT_WINDOW& main = GD3D11.OutputWindows[0];
+  EXPECT_EQ(mode.dmPelsWidth, main.BackBufferDesc.Width);
+  EXPECT_EQ(mode.dmPelsHeight, main.BackBufferDesc.Height);
+  EXPECT_TRUE(Has(log, u"[フルスクリーンモード "));
+  EXPECT_EQ(1, GD3D11.FullscreenState);
+  EXPECT_EQ(640, GD3D11.SubBackBufferWidth);
+  EXPECT_EQ(480, GD3D11.SubBackBufferHeight);
+  EXPECT_EQ(GD3D11.SubBackBufferTexture, GD3D11.State.TargetTexture[0]);
+  EXPECT_GT(g_GraphicsSystem.FullScreenDisplayRect.right, 0);
+  log = Capture([] { TerminateGraphicsSystem(); });
+  EXPECT_EQ(0, TotalCounts());
+  ChangeWindowMode(1);
+}
+
+}  // namespace

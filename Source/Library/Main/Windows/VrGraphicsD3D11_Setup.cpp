@@ -262,6 +262,12 @@ int Graphics_D3D11_SetupDeviceFormats() {
   if (D3D11_CreateDeviceObjects() != 0) return -1;
   if (Graphics_D3D11_OutputWindow_Add(GetDrawWindowHandle(), 1) < 0) return -1;
   GRAPHICS_SYSTEM_STATE& system = g_GraphicsSystem;
+  // Exclusive full screen shows on the display that holds the window.
+  if (!IsWindowModeActive() && GetFullScreenResolutionMode() != 0 && GD3D11.OutputWindows[0].Output) {
+    DXGI_OUTPUT_DESC output{};
+    if (DXGIOutput_GetDesc(GD3D11.OutputWindows[0].Output, &output) == S_OK)
+      system.FullScreenDisplayRect = output.DesktopCoordinates;
+  }
   system.NativeSubtractBlend = 1;
   system.SquareTextureOnly = 0;
   system.NoHalfPixelOffset = 1;
