@@ -160,25 +160,12 @@ CommandResult Result(bool result) { return result ? COMMAND_DONE : COMMAND_WAIT;
 
 // --------------------------------------------------------- compiled codes
 
-bool TestNumber(int op, int32_t x, int32_t y) {
-  switch (op) {
-    case 0: return x > y;
-    case 1: return x >= y;
-    case 2: return x == y;
-    case 3: return x <= y;
-    case 4: return x < y;
-    case 5: return x != y;
-    case 6: return (x & y) == y;
-    default: return false;
-  }
-}
-
 CommandResult CompiledBranchOne(EventInterpreter& interp, EventCommand& command, int op) {
   int32_t level = 0;
   if (!BranchLevel(command, level)) return EventInterpreterAbortDamaged(interp), COMMAND_DONE;
   interp.branchTable[level] = BRANCH_CLOSED;
   const std::vector<int32_t>& j = command.JumpInfo;
-  interp.pc = TestNumber(op, *command.OperandAddresses[0], *command.OperandAddresses[1]) ? j[6] : j[10];
+  interp.pc = NumberComparisonHolds(op, *command.OperandAddresses[0], *command.OperandAddresses[1]) ? j[6] : j[10];
   return COMMAND_CONTINUE;
 }
 

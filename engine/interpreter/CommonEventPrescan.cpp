@@ -268,66 +268,22 @@ void CompileDatabaseOperation(EventCommand& command, VariableStore& store, int32
   SetCode(command, CODE_DATABASE_WRITE + ((flags >> 12) & 15));
 }
 
-int32_t LoopDescriptor(const EventCommand& command) {
-  return command.Indent * 10 + (command.Code() == 170 ? 1 : 0);
-}
-
 void CompileLabelJump(std::vector<EventCommand>& list, int32_t at) {
   EventCommand& jump = list[at];
   jump.JumpInfo.clear();
   if (jump.Texts.empty() || jump.Texts[0].find('\\') != std::string::npos) return;
-  const std::string& name = jump.Texts[0];
-  std::vector<int32_t> open;
+  const std::string name = jump.Texts[0];
   std::deque<int32_t> adjust;
-  int32_t label = -1;
-  bool afterJump = false;
-  for (int32_t i = 0; i < static_cast<int32_t>(list.size()); ++i) {
-    const EventCommand& command = list[i];
-    const int32_t code = command.Code();
-    const bool start = code == 170 || code == 179 || code == CODE_LOOP_ZERO;
-    if (i == at) {
-      if (label >= 0) break;
-      afterJump = true;
-      continue;
-    }
-    if (code == 212 && label < 0 && !command.Texts.empty() && command.Texts[0] == name) {
-      label = i;
-      if (afterJump) break;
-      continue;
-    }
-    if (!start && !IsLoopEnd(code)) continue;
-    if (label < 0 && !afterJump) {  // before both: only the open loops count
-      if (start) open.push_back(LoopDescriptor(command));
-      else if (!open.empty()) open.pop_back();
-    } else if (!afterJump) {  // from the label to the jump
-      if (start) {
-        open.push_back(LoopDescriptor(command));
-        adjust.push_front(-1);
-      } else if (!open.empty()) {
-        adjust.push_front(open.back());
-        open.pop_back();
-      }
-    } else {  // from the jump to the label
-      if (start) {
-        open.push_back(LoopDescriptor(command));
-        adjust.push_back(LoopDescriptor(command));
-      } else {
-        if (!open.empty()) open.pop_back();
-        adjust.push_back(-1);
-      }
-    }
-  }
+  const int32_t label = ScanLabelJump(
+      list, at, [&name](const EventCommand& command) { return !command.Texts.empty() && command.Texts[0] == name; },
+      adjust);
   if (label < 0) return;
-  jump.JumpInfo = {1, label, static_cast<int32_t>(adjust.size())};
+  std::vector<int32_t> info = {1, label, static_cast<int32_t>(adjust.size())};
   for (int32_t d : adjust) {
-    if (d == -1) {
-      jump.JumpInfo.push_back(-1);
-      jump.JumpInfo.push_back(-1);
-    } else {
-      jump.JumpInfo.push_back(d / 10);
-      jump.JumpInfo.push_back(d % 10 == 1 ? 2000000000 : 0);
-    }
+    info.push_back(d == LABEL_POP_MARKER ? -1 : d / 10);
+    info.push_back(d == LABEL_POP_MARKER ? -1 : d % 10 == 1 ? 2000000000 : 0);
   }
+  list[at].JumpInfo = std::move(info);
 }
 
 // false when a value-watch debug text asks that nothing be compiled.

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <vector>
 
 #include "engine/data/EventCommand.h"
@@ -24,7 +26,15 @@ inline constexpr int32_t CODE_ELSE_COMPILED = 420000;
 inline constexpr int32_t CODE_ENDLESS_LOOP_END = 498000;
 inline constexpr int32_t CODE_COUNTED_LOOP_END = 498001;
 
+inline constexpr int32_t LABEL_POP_MARKER = -1;
+
 void PrescanCommonEvents(VariableStore& store);
+// The index of the label a jump at jumpAt goes to (the first before the
+// jump, else the first after it), or -1; adjust gets the loop-stack changes
+// in the order they apply: pop markers and loop descriptors (indent x 10,
+// + 1 for an endless loop).
+int32_t ScanLabelJump(const std::vector<EventCommand>& list, int32_t jumpAt,
+                      const std::function<bool(const EventCommand&)>& isLabel, std::deque<int32_t>& adjust);
 // The prescan of one command list of common event `commonEvent`.
 void PrescanCommandList(std::vector<EventCommand>& commands, VariableStore& store, int32_t commonEvent);
 // Turns compiled commands back into their user codes (J and A emptied).

@@ -6,19 +6,6 @@
 
 namespace {
 
-bool NumberHolds(int op, int32_t x, int32_t y) {
-  switch (op) {
-    case 0: return x > y;
-    case 1: return x >= y;
-    case 2: return x == y;
-    case 3: return x <= y;
-    case 4: return x < y;
-    case 5: return x != y;
-    case 6: return (x & y) == y;
-    default: return false;
-  }
-}
-
 bool StringHolds(int op, const std::string& s, const std::string& r) {
   switch (op) {
     case 0: return s == r;
@@ -43,7 +30,7 @@ bool StoreCase(EventInterpreter& interp, int32_t result) {
 void CompiledNumberBranch(EventInterpreter& interp, const EventCommand& command) {
   const std::vector<int32_t>& j = command.JumpInfo;
   for (int32_t k = 0; k < j[1]; ++k) {
-    if (NumberHolds(j[2 + k], *command.OperandAddresses[2 * k], *command.OperandAddresses[2 * k + 1])) {
+    if (NumberComparisonHolds(j[2 + k], *command.OperandAddresses[2 * k], *command.OperandAddresses[2 * k + 1])) {
       interp.pc = j[6 + k];
       return;
     }
@@ -67,7 +54,7 @@ bool CommandBranchByNumber(EventInterpreter& interp) {
     const int32_t x = EventInterpreterGetValue(interp, command.Argument(2 + 3 * k));
     const int32_t right = command.Argument(3 + 3 * k);
     const int32_t y = flags & 0x10 ? right : EventInterpreterGetValue(interp, right);
-    if (NumberHolds(flags & 15, x, y)) result = k + 1;
+    if (NumberComparisonHolds(flags & 15, x, y)) result = k + 1;
   }
   return StoreCase(interp, result);
 }

@@ -247,18 +247,8 @@ void EventInterpreterFinish(EventInterpreter& interp) {
 namespace {
 
 bool AutoStartConditionHolds(const CommonEvent& event) {
-  const int32_t x = GetVariableById(Variables, event.ConditionVariableId);
-  const int32_t y = event.ConditionValue;
-  switch (event.ComparisonOperator()) {
-    case 0: return x > y;
-    case 1: return x >= y;
-    case 2: return x == y;
-    case 3: return x <= y;
-    case 4: return x < y;
-    case 5: return x != y;
-    case 6: return (x & y) == y;
-    default: return false;
-  }
+  return NumberComparisonHolds(event.ComparisonOperator(), GetVariableById(Variables, event.ConditionVariableId),
+                               event.ConditionValue);
 }
 
 void StartOwnCommands(EventInterpreter& interp, int32_t mapEvent, int32_t commonEvent,

@@ -123,6 +123,21 @@ void RepairOperandAddresses(EventCommand& copy, const EventCommand& source);
 // Whether the reset is pending (the scene goes back to the start).
 bool ResetIsPending();
 
+// The number comparisons of branches and start conditions: 0 >, 1 >=, 2 =,
+// 3 <=, 4 <, 5 not equal, 6 all bits of y set in x; others never hold.
+inline bool NumberComparisonHolds(int op, int32_t x, int32_t y) {
+  switch (op) {
+    case 0: return x > y;
+    case 1: return x >= y;
+    case 2: return x == y;
+    case 3: return x <= y;
+    case 4: return x < y;
+    case 5: return x != y;
+    case 6: return (x & y) == y;
+    default: return false;
+  }
+}
+
 // ---------------------------------------------------------------- run loop
 void EventInterpreterRun(EventInterpreter& interp);
 bool EventInterpreterDispatch(EventInterpreter& interp);

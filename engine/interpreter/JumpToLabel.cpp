@@ -1,13 +1,15 @@
 // Command 213: a jump to the label of the same name, popping and pushing
 // loop levels so that the loop stacks match the loops around the label.
 #include <deque>
+#include <functional>
 
+#include "engine/interpreter/CommonEventPrescan.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
 
 namespace {
 
-constexpr int32_t kPopMarker = -1;
+constexpr int32_t kPopMarker = LABEL_POP_MARKER;
 
 bool IsLoopStart(int32_t code) { return code == 170 || code == 179 || code == 179000; }
 bool IsLoopEnd(int32_t code) { return code == 498 || code == 498000 || code == 498001; }
@@ -39,9 +41,10 @@ void ApplyCompiled(EventInterpreter& interp, const std::vector<int32_t>& j) {
   interp.pc = j[1];
 }
 
-// The label's index and the stack adjustments, by scanning the list.
-int32_t ScanForLabel(EventInterpreter& interp, const std::string& name, std::deque<int32_t>& adjust) {
-  const std::vector<EventCommand>& list = *interp.commands;
+}  // namespace
+
+int32_t ScanLabelJump(const std::vector<EventCommand>& list, int32_t jumpAt,
+                      const std::function<bool(const EventCommand&)>& isLabel, std::deque<int32_t>& adjust) {
   enum Phase { BEFORE, LABEL_TO_JUMP, AFTER } phase = BEFORE;
   std::vector<int32_t> open;
   const auto pop = [&open] {
@@ -53,12 +56,12 @@ int32_t ScanForLabel(EventInterpreter& interp, const std::string& name, std::deq
   for (int32_t i = 0; i < static_cast<int32_t>(list.size()); ++i) {
     const EventCommand& command = list[i];
     const int32_t code = command.Code();
-    if (i == interp.pc && phase != AFTER) {
+    if (i == jumpAt && phase != AFTER) {
       if (phase == LABEL_TO_JUMP) return label;
       phase = AFTER;
       continue;
     }
-    if (code == 212 && (phase == BEFORE || phase == AFTER) && LabelName(interp, command) == name) {
+    if (code == 212 && phase != LABEL_TO_JUMP && isLabel(command)) {
       label = i;
       if (phase == AFTER) return label;
       phase = LABEL_TO_JUMP;
@@ -85,10 +88,8 @@ int32_t ScanForLabel(EventInterpreter& interp, const std::string& name, std::deq
       adjust.push_back(kPopMarker);
     }
   }
-  return phase == LABEL_TO_JUMP ? label : -1;
+  return -1;
 }
-
-}  // namespace
 
 bool CommandJumpToLabel(EventInterpreter& interp) {
   const EventCommand& command = *interp.currentCommand;
@@ -98,7 +99,9 @@ bool CommandJumpToLabel(EventInterpreter& interp) {
     return true;
   }
   std::deque<int32_t> adjust;
-  const int32_t label = ScanForLabel(interp, LabelName(interp, command), adjust);
+  const std::string name = LabelName(interp, command);
+  const int32_t label = ScanLabelJump(
+      *interp.commands, interp.pc, [&](const EventCommand& at) { return LabelName(interp, at) == name; }, adjust);
   if (label < 0) return true;
   for (int32_t d : adjust) {
     if (d == kPopMarker)

@@ -174,6 +174,17 @@ TEST_P(ControlFlowTest, LabelsIntoAndOutOfLoops) {
   EXPECT_EQ(Var(4), 2);
 }
 
+TEST_P(ControlFlowTest, TheLabelBeforeTheJumpWins) {
+  // v1 counts the passes through the first label: the jump goes back to it
+  // twice (not forward to the later label of the same name)
+  Load(0,
+       {Label("x"), Add(V + 1, 1), If(V + 1, 4, 3), Case(1, 0), Jump("x", 1), EndIf(0), Label("x"), Add(V + 2, 1)},
+       GetParam());
+  RunToEnd(0);
+  EXPECT_EQ(Var(1), 3);
+  EXPECT_EQ(Var(2), 1);
+}
+
 TEST_P(ControlFlowTest, WaitsCountInSixtiethsByTheFrameDivisor) {
   FrameDivisor = 2;
   Load(0, {Add(V + 1, 1), Cmd({180, 3}), Add(V + 1, 1)}, GetParam());
