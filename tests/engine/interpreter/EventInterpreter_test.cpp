@@ -6,7 +6,11 @@
 #include "engine/data/Database.h"
 #include "engine/data/ErrorReportHook.h"
 #include "engine/interpreter/InterpreterReports.h"
+#include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterServices.h"
+#include "engine/shell/FrameUpdate.h"
+#include "engine/shell/GameScene.h"
+#include "engine/shell/InputPoll.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
@@ -416,6 +420,92 @@ TEST_F(InterpreterTest, ChildrenKeepTheirCallerAcrossCopies) {
   EventInterpreter* second = &parent.children[1];
   parent.children.pop_front();
   EXPECT_EQ(&parent.children[0], second);
+}
+
+// ------------------------------------------------------------ map events
+
+std::vector<EventCommand> SelfCallingPage;
+const std::vector<EventCommand>* PageOfAnyEvent(int32_t, int32_t) { return &SelfCallingPage; }
+
+TEST_F(InterpreterTest, SelfCallingMapEventIsRefusedAtTheNestingLimit) {
+  SelfCallingPage = {Add(V + 1, 1), Cmd({210, -1, 0}), End()};
+  const InterpreterNeighbourTable kept = InterpreterNeighbours;
+  InterpreterNeighbours.MapEventPage = &PageOfAnyEvent;
+  EventInterpreter interp;
+  std::vector<EventCommand> list = SelfCallingPage;
+  EventInterpreterStart(interp, 7, -1, &list);
+  FrameStepCounter = 0;
+  EventInterpreterRun(interp);
+  InterpreterNeighbours = kept;
+  EXPECT_EQ(Var(1), 502);  // the top level and 501 nested calls
+  EXPECT_EQ(LastRuntimeError.Count, 1);
+  EXPECT_EQ(interp.commands, nullptr);
+}
+
+TEST_F(InterpreterTest, EraseFromACommonEventIsReportedOnce) {
+  Load(0, {Cmd({173, -1, 0}), Cmd({180, 1}), Cmd({173, -1, 0}), Add(V + 1, 1)}, false);
+  EventInterpreter interp;
+  EventInterpreterStart(interp, -1, 0, &CommonEvents[0].Commands);
+  for (int frame = 0; frame < 4; ++frame) {
+    FrameStepCounter = 0;
+    EventInterpreterRun(interp);
+  }
+  EXPECT_EQ(Var(1), 1);  // the event goes on after the refusals
+  EXPECT_EQ(LastRuntimeError.Count, 2);  // one per erase command
+}
+
+// ------------------------------------------------------------ frame
+
+TEST_F(InterpreterTest, ParallelCommonEventsAreReArmedEveryFrame) {
+  CommonEvents[2].StartCondition = 2;
+  Load(2, {Add(V + 2, 1), Cmd({180, 1}), Add(V + 2, 10)}, true);
+  CommonEvents[3].StartCondition = 3;
+  Load(3, {Add(V + 3, 1)}, true);
+  BuildParallelCommonEvents();
+  EventInterpreterSetup(MainInterpreter, 1);
+  GameScene scene;
+  for (int frame = 0; frame < 4; ++frame) {
+    FrameStepCounter = 0;
+    RunFrameInterpreters(scene);
+  }
+  EXPECT_EQ(Var(2), 22);  // frames 1 and 3 start it, 2 and 4 finish it
+  EXPECT_EQ(Var(3), 4);
+}
+
+// ------------------------------------------------------------ database
+
+TEST_F(InterpreterTest, CompiledDatabaseAccessByZero) {
+  ChangeableDatabase.Types.resize(1);
+  ChangeableDatabase.Types[0].FieldCodes = {1000};
+  ChangeableDatabase.Types[0].Entries.resize(2, MakeEmptyDatabaseEntry(ChangeableDatabase.Types[0]));
+  ChangeableDatabase.Types[0].Entries[1].Numbers[0] = 9;
+  // cell op= v1 for entry 1: modulo 0 sets 1; division by 0 leaves the value
+  Load(0, {Cmd({250, 0, 1, 0, 5 << 4, V + 1}), Cmd({250, 0, 1, 0, (4 << 4) | (1 << 12), V + 2})}, true);
+  ASSERT_EQ(CommonEvents[0].Commands[0].Code(), CODE_DATABASE_WRITE);
+  Variables.Sets[0][2] = 7;
+  RunToEnd(0);
+  EXPECT_EQ(ChangeableDatabase.Types[0].Entries[1].Numbers[0], 1);
+  EXPECT_EQ(Var(2), 7);  // read with divide: v2 / 1 = 7
+}
+
+// ------------------------------------------------------------ key input
+
+TEST_F(InterpreterTest, PovReadsByKind) {
+  const struct {
+    int32_t pov;
+    int sub;
+    int32_t value;
+  } cases[] = {{4500, 1, 0}, {4500, 2, 9}, {9000, 1, 6}, {31500, 2, 7}, {31500, 3, 8}, {13500, 4, 2}, {0, 8, 0}};
+  for (const auto& c : cases) {
+    InputState.PadPov = c.pov;
+    InputState.PovCentred = 0;
+    Load(0, {Cmd({123, V + 1, (5 << 8) | c.sub})}, false);
+    EventInterpreter interp;
+    EventInterpreterStart(interp, -1, 0, &CommonEvents[0].Commands);
+    EventInterpreterPollKeyInput(interp);
+    EXPECT_EQ(Var(1), c.value) << c.pov << " " << c.sub;
+  }
+  InputState.PovCentred = 1;
 }
 
 }  // namespace
