@@ -16,6 +16,7 @@ constexpr REFERENCE_TIME kMinimumPeriod = 30000;
 
 std::atomic<int> g_NoDevice{0};
 std::atomic<int> g_Held{0};
+std::atomic<UINT32> g_AlignedFrames{0};
 std::mutex g_ClientsLock;
 std::vector<IMMNotificationClient*> g_Clients;
 
@@ -79,6 +80,11 @@ class AudioClient final : public IAudioClient {
       open_ = true;
     }
     if (mode != AUDCLNT_SHAREMODE_SHARED || !MatchesDevice(*format)) return AUDCLNT_E_UNSUPPORTED_FORMAT;
+    const UINT32 aligned = g_AlignedFrames;
+    if (aligned != 0 && (duration * device_.rate + 5000000) / 10000000 != aligned) {
+      bufferFrames_ = aligned;  // what GetBufferSize reports after the refusal
+      return AUDCLNT_E_BUFFER_SIZE_NOT_ALIGNED;
+    }
     if (duration < kMinimumPeriod) duration = kMinimumPeriod;
     // The queue must hold more than the device takes at a time.
     bufferFrames_ = static_cast<UINT32>(duration * device_.rate / 10000000);
@@ -88,7 +94,7 @@ class AudioClient final : public IAudioClient {
     return S_OK;
   }
   HRESULT GetBufferSize(UINT32* frames) override {
-    if (!initialised_) return AUDCLNT_E_NOT_INITIALIZED;
+    if (!initialised_ && bufferFrames_ == 0) return AUDCLNT_E_NOT_INITIALIZED;
     *frames = bufferFrames_;
     return S_OK;
   }
@@ -227,3 +233,4 @@ void MMDevice_NotifyDefaultDeviceChanged(EDataFlow flow, ERole role) {
 
 void MMDevice_SetNoDevice(int noDevice) { g_NoDevice = noDevice; }
 void AudioClient_SetHeld(int held) { g_Held = held; }
+void AudioClient_SetAlignedFrames(UINT32 frames) { g_AlignedFrames = frames; }

@@ -118,3 +118,7 @@ void MMDevice_SetNoDevice(int noDevice);
 // 1 holds the client: its buffer reads as full and its clock is absent, so
 // that nothing is mixed behind the caller's back.
 void AudioClient_SetHeld(int held);
+// Frames (not 0) that the device's buffer must come to: a shared client
+// asked for another duration refuses it as not aligned and reports these
+// frames as its buffer size, as devices with a fixed period do.
+void AudioClient_SetAlignedFrames(UINT32 frames);

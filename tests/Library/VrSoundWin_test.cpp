@@ -95,6 +95,16 @@ std::u16string StartOnDirectSound(const DirectSoundFaults& faults, int* silentPl
 
 bool Has(const std::u16string& log, const char16_t* text) { return log.find(text) != std::u16string::npos; }
 
+template <size_t N>
+void ExpectInOrder(const std::u16string& log, const char16_t* const (&lines)[N]) {
+  size_t at = 0;
+  for (const char16_t* line : lines) {
+    const size_t found = log.find(line, at);
+    ASSERT_NE(found, std::u16string::npos) << std::string(line, line + std::char_traits<char16_t>::length(line));
+    at = found;
+  }
+}
+
 }  // namespace
 
 TEST(DirectSoundOutput, StartLogsDevicesAndCapabilitiesAndPlaysSilence) {
@@ -114,12 +124,7 @@ TEST(DirectSoundOutput, StartLogsDevicesAndCapabilitiesAndPlaysSilence) {
       u"DirectSound の初期化は正常に終了しました",
       u"DirectSound の終了処理は正常に終了しました",
   };
-  size_t at = 0;
-  for (const char16_t* line : lines) {
-    const size_t found = log.find(line, at);
-    ASSERT_NE(found, std::u16string::npos) << std::string(line, line + std::char_traits<char16_t>::length(line));
-    at = found;
-  }
+  ExpectInOrder(log, lines);
   EXPECT_FALSE(Has(log, u"無音バッファ"));
 }
 
@@ -143,4 +148,31 @@ TEST(DirectSoundOutput, RefusedSilentBufferOrFormatStillStarts) {
     if (c.logged) EXPECT_TRUE(Has(log, c.logged));
     EXPECT_TRUE(Has(log, u"DirectSound の初期化は正常に終了しました"));
   }
+}
+
+// A device that wants its buffer aligned to its period: the client is made
+// again with the latency of the 448 frames it reports at 48000 Hz.
+TEST(WasapiOutput, UnalignedBufferIsRetriedWithTheDevicesLatency) {
+  AudioClient_SetAlignedFrames(448);
+  const std::u16string log = CaptureLibraryLog([] {
+    SetSoundProcessorCountForTest(1);
+    ASSERT_EQ(StartSoundSystem(), 0);
+    EXPECT_EQ(SoundSysData.Output.SelfMixing.load(), 1);
+    EXPECT_EQ(SoundSysData.Output.MixFormat.nSamplesPerSec, 48000u);
+    EXPECT_EQ(EndSoundSystem(), 0);
+    SetSoundProcessorCountForTest(0);
+  });
+  AudioClient_SetAlignedFrames(0);
+  const char16_t* lines[] = {
+      u"デフォルト遅延時間 : 10.000 ms",
+      u"遅延時間           : 10.000 ms",
+      u"データ形式         : 浮動小数点型",
+      u"AUDCLNT_E_BUFFER_SIZE_NOT_ALIGNED エラーで失敗しました、遅延時間を調整します",
+      u"オーディオクライアントのバッファサンプル数 : 448 sample",
+      u"調整後の遅延時間   : 9333.3 μs ( 9.333 ms )",
+      u"動作モード         : 共有モード",
+      u"WASAPI の初期化は正常に終了しました",
+  };
+  ExpectInOrder(log, lines);
+  EXPECT_FALSE(Has(log, u"DirectSound"));
 }

@@ -162,6 +162,39 @@ void TakeMixFormat(const WAVEFORMATEX* mix) {
                           : mix->wFormatTag == WAVE_FORMAT_IEEE_FLOAT;
 }
 
+HRESULT ActivateClient() {
+  WasapiState& w = g_Wasapi;
+  void* client = nullptr;
+  const HRESULT hr = w.Device->Activate(IID_IAudioClient, CLSCTX_ALL, nullptr, &client);
+  if (SUCCEEDED(hr)) w.Client = static_cast<IAudioClient*>(client);
+  return hr;
+}
+
+// The latency that fills a buffer of `frames` exactly, truncated.
+REFERENCE_TIME AlignedLatency(UINT32 frames, DWORD rate) {
+  return static_cast<REFERENCE_TIME>(static_cast<__int128>(10000000) * frames / (rate ? rate : 1));
+}
+
+// Initialises the client in shared mode; a device that wants its buffer
+// aligned to its period gets the latency of the buffer it reports, on a new
+// client, once.  -1 when a new client cannot be had.
+int InitializeClient(const WAVEFORMATEX* mix, HRESULT* result) {
+  WasapiState& w = g_Wasapi;
+  *result = w.Client->Initialize(AUDCLNT_SHAREMODE_SHARED, 0, w.Latency, 0, mix, nullptr);
+  if (*result != AUDCLNT_E_BUFFER_SIZE_NOT_ALIGNED) return 0;
+  WriteLogUTF16LE(
+      u"オーディオクライアントの初期化が AUDCLNT_E_BUFFER_SIZE_NOT_ALIGNED エラーで失敗しました、遅延時間を調整します");
+  UINT32 frames = 0;
+  w.Client->GetBufferSize(&frames);
+  WriteLogFmtUTF16LE(u"オーディオクライアントのバッファサンプル数 : %d sample", static_cast<int>(frames));
+  w.Latency = AlignedLatency(frames, mix->nSamplesPerSec);
+  WriteLogFmtUTF16LE(u"調整後の遅延時間   : %.1f μs ( %.3f ms )", w.Latency / 10.0, w.Latency / 10000.0);
+  ReleaseObject(w.Client);
+  if (FAILED(ActivateClient())) return -1;
+  *result = w.Client->Initialize(AUDCLNT_SHAREMODE_SHARED, 0, w.Latency, 0, mix, nullptr);
+  return 0;
+}
+
 int StartClientAndThread() {
   WasapiState& w = g_Wasapi;
   const SOUND_OUTPUT_STATE& o = SoundSysData.Output;
@@ -205,10 +238,7 @@ int StartWasapiOutput() {
     return GiveUp(u"IMMDevice の取得に失敗しました\n");
   WCHAR name[256];
   if (SUCCEEDED(w.Device->GetFriendlyName(name, 256))) WriteLogFmtUTF16LE(u"デバイス名 : %s", name);
-  void* client = nullptr;
-  if (FAILED(w.Device->Activate(IID_IAudioClient, CLSCTX_ALL, nullptr, &client)))
-    return GiveUp(u"オーディオクライアントの取得に失敗しました\n");
-  w.Client = static_cast<IAudioClient*>(client);
+  if (FAILED(ActivateClient())) return GiveUp(u"オーディオクライアントの取得に失敗しました\n");
   REFERENCE_TIME defaultPeriod = 0, minimumPeriod = 0;
   w.Client->GetDevicePeriod(&defaultPeriod, &minimumPeriod);
   WriteLogFmtUTF16LE(u"デフォルト遅延時間 : %.3f ms", defaultPeriod / 10000.0);
@@ -220,8 +250,12 @@ int StartWasapiOutput() {
     return GiveUp(u"WASAPI の共有モードのサウンドフォーマットの取得に失敗しました\n");
   TakeMixFormat(mix);
   LogFormat();
-  const HRESULT hr = w.Client->Initialize(AUDCLNT_SHAREMODE_SHARED, 0, w.Latency, 0, mix, nullptr);
+  HRESULT hr = S_OK;
+  const int activated = InitializeClient(mix, &hr);
   CoTaskMemFree(mix);
+  // Without a new client shared mode has nothing to fall back to: given up,
+  // so that the output start moves on instead of asking again.
+  if (activated != 0) return GiveUp(u"オーディオクライアントの再取得に失敗しました\n");
   if (FAILED(hr)) {
     WriteLogFmtUTF16LE(u"オーディオクライアントの初期化に失敗しました　エラーコード：%08x", static_cast<unsigned>(hr));
     return GiveUp(nullptr);
