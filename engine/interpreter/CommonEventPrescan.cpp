@@ -4,6 +4,8 @@
 #include <deque>
 #include <string>
 
+#include "VrWindow.h"
+#include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/CommonEvent.h"
 #include "engine/data/Database.h"
 #include "engine/interpreter/VariableStore.h"
@@ -13,6 +15,8 @@ namespace {
 
 constexpr int32_t kMaxCompiledConditions = 4;
 constexpr size_t kMaxCompiledHeaders = 5;
+constexpr size_t kEventsPerPump = 40;
+constexpr int kValueWatchNoticeMs = 400;
 
 bool StartsWith(const EventCommand& command, const char* prefix) {
   return !command.Texts.empty() && command.Texts[0].rfind(prefix, 0) == 0;
@@ -335,12 +339,17 @@ void PrescanCommonEvents(VariableStore& store) {
   for (CommonEvent& event : CommonEvents) UncompileCommandList(event.Commands);
   const std::vector<CommonEvent> aside = CommonEvents;
   for (size_t c = 0; c < CommonEvents.size(); ++c) {
+    if (c % kEventsPerPump == 0) ViRer::PumpWindowMessages();  // the window stays responsive
     std::vector<EventCommand>& list = CommonEvents[c].Commands;
     CompileCommentRuns(list);
     CompileContinueTargets(list);
     CompileLoopEnds(list);
     if (!CompileCommands(list, store, static_cast<int32_t>(c))) {
       CommonEvents = aside;  // a watched value: every common event runs uncompiled
+      ViRer::SetMainWindowTitle(
+          GetMessageTextUtf8(u"* ValWatch機能が使われているためコモンイベント高速化「オフ」で起動します。"));
+      ViRer::PumpWindowMessages();
+      ViRer::WaitMilliSeconds(kValueWatchNoticeMs);
       return;
     }
   }
