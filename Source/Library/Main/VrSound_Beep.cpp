@@ -9,6 +9,7 @@ namespace ViRer {
 
 namespace {
 
+const char kSource[] = "VrSound_Beep.cpp";
 constexpr int kTimerMs = 16;
 
 // True once `ms` have passed since `start`, or when the clock went back.
@@ -45,6 +46,8 @@ void ServiceBeep(BEEP_BUFFER* beep) {
 
 }  // namespace
 
+// Under the Sound type lock: the stream thread, started just before, already
+// services the beep buffers.
 int CreateBeepBuffers() {
   WAVEFORMATEX f{};
   f.wFormatTag = WAVE_FORMAT_PCM;
@@ -53,13 +56,17 @@ int CreateBeepBuffers() {
   f.wBitsPerSample = 16;
   f.nBlockAlign = 2;
   f.nAvgBytesPerSec = 88200;
+  int result = 0;
+  LibCriticalSection_Enter(&SoundTypeLock(), kSource, __LINE__);
   for (BEEP_BUFFER& beep : SoundSysData.Beep) {
     if (beep.Buffer.Valid || SetupSoundBuffer(&beep.Buffer, BEEP_RING_SAMPLES * 2, &f, nullptr, 1, 0, 0) != 0) {
       WriteLogUTF16LE(u"BEEP音用のサウンドバッファの作成に失敗しました\n");
-      return -1;
+      result = -1;
+      break;
     }
   }
-  return 0;
+  LibCriticalSection_Leave(&SoundTypeLock());
+  return result;
 }
 
 void ReleaseBeepBuffers() {
