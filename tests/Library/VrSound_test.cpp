@@ -659,3 +659,41 @@ TEST_F(SoundHarness, SeekPastTheEndKeepsPlaying) {
   EXPECT_EQ(Pull(1)[0], 1000);
   FreeHandle(h);
 }
+
+// Plays of a normal sound over its buffers: the top flag restarts a buffer
+// that still plays, without it the play is refused quietly; a stopped
+// one-buffer sound resumes; the default frequency and a play time move only
+// what they should.
+TEST_F(SoundHarness, NormalSoundPlaysRestartsResumesAndSeeksItsLastBuffer) {
+  const Bytes image = RampWave(1000);
+  for (int top : {0, 1}) {
+    const int s = LoadSoundHandleFromMemImage(image.data(), static_cast<int>(image.size()), 3, -1);
+    ASSERT_NE(s, -1);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(PlaySoundHandle(s, DX_PLAYTYPE_BACK, 1), 0);
+    Pull(100);
+    EXPECT_EQ(PlaySoundHandle(s, DX_PLAYTYPE_BACK, top), 0);
+    EXPECT_EQ(Pull(1)[0], top ? 0 + 100 + 100 : 3 * 100) << top;
+    FreeHandle(s);
+  }
+  const int one = LoadSoundHandleFromMemImage(image.data(), static_cast<int>(image.size()), 1, -1);
+  ASSERT_EQ(PlaySoundHandle(one, DX_PLAYTYPE_BACK, 1), 0);
+  Pull(100);
+  ASSERT_EQ(StopSoundHandle(one), 0);
+  ASSERT_EQ(PlaySoundHandle(one, DX_PLAYTYPE_BACK, 0), 0);
+  EXPECT_EQ(Pull(1)[0], 100);
+  ASSERT_EQ(SetSoundHandleFrequency(22050, one), 0);
+  ASSERT_EQ(SetSoundHandleFrequency(-1, one), 0);
+  const auto out = Pull(2);
+  EXPECT_EQ(out[2] - out[0], 1);
+  FreeHandle(one);
+
+  const int two = LoadSoundHandleFromMemImage(image.data(), static_cast<int>(image.size()), 2, -1);
+  ASSERT_EQ(PlaySoundHandle(two, DX_PLAYTYPE_BACK, 1), 0);
+  ASSERT_EQ(PlaySoundHandle(two, DX_PLAYTYPE_BACK, 1), 0);
+  const SOUND_HANDLE_DATA* rec = GetSoundRecord(two);
+  const int last = rec->LastPlayBuffer;
+  ASSERT_EQ(SetSoundHandlePlayTime(10, two), 0);  // 441 samples
+  EXPECT_EQ(rec->Buffer[last].PlayPos, 441);
+  EXPECT_EQ(rec->Buffer[1 - last].PlayPos, 0);
+  FreeHandle(two);
+}
