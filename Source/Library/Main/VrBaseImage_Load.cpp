@@ -4,6 +4,8 @@
 
 #include "VrBaseImage.h"
 #include "VrBaseImageWin.h"
+#include "VrBaseImageWin_DIB.h"
+#include "VrUseCLib_Codecs.h"
 #include "VrMemory.h"
 #include "VrUseCLib.h"
 
@@ -11,7 +13,18 @@ namespace ViRer {
 
 BASEIMAGE_LOAD_SETTINGS g_BaseImageLoadSettings = {0, 0, 0, 0};
 
-const IMAGE_LOADER IMAGE_LOADER_TABLE[] = {LoadPngImage, LoadPngImageByLibpng, nullptr};
+const IMAGE_LOADER IMAGE_LOADER_TABLE[] = {
+    LoadBmpImage,
+    LoadJpegImage,
+    LoadPngImage,
+    LoadPngImageByLibpng,
+    LoadTgaImage,
+    LoadDdsImage,
+    LoadTiffImage,
+    LoadBgraImage,
+    LoadDbimImage,
+    nullptr,
+};
 
 BYTE CLAMP_TABLE[1280];
 int YUV_TABLES[5][256];
@@ -163,8 +176,6 @@ int DecodeImageStream(BASEIMAGE_LOAD_PARAMS* params, IMAGE_STREAM_FUNCTIONS* str
 int LoadImageToBaseImageOrDIB(BASEIMAGE_LOAD_PARAMS* params, const WCHAR* path, const void* data, size_t size,
                               int fromMemory, int wantDIB, int mirror, int skipColorKey, BASEIMAGE* image,
                               BITMAPINFO** bitmapInfo, void** bits) {
-  (void)bitmapInfo;
-  (void)bits;
   BYTE* fileBuffer = nullptr;
   if (!fromMemory) {
     if (!path) return -1;
@@ -185,11 +196,10 @@ int LoadImageToBaseImageOrDIB(BASEIMAGE_LOAD_PARAMS* params, const WCHAR* path, 
   int result = found;
   if (found == 0 && !params->infoOnly) {
     result = ApplyLoadConversions(params, &decoded, mirror, skipColorKey);
-    // The DIB exchange is not part of this library build: a DIB is refused.
-    if (result == 0 && wantDIB) result = -1;
+    if (result == 0 && wantDIB) result = HandOutBaseImageAsDIB(&decoded, bitmapInfo, bits);
     if (result != 0) FreeTrackedMemory(decoded.pixels);
   }
-  if (result == 0) *image = decoded;
+  if (result == 0 && !wantDIB) *image = decoded;
   FreeTrackedMemory(fileBuffer);
   return result;
 }

@@ -1,0 +1,24 @@
+// Video frame conversions: six YUV layouts to XRGB32 pixels of an image, or
+// to a Y plane and an interleaved UV plane.  Widths and heights not a
+// multiple of the chroma block leave the last pixels unconverted.
+#pragma once
+
+#include "VrBaseImage.h"
+
+namespace ViRer {
+
+int YuvNV11ToXRGB32(const BYTE* source, int width, int height, BASEIMAGE* destination);
+int YuvNV12ToXRGB32(const BYTE* source, int width, int height, BASEIMAGE* destination);
+int YuvYV12ToXRGB32(const BYTE* source, int width, int height, BASEIMAGE* destination);
+int YuvYUY2ToXRGB32(const BYTE* source, int width, int height, BASEIMAGE* destination);
+int YuvUYVYToXRGB32(const BYTE* source, int width, int height, BASEIMAGE* destination);
+int YuvYVYUToXRGB32(const BYTE* source, int width, int height, BASEIMAGE* destination);
+
+int YuvNV11ToPlanes(const BYTE* source, int width, int height, BYTE* yPlane, BYTE* uvPlane);
+int YuvNV12ToPlanes(const BYTE* source, int width, int height, BYTE* yPlane, BYTE* uvPlane);
+int YuvYV12ToPlanes(const BYTE* source, int width, int height, BYTE* yPlane, BYTE* uvPlane);
+int YuvYUY2ToPlanes(const BYTE* source, int width, int height, BYTE* yPlane, BYTE* uvPlane);
+int YuvUYVYToPlanes(const BYTE* source, int width, int height, BYTE* yPlane, BYTE* uvPlane);
+int YuvYVYUToPlanes(const BYTE* source, int width, int height, BYTE* yPlane, BYTE* uvPlane);
+
+}  // namespace ViRer

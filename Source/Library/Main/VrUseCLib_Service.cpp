@@ -1,0 +1,34 @@
+// Small routines of the codec module: the 64-bit remainder of the text
+// formatter, the GUID comparison, and the stream helpers the decoders share.
+#include <cstring>
+
+#include "VrUseCLib_Codecs.h"
+
+namespace ViRer {
+
+DWORD Remainder64(const ULONGLONG* value, DWORD divisor) {
+  return divisor ? static_cast<DWORD>(*value % divisor) : 0;
+}
+
+int GuidsDiffer(const GUID& a, const GUID& b) {
+  DWORD wa[4], wb[4];
+  std::memcpy(wa, &a, sizeof(wa));
+  std::memcpy(wb, &b, sizeof(wb));
+  for (int i = 0; i < 4; ++i) {
+    if (wa[i] != wb[i]) return 1;
+  }
+  return 0;
+}
+
+LONGLONG MeasureImageStream(IMAGE_STREAM_FUNCTIONS* stream) {
+  stream->functions.Seek(stream->handle, 0, 2);
+  const LONGLONG end = stream->functions.Tell(stream->handle);
+  stream->functions.Seek(stream->handle, 0, 0);
+  return end;
+}
+
+bool ReadImageStream(IMAGE_STREAM_FUNCTIONS* stream, void* buffer, size_t size) {
+  return size == 0 || stream->functions.Read(buffer, 1, size, stream->handle) == size;
+}
+
+}  // namespace ViRer

@@ -1,0 +1,175 @@
+// Memory device contexts and DIB sections.
+#include <cstring>
+#include <iterator>
+#include <new>
+
+#include "platform/gdi/GDI_Internal.h"
+#include "platform/module/Module.h"
+
+namespace {
+
+// The bitmap a new context holds before anything is selected.
+GdiSection g_DefaultBitmap{kGdiSectionMagic, 1, 1, true, 1, {}, {}, 0, 4, std::vector<BYTE>(4)};
+
+bool LayoutSupported(const BITMAPINFOHEADER& h) {
+  switch (h.biBitCount) {
+    case 1: case 4: case 8: case 24: return h.biCompression == BI_RGB;
+    case 16: case 32: return h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS;
+    default: return false;
+  }
+}
+
+void TakeLayout(const BITMAPINFO* info, GdiSection* s) {
+  const BITMAPINFOHEADER& h = info->bmiHeader;
+  if (h.biCompression == BI_BITFIELDS) {
+    std::memcpy(s->masks, reinterpret_cast<const BYTE*>(info) + sizeof(BITMAPINFOHEADER), sizeof(s->masks));
+  } else if (h.biBitCount == 16) {
+    s->masks[0] = 0x7C00, s->masks[1] = 0x3E0, s->masks[2] = 0x1F;
+  } else if (h.biBitCount == 32) {
+    s->masks[0] = 0xFF0000, s->masks[1] = 0xFF00, s->masks[2] = 0xFF;
+  }
+  if (h.biBitCount <= 8) {
+    const int most = 1 << h.biBitCount;
+    s->paletteCount = h.biClrUsed && static_cast<int>(h.biClrUsed) < most ? static_cast<int>(h.biClrUsed) : most;
+    std::memcpy(s->palette, reinterpret_cast<const BYTE*>(info) + h.biSize, sizeof(RGBQUAD) * s->paletteCount);
+  }
+}
+
+}  // namespace
+
+GdiSection* Gdi_Section(HGDIOBJ object) {
+  auto* s = static_cast<GdiSection*>(object);
+  return s && s->magic == kGdiSectionMagic ? s : nullptr;
+}
+
+GdiContext* Gdi_Context(HDC dc) {
+  auto* c = reinterpret_cast<GdiContext*>(dc);
+  return c && c->magic == kGdiContextMagic ? c : nullptr;
+}
+
+size_t Gdi_DibRowBytes(int bitCount, int width) {
+  return (static_cast<size_t>(bitCount) * static_cast<size_t>(width) + 31) / 32 * 4;
+}
+
+HDC WINAPI CreateCompatibleDC(HDC) {
+  auto* c = new (std::nothrow) GdiContext{kGdiContextMagic, &g_DefaultBitmap};
+  return reinterpret_cast<HDC>(c);
+}
+
+BOOL WINAPI DeleteDC(HDC dc) {
+  GdiContext* c = Gdi_Context(dc);
+  if (!c) return FALSE;
+  c->magic = 0;
+  delete c;
+  return TRUE;
+}
+
+HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE, DWORD) {
+  if (bits) *bits = nullptr;
+  if (!info || !LayoutSupported(info->bmiHeader)) return nullptr;
+  const BITMAPINFOHEADER& h = info->bmiHeader;
+  const LONGLONG height = h.biHeight < 0 ? -static_cast<LONGLONG>(h.biHeight) : h.biHeight;
+  if (h.biWidth <= 0 || height <= 0 || h.biWidth > 65536 || height > 65536) return nullptr;
+  const size_t rowBytes = Gdi_DibRowBytes(h.biBitCount, h.biWidth);
+  if (rowBytes * static_cast<size_t>(height) > (size_t{1} << 30)) return nullptr;
+  auto* s = new (std::nothrow) GdiSection{};
+  if (!s) return nullptr;
+  s->magic = kGdiSectionMagic;
+  s->width = h.biWidth;
+  s->height = static_cast<int>(height);
+  s->topDown = h.biHeight < 0;
+  s->bitCount = h.biBitCount;
+  s->rowBytes = rowBytes;
+  TakeLayout(info, s);
+  s->bits.assign(rowBytes * static_cast<size_t>(height), 0);
+  if (bits) *bits = s->bits.data();
+  return reinterpret_cast<HBITMAP>(s);
+}
+
+BOOL WINAPI DeleteObject(HGDIOBJ object) {
+  GdiSection* s = Gdi_Section(object);
+  if (!s || s == &g_DefaultBitmap) return FALSE;
+  s->magic = 0;
+  delete s;
+  return TRUE;
+}
+
+HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
+  GdiContext* c = Gdi_Context(dc);
+  GdiSection* s = Gdi_Section(object);
+  if (!c || !s) return nullptr;
+  GdiSection* old = c->selected;
+  c->selected = s;
+  return old;
+}
+
+int WINAPI GetObjectA(HANDLE object, int size, LPVOID buffer) {
+  GdiSection* s = Gdi_Section(object);
+  if (!s || !buffer || size < static_cast<int>(sizeof(BITMAP))) return 0;
+  BITMAP bm{0, s->width, s->height, static_cast<LONG>(s->rowBytes), 1, static_cast<WORD>(s->bitCount),
+            s->bits.data()};
+  std::memcpy(buffer, &bm, sizeof(bm));
+  return sizeof(bm);
+}
+
+int WINAPI GetObjectW(HANDLE object, int size, LPVOID buffer) { return GetObjectA(object, size, buffer); }
+
+namespace {
+
+// Copies source pixels (sx0 + dx * sxStep, sy0 + dy * syStep) to the
+// selected section at (x + dx, y + dy), clipped to both.
+int DrawInto(HDC dc, int x, int y, int width, int height, const GdiSourceImage& src, int sx0, int sy0,
+             int srcWidth, int srcHeight) {
+  GdiContext* c = Gdi_Context(dc);
+  if (!c || c->selected == &g_DefaultBitmap) return 0;
+  GdiSection* s = c->selected;
+  for (int dy = 0; dy < height; ++dy) {
+    const int ty = y + dy;
+    const LONGLONG sy = sy0 + (srcHeight < 0 ? -1 : 1) * (static_cast<LONGLONG>(dy) * (srcHeight < 0 ? -srcHeight : srcHeight) / height);
+    if (ty < 0 || ty >= s->height || sy < 0 || sy >= src.height) continue;
+    for (int dx = 0; dx < width; ++dx) {
+      const int tx = x + dx;
+      const LONGLONG sx = sx0 + (srcWidth < 0 ? -1 : 1) * (static_cast<LONGLONG>(dx) * (srcWidth < 0 ? -srcWidth : srcWidth) / width);
+      if (tx < 0 || tx >= s->width || sx < 0 || sx >= src.width) continue;
+      Gdi_StorePixel(s, tx, ty, src, static_cast<size_t>(sy) * src.width + static_cast<size_t>(sx));
+    }
+  }
+  return height;
+}
+
+}  // namespace
+
+int WINAPI SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int srcX, int srcY, UINT,
+                             UINT lines, const void* bits, const BITMAPINFO* info, UINT) {
+  GdiSourceImage src;
+  if (!bits || !info || width == 0 || height == 0 || !Gdi_DecodeSource(info, bits, lines, &src)) return 0;
+  const int w = static_cast<int>(width > 65536 ? 65536 : width), h = static_cast<int>(height > 65536 ? 65536 : height);
+  return DrawInto(dc, x, y, w, h, src, srcX, srcY, w, h) ? static_cast<int>(lines) : 0;
+}
+
+int WINAPI StretchDIBits(HDC dc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth,
+                         int srcHeight, const void* bits, const BITMAPINFO* info, UINT, DWORD) {
+  GdiSourceImage src;
+  if (!bits || !info || width == 0 || height == 0 || !Gdi_DecodeSource(info, bits, 0xFFFFFFFFu, &src)) return 0;
+  // A negative destination size mirrors as well; two mirrorings cancel.
+  if (width < 0) width = -width, srcWidth = -srcWidth;
+  if (height < 0) height = -height;
+  if (width > 65536 || height > 65536) return 0;
+  return DrawInto(dc, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight);
+}
+
+const PlatformModuleExport* Gdi_ModuleExports(std::size_t* count) {
+  static const PlatformModuleExport kExports[] = {
+      {"gdi32.dll", "CreateCompatibleDC", PlatformModule_Proc(&CreateCompatibleDC)},
+      {"gdi32.dll", "DeleteDC", PlatformModule_Proc(&DeleteDC)},
+      {"gdi32.dll", "CreateDIBSection", PlatformModule_Proc(&CreateDIBSection)},
+      {"gdi32.dll", "DeleteObject", PlatformModule_Proc(&DeleteObject)},
+      {"gdi32.dll", "SelectObject", PlatformModule_Proc(&SelectObject)},
+      {"gdi32.dll", "GetObjectA", PlatformModule_Proc(&GetObjectA)},
+      {"gdi32.dll", "GetObjectW", PlatformModule_Proc(&GetObjectW)},
+      {"gdi32.dll", "SetDIBitsToDevice", PlatformModule_Proc(&SetDIBitsToDevice)},
+      {"gdi32.dll", "StretchDIBits", PlatformModule_Proc(&StretchDIBits)},
+  };
+  *count = std::size(kExports);
+  return kExports;
+}

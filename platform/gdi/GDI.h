@@ -1,0 +1,82 @@
+// The part of GDI that images use: memory device contexts, DIB sections and
+// the drawing of device-independent bitmaps into them (palettes, bottom-up
+// and top-down rows, RLE4 and RLE8, bit fields, mirrored stretching at
+// one-to-one scale).
+#pragma once
+
+#include <cstddef>
+
+#include "platform/base/WinTypes.h"
+
+struct BITMAPINFOHEADER {
+  DWORD biSize;
+  LONG biWidth;
+  LONG biHeight;  // negative: rows top-down
+  WORD biPlanes;
+  WORD biBitCount;
+  DWORD biCompression;
+  DWORD biSizeImage;
+  LONG biXPelsPerMeter;
+  LONG biYPelsPerMeter;
+  DWORD biClrUsed;
+  DWORD biClrImportant;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+struct RGBQUAD {
+  BYTE rgbBlue, rgbGreen, rgbRed, rgbReserved;
+};
+
+struct BITMAPINFO {
+  BITMAPINFOHEADER bmiHeader;
+  RGBQUAD bmiColors[1];
+};
+
+struct BITMAP {
+  LONG bmType;
+  LONG bmWidth;
+  LONG bmHeight;
+  LONG bmWidthBytes;
+  WORD bmPlanes;
+  WORD bmBitsPixel;
+  LPVOID bmBits;
+};
+
+inline constexpr DWORD BI_RGB = 0;
+inline constexpr DWORD BI_RLE8 = 1;
+inline constexpr DWORD BI_RLE4 = 2;
+inline constexpr DWORD BI_BITFIELDS = 3;
+inline constexpr UINT DIB_RGB_COLORS = 0;
+inline constexpr DWORD SRCCOPY = 0x00CC0020;
+
+HDC WINAPI CreateCompatibleDC(HDC dc);
+BOOL WINAPI DeleteDC(HDC dc);
+// Sections of 1, 4, 8, 16, 24 and 32 bits, compression BI_RGB or (16 and
+// 32 bits) BI_BITFIELDS; the bits are cleared.
+HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                                DWORD offset);
+BOOL WINAPI DeleteObject(HGDIOBJ object);
+HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
+// A BITMAP record of a section; the bytes written, 0 for anything else.
+int WINAPI GetObjectA(HANDLE object, int size, LPVOID buffer);
+int WINAPI GetObjectW(HANDLE object, int size, LPVOID buffer);
+// Draws a DIB into the section selected into the context; the scan lines
+// drawn, 0 on failure.  RLE bits are bounded by biSizeImage.
+int WINAPI SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int srcX, int srcY,
+                             UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
+// As above with a source rectangle that may be mirrored (negative width or
+// height); scaling is nearest-pixel.
+int WINAPI StretchDIBits(HDC dc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth,
+                         int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+
+// Bytes of one DIB row: bit count x width bits rounded up to 4 bytes.
+size_t Gdi_DibRowBytes(int bitCount, int width);
+// Expands RLE8 (bitsPerIndex 8) or RLE4 (4) data into one index byte per
+// pixel, rows top-down at outPitch in a cleared buffer of width x height.
+// Runs, literal runs and deltas stop at the buffer ends, and the input is
+// never read past size.  Rows are filled bottom-up unless topDown.
+void Gdi_ExpandRle(const BYTE* data, size_t size, int bitsPerIndex, int width, int height, bool topDown, BYTE* out,
+                   size_t outPitch);
+
+struct PlatformModuleExport;
+const PlatformModuleExport* Gdi_ModuleExports(std::size_t* count);

@@ -1,0 +1,40 @@
+// The objects behind the GDI handles.
+#pragma once
+
+#include <vector>
+
+#include "platform/gdi/GDI.h"
+
+struct GdiSection {
+  DWORD magic;
+  int width, height;  // height positive
+  bool topDown;
+  int bitCount;
+  DWORD masks[3];  // red, green, blue (16 and 32 bits)
+  RGBQUAD palette[256];
+  int paletteCount;
+  size_t rowBytes;
+  std::vector<BYTE> bits;
+};
+
+struct GdiContext {
+  DWORD magic;
+  GdiSection* selected;
+};
+
+inline constexpr DWORD kGdiSectionMagic = 0x42444953;  // "SIDB"
+inline constexpr DWORD kGdiContextMagic = 0x43444D47;  // "GMDC"
+
+GdiSection* Gdi_Section(HGDIOBJ object);
+GdiContext* Gdi_Context(HDC dc);
+
+// A source DIB decoded to top-down 0x00RRGGBB pixels, with palette indices
+// kept for palette sources; false for layouts that cannot be drawn.
+struct GdiSourceImage {
+  int width = 0, height = 0;
+  std::vector<DWORD> rgb;
+  std::vector<BYTE> indices;  // palette sources only
+};
+bool Gdi_DecodeSource(const BITMAPINFO* info, const void* bits, UINT lines, GdiSourceImage* image);
+// Stores one source pixel into the section.
+void Gdi_StorePixel(GdiSection* section, int x, int y, const GdiSourceImage& source, size_t sourceIndex);
