@@ -422,6 +422,35 @@ TEST_F(InterpreterTest, ChildrenKeepTheirCallerAcrossCopies) {
   EXPECT_EQ(&parent.children[0], second);
 }
 
+// ------------------------------------------------------------ own forms
+
+TEST_F(InterpreterTest, RelativeIdsNameTheRunningEvent) {
+  EventInterpreter common;  // common event 2, no map event
+  common.commonEvent = 2;
+  common.ownerMap = 4;
+  EventInterpreterSetValue(common, 1600011, 5);
+  EXPECT_EQ(GetVariableById(Variables, 15000211), 5);
+  EXPECT_EQ(EventInterpreterGetValue(common, 1600011), 5);
+  EXPECT_EQ(EventInterpreterGetValue(common, 1100003), 1000000 - 10 + 3);  // below 1000000: itself
+  EventInterpreterSetValue(common, 1100003, 1);  // no map event: refused
+  EXPECT_EQ(LastRuntimeError.Count, 1);
+  EventInterpreterSetString(common, 1600005, "own");
+  EXPECT_EQ(GetStringVariableById(Variables, 15000205), "own");
+
+  EventInterpreter mapEvent;  // map event 12 on map 4
+  mapEvent.mapEvent = 12;
+  mapEvent.ownerMap = 4;
+  EventInterpreterSetValue(mapEvent, 1100003, 9);
+  ASSERT_GT(Variables.MapSelf.size(), 4u);
+  EXPECT_EQ(Variables.MapSelf[4][12][3], 9);  // on the owner's map, not the current one
+  EXPECT_EQ(EventInterpreterGetValue(mapEvent, 1100003), 9);
+  EXPECT_EQ(EventInterpreterGetValue(mapEvent, 1600007), 0);  // no common event: 14999907 reads 0
+  EXPECT_EQ(EventInterpreterGetValue(mapEvent, 999999), 999999);
+  EXPECT_EQ(EventInterpreterGetValue(mapEvent, -5), -5);
+  EXPECT_EQ(EventInterpreterGetCharacter(mapEvent, -3), nullptr);  // no party
+  EXPECT_EQ(EventInterpreterGetCharacter(mapEvent, -2), &Player);
+}
+
 // ------------------------------------------------------------ map events
 
 std::vector<EventCommand> SelfCallingPage;
