@@ -451,6 +451,44 @@ TEST_F(InterpreterTest, RelativeIdsNameTheRunningEvent) {
   EXPECT_EQ(EventInterpreterGetCharacter(mapEvent, -2), &Player);
 }
 
+TEST_F(InterpreterTest, WatchedWritesAreLoggedWhileTheDebugWindowIsShown) {
+  ValueWatchList = {2000001};
+  DebugText.clear();
+  EventInterpreter interp;
+  EventInterpreterSetValue(interp, V + 1, 3);
+  EXPECT_TRUE(DebugText.empty());  // the window is closed
+  DebugWindowShown = 1;
+  CurrentEventLocation = {-1, 2, 7};
+  EventInterpreterSetValue(interp, V + 1, 4);
+  EventInterpreterSetValue(interp, V + 2, 4);
+  DebugWindowShown = 0;
+  ValueWatchList.clear();
+  EXPECT_NE(DebugText.find("2000001"), std::string::npos);
+  EXPECT_EQ(DebugText.find("2000002"), std::string::npos);
+  EXPECT_EQ(DebugText.substr(DebugText.size() - 2), "\r\n");
+}
+
+// ------------------------------------------------------------ main interpreter
+
+TEST_F(InterpreterTest, MainInterpreterStartsReservedThenAutoStartEvents) {
+  CommonEvents[1].StartCondition = 0x21;  // auto-start while v9 == 0
+  CommonEvents[1].ConditionVariableId = V + 9;
+  Load(1, {Add(V + 1, 1), Cmd({121, V + 9, 1, 0, 0})}, true);
+  Load(2, {Add(V + 2, 1), Cmd({211, 600001})}, true);  // reserves common event 3
+  Load(3, {Add(V + 3, 1)}, true);
+  EventInterpreterSetup(MainInterpreter, 1);
+  ASSERT_EQ(MainInterpreter.autoCommons.size(), 1u);
+  ReservedCommonEvent = 2;
+  for (int frame = 0; frame < 5; ++frame) {
+    FrameStepCounter = 0;
+    EventInterpreterRun(MainInterpreter);
+  }
+  EXPECT_EQ(Var(2), 1);
+  EXPECT_EQ(Var(3), 1);
+  EXPECT_EQ(Var(1), 1);  // its condition no longer holds after the first run
+  EXPECT_EQ(ReservedCommonEvent, -1);
+}
+
 // ------------------------------------------------------------ map events
 
 std::vector<EventCommand> SelfCallingPage;
