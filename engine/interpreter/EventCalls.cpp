@@ -39,6 +39,7 @@ void RenewCommonEventLists(uintptr_t oldBegin, size_t count) {
   RenewCommands(MainInterpreter, oldBegin, count);
   for (ParallelCommonEntry& entry : ParallelCommonEvents)
     if (entry.Interpreter) RenewCommands(*entry.Interpreter, oldBegin, count);
+  ParallelCommonEventsFollowMove();
 }
 
 int32_t CommonSelfId(int32_t event, int32_t slot) {

@@ -9,7 +9,12 @@ std::vector<ParallelCommonEntry> ParallelCommonEvents;
 
 namespace {
 bool ParallelListBuilt = false;
+// The list of common events the entries were built for: a new list (the
+// common events loaded again) builds the entries anew.
+const CommonEvent* ParallelListBase = nullptr;
 }
+
+void ParallelCommonEventsFollowMove() { ParallelListBase = CommonEvents.data(); }
 
 void BuildParallelCommonEvents() {
   ParallelCommonEvents.clear();
@@ -22,6 +27,7 @@ void BuildParallelCommonEvents() {
     ParallelCommonEvents.push_back(std::move(entry));
   }
   ParallelListBuilt = true;
+  ParallelListBase = CommonEvents.data();
 }
 
 void RunParallelCommonEvent(ParallelCommonEntry& entry) {
@@ -36,7 +42,7 @@ void RunParallelCommonEvent(ParallelCommonEntry& entry) {
 void RunFrameInterpreters(GameScene& scene) {
   UpdateStartTimeUs = static_cast<int64_t>(scene.Pacing.FrameStartUs);
   EventInterpreterRun(MainInterpreter);
-  if (!ParallelListBuilt) BuildParallelCommonEvents();
+  if (!ParallelListBuilt || ParallelListBase != CommonEvents.data()) BuildParallelCommonEvents();
   // Running may change the list: each pass looks at it anew.
   for (size_t i = 0; i < ParallelCommonEvents.size(); ++i) {
     if (GameLoadedFlag || SystemRuntime.ResetPending || SystemRuntime.Scene <= 0) return;

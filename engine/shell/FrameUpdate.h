@@ -23,6 +23,9 @@ extern int64_t UpdateStartTimeUs;
 
 // One entry per common event whose start kind is parallel (2 or 3).
 void BuildParallelCommonEvents();
+// The list of common events moved without being loaded again (an import
+// renewed the interpreters' lists): the entries stay.
+void ParallelCommonEventsFollowMove();
 // Re-arms an idle entry on its common event and runs it.
 void RunParallelCommonEvent(ParallelCommonEntry& entry);
 // The main interpreter, then every parallel common event in list order.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "engine/data/CommonEvent.h"
@@ -116,6 +117,46 @@ TEST_F(FixtureGameTest, CommonEventsComputeCallAndSaveTheirResults) {
   ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
   EXPECT_EQ(GetStringVariableById(Variables, 3000001), "hello");
   EXPECT_EQ(GetVariableById(Variables, 2000002), 55);
+}
+
+TEST_F(FixtureGameTest, ACommonFileIsImportedOnceAndCalled) {
+  CommonEvent extra;
+  extra.Name = "extra";
+  EventCommand add;
+  add.Arguments = {121, 2000005, 1, 0, 1 << 8};
+  extra.Commands = {add, EventCommand()};
+  TerminateCommandList(extra.Commands);
+  const std::vector<uint8_t> bytes = WriteCommonEventImportFile({extra}, FixtureTextForm{});
+  fs::create_directories("Data");
+  FILE* file = fopen("Data/Extra.common", "wb");
+  ASSERT_NE(file, nullptr);
+  fwrite(bytes.data(), 1, bytes.size(), file);
+  fclose(file);
+
+  const std::string description = "game\nutf8 1\neditor 231\n" + SystemDatabaseText() +
+                                  "common 0 \"main\"\n"
+                                  "cmd 0 300 0 0 \"Data/Extra.common\"\n"
+                                  "cmd 0 300 0 0 \"Data/Extra.common\"\n"
+                                  "cmd 0 300 0 0 \"extra\"\n"
+                                  "cmd 0 0\n";
+  std::string error;
+  ASSERT_TRUE(CompileGameFixture(description, "Data/", GameFixtureOptions{}, &error)) << error;
+  ASSERT_TRUE(LoadAllDatabases(1, "Data/"));
+  ASSERT_TRUE(LoadCommonEvents(CommonEvents, "Data/BasicData/CommonEvent.dat"));
+  VariableStoreInit(Variables);
+  PrescanCommonEvents(Variables);
+  SystemRuntime.Scene = 1;
+  CurrentMap.MapNumber = 0;
+  EventInterpreterSetup(MainInterpreter, 1);
+  EventInterpreterStart(MainInterpreter, -1, 0, &CommonEvents[0].Commands);
+  for (int frame = 0; frame < 3; ++frame) {
+    FrameStepCounter = 0;
+    EventInterpreterRun(MainInterpreter);
+  }
+  EXPECT_EQ(CommonEvents.size(), 2u);  // appended once
+  EXPECT_EQ(GetVariableById(Variables, 2000005), 3);
+  EXPECT_EQ(CommonEventNameMap["extra"], 1);
+  EXPECT_EQ(Variables.CommonSelf.size(), 2u);
 }
 
 }  // namespace
