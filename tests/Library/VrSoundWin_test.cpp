@@ -145,7 +145,9 @@ TEST(DirectSoundOutput, RefusedSilentBufferOrFormatStillStarts) {
     int silentPlays = -1;
     const std::u16string log = StartOnDirectSound(c.faults, &silentPlays);
     EXPECT_EQ(silentPlays, c.silentPlays);
-    if (c.logged) EXPECT_TRUE(Has(log, c.logged));
+    if (c.logged) {
+      EXPECT_TRUE(Has(log, c.logged));
+    }
     EXPECT_TRUE(Has(log, u"DirectSound の初期化は正常に終了しました"));
   }
 }
