@@ -4,16 +4,21 @@
 // present of a cleared screen.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "fixtures/LogCapture.h"
 #include "VrASyncLoad.h"
 #include "VrBaseImage.h"
 #include "VrGraphics.h"
+#include "VrLog.h"
 #include "VrGraphicsD3D11.h"
 #include "VrWindow.h"
 #include "VrWindow_Hooks.h"
@@ -25,11 +30,23 @@ using namespace ViRer;
 
 namespace {
 
-// The log with its line ends as "\n".
+// The log of the body with its line ends as "\n", through a log file of
+// this process's own (test processes run side by side in one folder).
 std::u16string Capture(const std::function<void()>& body) {
-  std::u16string log = CaptureLibraryLog(body), lines;
-  for (char16_t unit : log)
+  const std::string name = "VrGraphicsD3D11_test_" + std::to_string(getpid()) + ".log";
+  const std::u16string path(name.begin(), name.end());
+  LibraryLog_Start(path.c_str());
+  body();
+  LibraryLog_End();
+  std::ifstream file(name, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  file.close();
+  std::remove(name.c_str());
+  std::u16string lines;
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    char16_t unit = char16_t(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
     if (unit != u'\r') lines += unit;
+  }
   return lines;
 }
 
