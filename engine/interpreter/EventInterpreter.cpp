@@ -188,6 +188,8 @@ void EventInterpreterDestroy(EventInterpreter& interp) {
     EventInterpreterSetString(interp, interp.textInputTarget, interp.textInputText);
   }
   interp.children.clear();
+  // Reports name the running interpreter: never one that no longer exists.
+  if (CurrentInterpreter == &interp) CurrentInterpreter = interp.caller;
 }
 
 void EventInterpreterSetup(EventInterpreter& interp, int isMain) {

@@ -262,6 +262,7 @@ TEST_F(InterpreterTest, CallsPassArgumentsAndReturnAValue) {
   EXPECT_EQ(GetStringVariableById(Variables, 15000205), "x");
   EXPECT_EQ(GetStringVariableById(Variables, 15000206), "from var");
   EXPECT_EQ(GetVariableById(Variables, 15000011), 3);  // the caller's own slot 11
+  EXPECT_EQ(CurrentInterpreter, nullptr);  // the ended interpreters are no longer named by reports
 }
 
 TEST_F(InterpreterTest, RelativeCallsAreLimitedToTheCommonEvents) {
