@@ -6,9 +6,11 @@
 
 #include "platform/dsound/DSound.h"
 #include "platform/wasapi/Wasapi.h"
+#include "VrFile.h"
 #include "VrMemory.h"
 #include "VrSound.h"
 #include "VrSoundWin.h"
+#include "fixtures/ArchiveWriter.h"
 #include "fixtures/SoundFiles.h"
 
 using namespace ViRer;
@@ -696,4 +698,40 @@ TEST_F(SoundHarness, NormalSoundPlaysRestartsResumesAndSeeksItsLastBuffer) {
   EXPECT_EQ(rec->Buffer[last].PlayPos, 441);
   EXPECT_EQ(rec->Buffer[1 - last].PlayPos, 0);
   FreeHandle(two);
+}
+
+// Sounds inside a data archive load by their paths: an Ogg Vorbis file
+// decoded whole, a WAVE file streamed from the open archive member.
+TEST_F(SoundHarness, SoundsInsideADataArchiveLoadByTheirPaths) {
+  ScratchFolder dir;
+  const std::string src = dir.Path("src.wav"), ogg = dir.Path("se.ogg");
+  ASSERT_TRUE(RunTool("sox -n -r 44100 -c 1 -b 16 '" + src + "' synth 0.25 sine 440"));
+  ASSERT_TRUE(RunTool("oggenc -Q -o '" + ogg + "' '" + src + "'"));
+  const Bytes ramp = OffsetRampWave(3000, 0);
+  SetUseArchiveFlag(1);
+  SetArchiveFileExtension("zark");
+  SetArchiveKeyText("");
+  ASSERT_TRUE(WriteBytesToFile(dir.Path("Data.zark"),
+                               BuildArchive({{"SE/se.ogg", ReadFileBytes(ogg), false},
+                                             {"BGM/ramp.wav", ramp, false}},
+                                            {true, false, false, "", 0})));
+  const std::string oggPath = dir.Path("Data/SE/se.ogg"), wavPath = dir.Path("Data/BGM/ramp.WAV");
+  const std::u16string oggWide(oggPath.begin(), oggPath.end()), wavWide(wavPath.begin(), wavPath.end());
+  const int se = LoadSoundMem(oggWide.c_str(), 1);
+  ASSERT_NE(se, -1);
+  EXPECT_EQ(GetSoundRecord(se)->Type, SOUNDTYPE_NORMAL);
+  EXPECT_EQ(GetSoundHandleTotalSamples(se), 11025);
+  const int bgm = LoadSoundFileAsStreamW(wavWide.c_str());
+  ASSERT_NE(bgm, -1);
+  EXPECT_EQ(GetSoundRecord(bgm)->Stream.Sources[0].DataType, DX_SOUNDDATATYPE_FILE);
+  ASSERT_EQ(SetSoundHandlePlayPosition(1234 * 2, bgm), 0);
+  ASSERT_EQ(PlaySoundHandle(bgm, DX_PLAYTYPE_BACK, 0), 0);
+  ProcessStreamAndBeepSounds();
+  const auto out = Pull(3);
+  EXPECT_EQ(out[0], 1234);
+  EXPECT_EQ(out[4], 1236);
+  FreeHandle(se);
+  FreeHandle(bgm);
+  SetUseArchiveFlag(0);
+  TerminateFileSystem();
 }
