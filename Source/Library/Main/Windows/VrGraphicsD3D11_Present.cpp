@@ -1,5 +1,6 @@
 // Present: the sub back buffer copied into the main swap chain with the
 // window's scale, then the swap chain presented.
+#include "VrBaseImage.h"
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11.h"
 #include "VrWinAPI.h"
@@ -69,6 +70,20 @@ void ClipToBuffer(PresentRects& rects, UINT bufferWidth, UINT bufferHeight) {
   }
 }
 
+// A window with a transparent colour or per-pixel alpha shows the screen
+// through the window code: the back screen's pixels are read and handed to it.
+int UpdateLayeredWindow(D3D11_OUTPUT_WINDOW& main) {
+  if (g_GraphicsScreen.VSync && main.Output) DXGIOutput_WaitForVBlank(main.Output);
+  ID3D11Texture2D* screen = GD3D11.SubBackBufferTexture ? GD3D11.SubBackBufferTexture : main.BackBuffer;
+  BASEIMAGE view{};
+  ID3D11Texture2D* staging = nullptr;
+  if (!screen || Graphics_D3D11_MapTextureForRead(screen, 0, 0, nullptr, &view, &staging) != 0) return -1;
+  UpdateTransColorWindow(&view);
+  D3D11Ctx_Unmap_ASync(staging, 0, 0);
+  D3D11Tex2D_Release(staging);
+  return 0;
+}
+
 }  // namespace
 
 int Graphics_D3D11_Present() {
@@ -102,7 +117,9 @@ int Graphics_D3D11_Present() {
                                 main.BackBufferRTV, &rects.destination, g_GraphicsScreen.ScalingFilter != 1, 0,
                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
   }
-  if (main.SwapChain) {
+  if (g_WindowSystemState.TransColorWindowFlag || g_WindowSystemState.PerPixelAlphaWindowFlag) {
+    if (UpdateLayeredWindow(main) != 0) return -1;
+  } else if (main.SwapChain) {
     int vsync = g_GraphicsScreen.VSync ? 1 : 0;
     if (DXGISwapChain_Present(main.SwapChain, UINT(vsync), 0) != S_OK) return -1;
     if (GetAlwaysRunFlag() && vsync && g_WindowSystemState.MinimizedFlag && main.Output)
