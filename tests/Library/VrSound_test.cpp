@@ -735,3 +735,28 @@ TEST_F(SoundHarness, SoundsInsideADataArchiveLoadByTheirPaths) {
   SetUseArchiveFlag(0);
   TerminateFileSystem();
 }
+
+// Back at its own rate from a half position, a buffer keeps resampling (and
+// so its half step) until its position is set.
+TEST_F(SoundHarness, OwnRateAfterAnotherKeepsTheFractionUntilThePositionIsSet) {
+  const WAVEFORMATEX f = Mono16(44100);
+  SOUNDBUFFER a{};
+  ASSERT_EQ(SetupSoundBuffer(&a, 2 * 100, &f, nullptr, 1, 0, 0), 0);
+  std::vector<std::int16_t> v(100);
+  for (int i = 0; i < 100; ++i) v[i] = static_cast<std::int16_t>(100 * i);
+  Fill(&a, v);
+  SetSoundBufferFrequency(&a, 22050);
+  PlaySoundBuffer(&a, 0);
+  Pull(1);
+  SetSoundBufferFrequency(&a, 44100);
+  EXPECT_EQ(a.ResamplingFlag, 1);
+  auto out = Pull(2);
+  EXPECT_EQ(out[0], 50);
+  EXPECT_EQ(out[2], 150);
+  ASSERT_EQ(SetSoundBufferPosition(&a, 10 * 2), 0);
+  EXPECT_EQ(a.ResamplingFlag, 0);
+  out = Pull(2);
+  EXPECT_EQ(out[0], 1000);
+  EXPECT_EQ(out[2], 1100);
+  ReleaseSoundBuffer(&a);
+}
