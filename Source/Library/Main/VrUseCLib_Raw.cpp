@@ -55,22 +55,40 @@ bool ReadDbimFormat(IMAGE_STREAM_FUNCTIONS* s, COLOR_FORMAT* f) {
   return ReadImageStream(s, f->palette, size_t{4} << f->bitDepth);
 }
 
-// Pixel bytes that the fields describe: pitch x height per level and face
-// at most, and at least the rows of the first image.
+// Colour-format fields the pixel readers can use: channel layouts of 1 to 4
+// channels of 8, 16 or 32 bits, or masks with shifts and widths inside the
+// pixel.
+bool FormatFieldsSane(const COLOR_FORMAT& f) {
+  if (f.kind != 0) return true;
+  if (f.channelCount != 0 && f.channelBits != 0) {
+    return f.channelCount <= 4 && (f.channelBits == 8 || f.channelBits == 16 || f.channelBits == 32) &&
+           f.bytesPerPixel == f.channelCount * f.channelBits / 8;
+  }
+  if (f.bitDepth == 0 || f.bitDepth > 32 || f.bytesPerPixel == 0 || f.bytesPerPixel > 4) return false;
+  const BYTE fields[5][2] = {{f.redShift, f.redWidth}, {f.greenShift, f.greenWidth}, {f.blueShift, f.blueWidth},
+                             {f.alphaShift, f.alphaWidth}, {f.unusedShift, f.unusedWidth}};
+  for (const auto& field : fields) {
+    if (field[0] > 31 || field[1] > 32 || field[0] + field[1] > 32) return false;
+  }
+  return true;
+}
+
+// The fields against the data: a sane size, a pitch that holds a row, and
+// every level and face (as the image's users size them) within the data.
 bool DbimFieldsFit(const BASEIMAGE& image, ULONGLONG dataSize) {
   const COLOR_FORMAT& f = image.format;
   if (image.width <= 0 || image.height <= 0 || static_cast<DWORD>(image.width) > kMaxSide ||
       static_cast<DWORD>(image.height) > kMaxSide || image.mipCount < 0 || image.mipCount > 32 ||
-      (image.cubeFaceCount != 0 && image.cubeFaceCount != 6) || f.kind > 7) {
+      (image.cubeFaceCount != 0 && image.cubeFaceCount != 6) || f.kind > 7 || !FormatFieldsSane(f)) {
     return false;
   }
-  if (f.kind != 0) return true;  // block layouts are sized by the block decoder
-  const ULONGLONG bpp = f.bytesPerPixel ? f.bytesPerPixel : 0;
-  const ULONGLONG bitsPerPixel = f.bitDepth ? f.bitDepth : bpp * 8;
-  if (bitsPerPixel == 0 || bitsPerPixel > 128) return false;
-  const ULONGLONG rowBytes = (bitsPerPixel * image.width + 7) / 8;
-  if (image.pitch < 0 || static_cast<ULONGLONG>(image.pitch) < rowBytes) return false;
-  return static_cast<ULONGLONG>(image.pitch) * image.height <= dataSize;
+  if (f.kind == 0) {
+    const ULONGLONG bitsPerPixel = f.bitDepth ? f.bitDepth : f.bytesPerPixel * 8ULL;
+    if (bitsPerPixel == 0 || bitsPerPixel > 128 || f.bytesPerPixel * 8ULL < bitsPerPixel - 7) return false;
+    if (image.pitch < 0 || static_cast<ULONGLONG>(image.pitch) < (bitsPerPixel * image.width + 7) / 8) return false;
+  }
+  const int bytes = ComputeBaseImageDataSize(&image);
+  return bytes > 0 && static_cast<ULONGLONG>(bytes) <= dataSize;
 }
 
 }  // namespace

@@ -1,0 +1,7 @@
+// Fuzz target: the Jpeg decoder.
+#include "VrUseCLib_Codecs.h"
+#include "fuzz/ImageCodecsFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return FuzzOneImageDecoder(ViRer::LoadJpegImage, data, size);
+}

@@ -1,0 +1,8 @@
+// Fuzz target: the "BGRA" and "DBIM" decoders.
+#include "VrUseCLib_Codecs.h"
+#include "fuzz/ImageCodecsFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzOneImageDecoder(ViRer::LoadBgraImage, data, size);
+  return FuzzOneImageDecoder(ViRer::LoadDbimImage, data, size);
+}
