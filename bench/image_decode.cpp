@@ -1,9 +1,16 @@
 // Decoding a 2048 x 2048 RGBA PNG through the library's loader against
 // libpng called directly, and ConvertImagePixels of a 2048 x 2048 image for
-// the common pairs beside a memcpy of the destination's bytes.  The counters
-// png_vs_libpng and convert_vs_memcpy are the worst ratios of times.
+// the common pairs beside a memcpy of the destination's bytes, and a
+// 2048 x 2048 JPEG through the loader against libjpeg called directly.  The
+// counters png_vs_libpng, convert_vs_memcpy and jpeg_vs_libjpeg are ratios
+// of times (the worst one for the conversions).
 #include <benchmark/benchmark.h>
 #include <png.h>
+
+#include <cstdio>
+extern "C" {
+#include <jpeglib.h>
+}
 
 #include <algorithm>
 #include <chrono>
@@ -189,5 +196,97 @@ void BM_Ratios(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Ratios)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A 2048 x 2048 colour JPEG of the same kind of picture, quality 90, 4:2:0.
+std::vector<BYTE> MakeJpeg() {
+  std::vector<BYTE> rgb(static_cast<size_t>(kSide) * kSide * 3);
+  uint32_t state = 7;
+  for (size_t i = 0; i < rgb.size(); i += 3) {
+    state = state * 1664525u + 1013904223u;
+    const size_t x = (i / 3) % kSide, y = (i / 3) / kSide;
+    rgb[i] = static_cast<BYTE>(x / 8 + ((state >> 28) & 3));
+    rgb[i + 1] = static_cast<BYTE>(y / 8);
+    rgb[i + 2] = static_cast<BYTE>((x ^ y) & 0xF0);
+  }
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr error;
+  cinfo.err = jpeg_std_error(&error);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = cinfo.image_height = kSide;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 90, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = &rgb[static_cast<size_t>(cinfo.next_scanline) * kSide * 3];
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<BYTE> file(out, out + size);
+  std::free(out);
+  return file;
+}
+
+const std::vector<BYTE>& Jpeg() {
+  static const std::vector<BYTE> file = MakeJpeg();
+  return file;
+}
+
+void DecodeJpegThroughLoader() {
+  static const int started = InitializeBaseImageModule();
+  (void)started;
+  BASEIMAGE_LOAD_PARAMS params;
+  InitBaseImageLoadParams(&params, 0);
+  IMAGE_STREAM_FUNCTIONS stream{params.memFunctions, OpenMemStream(Jpeg().data(), Jpeg().size())};
+  BASEIMAGE image;
+  DecodeImageStream(&params, &stream, &image);
+  stream.functions.Close(stream.handle);
+  benchmark::DoNotOptimize(image.pixels);
+  FreeBaseImage(&image);
+}
+
+void DecodeJpegWithLibjpeg() {
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr error;
+  cinfo.err = jpeg_std_error(&error);
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, Jpeg().data(), Jpeg().size());
+  jpeg_read_header(&cinfo, TRUE);
+  jpeg_start_decompress(&cinfo);
+  const size_t pitch = static_cast<size_t>(cinfo.output_width) * cinfo.output_components;
+  std::vector<BYTE> pixels(pitch * cinfo.output_height);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = &pixels[pitch * cinfo.output_scanline];
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  benchmark::DoNotOptimize(pixels.data());
+}
+
+void BM_JpegThroughLoader(benchmark::State& state) {
+  Jpeg();
+  for (auto _ : state) DecodeJpegThroughLoader();
+}
+BENCHMARK(BM_JpegThroughLoader)->Unit(benchmark::kMillisecond);
+
+void BM_JpegLibjpegDirect(benchmark::State& state) {
+  Jpeg();
+  for (auto _ : state) DecodeJpegWithLibjpeg();
+}
+BENCHMARK(BM_JpegLibjpegDirect)->Unit(benchmark::kMillisecond);
+
+void BM_JpegRatio(benchmark::State& state) {
+  Jpeg();
+  for (auto _ : state) {
+    state.counters["jpeg_vs_libjpeg"] = BestTime(DecodeJpegThroughLoader, 5) / BestTime(DecodeJpegWithLibjpeg, 5);
+  }
+}
+BENCHMARK(BM_JpegRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -71,12 +71,8 @@ void JpegStreamSourceSkip(j_decompress_ptr cinfo, long count) {
 
 void JpegStreamSourceTerm(j_decompress_ptr) {}
 
-// One scanline into B, G, R (or grey) bytes of an output row.
+// One RGB or inverted-CMYK scanline into B, G, R bytes of an output row.
 void ConvertScanline(const BYTE* line, int components, JDIMENSION width, BYTE* out) {
-  if (components == 1) {
-    std::memcpy(out, line, width);
-    return;
-  }
   for (JDIMENSION x = 0; x < width; ++x, out += 3) {
     const BYTE* p = line + x * components;
     if (components == 4) {
@@ -106,9 +102,14 @@ int DecodeWithJump(jpeg_decompress_struct* cinfo, JpegErrorRecord* error, IMAGE_
     jpeg_destroy_decompress(cinfo);
     return 0;
   }
+#ifdef JCS_EXTENSIONS
+  // Colour comes out in the image's byte order straight from the library.
+  if (cinfo->out_color_space == JCS_RGB) cinfo->out_color_space = JCS_EXT_BGR;
+#endif
   jpeg_start_decompress(cinfo);
   const int components = cinfo->output_components;
   const int n = components == 4 ? 3 : components;
+  const bool direct = cinfo->out_color_space != JCS_RGB && components != 4;
   const JDIMENSION width = cinfo->output_width, height = cinfo->output_height;
   const size_t pitch = static_cast<size_t>(width) * n;
   JSAMPARRAY line = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
@@ -122,8 +123,9 @@ int DecodeWithJump(jpeg_decompress_struct* cinfo, JpegErrorRecord* error, IMAGE_
   }
   while (cinfo->output_scanline < height) {
     const JDIMENSION row = cinfo->output_scanline;
-    if (jpeg_read_scanlines(cinfo, line, 1) != 1) break;
-    ConvertScanline(line[0], components, width, *pixels + pitch * row);
+    JSAMPROW target = *pixels + pitch * row;
+    if (jpeg_read_scanlines(cinfo, direct ? &target : line, 1) != 1) break;
+    if (!direct) ConvertScanline(line[0], components, width, target);
   }
   jpeg_finish_decompress(cinfo);
   image->width = static_cast<int>(width);
