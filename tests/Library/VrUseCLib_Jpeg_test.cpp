@@ -2,6 +2,9 @@
 // wrote; cut-off and foreign streams.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "VrFile.h"
 #include "VrMemory.h"
 #include "VrUseCLib_Codecs.h"
 #include "fixtures/ImageFixtures.h"
@@ -57,6 +60,26 @@ TEST_F(JpegDecodeTest, CutOffStreamDecodesToTheFullSize) {
   EXPECT_EQ(image.width, 45);
   EXPECT_EQ(image.height, 29);
   FreeTrackedMemory(image.pixels);
+}
+
+// Memory-stream reads that never give more than 100 bytes at a time.
+size_t DribbleRead(void* buffer, size_t itemSize, size_t itemCount, DWORD_PTR handle) {
+  return GetMemStreamFunctions().Read(buffer, itemSize, itemCount < 100 ? itemCount : 100, handle);
+}
+
+TEST_F(JpegDecodeTest, ShortReadsAreTakenAtTheirRealCount) {
+  const std::vector<uint8_t> bytes = ReadImageFile(Make("dribble", "-quality 85"));
+  BASEIMAGE whole, dribbled;
+  ASSERT_EQ(DecodeImageBytes(LoadJpegImage, bytes, &whole), 0);
+  IMAGE_STREAM_FUNCTIONS stream{GetMemStreamFunctions(), OpenMemStream(bytes.data(), bytes.size())};
+  stream.functions.Read = DribbleRead;
+  std::memset(&dribbled, 0, sizeof(dribbled));
+  ASSERT_EQ(LoadJpegImage(&stream, &dribbled, 0), 0);
+  stream.functions.Close(stream.handle);
+  ASSERT_EQ(dribbled.pitch, whole.pitch);
+  EXPECT_EQ(std::memcmp(dribbled.pixels, whole.pixels, static_cast<size_t>(whole.pitch) * whole.height), 0);
+  FreeTrackedMemory(whole.pixels);
+  FreeTrackedMemory(dribbled.pixels);
 }
 
 TEST_F(JpegDecodeTest, InfoOnlyGivesTheSizeWithoutFormatOrPixels) {

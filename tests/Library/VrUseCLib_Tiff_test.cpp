@@ -12,6 +12,40 @@ using namespace ViRer;
 
 namespace {
 
+// A little-endian 2x2 8-bit grey TIFF in one strip; RowsPerStrip is written
+// only when rowsPerStrip is not negative.
+std::vector<uint8_t> GreyTiff(int rowsPerStrip) {
+  std::vector<std::pair<uint16_t, uint32_t>> tags = {{256, 2}, {257, 2}, {258, 8}, {259, 1}, {262, 1}, {273, 0},
+                                                     {277, 1}, {279, 4}};
+  if (rowsPerStrip >= 0) tags.insert(tags.begin() + 7, {278, static_cast<uint32_t>(rowsPerStrip)});
+  std::vector<uint8_t> t = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  const uint32_t dataAt = static_cast<uint32_t>(8 + 2 + tags.size() * 12 + 4);
+  auto put = [&t](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) t.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  put(static_cast<uint32_t>(tags.size()), 2);
+  for (const auto& [tag, value] : tags) {
+    const bool isLong = tag == 273 || tag == 279 || tag == 278;
+    put(tag, 2), put(isLong ? 4 : 3, 2), put(1, 4), put(tag == 273 ? dataAt : value, 4);
+  }
+  put(0, 4);
+  t.insert(t.end(), {10, 20, 30, 40});
+  return t;
+}
+
+TEST(TiffStripTest, RowsPerStripMissingOrBeyondTheHeightIsOneStrip) {
+  // A zero count ends in one strip or in libtiff's refusal, never in a loop.
+  BASEIMAGE zero;
+  if (DecodeImageBytes(LoadTiffImage, GreyTiff(0), &zero) == 0) FreeTrackedMemory(zero.pixels);
+  for (int rows : {-1, 2, 7}) {
+    BASEIMAGE image;
+    ASSERT_EQ(DecodeImageBytes(LoadTiffImage, GreyTiff(rows), &image), 0) << rows;
+    EXPECT_EQ(GetBaseImagePixelARGB(&image, 0, 0), 0xFF0A0A0Au) << rows;
+    EXPECT_EQ(GetBaseImagePixelARGB(&image, 1, 1), 0xFF282828u) << rows;
+    FreeTrackedMemory(image.pixels);
+  }
+}
+
 class TiffDecodeTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { InitializeBaseImageModule(); }
