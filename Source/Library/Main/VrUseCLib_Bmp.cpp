@@ -137,10 +137,20 @@ void Unpack4(const BYTE* row, BYTE* out, int width) {
   for (int x = 0; x < width; ++x) out[x] = (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
 }
 
+// The pitch of the decoded rows (0 for the GDI layouts, known once drawn).
+int LayoutPitch(BmpLayout layout, const BmpFile& f) {
+  switch (layout) {
+    case BmpLayout::Rle8: case BmpLayout::Rle4: case BmpLayout::Packed:
+      return static_cast<int>((static_cast<size_t>(f.width) + 3) / 4 * 4);
+    case BmpLayout::Gdi: return 0;
+    default: return static_cast<int>(f.rowBytes);
+  }
+}
+
 // Decodes the pixel data by layout; the pixel buffer and its pitch, null on
 // failure.  The file data is either taken over or left to the caller.
 BYTE* DecodePixels(BmpLayout layout, BmpFile* f, int* pitch) {
-  const size_t indexPitch = (static_cast<size_t>(f->width) + 3) / 4 * 4;
+  const size_t indexPitch = static_cast<size_t>(LayoutPitch(layout, *f));
   const bool covered = f->dataSize >= f->rowBytes * static_cast<size_t>(f->height);
   switch (layout) {
     case BmpLayout::Rle8: case BmpLayout::Rle4: {
@@ -183,7 +193,7 @@ int LoadBmpImage(IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly)
   image->width = f.width;
   image->height = f.height;
   if (infoOnly) {
-    image->pitch = layout == BmpLayout::Gdi ? 0 : static_cast<int>(f.rowBytes);
+    image->pitch = LayoutPitch(layout, f);
     return 0;
   }
   if (dataOffset >= end || end - dataOffset > IMAGE_DECODE_BYTES_MAX) return -1;
