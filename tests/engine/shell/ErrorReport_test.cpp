@@ -1,6 +1,7 @@
 #include "engine/shell/ErrorReport.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -87,7 +88,7 @@ TEST_F(ErrorReportTest, ExeFolderIsCutFromTheTexts) {
 }
 
 TEST_F(ErrorReportTest, LogLinesAndDroppedReports) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "errorreport_test";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("errorreport_test_" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   ExeFolder = dir.string() + "/";

@@ -1,6 +1,7 @@
 #include "engine/shell/GameIni.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -64,7 +65,7 @@ TEST(GameIniTest, ReadLimitOf5000Bytes) {
 TEST(GameIniTest, WrittenFileByteForByteAndReadBack) {
   const int32_t savedLanguage = UiLanguage;
   UiLanguage = 0;
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "gameini_test";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gameini_test_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   ExeFolder = dir.string() + "/";
   Parse("");

@@ -1,6 +1,7 @@
 #include "engine/shell/GameScene.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -35,7 +36,7 @@ std::string Description() {
 class GameSceneTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / "gamescene_test";
+    dir_ = std::filesystem::temp_directory_path() / ("gamescene_test_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir_);
     std::string error;
     ASSERT_TRUE(CompileGameFixture(Description(), (dir_ / "Data").string() + "/", GameFixtureOptions{}, &error))
