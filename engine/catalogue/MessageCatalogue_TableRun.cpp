@@ -117,6 +117,7 @@ const MessageCatalogueRow kRows[] = {
     {u"このままイベントを起動させると、IDズレや強制終了エラーが発生する可能性があります", u"Starting events as they are may shift IDs or cause a forced shutdown error"},
     {u"[動作指定]ではコモンセルフ変数を利用できません。", u"[Move Route] Common self variables cannot be used."},
     {u"[動作指定]主人公あるいは仲間に対してはセルフ変数を利用できません。", u"[Move Route] Self variables cannot be used for the hero or party members."},
+    {u"イベントコマンドの並びが壊れています。イベントを終了します", u"Damaged event command list: the event ends here"},
 };
 }  // namespace
 

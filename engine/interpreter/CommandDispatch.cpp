@@ -373,8 +373,8 @@ CommandResult Execute(EventInterpreter& interp, EventCommand& command) {
 }  // namespace
 
 void EventInterpreterAbortDamaged(EventInterpreter& interp) {
-  // Not a catalogue text: the editor writes no such lists.
-  ReportInterpreterError("Damaged event command list: the event ends here", FormatErrorLocation(), "");
+  ReportInterpreterError(CatalogueText(u"イベントコマンドの並びが壊れています。イベントを終了します"),
+                         FormatErrorLocation(), "");
   EventInterpreterFinish(interp);
 }
 

@@ -44,3 +44,5 @@ InterpreterNeighbourTable InterpreterNeighbours = {
 };
 
 CommandHandlerTable CommandHandlers = AllContinue();
+
+__attribute__((weak)) void DrawKeyInputField(EventInterpreter&) {}

@@ -18,3 +18,7 @@ extern uint8_t DebugTextChanged;
 extern int32_t DebugWindowShown;
 // The variable IDs whose writes the debug text logs.
 extern std::vector<int32_t> ValueWatchList;
+
+// Draws the text entry of an interpreter's string input, when one is open.
+// The body here is the least form (weak): nothing drawn.
+void DrawKeyInputField(EventInterpreter& interp);

@@ -1,21 +1,29 @@
 // The least forms of the map and characters: an empty map, a player that
-// stands still and a renderer that draws nothing.
+// stands still and a renderer that draws nothing.  They are weak, so the
+// map module's own definitions take their place.
 #include "engine/map/MapStateServices.h"
 
 #include "engine/interpreter/InterpreterServices.h"
 
+#define MAP_LEAST_FORM __attribute__((weak))
+
 MapState CurrentMap;
 Game_Player Player;
 
-void MapState::UpdateScroll() { FrameStepCounter = 0; }
-void MapState::Setup(int32_t mapNumber) {
+MAP_LEAST_FORM void MapState::UpdateScroll() { FrameStepCounter = 0; }
+MAP_LEAST_FORM void MapState::Setup(int32_t mapNumber) {
   MapNumber = mapNumber;
   EventCount = 0;
   MapChanged = 1;
 }
+MAP_LEAST_FORM void MapState::LoadMapData(int32_t mapNumber) { MapNumber = mapNumber; }
+MAP_LEAST_FORM CharacterSprite* MapState::EventSprite(int32_t) { return nullptr; }
+MAP_LEAST_FORM EventInterpreter* MapState::EventInterpreterOf(int32_t) { return nullptr; }
 
-void UpdatePlayerMovement(Game_Player&, int, int) {}
-void UpdatePanoramaScroll(ScrollLayerState&) {}
-void UpdateFogScroll(ScrollLayerState&) {}
-void MapRendererRefreshTileset(MapRenderer& renderer) { ++renderer.Generation; }
-void DrawTileLayers(MapRenderer&, int, int) {}
+MAP_LEAST_FORM void UpdatePlayerMovement(Game_Player&, int, int) {}
+MAP_LEAST_FORM void UpdatePanoramaScroll(ScrollLayerState&) {}
+MAP_LEAST_FORM void UpdateFogScroll(ScrollLayerState&) {}
+MAP_LEAST_FORM void MapRendererRefreshTileset(MapRenderer& renderer) { ++renderer.Generation; }
+MAP_LEAST_FORM void CheckTilesetImages(MapRenderer&) {}
+MAP_LEAST_FORM void DrawTileLayers(MapRenderer&, int, int) {}
+MAP_LEAST_FORM void DrawOverlayCharChips(CharacterSprite&) {}

@@ -18,6 +18,9 @@ struct Game_Character {
 
 struct Game_Player : Game_Character {};
 
+struct EventInterpreter;
+struct CharacterSprite;
+
 struct MapState {
   int32_t MapNumber = -1;  // -1 before the first map
   int32_t ScrollX = 0;     // pixels
@@ -26,9 +29,16 @@ struct MapState {
   uint8_t PendingTransfer = 0;
   int32_t TransferMap = 0, TransferX = 0, TransferY = 0;
   uint8_t MapChanged = 0;
+  uint8_t ReloadMapData = 0;  // test play: reload the map file at the next reset
+  uint8_t ScrollSetup = 0;    // set around the scroll update of a reset
 
   void UpdateScroll();
   void Setup(int32_t mapNumber);
+  void LoadMapData(int32_t mapNumber);
+  // The sprite of a map event, in map event order (none without a map).
+  CharacterSprite* EventSprite(int32_t index);
+  // The first interpreter of a map event, or none.
+  EventInterpreter* EventInterpreterOf(int32_t index);
 };
 
 struct CharacterSprite {
@@ -51,4 +61,6 @@ void UpdatePlayerMovement(Game_Player& player, int a, int b);
 void UpdatePanoramaScroll(ScrollLayerState& panorama);
 void UpdateFogScroll(ScrollLayerState& fog);
 void MapRendererRefreshTileset(MapRenderer& renderer);
+void CheckTilesetImages(MapRenderer& renderer);
+void DrawOverlayCharChips(CharacterSprite& sprite);
 void DrawTileLayers(MapRenderer& renderer, int first, int last);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 // The saved screen state (one global, saved with the game).
@@ -14,6 +15,8 @@ struct ScreenStateRecord {
   int32_t BgmNumber = -1;
   int32_t BgsNumber = -1;
   std::string BgmFileName, BgsFileName;
+  int32_t BgmPlayValues[3] = {0, 0, 0};  // the stored play values of the music
+  int32_t BgsPlayValues[3] = {0, 0, 0};
   int16_t Tone[3] = {0, 0, 0};
   int16_t FlashColor[3] = {0, 0, 0};
   int16_t FlashCounter = 0;
@@ -22,6 +25,7 @@ struct ScreenStateRecord {
   uint8_t AnalogInputOption = 0;
   uint8_t PovInputOption = 1;
   uint8_t MapVisible = 1;
+  int32_t ScrollMode = 0;
   int32_t FrameCounter = 0;   // frames modulo 10000000
   int32_t WholeSeconds = 0;   // seconds elapsed, kept by the frame counters
   int32_t DefaultFontSize = 12;  // system value 8
@@ -49,6 +53,10 @@ struct SystemRuntimeState {
 struct SoundManagerRecord {
   int32_t FirstReservedSlot[3] = {-11, -11, -11};
   int32_t UsedReservedSlots[3] = {0, 0, 0};
+  // Per kind (music, background sound): the sound handle of a slot.
+  std::map<int32_t, int32_t> SlotHandles[2];
+  // The handles of sounds loaded by path (data folder and file name).
+  std::map<std::string, int32_t> HandleByPath;
 };
 
 extern ScreenStateRecord ScreenState;
@@ -67,6 +75,7 @@ void CreateScreenBuffers();
 void ClearPictureList(int flag);
 void UpdatePictures();
 void DrawPictureLayer(int band);
+void LoadPictureFile(const std::string& fileName);
 
 void ClearMessageWindow();
 void ClearChoiceWindow();
@@ -89,9 +98,15 @@ void ClipMouseToWindow(SystemRuntimeState& runtime, int mode);
 void ResetMaskScreen();
 
 void PlayGameSound(int kind, int number, int fade, int start, int extra);
+// A sound handle, or -1.
+int32_t LoadSoundFile(int kind, int32_t slot, const std::string& fileName);
 void UpdateSoundFades();
 void StopSoundEffects(int number);
 void ReleaseIdleSounds(int flag);
 void SoundManagerReset();
 void SoundManagerResizeTables();
 void MidiPlayerClearList();
+
+namespace ViRer {
+int DrawGraphAt(int x, int y, int handle, int trans);
+}

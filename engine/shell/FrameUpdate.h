@@ -20,6 +20,9 @@ extern std::vector<ParallelCommonEntry> ParallelCommonEvents;
 
 // The update start time of the frame (microseconds), for the step report.
 extern int64_t UpdateStartTimeUs;
+// The frame's update and draw times (microseconds), for the test-play overlay.
+extern int64_t FrameUpdateTimeUs;
+extern int64_t FrameDrawTimeUs;
 
 // One entry per common event whose start kind is parallel (2 or 3).
 void BuildParallelCommonEvents();
@@ -30,3 +33,10 @@ void ParallelCommonEventsFollowMove();
 void RunParallelCommonEvent(ParallelCommonEntry& entry);
 // The main interpreter, then every parallel common event in list order.
 void RunFrameInterpreters(GameScene& scene);
+
+// The map part of a frame, the test-play overlay and the debug window's
+// refresh.  The bodies beside this header are the least forms (weak, so the
+// shell's own definitions take their place): nothing drawn, nothing shown.
+void DrawMapLayers(GameScene& scene);
+void DrawDebugOverlay(float drawRate);
+void UpdateDebugWindow();

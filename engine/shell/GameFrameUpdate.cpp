@@ -3,6 +3,10 @@
 // drawing of the frame when it is to be drawn.
 #include "VrGraphics_ShellServices.h"
 #include "VrSystemWin.h"
+#include "engine/data/CommonEvent.h"
+#include "engine/data/DataServices.h"
+#include "engine/data/Database.h"
+#include "engine/data/GameDataLoader.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/shell/EngineGlobals.h"
@@ -10,12 +14,20 @@
 #include "engine/shell/GameFrameLoop.h"
 #include "engine/shell/InputPoll.h"
 
+int64_t FrameUpdateTimeUs = 0;
+int64_t FrameDrawTimeUs = 0;
+
 namespace {
 
 constexpr int32_t kFrameCounterModulus = 10000000;
 constexpr int kNewOrderEditorVersion = 231;
 constexpr int kCountdownFloor = -10;
 constexpr int kBackScreen = -2;
+constexpr int32_t kSoundByFileName = -3;
+constexpr int32_t kTitleSoundCleared = -100;
+constexpr int kResetFade = 20;
+
+int64_t NowUs() { return FramePacingClock.NowUs(); }
 
 void PerformMapTransfer(GameScene& scene) {
   CurrentMap.Setup(StartPosition.Map);
@@ -25,25 +37,79 @@ void PerformMapTransfer(GameScene& scene) {
   GameSceneReset(scene);
 }
 
+// The sound of a kind (0 music, 1 background sound) playing by file name
+// when the reset came: loaded again into the kind's first reserved slot.
+// The number to play, or -1 when no file name is stored.
+int32_t ReloadSoundByFileName(int kind, int32_t number) {
+  const int32_t slot = SoundManager.FirstReservedSlot[kind];
+  if (number != kSoundByFileName && number < slot) return number;
+  const std::string& name = kind == 0 ? ScreenState.BgmFileName : ScreenState.BgsFileName;
+  if (name.empty()) return -1;
+  const int32_t* values = kind == 0 ? ScreenState.BgmPlayValues : ScreenState.BgsPlayValues;
+  const int32_t type = kind + 1;
+  SetDatabaseString(SystemDatabase, type, slot, 0, name);
+  for (int32_t field = 1; field <= 3; ++field) {
+    if (type >= static_cast<int32_t>(SystemDatabase.Types.size())) break;
+    const std::vector<int32_t>& codes = SystemDatabase.Types[type].FieldCodes;
+    if (field >= static_cast<int32_t>(codes.size())) break;
+    if (codes[field] < DATABASE_NUMBER_FIELD || codes[field] >= DATABASE_TEXT_FIELD) continue;
+    if (int32_t* cell = GetDatabaseIntPtr(SystemDatabase, type, slot, field)) *cell = values[field - 1];
+  }
+  const int32_t handle = LoadSoundFile(kind, slot, name);
+  SoundManager.SlotHandles[kind][slot] = handle;
+  SoundManager.HandleByPath[DataFolder + name] = handle;
+  ++SoundManager.UsedReservedSlots[kind];
+  return slot;
+}
+
+void ResumeTitleSounds() {
+  const int32_t music = ScreenState.BgmNumber;
+  const int32_t sound = ScreenState.BgsNumber;
+  ScreenState.BgmNumber = kTitleSoundCleared;
+  ScreenState.BgsNumber = kTitleSoundCleared;
+  PlayGameSound(0, ReloadSoundByFileName(0, music), kResetFade, 0, -1);
+  PlayGameSound(1, ReloadSoundByFileName(1, sound), kResetFade, 0, -1);
+}
+
+void ReloadCommonEvents() {
+  if (CommonEvents.empty()) CommonEvents = MakeDefaultCommonEventList();
+  LoadCommonEvents(CommonEvents, AbsoluteDataFolder + "BasicData/CommonEvent.dat", StartupKeyText);
+  PrescanCommonEvents(Variables);
+  BuildParallelCommonEvents();
+}
+
 void RunResetBranch(GameScene& scene) {
   TextInputOpen = 0;
   TextInputResult = -1;
   ClearChoiceWindow();
+  DeleteGraphicList(LoadedGraphicList);
   GameSceneReset(scene);
   LoadWindowImages();
   ClearMessageWindow();
   LoadMessageWaitCursor();
   SystemRuntime.ResetPending = 0;
   GameLoadedFlag = 0;
-  PrescanCommonEvents(Variables);
-  BuildParallelCommonEvents();
+  ResumeTitleSounds();
+  LinkGlobalDatabases();
+  ReloadCommonEvents();
+  if (CurrentMap.ReloadMapData) CurrentMap.LoadMapData(CurrentMap.MapNumber);
   EventInterpreterSetup(MainInterpreter, 1);
+  CurrentMap.ScrollSetup = 1;
+  CurrentMap.UpdateScroll();
+  CurrentMap.ScrollSetup = 0;
+  if (SystemRuntime.ScreenClearRequest) {
+    ViRer::ClearWholeDrawTarget();
+    ViRer::FlipDrawScreen();
+    SystemRuntime.ScreenClearRequest = 0;
+  }
 }
 
+// The fade count follows the transition count one divisor below it, so the
+// cross-fade reaches its end one step before the transition does.
 void UpdateCountdowns() {
   const int32_t transition = SystemRuntime.TransitionCount - FrameDivisor;
   SystemRuntime.TransitionCount = transition > kCountdownFloor ? transition : kCountdownFloor;
-  const int32_t fade = SystemRuntime.FadeCount - FrameDivisor;
+  const int32_t fade = SystemRuntime.TransitionCount - FrameDivisor;
   SystemRuntime.FadeCount = fade > kCountdownFloor ? fade : kCountdownFloor;
 }
 
@@ -53,7 +119,7 @@ void UpdateWindowsAndScreen() {
   UpdatePictures();
   UpdateSoundFades();
   UpdateCountdowns();
-  ClipMouseToWindow(SystemRuntime, -1);
+  if (InputState.WasActive[0]) ClipMouseToWindow(SystemRuntime, -1);
   UpdateScreenTone(ScreenState);
 }
 
@@ -67,6 +133,7 @@ bool UpdateNewOrder(GameScene& scene) {
   UpdatePlayerMovement(Player, 0, 1);
   UpdatePanoramaScroll(scene.Panorama);
   UpdateFogScroll(scene.Fog);
+  PollNetRequest();
   RunFrameInterpreters(scene);
   if (InterpretersEndedFrame()) return false;
   UpdatePlayerMovement(Player, 1, 0);
@@ -84,32 +151,88 @@ bool UpdateOldOrder(GameScene& scene) {
   UpdateWindowsAndScreen();
   UpdatePanoramaScroll(scene.Panorama);
   UpdateFogScroll(scene.Fog);
+  PollNetRequest();
   return true;
 }
 
-void DrawFrame(GameScene& scene) {
-  ViRer::SetDrawTarget(SystemRuntime.OffscreenGraph >= 0 ? SystemRuntime.OffscreenGraph : kBackScreen);
-  ViRer::ClearDrawTarget(0);
-  scene.Pacing.DrawAccumulator = 0.0f;
-  ViRer::SetDrawSamplingMode(0);
-  if (SystemRuntime.TransitionOnly) {
-    DrawScreenTransition(SystemRuntime);
+int ToneBrightness(int16_t tone) { return tone <= 0 ? 255 + tone : 255; }
+
+void SetToneBrightness() {
+  const int16_t* tone = ScreenState.Tone;
+  if (tone[0] > 0 && tone[1] > 0 && tone[2] > 0) return;
+  ViRer::SetDrawBrightnessRGB(ToneBrightness(tone[0]), ToneBrightness(tone[1]), ToneBrightness(tone[2]));
+}
+
+void DrawMapOrSavedScreen(GameScene& scene) {
+  if (ScreenState.MapVisible) {
+    DrawMapLayers(scene);
     return;
   }
-  if (ScreenState.MapVisible) DrawTileLayers(scene.Renderer, 0, 2);
+  ViRer::SetDrawBlending(0, 255);
+  ViRer::DrawGraphAt(0, 0, SystemRuntime.SavedScreenGraph, 0);
+}
+
+int ClampColor(int value) { return value < 0 ? 0 : value > 255 ? 255 : value; }
+
+void DrawFlash() {
+  const int32_t counter = ScreenState.FlashCounter;
+  if (counter <= 0) return;
+  const int32_t duration = ScreenState.FlashDuration > 0 ? ScreenState.FlashDuration : 1;
+  ViRer::SetDrawBlending(1, counter * 255 / duration);
+  ViRer::SetDrawBrightnessRGB(255, 255, 255);
+  const int16_t* color = ScreenState.FlashColor;
+  const unsigned int fill = ViRer::MakeScreenColor(ClampColor(color[0]), ClampColor(color[1]), ClampColor(color[2]));
+  ViRer::DrawRectangle(0, 0, ScreenWidth, ScreenHeight, fill, 1);
+}
+
+void DrawKeyInputFields() {
+  DrawKeyInputField(MainInterpreter);
+  for (int32_t i = 0; i < CurrentMap.EventCount; ++i)
+    if (EventInterpreter* interp = CurrentMap.EventInterpreterOf(i)) DrawKeyInputField(*interp);
+  for (ParallelCommonEntry& entry : ParallelCommonEvents)
+    if (entry.Interpreter) DrawKeyInputField(*entry.Interpreter);
+}
+
+void DrawScene(GameScene& scene) {
+  SetToneBrightness();
+  DrawMapOrSavedScreen(scene);
   ApplyScreenTone(ScreenState, 1, 0, 0);
   ViRer::SetDrawBrightnessRGB(255, 255, 255);
   ViRer::SetDrawSamplingMode(CurrentGameSettings.SettingBytes[18]);
   ViRer::SetDrawBlending(0, 255);
   ApplyScreenEffectFilters(ScreenState, 1);
+  if (CaptureScreenGraph(ScreenState, 1) == 1) LoadPictureFile("<MAP_SCREENSHOT>");
   DrawPictureLayer(0);
+  ViRer::SetDrawBrightnessRGB(255, 255, 255);
   DrawMessageWindow();
   DrawChoiceWindow();
   DrawPictureLayer(1);
   ViRer::SetDrawSamplingMode(0);
+  DrawFlash();
   DrawScreenTransition(SystemRuntime);
+  DrawKeyInputFields();
+}
+
+void DrawFrame(GameScene& scene) {
+  const int64_t drawStart = NowUs();
+  ViRer::SetDrawTarget(SystemRuntime.OffscreenGraph >= 0 ? SystemRuntime.OffscreenGraph : kBackScreen);
+  ViRer::ClearDrawTarget(0);
+  scene.Pacing.DrawAccumulator = 0.0f;
+  ViRer::SetDrawSamplingMode(0);
+  if (SystemRuntime.TransitionOnly)
+    DrawScreenTransition(SystemRuntime);
+  else
+    DrawScene(scene);
+  DrawDebugOverlay(ScreenState.DrawRate);
   ApplyScreenEffectFilters(ScreenState, 2);
+  if (DebugTextChanged) UpdateDebugWindow();
+  FrameDrawTimeUs = NowUs() - drawStart;
   SystemRuntime.SpriteRefresh = 0;
+}
+
+void RefreshEventSprites() {
+  for (int32_t i = 0; i < CurrentMap.EventCount; ++i)
+    if (CharacterSprite* sprite = CurrentMap.EventSprite(i)) DrawOverlayCharChips(*sprite);
 }
 
 }  // namespace
@@ -122,11 +245,14 @@ void GameFrameUpdate(GameScene& scene) {
   if (CurrentMap.MapChanged) {
     CurrentMap.MapChanged = 0;
     MapRendererRefreshTileset(scene.Renderer);
+    if (ScreenState.ScrollMode == 1) CheckTilesetImages(scene.Renderer);
   }
   const bool newOrder = CurrentGameSettings.EditorVersion >= kNewOrderEditorVersion;
   if (!(newOrder ? UpdateNewOrder(scene) : UpdateOldOrder(scene))) return;
+  FrameUpdateTimeUs = NowUs() - static_cast<int64_t>(scene.Pacing.FrameStartUs);
   scene.ViewX = CurrentMap.ScrollX / 4;
   scene.ViewY = CurrentMap.ScrollY / 4;
+  if (SystemRuntime.SpriteRefresh) RefreshEventSprites();
   scene.Pacing.Drawn = 0;
   if (scene.Pacing.DrawDecision == 1 && !SystemRuntime.DrawSuppress) {
     scene.Pacing.Drawn = 1;

@@ -1,0 +1,320 @@
+// The order of one frame's updates and drawing, recorded through the calls
+// the frame makes to the map, the windows, the screen and the graphics.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "VrGraphics_ShellServices.h"
+#include "engine/data/CommonEvent.h"
+#include "engine/data/DataServices.h"
+#include "engine/data/Database.h"
+#include "engine/data/GameSettings.h"
+#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/InterpreterReports.h"
+#include "engine/interpreter/InterpreterServices.h"
+#include "engine/shell/EngineGlobals.h"
+#include "engine/shell/FrameUpdate.h"
+#include "engine/shell/GameFrameLoop.h"
+#include "engine/shell/GameScene.h"
+#include "engine/shell/InputPoll.h"
+
+namespace {
+std::vector<std::string> g_Calls;
+void Note(const std::string& call) { g_Calls.push_back(call); }
+std::string Args(std::initializer_list<int> values) {
+  std::string text = "(";
+  for (int v : values) text += (text.size() > 1 ? "," : "") + std::to_string(v);
+  return text + ")";
+}
+int g_CaptureResult = 0;
+}  // namespace
+
+// The recording forms of the calls the frame makes.
+void MapState::UpdateScroll() { Note("UpdateScroll"); }
+void UpdatePlayerMovement(Game_Player&, int a, int b) { Note("UpdatePlayerMovement" + Args({a, b})); }
+void UpdatePanoramaScroll(ScrollLayerState&) { Note("UpdatePanoramaScroll"); }
+void UpdateFogScroll(ScrollLayerState&) { Note("UpdateFogScroll"); }
+void PollNetRequest() { Note("PollNetRequest"); }
+void UpdateChoiceWindow() { Note("UpdateChoiceWindow"); }
+void UpdateMessageWindow() { Note("UpdateMessageWindow"); }
+void UpdatePictures() { Note("UpdatePictures"); }
+void UpdateSoundFades() { Note("UpdateSoundFades"); }
+void ClipMouseToWindow(SystemRuntimeState&, int mode) { Note("ClipMouseToWindow" + Args({mode})); }
+void UpdateScreenTone(ScreenStateRecord&) { Note("UpdateScreenTone"); }
+void DrawMapLayers(GameScene&) { Note("DrawMapLayers"); }
+void ApplyScreenTone(ScreenStateRecord&, int a, int b, int c) { Note("ApplyScreenTone" + Args({a, b, c})); }
+void ApplyScreenEffectFilters(ScreenStateRecord&, int mode) { Note("ApplyScreenEffectFilters" + Args({mode})); }
+int CaptureScreenGraph(ScreenStateRecord&, int mode) {
+  Note("CaptureScreenGraph" + Args({mode}));
+  return g_CaptureResult;
+}
+void LoadPictureFile(const std::string& name) { Note("LoadPictureFile " + name); }
+void DrawPictureLayer(int band) { Note("DrawPictureLayer" + Args({band})); }
+void DrawMessageWindow() { Note("DrawMessageWindow"); }
+void DrawChoiceWindow() { Note("DrawChoiceWindow"); }
+void DrawScreenTransition(SystemRuntimeState&) { Note("DrawScreenTransition"); }
+void DrawKeyInputField(EventInterpreter& interp) {
+  Note(&interp == &MainInterpreter ? "DrawKeyInputField main" : "DrawKeyInputField parallel");
+}
+void DrawDebugOverlay(float) { Note("DrawDebugOverlay"); }
+void PlayGameSound(int kind, int number, int fade, int start, int extra) {
+  Note("PlayGameSound" + Args({kind, number, fade, start, extra}));
+}
+int32_t LoadSoundFile(int kind, int32_t slot, const std::string& name) {
+  Note("LoadSoundFile" + Args({kind, slot}) + " " + name);
+  return 77;
+}
+namespace ViRer {
+int SetDrawTarget(int target) {
+  Note("SetDrawTarget" + Args({target}));
+  return 0;
+}
+int ClearDrawTarget(int color) {
+  Note("ClearDrawTarget" + Args({color}));
+  return 0;
+}
+int SetDrawBrightnessRGB(int r, int g, int b) {
+  Note("SetDrawBrightnessRGB" + Args({r, g, b}));
+  return 0;
+}
+int SetDrawBlending(int mode, int parameter) {
+  Note("SetDrawBlending" + Args({mode, parameter}));
+  return 0;
+}
+int DrawRectangle(int left, int top, int right, int bottom, unsigned int, int fill) {
+  Note("DrawRectangle" + Args({left, top, right, bottom, fill}));
+  return 0;
+}
+int DrawGraphAt(int x, int y, int handle, int) {
+  Note("DrawGraphAt" + Args({x, y, handle}));
+  return 0;
+}
+}  // namespace ViRer
+
+namespace {
+
+// The parallel common event's one command notes where the interpreters ran,
+// and sets the loaded flag when the test asks it to.
+bool g_LoadGameInEvent = false;
+CommandResult NoteInterpreters(EventInterpreter&) {
+  Note("interpreters");
+  if (g_LoadGameInEvent) GameLoadedFlag = 1;
+  return COMMAND_CONTINUE;
+}
+
+void NoteReport(const std::string& text, const std::string&, const std::string&) { Note("report " + text); }
+
+EventCommand Command(int32_t code) {
+  EventCommand command;
+  command.Arguments = {code};
+  return command;
+}
+
+class GameFrameUpdateTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    savedHandlers_ = CommandHandlers;
+    savedReport_ = ReportInterpreterError;
+    ReportInterpreterError = &NoteReport;
+    CommandHandlers.DebugText = &NoteInterpreters;
+    CommonEvent parallel;
+    parallel.StartCondition = 2;
+    parallel.Commands.push_back(Command(106));
+    parallel.Commands.emplace_back();
+    TerminateCommandList(parallel.Commands);
+    CommonEvents = {parallel};
+    BuildParallelCommonEvents();
+    ScreenState = ScreenStateRecord{};
+    SystemRuntime = SystemRuntimeState{};
+    SystemRuntime.Scene = 1;
+    CurrentMap = MapState{};
+    CurrentMap.MapNumber = 1;
+    InputState.WasActive[0] = 1;
+    GameLoadedFlag = 0;
+    g_LoadGameInEvent = false;
+    g_CaptureResult = 0;
+    FrameDivisor = 1;
+    ScreenWidth = 640;
+    ScreenHeight = 480;
+    scene_.Pacing.DrawDecision = 1;
+    g_Calls.clear();
+  }
+  void TearDown() override {
+    CommandHandlers = savedHandlers_;
+    ReportInterpreterError = savedReport_;
+    ParallelCommonEvents.clear();
+    CommonEvents.clear();
+  }
+  std::vector<std::string> Frame(int editorVersion) {
+    CurrentGameSettings.EditorVersion = static_cast<int16_t>(editorVersion);
+    g_Calls.clear();
+    GameFrameUpdate(scene_);
+    return g_Calls;
+  }
+
+  CommandHandlerTable savedHandlers_{};
+  InterpreterReportFunction savedReport_ = nullptr;
+  GameScene scene_;
+};
+
+const std::vector<std::string> kDrawing = {
+    "SetDrawTarget(-2)", "ClearDrawTarget(0)", "SetDrawBrightnessRGB(255,255,255)", "DrawMapLayers",
+    "ApplyScreenTone(1,0,0)", "SetDrawBrightnessRGB(255,255,255)", "SetDrawBlending(0,255)",
+    "ApplyScreenEffectFilters(1)", "CaptureScreenGraph(1)", "DrawPictureLayer(0)",
+    "SetDrawBrightnessRGB(255,255,255)", "DrawMessageWindow", "DrawChoiceWindow", "DrawPictureLayer(1)",
+    "DrawScreenTransition", "DrawKeyInputField main", "DrawKeyInputField parallel", "DrawDebugOverlay",
+    "ApplyScreenEffectFilters(2)"};
+
+std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+TEST_F(GameFrameUpdateTest, NewOrderFromEditorVersion231) {
+  const std::vector<std::string> update = {
+      "UpdateScroll", "UpdatePlayerMovement(0,1)", "UpdatePanoramaScroll", "UpdateFogScroll", "PollNetRequest",
+      "interpreters", "UpdatePlayerMovement(1,0)", "UpdateChoiceWindow", "UpdateMessageWindow", "UpdatePictures",
+      "UpdateSoundFades", "ClipMouseToWindow(-1)", "UpdateScreenTone"};
+  EXPECT_EQ(Frame(231), Then(update, kDrawing));
+}
+
+TEST_F(GameFrameUpdateTest, OldOrderUpToEditorVersion230) {
+  const std::vector<std::string> update = {
+      "UpdateScroll", "interpreters", "UpdatePlayerMovement(1,1)", "UpdateChoiceWindow", "UpdateMessageWindow",
+      "UpdatePictures", "UpdateSoundFades", "ClipMouseToWindow(-1)", "UpdateScreenTone", "UpdatePanoramaScroll",
+      "UpdateFogScroll", "PollNetRequest"};
+  EXPECT_EQ(Frame(230), Then(update, kDrawing));
+}
+
+TEST_F(GameFrameUpdateTest, LoadedGameStopsTheFrameAfterTheInterpreters) {
+  g_LoadGameInEvent = true;
+  for (int version : {230, 231}) {
+    GameLoadedFlag = 0;
+    const std::vector<std::string> calls = Frame(version);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "interpreters") << version;
+  }
+}
+
+TEST_F(GameFrameUpdateTest, DrawSuppressUpdatesWithoutDrawing) {
+  SystemRuntime.DrawSuppress = 1;
+  const std::vector<std::string> calls = Frame(231);
+  EXPECT_EQ(calls.back(), "UpdateScreenTone");
+  EXPECT_EQ(scene_.Pacing.Drawn, 0);
+}
+
+TEST_F(GameFrameUpdateTest, FrameCounterWrapsAfter9999999) {
+  ScreenState.FrameCounter = 9999999;
+  Frame(231);
+  EXPECT_EQ(ScreenState.FrameCounter, 0);
+}
+
+TEST_F(GameFrameUpdateTest, InactiveWindowIsNotClipped) {
+  InputState.WasActive[0] = 0;
+  for (const std::string& call : Frame(231)) EXPECT_NE(call, "ClipMouseToWindow(-1)");
+}
+
+std::vector<std::string> CallsFrom(const std::vector<std::string>& calls, const std::string& first, size_t count) {
+  for (size_t i = 0; i < calls.size(); ++i)
+    if (calls[i] == first) return {calls.begin() + i, calls.begin() + std::min(calls.size(), i + count)};
+  return {};
+}
+
+TEST_F(GameFrameUpdateTest, ToneBelowZeroDarkensTheMapAndFlashCoversTheScreen) {
+  ScreenState.Tone[0] = -55;
+  ScreenState.Tone[1] = 10;
+  ScreenState.Tone[2] = 0;
+  ScreenState.FlashCounter = 10;
+  ScreenState.FlashDuration = 40;
+  const std::vector<std::string> calls = Frame(231);
+  EXPECT_EQ(CallsFrom(calls, "ClearDrawTarget(0)", 3),
+            (std::vector<std::string>{"ClearDrawTarget(0)", "SetDrawBrightnessRGB(200,255,255)", "DrawMapLayers"}));
+  EXPECT_EQ(CallsFrom(calls, "DrawPictureLayer(1)", 5),
+            (std::vector<std::string>{"DrawPictureLayer(1)", "SetDrawBlending(1,63)",
+                                      "SetDrawBrightnessRGB(255,255,255)", "DrawRectangle(0,0,640,480,1)",
+                                      "DrawScreenTransition"}));
+}
+
+TEST_F(GameFrameUpdateTest, ToneAllAboveZeroLeavesTheBrightness) {
+  ScreenState.Tone[0] = ScreenState.Tone[1] = ScreenState.Tone[2] = 5;
+  EXPECT_EQ(CallsFrom(Frame(231), "ClearDrawTarget(0)", 2),
+            (std::vector<std::string>{"ClearDrawTarget(0)", "DrawMapLayers"}));
+}
+
+TEST_F(GameFrameUpdateTest, HiddenMapDrawsTheSavedScreenAndCaptureLoadsTheScreenshotPicture) {
+  ScreenState.MapVisible = 0;
+  SystemRuntime.SavedScreenGraph = 12;
+  g_CaptureResult = 1;
+  const std::vector<std::string> calls = Frame(231);
+  EXPECT_EQ(CallsFrom(calls, "ClearDrawTarget(0)", 4),
+            (std::vector<std::string>{"ClearDrawTarget(0)", "SetDrawBrightnessRGB(255,255,255)",
+                                      "SetDrawBlending(0,255)", "DrawGraphAt(0,0,12)"}));
+  EXPECT_EQ(CallsFrom(calls, "CaptureScreenGraph(1)", 2),
+            (std::vector<std::string>{"CaptureScreenGraph(1)", "LoadPictureFile <MAP_SCREENSHOT>"}));
+}
+
+TEST_F(GameFrameUpdateTest, TransitionOnlyDrawsTheTransitionAndTheOverlay) {
+  SystemRuntime.TransitionOnly = 1;
+  SystemRuntime.OffscreenGraph = 3;
+  EXPECT_EQ(CallsFrom(Frame(231), "SetDrawTarget(3)", 5),
+            (std::vector<std::string>{"SetDrawTarget(3)", "ClearDrawTarget(0)", "DrawScreenTransition",
+                                      "DrawDebugOverlay", "ApplyScreenEffectFilters(2)"}));
+}
+
+TEST_F(GameFrameUpdateTest, CountdownsStopAtMinusTenAndTheFadeFollowsOneStepBelow) {
+  FrameDivisor = 2;
+  SystemRuntime.TransitionCount = 6;
+  SystemRuntime.FadeCount = 6;
+  Frame(231);
+  EXPECT_EQ(SystemRuntime.TransitionCount, 4);
+  EXPECT_EQ(SystemRuntime.FadeCount, 2);
+  for (int i = 0; i < 10; ++i) Frame(231);
+  EXPECT_EQ(SystemRuntime.TransitionCount, -10);
+  EXPECT_EQ(SystemRuntime.FadeCount, -10);
+}
+
+TEST_F(GameFrameUpdateTest, ResetReloadsMusicByFileNameIntoTheFirstReservedSlot) {
+  SystemDatabase.Types.resize(3);
+  DatabaseTypeData& music = SystemDatabase.Types[1];
+  music.FieldCodes = {DATABASE_TEXT_FIELD, DATABASE_NUMBER_FIELD, DATABASE_TEXT_FIELD + 1,
+                      DATABASE_NUMBER_FIELD + 1};
+  music.Entries.resize(60);
+  for (DatabaseEntry& entry : music.Entries) {
+    entry.Numbers = {0, 0};
+    entry.Texts = {"", ""};
+  }
+  SoundManager = SoundManagerRecord{};
+  SoundManager.FirstReservedSlot[0] = 50;
+  SoundManager.FirstReservedSlot[1] = 40;
+  ScreenState.BgmNumber = 53;
+  ScreenState.BgmFileName = "BGM/Title.ogg";
+  ScreenState.BgmPlayValues[0] = 90;
+  ScreenState.BgmPlayValues[2] = 7;
+  ScreenState.BgsNumber = 4;
+  SystemRuntime.ResetPending = 1;
+  const std::vector<std::string> calls = Frame(231);
+  EXPECT_EQ(CallsFrom(calls, "LoadSoundFile(0,50) BGM/Title.ogg", 3),
+            (std::vector<std::string>{"LoadSoundFile(0,50) BGM/Title.ogg", "PlayGameSound(0,50,20,0,-1)",
+                                      "PlayGameSound(1,4,20,0,-1)"}));
+  EXPECT_EQ(GetDatabaseString(SystemDatabase, 1, 50, 0), "BGM/Title.ogg");
+  EXPECT_EQ(GetDatabaseInt(SystemDatabase, 1, 50, 1), 90);
+  EXPECT_EQ(GetDatabaseInt(SystemDatabase, 1, 50, 3), 7);
+  EXPECT_EQ(SoundManager.SlotHandles[0][50], 77);
+  EXPECT_EQ(SoundManager.UsedReservedSlots[0], 1);
+  EXPECT_EQ(ScreenState.BgmNumber, -100);
+  EXPECT_EQ(SystemRuntime.ResetPending, 0);
+  SystemDatabase.Types.clear();
+}
+
+TEST_F(GameFrameUpdateTest, ResetWithoutAStoredNamePlaysNoMusic) {
+  SoundManager = SoundManagerRecord{};
+  SoundManager.FirstReservedSlot[0] = 50;
+  ScreenState.BgmNumber = -3;
+  ScreenState.BgsNumber = -1;
+  SystemRuntime.ResetPending = 1;
+  EXPECT_EQ(CallsFrom(Frame(231), "PlayGameSound(0,-1,20,0,-1)", 2),
+            (std::vector<std::string>{"PlayGameSound(0,-1,20,0,-1)", "PlayGameSound(1,-1,20,0,-1)"}));
+}
+
+}  // namespace
