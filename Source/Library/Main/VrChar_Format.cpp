@@ -226,24 +226,24 @@ void FormatPointer(FormatOutput& out, Spec s, va_list& args) {
 // zero padding lands between it and the digits.
 void FormatFloat(FormatOutput& out, const Spec& s, va_list& args) {
   long double v = s.length == Length::LongDouble ? va_arg(args, long double) : va_arg(args, double);
-  char spec[16];
+  char hostFormat[16];
   std::size_t k = 0;
-  spec[k++] = '%';
-  if (s.plus) spec[k++] = '+';
-  if (s.space) spec[k++] = ' ';
-  if (s.alternate) spec[k++] = '#';
-  spec[k++] = '.';
-  spec[k++] = '*';
-  spec[k++] = 'L';
-  spec[k++] = static_cast<char>(s.conversion);
-  spec[k] = 0;
+  hostFormat[k++] = '%';
+  if (s.plus) hostFormat[k++] = '+';
+  if (s.space) hostFormat[k++] = ' ';
+  if (s.alternate) hostFormat[k++] = '#';
+  hostFormat[k++] = '.';
+  hostFormat[k++] = '*';
+  hostFormat[k++] = 'L';
+  hostFormat[k++] = static_cast<char>(s.conversion);
+  hostFormat[k] = 0;
   int precision = s.precision < 0 ? 6 : static_cast<int>(s.precision);
-  int full = std::snprintf(nullptr, 0, spec, precision, v);
+  int full = std::snprintf(nullptr, 0, hostFormat, precision, v);
   if (full <= 0) return;
   // Only what can still reach the output is produced.
   std::size_t keep = std::min<std::size_t>(static_cast<std::size_t>(full), out.room() + 2);
   std::vector<char> text(keep + 1);
-  std::snprintf(text.data(), text.size(), spec, precision, v);
+  std::snprintf(text.data(), text.size(), hostFormat, precision, v);
 
   NumberText t;
   std::size_t start = 0;
