@@ -52,7 +52,7 @@ class FormatOutput {
 
 enum class Length { None, Char, Short, Long, LongLong, Size, LongDouble };
 
-struct Spec {
+struct FormatDirective {
   bool left = false, plus = false, space = false, alternate = false, zero = false;
   long long width = 0;
   long long precision = -1;  // -1: none
@@ -105,8 +105,8 @@ Length ReadLength(FormatReader& in) {
   return Length::None;
 }
 
-Spec ReadSpec(FormatReader& in, va_list& args) {
-  Spec s;
+FormatDirective ReadSpec(FormatReader& in, va_list& args) {
+  FormatDirective s;
   for (;; in.Advance()) {
     DWORD c = in.current();
     if (c == '-') s.left = true;
@@ -143,7 +143,7 @@ struct NumberText {
   long long digitsLength = 0;
 };
 
-void EmitNumber(FormatOutput& out, const Spec& s, const NumberText& t, bool zeroPadAllowed) {
+void EmitNumber(FormatOutput& out, const FormatDirective& s, const NumberText& t, bool zeroPadAllowed) {
   long long total = static_cast<long long>(t.prefixLength) + t.zeros + t.digitsLength;
   long long pad = s.width > total ? s.width - total : 0;
   bool zeroPad = s.zero && !s.left && zeroPadAllowed;
@@ -162,9 +162,9 @@ std::uint32_t DivideWithRemainder64(std::uint64_t& value, std::uint32_t divisor)
   return remainder;
 }
 
-char SignOf(const Spec& s, bool negative) { return negative ? '-' : s.plus ? '+' : s.space ? ' ' : 0; }
+char SignOf(const FormatDirective& s, bool negative) { return negative ? '-' : s.plus ? '+' : s.space ? ' ' : 0; }
 
-void FormatInteger(FormatOutput& out, const Spec& s, std::uint64_t magnitude, bool negative) {
+void FormatInteger(FormatOutput& out, const FormatDirective& s, std::uint64_t magnitude, bool negative) {
   DWORD conv = s.conversion;
   std::uint32_t base = conv == 'o' ? 8 : (conv == 'x' || conv == 'X' || conv == 'p') ? 16 : 10;
   const char* digitSet = conv == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
@@ -191,7 +191,7 @@ void FormatInteger(FormatOutput& out, const Spec& s, std::uint64_t magnitude, bo
   EmitNumber(out, s, t, s.precision < 0);
 }
 
-void FormatSignedArgument(FormatOutput& out, const Spec& s, va_list& args) {
+void FormatSignedArgument(FormatOutput& out, const FormatDirective& s, va_list& args) {
   long long v;
   switch (s.length) {
     case Length::Char: v = static_cast<signed char>(va_arg(args, int)); break;
@@ -204,7 +204,7 @@ void FormatSignedArgument(FormatOutput& out, const Spec& s, va_list& args) {
   FormatInteger(out, s, magnitude, v < 0);
 }
 
-void FormatUnsignedArgument(FormatOutput& out, const Spec& s, va_list& args) {
+void FormatUnsignedArgument(FormatOutput& out, const FormatDirective& s, va_list& args) {
   std::uint64_t v;
   switch (s.length) {
     case Length::Char: v = static_cast<unsigned char>(va_arg(args, unsigned)); break;
@@ -217,14 +217,14 @@ void FormatUnsignedArgument(FormatOutput& out, const Spec& s, va_list& args) {
 }
 
 // Pointers: all 16 hexadecimal digits, upper case.
-void FormatPointer(FormatOutput& out, Spec s, va_list& args) {
+void FormatPointer(FormatOutput& out, FormatDirective s, va_list& args) {
   s.precision = 16;
   FormatInteger(out, s, reinterpret_cast<std::uintptr_t>(va_arg(args, void*)), false);
 }
 
 // Floating point goes through the C library; the sign is split off so that
 // zero padding lands between it and the digits.
-void FormatFloat(FormatOutput& out, const Spec& s, va_list& args) {
+void FormatFloat(FormatOutput& out, const FormatDirective& s, va_list& args) {
   long double v = s.length == Length::LongDouble ? va_arg(args, long double) : va_arg(args, double);
   char hostFormat[16];
   std::size_t k = 0;
@@ -255,7 +255,7 @@ void FormatFloat(FormatOutput& out, const Spec& s, va_list& args) {
 }
 
 // The code of a string or character argument.
-int ArgumentCode(const Spec& s, DWORD conversion, int formatCode, int narrowCode, int wideCode) {
+int ArgumentCode(const FormatDirective& s, DWORD conversion, int formatCode, int narrowCode, int wideCode) {
   if (conversion == 'S' || conversion == 'C' || s.length == Length::Long) return wideCode;
   if (s.length == Length::Short) return narrowCode;
   return formatCode;
@@ -263,7 +263,7 @@ int ArgumentCode(const Spec& s, DWORD conversion, int formatCode, int narrowCode
 
 // Walks a string argument: the output units of its characters within the
 // precision; writes them when `out` is given.
-long long WalkString(const BYTE* text, int code, const Spec& s, int outputCode, FormatOutput* out) {
+long long WalkString(const BYTE* text, int code, const FormatDirective& s, int outputCode, FormatOutput* out) {
   long long units = 0;
   std::size_t unit = static_cast<std::size_t>(CharCode_GetUnitSize(outputCode));
   for (;;) {
@@ -280,7 +280,7 @@ long long WalkString(const BYTE* text, int code, const Spec& s, int outputCode, 
   return units;
 }
 
-void FormatString(FormatOutput& out, const Spec& s, int code, const void* text) {
+void FormatString(FormatOutput& out, const FormatDirective& s, int code, const void* text) {
   static const char kNull[] = "(null)";
   if (!text) {
     code = VR_CHARCODE_ASCII;
@@ -294,14 +294,14 @@ void FormatString(FormatOutput& out, const Spec& s, int code, const void* text) 
   if (s.left) out.Repeat(' ', pad);
 }
 
-void FormatChar(FormatOutput& out, const Spec& s, int code, DWORD value) {
+void FormatChar(FormatOutput& out, const FormatDirective& s, int code, DWORD value) {
   long long pad = s.width > 1 ? s.width - 1 : 0;
   if (!s.left) out.Repeat(' ', pad);
   out.Put(CharCode_ConvertChar(value, code, out.code()));
   if (s.left) out.Repeat(' ', pad);
 }
 
-void FormatConversion(FormatOutput& out, const Spec& s, int narrowCode, int wideCode, va_list& args) {
+void FormatConversion(FormatOutput& out, const FormatDirective& s, int narrowCode, int wideCode, va_list& args) {
   DWORD c = s.conversion;
   int argCode = ArgumentCode(s, c, out.code(), narrowCode, wideCode);
   switch (c) {
@@ -341,7 +341,7 @@ int CharCode_VFormat(int formatCode, int reserved, int narrowCode, int wideCode,
       continue;
     }
     in.Advance();
-    Spec s = ReadSpec(in, ap);
+    FormatDirective s = ReadSpec(in, ap);
     FormatConversion(out, s, narrowCode, wideCode, ap);
   }
   va_end(ap);
