@@ -3,8 +3,10 @@
 // is not 0.
 #include <cmath>
 
+#include "VrInputWin.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/SystemValues.h"
+#include "engine/shell/EngineGlobals.h"
 #include "engine/shell/InputPoll.h"
 
 namespace {
@@ -105,6 +107,22 @@ int32_t Pov(int sub) {
   }
 }
 
+int32_t ClampTo(int32_t value, int32_t high) { return value < 0 ? 0 : value > high ? high : value; }
+
+// Touch point n in screen pixels; -1 for a point beyond the count or unread.
+int32_t Touch(int32_t n, int sub) {
+  if (n < 0 || n >= ViRer::GetTouchPointCount()) return -1;
+  int x = 0, y = 0, id = 0;
+  if (ViRer::GetTouchPoint(n, &x, &y, &id, nullptr, nullptr) != 0) return -1;
+  const int scale = DisplayScale > 0 ? DisplayScale : 1;
+  switch (sub) {
+    case 1: return ClampTo(x / scale, ScreenWidth / scale);
+    case 2: return ClampTo(y / scale, ScreenHeight / scale);
+    case 3: return id == INT32_MIN ? INT32_MAX : (id < 0 ? -id : id);
+    default: return -1;
+  }
+}
+
 }  // namespace
 
 void EventInterpreterPollKeyInput(EventInterpreter& interp) {
@@ -121,7 +139,7 @@ void EventInterpreterPollKeyInput(EventInterpreter& interp) {
     case 3: v = Mouse(interp, flags, sub); break;
     case 4: v = Analog(sub); break;
     case 5: v = Pov(sub); break;
-    case 6: v = -1; break;  // no touch points on this platform
+    case 6: v = Touch(EventInterpreterGetValue(interp, command.Argument(3)), sub); break;
     default: break;
   }
   if (interp.keyWait) {

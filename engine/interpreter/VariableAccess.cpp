@@ -73,14 +73,23 @@ int32_t ConsumeCallerMap(VariableStore& store) {
 }
 
 // The character of a property ID, or none; `missingValue` is what a number
-// read of a missing member gives.
-Game_Character* PropertyTarget(int32_t id, int32_t& missingValue) {
+// read of a missing member gives, `member` the party position (0 the
+// player, -1 a map event).
+Game_Character* PropertyTarget(int32_t id, int32_t& missingValue, int& member) {
   if (id < 9180000) {
     missingValue = 0;
+    member = -1;
     return InterpreterNeighbours.MapEventCharacter((id % 9100000) / 10);
   }
   missingValue = -1;
-  return (id % 9180000) / 10 == 0 ? &Player : nullptr;  // followers are kept by the party
+  member = (id % 9180000) / 10;
+  if (member == 0) return &Player;
+  return member <= Player.FollowerCount() ? &Player.Followers[member - 1] : nullptr;
+}
+
+Game_Character* PropertyTarget(int32_t id, int32_t& missingValue) {
+  int member = 0;
+  return PropertyTarget(id, missingValue, member);
 }
 
 int32_t ReadProperty(const Game_Character& character, int property) {
@@ -89,16 +98,46 @@ int32_t ReadProperty(const Game_Character& character, int property) {
     case 1: return character.Y / 2;
     case 2: return character.X;
     case 3: return character.Y;
+    case 4: return character.HeightOffset;
+    case 5: return character.ByteSettings.empty() ? 0 : character.ByteSettings[0];
+    case 6: return character.Direction;
+    case 7: return character.PixelX;
+    case 8: return character.PixelY;
     default: return 0;
   }
 }
 
-void WriteProperty(Game_Character& character, int property, int32_t value) {
+// Clamped to 1 .. 9, 5 made 2; without eight directions an odd value turns
+// down, or for party members up when it leans up.
+int16_t FacingOfValue(int32_t value, bool eightWay, bool partyMember) {
+  int32_t d = value < 1 ? 1 : value > 9 ? 9 : value;
+  if (d == 5) d = 2;
+  if (!eightWay && d % 2 == 1) d = partyMember && d >= 7 ? 8 : 2;
+  return static_cast<int16_t>(d);
+}
+
+// The byte setting of a party member is kept as a system value too: the
+// player's as 36, follower n's in the member list of 87 to 91.
+void KeepPartyByteSetting(int member, int32_t byte) {
+  if (member == 0) ApplySystemVariableWrite(36, byte);
+  if (member >= 1 && member <= PLAYER_FOLLOWER_COUNT) SystemValueRecord.Values[87 + member - 1] = byte;
+}
+
+void WriteProperty(Game_Character& character, int property, int32_t value, int member) {
   switch (property) {
     case 0: character.X = static_cast<int32_t>(static_cast<uint32_t>(value) * 2u); break;
     case 1: character.Y = static_cast<int32_t>(static_cast<uint32_t>(value) * 2u); break;
     case 2: character.X = value; break;
     case 3: character.Y = value; break;
+    case 4: character.HeightOffset = value; break;
+    case 5:
+      if (character.ByteSettings.empty()) character.ByteSettings.push_back(0);
+      character.ByteSettings[0] = static_cast<uint8_t>(value & 0xFF);
+      KeepPartyByteSetting(member, value & 0xFF);
+      break;
+    case 6: character.Direction = FacingOfValue(value, character.EightDirection != 0, member >= 0); break;
+    case 7: character.ShiftByPixels(static_cast<int32_t>(static_cast<int64_t>(value) - character.PixelX), 0); break;
+    case 8: character.ShiftByPixels(0, static_cast<int32_t>(static_cast<int64_t>(value) - character.PixelY)); break;
     default: break;
   }
 }
@@ -208,7 +247,8 @@ void SetVariableById(VariableStore& store, int32_t id, int32_t value, Database* 
   }
   if (InRange(id, 9100000, 9190000)) {
     int32_t missing = 0;
-    if (Game_Character* target = PropertyTarget(id, missing)) WriteProperty(*target, id % 10, value);
+    int member = -1;
+    if (Game_Character* target = PropertyTarget(id, missing, member)) WriteProperty(*target, id % 10, value, member);
     return;
   }
   if (InRange(id, 15000000, 16000000)) {
@@ -271,7 +311,7 @@ void SetStringVariableById(VariableStore& store, int32_t id, Database* override,
     return;
   } else if (InRange(id, 9100000, 9190000) && id % 10 == 9) {
     int32_t missing = 0;
-    if (Game_Character* target = PropertyTarget(id, missing)) target->GraphicName = text;
+    if (Game_Character* target = PropertyTarget(id, missing)) target->SetGraphicName(text);
     return;
   } else if (InRange(id, 9100000, 9190000)) {
     return;  // the number properties take no text

@@ -20,6 +20,17 @@ MAP_LEAST_FORM void MapState::LoadMapData(int32_t mapNumber) { MapNumber = mapNu
 MAP_LEAST_FORM CharacterSprite* MapState::EventSprite(int32_t) { return nullptr; }
 MAP_LEAST_FORM EventInterpreter* MapState::EventInterpreterOf(int32_t) { return nullptr; }
 
+MAP_LEAST_FORM void Game_Character::SetGraphicName(const std::string& name) { GraphicName = name; }
+MAP_LEAST_FORM void Game_Character::ShiftByPixels(int32_t dx, int32_t dy) {
+  PixelX += dx;
+  PixelY += dy;
+}
+int Game_Player::FollowerCount() const {
+  int count = 0;
+  while (count < PLAYER_FOLLOWER_COUNT && !Followers[count].GraphicName.empty()) ++count;
+  return count;
+}
+
 MAP_LEAST_FORM void UpdatePlayerMovement(Game_Player&, int, int) {}
 MAP_LEAST_FORM void UpdatePanoramaScroll(ScrollLayerState&) {}
 MAP_LEAST_FORM void UpdateFogScroll(ScrollLayerState&) {}

@@ -5,18 +5,36 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct Game_Character {
   std::string GraphicName;
   int32_t X = 0;  // half cells
   int32_t Y = 0;
+  int32_t PixelX = 0;  // offset inside the cell
+  int32_t PixelY = 0;
+  int16_t Direction = 2;  // 2 down, 4 left, 6 right, 8 up, diagonals 1, 3, 7, 9
+  uint8_t EightDirection = 0;
+  int32_t HeightOffset = 0;  // pixels the sprite is drawn higher
+  std::vector<uint8_t> ByteSettings;
   int32_t StandingPattern = 0;
   int32_t WalkBasePattern = 0;
   int32_t OptionFlag = 0;
   int32_t OptionValue = 1;
+
+  void SetGraphicName(const std::string& name);
+  // Moves by pixels, crossing half cells as the offset passes half a tile.
+  void ShiftByPixels(int32_t dx, int32_t dy);
 };
 
-struct Game_Player : Game_Character {};
+inline constexpr int PLAYER_FOLLOWER_COUNT = 5;
+
+struct Game_Player : Game_Character {
+  // A follower without a graphic is absent.
+  Game_Character Followers[PLAYER_FOLLOWER_COUNT];
+  // The followers present before the first absent one.
+  int FollowerCount() const;
+};
 
 struct EventInterpreter;
 struct CharacterSprite;

@@ -576,4 +576,15 @@ TEST_F(InterpreterTest, PovReadsByKind) {
   InputState.PovCentred = 1;
 }
 
+TEST_F(InterpreterTest, TouchBeyondThePointsEndsTheWaitWithMinusOne) {
+  Load(0, {Cmd({123, V + 1, (6 << 8) | 1, 0})}, false);
+  EventInterpreter interp;
+  EventInterpreterStart(interp, -1, 0, &CommonEvents[0].Commands);
+  interp.pc = 1;
+  interp.keyWait = 1;
+  EventInterpreterPollKeyInput(interp);
+  EXPECT_EQ(Var(1), -1);
+  EXPECT_EQ(interp.keyWait, 0);
+}
+
 }  // namespace

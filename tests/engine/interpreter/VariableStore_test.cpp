@@ -228,3 +228,60 @@ TEST_F(VariableStoreTest, LoadRefusesTenThousandSets) {
 }
 
 }  // namespace
+
+namespace {
+
+class CharacterPropertyTest : public VariableStoreTest {
+ protected:
+  void SetUp() override {
+    VariableStoreTest::SetUp();
+    Player = Game_Player{};
+    Player.Followers[0].GraphicName = "a.png";
+    Player.Followers[1].GraphicName = "b.png";
+  }
+  void TearDown() override { Player = Game_Player{}; }
+};
+
+TEST_F(CharacterPropertyTest, WritesReadBackThroughTheCharacterFields) {
+  const struct {
+    int32_t id, written, read;
+  } cases[] = {
+      {9180004, -12, -12},                          // height offset
+      {9180005, 0x1C3, 0xC3},                       // first byte, low 8 bits
+      {9180006, 5, 2},  {9180006, 0, 2},  {9180006, 7, 8},  // player without eight directions
+      {9180016, 9, 8},  {9180016, 3, 2},            // follower 1 likewise
+      {9180027, 13, 13}, {9180028, -4, -4},         // pixel offsets of follower 2
+      {9180030, 5, -1},                             // no third follower
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    SetVariableById(Variables, c.id, c.written);
+    EXPECT_EQ(GetVariableById(Variables, c.id), c.read);
+  }
+  EXPECT_EQ(GetStringVariableById(Variables, 9180039), "<<ERROR>>");
+}
+
+TEST_F(CharacterPropertyTest, EightWayFacingKeepsDiagonalsAndClamps) {
+  Player.EightDirection = 1;
+  for (auto [written, read] : {std::pair{1, 1}, {9, 9}, {12, 9}, {-3, 1}, {5, 2}}) {
+    SetVariableById(Variables, 9180006, written);
+    EXPECT_EQ(GetVariableById(Variables, 9180006), read) << written;
+  }
+}
+
+TEST_F(CharacterPropertyTest, PartyByteSettingsAreKeptAsSystemValues) {
+  SetVariableById(Variables, 9180005, 77);
+  SetVariableById(Variables, 9180025, 0x105);
+  EXPECT_EQ(GetVariableById(Variables, 9000036), 77);
+  EXPECT_EQ(SystemValueRecord.Values[88], 5);
+  ASSERT_EQ(Player.Followers[1].ByteSettings.size(), 1u);
+}
+
+TEST_F(CharacterPropertyTest, FollowerGraphicByStringAndNumberWriteIgnored) {
+  SetStringVariableById(Variables, 9180019, nullptr, "c.png");
+  EXPECT_EQ(Player.Followers[0].GraphicName, "c.png");
+  SetVariableById(Variables, 9180019, 4);
+  EXPECT_EQ(GetVariableById(Variables, 9180019), 0);
+}
+
+}  // namespace
