@@ -3,11 +3,14 @@
 // the library's Base64 text in a C++ source.
 //
 //   shaderpack MANIFEST SOURCE_FOLDER OUTPUT.cpp SYMBOL
+//   shaderpack --archive MANIFEST SOURCE_FOLDER OUTPUT.cpp SYMBOL
 //
 // Each manifest line is "count file define [NAME=VALUE ...]": count entries
 // made from the file, entry i compiled with "#define define i" and the
 // further defines; "count -" gives count entries without code.  `#include "name"` lines
-// of a source are replaced by that file of the source folder.
+// of a source are replaced by that file of the source folder.  With
+// --archive each line is "member file [NAME=VALUE ...]" and the packed bytes
+// are a keyed data archive (default key) holding one member per line.
 #include <cstdint>
 #include <cstdio>
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/ArchiveWriter.h"
 #include "fixtures/Base64Writer.h"
 #include "fixtures/LzPacker.h"
 
@@ -50,63 +54,121 @@ bool ExpandIncludes(const std::string& folder, const std::string& source, std::s
   return true;
 }
 
-}  // namespace
+// "#define NAME VALUE" lines of the NAME=VALUE fields left in the stream.
+std::string Defines(std::istringstream& fields) {
+  std::string extra, defines;
+  while (fields >> extra) {
+    std::size_t equals = extra.find('=');
+    if (equals == std::string::npos) equals = extra.size();
+    defines += "#define " + extra.substr(0, equals) + " " + extra.substr(std::min(equals + 1, extra.size())) + "\n";
+  }
+  return defines;
+}
 
-int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::cerr << "usage: shaderpack MANIFEST SOURCE_FOLDER OUTPUT.cpp SYMBOL\n";
-    return 2;
-  }
-  std::string manifest;
-  if (!ReadFile(argv[1], &manifest)) {
-    std::cerr << "cannot read " << argv[1] << "\n";
-    return 1;
-  }
-  std::vector<std::string> codes;
+bool ReadSource(const std::string& folder, const std::string& file, std::string* expanded) {
+  std::string source;
+  return ReadFile(folder + "/" + file, &source) && ExpandIncludes(folder, source, expanded, 0);
+}
+
+// The codes of a code-table manifest, in table order; false on a bad line.
+bool TableCodes(const std::string& manifest, const std::string& folder, std::vector<std::string>* codes) {
   std::istringstream lines(manifest);
   std::string line;
   while (std::getline(lines, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
     int count = 0;
-    std::string file, define, extra, defines;
+    std::string file, define;
     fields >> count >> file >> define;
     if (file == "-" && count > 0) {
-      codes.insert(codes.end(), std::size_t(count), std::string());
+      codes->insert(codes->end(), std::size_t(count), std::string());
       continue;
     }
-    while (fields >> extra) {
-      std::size_t equals = extra.find('=');
-      if (equals == std::string::npos) equals = extra.size();
-      defines += "#define " + extra.substr(0, equals) + " " + extra.substr(std::min(equals + 1, extra.size())) + "\n";
-    }
-    std::string source, expanded;
-    if (count <= 0 || !ReadFile(std::string(argv[2]) + "/" + file, &source) ||
-        !ExpandIncludes(argv[2], source, &expanded, 0)) {
+    std::string defines = Defines(fields), expanded;
+    if (count <= 0 || !ReadSource(folder, file, &expanded)) {
       std::cerr << "bad manifest line: " << line << "\n";
-      return 1;
+      return false;
     }
     for (int i = 0; i < count; ++i) {
       std::string code = "#version 450 core\n#define " + define + " " + std::to_string(i) + "\n" + defines + expanded;
       if (code.size() > 0xFFFF) {
         std::cerr << file << " is too long for a pack entry\n";
-        return 1;
+        return false;
       }
-      codes.push_back(code);
+      codes->push_back(code);
     }
   }
+  return true;
+}
+
+// n 16-bit sizes, then the codes.
+std::vector<std::uint8_t> TableBytes(const std::vector<std::string>& codes) {
   std::vector<std::uint8_t> pack;
   for (const std::string& code : codes) {
     pack.push_back(std::uint8_t(code.size() & 0xFF));
     pack.push_back(std::uint8_t(code.size() >> 8));
   }
   for (const std::string& code : codes) pack.insert(pack.end(), code.begin(), code.end());
+  return pack;
+}
+
+// The keyed archive of an archive manifest; false on a bad line.
+bool ArchiveBytes(const std::string& manifest, const std::string& folder, std::vector<std::uint8_t>* bytes,
+                  std::size_t* count) {
+  std::vector<ArchiveMember> members;
+  std::istringstream lines(manifest);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string name, file, expanded;
+    fields >> name >> file;
+    std::string defines = Defines(fields);
+    if (name.empty() || !ReadSource(folder, file, &expanded)) {
+      std::cerr << "bad manifest line: " << line << "\n";
+      return false;
+    }
+    std::string code = "#version 450 core\n" + defines + expanded;
+    members.push_back(ArchiveMember{name, std::vector<std::uint8_t>(code.begin(), code.end()), false});
+  }
+  ArchiveWriterOptions options;
+  options.Keyed = true;
+  *bytes = BuildArchive(members, options);
+  *count = members.size();
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool archive = argc == 6 && std::string(argv[1]) == "--archive";
+  if (argc != 5 && !archive) {
+    std::cerr << "usage: shaderpack [--archive] MANIFEST SOURCE_FOLDER OUTPUT.cpp SYMBOL\n";
+    return 2;
+  }
+  char** args = argv + (archive ? 1 : 0);
+  std::string manifest;
+  if (!ReadFile(args[1], &manifest)) {
+    std::cerr << "cannot read " << args[1] << "\n";
+    return 1;
+  }
+  std::vector<std::uint8_t> pack;
+  std::size_t count = 0;
+  if (archive) {
+    if (!ArchiveBytes(manifest, args[2], &pack, &count)) return 1;
+  } else {
+    std::vector<std::string> codes;
+    if (!TableCodes(manifest, args[2], &codes)) return 1;
+    pack = TableBytes(codes);
+    count = codes.size();
+  }
   std::vector<std::uint8_t> packed = LzPack(pack);
   std::string text = EncodeBase64Text(packed.data(), packed.size());
-  std::ofstream out(argv[3], std::ios::binary);
-  out << "// Generated by tools/shaderpack from " << argv[1] << "; " << codes.size() << " codes.\n"
+  std::ofstream out(args[3], std::ios::binary);
+  out << "// Generated by tools/shaderpack from " << args[1] << "; " << count << (archive ? " members" : " codes")
+      << ".\n"
       << "#include \"VrGraphicsD3D11.h\"\n\nnamespace ViRer {\n\nnamespace {\nchar kPackText[] =\n";
   for (std::size_t at = 0; at < text.size(); at += 100) out << "    \"" << text.substr(at, 100) << "\"\n";
-  out << "    ;\n}  // namespace\n\nD3D11_SHADER_PACK " << argv[4] << " = {kPackText, 0};\n\n}  // namespace ViRer\n";
+  out << "    ;\n}  // namespace\n\nD3D11_SHADER_PACK " << args[4] << " = {kPackText, 0};\n\n}  // namespace ViRer\n";
   return out ? 0 : 1;
 }

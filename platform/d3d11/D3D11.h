@@ -387,7 +387,12 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
                                              UINT count) = 0;
   virtual void STDMETHODCALLTYPE ClearState() = 0;
   virtual void STDMETHODCALLTYPE Flush() = 0;
+  virtual void STDMETHODCALLTYPE RSSetScissorRects(UINT count, const RECT* rects) = 0;
+  virtual void STDMETHODCALLTYPE GSSetConstantBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers) = 0;
 };
+
+inline constexpr UINT D3D11_IA_VERTEX_INPUT_SLOTS = 16;
+inline constexpr UINT D3D11_INPUT_PER_INSTANCE_DATA = 1;
 
 inline constexpr UINT D3D11_CLEAR_DEPTH = 0x1;
 inline constexpr UINT D3D11_CLEAR_STENCIL = 0x2;
@@ -432,6 +437,8 @@ struct ID3D11Device : IUnknown {
                                                                   UINT* levels) = 0;
   virtual D3D_FEATURE_LEVEL STDMETHODCALLTYPE GetFeatureLevel() = 0;
   virtual void STDMETHODCALLTYPE GetImmediateContext(ID3D11DeviceContext** context) = 0;
+  // S_OK, or why the device was lost.
+  virtual HRESULT STDMETHODCALLTYPE GetDeviceRemovedReason() = 0;
 };
 
 extern const IID IID_ID3D11Device;
@@ -451,6 +458,10 @@ HRESULT WINAPI D3D11CreateDevice(IDXGIAdapter* adapter, UINT driverType, HMODULE
 // and formats the device reports as unsupported.
 void D3D11_SetMaxFeatureLevel(D3D_FEATURE_LEVEL level);
 void D3D11_SetFormatRefused(DXGI_FORMAT format, bool refused);
+// Test hook: a lost device reports DXGI_ERROR_DEVICE_REMOVED from
+// GetDeviceRemovedReason and from every swap chain's Present.
+void D3D11_SetDeviceLost(bool lost);
+bool D3D11_IsDeviceLost();
 void D3D11_ResetTestHooks();
 
 struct PlatformModuleExport;

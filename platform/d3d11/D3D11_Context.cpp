@@ -6,7 +6,14 @@
 
 namespace {
 
+// Constant-buffer slot n of the vertex, pixel and geometry stages is
+// uniform-buffer binding n, 14 + n and 28 + n.
 constexpr int kPixelConstantBase = 14;
+constexpr int kGeometryConstantBase = 28;
+
+void SetRun(ID3D11Buffer** slots, UINT slot, UINT count, ID3D11Buffer* const* buffers) {
+  for (UINT i = 0; i < count && slot + i < 14; ++i) slots[slot + i] = buffers ? buffers[i] : nullptr;
+}
 
 GLenum BlendFactor(int factor) {
   static const GLenum kFactors[] = {GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA,
@@ -75,10 +82,13 @@ D3D11Context::~D3D11Context() {
 }
 
 void D3D11Context::VSSetConstantBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers) {
-  for (UINT i = 0; i < count && slot + i < 14; ++i) state.vsConstants[slot + i] = buffers ? buffers[i] : nullptr;
+  SetRun(state.vsConstants, slot, count, buffers);
 }
 void D3D11Context::PSSetConstantBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers) {
-  for (UINT i = 0; i < count && slot + i < 14; ++i) state.psConstants[slot + i] = buffers ? buffers[i] : nullptr;
+  SetRun(state.psConstants, slot, count, buffers);
+}
+void D3D11Context::GSSetConstantBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers) {
+  SetRun(state.gsConstants, slot, count, buffers);
 }
 void D3D11Context::PSSetShaderResources(UINT slot, UINT count, ID3D11ShaderResourceView* const* views) {
   for (UINT i = 0; i < count && slot + i < 128; ++i) state.psResources[slot + i] = views ? views[i] : nullptr;
@@ -94,10 +104,11 @@ void D3D11Context::VSSetShader(ID3D11VertexShader* shader, ID3D11ClassInstance* 
 }
 void D3D11Context::IASetVertexBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers, const UINT* strides,
                                       const UINT* offsets) {
-  if (slot != 0 || count == 0) return;
-  state.vertexBuffer = buffers ? buffers[0] : nullptr;
-  state.vertexStride = strides ? strides[0] : 0;
-  state.vertexOffset = offsets ? offsets[0] : 0;
+  for (UINT i = 0; i < count && slot + i < D3D11_IA_VERTEX_INPUT_SLOTS; ++i) {
+    state.vertexBuffers[slot + i] = buffers ? buffers[i] : nullptr;
+    state.vertexStrides[slot + i] = strides ? strides[i] : 0;
+    state.vertexOffsets[slot + i] = offsets ? offsets[i] : 0;
+  }
 }
 void D3D11Context::IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset) {
   state.indexBuffer = buffer;
@@ -191,7 +202,13 @@ void D3D11Context::ApplyRasterizer() {
     glDisable(GL_DEPTH_CLAMP);
   else
     glEnable(GL_DEPTH_CLAMP);
-  glDisable(GL_SCISSOR_TEST);
+  if (desc.ScissorEnable) {
+    const RECT& r = state.scissor;
+    glEnable(GL_SCISSOR_TEST);
+    glScissorIndexed(0, r.left, r.top, std::max<LONG>(0, r.right - r.left), std::max<LONG>(0, r.bottom - r.top));
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
   if (desc.DepthBias != 0 || desc.SlopeScaledDepthBias != 0.0f) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(desc.SlopeScaledDepthBias, float(desc.DepthBias));
@@ -209,7 +226,9 @@ void D3D11Context::ApplyResources(GLuint program) {
     auto* vs = static_cast<D3D11Buffer*>(state.vsConstants[i]);
     auto* ps = static_cast<D3D11Buffer*>(state.psConstants[i]);
     glBindBufferBase(GL_UNIFORM_BUFFER, i, vs ? vs->buffer : 0);
+    auto* gs = static_cast<D3D11Buffer*>(state.gsConstants[i]);
     glBindBufferBase(GL_UNIFORM_BUFFER, kPixelConstantBase + i, ps ? ps->buffer : 0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kGeometryConstantBase + i, gs ? gs->buffer : 0);
   }
   GLint units = 16;
   glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
@@ -224,9 +243,11 @@ void D3D11Context::ApplyResources(GLuint program) {
   static GLuint emptyArray = 0;
   if (!layout && !emptyArray) glCreateVertexArrays(1, &emptyArray);
   GLuint vertexArray = layout ? layout->vertexArray : emptyArray;
-  auto* vertices = static_cast<D3D11Buffer*>(state.vertexBuffer);
-  if (layout && vertices)
-    glVertexArrayVertexBuffer(vertexArray, 0, vertices->buffer, state.vertexOffset, GLsizei(state.vertexStride));
+  for (UINT slot = 0; layout && slot < D3D11_IA_VERTEX_INPUT_SLOTS; ++slot) {
+    auto* vertices = static_cast<D3D11Buffer*>(state.vertexBuffers[slot]);
+    glVertexArrayVertexBuffer(vertexArray, slot, vertices ? vertices->buffer : 0, state.vertexOffsets[slot],
+                              GLsizei(state.vertexStrides[slot]));
+  }
   auto* indices = static_cast<D3D11Buffer*>(state.indexBuffer);
   glVertexArrayElementBuffer(vertexArray, indices ? indices->buffer : 0);
   glBindVertexArray(vertexArray);

@@ -47,6 +47,7 @@ const D3D11FormatInfo kFormats[] = {
 
 std::set<int> g_RefusedFormats;
 D3D_FEATURE_LEVEL g_MaxFeatureLevel = D3D_FEATURE_LEVEL_11_1;
+bool g_DeviceLost = false;
 
 }  // namespace
 
@@ -75,7 +76,10 @@ void D3D11_SetFormatRefused(DXGI_FORMAT format, bool refused) {
 }
 void D3D11_SetMaxFeatureLevel(D3D_FEATURE_LEVEL level) { g_MaxFeatureLevel = level; }
 D3D_FEATURE_LEVEL D3D11_MaxFeatureLevel() { return g_MaxFeatureLevel; }
+void D3D11_SetDeviceLost(bool lost) { g_DeviceLost = lost; }
+bool D3D11_IsDeviceLost() { return g_DeviceLost; }
 void D3D11_ResetTestHooks() {
+  g_DeviceLost = false;
   g_RefusedFormats.clear();
   g_MaxFeatureLevel = D3D_FEATURE_LEVEL_11_1;
 }

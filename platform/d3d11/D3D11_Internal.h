@@ -176,14 +176,17 @@ using D3D11SamplerState = D3D11StateBase<ID3D11SamplerState, D3D11_SAMPLER_DESC>
 struct D3D11PipelineState {
   ID3D11Buffer* vsConstants[14] = {};
   ID3D11Buffer* psConstants[14] = {};
+  ID3D11Buffer* gsConstants[14] = {};
   ID3D11ShaderResourceView* psResources[128] = {};
   ID3D11SamplerState* psSamplers[16] = {};
   ID3D11VertexShader* vertexShader = nullptr;
   ID3D11PixelShader* pixelShader = nullptr;
   ID3D11GeometryShader* geometryShader = nullptr;
   ID3D11InputLayout* inputLayout = nullptr;
-  ID3D11Buffer* vertexBuffer = nullptr;
-  UINT vertexStride = 0, vertexOffset = 0;
+  ID3D11Buffer* vertexBuffers[D3D11_IA_VERTEX_INPUT_SLOTS] = {};
+  UINT vertexStrides[D3D11_IA_VERTEX_INPUT_SLOTS] = {};
+  UINT vertexOffsets[D3D11_IA_VERTEX_INPUT_SLOTS] = {};
+  RECT scissor{};
   ID3D11Buffer* indexBuffer = nullptr;
   DXGI_FORMAT indexFormat = DXGI_FORMAT_UNKNOWN;
   UINT indexOffset = 0;
@@ -257,6 +260,10 @@ class D3D11Context final : public ComObject<ID3D11DeviceContext> {
   void STDMETHODCALLTYPE CSSetShader(ID3D11ComputeShader*, ID3D11ClassInstance* const*, UINT) override {}
   void STDMETHODCALLTYPE ClearState() override { state = D3D11PipelineState{}; }
   void STDMETHODCALLTYPE Flush() override { glFlush(); }
+  void STDMETHODCALLTYPE RSSetScissorRects(UINT count, const RECT* rects) override {
+    state.scissor = count > 0 && rects ? rects[0] : RECT{};
+  }
+  void STDMETHODCALLTYPE GSSetConstantBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers) override;
 
  private:
   bool PrepareDraw();
@@ -314,6 +321,9 @@ class D3D11Device final : public ComObject<ID3D11Device> {
   void STDMETHODCALLTYPE GetImmediateContext(ID3D11DeviceContext** out) override {
     context->AddRef();
     *out = context;
+  }
+  HRESULT STDMETHODCALLTYPE GetDeviceRemovedReason() override {
+    return D3D11_IsDeviceLost() ? DXGI_ERROR_DEVICE_REMOVED : S_OK;
   }
 
  protected:

@@ -85,7 +85,7 @@ HRESULT D3D11Device::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements,
     const AttributeFormat* format = nullptr;
     for (const AttributeFormat& candidate : kAttributeFormats)
       if (candidate.format == element.Format) format = &candidate;
-    if (location < 0 || location >= maxAttributes || !format || element.InputSlot != 0) {
+    if (location < 0 || location >= maxAttributes || !format || element.InputSlot >= D3D11_IA_VERTEX_INPUT_SLOTS) {
       glDeleteVertexArrays(1, &vertexArray);
       return E_INVALIDARG;
     }
@@ -94,7 +94,9 @@ HRESULT D3D11Device::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements,
     else
       glVertexArrayAttribFormat(vertexArray, location, format->size, format->type, format->normalized,
                                 element.AlignedByteOffset);
-    glVertexArrayAttribBinding(vertexArray, location, 0);
+    glVertexArrayAttribBinding(vertexArray, location, element.InputSlot);
+    if (element.InputSlotClass == D3D11_INPUT_PER_INSTANCE_DATA)
+      glVertexArrayBindingDivisor(vertexArray, element.InputSlot, element.InstanceDataStepRate);
     glEnableVertexArrayAttrib(vertexArray, location);
   }
   if (!out) {

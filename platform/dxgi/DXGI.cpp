@@ -110,6 +110,7 @@ class DXGISwapChainImpl final : public ComObject<IDXGISwapChain1> {
     if (device) device->Release();
   }
   HRESULT STDMETHODCALLTYPE Present(UINT syncInterval, UINT) override {
+    if (D3D11_IsDeviceLost()) return DXGI_ERROR_DEVICE_REMOVED;
     SDL_Window* window = User_GetSDLWindow(desc.OutputWindow);
     if (!window || !buffer) return DXGI_ERROR_INVALID_CALL;
     D3D11Texture2D* shown = buffer;

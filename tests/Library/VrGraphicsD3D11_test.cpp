@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "VrGraphics.h"
 #include "VrLog.h"
 #include "VrGraphicsD3D11.h"
+#include "VrWinAPI.h"
 #include "VrWindow.h"
 #include "VrWindow_Hooks.h"
 #include "platform/d3d11/D3D11_Internal.h"
@@ -596,8 +598,8 @@ TEST_F(VrGraphicsD3D11Test, TransferRestoresTheCachedDeviceState) {
   EXPECT_EQ(before.vertexShader, after.vertexShader);
   EXPECT_EQ(before.pixelShader, after.pixelShader);
   EXPECT_EQ(before.inputLayout, after.inputLayout);
-  EXPECT_EQ(before.vertexBuffer, after.vertexBuffer);
-  EXPECT_EQ(before.vertexStride, after.vertexStride);
+  EXPECT_EQ(before.vertexBuffers[0], after.vertexBuffers[0]);
+  EXPECT_EQ(before.vertexStrides[0], after.vertexStrides[0]);
   EXPECT_EQ(before.topology, after.topology);
   EXPECT_EQ(before.renderTargets[0], after.renderTargets[0]);
   EXPECT_EQ(before.psSamplers[0], after.psSamplers[0]);
@@ -794,3 +796,191 @@ TEST_F(VrGraphicsD3D11Test, ExclusiveFullScreenDrawsIntoTheSubBackBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ChoiceCase {
+  const char* name;
+  D3D11_NORMAL3D_INPUTS inputs;
+  int vertexEntry;  // expected pack entries
+  int pixelEntry;
+};
+
+int SixOf(std::vector<int> types) { return Graphics_D3D11_SixLightCombination(types.data()); }
+int ThreeOf(std::vector<int> types) { return Graphics_D3D11_ThreeLightCombination(types.data()); }
+
+class VrGraphicsD3D11ChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
+
+// Entries worked out from the group table: group firsts 0, 8, 2360, 2362,
+// 2366, 2526, 2528, 2542; the first dimension varies fastest.
+TEST_P(VrGraphicsD3D11ChoiceTest, PicksTheGroupAndVariant) {
+  for (D3D11_SHADER_CODE& code : GD3D11.Normal3DShaderCode) code = {"x", 1};
+  int vertex = -1, pixel = -1;
+  ASSERT_EQ(0, Graphics_D3D11_Normal3D_ChooseShaders(GetParam().inputs, &vertex, &pixel));
+  EXPECT_EQ(GetParam().vertexEntry, vertex);
+  EXPECT_EQ(GetParam().pixelEntry, pixel);
+  for (D3D11_SHADER_CODE& code : GD3D11.Normal3DShaderCode) code = {};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Draws, VrGraphicsD3D11ChoiceTest,
+    ::testing::Values(
+        ChoiceCase{"ShadowMapDraw", {1, 1, 1, 3, {3, 3, 3, 3, 0, 0}, 1, 1, 5}, 2360, 2527},
+        ChoiceCase{"UnlitWithLinearFog", {0, 0, 1, 3, {}, 0, 1, 4}, 2365, 2528 + 1 + 8},
+        ChoiceCase{"UnlitFogOff", {0, 0, 0, 3, {}, 0, 0, 2}, 2362, 2528 + 4},
+        ChoiceCase{"FourLightsPerPixel",
+                   {0, 1, 1, 1, {3, 3, 2, 1, 0, 0}, 1, 0, 6},
+                   1 + 4,
+                   8 + 12 + 14 * SixOf({3, 3, 2, 1, 0, 0}) + 1176},
+        ChoiceCase{"TwoLightsPerVertex",
+                   {0, 1, 0, 2, {3, 1, 0, 0, 0, 0}, 0, 1, 3},
+                   2366 + ThreeOf({3, 1, 0}),
+                   2542 + 1 + 6 + 14 * 5 /* classes (2, 1, 0) are number 5 */}),
+    [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
+
+TEST(VrGraphicsD3D11Choice, PerPixelWithoutCodeFallsBackToPerVertex) {
+  for (D3D11_SHADER_CODE& code : GD3D11.Normal3DShaderCode) code = {"x", 1};
+  D3D11_NORMAL3D_INPUTS inputs{0, 1, 0, 0, {3, 3, 2, 1, 0, 0}, 0, 0, 0};
+  int vertex = -1, pixel = -1;
+  ASSERT_EQ(0, Graphics_D3D11_Normal3D_ChooseShaders(inputs, &vertex, &pixel));
+  GD3D11.Normal3DShaderCode[pixel] = {};
+  ASSERT_EQ(0, Graphics_D3D11_Normal3D_ChooseShaders(inputs, &vertex, &pixel));
+  const int firstThree[3] = {3, 3, 2};
+  EXPECT_EQ(2366 + Graphics_D3D11_ThreeLightCombination(firstThree), vertex);
+  EXPECT_EQ(2542 + 14 * Graphics_D3D11_ThreeLightClassCombination(firstThree), pixel);
+  for (D3D11_SHADER_CODE& code : GD3D11.Normal3DShaderCode) code = {};
+  inputs.LightTypes[1] = 0;  // rising types are refused
+  EXPECT_EQ(-1, Graphics_D3D11_Normal3D_ChooseShaders(inputs, &vertex, &pixel));
+}
+
+}  // namespace
+
+// Every code of the standard 3D pack compiles, and each vertex group links
+// with the pixel groups it is chosen with.
+TEST_F(VrGraphicsD3D11Test, StandardThreeDPackCompilesAndLinksByGroup) {
+  int result = -1;
+  Start(&result);
+  ASSERT_EQ(0, result);
+  ASSERT_EQ(1, Graphics_D3D11_UnpackNormal3DShaderCode());
+  const D3D11_SHADER_RUN& last = D3D11_NORMAL3D_GROUPS[D3D11_NORMAL3D_GROUP_COUNT - 1];
+  EXPECT_EQ(D3D11_NORMAL3D_SHADER_COUNT, last.First + last.Count);
+  for (int g = 0; g < D3D11_NORMAL3D_GROUP_COUNT; ++g) {
+    const D3D11_SHADER_RUN& run = D3D11_NORMAL3D_GROUPS[g];
+    bool vertex = g == 0 || g == 2 || g == 3 || g == 4;
+    int failed = vertex ? Graphics_D3D11_CreateVertexShaders(
+                              &GD3D11.Normal3DShaderCode[run.First],
+                              reinterpret_cast<ID3D11VertexShader**>(&GD3D11.Normal3DShader[run.First]), run.Count)
+                        : Graphics_D3D11_CreatePixelShaders(
+                              &GD3D11.Normal3DShaderCode[run.First],
+                              reinterpret_cast<ID3D11PixelShader**>(&GD3D11.Normal3DShader[run.First]), run.Count);
+    EXPECT_EQ(0, failed) << "group " << g + 1 << " entry " << ~failed;
+  }
+  auto* device = static_cast<D3D11Device*>(GD3D11.Device);
+  const int pairs[][2] = {{0, 8}, {7, 2359}, {2360, 2526}, {2362, 2528}, {2365, 2541}, {2366, 2542}, {2525, 2821}};
+  for (const auto& pair : pairs) {
+    auto* vs = static_cast<D3D11VertexShader*>(GD3D11.Normal3DShader[pair[0]]);
+    auto* ps = static_cast<D3D11PixelShader*>(GD3D11.Normal3DShader[pair[1]]);
+    ASSERT_TRUE(vs && ps);
+    EXPECT_NE(0u, device->ProgramFor({vs->id, ps->id, 0}, {vs->shader, ps->shader, 0})) << pair[0] << "+" << pair[1];
+  }
+  TerminateGraphicsSystem();
+  EXPECT_EQ(0, TotalCounts());
+}
+
+TEST_F(VrGraphicsD3D11Test, NormalThreeDSetupBindsItsShadersOnce) {
+  int result = -1;
+  Start(&result);
+  ASSERT_EQ(0, result);
+  g_D3D11Normal3DInputs = D3D11_NORMAL3D_INPUTS{0, 1, 1, 1, {3, 2, 0, 0, 0, 0}, 0, 1, 0};
+  ASSERT_EQ(1, Graphics_D3D11_Shader_Normal3DDraw_Setup());
+  int vertex = -1, pixel = -1;
+  ASSERT_EQ(0, Graphics_D3D11_Normal3D_ChooseShaders(g_D3D11Normal3DInputs, &vertex, &pixel));
+  EXPECT_EQ(GD3D11.Normal3DShader[vertex], GD3D11.State.VertexShader);
+  EXPECT_EQ(GD3D11.Normal3DShader[pixel], GD3D11.State.PixelShader);
+  EXPECT_EQ(nullptr, GD3D11.State.GeometryShader);
+  int shaders = GD3D11.Counts.VertexShader + GD3D11.Counts.PixelShader;
+  ASSERT_EQ(1, Graphics_D3D11_Shader_Normal3DDraw_Setup());
+  EXPECT_EQ(shaders, GD3D11.Counts.VertexShader + GD3D11.Counts.PixelShader);
+  g_D3D11Normal3DInputs = D3D11_NORMAL3D_INPUTS{};
+  TerminateGraphicsSystem();
+  EXPECT_EQ(0, TotalCounts());
+  EXPECT_EQ(nullptr, GD3D11.Normal3DShader[vertex]);
+}
+
+namespace {
+
+std::vector<std::pair<UINT_PTR, UINT>> g_Timers;
+UINT_PTR WINAPI RecordTimer(HWND, UINT_PTR id, UINT elapse, WinAPI_TimerProc) {
+  g_Timers.emplace_back(id, elapse);
+  return id;
+}
+std::vector<UINT> g_Compositions;
+HRESULT WINAPI RecordComposition(UINT action) {
+  g_Compositions.push_back(action);
+  return S_OK;
+}
+
+}  // namespace
+
+TEST_F(VrGraphicsD3D11Test, FrontScreenArmsTheRepaintTimerAndOthersDoNot) {
+  LoadSystemFunctionTable();
+  auto saved = g_WinAPI.SetTimerFunc;
+  g_WinAPI.SetTimerFunc = &RecordTimer;
+  g_Timers.clear();
+  EXPECT_EQ(0, Graphics_D3D11_AfterSetDrawScreen(-2));
+  EXPECT_TRUE(g_Timers.empty());
+  EXPECT_EQ(0, Graphics_D3D11_AfterSetDrawScreen(-4));
+  ASSERT_EQ(1u, g_Timers.size());
+  EXPECT_EQ(0x7FFFu, g_Timers[0].first);
+  EXPECT_EQ(32u, g_Timers[0].second);
+  Graphics_D3D11_AfterSetDrawScreen(-2);
+  g_WinAPI.SetTimerFunc = saved;
+}
+
+TEST_F(VrGraphicsD3D11Test, CompositionIsSwitchedOnlyWhenItChanges) {
+  LoadSystemFunctionTable();
+  SetDwmComposition(0);  // whatever an earlier start left
+  auto saved = g_WinAPI.DwmEnableCompositionFunc;
+  g_WinAPI.DwmEnableCompositionFunc = &RecordComposition;
+  g_Compositions.clear();
+  SetDwmComposition(0);
+  SetDwmComposition(1);
+  SetDwmComposition(1);
+  SetDwmComposition(0);
+  g_WinAPI.DwmEnableCompositionFunc = saved;
+  SetDwmComposition(0);
+  const std::vector<UINT> expected{1, 0};
+  EXPECT_EQ(expected, g_Compositions);
+}
+
+TEST_F(VrGraphicsD3D11Test, LostDeviceFailsPresent) {
+  int result = -1;
+  Start(&result);
+  ASSERT_EQ(0, result);
+  EXPECT_EQ(0, Graphics_D3D11_Present());
+  D3D11_SetDeviceLost(true);
+  EXPECT_EQ(DXGI_ERROR_DEVICE_REMOVED, D3D11Dev_GetDeviceRemovedReason());
+  EXPECT_EQ(-1, Graphics_D3D11_Present());
+}
+
+// The filter archive opens with the base code: its members are keyed and
+// decode to pixel shaders the device accepts.
+TEST_F(VrGraphicsD3D11Test, FilterArchiveHoldsKeyedShadersByFileName) {
+  int result = -1;
+  Start(&result);
+  ASSERT_EQ(0, result);
+  ASSERT_EQ(1, GD3D11.FilterArchive.Opened);
+  for (const char* name : {"Mono.pso", "Invert.pso", "Invert_PMA.pso"}) {
+    const VRA_FileEntry* entry = VRA_FindEntryUtf8(&GD3D11.FilterArchive, name, std::strlen(name));
+    ASSERT_NE(nullptr, entry) << name;
+    EXPECT_NE(0u, entry->Key) << name;
+    std::vector<char> code(entry->Size);
+    ASSERT_EQ(0, VRA_DecodeMember(entry, GD3D11.FilterArchive.Image + entry->Position, code.data())) << name;
+    ID3D11PixelShader* shader = nullptr;
+    EXPECT_EQ(S_OK, D3D11Dev_CreatePixelShader(code.data(), code.size(), nullptr, &shader)) << name;
+    if (shader) D3D11PixelShader_Release(shader);
+  }
+  EXPECT_EQ(nullptr, VRA_FindEntryUtf8(&GD3D11.FilterArchive, "Missing.pso", 11));
+  Graphics_D3D11_ReleaseSystem();
+  EXPECT_EQ(0, GD3D11.FilterArchive.Opened);
+}

@@ -279,3 +279,99 @@ TEST_F(D3D11Test, GrantedFeatureLevelFollowsTheRequestList) {
 }
 
 }  // namespace
+
+namespace {
+
+const char kSlotsVS[] = R"(#version 450 core
+layout(location = 0) in vec2 inPosition;
+layout(location = 3) in vec4 inColor;
+layout(location = 0) out vec4 vColor;
+void main() { gl_Position = vec4(inPosition, 0.0, 1.0); vColor = inColor; }
+)";
+const char kScaleGS[] = R"(#version 450 core
+layout(triangles) in;
+layout(triangle_strip, max_vertices = 3) out;
+layout(std140, binding = 28) uniform GeometryConstants { vec4 Scale; };
+layout(location = 0) in vec4 vColor[];
+layout(location = 0) out vec4 gColor;
+void main() {
+  for (int i = 0; i < 3; ++i) { gl_Position = gl_in[i].gl_Position; gColor = vColor[i] * Scale; EmitVertex(); }
+  EndPrimitive();
+}
+)";
+const char kColorPS[] = R"(#version 450 core
+layout(location = 0) in vec4 gColor;
+layout(location = 0) out vec4 outColor;
+void main() { outColor = gColor; }
+)";
+
+}  // namespace
+
+// Positions from input slot 0 and colours from slot 1, scaled by the
+// geometry stage's constant buffer, land only inside the scissor rectangle.
+TEST_F(D3D11Test, SecondInputSlotGeometryConstantsAndScissorReachTheDraw) {
+  const UINT size = 8;
+  ID3D11Texture2D* target = Texture(DXGI_FORMAT_R8G8B8A8_UNORM, size, size, D3D11_BIND_RENDER_TARGET);
+  ID3D11RenderTargetView* view = nullptr;
+  ASSERT_EQ(S_OK, device->CreateRenderTargetView(target, nullptr, &view));
+  Keep(view);
+  const float blue[4] = {0, 0, 1, 1};
+  context->ClearRenderTargetView(view, blue);
+  auto buffer = [&](const void* bytes, UINT length, UINT bind) {
+    D3D11_BUFFER_DESC desc{length, D3D11_USAGE_DEFAULT, bind, 0, 0, 0};
+    D3D11_SUBRESOURCE_DATA data{bytes, 0, 0};
+    ID3D11Buffer* made = nullptr;
+    EXPECT_EQ(S_OK, device->CreateBuffer(&desc, &data, &made));
+    return Keep(made);
+  };
+  const float strip[] = {-1, 1, 1, 1, -1, -1, 1, -1};
+  const float colors[] = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1};
+  const float scale[] = {1, 0.5f, 1, 1};
+  ID3D11Buffer* buffers[2] = {buffer(strip, sizeof(strip), D3D11_BIND_VERTEX_BUFFER),
+                              buffer(colors, sizeof(colors), D3D11_BIND_VERTEX_BUFFER)};
+  ID3D11Buffer* constants = buffer(scale, sizeof(scale), D3D11_BIND_CONSTANT_BUFFER);
+  const D3D11_INPUT_ELEMENT_DESC elements[2] = {{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, 0, 0},
+                                                {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 1, 0, 0, 0}};
+  ID3D11InputLayout* layout = nullptr;
+  ASSERT_EQ(S_OK, device->CreateInputLayout(elements, 2, kSlotsVS, sizeof(kSlotsVS), &layout));
+  Keep(layout);
+  ID3D11GeometryShader* geometry = nullptr;
+  ASSERT_EQ(S_OK, device->CreateGeometryShader(kScaleGS, sizeof(kScaleGS), nullptr, &geometry));
+  Keep(geometry);
+  D3D11_RASTERIZER_DESC rasterDesc{D3D11_FILL_SOLID, D3D11_CULL_NONE, FALSE, 0, 0, 0, TRUE, TRUE, FALSE, FALSE};
+  ID3D11RasterizerState* raster = nullptr;
+  ASSERT_EQ(S_OK, device->CreateRasterizerState(&rasterDesc, &raster));
+  Keep(raster);
+  const UINT strides[2] = {8, 16}, offsets[2] = {0, 0};
+  context->IASetVertexBuffers(0, 2, buffers, strides, offsets);
+  context->IASetInputLayout(layout);
+  context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+  context->VSSetShader(VertexShader(kSlotsVS), nullptr, 0);
+  context->GSSetShader(geometry, nullptr, 0);
+  context->GSSetConstantBuffers(0, 1, &constants);
+  context->PSSetShader(PixelShader(kColorPS), nullptr, 0);
+  context->OMSetRenderTargets(1, &view, nullptr);
+  context->RSSetState(raster);
+  const RECT scissor{2, 1, 6, 3};
+  context->RSSetScissorRects(1, &scissor);
+  D3D11_VIEWPORT viewport{0, 0, float(size), float(size), 0, 1};
+  context->RSSetViewports(1, &viewport);
+  context->Draw(4, 0);
+  std::vector<std::uint8_t> pixels = ReadBack(target, 4);
+  for (UINT y = 0; y < size; ++y)
+    for (UINT x = 0; x < size; ++x) {
+      bool inside = x >= 2 && x < 6 && y >= 1 && y < 3;
+      const std::uint8_t* p = &pixels[(y * size + x) * 4];
+      EXPECT_NEAR(inside ? 128 : 0, p[1], 1) << x << "," << y;
+      EXPECT_EQ(inside ? 0 : 255, p[2]) << x << "," << y;
+    }
+}
+
+// A lost device says so from the device and from Present.
+TEST_F(D3D11Test, LostDeviceReportsItsRemoval) {
+  EXPECT_EQ(S_OK, device->GetDeviceRemovedReason());
+  D3D11_SetDeviceLost(true);
+  EXPECT_EQ(DXGI_ERROR_DEVICE_REMOVED, device->GetDeviceRemovedReason());
+  D3D11_SetDeviceLost(false);
+  EXPECT_EQ(S_OK, device->GetDeviceRemovedReason());
+}

@@ -6,6 +6,7 @@
 
 #include "platform/d3d11/D3D11.h"
 #include "platform/dxgi/DXGI.h"
+#include "VrArchive_.h"
 
 namespace ViRer {
 
@@ -71,6 +72,8 @@ struct D3D11_SHADER_PACK {
 inline constexpr int D3D11_FORMAT_TABLE_SIZE = 51;
 inline constexpr int D3D11_BASE_SHADER_COUNT = 258;
 inline constexpr int D3D11_MODEL_SHADER_COUNT = 2476;
+inline constexpr int D3D11_NORMAL3D_SHADER_COUNT = 2822;
+inline constexpr int D3D11_NORMAL3D_GROUP_COUNT = 8;
 inline constexpr int D3D11_MODEL_VERTEX_SHADER_FIRST = 632;  // the 960 model vertex shaders
 inline constexpr int D3D11_MODEL_VERTEX_SHADER_COUNT = 960;
 inline constexpr int D3D11_MAX_ADAPTERS = 16;
@@ -180,6 +183,9 @@ struct GRAPHICS_D3D11_STATE {
   void* BaseShaderMemory;
   int BaseShaderUnpacked;
   D3D11_SHADER_CODE BaseShaderCode[D3D11_BASE_SHADER_COUNT];
+  // The filter shader archive, opened from its unpacked image.
+  void* FilterArchiveImage;
+  VRA_Archive FilterArchive;
   ID3D11VertexShader* BaseVertexShader[7];
   ID3D11PixelShader* NoTexPixelShader[14];
   ID3D11PixelShader* TexPixelShader[224];
@@ -206,6 +212,14 @@ struct GRAPHICS_D3D11_STATE {
   D3D11_SHADER_CODE ModelShaderCode[D3D11_MODEL_SHADER_COUNT];
   ID3D11VertexShader* ModelVertexShader[D3D11_MODEL_VERTEX_SHADER_COUNT];
   ID3D11InputLayout* ModelInputLayout[6];  // bump flag x 3 + skinning kind
+
+  // The standard 3D pack: its code table and the objects of its eight
+  // groups (per-pixel vertex and pixel, shadow-map vertex, unlit vertex,
+  // per-vertex vertex, shadow-map pixel, unlit pixel, per-vertex pixel).
+  void* Normal3DShaderMemory;
+  int Normal3DShaderUnpacked;
+  D3D11_SHADER_CODE Normal3DShaderCode[D3D11_NORMAL3D_SHADER_COUNT];
+  void* Normal3DShader[D3D11_NORMAL3D_SHADER_COUNT];
 
   ID3D11InputLayout* BaseInputLayout[7];
   ID3D11InputLayout* TransferInputLayout;
@@ -241,6 +255,47 @@ extern GRAPHICS_D3D11_STATE GD3D11;
 // The Base64 text of the base shader pack, compiled into the program.
 extern D3D11_SHADER_PACK g_D3D11BaseShaderPack;
 extern D3D11_SHADER_PACK g_D3D11ModelShaderPack;
+extern D3D11_SHADER_PACK g_D3D11Normal3DShaderPack;
+// The filter shaders: a keyed data archive (default key), one member per
+// shader file name.
+extern D3D11_SHADER_PACK g_D3D11FilterShaderArchive;
+
+// What the standard 3D draw's shader choice reads of the draw state; the
+// draw preparation keeps it current.
+struct D3D11_NORMAL3D_INPUTS {
+  int ShadowMapDraw;    // drawing into a shadow map
+  int Lighting;
+  int FogEnable;
+  int FogMode;          // 0 none, 1 exp, 2 exp2, 3 linear
+  int LightTypes[6];    // 0 off, 1 point, 2 spot, 3 directional; never rising
+  int ShadowMapsInUse;  // at least one shadow map set for drawing
+  int AlphaTest;        // the alpha-test variant of the draw preparation
+  int ShaderKind;       // the blend mode's shader kind (0 to 6)
+};
+// The first entry and the count of each standard 3D group.
+struct D3D11_SHADER_RUN {
+  int First;
+  int Count;
+};
+extern const D3D11_SHADER_RUN D3D11_NORMAL3D_GROUPS[D3D11_NORMAL3D_GROUP_COUNT];
+// The pack entries of the vertex and pixel shaders of a standard 3D draw,
+// following the per-pixel choice back to per-vertex lighting when one of
+// its codes is missing; 0, or -1 for inputs out of range.
+int Graphics_D3D11_Normal3D_ChooseShaders(const D3D11_NORMAL3D_INPUTS& inputs, int* vertexEntry, int* pixelEntry);
+extern D3D11_NORMAL3D_INPUTS g_D3D11Normal3DInputs;
+
+// What releasing the handles' device objects does with a live handle of
+// each walked type (graph, shadow map, vertex buffer, index buffer, shader);
+// set by the modules that own those records, null while none exists.
+struct HandleHeader;
+struct D3D11_HANDLE_RELEASE_HOOKS {
+  void (*Graph)(HandleHeader* record);
+  void (*ShadowMap)(HandleHeader* record);
+  void (*VertexBuffer)(HandleHeader* record);
+  void (*IndexBuffer)(HandleHeader* record);
+  void (*Shader)(HandleHeader* record);
+};
+extern D3D11_HANDLE_RELEASE_HOOKS g_D3D11HandleReleaseHooks;
 
 // ---- Start-up and teardown --------------------------------------------
 int Graphics_D3D11_InitializeFirstStage();
@@ -382,6 +437,10 @@ int D3D11Ctx_PSSetSamplers(UINT slot, UINT count, ID3D11SamplerState* const* sam
 int D3D11Ctx_PSSetShaderResources(UINT slot, UINT count, ID3D11ShaderResourceView* const* views);
 int D3D11Ctx_RSSetState(ID3D11RasterizerState* state);
 int D3D11Ctx_RSSetViewports(UINT count, const D3D11_VIEWPORT* viewports);
+int D3D11Ctx_RSSetScissorRects(UINT count, const RECT* rects);
+int D3D11Ctx_GSSetConstantBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers);
+// S_OK, or the reason the device was lost (DXGI_ERROR_DEVICE_REMOVED ...).
+int D3D11Dev_GetDeviceRemovedReason();
 int D3D11Ctx_ResolveSubresource(ID3D11Resource* destination, UINT destinationSub, ID3D11Resource* source,
                                 UINT sourceSub, DXGI_FORMAT format);
 int D3D11Ctx_UpdateSubresource(ID3D11Resource* destination, UINT sub, const D3D11_BOX* box, const void* data,
@@ -426,6 +485,9 @@ int Graphics_D3D11_UnpackBaseShaderCode();
 int Graphics_D3D11_FreeBaseShaderCode();
 int Graphics_D3D11_UnpackModelShaderCode();
 int Graphics_D3D11_FreeModelShaderCode();
+int Graphics_D3D11_UnpackNormal3DShaderCode();
+int Graphics_D3D11_FreeNormal3DShaderCode();
+int Graphics_D3D11_Shader_Normal3DDraw_Setup();
 int Graphics_D3D11_ShaderObjects_Create();
 int Graphics_D3D11_ShaderObjects_ReleaseAll();
 int Graphics_D3D11_CreateVertexShaders(const D3D11_SHADER_CODE* codes, ID3D11VertexShader** objects, int count);
@@ -533,5 +595,17 @@ int Graphics_D3D11_State_ReleaseBlendStates();
 // ---- Present ----------------------------------------------------------
 int Graphics_D3D11_Present();
 int Graphics_D3D11_SubBackBuffer_Ensure();
+// After the front end chose a draw target: the front screen (-4) arms the
+// 32 ms front-screen timer.  Always 0.
+int Graphics_D3D11_AfterSetDrawScreen(int drawScreen);
+// Re-presents the front screen while it stays the draw target, and re-arms
+// itself.
+void CALLBACK FrontScreenRepaintTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
+// ---- Services the back end calls --------------------------------------
+// Turns desktop composition on or off (through the system-function table)
+// when it differs from the stored state; 0.
+int SetDwmComposition(int on);
+// Releases the hardware vertex and index buffers of every model; 0.
+int MDL_TerminateAllVertexBuffers();
 
 }  // namespace ViRer

@@ -4,6 +4,7 @@
 
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11.h"
+#include "VrHandle.h"
 #include "VrInputWin.h"
 #include "VrLog.h"
 #include "VrWinAPI.h"
@@ -315,7 +316,34 @@ int Graphics_D3D11_SubBackBuffer_Release() {
 
 // The graph, shadow-map, buffer and shader handles are not kept by this
 // back end yet; what remains is forgetting the cached bindings.
+D3D11_HANDLE_RELEASE_HOOKS g_D3D11HandleReleaseHooks;
+
+namespace {
+
+// Hands every live handle of a type, in slot order and after its load job
+// ended, to the release routine (when there is one).
+void ReleaseLiveHandles(int type, void (*release)(HandleHeader* record)) {
+  HandleTypeManager& manager = HandleTypeManagerTable[type];
+  if (!release || !manager.InitializeFlag || !manager.Handle) return;
+  for (int slot = manager.LowestUsedIndex; slot < manager.EndIndex && slot < manager.MaxNum; ++slot) {
+    HandleHeader* record = manager.Handle[slot];
+    if (!record) continue;
+    int handle = record->Handle;
+    WaitHandleASyncLoadEnd(handle);
+    if ((record = GetHandleRecordOfType(handle, type)) != nullptr) release(record);
+  }
+}
+
+}  // namespace
+
 int Graphics_D3D11_ReleaseHandleDeviceObjects() {
+  // Graph 1, shadow map 18, vertex buffer 15, index buffer 16, shader 12.
+  const D3D11_HANDLE_RELEASE_HOOKS& hooks = g_D3D11HandleReleaseHooks;
+  ReleaseLiveHandles(1, hooks.Graph);
+  ReleaseLiveHandles(18, hooks.ShadowMap);
+  ReleaseLiveHandles(15, hooks.VertexBuffer);
+  ReleaseLiveHandles(16, hooks.IndexBuffer);
+  ReleaseLiveHandles(12, hooks.Shader);
   D3D11_STATE_CACHE& cache = GD3D11.State;
   for (ID3D11ShaderResourceView*& view : cache.PSResources) view = nullptr;
   cache.InputLayout = nullptr;

@@ -135,3 +135,38 @@ int Graphics_D3D11_SubBackBuffer_Ensure() {
 }
 
 }  // namespace ViRer
+
+namespace ViRer {
+
+namespace {
+
+constexpr UINT_PTR kFrontScreenTimerId = 0x7FFF;
+constexpr UINT kFrontScreenTimerMs = 32;
+constexpr int kFrontScreenHandle = -4;
+
+// The draw target last announced to the back end.
+int g_DrawScreen = 0;
+
+void ArmFrontScreenTimer() {
+  if (g_WinAPI.SetTimerFunc)
+    g_WinAPI.SetTimerFunc(g_WindowSystemState.MainWindow, kFrontScreenTimerId, kFrontScreenTimerMs,
+                          &FrontScreenRepaintTimerProc);
+}
+
+}  // namespace
+
+// The front end's own timer procedure replaces this one where it is built.
+__attribute__((weak)) void CALLBACK FrontScreenRepaintTimerProc(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_DrawScreen != kFrontScreenHandle || !GD3D11.Device) return;
+  Graphics_D3D11_Present();
+  ArmFrontScreenTimer();
+}
+
+int Graphics_D3D11_AfterSetDrawScreen(int drawScreen) {
+  if (!g_WinAPI.loaded) LoadSystemFunctionTable();
+  g_DrawScreen = drawScreen;
+  if (drawScreen == kFrontScreenHandle) ArmFrontScreenTimer();
+  return 0;
+}
+
+}  // namespace ViRer

@@ -193,6 +193,7 @@ int Graphics_D3D11_EnumerateAdapters() {
 
 int D3D11_CreateDeviceObjects() {
   if (!GD3D11.D3D11Library) return -1;
+  if (IsWindowModeActive() || GetFullScreenResolutionMode() == 0) SetDwmComposition(1);
   LogStep(u"API D3D11CreateDevice のアドレスを取得します.... ");
   auto create = PlatformModule_As<PFN_D3D11_CREATE_DEVICE>(FindEntry(GD3D11.D3D11Library, "D3D11CreateDevice"));
   if (!create) {
@@ -310,7 +311,12 @@ int Graphics_D3D11_InitializeSecondStage() {
   return 0;
 }
 
+// The model module's own form replaces this one where it is built: until
+// then no model holds hardware buffers.
+__attribute__((weak)) int MDL_TerminateAllVertexBuffers() { return 0; }
+
 int Graphics_D3D11_TerminateDevice() {
+  MDL_TerminateAllVertexBuffers();
   Graphics_D3D11_TransferStates_Release();
   if (GD3D11.CommonBuffer) FreeTrackedMemory(GD3D11.CommonBuffer);
   GD3D11.CommonBuffer = nullptr;
@@ -349,6 +355,7 @@ int Graphics_D3D11_ReleaseSystem() {
   Graphics_D3D11_TerminateDevice();
   Graphics_D3D11_FreeBaseShaderCode();
   if (GD3D11.ModelShaderUnpacked) Graphics_D3D11_FreeModelShaderCode();
+  if (GD3D11.Normal3DShaderUnpacked) Graphics_D3D11_FreeNormal3DShaderCode();
   g_GraphicsSystem.HardwareActive = 0;
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "VrArchive_.h"
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11.h"
+#include "VrHandle.h"
 #include "VrLog.h"
 #include "VrMemory.h"
 
@@ -13,6 +14,7 @@ namespace ViRer {
 namespace {
 
 constexpr const char* kSourceFile = "..\\..\\..\\..\\..\\Source\\Library\\Main\\Windows\\VrGraphicsD3D11";
+constexpr int kGraphHandleType = 1;
 
 // A run of the base code table with its objects and failure text.
 struct ShaderGroup {
@@ -160,19 +162,28 @@ int Graphics_D3D11_IndexShaderCode(const void* pack, unsigned long long packSize
 int Graphics_D3D11_UnpackBaseShaderCode() {
   if (GD3D11.BaseShaderUnpacked) return 1;
   Graphics_D3D11_BuildLightCombinationTables();
-  unsigned long long size = 0;
+  unsigned long long size = 0, archiveSize = 0;
   void* memory = UnpackPack(g_D3D11BaseShaderPack, &size);
   if (!memory) return 0;
-  if (Graphics_D3D11_IndexShaderCode(memory, size, GD3D11.BaseShaderCode, D3D11_BASE_SHADER_COUNT) != 0) {
+  void* archive = UnpackPack(g_D3D11FilterShaderArchive, &archiveSize);
+  VRA_InitializeArchive(&GD3D11.FilterArchive);
+  if (!archive ||
+      Graphics_D3D11_IndexShaderCode(memory, size, GD3D11.BaseShaderCode, D3D11_BASE_SHADER_COUNT) != 0 ||
+      VRA_OpenFromMemory(&GD3D11.FilterArchive, archive, archiveSize, nullptr, 0) != 0) {
+    FreeTrackedMemory(archive);
     FreeTrackedMemory(memory);
     return 0;
   }
   GD3D11.BaseShaderMemory = memory;
+  GD3D11.FilterArchiveImage = archive;
   GD3D11.BaseShaderUnpacked = 1;
   return 1;
 }
 
 int Graphics_D3D11_FreeBaseShaderCode() {
+  if (GD3D11.FilterArchive.Opened) VRA_TerminateArchive(&GD3D11.FilterArchive);
+  FreeTrackedMemory(GD3D11.FilterArchiveImage);
+  GD3D11.FilterArchiveImage = nullptr;
   FreeTrackedMemory(GD3D11.BaseShaderMemory);
   GD3D11.BaseShaderMemory = nullptr;
   for (D3D11_SHADER_CODE& code : GD3D11.BaseShaderCode) code = D3D11_SHADER_CODE{};
@@ -238,6 +249,23 @@ int Graphics_D3D11_ShaderObjects_Create() {
   return 0;
 }
 
+// Releases the standard 3D objects made so far (groups 0, 2, 3 and 4 hold
+// vertex shaders, the others pixel shaders).
+static void ReleaseNormal3DShaders() {
+  for (int g = 0; g < D3D11_NORMAL3D_GROUP_COUNT; ++g) {
+    bool vertex = g == 0 || g == 2 || g == 3 || g == 4;
+    for (int k = 0; k < D3D11_NORMAL3D_GROUPS[g].Count; ++k) {
+      void*& object = GD3D11.Normal3DShader[D3D11_NORMAL3D_GROUPS[g].First + k];
+      if (!object) continue;
+      if (vertex)
+        D3D11VertexShader_Release(static_cast<ID3D11VertexShader*>(object));
+      else
+        D3D11PixelShader_Release(static_cast<ID3D11PixelShader*>(object));
+      object = nullptr;
+    }
+  }
+}
+
 int Graphics_D3D11_ShaderObjects_ReleaseAll() {
   if (!GD3D11.Device) return -1;
   Graphics_D3D11_State_SetPrimitiveTopology(0);
@@ -255,11 +283,128 @@ int Graphics_D3D11_ShaderObjects_ReleaseAll() {
       object = nullptr;
     }
   }
+  ReleaseNormal3DShaders();
   for (ID3D11VertexShader*& shader : GD3D11.ModelVertexShader) {
     if (shader) D3D11VertexShader_Release(shader);
     shader = nullptr;
   }
   return 0;
+}
+
+}  // namespace ViRer
+
+namespace ViRer {
+
+D3D11_NORMAL3D_INPUTS g_D3D11Normal3DInputs;
+
+const D3D11_SHADER_RUN D3D11_NORMAL3D_GROUPS[D3D11_NORMAL3D_GROUP_COUNT] = {
+    {0, 8}, {8, 2352}, {2360, 2}, {2362, 4}, {2366, 160}, {2526, 2}, {2528, 14}, {2542, 280},
+};
+
+namespace {
+
+enum Normal3DGroup {
+  kPixelLitVertex,
+  kPixelLitPixel,
+  kShadowDrawVertex,
+  kUnlitVertex,
+  kVertexLitVertex,
+  kShadowDrawPixel,
+  kUnlitPixel,
+  kVertexLitPixel,
+};
+
+int Entry(Normal3DGroup group, int variant) { return D3D11_NORMAL3D_GROUPS[group].First + variant; }
+bool HasCode(int entry) { return GD3D11.Normal3DShaderCode[entry].Size > 0; }
+
+}  // namespace
+
+int Graphics_D3D11_Normal3D_ChooseShaders(const D3D11_NORMAL3D_INPUTS& in, int* vertexEntry, int* pixelEntry) {
+  if (in.FogMode < 0 || in.FogMode > 3 || in.ShaderKind < 0 || in.ShaderKind > 6 || in.AlphaTest < 0 ||
+      in.AlphaTest > 1)
+    return -1;
+  int alpha = in.AlphaTest, kind = in.ShaderKind, shadow = in.ShadowMapsInUse ? 1 : 0;
+  int fog = in.FogEnable ? in.FogMode : 0;
+  if (in.ShadowMapDraw) {
+    *vertexEntry = Entry(kShadowDrawVertex, 0);
+    *pixelEntry = Entry(kShadowDrawPixel, alpha);
+    return 0;
+  }
+  if (!in.Lighting) {
+    *vertexEntry = Entry(kUnlitVertex, fog);
+    *pixelEntry = Entry(kUnlitPixel, alpha + 2 * kind);
+    return 0;
+  }
+  int six = Graphics_D3D11_SixLightCombination(in.LightTypes);
+  if (six < 0) return -1;
+  int inUse = 0;
+  for (int type : in.LightTypes) inUse += type != 0;
+  if (inUse > 3) {
+    int vertex = Entry(kPixelLitVertex, fog + 4 * shadow);
+    int pixel = Entry(kPixelLitPixel, alpha + 2 * kind + 14 * six + 1176 * shadow);
+    if (HasCode(vertex) && HasCode(pixel)) {
+      *vertexEntry = vertex;
+      *pixelEntry = pixel;
+      return 0;
+    }
+  }
+  int three = Graphics_D3D11_ThreeLightCombination(in.LightTypes);
+  int classes = Graphics_D3D11_ThreeLightClassCombination(in.LightTypes);
+  *vertexEntry = Entry(kVertexLitVertex, three + 20 * fog + 80 * shadow);
+  *pixelEntry = Entry(kVertexLitPixel, alpha + 2 * kind + 14 * classes + 140 * shadow);
+  return 0;
+}
+
+// The standard 3D pack is unpacked once, under the graph type's lock, since
+// a loader thread may draw the first 3D picture.
+int Graphics_D3D11_UnpackNormal3DShaderCode() {
+  if (GD3D11.Normal3DShaderUnpacked) return 1;
+  LibCriticalSection* lock = &HandleTypeManagerTable[kGraphHandleType].CriticalSection;
+  bool locked = HandleTypeManagerTable[kGraphHandleType].InitializeFlag != 0;
+  if (locked) LibCriticalSection_Enter(lock, kSourceFile, __LINE__);
+  int result = 1;
+  if (!GD3D11.Normal3DShaderUnpacked) {
+    unsigned long long size = 0;
+    void* memory = UnpackPack(g_D3D11Normal3DShaderPack, &size);
+    if (memory && Graphics_D3D11_IndexShaderCode(memory, size, GD3D11.Normal3DShaderCode,
+                                                 D3D11_NORMAL3D_SHADER_COUNT) == 0) {
+      GD3D11.Normal3DShaderMemory = memory;
+      GD3D11.Normal3DShaderUnpacked = 1;
+    } else {
+      FreeTrackedMemory(memory);
+      result = 0;
+    }
+  }
+  if (locked) LibCriticalSection_Leave(lock);
+  return result;
+}
+
+int Graphics_D3D11_FreeNormal3DShaderCode() {
+  FreeTrackedMemory(GD3D11.Normal3DShaderMemory);
+  GD3D11.Normal3DShaderMemory = nullptr;
+  for (D3D11_SHADER_CODE& code : GD3D11.Normal3DShaderCode) code = D3D11_SHADER_CODE{};
+  GD3D11.Normal3DShaderUnpacked = 0;
+  return 1;
+}
+
+int Graphics_D3D11_Shader_Normal3DDraw_Setup() {
+  if (!Graphics_D3D11_UnpackNormal3DShaderCode()) return 0;
+  int vertex = 0, pixel = 0;
+  if (Graphics_D3D11_Normal3D_ChooseShaders(g_D3D11Normal3DInputs, &vertex, &pixel) != 0) return 0;
+  void*& vertexShader = GD3D11.Normal3DShader[vertex];
+  if (!vertexShader && CreateShaderRun(&GD3D11.Normal3DShaderCode[vertex], &vertexShader, 1, true) != 0) {
+    WriteLogUTF16LE(u"Graphics_D3D11_Shader_Normal3DDraw_Setup で頂点シェーダーの作成に失敗しました\n");
+    return 0;
+  }
+  Graphics_D3D11_State_SetVertexShader(static_cast<ID3D11VertexShader*>(vertexShader), 0);
+  Graphics_D3D11_State_SetGeometryShader(nullptr);
+  void*& pixelShader = GD3D11.Normal3DShader[pixel];
+  if (!pixelShader && CreateShaderRun(&GD3D11.Normal3DShaderCode[pixel], &pixelShader, 1, false) != 0) {
+    WriteLogUTF16LE(u"Graphics_D3D11_Shader_Normal3DDraw_Setup でピクセルシェーダーの作成に失敗しました\n");
+    return 0;
+  }
+  Graphics_D3D11_State_SetPixelShader(static_cast<ID3D11PixelShader*>(pixelShader), 0);
+  return 1;
 }
 
 }  // namespace ViRer

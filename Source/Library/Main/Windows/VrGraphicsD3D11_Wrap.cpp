@@ -287,6 +287,13 @@ int D3D11Ctx_RSSetState(ID3D11RasterizerState* state) { return GD3D11.Context->R
 int D3D11Ctx_RSSetViewports(UINT count, const D3D11_VIEWPORT* viewports) {
   return GD3D11.Context->RSSetViewports(count, viewports), 0;
 }
+int D3D11Ctx_RSSetScissorRects(UINT count, const RECT* rects) {
+  return GD3D11.Context->RSSetScissorRects(count, rects), 0;
+}
+int D3D11Ctx_GSSetConstantBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers) {
+  return GD3D11.Context->GSSetConstantBuffers(slot, count, buffers), 0;
+}
+int D3D11Dev_GetDeviceRemovedReason() { return GD3D11.Device->GetDeviceRemovedReason(); }
 int D3D11Ctx_ResolveSubresource(ID3D11Resource* destination, UINT destinationSub, ID3D11Resource* source,
                                 UINT sourceSub, DXGI_FORMAT format) {
   return GD3D11.Context->ResolveSubresource(destination, destinationSub, source, sourceSub, format), 0;
