@@ -7,11 +7,13 @@
 #include "engine/data/TextUtil.h"
 #include "engine/interpreter/CommonEventPrescan.h"
 #include "engine/interpreter/VariableStore.h"
+#include "engine/presentation/PresentationServices.h"
 #include "engine/shell/Random.h"
 
 namespace {
 
 constexpr int16_t kFirstText32Format = 111;
+constexpr int16_t kFirstThreeByteCodeFormat = 125;
 constexpr uint32_t kSetCountLimit = 10000;
 constexpr int32_t kCommonListLimit = 10000;
 
@@ -20,6 +22,7 @@ void WriteText(SaveStream& stream, const std::string& text) { stream.WriteText32
 bool ReadText(SaveStream& stream, std::string& text) {
   if (stream.formatNumber >= kFirstText32Format ? !stream.ReadText32(text) : !stream.ReadText16(text)) return false;
   if (!stream.utf8) text = CodePageToUtf8KeepBlocks(text);
+  if (stream.formatNumber < kFirstThreeByteCodeFormat) text = UpgradeEncodedTextCodes(text);
   return true;
 }
 

@@ -9,6 +9,9 @@
 #include "engine/map/MapStateServices.h"
 #include "engine/shell/Random.h"
 
+// Old saves' texts are marked, so the test sees which ones were upgraded.
+std::string UpgradeEncodedTextCodes(const std::string& text) { return "up:" + text; }
+
 namespace {
 
 // Reports are recorded, never shown.
@@ -213,6 +216,22 @@ TEST_F(VariableStoreTest, SaveAndLoadRoundTripWithFreshListsForNewCommonEvents) 
     SaveStream partial;
     partial.BeginRead(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
     EXPECT_FALSE(VariableStoreLoad(Variables, partial, false)) << cut;
+  }
+}
+
+TEST_F(VariableStoreTest, OnlySavesBeforeFormat125UpgradeTheirTexts) {
+  SetStringVariableById(Variables, 3000001, nullptr, "t");
+  SaveStream stream;
+  stream.BeginMeasure();
+  VariableStoreSave(Variables, stream);
+  stream.BeginWrite(stream.position);
+  VariableStoreSave(Variables, stream);
+  for (auto [format, text] : {std::pair<int16_t, const char*>{124, "up:t"}, {125, "t"}}) {
+    SaveStream reader;
+    reader.BeginRead(stream.buffer);
+    reader.formatNumber = format;
+    ASSERT_TRUE(VariableStoreLoad(Variables, reader, false));
+    EXPECT_EQ(GetStringVariableById(Variables, 3000001), text) << format;
   }
 }
 
