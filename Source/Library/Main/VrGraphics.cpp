@@ -1,8 +1,12 @@
+// The graphics system record and screen settings, the module's start and
+// end, and the screen-size helpers shared by the front end and back ends.
 #include "VrGraphics.h"
 
 #include "VrGraphicsD3D11.h"
+#include "VrGraphics_ShellServices.h"
 #include "VrWindow.h"
 #include "VrWindow_Hooks.h"
+#include "platform/kernel/Kernel.h"
 #include "platform/user/User.h"
 
 namespace ViRer {
@@ -14,6 +18,12 @@ namespace {
 struct SettingsAtStart {
   SettingsAtStart() { Graphics_ResetSettings(); }
 } g_SettingsAtStart;
+
+LONGLONG ReadPerformanceCounter() {
+  LARGE_INTEGER count{};
+  QueryPerformanceCounter(&count);
+  return count.QuadPart;
+}
 }  // namespace
 
 void Graphics_ResetSettings() {
@@ -27,18 +37,9 @@ void Graphics_ResetSettings() {
   g_GraphicsScreen.VSync = 1;
 }
 
-int Graphics_Dispatch_FlushVertices(int) {
-  ++g_GraphicsSystem.FlushRequestCount;
-  return 0;
-}
-
-int Graphics_Dispatch_ResetDrawStates() { return 0; }
-
-int Graphics_Dispatch_IsDeviceReady() { return GD3D11.Device ? 1 : 0; }
-
-int Graphics_Dispatch_ReleaseDeviceObjects() {
-  if (g_GraphicsSystem.DeviceKind != GRAPHICS_DEVICE_D3D11) return 0;
-  return Graphics_D3D11_ReleaseDeviceObjects();
+void Graphics_MarkFlipTime() {
+  g_GraphicsSystem.PreviousFlipTime = g_GraphicsSystem.FlipTime;
+  g_GraphicsSystem.FlipTime = ReadPerformanceCounter();
 }
 
 int GetEffectiveScreenSize(int* width, int* height) {
@@ -55,50 +56,25 @@ int SetScreenSizeValues(int width, int height) {
   return 0;
 }
 
-int GetFullScreenResolutionMode() { return g_GraphicsScreen.FullScreenResolutionMode; }
-
-int SelectFullScreenDisplayMode() {
-  DEVMODEW mode{};
-  mode.dmSize = sizeof(mode);
-  if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode)) return -1;
-  g_GraphicsScreen.DisplayModeWidth = int(mode.dmPelsWidth);
-  g_GraphicsScreen.DisplayModeHeight = int(mode.dmPelsHeight);
-  g_GraphicsScreen.ColorBits = mode.dmBitsPerPel ? int(mode.dmBitsPerPel) : 32;
-  g_GraphicsScreen.RefreshRate = int(mode.dmDisplayFrequency);
+int ClipRectToRect(RECT* rect, const RECT* clip) {
+  if (!rect || !clip) return 0;
+  if (rect->right < rect->left) rect->right = rect->left;
+  if (rect->bottom < rect->top) rect->bottom = rect->top;
+  auto into = [](LONG& edge, LONG low, LONG high) {
+    if (edge < low) edge = low;
+    if (edge > high) edge = high;
+  };
+  into(rect->left, clip->left, clip->right);
+  into(rect->right, clip->left, clip->right);
+  into(rect->top, clip->top, clip->bottom);
+  into(rect->bottom, clip->top, clip->bottom);
   return 0;
-}
-
-int ComputeFullScreenScaleRect() {
-  int screenWidth = 0, screenHeight = 0;
-  GetEffectiveScreenSize(&screenWidth, &screenHeight);
-  long long modeWidth = g_GraphicsScreen.DisplayModeWidth, modeHeight = g_GraphicsScreen.DisplayModeHeight;
-  if (modeWidth <= 0 || modeHeight <= 0) {
-    g_GraphicsScreen.FullScreenScaleRect = RECT{0, 0, screenWidth, screenHeight};
-    return 0;
-  }
-  long long width = modeWidth, height = modeWidth * screenHeight / screenWidth;
-  if (height > modeHeight) {
-    height = modeHeight;
-    width = modeHeight * screenWidth / screenHeight;
-  }
-  LONG left = LONG((modeWidth - width) / 2), top = LONG((modeHeight - height) / 2);
-  g_GraphicsScreen.FullScreenScaleRect = RECT{left, top, left + LONG(width), top + LONG(height)};
-  return 0;
-}
-
-void ClipRectToRect(RECT* rect, const RECT* clip) {
-  if (!rect || !clip) return;
-  if (rect->left < clip->left) rect->left = clip->left;
-  if (rect->top < clip->top) rect->top = clip->top;
-  if (rect->right > clip->right) rect->right = clip->right;
-  if (rect->bottom > clip->bottom) rect->bottom = clip->bottom;
-  if (rect->right <= rect->left || rect->bottom <= rect->top) *rect = RECT{0, 0, 0, 0};
 }
 
 int ComputeMipLevelSize(int width, int height, int level, int* levelWidth, int* levelHeight) {
   for (int i = 0; i < level && i < 31; ++i) {
-    width = width > 1 ? width / 2 : 1;
-    height = height > 1 ? height / 2 : 1;
+    width /= 2;
+    height /= 2;
   }
   if (levelWidth) *levelWidth = width < 1 ? 1 : width;
   if (levelHeight) *levelHeight = height < 1 ? 1 : height;
@@ -106,25 +82,46 @@ int ComputeMipLevelSize(int width, int height, int level, int* levelWidth, int* 
 }
 
 int InitializeGraphicsSystem() {
-  if (g_GraphicsSystem.DeviceKind != GRAPHICS_DEVICE_D3D11) return 0;
-  if (Graphics_D3D11_InitializeFirstStage() != 0) return -1;
-  Graphics_D3D11_State_SetInitialState();
-  Graphics_D3D11_InitializeSecondStage();
-  g_WindowServiceHooks.SetD3D11FullscreenState = &Graphics_D3D11_SetFullscreenState;
+  if (g_GraphicsSystem.Started) return 0;
+  if (g_GraphicsScreen.Width == 0 || g_GraphicsScreen.Height == 0)
+    SetScreenSizeValues(DEFAULT_SCREEN_WIDTH, DEFAULT_SCREEN_HEIGHT);
+  if (g_GraphicsScreen.ColorBits == 0) g_GraphicsScreen.ColorBits = 16;
+  UnregisterGraphHandleType();  // left over when the record was reset without an end
+  if (RegisterGraphHandleType() != 0) return -1;
+  if (Graphics_Dispatch_InitializeFirstStage() != 0) {
+    TerminateGraphicsSystem();
+    UnregisterGraphHandleType();
+    return -1;
+  }
+  g_GraphicsSystem.Started = 1;
+  if (g_GraphicsSystem.HardwareActive) Graphics_Dispatch_InitializeDeviceStates();
+  ResetDrawStateDefaults();
+  if (Graphics_Dispatch_InitializeSecondStage() != 0) {
+    TerminateGraphicsSystem();
+    return -1;
+  }
+  if (g_GraphicsSystem.DeviceKind == GRAPHICS_DEVICE_D3D11)
+    g_WindowServiceHooks.SetD3D11FullscreenState = &Graphics_D3D11_SetFullscreenState;
+  Graphics_MarkFlipTime();
   return 0;
 }
 
 int TerminateGraphicsSystem() {
   g_WindowServiceHooks.SetD3D11FullscreenState = nullptr;
-  if (g_GraphicsSystem.DeviceKind != GRAPHICS_DEVICE_D3D11) return 0;
-  return Graphics_D3D11_ReleaseSystem();
-}
-
-int ScreenFlip() {
-  if (!GD3D11.Device) return -1;
-  int result = Graphics_D3D11_Present();
-  Graphics_D3D11_ClearDrawTargets();
-  return result;
+  if (!g_GraphicsSystem.Started) {
+    Graphics_Dispatch_Terminate();
+    return 0;
+  }
+  g_GraphicsSystem.Terminating = 1;
+  FreeAllHandlesOfType(GRAPH_HANDLE_TYPE, [](HandleHeader* header) {
+    return reinterpret_cast<GRAPH_HANDLE_RECORD*>(header)->KeepOnDeleteAll;
+  });
+  Graphics_Dispatch_UnbindStreams();
+  Graphics_Dispatch_Terminate();
+  UnregisterGraphHandleType();
+  g_GraphicsSystem.Terminating = 0;
+  g_GraphicsSystem.Started = 0;
+  return 0;
 }
 
 }  // namespace ViRer

@@ -1,9 +1,12 @@
-// The graphics front end's least forms: the device kind, the graphics system
-// record and screen settings that the Direct3D 11 back end reads and writes,
-// the dispatchers it calls back, and the graphics start, end and flip.
+// The graphics front end: the device kind, the graphics system record and
+// screen settings, the graph handle record and its image source, the draw
+// state and its setters, the draw target and draw area, graph creation and
+// image transfer, the screen flip and the device restore.
 #pragma once
 
 #include "platform/base/WinTypes.h"
+#include "VrBaseImage.h"
+#include "VrHandle.h"
 
 namespace ViRer {
 
@@ -31,6 +34,16 @@ struct GRAPHICS_SYSTEM_STATE {
   int MultiRenderTargets;
   RECT FullScreenDisplayRect;
   int FlushRequestCount;        // batched-vertex flushes asked of the back end
+  int Started;                  // the back end's first stage succeeded
+  int Terminating;              // TerminateGraphicsSystem runs
+  int SoftwareWanted;           // no Direct3D device is tried
+  int Direct3D11NotAllowed;
+  void (*RestoreCallback)();    // run after the device was restored
+  int FrameCounter;
+  int FrameCounterAtFlip;
+  LONGLONG FlipTime;
+  LONGLONG PreviousFlipTime;
+  int InFlip;
 };
 
 struct GRAPHICS_SCREEN_SETTINGS {
@@ -52,17 +65,294 @@ struct GRAPHICS_SCREEN_SETTINGS {
   int DrawCallCount;
 };
 
+inline constexpr int GRAPH_HANDLE_TYPE = 1;
+inline constexpr int GRAPH_HANDLE_MAX = 0x40000;
+inline constexpr int GRAPH_FIXED_DRAW_ENTRIES = 4;
+inline constexpr int RENDER_TARGET_MAX = 8;
+inline constexpr int DRAW_TARGET_BACK = -2;
+inline constexpr int DRAW_TARGET_FRONT = -4;
+inline constexpr int NO_DEPTH_GRAPH = -2;
+
+// What the back end must create for an image (19 one-byte fields).
+struct GRAPH_FORMAT_INFO {
+  BYTE Textures;        // 0: hardware textures
+  BYTE CubeMap;         // 1
+  BYTE AlphaChannel;    // 2
+  BYTE Drawable;        // 3
+  BYTE SystemMemory;    // 4
+  BYTE TextureOption[3];  // 5, 6, 7
+  BYTE CompressionKind;   // 8
+  BYTE MipLevels;         // 9
+  BYTE UseTransColor;     // 10
+  BYTE FloatChannels;     // 11
+  BYTE ColorBits;         // 12
+  BYTE ChannelCount;      // 13
+  BYTE ChannelBits;       // 14
+  BYTE BlendGraph;        // 15
+  BYTE PaletteImage;      // 16
+  BYTE MultiSampleCount;  // 17
+  BYTE MultiSampleQuality;  // 18
+};
+static_assert(sizeof(GRAPH_FORMAT_INFO) == 19);
+
+// One texture of an image source: its place and used size in the image,
+// its own size and the back end's objects for it.
+struct GRAPH_IMAGE_TEXTURE {
+  int X, Y;
+  int UsedWidth, UsedHeight;
+  int TextureWidth, TextureHeight;
+  void* BackEnd;
+};
+
+// The pixels of one image, shared by every graph cut out of it.
+struct GRAPH_IMAGE_SOURCE {
+  int RefCount;
+  int FormatIndex;
+  GRAPH_FORMAT_INFO Format;
+  DWORD TransColor;
+  int Width, Height;
+  int DepthBuffer;
+  int DepthFormat;      // 0 16-bit, 1 24-bit, 2 32-bit
+  int MovieHandle;
+  int MipCount;
+  int TextureCount;
+  BASEIMAGE Memory;     // software mode: the image itself
+  GRAPH_IMAGE_TEXTURE Textures[1];  // TextureCount entries
+};
+
+struct GRAPH_RELOAD_INFO {
+  WCHAR* FileName;
+  BASEIMAGE* Image;
+  BASEIMAGE* AlphaImage;
+  void* FileImage;
+  int FileImageSize;
+  void* AlphaFileImage;
+  int AlphaFileImageSize;
+  int Mirror;
+  int BaseImageLoadOption;
+  int GraphLoadOption;
+  int RefCount;
+};
+
+// The part of one texture that a graph draws.
+struct GRAPH_TEXTURE_DRAW_ENTRY {
+  int DestX, DestY;
+  float DestXF, DestYF;
+  int SrcX, SrcY;
+  float SrcXF, SrcYF;
+  int Width, Height;
+  float WidthF, HeightF;
+  float Corners[4][4];  // x, y, u, v
+  BYTE CornerFlags[4];
+  GRAPH_IMAGE_TEXTURE* Texture;
+};
+
+struct GRAPH_HANDLE_RECORD {
+  HandleHeader Header;
+  int* DeleteFlag;
+  GRAPH_RELOAD_INFO* Reload;
+  int PictureX, PictureY;
+  float PictureXF, PictureYF;
+  GRAPH_IMAGE_SOURCE* Source;
+  int UseX, UseY;
+  float UseXF, UseYF;
+  int Width, Height;
+  float WidthF, HeightF;
+  void* WorkBlock[2];
+  int KeepOnDeleteAll;
+  int LibraryInternal;
+  int ReleaseOnReset;
+  int DrawEntryCount;
+  GRAPH_TEXTURE_DRAW_ENTRY DrawEntries[GRAPH_FIXED_DRAW_ENTRIES];  // more in an enlarged record
+};
+
+// How a graph is to be made (32 ints).
+struct GRAPH_SETUP_PARAMS {
+  int TransColor;
+  int ColorBits;
+  int FloatChannels;
+  int ChannelCount;
+  int ChannelBits;
+  int UseTransColor;
+  int AlphaChannel;
+  int CubeMap;
+  int BlendGraph;
+  int TextureOption[3];
+  int Drawable;
+  int DrawableAlpha;
+  int DrawableFloat;
+  int DepthBufferWanted;
+  int DrawableMipLevels;
+  int DrawableChannelCount;
+  int DepthBits;
+  int MultiSampleCount;
+  int MultiSampleQuality;
+  int MipLevels;
+  int MaxTextureSize;
+  int Spare;
+  int NoAlphaImageFile;
+  int NoPaletteTexture;
+  int KeepOnDeleteAll;
+  int LibraryInternal;
+  int WantedHandle;
+  int* HandleTable;
+  int HandleTableCount;
+  int ExactSingleTexture;
+};
+
+struct RENDER_TARGET_SLOT {
+  int Target;
+  int SurfaceIndex;
+  int MipLevel;
+};
+
+struct GRAPHICS_DRAW_STATE {
+  int Depth2D[4];       // enable, write, compare function, bias
+  int Depth3D[4];
+  int DrawAreaEmpty;
+  int FillMode;
+  int CullMode;
+  int TextureAddressU[16], TextureAddressV[16], TextureAddressW[16];
+  int FogEnable;
+  int FogMode;
+  int FogColor;
+  float FogStart, FogEnd;
+  float Depth2DZ;
+  int SamplingMode;
+  int MaxAnisotropy;
+  int BlendMode;
+  int BlendParam;
+  int BlendGraph;
+  int BlendGraphBorder;
+  int BlendGraphRange;
+  int AlphaTestMode;
+  int AlphaTestRef;
+  BYTE Bright[3];       // blue, green, red
+  int AddColor[3];
+  float AddColorF[3];
+  int BackgroundSet;
+  int Changed;
+  RENDER_TARGET_SLOT Targets[RENDER_TARGET_MAX];
+  int TargetWidth, TargetHeight;
+  RECT RequestedDrawArea;
+  RECT DrawArea;
+  float DrawAreaF[4];
+  double Viewport[4][4], ViewportInverse[4][4];
+  float ViewportF[4][4], ViewportInverseF[4][4];
+  int DepthGraph;
+};
+
+// Options read when graphs are created.
+struct GRAPH_CREATE_OPTIONS {
+  DWORD TransColor;
+  int UseAlphaImageFile;
+  int NoPaletteTexture;
+  int DecoderOption;
+  int LibraryInternal;
+  int UseTransColor;
+  int VSyncOff;
+  int NewGraphColorBits;
+};
+
 extern GRAPHICS_SYSTEM_STATE g_GraphicsSystem;
+extern GRAPHICS_DRAW_STATE g_DrawState;
+extern GRAPH_CREATE_OPTIONS g_GraphCreateOptions;
 extern GRAPHICS_SCREEN_SETTINGS g_GraphicsScreen;
 
 // Restores the record and the settings to their values at process start
 // (640 x 480, 32 bits, vertical sync on, device kind Direct3D 11).
 void Graphics_ResetSettings();
 
+// ---- dispatch: one back end per device kind
+int Graphics_Dispatch_InitializeFirstStage();
+int Graphics_Dispatch_InitializeSecondStage();
+int Graphics_Dispatch_InitializeDeviceStates();
+int Graphics_Dispatch_Terminate();
+int Graphics_Dispatch_Present();
 int Graphics_Dispatch_FlushVertices(int postToMainThread);
 int Graphics_Dispatch_ResetDrawStates();
 int Graphics_Dispatch_IsDeviceReady();
 int Graphics_Dispatch_ReleaseDeviceObjects();
+int Graphics_Dispatch_RestoreOrChangeScreen(int change, int width, int height, int colorBits, int refreshRate);
+int Graphics_Dispatch_CreateImageTextures(GRAPH_IMAGE_SOURCE* source, int async);
+int Graphics_Dispatch_ReleaseImageTextures(GRAPH_IMAGE_SOURCE* source);
+int Graphics_Dispatch_TransferImageToTexture(const RECT* rect, int x, int y, GRAPH_IMAGE_SOURCE* source,
+                                             const BASEIMAGE* image, const BASEIMAGE* alphaImage);
+int Graphics_Dispatch_ClearDrawTarget(const RECT* rect);
+int Graphics_Dispatch_ResolveDrawTarget();
+int Graphics_Dispatch_SetRenderTarget(int target, int surface, int mip, GRAPH_HANDLE_RECORD* graph,
+                                      GRAPH_HANDLE_RECORD* previous);
+int Graphics_Dispatch_AfterSetDrawTarget(int target);
+int Graphics_Dispatch_PresentFrontScreen();
+int Graphics_Dispatch_SetDrawArea(int left, int top, int right, int bottom);
+int Graphics_Dispatch_SetDrawMode(int mode);
+int Graphics_Dispatch_SetDiffuseColor();
+int Graphics_Dispatch_SetAddColor(int red, int green, int blue);
+int Graphics_Dispatch_SetTextureAddressMode(int modeU, int modeV, int stage);
+int Graphics_Dispatch_SetFogEnable(int flag);
+int Graphics_Dispatch_SetFogMode(int mode);
+int Graphics_Dispatch_SetFogColor(int color);
+int Graphics_Dispatch_SetFogStartEnd(float start, float end);
+int Graphics_Dispatch_SetBlendGraph(GRAPH_HANDLE_RECORD* graph, int kind, int border, int range);
+int Graphics_Dispatch_UnbindStreams();
+
+// Moves the current flip time to the previous one and reads the counter.
+void Graphics_MarkFlipTime();
+
+// ---- graph handles
+int IsValidGraphHandle(int handle);
+GRAPH_HANDLE_RECORD* GetGraphRecord(int handle, int noWait);
+int SetGraphReleaseOnReset(int handle, int flag);
+int ReleaseResetFlaggedGraphs();
+int SetGraphDeleteFlagPointer(int handle, int* flag);
+int GetGraphHandleSize(int handle, int* width, int* height);
+int RegisterGraphHandleType();
+int UnregisterGraphHandleType();
+
+// ---- draw state
+int ResetDrawStateDefaults();
+int SetAlphaTestForDraw(int mode, int reference);
+int SetFogEnableFlag(int flag);
+int SetUseDepthBuffer(int flag);
+int SetDrawAdditiveColor(int red, int green, int blue);
+int SetStageTextureAddressModes(int modeU, int modeV, int stage);
+int SelectBlendGraph(int handle, int kind, int parameter1, int parameter2);
+int SelectBlendGraphWithBorder(int handle, int border, int range);
+int SetDrawTransparentColor(int red, int green, int blue);
+int SetVSyncWait(int flag);
+int SetLibraryGraphFlag(int flag);
+int FlushPendingDrawBatches();
+int BeginSubtractiveBlendEmulation(int left, int top, int right, int bottom);
+int EndSubtractiveBlendEmulation(int left, int top, int right, int bottom);
+
+// ---- draw target and draw area
+int ApplyDrawArea(int left, int top, int right, int bottom);
+int SetShaderRenderTarget(int slot, int graph, int surface, int mip);
+
+// ---- graph creation
+int InitGraphSetupParams(GRAPH_SETUP_PARAMS* setup, int colorBits, int alpha, int useTransColor);
+int CaptureGraphSetupParams(GRAPH_SETUP_PARAMS* setup);
+int BuildGraphFormatInfo(GRAPH_FORMAT_INFO* info, const GRAPH_SETUP_PARAMS* setup, int width, int height,
+                         int alpha, int paletteFlag, int paletteBits, int compression, int mipLevels);
+// Texture sizes along one axis; returns their count (at most 32 entries).
+int ListTextureSizes(int size, int* sizes, int allowSplit, int forcePow2, int maxOverride, int blockAligned);
+int SelectTextureColorFormatIndex(const GRAPH_FORMAT_INFO* info);
+int CreateBlankGraph(const GRAPH_SETUP_PARAMS* setup, int width, int height, int flag, int paletteFlag,
+                     int paletteBits, int async, void* job);
+int CreateBlankImageGraph(int width, int height, int flag);
+int CreateRenderTargetGraph(int width, int height, int alpha);
+int SetupGraphImageSource(const GRAPH_SETUP_PARAMS* setup, int handle, int width, int height, int alpha,
+                          int paletteFlag, int paletteBits, int compression, int mipLevels, void* job);
+int MakeGraphFromBaseImage(const BASEIMAGE* image, const BASEIMAGE* alphaImage, int textureFlag, void* job);
+int BltBaseImageToGraphImage(const RECT* sourceRect, int x, int y, int handle, const BASEIMAGE* image,
+                             const BASEIMAGE* alphaImage, int blendGraph, int option, int mode, void* job);
+int IsGraphRenderTarget(int handle);
+
+// ---- screen
+int ConvWindowToScreenPos(int x, int y, int* screenX, int* screenY);
+int ConvScreenToWindowPos(int x, int y, int* windowX, int* windowY);
+int ResetGraphicsDevice();
+int RunGraphRestoreHandler();
 
 int GetEffectiveScreenSize(int* width, int* height);
 int SetScreenSizeValues(int width, int height);
@@ -70,10 +360,20 @@ int GetFullScreenResolutionMode();
 // Stores the current desktop mode of the main window's display as the
 // full-screen display mode.
 int SelectFullScreenDisplayMode();
+struct DISPLAY_MODE {
+  int Width, Height, ColorBits, RefreshRate;
+};
+// The display mode of a list for a screen of that size, bits and refresh
+// under a resolution mode (1 desktop when large enough, 2 native multiple,
+// 3 largest); stores the mode in effect and returns the mode's index, or -1
+// for the desktop mode (the desktop is entry desktopIndex of the list).
+int ChooseFullScreenDisplayMode(const DISPLAY_MODE* modes, int count, const DISPLAY_MODE* desktop,
+                                const DISPLAY_MODE& screen, int resolutionMode, int* effectiveMode);
 // The largest rectangle of the screen's aspect centred in the display mode.
 int ComputeFullScreenScaleRect();
-// Clips a rectangle in place; an empty result is (0, 0, 0, 0).
-void ClipRectToRect(RECT* rect, const RECT* clip);
+// Orders the rectangle (right at least left, bottom at least top), then
+// moves each edge into the clip rectangle.
+int ClipRectToRect(RECT* rect, const RECT* clip);
 int ComputeMipLevelSize(int width, int height, int level, int* levelWidth, int* levelHeight);
 
 // The library's graphics step: starts the Direct3D 11 device on the main

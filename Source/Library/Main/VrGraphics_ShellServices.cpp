@@ -14,40 +14,11 @@ namespace {
 int g_LeastDefaultFontSize = 16;
 }
 
-namespace {
-// Software rendering: no device.
-int UseNoDevice(int wanted) {
-  if (!wanted) g_GraphicsSystem.DeviceKind = GRAPHICS_DEVICE_NONE;
-  return 0;
-}
-}  // namespace
-
-VR_LEAST_FORM int SetHardwareRenderingWanted(int flag) { return UseNoDevice(flag); }
-VR_LEAST_FORM int SetGraphCreateOptionA(int) { return 0; }
-VR_LEAST_FORM int SetGraphCreateOptionB(int) { return 0; }
-VR_LEAST_FORM int SetGraphLoadOptionC(int) { return 0; }
-VR_LEAST_FORM int SetScreenModeParams(int width, int height, int colorDepth, int refreshRate) {
-  SetScreenSizeValues(width, height);
-  g_GraphicsScreen.ColorBits = colorDepth;
-  g_GraphicsScreen.RefreshRate = refreshRate;
-  return 0;
-}
-VR_LEAST_FORM int SetFullScreenScaling(int, int) { return 0; }
 VR_LEAST_FORM int SelectDisplayIndex(int) { return 0; }
 VR_LEAST_FORM int GetDisplayCount() { return 1; }
-VR_LEAST_FORM int SelectDirect3DVersion(int) { return 0; }
-VR_LEAST_FORM int AllowDirect3D11(int flag) { return UseNoDevice(flag); }
-VR_LEAST_FORM int RegisterGraphRestoreHandler(void (*)()) { return 0; }
 
-VR_LEAST_FORM int FlipDrawScreen() {
-  return g_GraphicsSystem.DeviceKind == GRAPHICS_DEVICE_D3D11 ? ScreenFlip() : 0;
-}
-VR_LEAST_FORM int SetDrawTarget(int) { return 0; }
 VR_LEAST_FORM int ClearDrawTarget(int) { return 0; }
 VR_LEAST_FORM int ClearWholeDrawTarget() { return 0; }
-VR_LEAST_FORM int SetDrawBlending(int, int) { return 0; }
-VR_LEAST_FORM int SetDrawBrightnessRGB(int, int, int) { return 0; }
-VR_LEAST_FORM int SetDrawSamplingMode(int) { return 0; }
 VR_LEAST_FORM unsigned int MakeScreenColor(int red, int green, int blue) {
   return (static_cast<unsigned>(red & 255) << 16) | (static_cast<unsigned>(green & 255) << 8) |
          static_cast<unsigned>(blue & 255);
@@ -72,7 +43,6 @@ VR_LEAST_FORM int GetStringWidthDefaultFont(const char* text, int length) {
   return halves * g_LeastDefaultFontSize / 2;
 }
 
-VR_LEAST_FORM int DeleteAllGraphHandles(int) { return 0; }
 VR_LEAST_FORM int DeleteAllFontHandles() { return 0; }
 VR_LEAST_FORM int CreateMaskLayer() { return 0; }
 VR_LEAST_FORM int SetMaskLayerActive(int) { return 0; }

@@ -1,0 +1,219 @@
+// The dispatch layer: every platform operation of the front end goes to
+// the back end of the device kind chosen at start.
+#include "VrGraphics.h"
+
+#include "VrGraphicsD3D11.h"
+#include "VrGraphicsD3D11_Images.h"
+#include "VrGraphicsD3D9.h"
+#include "VrGraphics_Soft.h"
+
+namespace ViRer {
+
+namespace {
+int Kind() { return g_GraphicsSystem.DeviceKind; }
+}  // namespace
+
+int Graphics_Dispatch_InitializeFirstStage() {
+  if (!g_GraphicsSystem.SoftwareWanted) {
+    if (!g_GraphicsSystem.Direct3D11NotAllowed) {
+      g_GraphicsSystem.DeviceKind = GRAPHICS_DEVICE_D3D11;
+      if (Graphics_D3D11_InitializeFirstStage() == 0) return 0;
+    }
+    g_GraphicsSystem.DeviceKind = GRAPHICS_DEVICE_D3D9;
+    if (Graphics_D3D9_InitializeFirstStage() == 0) return 0;
+  }
+  g_GraphicsSystem.DeviceKind = GRAPHICS_DEVICE_NONE;
+  return Graphics_Soft_InitializeFirstStage();
+}
+
+int Graphics_Dispatch_InitializeSecondStage() {
+  switch (Kind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_InitializeSecondStage();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    default: return 0;
+  }
+}
+
+int Graphics_Dispatch_InitializeDeviceStates() {
+  switch (Kind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_State_SetInitialState();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    default: return 0;
+  }
+}
+
+int Graphics_Dispatch_Terminate() {
+  switch (Kind()) {
+    case GRAPHICS_DEVICE_D3D11: return GD3D11.Device ? Graphics_D3D11_ReleaseSystem() : 0;
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_ReleaseSystem();
+    default: return 0;
+  }
+}
+
+int Graphics_Dispatch_Present() {
+  switch (Kind()) {
+    case GRAPHICS_DEVICE_D3D11: {
+      if (!GD3D11.Device) return -1;
+      const int result = Graphics_D3D11_Present();
+      Graphics_D3D11_ClearDrawTargets();
+      return result;
+    }
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    default: return Graphics_Soft_Present();
+  }
+}
+
+int Graphics_Dispatch_FlushVertices(int) {
+  ++g_GraphicsSystem.FlushRequestCount;
+  return 0;
+}
+
+int Graphics_Dispatch_ResetDrawStates() {
+  switch (Kind()) {
+    case GRAPHICS_DEVICE_D3D11: return GD3D11.Device ? 0 : -1;
+    case GRAPHICS_DEVICE_D3D9: return -1;
+    default: return -1;
+  }
+}
+
+int Graphics_Dispatch_IsDeviceReady() {
+  switch (Kind()) {
+    case GRAPHICS_DEVICE_D3D11: return GD3D11.Device ? 1 : 0;
+    default: return 0;
+  }
+}
+
+int Graphics_Dispatch_ReleaseDeviceObjects() {
+  switch (Kind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ReleaseDeviceObjects();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    default: return 0;
+  }
+}
+
+int Graphics_Dispatch_RestoreOrChangeScreen(int change, int width, int height, int colorBits, int refreshRate) {
+  switch (Kind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_RestoreOrChangeSetup(change, width, height, colorBits, refreshRate);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    default: return 0;
+  }
+}
+
+int Graphics_Dispatch_CreateImageTextures(GRAPH_IMAGE_SOURCE* source, int async) {
+  switch (Kind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_CreateHardwareTexture(source, async);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    default: return 0;
+  }
+}
+
+int Graphics_Dispatch_ReleaseImageTextures(GRAPH_IMAGE_SOURCE* source) {
+  switch (Kind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ReleaseImageTextures(source);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    default: return 0;
+  }
+}
+
+int Graphics_Dispatch_TransferImageToTexture(const RECT* rect, int x, int y, GRAPH_IMAGE_SOURCE* source,
+                                             const BASEIMAGE* image, const BASEIMAGE* alphaImage) {
+  switch (Kind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_TransferImageToTexture(rect, x, y, source, image, alphaImage);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    default: return 0;
+  }
+}
+
+int Graphics_Dispatch_ClearDrawTarget(const RECT*) {
+  switch (Kind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ClearDrawTargets();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    default: return 0;
+  }
+}
+
+int Graphics_Dispatch_ResolveDrawTarget() {
+  switch (Kind()) {
+    case GRAPHICS_DEVICE_D3D11: return 0;
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    default: return 0;
+  }
+}
+
+int Graphics_Dispatch_SetRenderTarget(int target, int surface, int mip, GRAPH_HANDLE_RECORD* graph,
+                                      GRAPH_HANDLE_RECORD* previous) {
+  switch (Kind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_SetRenderTarget(target, surface, mip, graph, previous);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    default: return 0;
+  }
+}
+
+int Graphics_Dispatch_AfterSetDrawTarget(int) { return 0; }
+
+int Graphics_Dispatch_PresentFrontScreen() { return 0; }
+
+int Graphics_Dispatch_SetDrawArea(int left, int top, int right, int bottom) {
+  switch (Kind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_SetDrawAreaRect(left, top, right, bottom);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    default: return 0;
+  }
+}
+
+int Graphics_Dispatch_SetDrawMode(int mode) {
+  switch (Kind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_State_SetDrawMode(mode);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    default: return 0;
+  }
+}
+
+int Graphics_Dispatch_SetDiffuseColor() {
+  switch (Kind()) {
+    case GRAPHICS_DEVICE_D3D11: {
+      const float alpha = g_DrawState.BlendMode != 0 ? float(g_DrawState.BlendParam) / 255.0f : 1.0f;
+      const float color[4] = {g_DrawState.Bright[2] / 255.0f, g_DrawState.Bright[1] / 255.0f,
+                              g_DrawState.Bright[0] / 255.0f, alpha};
+      return Graphics_D3D11_State_SetFactorColor(color);
+    }
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    default: return 0;
+  }
+}
+
+int Graphics_Dispatch_SetAddColor(int, int, int) { return 0; }
+
+int Graphics_Dispatch_SetTextureAddressMode(int modeU, int modeV, int stage) {
+  switch (Kind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_State_SetTextureAddressUVW(modeU, modeV, 3, stage);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    default: return 0;
+  }
+}
+
+int Graphics_Dispatch_SetFogEnable(int) { return 0; }
+int Graphics_Dispatch_SetFogMode(int) { return 0; }
+int Graphics_Dispatch_SetFogColor(int) { return 0; }
+int Graphics_Dispatch_SetFogStartEnd(float, float) { return 0; }
+int Graphics_Dispatch_SetBlendGraph(GRAPH_HANDLE_RECORD*, int, int, int) { return 0; }
+int Graphics_Dispatch_UnbindStreams() { return 0; }
+
+}  // namespace ViRer
+
+namespace ViRer {
+
+int AllowDirect3D11(int flag) {
+  if (g_GraphicsSystem.Started) return -1;
+  g_GraphicsSystem.Direct3D11NotAllowed = flag == 0;
+  return 0;
+}
+
+int SelectDirect3DVersion(int version) {
+  if (g_GraphicsSystem.Started || version < 0 || version > 3) return -1;
+  g_GraphicsSystem.SoftwareWanted = version == 0;
+  g_GraphicsSystem.Direct3D11NotAllowed = version != 3;
+  return 0;
+}
+
+}  // namespace ViRer

@@ -1,0 +1,29 @@
+// The Direct3D 11 side of graphs: image textures, the transfer of images
+// into them, draw targets and the read-back of a target's pixels.
+#pragma once
+
+#include "VrGraphics.h"
+#include "VrGraphicsD3D11.h"
+
+namespace ViRer {
+
+struct D3D11_IMAGE_TEXTURE {
+  ID3D11Texture2D* Texture;
+  ID3D11ShaderResourceView* View;
+  ID3D11RenderTargetView* TargetView;
+  DXGI_FORMAT Format;
+};
+
+int Graphics_D3D11_CreateHardwareTexture(GRAPH_IMAGE_SOURCE* source, int async);
+int Graphics_D3D11_ReleaseImageTextures(GRAPH_IMAGE_SOURCE* source);
+int Graphics_D3D11_TransferImageToTexture(const RECT* rect, int x, int y, GRAPH_IMAGE_SOURCE* source,
+                                          const BASEIMAGE* image, const BASEIMAGE* alphaImage);
+int Graphics_D3D11_SetRenderTarget(int target, int surface, int mip, GRAPH_HANDLE_RECORD* graph,
+                                   GRAPH_HANDLE_RECORD* previous);
+// The draw area as the device's viewport.
+int Graphics_D3D11_SetDrawAreaRect(int left, int top, int right, int bottom);
+// Copies a rectangle of a graph's pixels (or the screen's, for a negative
+// handle) into a new ARGB8 image; the caller frees it with FreeBaseImage.
+int Graphics_D3D11_ReadTargetPixels(int target, const RECT* rect, BASEIMAGE* image);
+
+}  // namespace ViRer

@@ -1,0 +1,65 @@
+// Draw targets: the screen's back buffer or a drawable graph's texture
+// bound as render target 0, the draw area as viewport, and the read-back
+// of a target's pixels.
+#include <cstring>
+
+#include "VrGraphicsD3D11_Images.h"
+
+namespace ViRer {
+
+namespace {
+
+const D3D11_IMAGE_TEXTURE* FirstTexture(const GRAPH_HANDLE_RECORD* graph) {
+  if (!graph || !graph->Source || graph->Source->TextureCount < 1) return nullptr;
+  return static_cast<const D3D11_IMAGE_TEXTURE*>(graph->Source->Textures[0].BackEnd);
+}
+
+}  // namespace
+
+int Graphics_D3D11_SetRenderTarget(int, int, int, GRAPH_HANDLE_RECORD* graph, GRAPH_HANDLE_RECORD*) {
+  if (!GD3D11.Device) return -1;
+  Graphics_Dispatch_FlushVertices(0);
+  if (const D3D11_IMAGE_TEXTURE* texture = FirstTexture(graph)) {
+    Graphics_D3D11_State_SetRenderTarget(texture->Texture, texture->TargetView, 0);
+  } else if (GD3D11.SubBackBufferTexture) {
+    Graphics_D3D11_State_SetRenderTarget(
+        GD3D11.SubBackBufferMSTexture ? GD3D11.SubBackBufferMSTexture : GD3D11.SubBackBufferTexture,
+        GD3D11.SubBackBufferRTV, 0);
+  } else {
+    D3D11_OUTPUT_WINDOW& main = GD3D11.OutputWindows[GD3D11.MainOutputWindowIndex];
+    Graphics_D3D11_State_SetRenderTarget(main.BackBuffer, main.BackBufferRTV, 0);
+  }
+  return 0;
+}
+
+int Graphics_D3D11_SetDrawAreaRect(int left, int top, int right, int bottom) {
+  if (!GD3D11.Device) return -1;
+  return Graphics_D3D11_State_SetViewportRect(float(left), float(top), float(right), float(bottom));
+}
+
+int Graphics_D3D11_ReadTargetPixels(int target, const RECT* rect, BASEIMAGE* image) {
+  if (!GD3D11.Device || !rect || !image) return -1;
+  Graphics_Dispatch_FlushVertices(0);
+  ID3D11Texture2D* source = nullptr;
+  if (target < 0) {
+    D3D11_OUTPUT_WINDOW& main = GD3D11.OutputWindows[GD3D11.MainOutputWindowIndex];
+    source = GD3D11.SubBackBufferTexture ? GD3D11.SubBackBufferTexture : main.BackBuffer;
+  } else if (const D3D11_IMAGE_TEXTURE* texture = FirstTexture(GetGraphRecord(target, 0))) {
+    source = texture->Texture;
+  }
+  if (!source) return -1;
+  BASEIMAGE mapped{};
+  ID3D11Texture2D* staging = nullptr;
+  if (Graphics_D3D11_MapTextureForRead(source, 0, 0, rect, &mapped, &staging) != 0) return -1;
+  int result = MakeARGB8BaseImage(mapped.width, mapped.height, image);
+  if (result == 0) {
+    const RECT whole{0, 0, mapped.width, mapped.height};
+    ConvertImagePixels(image->pixels, image->pitch, &image->format, mapped.pixels, mapped.pitch, &mapped.format,
+                       nullptr, 0, nullptr, 0, 0, &whole, 0, 0, 0, 0, 0);
+  }
+  GD3D11.Context->Unmap(staging, 0);
+  D3D11Tex2D_Release(staging);
+  return result;
+}
+
+}  // namespace ViRer

@@ -1,0 +1,75 @@
+// Image textures: one B8G8R8A8 texture per texture entry of an image
+// source, with a render-target view for drawable images.
+#include "VrGraphicsD3D11_Images.h"
+
+#include "VrLog.h"
+#include "VrMemory.h"
+
+namespace ViRer {
+
+namespace {
+
+constexpr const char* kSourceFile = "..\\..\\..\\..\\..\\Source\\Library\\Main\\Windows\\VrGraphicsD3D11_Texture";
+
+DXGI_FORMAT TextureFormat(const GRAPH_FORMAT_INFO& info) {
+  return info.FloatChannels ? DXGI_FORMAT_R32G32B32A32_FLOAT : DXGI_FORMAT_B8G8R8A8_UNORM;
+}
+
+void ReleaseTexture(D3D11_IMAGE_TEXTURE* texture) {
+  if (texture->TargetView) D3D11RTV_Release(texture->TargetView);
+  if (texture->View) D3D11SRV_Release(texture->View);
+  if (texture->Texture) D3D11Tex2D_Release(texture->Texture);
+  FreeTrackedMemory(texture);
+}
+
+D3D11_IMAGE_TEXTURE* CreateTexture(const GRAPH_IMAGE_SOURCE* source, const GRAPH_IMAGE_TEXTURE& entry, int async) {
+  auto* texture = static_cast<D3D11_IMAGE_TEXTURE*>(
+      AllocTrackedMemoryZero(sizeof(D3D11_IMAGE_TEXTURE), kSourceFile, __LINE__));
+  if (!texture) return nullptr;
+  const bool drawable = source->Format.Drawable != 0;
+  texture->Format = TextureFormat(source->Format);
+  D3D11_TEXTURE2D_DESC desc{UINT(entry.TextureWidth), UINT(entry.TextureHeight), UINT(source->MipCount > 0 ? source->MipCount : 1),
+                            1, texture->Format, {1, 0}, D3D11_USAGE_DEFAULT,
+                            UINT(D3D11_BIND_SHADER_RESOURCE | (drawable ? D3D11_BIND_RENDER_TARGET : 0)), 0, 0};
+  bool made = D3D11Dev_CreateTexture2D_ASync(&desc, nullptr, &texture->Texture, async) == S_OK &&
+              D3D11Dev_CreateShaderResourceView_ASync(texture->Texture, nullptr, &texture->View, async) == S_OK;
+  if (made && drawable)
+    made = D3D11Dev_CreateRenderTargetView_ASync(texture->Texture, nullptr, &texture->TargetView, async) == S_OK;
+  if (!made) {
+    WriteLogUTF16LE(u"テクスチャの作成に失敗しました\n");
+    ReleaseTexture(texture);
+    return nullptr;
+  }
+  if (drawable) {
+    const FLOAT clear[4] = {0, 0, 0, source->Format.AlphaChannel ? 0.0f : 1.0f};
+    D3D11Ctx_ClearRenderTargetView_ASync(texture->TargetView, clear, async);
+  }
+  return texture;
+}
+
+}  // namespace
+
+int Graphics_D3D11_CreateHardwareTexture(GRAPH_IMAGE_SOURCE* source, int async) {
+  if (!GD3D11.Device) return -1;
+  for (int i = 0; i < source->TextureCount; ++i) {
+    GRAPH_IMAGE_TEXTURE& entry = source->Textures[i];
+    if (entry.BackEnd) continue;
+    entry.BackEnd = CreateTexture(source, entry, async);
+    if (!entry.BackEnd) return -1;
+  }
+  return 0;
+}
+
+int Graphics_D3D11_ReleaseImageTextures(GRAPH_IMAGE_SOURCE* source) {
+  for (int i = 0; i < source->TextureCount; ++i) {
+    auto* texture = static_cast<D3D11_IMAGE_TEXTURE*>(source->Textures[i].BackEnd);
+    if (!texture) continue;
+    for (int t = 0; t < 8; ++t)
+      if (GD3D11.State.TargetTexture[t] == texture->Texture) Graphics_D3D11_State_SetRenderTarget(nullptr, nullptr, t);
+    ReleaseTexture(texture);
+    source->Textures[i].BackEnd = nullptr;
+  }
+  return 0;
+}
+
+}  // namespace ViRer

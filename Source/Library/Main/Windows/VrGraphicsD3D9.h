@@ -1,0 +1,12 @@
+// The Direct3D 9 back end's least forms: no Direct3D 9 device can be made,
+// so every operation has nothing to do.
+#pragma once
+
+namespace ViRer {
+
+int Graphics_D3D9_InitializeFirstStage();
+int Graphics_D3D9_ReleaseSystem();
+// Every other Direct3D 9 operation: nothing to do without the device.
+int Graphics_D3D9_NoDevice();
+
+}  // namespace ViRer

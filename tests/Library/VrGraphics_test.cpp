@@ -1,0 +1,269 @@
+// The graphics front end: texture layout, mip sizes, the full-screen scale
+// rectangle and display-mode choice, rectangle clipping, the draw-state
+// setters' change detection, and a graph filled from an image and read
+// back through the Direct3D 11 device.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "VrGraphics.h"
+#include "VrGraphicsD3D11.h"
+#include "VrGraphicsD3D11_Images.h"
+#include "VrGraphics_ShellServices.h"
+#include "VrWindow.h"
+#include "VrWindow_Hooks.h"
+
+using namespace ViRer;
+
+namespace {
+
+struct TextureSizeCase {
+  int size, max, pow2Required;
+  std::vector<int> expected;
+};
+
+class ListTextureSizesTest : public ::testing::TestWithParam<TextureSizeCase> {};
+
+TEST_P(ListTextureSizesTest, CutsTheAxisIntoPieces) {
+  const TextureSizeCase& c = GetParam();
+  Graphics_ResetSettings();
+  g_GraphicsSystem.MaxTextureSize = c.max;
+  g_GraphicsSystem.Pow2Required = c.pow2Required;
+  int sizes[32] = {};
+  const int count = ListTextureSizes(c.size, sizes, 1, 0, 0, 0);
+  EXPECT_EQ(c.expected, std::vector<int>(sizes, sizes + count));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ListTextureSizesTest,
+                         ::testing::Values(TextureSizeCase{700, 512, 1, {512, 128, 64}},
+                                           TextureSizeCase{5000, 4096, 1, {4096, 1024}},
+                                           TextureSizeCase{700, 4096, 0, {700}},
+                                           TextureSizeCase{300, 4096, 1, {512}},
+                                           TextureSizeCase{256, 4096, 1, {256}},
+                                           TextureSizeCase{1000, 512, 1, {512, 512}},
+                                           TextureSizeCase{1, 512, 1, {1}}));
+
+TEST(VrGraphicsLayout, MipLevelsHalveDownToOne) {
+  const int cases[][5] = {{5, 3, 2, 1, 1}, {640, 480, 1, 320, 240}, {7, 100, 3, 1, 12}, {8, 8, 0, 8, 8}};
+  for (const auto& c : cases) {
+    int w = 0, h = 0;
+    ComputeMipLevelSize(c[0], c[1], c[2], &w, &h);
+    EXPECT_EQ(c[3], w) << c[0];
+    EXPECT_EQ(c[4], h) << c[1];
+  }
+}
+
+TEST(VrGraphicsLayout, FormatIndexFollowsTheDescription) {
+  GRAPH_SETUP_PARAMS setup;
+  InitGraphSetupParams(&setup, 0, 0, 1);
+  GRAPH_FORMAT_INFO info;
+  g_GraphicsSystem.HardwareActive = 1;
+  g_GraphicsScreen.ColorBits = 16;
+  BuildGraphFormatInfo(&info, &setup, 8, 8, 0, 0, 0, 0, -1);
+  EXPECT_EQ(2, SelectTextureColorFormatIndex(&info));
+  BuildGraphFormatInfo(&info, &setup, 8, 8, 1, 0, 0, 0, -1);
+  EXPECT_EQ(32, info.ColorBits);
+  EXPECT_EQ(0, info.UseTransColor);
+  EXPECT_EQ(1, SelectTextureColorFormatIndex(&info));
+  setup.MipLevels = -1;
+  BuildGraphFormatInfo(&info, &setup, 640, 480, 0, 0, 0, 0, -1);
+  EXPECT_EQ(10, info.MipLevels);
+  Graphics_ResetSettings();
+}
+
+TEST(VrGraphicsScreen, ScaleRectangleKeepsTheScreenAspect) {
+  const int cases[][8] = {{640, 480, 1920, 1080, 240, 0, 1680, 1080}, {640, 480, 1024, 1024, 0, 128, 1024, 896},
+                          {800, 600, 800, 600, 0, 0, 800, 600}};
+  for (const auto& c : cases) {
+    Graphics_ResetSettings();
+    SetScreenSizeValues(c[0], c[1]);
+    g_GraphicsScreen.DisplayModeWidth = c[2];
+    g_GraphicsScreen.DisplayModeHeight = c[3];
+    ComputeFullScreenScaleRect();
+    const RECT& r = g_GraphicsScreen.FullScreenScaleRect;
+    EXPECT_EQ((std::vector<LONG>{c[4], c[5], c[6], c[7]}), (std::vector<LONG>{r.left, r.top, r.right, r.bottom}));
+  }
+}
+
+TEST(VrGraphicsScreen, WindowPositionWithAnEmptyScaleRectangleIsRefused) {
+  Graphics_ResetSettings();
+  g_GraphicsScreen.FullScreenResolutionMode = 1;
+  g_GraphicsScreen.FullScreenScaleRect = RECT{10, 0, 10, 480};
+  int x = 7, y = 9;
+  EXPECT_EQ(-1, ConvWindowToScreenPos(100, 100, &x, &y));
+  EXPECT_EQ(7, x);
+  EXPECT_EQ(9, y);
+  g_GraphicsScreen.FullScreenScaleRect = RECT{240, 0, 1680, 1080};
+  EXPECT_EQ(0, ConvWindowToScreenPos(960, 540, &x, &y));
+  EXPECT_EQ(320, x);
+  EXPECT_EQ(240, y);
+  EXPECT_EQ(0, ConvScreenToWindowPos(320, 240, &x, &y));
+  EXPECT_EQ(960, x);
+}
+
+TEST(VrGraphicsScreen, DisplayModeChoiceOverModeLists) {
+  const DISPLAY_MODE modes[] = {{640, 480, 32, 60}, {1280, 960, 32, 60}, {1280, 960, 16, 75},
+                                {1920, 1080, 32, 60}, {2560, 1440, 16, 60}};
+  const DISPLAY_MODE desktop{1920, 1080, 32, 60};
+  struct Case {
+    DISPLAY_MODE screen;
+    int mode, expectedIndex, expectedMode;
+  } cases[] = {
+      {{640, 480, 32, 0}, 2, 0, 2},    // native 1x
+      {{640, 480, 32, 75}, 2, 0, 3},   // no refresh match: smallest multiple of the bits
+      {{320, 240, 16, 0}, 2, 2, 3},    // 4x in 16 bits beats nothing smaller
+      {{800, 600, 32, 0}, 2, -1, 1},   // no multiple: desktop is large enough
+      {{2000, 1500, 32, 0}, 1, 4, 3},  // desktop too small: largest mode, of other bits
+      {{640, 480, 32, 0}, 0, -1, 0},
+  };
+  for (const Case& c : cases) {
+    int effective = -9;
+    EXPECT_EQ(c.expectedIndex, ChooseFullScreenDisplayMode(modes, 5, &desktop, c.screen, c.mode, &effective))
+        << c.screen.Width << " mode " << c.mode;
+    EXPECT_EQ(c.expectedMode, effective) << c.screen.Width << " mode " << c.mode;
+  }
+}
+
+TEST(VrGraphicsTarget, ClipOrdersThenClamps) {
+  const LONG cases[][8] = {{50, 60, 40, 30, 50, 60, 50, 60}, {-10, -10, 1000, 1000, 0, 0, 100, 100},
+                           {200, 10, 300, 20, 100, 10, 100, 20}};
+  const RECT clip{0, 0, 100, 100};
+  for (const auto& c : cases) {
+    RECT r{c[0], c[1], c[2], c[3]};
+    ClipRectToRect(&r, &clip);
+    EXPECT_EQ((std::vector<LONG>{c[4], c[5], c[6], c[7]}), (std::vector<LONG>{r.left, r.top, r.right, r.bottom}));
+  }
+}
+
+class VrGraphicsDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Graphics_ResetSettings();
+    g_WindowServiceHooks = WindowServiceHooks{};
+    ChangeWindowMode(1);
+    SetWindowScaleRate(1.0, 1.0);
+    ASSERT_EQ(0, Window_CreateMainWindow());
+    ASSERT_EQ(0, InitializeGraphicsSystem());
+  }
+  void TearDown() override {
+    TerminateGraphicsSystem();
+    Window_DestroyMainWindow();
+  }
+};
+
+TEST_F(VrGraphicsDeviceTest, SettersThatChangeNothingNeitherFlushNorMark) {
+  SetDrawBlending(1, 300);
+  EXPECT_EQ(255, g_DrawState.BlendParam);
+  SetDrawBlending(1, -5);
+  EXPECT_EQ(0, g_DrawState.BlendParam);
+  g_DrawState.Changed = 0;
+  SetDrawBlending(1, 0);
+  EXPECT_EQ(0, g_DrawState.Changed);
+  SetDrawBrightnessRGB(300, -1, 128);
+  EXPECT_EQ(255, g_DrawState.Bright[2]);
+  EXPECT_EQ(0, g_DrawState.Bright[1]);
+  EXPECT_EQ(128, g_DrawState.Bright[0]);
+  const int flushes = g_GraphicsSystem.FlushRequestCount;
+  SetStageTextureAddressModes(3, 3, -1);
+  SetStageTextureAddressModes(1, 1, 16);
+  SetFogEnableFlag(0);
+  SetUseDepthBuffer(0);
+  EXPECT_EQ(flushes, g_GraphicsSystem.FlushRequestCount);
+  EXPECT_EQ(0, g_DrawState.Changed);
+  SetStageTextureAddressModes(1, 1, 2);
+  EXPECT_LT(flushes, g_GraphicsSystem.FlushRequestCount);
+  EXPECT_EQ(1, g_DrawState.TextureAddressU[2]);
+  EXPECT_EQ(3, g_DrawState.TextureAddressU[3]);
+}
+
+TEST_F(VrGraphicsDeviceTest, BlendGraphIsValidatedBeforeItIsStored) {
+  const int graph = CreateBlankImageGraph(8, 8, 0);
+  ASSERT_NE(-1, graph);
+  EXPECT_EQ(0, SelectBlendGraph(graph, 1, 300, 20));
+  EXPECT_EQ(graph, g_DrawState.BlendGraph);
+  EXPECT_EQ(255, g_DrawState.BlendGraphBorder);
+  EXPECT_EQ(-1, SelectBlendGraph(graph, 3, 0, 0));
+  int deleted = -1;
+  SetGraphDeleteFlagPointer(graph, &deleted);
+  EXPECT_EQ(0, deleted);
+  DeleteAllGraphHandles(0);
+  EXPECT_EQ(1, deleted);
+  EXPECT_EQ(-1, SelectBlendGraph(graph, 1, 0, 0));
+  EXPECT_EQ(graph, g_DrawState.BlendGraph);
+}
+
+TEST_F(VrGraphicsDeviceTest, DrawTargetAndAreaFollowTheGraph) {
+  EXPECT_EQ(-1, SetDrawTarget(CreateBlankImageGraph(32, 16, 0)));
+  const int target = CreateRenderTargetGraph(32, 16, 0);
+  ASSERT_NE(-1, target);
+  ASSERT_EQ(0, SetDrawTarget(target));
+  EXPECT_EQ(32, g_DrawState.DrawArea.right);
+  EXPECT_EQ(16, g_DrawState.DrawArea.bottom);
+  ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_FRONT));
+  ApplyDrawArea(100, 50, 20, 10);
+  EXPECT_EQ((std::vector<LONG>{20, 10, 100, 50}),
+            (std::vector<LONG>{g_DrawState.DrawArea.left, g_DrawState.DrawArea.top, g_DrawState.DrawArea.right,
+                               g_DrawState.DrawArea.bottom}));
+  ApplyDrawArea(5, 5, 5, 100);
+  EXPECT_EQ(1, g_DrawState.DrawAreaEmpty);
+  SetDrawTarget(target);
+  DeleteAllGraphHandles(0);
+  EXPECT_EQ(DRAW_TARGET_FRONT, g_DrawState.Targets[0].Target);
+}
+
+// A generated image, split over several textures, comes back pixel for pixel.
+TEST_F(VrGraphicsDeviceTest, GraphFromAnImageReadsBackPixelForPixel) {
+  g_GraphicsSystem.MaxTextureSize = 16;
+  g_GraphicsSystem.Pow2Required = 1;
+  BASEIMAGE image{};
+  ASSERT_EQ(0, MakeARGB8BaseImage(20, 13, &image));
+  for (int y = 0; y < 13; ++y)
+    for (int x = 0; x < 20; ++x) SetBaseImagePixel(&image, x, y, x * 12, y * 19, (x * y) & 255, 255);
+  const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
+  ASSERT_NE(-1, graph);
+  GRAPH_HANDLE_RECORD* record = GetGraphRecord(graph, 0);
+  ASSERT_EQ(2, record->Source->TextureCount);
+  EXPECT_EQ(2, record->DrawEntryCount);
+  for (int t = 0; t < record->Source->TextureCount; ++t) {
+    const GRAPH_IMAGE_TEXTURE& entry = record->Source->Textures[t];
+    auto* texture = static_cast<D3D11_IMAGE_TEXTURE*>(entry.BackEnd);
+    BASEIMAGE mapped{};
+    ID3D11Texture2D* staging = nullptr;
+    const RECT used{0, 0, entry.UsedWidth, entry.UsedHeight};
+    ASSERT_EQ(0, Graphics_D3D11_MapTextureForRead(texture->Texture, 0, 0, &used, &mapped, &staging));
+    for (int y = 0; y < entry.UsedHeight; ++y)
+      for (int x = 0; x < entry.UsedWidth; ++x) {
+        int r, g, b, a, er, eg, eb, ea;
+        GetBaseImagePixel(&mapped, x, y, &r, &g, &b, &a);
+        GetBaseImagePixel(&image, entry.X + x, entry.Y + y, &er, &eg, &eb, &ea);
+        ASSERT_EQ((std::vector<int>{er, eg, eb}), (std::vector<int>{r, g, b})) << entry.X + x << "," << entry.Y + y;
+      }
+    GD3D11.Context->Unmap(staging, 0);
+    D3D11Tex2D_Release(staging);
+  }
+  FreeBaseImage(&image);
+}
+
+// A drawable graph keeps its pixels across the restore of the device's objects.
+TEST_F(VrGraphicsDeviceTest, TargetPixelsReadBackFromADrawableGraph) {
+  const int target = CreateRenderTargetGraph(8, 4, 0);
+  ASSERT_NE(-1, target);
+  BASEIMAGE image{};
+  ASSERT_EQ(0, MakeARGB8BaseImage(8, 4, &image));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) SetBaseImagePixel(&image, x, y, x * 30, y * 60, 200, 255);
+  const RECT whole{0, 0, 8, 4};
+  ASSERT_EQ(0, BltBaseImageToGraphImage(&whole, 0, 0, target, &image, nullptr, 0, 0, 0, nullptr));
+  BASEIMAGE back{};
+  ASSERT_EQ(0, Graphics_D3D11_ReadTargetPixels(target, &whole, &back));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) {
+      int r, g, b, a;
+      GetBaseImagePixel(&back, x, y, &r, &g, &b, &a);
+      ASSERT_EQ((std::vector<int>{x * 30, y * 60, 200}), (std::vector<int>{r, g, b})) << x << "," << y;
+    }
+  FreeBaseImage(&back);
+  FreeBaseImage(&image);
+}
+
+}  // namespace
