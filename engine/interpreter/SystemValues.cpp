@@ -4,6 +4,8 @@
 #include <array>
 #include <ctime>
 
+#include "VrInputWin.h"
+#include "engine/data/DataServices.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/InterpreterReports.h"
@@ -150,6 +152,31 @@ int32_t MessageDefault(int k) {
   }
 }
 
+// The mouse moved to a game-pixel position on one axis (0 X, 1 Y), the
+// other kept.
+void MoveMouseOnAxis(int axis, int32_t value) {
+  const int scale = DisplayScale > 0 ? DisplayScale : 1;
+  SystemValueRecord.Values[71 + axis] = value;
+  const int32_t x = axis == 0 ? value : InputState.MouseX, y = axis == 1 ? value : InputState.MouseY;
+  ViRer::SetMousePosition(static_cast<int>(int64_t{x} * scale), static_cast<int>(int64_t{y} * scale));
+}
+
+// The sound settings take effect on the playing sounds: volumes 95 and 97
+// scaled by the master volumes 100 and 101, speeds 96 and 98.
+void ApplySoundSetting(int k) {
+  const int32_t* values = SystemValueRecord.Values;
+  const auto scaled = [&](int kind) {
+    return static_cast<int32_t>(int64_t{values[95 + 2 * kind]} * values[100 + kind] / 100);
+  };
+  switch (k) {
+    case 95: case 100: ChangeSoundVolume(0, scaled(0)); return;
+    case 97: case 101: ChangeSoundVolume(1, scaled(1)); return;
+    case 96: SetSoundSpeed(0, values[96]); return;
+    case 98: SetSoundSpeed(1, values[98]); return;
+    default: return;
+  }
+}
+
 void WriteSpecial(int k, int32_t value) {
   int32_t* values = SystemValueRecord.Values;
   switch (k) {
@@ -164,11 +191,15 @@ void WriteSpecial(int k, int32_t value) {
       ScreenState.DrawRate = mode == 0 ? 1.0f : mode == 1 ? 0.5f : 0.25f;
       return;
     }
-    case 48: return;
+    case 48: if (value == -1) AbortNetRequest(); return;
     case 52: case 53: case 54: WriteKeyConfig(k - 52, value); return;
     case 55: case 56: case 57: ApplyKeyConfig(value, k - 55, 0, &ScreenState); return;
-    case 71: case 72: values[k] = value; return;
-    case 74: values[74] = value != 0; ScreenState.CursorVisible = value != 0; return;
+    case 71: case 72: MoveMouseOnAxis(k - 71, value); return;
+    case 74:
+      values[74] = value != 0;
+      ScreenState.CursorVisible = value != 0;
+      ViRer::SetMouseCursorVisible(value != 0 ? 1 : 0);
+      return;
     case 75: case 83: values[87] = value; return;
     case 110: values[110] = value == 0 ? static_cast<int32_t>(GetTickCount()) : value; return;
     case 125: {
@@ -213,7 +244,10 @@ void ApplySystemVariableWrite(int k, int32_t value) {
   int32_t& stored = SystemValueRecord.Values[k];
   const ValueRule& rule = kRules[k];
   switch (rule.rule) {
-    case Rule::Stored: stored = value; return;
+    case Rule::Stored:
+      stored = value;
+      ApplySoundSetting(k);
+      return;
     case Rule::Clamped: stored = std::clamp(value, rule.low, rule.high); return;
     case Rule::Low16: stored = static_cast<int16_t>(value); return;
     case Rule::Low8: stored = static_cast<int8_t>(value); return;
@@ -230,6 +264,7 @@ std::string GetStringSystemValue(int k) {
       return name;
     }
     case 10: return Player.GraphicName;
+    case 11: case 12: case 13: case 14: case 15: return Player.Followers[k - 11].GraphicName;
     case 30: case 31: case 20: case 21: case 25: case 26: case 27: case 54: case 55:
       return SystemValueRecord.StringValues[k];
     case 33: return ScreenState.BgmFileName;
@@ -253,8 +288,13 @@ std::string CleanGraphicName(std::string text) {
 
 void SetStringSystemValue(int k, const std::string& text) {
   switch (k) {
-    case 10: Player.GraphicName = CleanGraphicName(text); return;
-    case 20: case 21: case 25: case 26: case 27: case 30: case 31: case 54: case 55:
+    case 10: Player.SetGraphicName(CleanGraphicName(text)); return;
+    case 11: case 12: case 13: case 14: case 15: Player.Followers[k - 11].SetGraphicName(CleanGraphicName(text)); return;
+    case 30: case 31:
+      SystemValueRecord.StringValues[k] = text;
+      (k == 30 ? CurrentMap.PanoramaChanged : CurrentMap.FogChanged) = 1;
+      return;
+    case 20: case 21: case 25: case 26: case 27: case 54: case 55:
       SystemValueRecord.StringValues[k] = text;
       return;
     default:

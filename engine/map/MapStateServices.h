@@ -49,6 +49,8 @@ struct MapState {
   uint8_t MapChanged = 0;
   uint8_t ReloadMapData = 0;  // test play: reload the map file at the next reset
   uint8_t ScrollSetup = 0;    // set around the scroll update of a reset
+  uint8_t PanoramaChanged = 0;  // the renderer loads the new image next frame
+  uint8_t FogChanged = 0;
 
   void UpdateScroll();
   void Setup(int32_t mapNumber);

@@ -42,6 +42,8 @@ PRESENTATION_LEAST_FORM void ResetMaskScreen() {}
 PRESENTATION_LEAST_FORM void PlayGameSound(int, int, int, int, int) {}
 PRESENTATION_LEAST_FORM int32_t LoadSoundFile(int, int32_t, const std::string&) { return -1; }
 PRESENTATION_LEAST_FORM void UpdateSoundFades() {}
+PRESENTATION_LEAST_FORM void ChangeSoundVolume(int, int32_t) {}
+PRESENTATION_LEAST_FORM void SetSoundSpeed(int, int32_t) {}
 PRESENTATION_LEAST_FORM void StopSoundEffects(int) {}
 PRESENTATION_LEAST_FORM void ReleaseIdleSounds(int) {}
 PRESENTATION_LEAST_FORM void SoundManagerReset() { SoundManager = SoundManagerRecord{}; }

@@ -104,6 +104,10 @@ void PlayGameSound(int kind, int number, int fade, int start, int extra);
 // A sound handle, or -1.
 int32_t LoadSoundFile(int kind, int32_t slot, const std::string& fileName);
 void UpdateSoundFades();
+// The playing music (kind 0) or background sound (1) changes to a volume
+// or plays at a speed, in per cent.
+void ChangeSoundVolume(int kind, int32_t percent);
+void SetSoundSpeed(int kind, int32_t percent);
 void StopSoundEffects(int number);
 void ReleaseIdleSounds(int flag);
 void SoundManagerReset();

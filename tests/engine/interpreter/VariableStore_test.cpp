@@ -12,6 +12,11 @@
 // Old saves' texts are marked, so the test sees which ones were upgraded.
 std::string UpgradeEncodedTextCodes(const std::string& text) { return "up:" + text; }
 
+// The sound settings reaching the playing sounds, as kind and per cent.
+std::vector<std::pair<int, int32_t>> g_Volumes, g_Speeds;
+void ChangeSoundVolume(int kind, int32_t percent) { g_Volumes.emplace_back(kind, percent); }
+void SetSoundSpeed(int kind, int32_t percent) { g_Speeds.emplace_back(kind, percent); }
+
 namespace {
 
 // Reports are recorded, never shown.
@@ -301,6 +306,32 @@ TEST_F(CharacterPropertyTest, FollowerGraphicByStringAndNumberWriteIgnored) {
   EXPECT_EQ(Player.Followers[0].GraphicName, "c.png");
   SetVariableById(Variables, 9180019, 4);
   EXPECT_EQ(GetVariableById(Variables, 9180019), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VariableStoreTest, SoundSettingsReachThePlayingSoundsThroughTheMasterVolumes) {
+  g_Volumes.clear();
+  g_Speeds.clear();
+  SetVariableById(Variables, 9000100, 50);
+  SetVariableById(Variables, 9000095, 80);
+  SetVariableById(Variables, 9000101, 30);
+  SetVariableById(Variables, 9000097, 70);
+  SetVariableById(Variables, 9000098, 150);
+  EXPECT_EQ(g_Volumes, (std::vector<std::pair<int, int32_t>>{{0, 0}, {0, 40}, {1, 0}, {1, 21}}));
+  EXPECT_EQ(g_Speeds, (std::vector<std::pair<int, int32_t>>{{1, 150}}));
+}
+
+TEST_F(CharacterPropertyTest, StringSystemValuesNameFollowerGraphicsAndMarkThePanorama) {
+  SetStringVariableById(Variables, 9900012, nullptr, std::string("Chara\x01\x02\x01//b.png"));
+  EXPECT_EQ(Player.Followers[1].GraphicName, "Chara/b.png");
+  EXPECT_EQ(GetStringVariableById(Variables, 9900012), "Chara/b.png");
+  CurrentMap.PanoramaChanged = 0;
+  SetStringVariableById(Variables, 9900030, nullptr, "sky.png");
+  EXPECT_EQ(CurrentMap.PanoramaChanged, 1);
+  EXPECT_EQ(GetStringVariableById(Variables, 9900030), "sky.png");
 }
 
 }  // namespace
