@@ -262,9 +262,17 @@ CommandResult CompiledElse(EventInterpreter& interp, EventCommand& command) {
   return COMMAND_CONTINUE;
 }
 
+// The choice window gets a copy of the command of its own, which outlives
+// changes of the event's list.
 CommandResult ShowChoicesWhenFree(EventInterpreter& interp) {
   if (InterpreterNeighbours.MessageOrChoiceShown()) return COMMAND_WAIT;
-  return CommandHandlers.ShowChoices(interp) == COMMAND_WAIT ? COMMAND_WAIT : COMMAND_DONE;
+  SystemRuntime.ChoicesWithMessage = 0;
+  SystemRuntime.ChoiceCommand = *interp.currentCommand;
+  EventCommand* const own = interp.currentCommand;
+  interp.currentCommand = &SystemRuntime.ChoiceCommand;
+  const CommandResult result = CommandHandlers.ShowChoices(interp);
+  interp.currentCommand = own;
+  return result == COMMAND_WAIT ? COMMAND_WAIT : COMMAND_DONE;
 }
 
 // Runs a handler of another module; "its result" commands answer done or

@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "engine/data/EventCommand.h"
+
 // The saved screen state (one global, saved with the game).
 struct ScreenStateRecord {
   float DrawRate = 1.0f;  // 1.0, 0.5 or 0.25 by frame-skip mode
@@ -46,6 +48,8 @@ struct SystemRuntimeState {
   int32_t SavedScreenGraph = -1;
   uint8_t MouseClipOption = 0;
   uint8_t MouseClipped = 0;
+  uint8_t ChoicesWithMessage = 0;  // the choices show together with a message
+  EventCommand ChoiceCommand;      // the choice window's own copy of its command
 };
 
 // The engine's sound front end: the reserved slots of background music,
