@@ -2,10 +2,12 @@
 // input turned into one number by the command's input kind, stored when it
 // is not 0.
 #include <cmath>
+#include <initializer_list>
 
 #include "VrInputWin.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/SystemValues.h"
+#include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/InputPoll.h"
 
@@ -25,6 +27,80 @@ int32_t EightWayCode(const InputStateRecord& in) {
   return dx == 0 && dy == 0 ? 0 : 5 + dx + 3 * dy;
 }
 
+// How long each direction has been held, counted once per frame (the
+// frame counter tells the frames apart), for the new-press-or-repeat codes.
+struct DirectionHold {
+  int32_t frame = -1;
+  int32_t held[4] = {};
+};
+DirectionHold Hold;
+
+constexpr int32_t kFrameCounterModulus = 10000000;
+
+void UpdateDirectionHold() {
+  const int32_t now = ScreenState.FrameCounter;
+  if (Hold.frame == now) return;
+  // After frames without a poll a held direction counts as held from
+  // before: not a new press.
+  const bool continuous = (Hold.frame + 1) % kFrameCounterModulus == now;
+  for (int d = 0; d < 4; ++d)
+    Hold.held[d] = !InputState.Direction[d] ? 0 : continuous ? Hold.held[d] + 1 : 2;
+  Hold.frame = now;
+}
+
+int32_t RepeatFrames(int k) {
+  const int32_t frames = GetSystemValue(k) / (FrameDivisor > 0 ? FrameDivisor : 1);
+  return frames > 1 ? frames : 1;
+}
+
+bool NewPress(int d) { return Hold.held[d] == 1; }
+
+// A new press, or a repeat: after the first-repeat delay (system value 15),
+// once every repeat interval (16).
+bool PressOrRepeat(int d) {
+  const int32_t h = Hold.held[d];
+  if (h == 1) return true;
+  const int32_t first = RepeatFrames(15), between = RepeatFrames(16);
+  return h - 1 >= first && (h - 1 - first) % between == 0;
+}
+
+bool AnyPressOrRepeat(std::initializer_list<int> directions) {
+  for (int d : directions)
+    if (PressOrRepeat(d)) return true;
+  return false;
+}
+
+constexpr std::initializer_list<int> kAllDirections = {DIR_UP, DIR_DOWN, DIR_LEFT, DIR_RIGHT};
+
+int32_t OneDirection(int d, bool waiting, bool gate) {
+  static const int32_t kCodes[4] = {8, 2, 4, 6};
+  if (!InputState.Direction[d]) return 0;
+  if (!waiting) return kCodes[d];
+  return NewPress(d) || (gate && AnyPressOrRepeat(kAllDirections)) ? kCodes[d] : 0;
+}
+
+int32_t VerticalCode(const InputStateRecord& in) {
+  return in.Direction[DIR_UP] ? 8 : in.Direction[DIR_DOWN] ? 2 : 0;
+}
+int32_t HorizontalCode(const InputStateRecord& in) {
+  return in.Direction[DIR_LEFT] ? 4 : in.Direction[DIR_RIGHT] ? 6 : 0;
+}
+
+// The held code of a sub-kind, or while waiting only in a frame where one
+// of its directions is newly pressed or repeats.
+int32_t DirectionCode(int sub, bool waiting, bool gate) {
+  const InputStateRecord& in = InputState;
+  if (sub >= 3 && sub <= 6) return OneDirection(sub - 3, waiting, gate);
+  if (waiting && !gate) return 0;
+  switch (sub) {
+    case 1: return !waiting || AnyPressOrRepeat(kAllDirections) ? FourWayCode(in) : 0;
+    case 2: return !waiting || AnyPressOrRepeat(kAllDirections) ? EightWayCode(in) : 0;
+    case 7: return !waiting || AnyPressOrRepeat({DIR_UP, DIR_DOWN}) ? VerticalCode(in) : 0;
+    case 8: return !waiting || AnyPressOrRepeat({DIR_LEFT, DIR_RIGHT}) ? HorizontalCode(in) : 0;
+    default: return 0;
+  }
+}
+
 int32_t GameButtons(EventInterpreter& interp, int flags, int sub) {
   const InputStateRecord& in = InputState;
   const bool waiting = interp.keyWait != 0;
@@ -36,18 +112,7 @@ int32_t GameButtons(EventInterpreter& interp, int flags, int sub) {
   bool gate = true;
   if ((decideRepeat & 1) && in.GameButton[BUTTON_DECIDE]) gate = false;
   if ((cancelRepeat & 1) && in.GameButton[BUTTON_CANCEL]) gate = false;
-  if (waiting && !gate) return 0;
-  switch (sub) {
-    case 1: return FourWayCode(in);
-    case 2: return EightWayCode(in);
-    case 3: return in.Direction[DIR_UP] ? 8 : 0;
-    case 4: return in.Direction[DIR_DOWN] ? 2 : 0;
-    case 5: return in.Direction[DIR_LEFT] ? 4 : 0;
-    case 6: return in.Direction[DIR_RIGHT] ? 6 : 0;
-    case 7: return in.Direction[DIR_UP] ? 8 : in.Direction[DIR_DOWN] ? 2 : 0;
-    case 8: return in.Direction[DIR_LEFT] ? 4 : in.Direction[DIR_RIGHT] ? 6 : 0;
-    default: return 0;
-  }
+  return DirectionCode(sub, waiting, gate);
 }
 
 int32_t Mouse(EventInterpreter& interp, int flags, int sub) {
@@ -131,6 +196,7 @@ void EventInterpreterPollKeyInput(EventInterpreter& interp) {
   if (at < 0 || at >= static_cast<int32_t>(interp.commands->size())) return;
   const EventCommand& command = (*interp.commands)[at];
   const int flags = command.Argument(2), sub = flags & 15, kind = (flags >> 8) & 15;
+  UpdateDirectionHold();
   int32_t v = 0;
   switch (kind) {
     case 0: v = GameButtons(interp, flags, sub); break;

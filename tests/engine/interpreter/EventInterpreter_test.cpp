@@ -619,4 +619,28 @@ TEST_F(InterpreterTest, ChoicesWaitForTheShownMessageThenTakeACopyOfTheirCommand
   EXPECT_EQ(SystemRuntime.ChoicesWithMessage, 0);
 }
 
+// Frames of a wait for a 4-way direction (sub-kind 1) with the first repeat
+// after 4 frames and then every 2: the frames whose poll stored a code.
+TEST_F(InterpreterTest, DirectionWaitTakesNewPressesAndRepeatsOnly) {
+  SetVariableById(Variables, 9000015, 4);
+  SetVariableById(Variables, 9000016, 2);
+  Load(0, {Cmd({123, V + 1, 1})}, false);
+  EventInterpreter interp;
+  EventInterpreterStart(interp, -1, 0, &CommonEvents[0].Commands);
+  interp.pc = 1;
+  // Up is held from before the wait, released at frame 3, pressed at 4.
+  const bool up[] = {1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1};
+  std::vector<int> stored;
+  for (int frame = 0; frame < 11; ++frame) {
+    ScreenState.FrameCounter += frame == 0 ? 100 : 1;
+    InputState.Direction[DIR_UP] = up[frame];
+    interp.keyWait = 1;
+    SetVariableById(Variables, V + 1, 0);
+    EventInterpreterPollKeyInput(interp);
+    if (Var(1) == 8) stored.push_back(frame);
+  }
+  InputState.Direction[DIR_UP] = 0;
+  EXPECT_EQ(stored, (std::vector<int>{3, 7, 9}));
+}
+
 }  // namespace
