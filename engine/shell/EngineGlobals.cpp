@@ -17,6 +17,7 @@ int DisplayScale = 1;
 int ScreenWidth = 640;
 int ScreenHeight = 480;
 int ColorDepth = 32;
+int DesktopColorDepth = 32;
 int FrameDivisor = 1;
 int MidiAvailable = 0;
 int PositionErrorStopFlag = 0;

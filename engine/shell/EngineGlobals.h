@@ -29,6 +29,7 @@ extern int DisplayScale;   // 1 or 2
 extern int ScreenWidth;    // pixels, scale included
 extern int ScreenHeight;
 extern int ColorDepth;     // 16 or 32
+extern int DesktopColorDepth;  // bits per pixel of the desktop at start
 extern int FrameDivisor;   // 60 / frame-rate setting
 extern int MidiAvailable;
 extern int PositionErrorStopFlag;

@@ -6,6 +6,7 @@
 #include "VrWindow.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/InputPoll.h"
+#include "engine/shell/MidiLibrary.h"
 #include "engine/shell/Random.h"
 
 int FramesPerSecond = 0;
@@ -118,6 +119,7 @@ void CloseSceneWindows() {
 
 void StopSceneSounds() {
   CloseSceneWindows();
+  StopMidiPlayback();
   StopSoundEffects(0);
   ReleaseIdleSounds(1);
 }

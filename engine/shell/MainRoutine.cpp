@@ -8,6 +8,7 @@ static_assert(sizeof(kArchiveKeyTextV11) == 41, "the format-11 archive key text 
 #include <algorithm>
 #include <cstdlib>
 
+#include "VrChar.h"
 #include "VrFile.h"
 #include "VrGraphics_ShellServices.h"
 #include "VrLog.h"
@@ -17,11 +18,15 @@ static_assert(sizeof(kArchiveKeyTextV11) == 41, "the format-11 archive key text 
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/Database.h"
 #include "engine/data/GameDataLoader.h"
+#include "engine/data/NetServices.h"
 #include "engine/data/TextUtil.h"
 #include "engine/shell/ArchiveVersionProbe.h"
+#include "engine/shell/DebugWindow.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/GameIni.h"
 #include "engine/shell/GameScene.h"
+#include "engine/shell/MidiLibrary.h"
+#include "platform/gdi/FontResource.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/module/Module.h"
 #include "platform/user/User.h"
@@ -38,13 +43,9 @@ constexpr StandardSize kStandardSizes[] = {{320, 240}, {640, 480}, {800, 600},  
 constexpr int64_t kPreloadSizeLimit = 134217728;
 constexpr uint64_t kPreloadBudgetCap = 3145728000ull;
 constexpr int kMonitorListMax = 32;
-
-constexpr const char* kMidiEntryNames[] = {
-    "GGS4OpenDevice", "GGS4Play", "GGS4Stop", "GGS4Pause", "GGS4Restart", "GGS4SetMasterTempo",
-    "GGS4SetMasterVolume", "GGS4GetPlayerStatus", "GGS4AddListFromMemory", "GGS4DeleteListItem",
-    "GGS4ClearList", "GGS4GetSmfInformation"};
-FARPROC g_MidiLibraryFunctions[std::size(kMidiEntryNames)] = {};
-HMODULE g_MidiLibrary = nullptr;
+constexpr int kNarrowCodeUtf8 = 65001;
+constexpr int kDefaultDesktopDepth = 32;
+constexpr const char* kFontPatterns[] = {"*.ttf", "*.ttc"};
 
 void ShowErrorBox(const char16_t* key, const std::string& a = {}, const std::string& b = {}) {
   const std::string text = FormatText(GetMessageTextUtf8(key), a.c_str(), b.c_str());
@@ -68,14 +69,24 @@ void ReadCommandLine(const char* commandLine) {
   ScanCommandLine(SplitCommandLine(CommandLine), TestPlay, DataFolder);
 }
 
+// The bits per pixel of the primary display's current mode.
+int ReadDesktopColorDepth() {
+  DEVMODEW mode{};
+  mode.dmSize = sizeof mode;
+  if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode) || mode.dmBitsPerPel == 0)
+    return kDefaultDesktopDepth;
+  return static_cast<int>(mode.dmBitsPerPel);
+}
+
 // Step 2.
 void SetUpLibraryBeforeStart() {
   ViRer::SetLibraryLogEnabled(TestPlay);
+  ViRer::SelectNarrowCharCode(kNarrowCodeUtf8);
   UiLanguage = 1;
   WCHAR name[128] = {};
   if (GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_SENGLANGUAGE, name, 128) > 0)
     UiLanguage = LanguageOfLocaleName(name);
-  ColorDepth = 32;
+  DesktopColorDepth = ReadDesktopColorDepth();
   if (TestPlay) LogStartupLine(u"Main 初期化開始\n");
   ViRer::EnableDirectInput(1);
   ViRer::SetWindowIconResource(100);
@@ -92,6 +103,7 @@ void SetUpFolders() {
   if (TestPlay && GetFileAttributesA((ExeFolder + "Game_PosErrorStop.txt").c_str()) != INVALID_FILE_ATTRIBUTES)
     PositionErrorStopFlag = 1;
   ViRer::SetUseArchiveFlag(1);
+  RemoveNetDownloadFolder(ExeFolder);
 }
 
 // Step 4, a plain folder: the version of the per-folder archives; false
@@ -152,6 +164,7 @@ void ApplyBasicSettings() {
   bytes[15] = std::max<uint8_t>(bytes[15], 4);
   bytes[16] = std::max<uint8_t>(bytes[16], 4);
   if (TestPlay) LogStartupLine(u"ゲーム基本情報ファイル読み込み完了\n");
+  ColorDepth = ColorDepthOfDesktop(DesktopColorDepth);
   if (bytes[0] == 48 || bytes[0] == 40 || bytes[0] == 32 || bytes[0] == 16) ChipSize = bytes[0];
   const ScreenSizeChoice size =
       ChooseScreenSize(CurrentGameSettings.ScreenWidth, CurrentGameSettings.ScreenHeight, bytes[21]);
@@ -191,6 +204,9 @@ void RecordStartMonitor() {
 
 // Steps 8 and 9.
 void ChooseScreenMode(int start) {
+  if (ForceFullScreenOnDesktopDepth(DesktopColorDepth, WindowModeFlag))
+    MessageBoxA(nullptr, GetMessageTextUtf8(u"24ビットカラーの画面モードでは、\r\nウィンドウモードでの起動ができません。\r\n強制的に全画面で起動します。"),
+                GetMessageTextUtf8(u"画面モード調整"), MB_OK);
   ViRer::GetDisplayCount();
   if (Display_Number > 0) {
     ViRer::SelectDisplayIndex(Display_Number - 1);
@@ -251,18 +267,23 @@ void PreloadArchives() {
   SetCurrentDirectoryA(ExeFolder.c_str());
 }
 
-// Step 16.
-void StartMidiLibrary() {
-  if (CurrentGameSettings.SettingBytes[3] != 1) return;
-  if (!g_MidiLibrary) g_MidiLibrary = LoadLibraryW(Utf8ToWide(ExeFolder + "GuruGuruSMF4.dll"));
-  if (!g_MidiLibrary) {
-    MessageBoxA(nullptr, GetMessageTextUtf8(u"実行ファイルの場所に「 GuruGuruSMF4.dll 」が見つかりませんでした。\r\nMIDI再生なしで起動します。"),
-                GetMessageTextUtf8(u"初期化失敗"), MB_OKCANCEL);
-    MidiAvailable = 0;
-    return;
+// The font files of one folder, each listed as the prefix and its name.
+void AddFontsOfFolder(const std::string& folder, const std::string& listPrefix) {
+  SetCurrentDirectoryA(folder.c_str());
+  for (const char* pattern : kFontPatterns) {
+    for (const std::string& name : ListFiles(folder, pattern)) {
+      AddFontResourceExW(Utf8ToWide(name), FR_PRIVATE, nullptr);
+      AddedFontList.emplace_back(Utf8ToWide(listPrefix + name));
+    }
   }
-  for (std::size_t i = 0; i < std::size(kMidiEntryNames); ++i)
-    g_MidiLibraryFunctions[i] = GetProcAddress(g_MidiLibrary, kMidiEntryNames[i]);
+}
+
+// Step 12.
+void AddGameFonts() {
+  AddedFontList.clear();
+  AddFontsOfFolder(ExeFolder, "");
+  AddFontsOfFolder(AbsoluteDataFolder, DataFolder);
+  SetCurrentDirectoryA(ExeFolder.c_str());
 }
 
 void DeleteErrorLog() { DeleteFileA((ExeFolder + "Game_ErrorLog.txt").c_str()); }
@@ -316,6 +337,14 @@ int FrameDivisorOfSetting(uint8_t frameRateSetting) {
   return 60 / (rate < 1 ? 1 : rate);
 }
 
+int ColorDepthOfDesktop(int desktopDepth) { return desktopDepth == 16 ? 16 : 32; }
+
+bool ForceFullScreenOnDesktopDepth(int desktopDepth, int& windowModeFlag) {
+  if (desktopDepth != 24 || windowModeFlag != 1) return false;
+  windowModeFlag = 0;
+  return true;
+}
+
 int LanguageOfLocaleName(std::u16string_view englishLanguageName) {
   return englishLanguageName == u"Japanese" ? 0 : 1;
 }
@@ -347,13 +376,15 @@ int MainRoutine(HINSTANCE instance, const char* commandLine) {
   }
   DrawLoadingGauge(0);
   for (int i = 0; i < 11; ++i) ViRer::WaitMilliSeconds(16);
-  AddedFontList.clear();
+  AddGameFonts();
   PreloadArchives();
   MainWindowHandle = ViRer::GetLibraryMainWindow();
+  ViRer::SetWindowProcHook(EngineWindowHook);
   ViRer::SetGraphLoadOptionC(0);
   DeleteErrorLog();
   DrawLoadingGauge(1);
-  StartMidiLibrary();
+  OpenDebugWindowsOfCommandLine(instance, CommandLine.c_str(), WindowModeFlag);
+  StartMidiLibrary(ExeFolder, CurrentGameSettings.SettingBytes);
   WriteGameIni(0, 0);
   LoadAllDatabases(0, AbsoluteDataFolder, StartupKeyText);
   RebuildDatabaseNameIndex();

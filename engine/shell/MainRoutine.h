@@ -31,6 +31,11 @@ struct ScreenSizeChoice {
 ScreenSizeChoice ChooseScreenSize(int width, int height, int snapToStandard);
 // 60 / the frame-rate setting (read signed, below 1 counts as 1).
 int FrameDivisorOfSetting(uint8_t frameRateSetting);
+// 16 for a desktop of 16 bits per pixel, otherwise 32.
+int ColorDepthOfDesktop(int desktopDepth);
+// A desktop of 24 bits per pixel cannot show a window: window mode is
+// turned off, and true says the notice is due.
+bool ForceFullScreenOnDesktopDepth(int desktopDepth, int& windowModeFlag);
 // 0 for the language name "Japanese", otherwise 1.
 int LanguageOfLocaleName(std::u16string_view englishLanguageName);
 // The folder of a module path, ending in "/", every backslash from character

@@ -6,13 +6,29 @@
 #include "VrSound.h"
 #include "VrSystemWin.h"
 #include "VrSystemWin_Steps.h"
+#include "engine/data/NetServices.h"
+#include "engine/interpreter/InterpreterServices.h"
 #include "engine/presentation/PresentationServices.h"
+#include "engine/shell/DebugWindow.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/GameIni.h"
 #include "engine/shell/MainRoutine.h"
+#include "platform/gdi/FontResource.h"
 #include "platform/kernel/Kernel.h"
 
+namespace {
+
+// Names from the data folder are relative to the executable's folder, the
+// current folder here.
+void RemoveGameFonts() {
+  for (const std::u16string& name : AddedFontList) RemoveFontResourceExW(name.c_str(), FR_PRIVATE, nullptr);
+}
+
+}  // namespace
+
 void ShutdownSteps() {
+  if (DebugWindowShown) CloseDebugWindow();
+  AbortNetRequest();
   for (const std::string& path : PreloadedArchiveList) ViRer::ReleasePreloadedArchive(path.c_str());
   ViRer::DeleteMaskLayer();
   ViRer::DeleteAllGraphHandles(0);
@@ -23,6 +39,7 @@ void ShutdownSteps() {
   WriteGameIni(0, CurrentFrameSkipMode);
   Sleep(100);
   if (!ExeFolder.empty()) SetCurrentDirectoryA(ExeFolder.c_str());
+  RemoveGameFonts();
   ViRer::LibraryEnd();
 }
 

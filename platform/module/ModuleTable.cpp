@@ -6,6 +6,7 @@
 #include "platform/dinput/DInput.h"
 #include "platform/dsound/DSound.h"
 #include "platform/dxgi/DXGI.h"
+#include "platform/gdi/FontResource.h"
 #include "platform/gdi/GDI.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/module/Module.h"
@@ -22,6 +23,7 @@ const PlatformModuleProvider g_PlatformModuleProviders[] = {
     &DXGI_ModuleExports,
     &DSound_ModuleExports,
     &Gdi_ModuleExports,
+    &GdiFont_ModuleExports,
 };
 
 const std::size_t g_PlatformModuleProviderCount = std::size(g_PlatformModuleProviders);

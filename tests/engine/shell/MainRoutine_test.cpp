@@ -87,6 +87,24 @@ TEST(MainRoutineTest, FoldersAndLanguage) {
   EXPECT_EQ(LanguageOfLocaleName(u"japanese"), 1);
 }
 
+TEST(MainRoutineTest, DesktopColorDepth) {
+  // The screen depth: 16 only on a 16-bit desktop.  A 24-bit desktop turns
+  // window mode off and asks for the notice; full screen stays as it is.
+  const struct {
+    int desktop, windowMode, depth, windowModeAfter;
+    bool notice;
+  } cases[] = {
+      {16, 1, 16, 1, false}, {24, 1, 32, 0, true}, {24, 0, 32, 0, false},
+      {24, 2, 32, 2, false}, {32, 1, 32, 1, false}, {8, 1, 32, 1, false},
+  };
+  for (const auto& c : cases) {
+    int windowMode = c.windowMode;
+    EXPECT_EQ(ColorDepthOfDesktop(c.desktop), c.depth) << c.desktop;
+    EXPECT_EQ(ForceFullScreenOnDesktopDepth(c.desktop, windowMode), c.notice) << c.desktop << " " << c.windowMode;
+    EXPECT_EQ(windowMode, c.windowModeAfter) << c.desktop << " " << c.windowMode;
+  }
+}
+
 TEST(MainRoutineTest, LoadingGaugeTitles) {
   const int32_t saved = UiLanguage;
   UiLanguage = 0;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Plays the sample game headless from a copy of its folder: the first start
 # finds "Game.ini" left with Start=1 (a failed start) and so runs in window
-# mode with software rendering; the game runs at least 120 frames, is sent
-# SIGTERM (or the signal given third, such as INT) and must end in order:
+# mode with software rendering; the download cache is removed; the game
+# runs at least 120 frames, is sent SIGTERM (or the signal given third,
+# such as INT) and must end in order:
 # exit status 0, "Game.ini" written with Start=0 and the crash guard's
 # choices, the library log of the test play.
 set -u
@@ -15,6 +16,12 @@ cp -r "$sample/." "$folder/"
 cp "$game" "$folder/Game"
 cd "$folder"
 printf 'Start=1\r\nWindowModeFlag=0\r\nFrameSkip=2\r\n' > Game.ini
+# A download cache left by an earlier run is removed at start; a link in it
+# is removed without touching what it points to.
+mkdir -p _NetDownloadData/part outside
+echo kept > outside/kept.txt
+echo stale > _NetDownloadData/part/file.bin
+ln -s ../../outside _NetDownloadData/part/link
 # With job control on, the game in the background keeps SIGINT as a
 # terminal would give it (a plain background job ignores it).
 set -m
@@ -23,6 +30,8 @@ pid=$!
 # 120 frames at 60 frames per second, and the start-up before them.
 sleep 4
 kill -0 "$pid" 2>/dev/null || { echo "the runtime ended before SIG$signal"; exit 1; }
+[ ! -e _NetDownloadData ] || { echo "the download cache was not removed at start"; exit 1; }
+[ -f outside/kept.txt ] || { echo "removing the download cache reached outside it"; exit 1; }
 # The start completed: the crash guard is cleared before the first frame.
 grep -q "^Start=0" Game.ini || { echo "Game.ini still holds Start=1 while running"; exit 1; }
 kill -"$signal" "$pid"

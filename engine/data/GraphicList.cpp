@@ -1,0 +1,3 @@
+#include "engine/data/GraphicList.h"
+
+void DeleteGraphicList(std::vector<int32_t>& list) { list.clear(); }
