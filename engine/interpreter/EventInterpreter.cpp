@@ -15,6 +15,7 @@ uint8_t EventRefreshRequest = 0;
 uint8_t GameLoadedFlag = 0;
 uint8_t TextInputOpen = 0;
 int32_t TextInputResult = 0;
+uint8_t TextInputFinishRequest = 0;
 EventInterpreter MainInterpreter;
 
 bool ResetIsPending() { return SystemRuntime.ResetPending != 0; }

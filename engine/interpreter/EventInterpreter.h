@@ -100,6 +100,10 @@ extern uint8_t EventRefreshRequest;
 extern uint8_t GameLoadedFlag;
 extern uint8_t TextInputOpen;
 extern int32_t TextInputResult;
+// The input state's second finish byte: set, the open text input finishes
+// now as confirmed (or cancelled by the cancel key) without asking the
+// text-entry handle.
+extern uint8_t TextInputFinishRequest;
 // The main interpreter (kept with the screen state).
 extern EventInterpreter MainInterpreter;
 

@@ -55,9 +55,10 @@ std::string EncodeEnteredText(const std::string& entered) {
 bool FinishTextInput(EventInterpreter& interp) {
   const bool cancelAllowed = CurrentGameSettings.EditorVersion <= 202 || interp.textInputNoCancel == 0;
   const bool cancelKey = InterpreterNeighbours.CancelKeyPressed() && cancelAllowed;
-  const int state = cancelKey ? 2 : InterpreterNeighbours.TextInputState(interp.textInputHandle);
+  const int state = cancelKey ? 2 : TextInputFinishRequest ? 1 : InterpreterNeighbours.TextInputState(interp.textInputHandle);
   if (state == 0) return false;
   TextInputOpen = 0;
+  TextInputFinishRequest = 0;
   if (cancelKey || state == 2) {
     InterpreterNeighbours.TextInputDelete(interp.textInputHandle);
     TextInputResult = -1;

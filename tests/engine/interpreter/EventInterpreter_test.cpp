@@ -643,4 +643,34 @@ TEST_F(InterpreterTest, DirectionWaitTakesNewPressesAndRepeatsOnly) {
   EXPECT_EQ(stored, (std::vector<int>{3, 7, 9}));
 }
 
+int StillEditing(int32_t) { return 0; }
+std::string EnteredText(int32_t) { return "a\\b"; }
+void NoDelete(int32_t) {}
+bool NoCancel() { return false; }
+
+TEST_F(InterpreterTest, FinishRequestConfirmsTheOpenTextInputWithoutAskingTheHandle) {
+  const InterpreterNeighbourTable kept = InterpreterNeighbours;
+  InterpreterNeighbours.TextInputState = &StillEditing;
+  InterpreterNeighbours.TextInputTake = &EnteredText;
+  InterpreterNeighbours.TextInputDelete = &NoDelete;
+  InterpreterNeighbours.CancelKeyPressed = &NoCancel;
+  Load(0, {}, false);
+  EventInterpreter interp;
+  EventInterpreterStart(interp, -1, 0, &CommonEvents[0].Commands);
+  interp.textInputHandle = 5;
+  interp.textInputTarget = 3000001;
+  interp.textInputText = "x";
+  TextInputOpen = 1;
+  FrameStepCounter = 0;
+  EventInterpreterRun(interp);
+  EXPECT_EQ(interp.textInputHandle, 5);  // still editing
+  TextInputFinishRequest = 1;
+  EventInterpreterRun(interp);
+  InterpreterNeighbours = kept;
+  EXPECT_EQ(interp.textInputHandle, 0);
+  EXPECT_EQ(TextInputResult, 0);
+  EXPECT_EQ(TextInputFinishRequest, 0);
+  EXPECT_EQ(GetStringVariableById(Variables, 3000001), std::string("xa\x01\x02\x01" "b"));
+}
+
 }  // namespace
