@@ -825,22 +825,36 @@ TEST_P(VrGraphicsD3D11ChoiceTest, PicksTheGroupAndVariant) {
 INSTANTIATE_TEST_SUITE_P(
     Draws, VrGraphicsD3D11ChoiceTest,
     ::testing::Values(
-        ChoiceCase{"ShadowMapDraw", {1, 1, 1, 3, {3, 3, 3, 3, 0, 0}, 1, 1, 5}, 2360, 2527},
-        ChoiceCase{"UnlitWithLinearFog", {0, 0, 1, 3, {}, 0, 1, 4}, 2365, 2528 + 1 + 8},
-        ChoiceCase{"UnlitFogOff", {0, 0, 0, 3, {}, 0, 0, 2}, 2362, 2528 + 4},
+        ChoiceCase{"ShadowMapDraw", {1, 1, 1, 3, {3, 3, 3, 3, 0, 0}, 1, 1, 5, 0, 0, 0, 0, 0}, 2360, 2527},
+        ChoiceCase{"UnlitWithLinearFog", {0, 0, 1, 3, {}, 0, 1, 4, 0, 0, 0, 0, 0}, 2365, 2528 + 1 + 8},
+        ChoiceCase{"UnlitFogOff", {0, 0, 0, 3, {}, 0, 0, 2, 0, 0, 0, 0, 0}, 2362, 2528 + 4},
         ChoiceCase{"FourLightsPerPixel",
-                   {0, 1, 1, 1, {3, 3, 2, 1, 0, 0}, 1, 0, 6},
+                   {0, 1, 1, 1, {3, 3, 2, 1, 0, 0}, 1, 0, 6, 0, 0, 0, 0, 0},
                    1 + 4,
                    8 + 12 + 14 * SixOf({3, 3, 2, 1, 0, 0}) + 1176},
         ChoiceCase{"TwoLightsPerVertex",
-                   {0, 1, 0, 2, {3, 1, 0, 0, 0, 0}, 0, 1, 3},
+                   {0, 1, 0, 2, {3, 1, 0, 0, 0, 0}, 0, 1, 3, 0, 0, 0, 0, 0},
                    2366 + ThreeOf({3, 1, 0}),
                    2542 + 1 + 6 + 14 * 5 /* classes (2, 1, 0) are number 5 */}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
 
+TEST(VrGraphicsD3D11Choice, ShaderKindFollowsTheBlendModeRow) {
+  const struct {
+    int blendMode, textureSet, useAlphaChannel, copyBlend, kind;
+  } cases[] = {{11, 0, 0, 0, 1}, {17, 1, 1, 0, 4}, {22, 0, 0, 0, 6}, {0, 1, 1, 0, 0}, {0, 0, 0, 1, 0}};
+  for (const auto& c : cases) {
+    D3D11_NORMAL3D_INPUTS inputs{};
+    inputs.BlendMode = c.blendMode;
+    inputs.TextureSet = c.textureSet;
+    inputs.UseAlphaChannel = c.useAlphaChannel;
+    inputs.CopyBlend = c.copyBlend;
+    EXPECT_EQ(c.kind, Graphics_D3D11_Normal3D_ShaderKind(inputs)) << c.blendMode;
+  }
+}
+
 TEST(VrGraphicsD3D11Choice, PerPixelWithoutCodeFallsBackToPerVertex) {
   for (D3D11_SHADER_CODE& code : GD3D11.Normal3DShaderCode) code = {"x", 1};
-  D3D11_NORMAL3D_INPUTS inputs{0, 1, 0, 0, {3, 3, 2, 1, 0, 0}, 0, 0, 0};
+  D3D11_NORMAL3D_INPUTS inputs{0, 1, 0, 0, {3, 3, 2, 1, 0, 0}, 0, 0, 0, 0, 0, 0, 0, 0};
   int vertex = -1, pixel = -1;
   ASSERT_EQ(0, Graphics_D3D11_Normal3D_ChooseShaders(inputs, &vertex, &pixel));
   GD3D11.Normal3DShaderCode[pixel] = {};
@@ -891,13 +905,14 @@ TEST_F(VrGraphicsD3D11Test, NormalThreeDSetupBindsItsShadersOnce) {
   int result = -1;
   Start(&result);
   ASSERT_EQ(0, result);
-  g_D3D11Normal3DInputs = D3D11_NORMAL3D_INPUTS{0, 1, 1, 1, {3, 2, 0, 0, 0, 0}, 0, 1, 0};
+  g_D3D11Normal3DInputs = D3D11_NORMAL3D_INPUTS{0, 1, 1, 1, {3, 2, 0, 0, 0, 0}, 0, 1, 0, 0, 0, 0, 0, 0};
   ASSERT_EQ(1, Graphics_D3D11_Shader_Normal3DDraw_Setup());
   int vertex = -1, pixel = -1;
   ASSERT_EQ(0, Graphics_D3D11_Normal3D_ChooseShaders(g_D3D11Normal3DInputs, &vertex, &pixel));
   EXPECT_EQ(GD3D11.Normal3DShader[vertex], GD3D11.State.VertexShader);
   EXPECT_EQ(GD3D11.Normal3DShader[pixel], GD3D11.State.PixelShader);
   EXPECT_EQ(nullptr, GD3D11.State.GeometryShader);
+  EXPECT_EQ(1.0f, static_cast<const float*>(GD3D11.ConstantBuffers[4]->Data)[15]);  // no alpha, no depth test
   int shaders = GD3D11.Counts.VertexShader + GD3D11.Counts.PixelShader;
   ASSERT_EQ(1, Graphics_D3D11_Shader_Normal3DDraw_Setup());
   EXPECT_EQ(shaders, GD3D11.Counts.VertexShader + GD3D11.Counts.PixelShader);

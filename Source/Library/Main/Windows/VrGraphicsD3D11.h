@@ -270,7 +270,14 @@ struct D3D11_NORMAL3D_INPUTS {
   int LightTypes[6];    // 0 off, 1 point, 2 spot, 3 directional; never rising
   int ShadowMapsInUse;  // at least one shadow map set for drawing
   int AlphaTest;        // the alpha-test variant of the draw preparation
-  int ShaderKind;       // the blend mode's shader kind (0 to 6)
+  int ShaderKind;       // the blend mode's shader kind (0 to 6), set by the 3D draw set-up
+  // The draw settings the set-up derives the shader kind and the
+  // ignore-texture-alpha switch from.
+  int BlendMode;
+  int TextureSet;
+  int UseAlphaChannel;
+  int UseTransColor;
+  int CopyBlend;
 };
 // The first entry and the count of each standard 3D group.
 struct D3D11_SHADER_RUN {
@@ -283,6 +290,10 @@ extern const D3D11_SHADER_RUN D3D11_NORMAL3D_GROUPS[D3D11_NORMAL3D_GROUP_COUNT];
 // its codes is missing; 0, or -1 for inputs out of range.
 int Graphics_D3D11_Normal3D_ChooseShaders(const D3D11_NORMAL3D_INPUTS& inputs, int* vertexEntry, int* pixelEntry);
 extern D3D11_NORMAL3D_INPUTS g_D3D11Normal3DInputs;
+// The shader kind of a 3D draw's blend: the blend-mode table's kind of
+// BlendMode (3 read as 16; 0 read as 1 for a texture with alpha channel,
+// else 14 with the copy-blend switch).
+int Graphics_D3D11_Normal3D_ShaderKind(const D3D11_NORMAL3D_INPUTS& inputs);
 
 // What releasing the handles' device objects does with a live handle of
 // each walked type (graph, shadow map, vertex buffer, index buffer, shader);

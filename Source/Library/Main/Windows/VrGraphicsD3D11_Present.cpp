@@ -142,10 +142,6 @@ namespace {
 
 constexpr UINT_PTR kFrontScreenTimerId = 0x7FFF;
 constexpr UINT kFrontScreenTimerMs = 32;
-constexpr int kFrontScreenHandle = -4;
-
-// The draw target last announced to the back end.
-int g_DrawScreen = 0;
 
 void ArmFrontScreenTimer() {
   if (g_WinAPI.SetTimerFunc)
@@ -157,15 +153,14 @@ void ArmFrontScreenTimer() {
 
 // The front end's own timer procedure replaces this one where it is built.
 __attribute__((weak)) void CALLBACK FrontScreenRepaintTimerProc(HWND, UINT, UINT_PTR, DWORD) {
-  if (g_DrawScreen != kFrontScreenHandle || !GD3D11.Device) return;
+  if (g_DrawState.Targets[0].Target != DRAW_TARGET_FRONT || !GD3D11.Device) return;
   Graphics_D3D11_Present();
   ArmFrontScreenTimer();
 }
 
 int Graphics_D3D11_AfterSetDrawScreen(int drawScreen) {
   if (!g_WinAPI.loaded) LoadSystemFunctionTable();
-  g_DrawScreen = drawScreen;
-  if (drawScreen == kFrontScreenHandle) ArmFrontScreenTimer();
+  if (drawScreen == DRAW_TARGET_FRONT) ArmFrontScreenTimer();
   return 0;
 }
 

@@ -355,6 +355,29 @@ int Graphics_D3D11_Normal3D_ChooseShaders(const D3D11_NORMAL3D_INPUTS& in, int* 
   return 0;
 }
 
+int Graphics_D3D11_Normal3D_ShaderKind(const D3D11_NORMAL3D_INPUTS& in) {
+  int row = in.BlendMode == 3 ? 16 : in.BlendMode;
+  if (in.BlendMode == 0) row = in.TextureSet && in.UseAlphaChannel == 1 ? 1 : in.CopyBlend ? 14 : 0;
+  if (row < 0 || row >= 33) return 0;
+  return D3D11_BLEND_MODE_TABLE[row][0];
+}
+
+namespace {
+
+// Word 15 of the 2D pixel constants: texture alpha read as 1.  Only a
+// change marks the buffer.
+void SetIgnoreTextureAlpha(int ignore) {
+  D3D11_CONSTANT_BUFFER* pixel = GD3D11.ConstantBuffers[4];
+  if (!pixel || !pixel->Data || pixel->Size < 64) return;
+  float* word = static_cast<float*>(pixel->Data) + 15;
+  float value = ignore ? 1.0f : 0.0f;
+  if (*word == value) return;
+  *word = value;
+  pixel->Changed = 1;
+}
+
+}  // namespace
+
 // The standard 3D pack is unpacked once, under the graph type's lock, since
 // a loader thread may draw the first 3D picture.
 int Graphics_D3D11_UnpackNormal3DShaderCode() {
@@ -389,6 +412,9 @@ int Graphics_D3D11_FreeNormal3DShaderCode() {
 
 int Graphics_D3D11_Shader_Normal3DDraw_Setup() {
   if (!Graphics_D3D11_UnpackNormal3DShaderCode()) return 0;
+  D3D11_NORMAL3D_INPUTS& inputs = g_D3D11Normal3DInputs;
+  SetIgnoreTextureAlpha(!inputs.UseAlphaChannel && !inputs.UseTransColor && !GD3D11.State.DepthStencilDesc.DepthEnable);
+  inputs.ShaderKind = Graphics_D3D11_Normal3D_ShaderKind(inputs);
   int vertex = 0, pixel = 0;
   if (Graphics_D3D11_Normal3D_ChooseShaders(g_D3D11Normal3DInputs, &vertex, &pixel) != 0) return 0;
   void*& vertexShader = GD3D11.Normal3DShader[vertex];

@@ -88,7 +88,9 @@ void main() {
     specular += s * vColor1.rgb * reach;
   }
 #endif
-  color = clamp(color, 0.0, 1.0) * texture(ImageTexture, vTexCoord0);
+  vec4 texel = texture(ImageTexture, vTexCoord0);
+  if (IgnoreTextureAlpha != 0.0) texel.a = 1.0;
+  color = clamp(color, 0.0, 1.0) * texel;
   color.rgb = mix(Common.FogColor.rgb, clamp(color.rgb + specular, 0.0, 1.0), vViewPosition.w);
   outColor = FinishColor(color, KIND, ALPHA_TEST);
 #endif
