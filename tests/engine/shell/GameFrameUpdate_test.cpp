@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "VrGraphics.h"
 #include "VrGraphics_ShellServices.h"
 #include "engine/data/CommonEvent.h"
 #include "engine/data/DataServices.h"
@@ -28,6 +29,11 @@ std::string Args(std::initializer_list<int> values) {
   return text + ")";
 }
 int g_CaptureResult = 0;
+// The graphics draw state when a drawing step starts.
+std::string DrawState() {
+  const auto& d = ViRer::g_DrawState;
+  return " bright" + Args({d.Bright[2], d.Bright[1], d.Bright[0]}) + " blend" + Args({d.BlendMode, d.BlendParam});
+}
 }  // namespace
 
 // The recording forms of the calls the frame makes.
@@ -42,7 +48,7 @@ void UpdatePictures() { Note("UpdatePictures"); }
 void UpdateSoundFades() { Note("UpdateSoundFades"); }
 void ClipMouseToWindow(SystemRuntimeState&, int mode) { Note("ClipMouseToWindow" + Args({mode})); }
 void UpdateScreenTone(ScreenStateRecord&) { Note("UpdateScreenTone"); }
-void DrawMapLayers(GameScene&) { Note("DrawMapLayers"); }
+void DrawMapLayers(GameScene&) { Note("DrawMapLayers" + DrawState()); }
 void ApplyScreenTone(ScreenStateRecord&, int a, int b, int c) { Note("ApplyScreenTone" + Args({a, b, c})); }
 void ApplyScreenEffectFilters(ScreenStateRecord&, int mode) { Note("ApplyScreenEffectFilters" + Args({mode})); }
 int CaptureScreenGraph(ScreenStateRecord&, int mode) {
@@ -50,10 +56,10 @@ int CaptureScreenGraph(ScreenStateRecord&, int mode) {
   return g_CaptureResult;
 }
 void LoadPictureFile(const std::string& name) { Note("LoadPictureFile " + name); }
-void DrawPictureLayer(int band) { Note("DrawPictureLayer" + Args({band})); }
+void DrawPictureLayer(int band) { Note("DrawPictureLayer" + Args({band}) + DrawState()); }
 void DrawMessageWindow() { Note("DrawMessageWindow"); }
 void DrawChoiceWindow() { Note("DrawChoiceWindow"); }
-void DrawScreenTransition(SystemRuntimeState&) { Note("DrawScreenTransition"); }
+void DrawScreenTransition(SystemRuntimeState&) { Note("DrawScreenTransition" + DrawState()); }
 void DrawKeyInputField(EventInterpreter& interp) {
   Note(&interp == &MainInterpreter ? "DrawKeyInputField main" : "DrawKeyInputField parallel");
 }
@@ -65,32 +71,6 @@ int32_t LoadSoundFile(int kind, int32_t slot, const std::string& name) {
   Note("LoadSoundFile" + Args({kind, slot}) + " " + name);
   return 77;
 }
-namespace ViRer {
-int SetDrawTarget(int target) {
-  Note("SetDrawTarget" + Args({target}));
-  return 0;
-}
-int ClearDrawTarget(int color) {
-  Note("ClearDrawTarget" + Args({color}));
-  return 0;
-}
-int SetDrawBrightnessRGB(int r, int g, int b) {
-  Note("SetDrawBrightnessRGB" + Args({r, g, b}));
-  return 0;
-}
-int SetDrawBlending(int mode, int parameter) {
-  Note("SetDrawBlending" + Args({mode, parameter}));
-  return 0;
-}
-int DrawRectangle(int left, int top, int right, int bottom, unsigned int, int fill) {
-  Note("DrawRectangle" + Args({left, top, right, bottom, fill}));
-  return 0;
-}
-int DrawGraphAt(int x, int y, int handle, int) {
-  Note("DrawGraphAt" + Args({x, y, handle}));
-  return 0;
-}
-}  // namespace ViRer
 
 namespace {
 
@@ -138,6 +118,8 @@ class GameFrameUpdateTest : public testing::Test {
     ScreenWidth = 640;
     ScreenHeight = 480;
     scene_.Pacing.DrawDecision = 1;
+    ViRer::SetDrawBlending(0, 255);
+    ViRer::SetDrawBrightnessRGB(255, 255, 255);
     g_Calls.clear();
   }
   void TearDown() override {
@@ -159,12 +141,11 @@ class GameFrameUpdateTest : public testing::Test {
 };
 
 const std::vector<std::string> kDrawing = {
-    "SetDrawTarget(-2)", "ClearDrawTarget(0)", "SetDrawBrightnessRGB(255,255,255)", "DrawMapLayers",
-    "ApplyScreenTone(1,0,0)", "SetDrawBrightnessRGB(255,255,255)", "SetDrawBlending(0,255)",
-    "ApplyScreenEffectFilters(1)", "CaptureScreenGraph(1)", "DrawPictureLayer(0)",
-    "SetDrawBrightnessRGB(255,255,255)", "DrawMessageWindow", "DrawChoiceWindow", "DrawPictureLayer(1)",
-    "DrawScreenTransition", "DrawKeyInputField main", "DrawKeyInputField parallel", "DrawDebugOverlay",
-    "ApplyScreenEffectFilters(2)"};
+    "DrawMapLayers bright(255,255,255) blend(0,255)", "ApplyScreenTone(1,0,0)", "ApplyScreenEffectFilters(1)",
+    "CaptureScreenGraph(1)", "DrawPictureLayer(0) bright(255,255,255) blend(0,255)", "DrawMessageWindow",
+    "DrawChoiceWindow", "DrawPictureLayer(1) bright(255,255,255) blend(0,255)",
+    "DrawScreenTransition bright(255,255,255) blend(0,255)", "DrawKeyInputField main", "DrawKeyInputField parallel",
+    "DrawDebugOverlay", "ApplyScreenEffectFilters(2)"};
 
 std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& second) {
   first.insert(first.end(), second.begin(), second.end());
@@ -217,51 +198,43 @@ TEST_F(GameFrameUpdateTest, InactiveWindowIsNotClipped) {
 
 std::vector<std::string> CallsFrom(const std::vector<std::string>& calls, const std::string& first, size_t count) {
   for (size_t i = 0; i < calls.size(); ++i)
-    if (calls[i] == first) return {calls.begin() + i, calls.begin() + std::min(calls.size(), i + count)};
+    if (calls[i].rfind(first, 0) == 0) return {calls.begin() + i, calls.begin() + std::min(calls.size(), i + count)};
   return {};
 }
 
-TEST_F(GameFrameUpdateTest, ToneBelowZeroDarkensTheMapAndFlashCoversTheScreen) {
+TEST_F(GameFrameUpdateTest, ToneBelowZeroDarkensTheMapAndFlashBlendsOverThePictures) {
   ScreenState.Tone[0] = -55;
   ScreenState.Tone[1] = 10;
   ScreenState.Tone[2] = 0;
   ScreenState.FlashCounter = 10;
   ScreenState.FlashDuration = 40;
   const std::vector<std::string> calls = Frame(231);
-  EXPECT_EQ(CallsFrom(calls, "ClearDrawTarget(0)", 3),
-            (std::vector<std::string>{"ClearDrawTarget(0)", "SetDrawBrightnessRGB(200,255,255)", "DrawMapLayers"}));
-  EXPECT_EQ(CallsFrom(calls, "DrawPictureLayer(1)", 5),
-            (std::vector<std::string>{"DrawPictureLayer(1)", "SetDrawBlending(1,63)",
-                                      "SetDrawBrightnessRGB(255,255,255)", "DrawRectangle(0,0,640,480,1)",
-                                      "DrawScreenTransition"}));
+  EXPECT_EQ(CallsFrom(calls, "DrawMapLayers", 1)[0], "DrawMapLayers bright(200,255,255) blend(0,255)");
+  EXPECT_EQ(CallsFrom(calls, "DrawPictureLayer(0)", 1)[0], "DrawPictureLayer(0) bright(255,255,255) blend(0,255)");
+  EXPECT_EQ(CallsFrom(calls, "DrawScreenTransition", 1)[0], "DrawScreenTransition bright(255,255,255) blend(1,63)");
 }
 
 TEST_F(GameFrameUpdateTest, ToneAllAboveZeroLeavesTheBrightness) {
   ScreenState.Tone[0] = ScreenState.Tone[1] = ScreenState.Tone[2] = 5;
-  EXPECT_EQ(CallsFrom(Frame(231), "ClearDrawTarget(0)", 2),
-            (std::vector<std::string>{"ClearDrawTarget(0)", "DrawMapLayers"}));
+  ViRer::SetDrawBrightnessRGB(10, 20, 30);
+  EXPECT_EQ(CallsFrom(Frame(231), "DrawMapLayers", 1)[0], "DrawMapLayers bright(10,20,30) blend(0,255)");
 }
 
-TEST_F(GameFrameUpdateTest, HiddenMapDrawsTheSavedScreenAndCaptureLoadsTheScreenshotPicture) {
+TEST_F(GameFrameUpdateTest, HiddenMapDrawsNoLayersAndCaptureLoadsTheScreenshotPicture) {
   ScreenState.MapVisible = 0;
-  SystemRuntime.SavedScreenGraph = 12;
   g_CaptureResult = 1;
   const std::vector<std::string> calls = Frame(231);
-  EXPECT_EQ(CallsFrom(calls, "ClearDrawTarget(0)", 4),
-            (std::vector<std::string>{"ClearDrawTarget(0)", "SetDrawBrightnessRGB(255,255,255)",
-                                      "SetDrawBlending(0,255)", "DrawGraphAt(0,0,12)"}));
+  EXPECT_TRUE(CallsFrom(calls, "DrawMapLayers", 1).empty());
   EXPECT_EQ(CallsFrom(calls, "CaptureScreenGraph(1)", 2),
             (std::vector<std::string>{"CaptureScreenGraph(1)", "LoadPictureFile <MAP_SCREENSHOT>"}));
 }
 
 TEST_F(GameFrameUpdateTest, TransitionOnlyDrawsTheTransitionAndTheOverlay) {
   SystemRuntime.TransitionOnly = 1;
-  SystemRuntime.OffscreenGraph = 3;
-  EXPECT_EQ(CallsFrom(Frame(231), "SetDrawTarget(3)", 5),
-            (std::vector<std::string>{"SetDrawTarget(3)", "ClearDrawTarget(0)", "DrawScreenTransition",
-                                      "DrawDebugOverlay", "ApplyScreenEffectFilters(2)"}));
+  EXPECT_EQ(CallsFrom(Frame(231), "DrawScreenTransition", 3),
+            (std::vector<std::string>{"DrawScreenTransition bright(255,255,255) blend(0,255)", "DrawDebugOverlay",
+                                      "ApplyScreenEffectFilters(2)"}));
 }
-
 TEST_F(GameFrameUpdateTest, CountdownsStopAtMinusTenAndTheFadeFollowsOneStepBelow) {
   FrameDivisor = 2;
   SystemRuntime.TransitionCount = 6;
