@@ -63,6 +63,7 @@ struct GRAPHICS_SCREEN_SETTINGS {
   int VSync;
   int BackgroundColor[4];       // red, green, blue, alpha 0..255
   int DrawCallCount;
+  int DepthBits;                // screen depth buffer: 16, 24 or 32 (0: not chosen)
 };
 
 inline constexpr int GRAPH_HANDLE_TYPE = 1;

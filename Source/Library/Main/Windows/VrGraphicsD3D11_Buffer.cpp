@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include "VrGraphics.h"
-#include "VrGraphicsD3D11.h"
+#include "VrGraphicsD3D11_Images.h"
+#include "VrHandle.h"
 #include "VrLog.h"
 #include "VrMemory.h"
+#include "VrSystemWin.h"
 
 namespace ViRer {
 
@@ -14,7 +16,41 @@ namespace {
 constexpr const char* kSourceFile = "..\\..\\..\\..\\..\\Source\\Library\\Main\\Windows\\VrGraphicsD3D11";
 constexpr int kConstantBufferSizes[7] = {768, 256, 288, 2592, 80, 96, 1280};
 
+// Loader threads may create constant buffers: the list is kept under a lock.
+LibCriticalSection& ConstantBufferLock() {
+  static LibCriticalSection lock;
+  static const int made = LibCriticalSection_Create(&lock);
+  (void)made;
+  return lock;
+}
+
+struct ConstantBufferGuard {
+  ConstantBufferGuard() { LibCriticalSection_Enter(&ConstantBufferLock(), kSourceFile, __LINE__); }
+  ~ConstantBufferGuard() { LibCriticalSection_Leave(&ConstantBufferLock()); }
+  ConstantBufferGuard(const ConstantBufferGuard&) = delete;
+  ConstantBufferGuard& operator=(const ConstantBufferGuard&) = delete;
+};
+
+// The depth format slot (0 16-bit, 1 24-bit, 2 32-bit) of the chosen depth;
+// an unset choice becomes 16 bits.
+int DepthFormatSlot() {
+  int& bits = g_GraphicsScreen.DepthBits;
+  if (bits == 0) bits = 16;
+  return bits == 24 ? 1 : bits == 32 ? 2 : 0;
+}
+
+// Walks the used slots of a handle type, lowest first.
+template <class Visit>
+void ForEachHandleRecord(int type, Visit visit) {
+  HandleTypeManager& manager = HandleTypeManagerTable[type];
+  if (!manager.InitializeFlag || !manager.Handle) return;
+  for (int slot = manager.LowestUsedIndex; slot < manager.EndIndex && slot < manager.MaxNum; ++slot)
+    if (HandleHeader* record = manager.Handle[slot]) visit(record);
+}
+
 }  // namespace
+
+D3D11_HANDLE_RECREATE_HOOKS g_D3D11HandleRecreateHooks;
 
 int Graphics_D3D11_BatchBuffer_Create() {
   WriteLogUTF16LE(u"標準描画用の頂点バッファの作成.... ");
@@ -26,6 +62,7 @@ int Graphics_D3D11_BatchBuffer_Create() {
 }
 
 D3D11_CONSTANT_BUFFER* Graphics_D3D11_ConstantBuffer_Create(int size, int async) {
+  ConstantBufferGuard guard;
   if (size <= 0 || size % 16 != 0) {
     WriteLogUTF16LE(u"定数バッファのサイズは１６の倍数である必要があります\n");
     return nullptr;
@@ -54,6 +91,7 @@ D3D11_CONSTANT_BUFFER* Graphics_D3D11_ConstantBuffer_Create(int size, int async)
 
 int Graphics_D3D11_ConstantBuffer_Release(D3D11_CONSTANT_BUFFER* record) {
   if (!record) return 0;
+  ConstantBufferGuard guard;
   for (int i = 0; i < 14; ++i) {
     if (GD3D11.State.VSConstantBuffers[i] == record->Buffer) GD3D11.State.VSConstantBuffers[i] = nullptr;
     if (GD3D11.State.PSConstantBuffers[i] == record->Buffer) GD3D11.State.PSConstantBuffers[i] = nullptr;
@@ -72,6 +110,13 @@ int Graphics_D3D11_ConstantBuffer_Update(D3D11_CONSTANT_BUFFER* record) {
   D3D11Ctx_UpdateSubresource(record->Buffer, 0, nullptr, record->Data, 0, 0);
   record->Changed = 0;
   return 0;
+}
+
+int Graphics_D3D11_ConstantBuffer_SetPS(int first, int count, D3D11_CONSTANT_BUFFER* const* records) {
+  if (first < 0 || count < 0 || first + count > 14 || !records) return -1;
+  ID3D11Buffer* buffers[14] = {};
+  for (int i = 0; i < count; ++i) buffers[i] = records[i] ? records[i]->Buffer : nullptr;
+  return Graphics_D3D11_State_SetPSConstantBuffers(first, count, buffers) < 0 ? -1 : 0;
 }
 
 int Graphics_D3D11_ConstantBuffer_SetupAll() {
@@ -96,29 +141,52 @@ int Graphics_D3D11_ConstantBuffer_TerminateAll() {
   return 0;
 }
 
-// A depth buffer of the screen size in the 16-bit depth format, bound with
-// the screen's target.
+// A depth buffer of the screen size in the chosen depth format, made the
+// current depth target and cleared.
 int Graphics_D3D11_CreateDepthBuffer() {
+  if (!GD3D11.Device) return -1;
   Graphics_D3D11_ReleaseDepthBuffer();
+  WriteLogUTF16LE(u"深度バッファを作成します.... ");
   int width = 0, height = 0;
   GetEffectiveScreenSize(&width, &height);
+  const int slot = DepthFormatSlot();
   UINT samples = UINT(g_GraphicsScreen.SampleCount > 1 ? g_GraphicsScreen.SampleCount : 1);
-  D3D11_TEXTURE2D_DESC desc{UINT(width), UINT(height), 1, 1, GD3D11.DepthTextureFormat[0],
+  D3D11_TEXTURE2D_DESC desc{UINT(width), UINT(height), 1, 1, GD3D11.DepthTextureFormat[slot],
                             {samples, UINT(g_GraphicsScreen.SampleQuality)}, D3D11_USAGE_DEFAULT,
                             D3D11_BIND_DEPTH_STENCIL, 0, 0};
   if (D3D11Dev_CreateTexture2D(&desc, nullptr, &GD3D11.DepthBufferTexture) != S_OK) {
     GD3D11.DepthBufferTexture = nullptr;
-    WriteLogUTF16LE(u"深度バッファ用のテクスチャの作成に失敗しました\n");
+    WriteLogUTF16LE(u"深度バッファ用 Texture2D の作成に失敗しました\n");
     return -1;
   }
-  D3D11_DEPTH_STENCIL_VIEW_DESC view{GD3D11.DepthStencilFormat[0],
+  D3D11_DEPTH_STENCIL_VIEW_DESC view{GD3D11.DepthStencilFormat[slot],
                                      samples > 1 ? D3D11_DSV_DIMENSION_TEXTURE2DMS : D3D11_DSV_DIMENSION_TEXTURE2D,
                                      0, 0, 0, 0};
   if (D3D11Dev_CreateDepthStencilView(GD3D11.DepthBufferTexture, &view, &GD3D11.DepthBufferDSV) != S_OK) {
     GD3D11.DepthBufferDSV = nullptr;
-    WriteLogUTF16LE(u"深度バッファ用の ID3D11DepthStencilView の作成に失敗しました\n");
+    WriteLogUTF16LE(u"深度バッファ用 DepthStencilView の作成に失敗しました\n");
     return -1;
   }
+  Graphics_D3D11_State_SetDepthStencil(GD3D11.DepthBufferTexture, GD3D11.DepthBufferDSV);
+  D3D11Ctx_ClearDepthStencilView(GD3D11.DepthBufferDSV, D3D11_CLEAR_DEPTH, 1.0f, 0);
+  WriteLogUTF16LE(u"成功\n");
+  return 0;
+}
+
+// After the device was restored: the textures of graphs and shadow maps,
+// the device buffers of vertex and index buffers and the shader objects.
+int Graphics_D3D11_BufferHandle_Recreate() {
+  ForEachHandleRecord(GRAPH_HANDLE_TYPE, [](HandleHeader* header) {
+    GRAPH_IMAGE_SOURCE* source = reinterpret_cast<GRAPH_HANDLE_RECORD*>(header)->Source;
+    // Graphs cut from one image share its source: its textures are made once.
+    if (source && source->TextureCount > 0 && !source->Textures[0].BackEnd)
+      Graphics_Dispatch_CreateImageTextures(source, 0);
+  });
+  const D3D11_HANDLE_RECREATE_HOOKS& hooks = g_D3D11HandleRecreateHooks;
+  const struct { int type; void (*recreate)(HandleHeader*); } walks[4] = {
+      {18, hooks.ShadowMap}, {15, hooks.VertexBuffer}, {16, hooks.IndexBuffer}, {12, hooks.Shader}};
+  for (const auto& walk : walks)
+    if (walk.recreate) ForEachHandleRecord(walk.type, walk.recreate);
   return 0;
 }
 

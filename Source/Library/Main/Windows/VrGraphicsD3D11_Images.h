@@ -26,4 +26,19 @@ int Graphics_D3D11_SetDrawAreaRect(int left, int top, int right, int bottom);
 // handle) into a new ARGB8 image; the caller frees it with FreeBaseImage.
 int Graphics_D3D11_ReadTargetPixels(int target, const RECT* rect, BASEIMAGE* image);
 
+// Binds constant buffers to consecutive pixel-shader slots; -1 past slot 14.
+int Graphics_D3D11_ConstantBuffer_SetPS(int first, int count, D3D11_CONSTANT_BUFFER* const* records);
+int Graphics_D3D11_BufferHandle_Recreate();
+
+// What the restore does with a live handle of each walked type (shadow map,
+// vertex buffer, index buffer, shader): set by the modules owning those
+// records, null while none exists.
+struct D3D11_HANDLE_RECREATE_HOOKS {
+  void (*ShadowMap)(HandleHeader* record);
+  void (*VertexBuffer)(HandleHeader* record);
+  void (*IndexBuffer)(HandleHeader* record);
+  void (*Shader)(HandleHeader* record);
+};
+extern D3D11_HANDLE_RECREATE_HOOKS g_D3D11HandleRecreateHooks;
+
 }  // namespace ViRer

@@ -6,6 +6,7 @@
 
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11.h"
+#include "VrGraphicsD3D11_Light.h"
 
 namespace ViRer {
 
@@ -14,24 +15,6 @@ namespace {
 D3D11_STATE_CACHE& S() { return GD3D11.State; }
 bool Unchanged(bool equal) { return equal && !S().ForceRefresh; }
 void Flush() { Graphics_Dispatch_FlushVertices(0); }
-
-enum ConstantBufferIndex { CB_COMMON, CB_VERTEX_BASE, CB_VERTEX_OTHER, CB_VERTEX_MODEL, CB_PIXEL_BASE, CB_PIXEL_OTHER, CB_FILTER };
-
-// Word `word` of a constant buffer's system-memory copy, marking it changed.
-template <class T>
-void WriteWord(int buffer, int word, T value) {
-  D3D11_CONSTANT_BUFFER* record = GD3D11.ConstantBuffers[buffer];
-  if (!record) return;
-  std::memcpy(static_cast<BYTE*>(record->Data) + word * 4, &value, 4);
-  record->Changed = 1;
-}
-template <class T>
-T ReadWord(int buffer, int word) {
-  T value{};
-  D3D11_CONSTANT_BUFFER* record = GD3D11.ConstantBuffers[buffer];
-  if (record) std::memcpy(&value, static_cast<const BYTE*>(record->Data) + word * 4, 4);
-  return value;
-}
 
 // Pattern of the setters that edit a field of a state description and mark
 // it dirty.
@@ -317,34 +300,34 @@ int Graphics_D3D11_State_SetBlendMode(int mode, int enable, int source, int dest
 int Graphics_D3D11_State_SetFactorColor(const float color[4]) {
   if (!GD3D11.Device) return -1;
   bool equal = true;
-  for (int i = 0; i < 4; ++i) equal = equal && ReadWord<float>(CB_PIXEL_BASE, i) == color[i];
+  for (int i = 0; i < 4; ++i) equal = equal && D3D11_ReadConstantWord<float>(CB_PIXEL_BASE, i) == color[i];
   if (Unchanged(equal)) return 0;
   Flush();
-  for (int i = 0; i < 4; ++i) WriteWord(CB_PIXEL_BASE, i, color[i]);
+  for (int i = 0; i < 4; ++i) D3D11_WriteConstantWord(CB_PIXEL_BASE, i, color[i]);
   return 0;
 }
 
 int Graphics_D3D11_State_SetMulAlphaColor(int flag) {
   if (!GD3D11.Device) return -1;
   Flush();
-  WriteWord(CB_PIXEL_BASE, 4, flag ? 1.0f : 0.0f);
+  D3D11_WriteConstantWord(CB_PIXEL_BASE, 4, flag ? 1.0f : 0.0f);
   return 0;
 }
 
 int Graphics_D3D11_State_SetAlphaTestRef(int reference) {
   if (!GD3D11.Device) return -1;
   float value = float(reference) / 255.0f;
-  if (Unchanged(ReadWord<float>(CB_PIXEL_BASE, 5) == value)) return 0;
+  if (Unchanged(D3D11_ReadConstantWord<float>(CB_PIXEL_BASE, 5) == value)) return 0;
   Flush();
-  WriteWord(CB_PIXEL_BASE, 5, value);
+  D3D11_WriteConstantWord(CB_PIXEL_BASE, 5, value);
   return 0;
 }
 
 int Graphics_D3D11_State_SetAlphaTestFunc(int function) {
   if (!GD3D11.Device) return -1;
-  if (Unchanged(ReadWord<int>(CB_PIXEL_BASE, 8) == function)) return 0;
+  if (Unchanged(D3D11_ReadConstantWord<int>(CB_PIXEL_BASE, 8) == function)) return 0;
   Flush();
-  WriteWord(CB_PIXEL_BASE, 8, function);
+  D3D11_WriteConstantWord(CB_PIXEL_BASE, 8, function);
   return 0;
 }
 
@@ -529,6 +512,7 @@ void Graphics_D3D11_State_ClearBindings() {
   cache.Blend = nullptr;
   cache.DepthStencil = nullptr;
   cache.Rasterizer = nullptr;
+  Graphics_D3D11_State_ClearLighting();
 }
 
 }  // namespace ViRer
