@@ -6,9 +6,11 @@
 #include "VrSystemWin_Steps.h"
 #include "VrWindow.h"
 #include "engine/data/CommonEvent.h"
+#include "engine/data/DataServices.h"
 #include "engine/data/Database.h"
 #include "engine/data/GameDataLoader.h"
 #include "engine/data/GameSettings.h"
+#include "engine/data/GraphicList.h"
 #include "engine/data/SaveSystem.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/shell/EngineGlobals.h"
@@ -177,6 +179,7 @@ void GameSceneSetUp(GameScene& scene) {
 
 void StartNewGame(GameScene& scene) {
   static bool firstPass = true;
+  DeleteGraphicList(LoadedGraphicList);
   ViRer::DeleteAllGraphHandles(0);
   ViRer::DeleteAllSoftImages();
   ResetMaskScreen();

@@ -278,14 +278,6 @@ void AddFontsOfFolder(const std::string& folder, const std::string& listPrefix) 
   }
 }
 
-// Step 12.
-void AddGameFonts() {
-  AddedFontList.clear();
-  AddFontsOfFolder(ExeFolder, "");
-  AddFontsOfFolder(AbsoluteDataFolder, DataFolder);
-  SetCurrentDirectoryA(ExeFolder.c_str());
-}
-
 void DeleteErrorLog() { DeleteFileA((ExeFolder + "Game_ErrorLog.txt").c_str()); }
 
 }  // namespace
@@ -354,6 +346,13 @@ std::string FolderOfModulePath(std::string path) {
     if (path[i] == '\\') path[i] = '/';
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+void AddGameFonts() {
+  AddedFontList.clear();
+  AddFontsOfFolder(ExeFolder, "");
+  AddFontsOfFolder(AbsoluteDataFolder, DataFolder);
+  SetCurrentDirectoryA(ExeFolder.c_str());
 }
 
 void LogStartupLine(const char16_t* text) { ViRer::WriteLogUTF16LE(text); }

@@ -46,6 +46,15 @@ std::string FolderOfModulePath(std::string path);
 // loop ended.
 int MainRoutine(HINSTANCE instance, const char* commandLine);
 
+// The "*.ttf" and then the "*.ttc" files of the executable's folder and of
+// the data folder added for the process; AddedFontList holds their names
+// relative to the executable's folder.  The current folder ends as the
+// executable's folder.
+void AddGameFonts();
+// Removes the fonts of AddedFontList; the current folder must be the
+// executable's folder.
+void RemoveGameFonts();
+
 // Ends the program in order and exits the process with code 0.
 [[noreturn]] void ShutdownRoutine();
 // Every step of the end but the exit.

@@ -16,15 +16,9 @@
 #include "platform/gdi/FontResource.h"
 #include "platform/kernel/Kernel.h"
 
-namespace {
-
-// Names from the data folder are relative to the executable's folder, the
-// current folder here.
 void RemoveGameFonts() {
   for (const std::u16string& name : AddedFontList) RemoveFontResourceExW(name.c_str(), FR_PRIVATE, nullptr);
 }
-
-}  // namespace
 
 void ShutdownSteps() {
   if (DebugWindowShown) CloseDebugWindow();

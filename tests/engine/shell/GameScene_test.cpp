@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/data/CommonEvent.h"
+#include "engine/data/DataServices.h"
 #include "engine/data/GameDataLoader.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/GameFrameLoop.h"
@@ -60,7 +61,9 @@ class GameSceneTest : public testing::Test {
 TEST_F(GameSceneTest, NewGamePassRebuildsTheGameRecords) {
   FrameSkip = 1;
   SystemRuntime.Scene = 0;
+  LoadedGraphicList = {7, 8};  // the graphs of the game before
   StartNewGame(scene_);
+  EXPECT_TRUE(LoadedGraphicList.empty());
   EXPECT_EQ(SystemRuntime.Scene, 1);
   EXPECT_EQ(CurrentMap.MapNumber, -1);
   EXPECT_EQ(StartPosition.Map, 1);

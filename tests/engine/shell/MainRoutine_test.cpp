@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/GameSettings.h"
+#include "engine/shell/EngineGlobals.h"
+#include "platform/gdi/FontResource.h"
+#include "platform/kernel/Kernel.h"
 
 namespace {
 
@@ -103,6 +109,35 @@ TEST(MainRoutineTest, DesktopColorDepth) {
     EXPECT_EQ(ForceFullScreenOnDesktopDepth(c.desktop, windowMode), c.notice) << c.desktop << " " << c.windowMode;
     EXPECT_EQ(windowMode, c.windowModeAfter) << c.desktop << " " << c.windowMode;
   }
+}
+
+TEST(MainRoutineTest, GameFontsAddedAndRemoved) {
+  namespace fs = std::filesystem;
+  const fs::path start = fs::current_path();
+  const fs::path exe = start / "fonts-exe";
+  fs::create_directories(exe / "Data");
+  const auto write = [](const fs::path& path, const char* bytes) { std::ofstream(path, std::ios::binary).write(bytes, 4); };
+  for (const char* name : {"b.ttf", "c.ttf", "a.ttc", "Data/d.ttf"}) write(exe / name, "true");
+  write(exe / "bad.ttf", "text");  // listed, though not a font
+  write(exe / "e.otf", "OTTO");    // not a pattern of the two
+  ExeFolder = exe.string() + "/";
+  DataFolder = "Data/";
+  AbsoluteDataFolder = ExeFolder + DataFolder;
+  AddGameFonts();
+  EXPECT_EQ(AddedFontList, (std::vector<std::u16string>{u"b.ttf", u"bad.ttf", u"c.ttf", u"a.ttc", u"Data/d.ttf"}));
+  EXPECT_EQ(fs::current_path(), exe);
+  std::vector<std::string> added;
+  for (const AddedFontFile& file : GdiFont_AddedFiles()) {
+    added.push_back(fs::path(file.path).lexically_relative(exe).string());
+    EXPECT_EQ(file.flags, FR_PRIVATE);
+  }
+  EXPECT_EQ(added, (std::vector<std::string>{"b.ttf", "c.ttf", "a.ttc", "Data/d.ttf"}));
+  RemoveGameFonts();
+  EXPECT_TRUE(GdiFont_AddedFiles().empty());
+  fs::current_path(start);
+  ExeFolder.clear();
+  AbsoluteDataFolder.clear();
+  AddedFontList.clear();
 }
 
 TEST(MainRoutineTest, LoadingGaugeTitles) {
