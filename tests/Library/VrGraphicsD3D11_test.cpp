@@ -999,3 +999,124 @@ TEST_F(VrGraphicsD3D11Test, FilterArchiveHoldsKeyedShadersByFileName) {
   Graphics_D3D11_ReleaseSystem();
   EXPECT_EQ(0, GD3D11.FilterArchive.Opened);
 }
+
+namespace {
+
+struct LitCase {
+  const char* name;
+  int lights;  // directional lights, each with 1/lights of the diffuse colour
+};
+
+class VrGraphicsD3D11LitTest : public VrGraphicsD3D11Test, public ::testing::WithParamInterface<LitCase> {};
+
+void PutFloats(D3D11_CONSTANT_BUFFER* buffer, int word, std::initializer_list<float> values) {
+  float* data = static_cast<float*>(buffer->Data) + word;
+  for (float value : values) *data++ = value;
+  buffer->Changed = 1;
+}
+
+// A triangle facing directional lights, its material diffuse from the
+// vertex colour, lands as light diffuse x material diffuse (Lambert's law
+// at a right angle) whether lit per vertex (one light) or per pixel (four).
+TEST_P(VrGraphicsD3D11LitTest, DirectionalLightsGiveDiffuseTimesMaterial) {
+  int result = -1;
+  Start(&result);
+  ASSERT_EQ(0, result);
+  const int n = GetParam().lights;
+  D3D11_CONSTANT_BUFFER** cb = GD3D11.ConstantBuffers;
+  for (int i = 0; i < n; ++i) {
+    static_cast<int*>(cb[0]->Data)[28 * i] = 3;
+    PutFloats(cb[0], 28 * i + 8, {0, 0, 1});
+    PutFloats(cb[0], 28 * i + 12, {0.5f / float(n), 1.0f / float(n), 1.0f / float(n)});
+  }
+  PutFloats(cb[0], 180, {1});
+  for (int word : {16, 32, 44})  // projection, view rows, world rows: identity
+    PutFloats(cb[1], word, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0});
+  PutFloats(cb[1], 28, {0, 0, 0, 1});
+  PutFloats(cb[1], 60, {1, 0, 0});
+  PutFloats(cb[2], 48, {1, 0, 0, 0, 0, 1, 0, 0});
+  for (D3D11_CONSTANT_BUFFER* buffer : GD3D11.ConstantBuffers) Graphics_D3D11_ConstantBuffer_Update(buffer);
+  ID3D11Buffer* vertexConstants[3] = {cb[0]->Buffer, cb[1]->Buffer, cb[2]->Buffer};
+  ID3D11Buffer* pixelConstants[3] = {cb[0]->Buffer, cb[4]->Buffer, cb[5]->Buffer};
+
+  D3D11_TEXTURE2D_DESC desc{4, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT,
+                            D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE, 0, 0};
+  const std::uint32_t white = 0xFFFFFFFFu;
+  D3D11_SUBRESOURCE_DATA whiteData{&white, 4, 0};
+  ID3D11Texture2D *target = nullptr, *texture = nullptr;
+  ASSERT_EQ(S_OK, D3D11Dev_CreateTexture2D(&desc, nullptr, &target));
+  desc.Width = desc.Height = 1;
+  ASSERT_EQ(S_OK, D3D11Dev_CreateTexture2D(&desc, &whiteData, &texture));
+  ID3D11RenderTargetView* targetView = nullptr;
+  ID3D11ShaderResourceView* textureView = nullptr;
+  ASSERT_EQ(S_OK, D3D11Dev_CreateRenderTargetView(target, nullptr, &targetView));
+  ASSERT_EQ(S_OK, D3D11Dev_CreateShaderResourceView(texture, nullptr, &textureView));
+  const D3D11_SAMPLER_DESC samplerDesc{D3D11_FILTER_MIN_MAG_MIP_POINT, D3D11_TEXTURE_ADDRESS_CLAMP,
+                                       D3D11_TEXTURE_ADDRESS_CLAMP, D3D11_TEXTURE_ADDRESS_CLAMP, 0, 1,
+                                       D3D11_COMPARISON_ALWAYS, {0, 0, 0, 0}, 0, 0};
+  ID3D11SamplerState* sampler = nullptr;
+  ASSERT_EQ(S_OK, D3D11Dev_CreateSamplerState(&samplerDesc, &sampler));
+  const D3D11_RASTERIZER_DESC rasterDesc{D3D11_FILL_SOLID, D3D11_CULL_NONE, FALSE, 0, 0, 0, TRUE, FALSE, FALSE, FALSE};
+  ID3D11RasterizerState* raster = nullptr;
+  ASSERT_EQ(S_OK, D3D11Dev_CreateRasterizerState(&rasterDesc, &raster));
+
+  struct Vertex3D {
+    float position[3], normal[3];
+    std::uint8_t color0[4], color1[4];
+    float uv0[2], uv1[2];
+  };
+  static_assert(sizeof(Vertex3D) == 48);
+  const Vertex3D corner{{-1, -1, 0.5f}, {0, 0, -1}, {64, 128, 255, 255}, {0, 0, 0, 0}, {0, 0}, {0, 0}};  // blue, green, red, alpha
+  Vertex3D triangle[3] = {corner, corner, corner};
+  triangle[1].position[1] = 3;
+  triangle[2].position[0] = 3;
+  const D3D11_BUFFER_DESC bufferDesc{sizeof(triangle), D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+  const D3D11_SUBRESOURCE_DATA vertexData{triangle, 0, 0};
+  ID3D11Buffer* vertices = nullptr;
+  ASSERT_EQ(S_OK, D3D11Dev_CreateBuffer(&bufferDesc, &vertexData, &vertices));
+
+  g_D3D11Normal3DInputs = D3D11_NORMAL3D_INPUTS{};
+  g_D3D11Normal3DInputs.Lighting = 1;
+  for (int i = 0; i < n; ++i) g_D3D11Normal3DInputs.LightTypes[i] = 3;
+  ASSERT_EQ(1, Graphics_D3D11_Shader_Normal3DDraw_Setup());
+  Graphics_D3D11_ConstantBuffer_Update(cb[4]);
+  D3D11Ctx_VSSetConstantBuffers(0, 3, vertexConstants);
+  D3D11Ctx_PSSetConstantBuffers(0, 3, pixelConstants);
+  D3D11Ctx_PSSetShaderResources(0, 1, &textureView);
+  D3D11Ctx_PSSetSamplers(0, 1, &sampler);
+  D3D11Ctx_RSSetState(raster);
+  D3D11Ctx_OMSetRenderTargets(1, &targetView, nullptr);
+  const D3D11_VIEWPORT viewport{0, 0, 4, 4, 0, 1};
+  D3D11Ctx_RSSetViewports(1, &viewport);
+  const UINT stride = sizeof(Vertex3D), offset = 0;
+  D3D11Ctx_IASetVertexBuffers(0, 1, &vertices, &stride, &offset);
+  D3D11Ctx_IASetInputLayout(GD3D11.BaseInputLayout[5]);
+  D3D11Ctx_IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+  D3D11Ctx_Draw(3, 0);
+
+  BASEIMAGE image{};
+  ID3D11Texture2D* staging = nullptr;
+  ASSERT_EQ(0, Graphics_D3D11_MapTextureForRead(target, 0, 0, nullptr, &image, &staging));
+  const std::uint8_t* pixel = static_cast<const std::uint8_t*>(image.pixels) + image.pitch + 4;
+  EXPECT_NEAR(128, pixel[0], 1);  // 0.5 x 1.0
+  EXPECT_NEAR(128, pixel[1], 1);  // 1.0 x 0.5
+  EXPECT_NEAR(64, pixel[2], 1);   // 1.0 x 0.25
+  EXPECT_EQ(255, pixel[3]);
+  GD3D11.Context->Unmap(staging, 0);
+  D3D11Tex2D_Release(staging);
+  g_D3D11Normal3DInputs = D3D11_NORMAL3D_INPUTS{};
+  GD3D11.Context->ClearState();
+  D3D11Buffer_Release(vertices);
+  D3D11RasterizerState_Release(raster);
+  D3D11SamplerState_Release(sampler);
+  D3D11SRV_Release(textureView);
+  D3D11RTV_Release(targetView);
+  D3D11Tex2D_Release(texture);
+  D3D11Tex2D_Release(target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lighting, VrGraphicsD3D11LitTest,
+                         ::testing::Values(LitCase{"PerVertexOneLight", 1}, LitCase{"PerPixelFourLights", 4}),
+                         [](const ::testing::TestParamInfo<LitCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
