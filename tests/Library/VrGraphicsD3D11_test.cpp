@@ -21,6 +21,7 @@
 #include "VrGraphics.h"
 #include "VrLog.h"
 #include "VrGraphicsD3D11.h"
+#include "VrHandle.h"
 #include "VrWinAPI.h"
 #include "VrWindow.h"
 #include "VrWindow_Hooks.h"
@@ -1120,3 +1121,28 @@ INSTANTIATE_TEST_SUITE_P(Lighting, VrGraphicsD3D11LitTest,
                          [](const ::testing::TestParamInfo<LitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+std::vector<int> g_ReleasedShaders;
+void RecordShaderRelease(HandleHeader* record) { g_ReleasedShaders.push_back(record->Handle); }
+
+}  // namespace
+
+// Releasing the handles' device objects visits each live shader handle in
+// slot order, and skips a freed slot.
+TEST(VrGraphicsD3D11Handles, ReleaseWalksLiveShaderHandlesInSlotOrder) {
+  constexpr int kShaderType = 12;
+  ASSERT_EQ(0, RegisterHandleType(kShaderType, int(sizeof(HandleHeader)), 16, nullptr, nullptr, nullptr, u"Shader"));
+  const int first = AllocateHandle(kShaderType, 0, -1), second = AllocateHandle(kShaderType, 0, -1),
+            third = AllocateHandle(kShaderType, 0, -1);
+  ASSERT_TRUE(first >= 0 && second >= 0 && third >= 0);
+  FreeHandle(second);
+  g_ReleasedShaders.clear();
+  g_D3D11HandleReleaseHooks.Shader = &RecordShaderRelease;
+  EXPECT_EQ(0, Graphics_D3D11_ReleaseHandleDeviceObjects());
+  g_D3D11HandleReleaseHooks = D3D11_HANDLE_RELEASE_HOOKS{};
+  UnregisterHandleType(kShaderType);
+  const std::vector<int> expected{first, third};
+  EXPECT_EQ(expected, g_ReleasedShaders);
+}

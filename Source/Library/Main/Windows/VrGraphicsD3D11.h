@@ -295,12 +295,12 @@ extern D3D11_NORMAL3D_INPUTS g_D3D11Normal3DInputs;
 // else 14 with the copy-blend switch).
 int Graphics_D3D11_Normal3D_ShaderKind(const D3D11_NORMAL3D_INPUTS& inputs);
 
-// What releasing the handles' device objects does with a live handle of
-// each walked type (graph, shadow map, vertex buffer, index buffer, shader);
+// What releasing the handles' device objects does with a live handle of the
+// walked types besides graphs (whose image textures it releases itself):
 // set by the modules that own those records, null while none exists.
 struct HandleHeader;
 struct D3D11_HANDLE_RELEASE_HOOKS {
-  void (*Graph)(HandleHeader* record);
+  void (*MovieSurfacesLost)(int movieHandle);  // a graph's movie source
   void (*ShadowMap)(HandleHeader* record);
   void (*VertexBuffer)(HandleHeader* record);
   void (*IndexBuffer)(HandleHeader* record);

@@ -334,12 +334,22 @@ void ReleaseLiveHandles(int type, void (*release)(HandleHeader* record)) {
   }
 }
 
+// A graph's image textures go; a movie behind them learns its surfaces are
+// lost.
+void ReleaseGraphDeviceObjects(HandleHeader* record) {
+  GRAPH_IMAGE_SOURCE* source = reinterpret_cast<GRAPH_HANDLE_RECORD*>(record)->Source;
+  if (!source) return;
+  Graphics_Dispatch_ReleaseImageTextures(source);
+  if (source->MovieHandle != -1 && g_D3D11HandleReleaseHooks.MovieSurfacesLost)
+    g_D3D11HandleReleaseHooks.MovieSurfacesLost(source->MovieHandle);
+}
+
 }  // namespace
 
 int Graphics_D3D11_ReleaseHandleDeviceObjects() {
-  // Graph 1, shadow map 18, vertex buffer 15, index buffer 16, shader 12.
+  // Shadow map 18, vertex buffer 15, index buffer 16, shader 12.
   const D3D11_HANDLE_RELEASE_HOOKS& hooks = g_D3D11HandleReleaseHooks;
-  ReleaseLiveHandles(1, hooks.Graph);
+  ReleaseLiveHandles(GRAPH_HANDLE_TYPE, &ReleaseGraphDeviceObjects);
   ReleaseLiveHandles(18, hooks.ShadowMap);
   ReleaseLiveHandles(15, hooks.VertexBuffer);
   ReleaseLiveHandles(16, hooks.IndexBuffer);
