@@ -95,6 +95,38 @@ int32_t PadCodeOfBits(int32_t bits) {
   return 0;
 }
 
+// The view scroll in pixels on one axis: within one map length, and below
+// the bound (cells - margin) x tile size a looping map shows from the far side.
+int32_t ScrollReadOut(int32_t quarterPixels, int32_t cells, double margin) {
+  const int64_t length = int64_t{cells} * ChipSize;
+  int64_t pixels = quarterPixels / 4;
+  if (length <= 0) return static_cast<int32_t>(pixels);
+  pixels = (pixels % length + length) % length;
+  if (pixels > (cells - margin) * ChipSize) pixels -= length;
+  return static_cast<int32_t>(pixels);
+}
+
+int32_t ClampScroll(int32_t value, int64_t low, int64_t high) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, low, std::max(low, high)));
+}
+
+// The view moved to a pixel scroll, kept within the map.
+void WriteScrollX(int32_t value) {
+  const int64_t tile = ChipSize, w = CurrentMap.Width;
+  const int32_t x = CurrentMap.LoopX ? ClampScroll(value, 1 - 10 * tile, (w - 10) * tile)
+                                     : ClampScroll(value, 0, (w - 20) * tile);
+  CurrentMap.ScrollX = static_cast<int32_t>(static_cast<uint32_t>(x) * 4u);
+}
+
+void WriteScrollY(int32_t value) {
+  const int64_t tile = ChipSize, h = CurrentMap.Height;
+  const int64_t halfScreen = static_cast<int64_t>(7.5 * tile);
+  const int32_t y = CurrentMap.LoopY
+                        ? ClampScroll(value, -halfScreen - 1, static_cast<int64_t>((h - 7.5) * tile + 1))
+                        : ClampScroll(value, 0, (h - 15) * tile + 1);
+  CurrentMap.ScrollY = static_cast<int32_t>(static_cast<uint32_t>(y) * 4u);
+}
+
 int32_t ReadSpecial(int k) {
   const int32_t* values = SystemValueRecord.Values;
   const int scale = DisplayScale > 0 ? DisplayScale : 1;
@@ -113,8 +145,8 @@ int32_t ReadSpecial(int k) {
     case 75: case 83: return values[k];
     case 84: return ScreenSizeCode();
     case 85: return 0;
-    case 104: return CurrentMap.ScrollX / 4;
-    case 105: return CurrentMap.ScrollY / 4;
+    case 104: return ScrollReadOut(CurrentMap.ScrollX, CurrentMap.Width, 10.0);
+    case 105: return ScrollReadOut(CurrentMap.ScrollY, CurrentMap.Height, 7.5);
     case 108: return FrameStepCounter;
     case 110:
       if (SystemValueRecord.Values[110] == 0) SystemValueRecord.Values[110] = static_cast<int32_t>(GetTickCount());
@@ -201,6 +233,8 @@ void WriteSpecial(int k, int32_t value) {
       ViRer::SetMouseCursorVisible(value != 0 ? 1 : 0);
       return;
     case 75: case 83: values[87] = value; return;
+    case 104: WriteScrollX(value); return;
+    case 105: WriteScrollY(value); return;
     case 110: values[110] = value == 0 ? static_cast<int32_t>(GetTickCount()) : value; return;
     case 125: {
       const int32_t setting = std::clamp(value, 1, 10);

@@ -41,8 +41,12 @@ struct CharacterSprite;
 
 struct MapState {
   int32_t MapNumber = -1;  // -1 before the first map
-  int32_t ScrollX = 0;     // pixels
+  int32_t ScrollX = 0;     // quarter pixels
   int32_t ScrollY = 0;
+  int32_t Width = 0;       // cells
+  int32_t Height = 0;
+  uint8_t LoopX = 0;       // the map wraps horizontally
+  uint8_t LoopY = 0;
   int32_t EventCount = 0;
   uint8_t PendingTransfer = 0;
   int32_t TransferMap = 0, TransferX = 0, TransferY = 0;

@@ -7,6 +7,7 @@
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/map/MapStateServices.h"
+#include "engine/shell/EngineGlobals.h"
 #include "engine/shell/Random.h"
 
 // Old saves' texts are marked, so the test sees which ones were upgraded.
@@ -332,6 +333,38 @@ TEST_F(CharacterPropertyTest, StringSystemValuesNameFollowerGraphicsAndMarkThePa
   SetStringVariableById(Variables, 9900030, nullptr, "sky.png");
   EXPECT_EQ(CurrentMap.PanoramaChanged, 1);
   EXPECT_EQ(GetStringVariableById(Variables, 9900030), "sky.png");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VariableStoreTest, MapScrollWritesStayInTheMapAndReadsWrapOnLoopingMaps) {
+  const int keptChip = ChipSize;
+  ChipSize = 16;
+  const struct {
+    int32_t id, width, height;
+    bool loop;
+    int32_t written, quarterPixels, read;
+  } cases[] = {
+      {9000104, 30, 20, false, 500, 640, 160},     // up to (30 - 20) x 16
+      {9000104, 30, 20, false, -5, 0, 0},
+      {9000104, 10, 20, false, 50, 0, 0},          // a map narrower than the screen
+      {9000104, 30, 20, true, -200, -636, -159},   // from 1 - 10 x 16; shown from the far side
+      {9000105, 30, 20, false, 100, 324, 81},      // up to (20 - 15) x 16 + 1
+      {9000105, 30, 20, true, 999, 804, 201 - 320}, // up to 12.5 x 16 + 1, above the read bound
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id * 1000 + c.written);
+    CurrentMap.Width = c.width;
+    CurrentMap.Height = c.height;
+    CurrentMap.LoopX = CurrentMap.LoopY = c.loop;
+    SetVariableById(Variables, c.id, c.written);
+    EXPECT_EQ(c.id == 9000104 ? CurrentMap.ScrollX : CurrentMap.ScrollY, c.quarterPixels);
+    EXPECT_EQ(GetVariableById(Variables, c.id), c.read);
+  }
+  CurrentMap = MapState{};
+  ChipSize = keptChip;
 }
 
 }  // namespace
