@@ -267,3 +267,92 @@ TEST_F(VrGraphicsDeviceTest, TargetPixelsReadBackFromADrawableGraph) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<int> TexturePixels(const GRAPH_IMAGE_TEXTURE& entry) {
+  auto* texture = static_cast<D3D11_IMAGE_TEXTURE*>(entry.BackEnd);
+  BASEIMAGE mapped{};
+  ID3D11Texture2D* staging = nullptr;
+  const RECT used{0, 0, entry.UsedWidth, entry.UsedHeight};
+  std::vector<int> pixels;
+  if (!texture || Graphics_D3D11_MapTextureForRead(texture->Texture, 0, 0, &used, &mapped, &staging) != 0) return pixels;
+  for (int y = 0; y < entry.UsedHeight; ++y)
+    for (int x = 0; x < entry.UsedWidth; ++x) {
+      int r, g, b, a;
+      GetBaseImagePixel(&mapped, x, y, &r, &g, &b, &a);
+      pixels.push_back(r << 16 | g << 8 | b);
+    }
+  GD3D11.Context->Unmap(staging, 0);
+  D3D11Tex2D_Release(staging);
+  return pixels;
+}
+
+// The device reports itself removed: the check makes it again, and the
+// graphs come back from what they keep, while reset-flagged graphs go.
+TEST_F(VrGraphicsDeviceTest, AForcedDeviceLossAndRestoreKeepsTheGraphsPixels) {
+  g_GraphicsSystem.MaxTextureSize = 16;
+  BASEIMAGE image{};
+  ASSERT_EQ(0, MakeARGB8BaseImage(20, 9, &image));
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 20; ++x) SetBaseImagePixel(&image, x, y, x * 11, y * 27, 90, 255);
+  const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
+  const int dropped = CreateBlankImageGraph(4, 4, 0);
+  ASSERT_NE(-1, graph);
+  SetGraphReleaseOnReset(dropped, 1);
+  const int target = CreateRenderTargetGraph(8, 8, 0);
+  ASSERT_EQ(0, SetDrawTarget(target));
+  std::vector<std::vector<int>> before;
+  GRAPH_HANDLE_RECORD* record = GetGraphRecord(graph, 0);
+  for (int t = 0; t < record->Source->TextureCount; ++t) before.push_back(TexturePixels(record->Source->Textures[t]));
+  ASSERT_FALSE(before[0].empty());
+  EXPECT_EQ(0, Graphics_Dispatch_CheckDeviceLost());
+  ID3D11Device* oldDevice = GD3D11.Device;
+  D3D11_SetDeviceLost(true);
+  EXPECT_EQ(1, Graphics_Dispatch_CheckDeviceLost());
+  D3D11_SetDeviceLost(false);
+  EXPECT_EQ(0, Graphics_Dispatch_CheckDeviceLost());
+  (void)oldDevice;
+  EXPECT_FALSE(IsValidGraphHandle(dropped));
+  EXPECT_EQ(target, g_DrawState.Targets[0].Target);
+  EXPECT_EQ(8, g_DrawState.DrawArea.right);
+  record = GetGraphRecord(graph, 0);
+  ASSERT_NE(nullptr, record);
+  for (int t = 0; t < record->Source->TextureCount; ++t)
+    EXPECT_EQ(before[t], TexturePixels(record->Source->Textures[t])) << t;
+  FreeBaseImage(&image);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VrGraphicsScreen, ScreenModeParamsBeforeStartOnlyStore) {
+  Graphics_ResetSettings();
+  EXPECT_EQ(-1, SetScreenModeParams(800, 600, 24, 0));
+  EXPECT_EQ(-1, SetScreenModeParams(0, 600, 32, 0));
+  ASSERT_EQ(0, SetScreenModeParams(800, 600, 0, 0));
+  EXPECT_EQ((std::vector<int>{800, 600, 16}),
+            (std::vector<int>{g_GraphicsScreen.Width, g_GraphicsScreen.Height, g_GraphicsScreen.ColorBits}));
+  g_GraphicsScreen.Emulation320x240 = 1;
+  ASSERT_EQ(0, SetScreenModeParams(1024, 768, 32, 0));
+  EXPECT_EQ((std::vector<int>{320, 240}), (std::vector<int>{g_GraphicsScreen.Width, g_GraphicsScreen.Height}));
+  Graphics_ResetSettings();
+}
+
+// A mode change on the running device keeps the graphs' pixels too.
+TEST_F(VrGraphicsDeviceTest, ModeChangeAfterStartResizesAndRestores) {
+  BASEIMAGE image{};
+  ASSERT_EQ(0, MakeARGB8BaseImage(4, 4, &image));
+  FillBaseImage(&image, 10, 200, 30, 255);
+  const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
+  ASSERT_NE(-1, graph);
+  const std::vector<int> before = TexturePixels(GetGraphRecord(graph, 0)->Source->Textures[0]);
+  ASSERT_EQ(0, SetScreenModeParams(320, 240, 32, 0));
+  EXPECT_EQ((std::vector<int>{320, 240}), (std::vector<int>{g_GraphicsScreen.Width, g_GraphicsScreen.Height}));
+  EXPECT_EQ(320, g_DrawState.DrawArea.right);
+  EXPECT_EQ(before, TexturePixels(GetGraphRecord(graph, 0)->Source->Textures[0]));
+  FreeBaseImage(&image);
+}
+
+}  // namespace

@@ -102,12 +102,14 @@ int InitializeGraphicsSystem() {
   }
   if (g_GraphicsSystem.DeviceKind == GRAPHICS_DEVICE_D3D11)
     g_WindowServiceHooks.SetD3D11FullscreenState = &Graphics_D3D11_SetFullscreenState;
+  g_WindowServiceHooks.CheckDeviceLost = &Graphics_Dispatch_CheckDeviceLost;
   Graphics_MarkFlipTime();
   return 0;
 }
 
 int TerminateGraphicsSystem() {
   g_WindowServiceHooks.SetD3D11FullscreenState = nullptr;
+  g_WindowServiceHooks.CheckDeviceLost = nullptr;
   if (!g_GraphicsSystem.Started) {
     Graphics_Dispatch_Terminate();
     return 0;

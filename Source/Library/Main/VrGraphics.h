@@ -44,6 +44,8 @@ struct GRAPHICS_SYSTEM_STATE {
   LONGLONG FlipTime;
   LONGLONG PreviousFlipTime;
   int InFlip;
+  int InModeChange;
+  int PreviousScreenWidth, PreviousScreenHeight;
 };
 
 struct GRAPHICS_SCREEN_SETTINGS {
@@ -296,6 +298,8 @@ int Graphics_Dispatch_SetFogColor(int color);
 int Graphics_Dispatch_SetFogStartEnd(float start, float end);
 int Graphics_Dispatch_SetBlendGraph(GRAPH_HANDLE_RECORD* graph, int kind, int border, int range);
 int Graphics_Dispatch_UnbindStreams();
+// A removed device is made again and the graphs restored; 1 when that ran.
+int Graphics_Dispatch_CheckDeviceLost();
 
 // Moves the current flip time to the previous one and reads the counter.
 void Graphics_MarkFlipTime();
@@ -354,6 +358,14 @@ int ConvWindowToScreenPos(int x, int y, int* screenX, int* screenY);
 int ConvScreenToWindowPos(int x, int y, int* windowX, int* windowY);
 int ResetGraphicsDevice();
 int RunGraphRestoreHandler();
+// Changes the screen size, colour bits and refresh rate (-1 keeps one);
+// without a force flag an unchanged mode does nothing.
+int ChangeGraphicsScreenMode(int width, int height, int colorBits, int force, int refreshRate, int forceRefresh);
+
+// ---- restore: the kept source images of graphs
+// Keeps copies of the images a graph was made from, for ReloadAllGraphs.
+int KeepGraphReloadImages(int handle, const BASEIMAGE* image, const BASEIMAGE* alphaImage);
+int ReloadAllGraphs();
 
 int GetEffectiveScreenSize(int* width, int* height);
 int SetScreenSizeValues(int width, int height);

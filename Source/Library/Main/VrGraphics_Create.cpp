@@ -323,6 +323,8 @@ int MakeGraphFromBaseImage(const BASEIMAGE* image, const BASEIMAGE* alphaImage, 
     FreeHandle(handle);
     return -1;
   }
+  // Textures lose their pixels with the device; a memory image keeps them.
+  if (GetGraphRecord(handle, 1)->Source->Format.Textures) KeepGraphReloadImages(handle, image, alphaImage);
   return handle;
 }
 

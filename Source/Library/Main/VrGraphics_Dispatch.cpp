@@ -5,6 +5,7 @@
 #include "VrGraphicsD3D11.h"
 #include "VrGraphicsD3D11_Images.h"
 #include "VrGraphicsD3D9.h"
+#include "VrGraphics_ShellServices.h"
 #include "VrGraphics_Soft.h"
 
 namespace ViRer {
@@ -91,12 +92,39 @@ int Graphics_Dispatch_ReleaseDeviceObjects() {
   }
 }
 
+namespace {
+
+// After the back end made its device objects again: the handles' device
+// objects, the graphs to drop, the draw target and area, then the pixels.
+void RestoreAfterDeviceChange() {
+  Graphics_D3D11_BufferHandle_Recreate();
+  ReleaseResetFlaggedGraphs();
+  const RENDER_TARGET_SLOT target = g_DrawState.Targets[0];
+  const RECT area = g_DrawState.RequestedDrawArea;
+  if (SetDrawTarget(target.Target) != 0) SetDrawTarget(DRAW_TARGET_BACK);
+  ApplyDrawArea(int(area.left), int(area.top), int(area.right), int(area.bottom));
+  RunGraphRestoreHandler();
+}
+
+}  // namespace
+
 int Graphics_Dispatch_RestoreOrChangeScreen(int change, int width, int height, int colorBits, int refreshRate) {
   switch (Kind()) {
-    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_RestoreOrChangeSetup(change, width, height, colorBits, refreshRate);
+    case GRAPHICS_DEVICE_D3D11: {
+      const int result = Graphics_D3D11_RestoreOrChangeSetup(change, width, height, colorBits, refreshRate);
+      if (GD3D11.Device) RestoreAfterDeviceChange();
+      return result;
+    }
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
     default: return 0;
   }
+}
+
+int Graphics_Dispatch_CheckDeviceLost() {
+  if (Kind() != GRAPHICS_DEVICE_D3D11 || !GD3D11.Device) return 0;
+  if (GD3D11.Device->GetDeviceRemovedReason() == S_OK) return 0;
+  ResetGraphicsDevice();
+  return 1;
 }
 
 int Graphics_Dispatch_CreateImageTextures(GRAPH_IMAGE_SOURCE* source, int async) {

@@ -2,7 +2,9 @@
 // conversions, the screen flip and the restore after a lost device.
 #include "VrGraphics.h"
 
+#include "VrASyncLoad.h"
 #include "VrGraphicsD3D11.h"
+#include "VrLog.h"
 #include "VrGraphics_ShellServices.h"
 #include "VrWindow.h"
 #include "platform/user/User.h"
@@ -134,13 +136,16 @@ int SetScreenModeParams(int width, int height, int colorDepth, int refreshRate) 
   if (colorDepth == 0) colorDepth = 16;
   if ((colorDepth != 8 && colorDepth != 16 && colorDepth != 32) || width <= 0 || height <= 0) return -1;
   if (g_GraphicsScreen.Emulation320x240) width = 320, height = 240;
-  if (g_GraphicsSystem.Started) {
-    if (Graphics_Dispatch_RestoreOrChangeScreen(1, width, height, colorDepth, refreshRate) != 0) return -1;
+  if (!g_GraphicsSystem.Started) {
+    SetScreenSizeValues(width, height);
+    g_GraphicsScreen.ColorBits = colorDepth;
+    g_GraphicsScreen.RefreshRate = refreshRate;
+    return 0;
   }
-  SetScreenSizeValues(width, height);
-  g_GraphicsScreen.ColorBits = colorDepth;
-  g_GraphicsScreen.RefreshRate = refreshRate;
-  return 0;
+  if (ChangeGraphicsScreenMode(width, height, colorDepth, 0, refreshRate, 0) != 0) return -1;
+  const GRAPHICS_SCREEN_SETTINGS& now = g_GraphicsScreen;
+  if (now.Width == width && now.Height == height && now.ColorBits == colorDepth) return 0;
+  return now.Width == 640 && now.Height == 480 && now.ColorBits == 16 ? -2 : -1;
 }
 
 int SetFullScreenScaling(int mode, int) {
@@ -174,9 +179,89 @@ int ResetGraphicsDevice() {
   return 0;
 }
 
+// Loading runs at once while the graphs are restored.
 int RunGraphRestoreHandler() {
+  const int async = GetASyncLoadFlag();
+  SetASyncLoadFlag(0);
   if (g_GraphicsSystem.RestoreCallback) g_GraphicsSystem.RestoreCallback();
+  else ReloadAllGraphs();
+  SetASyncLoadFlag(async);
   return 0;
+}
+
+namespace {
+
+// The largest desktop of the displays: a mode must fit it in window mode
+// or with the desktop resolution mode.
+bool FitsTheDesktop(int width, int height) {
+  if (IsWindowModeActive() == 0 && g_GraphicsScreen.FullScreenResolutionMode != 0) return true;
+  DEVMODEW desktop{};
+  desktop.dmSize = sizeof(desktop);
+  if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &desktop)) return true;
+  return width <= int(desktop.dmPelsWidth) && height <= int(desktop.dmPelsHeight);
+}
+
+void StoreScreenMode(int width, int height, int colorBits, int refreshRate) {
+  SetScreenSizeValues(width, height);
+  g_GraphicsScreen.FullScreenResolutionMode = g_GraphicsScreen.RequestedFullScreenResolutionMode;
+  g_GraphicsScreen.RefreshRate = refreshRate;
+  g_GraphicsScreen.ColorBits = colorBits;
+}
+
+// The module is made again in the new mode, falling back step by step.
+int RecreateInMode(int width, int height, int colorBits, int refreshRate) {
+  const int previous[3] = {g_GraphicsSystem.PreviousScreenWidth, g_GraphicsSystem.PreviousScreenHeight,
+                           g_GraphicsScreen.ColorBits};
+  const int previousRefresh = g_GraphicsScreen.RefreshRate;
+  struct Attempt { int width, height, bits, refresh, quarter; };
+  const Attempt attempts[5] = {{width, height, colorBits, refreshRate, 0},
+                               {640, 480, colorBits, refreshRate, 1},
+                               {previous[0], previous[1], previous[2], previousRefresh, 0},
+                               {640, 480, 16, 0, 0},
+                               {640, 480, 32, 0, 0}};
+  for (int i = 0; i < 5; ++i) {
+    if (i == 1 && !(width == 320 && height == 240)) continue;
+    if (g_GraphicsSystem.Started) TerminateGraphicsSystem();
+    if (attempts[i].quarter) g_GraphicsScreen.Emulation320x240 = 1;
+    StoreScreenMode(attempts[i].width, attempts[i].height, attempts[i].bits, attempts[i].refresh);
+    if (InitializeGraphicsSystem() == 0) return 0;
+  }
+  WriteLogUTF16LE(u"予期せぬ画面モード変更不能現象が起きました2\n");
+  return -1;
+}
+
+}  // namespace
+
+int ChangeGraphicsScreenMode(int width, int height, int colorBits, int force, int refreshRate, int forceRefresh) {
+  GRAPHICS_SCREEN_SETTINGS& screen = g_GraphicsScreen;
+  g_GraphicsSystem.InModeChange = 1;
+  Graphics_Dispatch_FlushVertices(0);
+  if (width == -1) width = screen.Width;
+  if (height == -1) height = screen.Height;
+  if (colorBits == -1) colorBits = screen.ColorBits;
+  if (refreshRate == -1) refreshRate = screen.RefreshRate;
+  int result = 0;
+  const bool same = width == screen.Width && height == screen.Height && colorBits == screen.ColorBits &&
+                    refreshRate == screen.RefreshRate;
+  if (!same || force || forceRefresh) {
+    WriteLogUTF16LE(u"画面モード変更処理を開始します\n");
+    IncLogTabCount();
+    g_GraphicsSystem.PreviousScreenWidth = screen.Width;
+    g_GraphicsSystem.PreviousScreenHeight = screen.Height;
+    if (!g_GraphicsSystem.Started) {
+      DecLogTabCount();
+    } else if (g_GraphicsSystem.DeviceKind == GRAPHICS_DEVICE_D3D11) {
+      if (FitsTheDesktop(width, height)) Graphics_Dispatch_RestoreOrChangeScreen(1, width, height, colorBits, refreshRate);
+      DecLogTabCount();
+      WriteLogUTF16LE(u"画面モード変更処理は正常に終了しました\n");
+    } else {
+      result = RecreateInMode(width, height, colorBits, refreshRate);
+      DecLogTabCount();
+      if (result == 0) WriteLogUTF16LE(u"画面モード変更処理は正常に終了しました\n");
+    }
+  }
+  g_GraphicsSystem.InModeChange = 0;
+  return result;
 }
 
 }  // namespace ViRer
