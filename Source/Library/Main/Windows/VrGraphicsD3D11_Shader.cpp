@@ -1,7 +1,5 @@
 // The shader packs: unpacking the base pack, its code table, and the
 // standard shader objects made from it.
-#include <mutex>
-
 #include "VrArchive_.h"
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11.h"
@@ -14,7 +12,6 @@ namespace ViRer {
 namespace {
 
 constexpr const char* kSourceFile = "..\\..\\..\\..\\..\\Source\\Library\\Main\\Windows\\VrGraphicsD3D11";
-constexpr int kGraphHandleType = 1;
 
 // A run of the base code table with its objects and failure text.
 struct ShaderGroup {
@@ -80,6 +77,29 @@ int CreateShaderRun(const D3D11_SHADER_CODE* codes, Object** objects, int count,
     if (result != S_OK) return -(k + 1);
   }
   return 0;
+}
+
+// Unpacks a pack with a code table once: the unpacked mark is tested under
+// the graph handle type's lock (when that type is registered), so two
+// threads unpack once.  1, or 0 when memory runs out or the pack is damaged.
+int UnpackOnDemand(D3D11_SHADER_PACK& pack, int* unpacked, void** memory, D3D11_SHADER_CODE* table, int count) {
+  HandleTypeManager& graphs = HandleTypeManagerTable[GRAPH_HANDLE_TYPE];
+  const bool locked = graphs.InitializeFlag != 0;
+  if (locked) LibCriticalSection_Enter(&graphs.CriticalSection, kSourceFile, __LINE__);
+  int result = 1;
+  if (!*unpacked) {
+    unsigned long long size = 0;
+    void* block = UnpackPack(pack, &size);
+    if (block && Graphics_D3D11_IndexShaderCode(block, size, table, count) == 0) {
+      *memory = block;
+      *unpacked = 1;
+    } else {
+      FreeTrackedMemory(block);
+      result = 0;
+    }
+  }
+  if (locked) LibCriticalSection_Leave(&graphs.CriticalSection);
+  return result;
 }
 
 // Numbers every non-rising sequence of `length` values below `levels` in the
@@ -191,22 +211,11 @@ int Graphics_D3D11_FreeBaseShaderCode() {
   return 1;
 }
 
-// The model pack is unpacked once, under a lock, since a loader thread may
-// ask for model shaders.
+// The model pack is unpacked once, under the graph type's lock, since a
+// loader thread may ask for model shaders.
 int Graphics_D3D11_UnpackModelShaderCode() {
-  static std::mutex lock;
-  std::lock_guard<std::mutex> guard(lock);
-  if (GD3D11.ModelShaderUnpacked) return 1;
-  unsigned long long size = 0;
-  void* memory = UnpackPack(g_D3D11ModelShaderPack, &size);
-  if (!memory) return 0;
-  if (Graphics_D3D11_IndexShaderCode(memory, size, GD3D11.ModelShaderCode, D3D11_MODEL_SHADER_COUNT) != 0) {
-    FreeTrackedMemory(memory);
-    return 0;
-  }
-  GD3D11.ModelShaderMemory = memory;
-  GD3D11.ModelShaderUnpacked = 1;
-  return 1;
+  return UnpackOnDemand(g_D3D11ModelShaderPack, &GD3D11.ModelShaderUnpacked, &GD3D11.ModelShaderMemory,
+                        GD3D11.ModelShaderCode, D3D11_MODEL_SHADER_COUNT);
 }
 
 int Graphics_D3D11_FreeModelShaderCode() {
@@ -382,24 +391,8 @@ void SetIgnoreTextureAlpha(int ignore) {
 // a loader thread may draw the first 3D picture.
 int Graphics_D3D11_UnpackNormal3DShaderCode() {
   if (GD3D11.Normal3DShaderUnpacked) return 1;
-  LibCriticalSection* lock = &HandleTypeManagerTable[kGraphHandleType].CriticalSection;
-  bool locked = HandleTypeManagerTable[kGraphHandleType].InitializeFlag != 0;
-  if (locked) LibCriticalSection_Enter(lock, kSourceFile, __LINE__);
-  int result = 1;
-  if (!GD3D11.Normal3DShaderUnpacked) {
-    unsigned long long size = 0;
-    void* memory = UnpackPack(g_D3D11Normal3DShaderPack, &size);
-    if (memory && Graphics_D3D11_IndexShaderCode(memory, size, GD3D11.Normal3DShaderCode,
-                                                 D3D11_NORMAL3D_SHADER_COUNT) == 0) {
-      GD3D11.Normal3DShaderMemory = memory;
-      GD3D11.Normal3DShaderUnpacked = 1;
-    } else {
-      FreeTrackedMemory(memory);
-      result = 0;
-    }
-  }
-  if (locked) LibCriticalSection_Leave(lock);
-  return result;
+  return UnpackOnDemand(g_D3D11Normal3DShaderPack, &GD3D11.Normal3DShaderUnpacked, &GD3D11.Normal3DShaderMemory,
+                        GD3D11.Normal3DShaderCode, D3D11_NORMAL3D_SHADER_COUNT);
 }
 
 int Graphics_D3D11_FreeNormal3DShaderCode() {
