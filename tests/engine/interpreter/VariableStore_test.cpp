@@ -355,7 +355,7 @@ TEST_F(VariableStoreTest, MapScrollWritesStayInTheMapAndReadsWrapOnLoopingMaps) 
       {9000105, 30, 20, true, 999, 804, 201 - 320}, // up to 12.5 x 16 + 1, above the read bound
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.id * 1000 + c.written);
+    SCOPED_TRACE(std::to_string(c.id) + " " + std::to_string(c.written));
     CurrentMap.Width = c.width;
     CurrentMap.Height = c.height;
     CurrentMap.LoopX = CurrentMap.LoopY = c.loop;
