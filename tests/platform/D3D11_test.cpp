@@ -54,6 +54,15 @@ class D3D11Test : public ::testing::Test {
     context->Unmap(staging, 0);
     return pixels;
   }
+  // A render-target view of the texture, cleared to blue.
+  ID3D11RenderTargetView* BlueTarget(ID3D11Texture2D* texture) {
+    ID3D11RenderTargetView* view = nullptr;
+    EXPECT_EQ(S_OK, device->CreateRenderTargetView(texture, nullptr, &view));
+    const float blue[4] = {0, 0, 1, 1};
+    if (!view) return nullptr;
+    context->ClearRenderTargetView(view, blue);
+    return Keep(view);
+  }
   ID3D11VertexShader* VertexShader(const std::string& code) {
     ID3D11VertexShader* shader = nullptr;
     EXPECT_EQ(S_OK, device->CreateVertexShader(code.data(), code.size(), nullptr, &shader));
@@ -125,11 +134,7 @@ void main() { outColor = vec4(1.0, 0.0, 0.0, 1.0); }
 TEST_F(D3D11Test, DrawLandsTopRowFirstWithClockwiseFrontFaces) {
   const UINT size = 8;
   ID3D11Texture2D* target = Texture(DXGI_FORMAT_R8G8B8A8_UNORM, size, size, D3D11_BIND_RENDER_TARGET);
-  ID3D11RenderTargetView* view = nullptr;
-  ASSERT_EQ(S_OK, device->CreateRenderTargetView(target, nullptr, &view));
-  Keep(view);
-  const float blue[4] = {0, 0, 1, 1};
-  context->ClearRenderTargetView(view, blue);
+  ID3D11RenderTargetView* view = BlueTarget(target);
   const float strip[] = {-1, 1, 1, 1, -1, 0, 1, 0};  // top-left, top-right, middle-left, middle-right
   D3D11_BUFFER_DESC bufferDesc{sizeof(strip), D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
   D3D11_SUBRESOURCE_DATA data{strip, 0, 0};
@@ -312,11 +317,7 @@ void main() { outColor = gColor; }
 TEST_F(D3D11Test, SecondInputSlotGeometryConstantsAndScissorReachTheDraw) {
   const UINT size = 8;
   ID3D11Texture2D* target = Texture(DXGI_FORMAT_R8G8B8A8_UNORM, size, size, D3D11_BIND_RENDER_TARGET);
-  ID3D11RenderTargetView* view = nullptr;
-  ASSERT_EQ(S_OK, device->CreateRenderTargetView(target, nullptr, &view));
-  Keep(view);
-  const float blue[4] = {0, 0, 1, 1};
-  context->ClearRenderTargetView(view, blue);
+  ID3D11RenderTargetView* view = BlueTarget(target);
   auto buffer = [&](const void* bytes, UINT length, UINT bind) {
     D3D11_BUFFER_DESC desc{length, D3D11_USAGE_DEFAULT, bind, 0, 0, 0};
     D3D11_SUBRESOURCE_DATA data{bytes, 0, 0};

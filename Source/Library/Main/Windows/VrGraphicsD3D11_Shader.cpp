@@ -79,6 +79,14 @@ int CreateShaderRun(const D3D11_SHADER_CODE* codes, Object** objects, int count,
   return 0;
 }
 
+// Frees an unpacked pack and forgets its code table.
+void FreeCodeTable(void** memory, D3D11_SHADER_CODE* table, int count, int* unpacked) {
+  FreeTrackedMemory(*memory);
+  *memory = nullptr;
+  for (int k = 0; k < count; ++k) table[k] = D3D11_SHADER_CODE{};
+  *unpacked = 0;
+}
+
 // Unpacks a pack with a code table once: the unpacked mark is tested under
 // the graph handle type's lock (when that type is registered), so two
 // threads unpack once.  1, or 0 when memory runs out or the pack is damaged.
@@ -204,10 +212,7 @@ int Graphics_D3D11_FreeBaseShaderCode() {
   if (GD3D11.FilterArchive.Opened) VRA_TerminateArchive(&GD3D11.FilterArchive);
   FreeTrackedMemory(GD3D11.FilterArchiveImage);
   GD3D11.FilterArchiveImage = nullptr;
-  FreeTrackedMemory(GD3D11.BaseShaderMemory);
-  GD3D11.BaseShaderMemory = nullptr;
-  for (D3D11_SHADER_CODE& code : GD3D11.BaseShaderCode) code = D3D11_SHADER_CODE{};
-  GD3D11.BaseShaderUnpacked = 0;
+  FreeCodeTable(&GD3D11.BaseShaderMemory, GD3D11.BaseShaderCode, D3D11_BASE_SHADER_COUNT, &GD3D11.BaseShaderUnpacked);
   return 1;
 }
 
@@ -219,10 +224,8 @@ int Graphics_D3D11_UnpackModelShaderCode() {
 }
 
 int Graphics_D3D11_FreeModelShaderCode() {
-  FreeTrackedMemory(GD3D11.ModelShaderMemory);
-  GD3D11.ModelShaderMemory = nullptr;
-  for (D3D11_SHADER_CODE& code : GD3D11.ModelShaderCode) code = D3D11_SHADER_CODE{};
-  GD3D11.ModelShaderUnpacked = 0;
+  FreeCodeTable(&GD3D11.ModelShaderMemory, GD3D11.ModelShaderCode, D3D11_MODEL_SHADER_COUNT,
+                &GD3D11.ModelShaderUnpacked);
   return 1;
 }
 
@@ -396,10 +399,8 @@ int Graphics_D3D11_UnpackNormal3DShaderCode() {
 }
 
 int Graphics_D3D11_FreeNormal3DShaderCode() {
-  FreeTrackedMemory(GD3D11.Normal3DShaderMemory);
-  GD3D11.Normal3DShaderMemory = nullptr;
-  for (D3D11_SHADER_CODE& code : GD3D11.Normal3DShaderCode) code = D3D11_SHADER_CODE{};
-  GD3D11.Normal3DShaderUnpacked = 0;
+  FreeCodeTable(&GD3D11.Normal3DShaderMemory, GD3D11.Normal3DShaderCode, D3D11_NORMAL3D_SHADER_COUNT,
+                &GD3D11.Normal3DShaderUnpacked);
   return 1;
 }
 
