@@ -1,7 +1,10 @@
 // The transfer of an image into the textures of an image source: each
 // texture takes the part of the image that falls on it, converted to its
-// format.
+// format; and the full-brightness volume texture.
 #include "VrGraphicsD3D11_Images.h"
+#include "VrGraphicsD3D11_UserShader.h"
+#include "VrLog.h"
+#include "VrMemory.h"
 
 namespace ViRer {
 
@@ -23,7 +26,64 @@ int UploadPart(const D3D11_IMAGE_TEXTURE* texture, const RECT& part, int x, int 
   return 0;
 }
 
+constexpr const char* kSourceFile = "..\\..\\..\\..\\..\\Source\\Library\\Main\\Windows\\VrGraphicsD3D11_Volume";
+constexpr int kVolumeSize = 128, kVolumeRow = kVolumeSize * 4, kVolumeSlice = kVolumeRow * kVolumeSize;
+
+// Texel (x, y, z) holds the full-brightness colour of (2x, 2y, 2z) as
+// B, G, R, A bytes; the darkest corner (all inputs below 16) is white.
+void FillFullBrightTexels(BYTE* texels) {
+  for (int z = 0; z < kVolumeSize; ++z)
+    for (int y = 0; y < kVolumeSize; ++y)
+      for (int x = 0; x < kVolumeSize; ++x) {
+        BYTE* texel = texels + z * kVolumeSlice + y * kVolumeRow + x * 4;
+        texel[3] = 255;
+        if (x < 8 && y < 8 && z < 8) {
+          texel[0] = texel[1] = texel[2] = 255;
+          continue;
+        }
+        Graphics_RgbToMaxBrightRgb(2 * x, 2 * y, 2 * z, &texel[2], &texel[1], &texel[0]);
+      }
+}
+
+int VolumeFailure(const char16_t* text) {
+  WriteLogUTF16LE(text);
+  Graphics_D3D11_ReleaseFullBrightVolumeTexture();
+  return -1;
+}
+
 }  // namespace
+
+ID3D11Texture3D* g_D3D11FullBrightTexture;
+ID3D11ShaderResourceView* g_D3D11FullBrightView;
+
+int Graphics_D3D11_CreateFullBrightVolumeTexture() {
+  if (!GD3D11.Device) return -1;
+  g_D3D11FullBrightTexture = nullptr;
+  g_D3D11FullBrightView = nullptr;
+  D3D11_TEXTURE3D_DESC desc{kVolumeSize, kVolumeSize, kVolumeSize, 1, DXGI_FORMAT_R8G8B8A8_UNORM,
+                            D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 0};
+  if (D3D11Dev_CreateTexture3D_ASync(&desc, nullptr, &g_D3D11FullBrightTexture, 0) != S_OK)
+    return VolumeFailure(u"RGBカラーを輝度を最大にしたRGB値に変換するためのボリュームテクスチャの作成に失敗しました\n");
+  D3D11_SHADER_RESOURCE_VIEW_DESC view{DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_SRV_DIMENSION_TEXTURE3D, 0, 1, 0, 0};
+  if (D3D11Dev_CreateShaderResourceView(g_D3D11FullBrightTexture, &view, &g_D3D11FullBrightView) != S_OK)
+    return VolumeFailure(
+        u"RGBカラーを輝度を最大にしたRGB値に変換する為のボリュームテクスチャ用シェーダーリソースビューの作成に失敗しました");
+  auto* texels = static_cast<BYTE*>(AllocTrackedMemory(size_t(kVolumeSlice) * kVolumeSize, kSourceFile, __LINE__));
+  if (!texels) return VolumeFailure(u"RGBカラーを輝度を最大にしたRGB値に変換するための転送元用メモリの確保に失敗しました\n");
+  FillFullBrightTexels(texels);
+  const D3D11_BOX box{0, 0, 0, kVolumeSize, kVolumeSize, kVolumeSize};
+  D3D11Ctx_UpdateSubresource(g_D3D11FullBrightTexture, 0, &box, texels, kVolumeRow, kVolumeSlice);
+  FreeTrackedMemory(texels);
+  return 0;
+}
+
+int Graphics_D3D11_ReleaseFullBrightVolumeTexture() {
+  if (g_D3D11FullBrightView) D3D11SRV_Release(g_D3D11FullBrightView);
+  if (g_D3D11FullBrightTexture) D3D11Tex3D_Release(g_D3D11FullBrightTexture);
+  g_D3D11FullBrightView = nullptr;
+  g_D3D11FullBrightTexture = nullptr;
+  return 0;
+}
 
 int Graphics_D3D11_TransferImageToTexture(const RECT* rect, int x, int y, GRAPH_IMAGE_SOURCE* source,
                                           const BASEIMAGE* image, const BASEIMAGE* alphaImage) {
