@@ -617,6 +617,7 @@ TEST_F(VrGraphicsD3D11Test, RenderTargetsBindOnlyAtOneSizeAndMipTargetsSetTheVie
   Start(&result);
   ASSERT_EQ(0, result);
   auto* context = static_cast<D3D11Context*>(GD3D11.Context);
+  Graphics_D3D11_State_SetDepthStencil(nullptr, nullptr);  // the screen's depth buffer has the screen's size
   ID3D11Texture2D* mipped = MakeTexture(256, 128, 3, 1, D3D11_BIND_RENDER_TARGET);
   D3D11_RENDER_TARGET_VIEW_DESC levelTwo{DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_RTV_DIMENSION_TEXTURE2D, 2, 0, 0};
   ID3D11RenderTargetView* mipView = nullptr;
