@@ -21,6 +21,7 @@
 #include "VrGraphics.h"
 #include "VrLog.h"
 #include "VrGraphicsD3D11.h"
+#include "VrGraphicsD3D11_Light.h"
 #include "VrHandle.h"
 #include "VrWinAPI.h"
 #include "VrWindow.h"
@@ -907,8 +908,19 @@ TEST_F(VrGraphicsD3D11Test, NormalThreeDSetupBindsItsShadersOnce) {
   int result = -1;
   Start(&result);
   ASSERT_EQ(0, result);
-  g_D3D11Normal3DInputs = D3D11_NORMAL3D_INPUTS{0, 1, 1, 1, {3, 2, 0, 0, 0, 0}, 0, 1, 0, 0, 0, 0, 0, 0};
+  g_D3D11Normal3DInputs = D3D11_NORMAL3D_INPUTS{};
+  g_D3D11Normal3DInputs.AlphaTest = 1;
+  g_D3D11FixedFunction.Lighting = 1;
+  g_D3D11FixedFunction.FogEnable = 1;
+  g_D3D11FixedFunction.FogMode = 1;
+  g_D3D11FixedFunction.LightEnabled[0] = g_D3D11FixedFunction.LightEnabled[1] = 1;
+  g_D3D11FixedFunction.Lights[0].Type = 3;
+  g_D3D11FixedFunction.Lights[1].Type = 2;
+  g_D3D11FixedFunction.Lights[2].Type = 1;  // not enabled
   ASSERT_EQ(1, Graphics_D3D11_Shader_Normal3DDraw_Setup());
+  const int types[6] = {3, 2, 0, 0, 0, 0};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(types[i], g_D3D11Normal3DInputs.LightTypes[i]);
+  EXPECT_EQ(1, g_D3D11Normal3DInputs.FogMode);
   int vertex = -1, pixel = -1;
   ASSERT_EQ(0, Graphics_D3D11_Normal3D_ChooseShaders(g_D3D11Normal3DInputs, &vertex, &pixel));
   EXPECT_EQ(GD3D11.Normal3DShader[vertex], GD3D11.State.VertexShader);
@@ -1078,8 +1090,11 @@ TEST_P(VrGraphicsD3D11LitTest, DirectionalLightsGiveDiffuseTimesMaterial) {
   ASSERT_EQ(S_OK, D3D11Dev_CreateBuffer(&bufferDesc, &vertexData, &vertices));
 
   g_D3D11Normal3DInputs = D3D11_NORMAL3D_INPUTS{};
-  g_D3D11Normal3DInputs.Lighting = 1;
-  for (int i = 0; i < n; ++i) g_D3D11Normal3DInputs.LightTypes[i] = 3;
+  g_D3D11FixedFunction.Lighting = 1;
+  for (int i = 0; i < n; ++i) {
+    g_D3D11FixedFunction.LightEnabled[i] = 1;
+    g_D3D11FixedFunction.Lights[i].Type = 3;
+  }
   ASSERT_EQ(1, Graphics_D3D11_Shader_Normal3DDraw_Setup());
   Graphics_D3D11_ConstantBuffer_Update(cb[4]);
   D3D11Ctx_VSSetConstantBuffers(0, 3, vertexConstants);

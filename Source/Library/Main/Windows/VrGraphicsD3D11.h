@@ -260,8 +260,9 @@ extern D3D11_SHADER_PACK g_D3D11Normal3DShaderPack;
 // shader file name.
 extern D3D11_SHADER_PACK g_D3D11FilterShaderArchive;
 
-// What the standard 3D draw's shader choice reads of the draw state; the
-// draw preparation keeps it current.
+// What the standard 3D draw's shader choice reads of the draw state: the
+// lighting and fog values come from the cached fixed-function state at each
+// set-up, the rest from the draw preparation.
 struct D3D11_NORMAL3D_INPUTS {
   int ShadowMapDraw;    // drawing into a shadow map
   int Lighting;

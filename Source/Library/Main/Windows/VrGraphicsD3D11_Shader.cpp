@@ -3,6 +3,7 @@
 #include "VrArchive_.h"
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11.h"
+#include "VrGraphicsD3D11_Light.h"
 #include "VrHandle.h"
 #include "VrLog.h"
 #include "VrMemory.h"
@@ -407,6 +408,11 @@ int Graphics_D3D11_FreeNormal3DShaderCode() {
 int Graphics_D3D11_Shader_Normal3DDraw_Setup() {
   if (!Graphics_D3D11_UnpackNormal3DShaderCode()) return 0;
   D3D11_NORMAL3D_INPUTS& inputs = g_D3D11Normal3DInputs;
+  const D3D11_FIXED_FUNCTION_STATE& fixed = g_D3D11FixedFunction;
+  inputs.Lighting = fixed.Lighting;
+  inputs.FogEnable = fixed.FogEnable;
+  inputs.FogMode = fixed.FogMode;
+  for (int i = 0; i < 6; ++i) inputs.LightTypes[i] = fixed.LightEnabled[i] ? fixed.Lights[i].Type : 0;
   SetIgnoreTextureAlpha(!inputs.UseAlphaChannel && !inputs.UseTransColor && !GD3D11.State.DepthStencilDesc.DepthEnable);
   inputs.ShaderKind = Graphics_D3D11_Normal3D_ShaderKind(inputs);
   int vertex = 0, pixel = 0;
