@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VrGraphics.h"
+#include "VrHandle.h"
 #include "VrGraphicsD3D11.h"
 #include "VrGraphicsD3D11_Images.h"
 #include "VrGraphics_ShellServices.h"
@@ -353,6 +354,71 @@ TEST_F(VrGraphicsDeviceTest, ModeChangeAfterStartResizesAndRestores) {
   EXPECT_EQ(320, g_DrawState.DrawArea.right);
   EXPECT_EQ(before, TexturePixels(GetGraphRecord(graph, 0)->Source->Textures[0]));
   FreeBaseImage(&image);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int> TargetPixels(int graph, int width, int height) {
+  BASEIMAGE back{};
+  const RECT whole{0, 0, width, height};
+  std::vector<int> pixels;
+  if (Graphics_D3D11_ReadTargetPixels(graph, &whole, &back) != 0) return pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      int r, g, b, a;
+      GetBaseImagePixel(&back, x, y, &r, &g, &b, &a);
+      pixels.push_back(r << 16 | g << 8 | b);
+    }
+  FreeBaseImage(&back);
+  return pixels;
+}
+
+TEST_F(VrGraphicsDeviceTest, SubGraphsStayInsideTheirParentAndFillOnlyTheirPart) {
+  const int parent = CreateRenderTargetGraph(8, 4, 0);
+  ASSERT_NE(-1, parent);
+  ASSERT_EQ(0, FillGraph(parent, 0, 0, 300, 255));
+  EXPECT_EQ(-1, CreateDerivedGraph(0, 8, 8.0f, 0, 0.0f, 2, 2.0f, 2, 2.0f, parent, nullptr));
+  EXPECT_EQ(-1, CreateDerivedGraph(0, -1, -1.0f, 0, 0.0f, 2, 2.0f, 2, 2.0f, parent, nullptr));
+  const int sub = CreateDerivedGraph(0, 6, 6.0f, 1, 1.0f, 5, 5.0f, 2, 2.0f, parent, nullptr);
+  ASSERT_NE(-1, sub);
+  EXPECT_EQ((std::vector<int>{2, 2, 6, 1}), (std::vector<int>{GetGraphRecord(sub, 0)->Width,
+                                                              GetGraphRecord(sub, 0)->Height,
+                                                              GetGraphRecord(sub, 0)->UseX,
+                                                              GetGraphRecord(sub, 0)->UseY}));
+  ASSERT_EQ(0, FillGraph(sub, 255, 0, 0, 255));
+  std::vector<int> expected(32, 0x0000FF);
+  for (int y = 1; y < 3; ++y)
+    for (int x = 6; x < 8; ++x) expected[y * 8 + x] = 0xFF0000;
+  EXPECT_EQ(expected, TargetPixels(parent, 8, 4));
+  FreeHandle(parent);
+  EXPECT_TRUE(IsValidGraphHandle(sub));  // the shared source lives on
+}
+
+TEST_F(VrGraphicsDeviceTest, CopyFromAGraphStaysWithinBothGraphs) {
+  const int from = CreateRenderTargetGraph(8, 8, 0), to = CreateRenderTargetGraph(8, 8, 0);
+  ASSERT_EQ(0, FillGraph(from, 10, 20, 30, 255));
+  ASSERT_EQ(0, FillGraph(to, 0, 0, 0, 255));
+  EXPECT_EQ(-1, CopyDrawTargetRectToGraph(from, 0, 0, 4, 0, 9, 4, 0, 0, to));
+  EXPECT_EQ(-1, CopyDrawTargetRectToGraph(from, 0, 0, 0, 0, 4, 4, 5, 0, to));
+  EXPECT_EQ(-1, CopyDrawTargetRectToGraph(from, 0, 0, 2, 2, 2, 4, 0, 0, to));
+  ASSERT_EQ(0, CopyDrawTargetRectToGraph(from, 0, 0, 0, 0, 4, 4, 2, 3, to));
+  const std::vector<int> pixels = TargetPixels(to, 8, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      ASSERT_EQ(x >= 2 && x < 6 && y >= 3 && y < 7 ? 0x0A141E : 0, pixels[y * 8 + x]) << x << "," << y;
+}
+
+TEST_F(VrGraphicsDeviceTest, WhiteGraphIsMadeOnceAndAgainAfterDeletion) {
+  const int white = GetWhiteTextureGraph();
+  ASSERT_NE(-1, white);
+  EXPECT_EQ(white, GetWhiteTextureGraph());
+  const std::vector<int> pixels = TexturePixels(GetGraphRecord(white, 0)->Source->Textures[0]);
+  EXPECT_EQ(std::vector<int>(64, 0xFFFFFF), pixels);
+  DeleteAllGraphHandles(0);
+  EXPECT_FALSE(IsValidGraphHandle(white));
+  EXPECT_TRUE(IsValidGraphHandle(GetWhiteTextureGraph()));
 }
 
 }  // namespace

@@ -286,6 +286,7 @@ int Graphics_Dispatch_ResolveDrawTarget();
 int Graphics_Dispatch_SetRenderTarget(int target, int surface, int mip, GRAPH_HANDLE_RECORD* graph,
                                       GRAPH_HANDLE_RECORD* previous);
 int Graphics_Dispatch_AfterSetDrawTarget(int target);
+int Graphics_Dispatch_CopyDrawTargetRect(int source, const RECT* rect, int x, int y, int destination);
 int Graphics_Dispatch_PresentFrontScreen();
 int Graphics_Dispatch_SetDrawArea(int left, int top, int right, int bottom);
 int Graphics_Dispatch_SetDrawMode(int mode);
@@ -352,6 +353,21 @@ int MakeGraphFromBaseImage(const BASEIMAGE* image, const BASEIMAGE* alphaImage, 
 int BltBaseImageToGraphImage(const RECT* sourceRect, int x, int y, int handle, const BASEIMAGE* image,
                              const BASEIMAGE* alphaImage, int blendGraph, int option, int mode, void* job);
 int IsGraphRenderTarget(int handle);
+// Marks the graph's textures and fills one draw entry per texture part;
+// the record may be enlarged (and move) when it needs more than four.
+int BuildGraphTextureDrawInfo(int handle);
+// Sub-graphs: the new graph shares the parent's image source and reload
+// information at an offset inside the parent.
+int DeriveGraph(int handle, int floatFlag, int x, float xF, int y, float yF, int width, float widthF, int height,
+                float heightF, int parent, void* job);
+int DeriveGraphChecked(int handle, int floatFlag, int x, float xF, int y, float yF, int width, float widthF,
+                       int height, float heightF, int parent, void* job);
+int CreateDerivedGraph(int floatFlag, int x, float xF, int y, float yF, int width, float widthF, int height,
+                       float heightF, int parent, void* job);
+int FillGraph(int handle, int red, int green, int blue, int alpha);
+int CopyDrawTargetRectToGraph(int source, int, int, int left, int top, int right, int bottom, int x, int y,
+                              int destination);
+int GetWhiteTextureGraph();
 
 // ---- screen
 int ConvWindowToScreenPos(int x, int y, int* screenX, int* screenY);

@@ -40,6 +40,36 @@ int SplitIntoPieces(int size, int e, int max, int min, int* sizes) {
   return count;
 }
 
+GRAPH_IMAGE_SOURCE* AllocImageSource(int textureCount) {
+  const size_t size = sizeof(GRAPH_IMAGE_SOURCE) + sizeof(GRAPH_IMAGE_TEXTURE) * size_t(std::max(textureCount, 1) - 1);
+  auto* source = static_cast<GRAPH_IMAGE_SOURCE*>(AllocTrackedMemoryZero(size, kSourceFile, __LINE__));
+  if (!source) WriteLogUTF16LE(u"グラフィックのオリジナル画像データ保存用メモリの確保に失敗しました\n");
+  return source;
+}
+
+void LayOutTextures(GRAPH_IMAGE_SOURCE* source, const int* widths, int columns, const int* heights, int rows) {
+  int index = 0, y = 0;
+  for (int row = 0; row < rows; y += heights[row++]) {
+    int x = 0;
+    for (int column = 0; column < columns; x += widths[column++]) {
+      GRAPH_IMAGE_TEXTURE& t = source->Textures[index++];
+      t.X = x, t.Y = y;
+      t.TextureWidth = widths[column], t.TextureHeight = heights[row];
+      t.UsedWidth = std::min(widths[column], source->Width - x);
+      t.UsedHeight = std::min(heights[row], source->Height - y);
+    }
+  }
+}
+
+int MakeSoftwareImage(GRAPH_IMAGE_SOURCE* source) {
+  const int made = source->Format.AlphaChannel ? MakeARGB8BaseImage(source->Width, source->Height, &source->Memory)
+                                               : MakeXRGB8BaseImage(source->Width, source->Height, &source->Memory);
+  if (made != 0) WriteLogUTF16LE(u"メモリイメージの作成に失敗しました\n");
+  return made;
+}
+
+}  // namespace
+
 // Marks the graph's textures and fills one draw entry per texture part;
 // the record may be enlarged (and move) when it needs more than four.
 int BuildGraphTextureDrawInfo(int handle) {
@@ -94,36 +124,6 @@ int BuildGraphTextureDrawInfo(int handle) {
   graph->DrawEntryCount = n;
   return 0;
 }
-
-GRAPH_IMAGE_SOURCE* AllocImageSource(int textureCount) {
-  const size_t size = sizeof(GRAPH_IMAGE_SOURCE) + sizeof(GRAPH_IMAGE_TEXTURE) * size_t(std::max(textureCount, 1) - 1);
-  auto* source = static_cast<GRAPH_IMAGE_SOURCE*>(AllocTrackedMemoryZero(size, kSourceFile, __LINE__));
-  if (!source) WriteLogUTF16LE(u"グラフィックのオリジナル画像データ保存用メモリの確保に失敗しました\n");
-  return source;
-}
-
-void LayOutTextures(GRAPH_IMAGE_SOURCE* source, const int* widths, int columns, const int* heights, int rows) {
-  int index = 0, y = 0;
-  for (int row = 0; row < rows; y += heights[row++]) {
-    int x = 0;
-    for (int column = 0; column < columns; x += widths[column++]) {
-      GRAPH_IMAGE_TEXTURE& t = source->Textures[index++];
-      t.X = x, t.Y = y;
-      t.TextureWidth = widths[column], t.TextureHeight = heights[row];
-      t.UsedWidth = std::min(widths[column], source->Width - x);
-      t.UsedHeight = std::min(heights[row], source->Height - y);
-    }
-  }
-}
-
-int MakeSoftwareImage(GRAPH_IMAGE_SOURCE* source) {
-  const int made = source->Format.AlphaChannel ? MakeARGB8BaseImage(source->Width, source->Height, &source->Memory)
-                                               : MakeXRGB8BaseImage(source->Width, source->Height, &source->Memory);
-  if (made != 0) WriteLogUTF16LE(u"メモリイメージの作成に失敗しました\n");
-  return made;
-}
-
-}  // namespace
 
 int InitGraphSetupParams(GRAPH_SETUP_PARAMS* setup, int colorBits, int alpha, int useTransColor) {
   *setup = GRAPH_SETUP_PARAMS{};

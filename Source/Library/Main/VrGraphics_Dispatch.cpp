@@ -177,6 +177,14 @@ int Graphics_Dispatch_SetRenderTarget(int target, int surface, int mip, GRAPH_HA
   }
 }
 
+int Graphics_Dispatch_CopyDrawTargetRect(int source, const RECT* rect, int x, int y, int destination) {
+  switch (Kind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_CopyDrawTargetRect(source, rect, x, y, destination);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    default: return -1;
+  }
+}
+
 int Graphics_Dispatch_AfterSetDrawTarget(int) { return 0; }
 
 int Graphics_Dispatch_PresentFrontScreen() { return 0; }

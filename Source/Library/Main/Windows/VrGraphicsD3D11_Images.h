@@ -25,6 +25,9 @@ int Graphics_D3D11_SetDrawAreaRect(int left, int top, int right, int bottom);
 // Copies a rectangle of a graph's pixels (or the screen's, for a negative
 // handle) into a new ARGB8 image; the caller frees it with FreeBaseImage.
 int Graphics_D3D11_ReadTargetPixels(int target, const RECT* rect, BASEIMAGE* image);
+// Copies a rectangle of a graph (the screen for a negative handle) to (x, y)
+// of a drawable or plain graph.
+int Graphics_D3D11_CopyDrawTargetRect(int source, const RECT* rect, int x, int y, int destination);
 
 // Binds constant buffers to consecutive pixel-shader slots; -1 past slot 14.
 int Graphics_D3D11_ConstantBuffer_SetPS(int first, int count, D3D11_CONSTANT_BUFFER* const* records);

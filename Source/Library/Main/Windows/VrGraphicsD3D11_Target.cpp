@@ -1,6 +1,6 @@
 // Draw targets: the screen's back buffer or a drawable graph's texture
 // bound as render target 0, the draw area as viewport, and the read-back
-// of a target's pixels.
+// of a target's pixels and the copy of a rectangle between targets.
 #include <cstring>
 
 #include "VrGraphicsD3D11_Images.h"
@@ -14,7 +14,33 @@ const D3D11_IMAGE_TEXTURE* FirstTexture(const GRAPH_HANDLE_RECORD* graph) {
   return static_cast<const D3D11_IMAGE_TEXTURE*>(graph->Source->Textures[0].BackEnd);
 }
 
+// The texture behind a target: the screen's for a negative handle.
+ID3D11Texture2D* TargetTexture(int target) {
+  if (target < 0) {
+    D3D11_OUTPUT_WINDOW& main = GD3D11.OutputWindows[GD3D11.MainOutputWindowIndex];
+    return GD3D11.SubBackBufferTexture ? GD3D11.SubBackBufferTexture : main.BackBuffer;
+  }
+  const D3D11_IMAGE_TEXTURE* texture = FirstTexture(GetGraphRecord(target, 0));
+  return texture ? texture->Texture : nullptr;
+}
+
 }  // namespace
+
+int Graphics_D3D11_CopyDrawTargetRect(int source, const RECT* rect, int x, int y, int destination) {
+  if (!GD3D11.Device || !rect) return -1;
+  const GRAPH_HANDLE_RECORD* from = source < 0 ? nullptr : GetGraphRecord(source, 0);
+  const GRAPH_HANDLE_RECORD* to = GetGraphRecord(destination, 0);
+  ID3D11Texture2D* sourceTexture = TargetTexture(source);
+  ID3D11Texture2D* destinationTexture = TargetTexture(destination);
+  if (!to || !sourceTexture || !destinationTexture) return -1;
+  Graphics_Dispatch_FlushVertices(0);
+  const int offsetX = from ? from->UseX : 0, offsetY = from ? from->UseY : 0;
+  const D3D11_BOX box{UINT(rect->left + offsetX), UINT(rect->top + offsetY), 0, UINT(rect->right + offsetX),
+                      UINT(rect->bottom + offsetY), 1};
+  D3D11Ctx_CopySubresourceRegion(destinationTexture, 0, UINT(x + to->UseX), UINT(y + to->UseY), 0, sourceTexture, 0,
+                                 &box);
+  return 0;
+}
 
 int Graphics_D3D11_SetRenderTarget(int, int, int, GRAPH_HANDLE_RECORD* graph, GRAPH_HANDLE_RECORD*) {
   if (!GD3D11.Device) return -1;
@@ -40,13 +66,7 @@ int Graphics_D3D11_SetDrawAreaRect(int left, int top, int right, int bottom) {
 int Graphics_D3D11_ReadTargetPixels(int target, const RECT* rect, BASEIMAGE* image) {
   if (!GD3D11.Device || !rect || !image) return -1;
   Graphics_Dispatch_FlushVertices(0);
-  ID3D11Texture2D* source = nullptr;
-  if (target < 0) {
-    D3D11_OUTPUT_WINDOW& main = GD3D11.OutputWindows[GD3D11.MainOutputWindowIndex];
-    source = GD3D11.SubBackBufferTexture ? GD3D11.SubBackBufferTexture : main.BackBuffer;
-  } else if (const D3D11_IMAGE_TEXTURE* texture = FirstTexture(GetGraphRecord(target, 0))) {
-    source = texture->Texture;
-  }
+  ID3D11Texture2D* source = TargetTexture(target);
   if (!source) return -1;
   BASEIMAGE mapped{};
   ID3D11Texture2D* staging = nullptr;
