@@ -150,3 +150,16 @@ TEST_F(D3D11ConstantsTest, DepthBitsPickTheDepthFormats) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(D3D11ConstantsTest, DispatchersReachTheSettersAndPassOnlyLightResults) {
+  EXPECT_EQ(0, Graphics_Dispatch_SetFogColor(0x102030));
+  EXPECT_FLOAT_EQ(0x20 / 255.0f, Word(CB_COMMON, 189));
+  EXPECT_EQ(-1, Graphics_Dispatch_SetLightEnable(7, 1));
+  EXPECT_EQ(0, Graphics_Dispatch_SetViewMatrix(nullptr));  // the setter's -1 is not passed on
+  EXPECT_EQ(0, Graphics_Dispatch_SetFogMode(3));
+  EXPECT_EQ(3, g_D3D11FixedFunction.FogMode);
+}
+
+}  // namespace

@@ -286,6 +286,17 @@ int Graphics_Dispatch_ResolveDrawTarget();
 int Graphics_Dispatch_SetRenderTarget(int target, int surface, int mip, GRAPH_HANDLE_RECORD* graph,
                                       GRAPH_HANDLE_RECORD* previous);
 int Graphics_Dispatch_AfterSetDrawTarget(int target);
+struct LIGHT_PARAM;
+struct MATERIAL_PARAM;
+struct MATRIX;
+int Graphics_Dispatch_SetLightEnable(int light, int flag);
+int Graphics_Dispatch_SetLightState(int light, const LIGHT_PARAM* param);
+int Graphics_Dispatch_SetLighting(int flag);
+int Graphics_Dispatch_SetMaterial(const MATERIAL_PARAM* material);
+int Graphics_Dispatch_SetTextureTransform(int enable, const MATRIX* matrix);
+int Graphics_Dispatch_SetViewMatrix(const MATRIX* matrix);
+int Graphics_Dispatch_SetWorldMatrix(const MATRIX* matrix);
+int Graphics_Dispatch_SetProjectionMatrix(const MATRIX* matrix);
 int Graphics_Dispatch_CopyDrawTargetRect(int source, const RECT* rect, int x, int y, int destination);
 int Graphics_Dispatch_PresentFrontScreen();
 int Graphics_Dispatch_SetDrawArea(int left, int top, int right, int bottom);

@@ -4,6 +4,7 @@
 
 #include "VrGraphicsD3D11.h"
 #include "VrGraphicsD3D11_Images.h"
+#include "VrGraphicsD3D11_Light.h"
 #include "VrGraphicsD3D9.h"
 #include "VrGraphics_ShellServices.h"
 #include "VrGraphics_Soft.h"
@@ -228,10 +229,57 @@ int Graphics_Dispatch_SetTextureAddressMode(int modeU, int modeV, int stage) {
   }
 }
 
-int Graphics_Dispatch_SetFogEnable(int) { return 0; }
-int Graphics_Dispatch_SetFogMode(int) { return 0; }
-int Graphics_Dispatch_SetFogColor(int) { return 0; }
-int Graphics_Dispatch_SetFogStartEnd(float, float) { return 0; }
+namespace {
+
+// The Direct3D 11 call, the Direct3D 9 stand-in, or `otherwise` without a
+// device.
+template <class Call>
+int OnDevice(Call call, int otherwise = 0) {
+  switch (Kind()) {
+    case GRAPHICS_DEVICE_D3D11: return call();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    default: return otherwise;
+  }
+}
+// The forwarding entries whose setter's result is not passed on.
+template <class Call>
+int Forward(Call call) {
+  OnDevice(call);
+  return 0;
+}
+
+}  // namespace
+
+int Graphics_Dispatch_SetFogEnable(int flag) {
+  return OnDevice([&] { return GD3D11.Device ? Graphics_D3D11_State_SetFogEnable(flag) : 0; });
+}
+int Graphics_Dispatch_SetFogMode(int mode) { return OnDevice([&] { return Graphics_D3D11_State_SetFogMode(mode); }); }
+int Graphics_Dispatch_SetFogColor(int color) { return Forward([&] { return Graphics_D3D11_State_SetFogColor(color); }); }
+int Graphics_Dispatch_SetFogStartEnd(float start, float end) {
+  return Forward([&] { return Graphics_D3D11_State_SetFogStartEnd(start, end); });
+}
+int Graphics_Dispatch_SetLightEnable(int light, int flag) {
+  return OnDevice([&] { return Graphics_D3D11_State_SetLightEnable(light, flag); });
+}
+int Graphics_Dispatch_SetLightState(int light, const LIGHT_PARAM* param) {
+  return OnDevice([&] { return Graphics_D3D11_State_SetLightState(light, param); });
+}
+int Graphics_Dispatch_SetLighting(int flag) { return Forward([&] { return Graphics_D3D11_State_SetLighting(flag); }); }
+int Graphics_Dispatch_SetMaterial(const MATERIAL_PARAM* material) {
+  return Forward([&] { return Graphics_D3D11_State_SetMaterial(material); });
+}
+int Graphics_Dispatch_SetTextureTransform(int enable, const MATRIX* matrix) {
+  return Forward([&] { return Graphics_D3D11_State_SetTextureTransform(enable, matrix); });
+}
+int Graphics_Dispatch_SetViewMatrix(const MATRIX* matrix) {
+  return Forward([&] { return Graphics_D3D11_State_SetViewMatrix(matrix); });
+}
+int Graphics_Dispatch_SetWorldMatrix(const MATRIX* matrix) {
+  return Forward([&] { return Graphics_D3D11_State_SetWorldMatrix(matrix); });
+}
+int Graphics_Dispatch_SetProjectionMatrix(const MATRIX* matrix) {
+  return Forward([&] { return Graphics_D3D11_State_SetProjectionMatrix(matrix); });
+}
 int Graphics_Dispatch_SetBlendGraph(GRAPH_HANDLE_RECORD*, int, int, int) { return 0; }
 int Graphics_Dispatch_UnbindStreams() { return 0; }
 
