@@ -1162,3 +1162,29 @@ TEST(VrGraphicsD3D11Handles, ReleaseWalksLiveShaderHandlesInSlotOrder) {
   const std::vector<int> expected{first, third};
   EXPECT_EQ(expected, g_ReleasedShaders);
 }
+
+// The default fixed-function state lands in the common constants: power 20,
+// linear fog from 0 to 1 gives end/(end-start) = 1 and -1/(end-start) = -1.
+TEST_F(VrGraphicsD3D11Test, InitialFixedFunctionStateFillsTheCommonConstants) {
+  int result = -1;
+  Start(&result);
+  ASSERT_EQ(0, result);
+  GD3D11.State.ForceRefresh = 1;
+  EXPECT_EQ(0, Graphics_D3D11_State_SetInitialFixedFunctionState());
+  GD3D11.State.ForceRefresh = 0;
+  const float* common = static_cast<const float*>(GD3D11.ConstantBuffers[0]->Data);
+  const float* base = static_cast<const float*>(GD3D11.ConstantBuffers[1]->Data);
+  EXPECT_EQ(1, g_D3D11FixedFunction.Lighting);
+  EXPECT_FLOAT_EQ(0.8f, common[168]);  // material diffuse
+  EXPECT_FLOAT_EQ(1.0f, common[171]);
+  EXPECT_FLOAT_EQ(0.8f, common[175]);  // material specular alpha
+  EXPECT_FLOAT_EQ(20.0f, common[180]);
+  EXPECT_FLOAT_EQ(1.0f, common[184]);
+  EXPECT_FLOAT_EQ(-1.0f, common[185]);
+  EXPECT_FLOAT_EQ(1.0f, common[186]);
+  EXPECT_FLOAT_EQ(1.0f, base[60]);  // diffuse and specular from the vertex, specular on
+  EXPECT_FLOAT_EQ(1.0f, base[61]);
+  EXPECT_FLOAT_EQ(1.0f, base[62]);
+  Graphics_D3D11_ReleaseSystem();
+  EXPECT_EQ(-1, Graphics_D3D11_State_SetInitialFixedFunctionState());
+}

@@ -588,6 +588,12 @@ int Graphics_D3D11_State_ApplyBaseState();
 void Graphics_D3D11_State_Commit();
 void Graphics_D3D11_State_RefreshAll();
 int Graphics_D3D11_State_SetInitialState();
+// The default texture transform (off), lighting (on, material diffuse and
+// specular 0.8, power 20, colours from the vertex, specular on), fog (off,
+// mode 0, colour 0, 0 to 1, density 1) and global ambient (0), sent through
+// their setters; the default-state routine calls it under its force flag.
+// 0, or -1 without a device.
+int Graphics_D3D11_State_SetInitialFixedFunctionState();
 // Forgets every cached binding (after the device was released).
 void Graphics_D3D11_State_ClearBindings();
 
