@@ -4,7 +4,10 @@
 #include <array>
 #include <ctime>
 
+#include "VrGraphics.h"
+#include "VrGraphics_ShellServices.h"
 #include "VrInputWin.h"
+#include "VrWindow.h"
 #include "engine/data/DataServices.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/EventInterpreter.h"
@@ -13,8 +16,12 @@
 #include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/GameFrameLoop.h"
+#include "engine/shell/DebugWindow.h"
+#include "engine/shell/GameIni.h"
 #include "engine/shell/InputPoll.h"
+#include "engine/shell/TestPlayReloads.h"
 #include "platform/kernel/Kernel.h"
+#include "platform/user/User.h"
 
 SystemValueTable SystemValueRecord;
 
@@ -127,13 +134,76 @@ void WriteScrollY(int32_t value) {
   CurrentMap.ScrollY = static_cast<int32_t>(static_cast<uint32_t>(y) * 4u);
 }
 
+// Window magnification in percent and window mode (2 full screen, 1 maximised,
+// 0 normal), read from and applied to the main window.
+double PreviousWindowScale = 1.0;
+
+int32_t ReadWindowMagnification() {
+  double x = 1.0, y = 1.0;
+  ViRer::GetWindowScaleRate(&x, &y);
+  return static_cast<int32_t>((x + 0.001) * 100.0);
+}
+
+int32_t ReadWindowMode() {
+  if (WindowModeFlag == 0) return 2;
+  return WindowMaximizedFlag != 0 ? 1 : 0;
+}
+
+// The largest magnification in percent whose window fits the desktop.
+int64_t LargestFittingPercent() {
+  int width = 0, height = 0;
+  ViRer::GetEffectiveScreenSize(&width, &height);
+  int64_t percent = INT32_MAX;
+  if (width > 0) percent = std::min<int64_t>(percent, int64_t{GetSystemMetrics(SM_CXSCREEN)} * 100 / width);
+  if (height > 0) percent = std::min<int64_t>(percent, int64_t{GetSystemMetrics(SM_CYSCREEN)} * 100 / height);
+  return percent;
+}
+
+void WriteWindowMagnification(int32_t value) {
+  if (WindowMaximizedFlag != 0) ShowWindow(ViRer::GetLibraryMainWindow(), SW_RESTORE);
+  const int64_t percent = std::min<int64_t>(std::max(value, 25), LargestFittingPercent());
+  ViRer::SetWindowScaleRate(percent / 100.0, percent / 100.0);
+}
+
+void WriteWindowMode(int32_t mode) {
+  if (mode < 0 || mode > 2) return;
+  const int32_t current = ReadWindowMode();
+  if (mode == current) return;
+  if (current == 0) {
+    double y = 1.0;
+    ViRer::GetWindowScaleRate(&PreviousWindowScale, &y);
+  }
+  const HWND window = ViRer::GetLibraryMainWindow();
+  if (mode == 2) {
+    WindowModeFlag = 0;
+    ViRer::ChangeWindowMode(0);
+  } else {
+    if (current == 2) {
+      WindowModeFlag = 1;
+      ViRer::ChangeWindowMode(1);
+      ReloadScreenResources();
+    }
+    if (mode == 1) {
+      ShowWindow(window, SW_MAXIMIZE);
+      WindowMaximizedFlag = 1;
+    } else {
+      if (WindowMaximizedFlag != 0) ShowWindow(window, SW_RESTORE);
+      WindowMaximizedFlag = 0;
+      ViRer::SetWindowScaleRate(PreviousWindowScale, PreviousWindowScale);
+    }
+  }
+  ViRer::SetDrawTarget(-2);
+  ViRer::SetMouseCursorVisible(-1);
+}
+
 int32_t ReadSpecial(int k) {
   const int32_t* values = SystemValueRecord.Values;
   const int scale = DisplayScale > 0 ? DisplayScale : 1;
   switch (k) {
     case 1: case 2: case 3: case 4: case 26: case 27: case 33: case 48: case 71: case 72: case 74: case 125:
-    case 137: case 138:
       return values[k];
+    case 137: return ReadWindowMagnification();
+    case 138: return ReadWindowMode();
     case 13: return values[13] != 0 ? 1 : 0;
     case 28: return ScreenState.FrameCounter;
     case 30: return std::min<int32_t>(1999, values[30]);
@@ -242,8 +312,8 @@ void WriteSpecial(int k, int32_t value) {
       values[125] = setting;
       return;
     }
-    case 137: values[137] = std::max(value, 25); return;
-    case 138: if (value >= 0 && value <= 2) values[138] = value; return;
+    case 137: WriteWindowMagnification(value); return;
+    case 138: WriteWindowMode(value); return;
     default: return;  // read-outs: writes are ignored
   }
 }

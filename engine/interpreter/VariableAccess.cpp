@@ -311,7 +311,10 @@ void SetStringVariableById(VariableStore& store, int32_t id, Database* override,
     return;
   } else if (InRange(id, 9100000, 9190000) && id % 10 == 9) {
     int32_t missing = 0;
-    if (Game_Character* target = PropertyTarget(id, missing)) target->SetGraphicName(text);
+    if (Game_Character* target = PropertyTarget(id, missing)) {
+      target->SetGraphicName(text);
+      CharacterGraphicsChanged = 1;
+    }
     return;
   } else if (InRange(id, 9100000, 9190000)) {
     return;  // the number properties take no text

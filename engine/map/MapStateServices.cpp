@@ -8,6 +8,7 @@
 #define MAP_LEAST_FORM __attribute__((weak))
 
 MapState CurrentMap;
+int32_t CharacterGraphicsChanged = 0;
 Game_Player Player;
 
 MAP_LEAST_FORM void MapState::UpdateScroll() { FrameStepCounter = 0; }

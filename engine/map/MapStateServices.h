@@ -73,6 +73,10 @@ struct MapRenderer {
   int32_t Generation = 0;
 };
 
+// Set when a character's graphic file changes; the map renderer reloads the
+// character sprites on its next frame and clears it.
+extern int32_t CharacterGraphicsChanged;
+
 struct ScrollLayerState {
   int32_t X = -1, Y = -1;
   int32_t SpeedX = 0, SpeedY = 0;

@@ -9,6 +9,11 @@
 #include "engine/map/MapStateServices.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/Random.h"
+#include "engine/shell/DebugWindow.h"
+#include "engine/shell/GameIni.h"
+#include "VrGraphics.h"
+#include "VrWindow.h"
+#include "platform/user/User.h"
 
 // Old saves' texts are marked, so the test sees which ones were upgraded.
 std::string UpgradeEncodedTextCodes(const std::string& text) { return "up:" + text; }
@@ -303,8 +308,10 @@ TEST_F(CharacterPropertyTest, PartyByteSettingsAreKeptAsSystemValues) {
 }
 
 TEST_F(CharacterPropertyTest, FollowerGraphicByStringAndNumberWriteIgnored) {
+  CharacterGraphicsChanged = 0;
   SetStringVariableById(Variables, 9180019, nullptr, "c.png");
   EXPECT_EQ(Player.Followers[0].GraphicName, "c.png");
+  EXPECT_EQ(CharacterGraphicsChanged, 1);  // the map renderer reloads the sprites
   SetVariableById(Variables, 9180019, 4);
   EXPECT_EQ(GetVariableById(Variables, 9180019), 0);
 }
@@ -312,6 +319,30 @@ TEST_F(CharacterPropertyTest, FollowerGraphicByStringAndNumberWriteIgnored) {
 }  // namespace
 
 namespace {
+
+TEST_F(VariableStoreTest, WindowMagnificationIsClampedToTwentyFiveAndToTheDesktop) {
+  int width = 0, height = 0;
+  ViRer::GetEffectiveScreenSize(&width, &height);
+  ASSERT_GT(width, 0);
+  const int fits = std::min(GetSystemMetrics(SM_CXSCREEN) * 100 / width, GetSystemMetrics(SM_CYSCREEN) * 100 / height);
+  ASSERT_GE(fits, 100);
+  for (auto [written, read] : {std::pair{100, 100}, {10, 25}, {150, std::min(150, fits)}, {100000, fits}}) {
+    SetVariableById(Variables, 9000137, written);
+    EXPECT_EQ(GetVariableById(Variables, 9000137), read) << written;
+  }
+  SetVariableById(Variables, 9000137, 100);
+}
+
+TEST_F(VariableStoreTest, WindowModeReadsFullScreenFromTheSettingAndIgnoresOtherValues) {
+  WindowModeFlag = 1;
+  WindowMaximizedFlag = 0;
+  EXPECT_EQ(GetVariableById(Variables, 9000138), 0);
+  SetVariableById(Variables, 9000138, 7);
+  EXPECT_EQ(GetVariableById(Variables, 9000138), 0);
+  WindowModeFlag = 0;
+  EXPECT_EQ(GetVariableById(Variables, 9000138), 2);
+  WindowModeFlag = 1;
+}
 
 TEST_F(VariableStoreTest, SoundSettingsReachThePlayingSoundsThroughTheMasterVolumes) {
   g_Volumes.clear();

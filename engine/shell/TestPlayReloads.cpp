@@ -1,0 +1,5 @@
+// Least form until the test-play reloads exist: nothing holds screen
+// resources of its own yet, so there is nothing to rebuild.
+#include "engine/shell/TestPlayReloads.h"
+
+void ReloadScreenResources() {}
