@@ -10,7 +10,10 @@
 #include "VrHandle.h"
 #include "VrGraphicsD3D11.h"
 #include "VrGraphicsD3D11_Images.h"
+#include "VrFont.h"
 #include "VrGraphics_ShellServices.h"
+#include "VrGraphics_Soft.h"
+#include "VrMask.h"
 #include "VrWindow.h"
 #include "VrWindow_Hooks.h"
 
@@ -419,6 +422,37 @@ TEST_F(VrGraphicsDeviceTest, WhiteGraphIsMadeOnceAndAgainAfterDeletion) {
   DeleteAllGraphHandles(0);
   EXPECT_FALSE(IsValidGraphHandle(white));
   EXPECT_TRUE(IsValidGraphHandle(GetWhiteTextureGraph()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VrGraphicsDeviceTest, FontAndMaskModulesLiveWithTheGraphicsModule) {
+  EXPECT_EQ(1, IsFontSystemStarted());
+  EXPECT_EQ(1, IsMaskSystemStarted());
+  EXPECT_EQ(-1, InitializeMaskSystem());
+  EXPECT_EQ(0, InitializeGraphicsSystem());  // a second start changes nothing
+  TerminateGraphicsSystem();
+  EXPECT_EQ(0, IsFontSystemStarted());
+  EXPECT_EQ(0, IsMaskSystemStarted());
+  EXPECT_EQ(-1, TerminateFontSystem());
+}
+
+TEST(VrGraphicsSoftware, ScreenImagesFollowTheScreen) {
+  Graphics_ResetSettings();
+  SetScreenSizeValues(40, 30);
+  g_GraphicsScreen.ColorBits = 32;
+  g_GraphicsScreen.BackgroundColor[2] = 200;
+  ASSERT_EQ(0, CreateSoftwareScreenImages());
+  EXPECT_EQ((std::vector<int>{40, 30}), (std::vector<int>{g_SoftwareScreen.Screen.width, g_SoftwareScreen.Screen.height}));
+  int r, g, b, a;
+  GetBaseImagePixel(&g_SoftwareScreen.Screen, 39, 29, &r, &g, &b, &a);
+  EXPECT_EQ((std::vector<int>{0, 0, 200}), (std::vector<int>{r, g, b}));
+  EXPECT_GT(g_SoftwareScreen.Work[1].format.alphaWidth, 0);
+  ReleaseSoftwareScreenImages();
+  EXPECT_EQ(nullptr, g_SoftwareScreen.Screen.pixels);
+  Graphics_ResetSettings();
 }
 
 }  // namespace

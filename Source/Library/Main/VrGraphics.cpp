@@ -3,7 +3,11 @@
 #include "VrGraphics.h"
 
 #include "VrGraphicsD3D11.h"
+#include "VrFont.h"
 #include "VrGraphics_ShellServices.h"
+#include "VrGraphics_Soft.h"
+#include "VrMask.h"
+#include "VrMemImg.h"
 #include "VrWindow.h"
 #include "VrWindow_Hooks.h"
 #include "platform/kernel/Kernel.h"
@@ -85,7 +89,10 @@ int InitializeGraphicsSystem() {
   if (g_GraphicsSystem.Started) return 0;
   if (g_GraphicsScreen.Width == 0 || g_GraphicsScreen.Height == 0)
     SetScreenSizeValues(DEFAULT_SCREEN_WIDTH, DEFAULT_SCREEN_HEIGHT);
-  if (g_GraphicsScreen.ColorBits == 0) g_GraphicsScreen.ColorBits = 16;
+  if (g_GraphicsScreen.ColorBits == 0) {
+    g_GraphicsScreen.ColorBits = 16;
+    MemImg_SetDefaultColorType(0);
+  }
   UnregisterGraphHandleType();  // left over when the record was reset without an end
   if (RegisterGraphHandleType() != 0) return -1;
   if (Graphics_Dispatch_InitializeFirstStage() != 0) {
@@ -95,7 +102,10 @@ int InitializeGraphicsSystem() {
   }
   g_GraphicsSystem.Started = 1;
   if (g_GraphicsSystem.HardwareActive) Graphics_Dispatch_InitializeDeviceStates();
+  else CreateSoftwareScreenImages();
   ResetDrawStateDefaults();
+  InitializeFontSystem();
+  InitializeMaskSystem();
   if (Graphics_Dispatch_InitializeSecondStage() != 0) {
     TerminateGraphicsSystem();
     return -1;
@@ -110,15 +120,18 @@ int InitializeGraphicsSystem() {
 int TerminateGraphicsSystem() {
   g_WindowServiceHooks.SetD3D11FullscreenState = nullptr;
   g_WindowServiceHooks.CheckDeviceLost = nullptr;
+  TerminateFontSystem();
   if (!g_GraphicsSystem.Started) {
     Graphics_Dispatch_Terminate();
     return 0;
   }
   g_GraphicsSystem.Terminating = 1;
+  TerminateMaskSystem();
   FreeAllHandlesOfType(GRAPH_HANDLE_TYPE, [](HandleHeader* header) {
     return reinterpret_cast<GRAPH_HANDLE_RECORD*>(header)->KeepOnDeleteAll;
   });
   Graphics_Dispatch_UnbindStreams();
+  ReleaseSoftwareScreenImages();
   Graphics_Dispatch_Terminate();
   UnregisterGraphHandleType();
   g_GraphicsSystem.Terminating = 0;
