@@ -7,6 +7,7 @@
 
 #include "tests/fixtures/LogCapture.h"
 #include "VrGraphics.h"
+#include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "VrGraphicsD3D11_Images.h"
 #include "VrGraphicsD3D11_Light.h"
 #include "VrWindow.h"
@@ -16,20 +17,8 @@ using namespace ViRer;
 
 namespace {
 
-class D3D11ConstantsTest : public ::testing::Test {
+class D3D11ConstantsTest : public GraphicsDeviceTest {
  protected:
-  void SetUp() override {
-    Graphics_ResetSettings();
-    g_WindowServiceHooks = WindowServiceHooks{};
-    ChangeWindowMode(1);
-    SetWindowScaleRate(1.0, 1.0);
-    ASSERT_EQ(0, Window_CreateMainWindow());
-    ASSERT_EQ(0, InitializeGraphicsSystem());
-  }
-  void TearDown() override {
-    TerminateGraphicsSystem();
-    Window_DestroyMainWindow();
-  }
   static float Word(int buffer, int word) { return D3D11_ReadConstantWord<float>(buffer, word); }
   static LIGHT_PARAM Light(int type, float theta, float phi) {
     LIGHT_PARAM p{};

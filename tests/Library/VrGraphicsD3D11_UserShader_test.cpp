@@ -6,6 +6,7 @@
 
 #include "tests/fixtures/LogCapture.h"
 #include "VrGraphics.h"
+#include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "VrGraphicsD3D11_Light.h"
 #include "VrGraphicsD3D11_UserShader.h"
 #include "VrMemory.h"
@@ -28,21 +29,7 @@ TEST(D3D11FullBright, RaisesTheBrightnessKeepingTheHue) {
   }
 }
 
-class D3D11UserShaderTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Graphics_ResetSettings();
-    g_WindowServiceHooks = WindowServiceHooks{};
-    ChangeWindowMode(1);
-    SetWindowScaleRate(1.0, 1.0);
-    ASSERT_EQ(0, Window_CreateMainWindow());
-    ASSERT_EQ(0, InitializeGraphicsSystem());
-  }
-  void TearDown() override {
-    TerminateGraphicsSystem();
-    Window_DestroyMainWindow();
-  }
-};
+using D3D11UserShaderTest = GraphicsDeviceTest;
 
 TEST_F(D3D11UserShaderTest, ShadowMapFormatsFollowDepthAndPrecision) {
   const int cases[][4] = {{16, 1, 43, 0}, {16, 0, 42, 0}, {32, 0, 44, 2}, {24, 1, 44, 2}};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VrGraphics.h"
+#include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "VrHandle.h"
 #include "VrGraphicsD3D11.h"
 #include "VrGraphicsD3D11_Images.h"
@@ -139,21 +140,7 @@ TEST(VrGraphicsTarget, ClipOrdersThenClamps) {
   }
 }
 
-class VrGraphicsDeviceTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Graphics_ResetSettings();
-    g_WindowServiceHooks = WindowServiceHooks{};
-    ChangeWindowMode(1);
-    SetWindowScaleRate(1.0, 1.0);
-    ASSERT_EQ(0, Window_CreateMainWindow());
-    ASSERT_EQ(0, InitializeGraphicsSystem());
-  }
-  void TearDown() override {
-    TerminateGraphicsSystem();
-    Window_DestroyMainWindow();
-  }
-};
+using VrGraphicsDeviceTest = GraphicsDeviceTest;
 
 TEST_F(VrGraphicsDeviceTest, SettersThatChangeNothingNeitherFlushNorMark) {
   SetDrawBlending(1, 300);
