@@ -443,3 +443,23 @@ TEST(VrGraphicsSoftware, ScreenImagesFollowTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A block-compressed image is decoded on its way into the graph.
+TEST_F(VrGraphicsDeviceTest, CompressedImageReachesTheGraphDecoded) {
+  // One DXT1 block: colour 0 white, colour 1 black, row 0 indices 0, 1, 2, 3.
+  BYTE block[8] = {0xFF, 0xFF, 0x00, 0x00, 0xE4, 0, 0, 0};
+  BASEIMAGE image{};
+  image.format.kind = 1;
+  image.width = image.height = 4;
+  image.pixels = block;
+  const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
+  ASSERT_NE(-1, graph);
+  const std::vector<int> pixels = TexturePixels(GetGraphRecord(graph, 0)->Source->Textures[0]);
+  ASSERT_EQ(16u, pixels.size());
+  EXPECT_EQ((std::vector<int>{0xFFFFFF, 0x000000, 0xAAAAAA, 0x555555}), std::vector<int>(pixels.begin(), pixels.begin() + 4));
+  EXPECT_EQ(0xFFFFFF, pixels[4]);
+}
+
+}  // namespace

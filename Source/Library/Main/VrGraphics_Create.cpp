@@ -328,14 +328,28 @@ int MakeGraphFromBaseImage(const BASEIMAGE* image, const BASEIMAGE* alphaImage, 
   return handle;
 }
 
-int BltBaseImageToGraphImage(const RECT* sourceRect, int x, int y, int handle, const BASEIMAGE* image,
-                             const BASEIMAGE* alphaImage, int, int, int mode, void* job) {
-  if (!g_GraphicsSystem.Started || !image || !sourceRect) return -1;
+namespace {
+
+// A plain-pixel image: a block-compressed one is decoded into new pixels
+// (freed by the caller through `decoded`), any other is used as it is.
+bool PlainImage(const BASEIMAGE* image, BASEIMAGE* plain, BYTE** decoded) {
+  *decoded = nullptr;
+  if (!image) return true;
+  *plain = *image;
+  if (image->format.kind == 0) return true;
+  if (DecodeCompressedBaseImage(plain, 0) != 0) {
+    WriteLogUTF16LE(u"標準イメージ用のメモリ確保に失敗しました\n");
+    return false;
+  }
+  *decoded = plain->pixels;
+  return true;
+}
+
+int TransferPlainImage(const RECT* sourceRect, int x, int y, int handle, const BASEIMAGE* image,
+                       const BASEIMAGE* alphaImage, int mode, void* job) {
   GRAPH_HANDLE_RECORD* graph = GetGraphRecord(handle, job != nullptr);
   if (!graph || !graph->Source) return -1;
   GRAPH_IMAGE_SOURCE* source = graph->Source;
-  if ((source->Format.CubeMap != 0) != (image->cubeFaceCount == 6)) return -1;
-  if (image->format.kind != 0) return -1;
   RECT rect = *sourceRect;
   const RECT bounds{0, 0, image->width, image->height};
   ClipRectToRect(&rect, &bounds);
@@ -351,6 +365,24 @@ int BltBaseImageToGraphImage(const RECT* sourceRect, int x, int y, int handle, c
   return ConvertImagePixels(memory.pixels, memory.pitch, &memory.format, image->pixels, image->pitch, &image->format,
                             alphaImage ? alphaImage->pixels : nullptr, alphaImage ? alphaImage->pitch : 0,
                             alphaImage ? &alphaImage->format : nullptr, x, y, &rect, 0, 0, 0, 0, 0);
+}
+
+}  // namespace
+
+int BltBaseImageToGraphImage(const RECT* sourceRect, int x, int y, int handle, const BASEIMAGE* image,
+                             const BASEIMAGE* alphaImage, int, int, int mode, void* job) {
+  if (!g_GraphicsSystem.Started || !image || !sourceRect) return -1;
+  const GRAPH_HANDLE_RECORD* graph = GetGraphRecord(handle, job != nullptr);
+  if (!graph || !graph->Source) return -1;
+  if ((graph->Source->Format.CubeMap != 0) != (image->cubeFaceCount == 6)) return -1;
+  BASEIMAGE plain{}, plainAlpha{};
+  BYTE* decoded[2] = {};
+  int result = -1;
+  if (PlainImage(image, &plain, &decoded[0]) && PlainImage(alphaImage, &plainAlpha, &decoded[1]))
+    result = TransferPlainImage(sourceRect, x, y, handle, &plain, alphaImage ? &plainAlpha : nullptr, mode, job);
+  for (BYTE* pixels : decoded)
+    if (pixels) FreeTrackedMemory(pixels);
+  return result;
 }
 
 int IsGraphRenderTarget(int handle) {

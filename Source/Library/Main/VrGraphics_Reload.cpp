@@ -17,6 +17,12 @@ BASEIMAGE* CopyImage(const BASEIMAGE* image) {
   if (!image) return nullptr;
   auto* copy = static_cast<BASEIMAGE*>(AllocTrackedMemoryZero(sizeof(BASEIMAGE), kSourceFile, __LINE__));
   if (!copy) return nullptr;
+  if (image->format.kind != 0) {  // kept decoded: new pixels of its own
+    *copy = *image;
+    if (DecodeCompressedBaseImage(copy, 0) == 0) return copy;
+    FreeTrackedMemory(copy);
+    return nullptr;
+  }
   if (MakeBaseImageOfColorFormat(image->width, image->height, &image->format, copy) != 0 ||
       BlitWholeBaseImage(0, 0, const_cast<BASEIMAGE*>(image), copy) != 0) {
     FreeBaseImage(copy);
