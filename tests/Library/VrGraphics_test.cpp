@@ -463,3 +463,24 @@ TEST_F(VrGraphicsDeviceTest, CompressedImageReachesTheGraphDecoded) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a device the change makes the module again in the new mode.
+TEST(VrGraphicsSoftware, ModeChangeRemakesTheModule) {
+  Graphics_ResetSettings();
+  ASSERT_EQ(0, SelectDirect3DVersion(0));
+  ChangeWindowMode(1);
+  ASSERT_EQ(0, Window_CreateMainWindow());
+  ASSERT_EQ(0, InitializeGraphicsSystem());
+  EXPECT_EQ(GRAPHICS_DEVICE_NONE, g_GraphicsSystem.DeviceKind);
+  EXPECT_EQ(0, SetScreenModeParams(320, 240, 32, 0));
+  EXPECT_EQ(1, g_GraphicsSystem.Started);
+  EXPECT_EQ((std::vector<int>{320, 240}), (std::vector<int>{g_SoftwareScreen.Screen.width, g_SoftwareScreen.Screen.height}));
+  EXPECT_EQ(640, g_GraphicsSystem.PreviousScreenWidth);
+  TerminateGraphicsSystem();
+  Window_DestroyMainWindow();
+  Graphics_ResetSettings();
+}
+
+}  // namespace

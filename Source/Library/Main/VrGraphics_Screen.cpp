@@ -255,9 +255,13 @@ int ChangeGraphicsScreenMode(int width, int height, int colorBits, int force, in
       DecLogTabCount();
       WriteLogUTF16LE(u"画面モード変更処理は正常に終了しました\n");
     } else {
+      const int target = g_DrawState.Targets[0].Target;
       result = RecreateInMode(width, height, colorBits, refreshRate);
       DecLogTabCount();
-      if (result == 0) WriteLogUTF16LE(u"画面モード変更処理は正常に終了しました\n");
+      if (result == 0) {
+        WriteLogUTF16LE(u"画面モード変更処理は正常に終了しました\n");
+        if (SetDrawTarget(target) != 0) SetDrawTarget(DRAW_TARGET_BACK);
+      }
     }
   }
   g_GraphicsSystem.InModeChange = 0;
