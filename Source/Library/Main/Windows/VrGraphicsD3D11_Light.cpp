@@ -33,6 +33,13 @@ void WriteColumnsAsRows(int buffer, int word, const MATRIX& m, int columns) {
     for (int row = 0; row < 4; ++row) D3D11_WriteConstantWord(buffer, word + column * 4 + row, m.m[row][column]);
 }
 
+// The matrix setters of the vertex base buffer: nothing compared, sent as is.
+int SetMatrixWords(const MATRIX* matrix, int word, int columns) {
+  if (!GD3D11.Device || !matrix) return -1;
+  WriteColumnsAsRows(CB_VERTEX_BASE, word, *matrix, columns);
+  return 0;
+}
+
 MATRIX Identity() {
   MATRIX m{};
   for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
@@ -230,23 +237,9 @@ int Graphics_D3D11_State_SetViewMatrix(const MATRIX* matrix) {
   return 0;
 }
 
-int Graphics_D3D11_State_SetWorldMatrix(const MATRIX* matrix) {
-  if (!GD3D11.Device || !matrix) return -1;
-  WriteColumnsAsRows(CB_VERTEX_BASE, 44, *matrix, 3);
-  return 0;
-}
-
-int Graphics_D3D11_State_SetAntiViewportMatrix(const MATRIX* matrix) {
-  if (!GD3D11.Device || !matrix) return -1;
-  WriteColumnsAsRows(CB_VERTEX_BASE, 0, *matrix, 4);
-  return 0;
-}
-
-int Graphics_D3D11_State_SetProjectionMatrix(const MATRIX* matrix) {
-  if (!GD3D11.Device || !matrix) return -1;
-  WriteColumnsAsRows(CB_VERTEX_BASE, 16, *matrix, 4);
-  return 0;
-}
+int Graphics_D3D11_State_SetWorldMatrix(const MATRIX* matrix) { return SetMatrixWords(matrix, 44, 3); }
+int Graphics_D3D11_State_SetAntiViewportMatrix(const MATRIX* matrix) { return SetMatrixWords(matrix, 0, 4); }
+int Graphics_D3D11_State_SetProjectionMatrix(const MATRIX* matrix) { return SetMatrixWords(matrix, 16, 4); }
 
 void Graphics_D3D11_State_ClearLighting() {
   D3D11_FIXED_FUNCTION_STATE& f = F();
