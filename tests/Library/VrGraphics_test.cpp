@@ -325,7 +325,8 @@ TEST(VrGraphicsScreen, ScreenModeParamsBeforeStartOnlyStore) {
   ASSERT_EQ(0, SetScreenModeParams(800, 600, 0, 0));
   EXPECT_EQ((std::vector<int>{800, 600, 16}),
             (std::vector<int>{g_GraphicsScreen.Width, g_GraphicsScreen.Height, g_GraphicsScreen.ColorBits}));
-  g_GraphicsScreen.Emulation320x240 = 1;
+  ASSERT_EQ(0, SetQuarterScreenEmulation(1));
+  EXPECT_EQ(320, g_GraphicsScreen.Width);
   ASSERT_EQ(0, SetScreenModeParams(1024, 768, 32, 0));
   EXPECT_EQ((std::vector<int>{320, 240}), (std::vector<int>{g_GraphicsScreen.Width, g_GraphicsScreen.Height}));
   Graphics_ResetSettings();
@@ -339,6 +340,7 @@ TEST_F(VrGraphicsDeviceTest, ModeChangeAfterStartResizesAndRestores) {
   const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
   ASSERT_NE(-1, graph);
   const std::vector<int> before = TexturePixels(GetGraphRecord(graph, 0)->Source->Textures[0]);
+  EXPECT_EQ(-1, SetQuarterScreenEmulation(1));
   ASSERT_EQ(0, SetScreenModeParams(320, 240, 32, 0));
   EXPECT_EQ((std::vector<int>{320, 240}), (std::vector<int>{g_GraphicsScreen.Width, g_GraphicsScreen.Height}));
   EXPECT_EQ(320, g_DrawState.DrawArea.right);

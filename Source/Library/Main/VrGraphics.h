@@ -388,6 +388,10 @@ int RunGraphRestoreHandler();
 // Changes the screen size, colour bits and refresh rate (-1 keeps one);
 // without a force flag an unchanged mode does nothing.
 int ChangeGraphicsScreenMode(int width, int height, int colorBits, int force, int refreshRate, int forceRefresh);
+// Before start only: the 320 x 240 screen shown scaled (mode 1).
+int SetQuarterScreenEmulation(int flag);
+// 0 desktop, 1 desktop when large enough, 2 native multiple, 3 scaled.
+int SelectFullScreenResolutionMode(int mode);
 
 // ---- restore: the kept source images of graphs
 // Keeps copies of the images a graph was made from, for ReloadAllGraphs.

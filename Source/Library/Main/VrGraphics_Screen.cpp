@@ -148,6 +148,24 @@ int SetScreenModeParams(int width, int height, int colorDepth, int refreshRate) 
   return now.Width == 640 && now.Height == 480 && now.ColorBits == 16 ? -2 : -1;
 }
 
+int SetQuarterScreenEmulation(int flag) {
+  if (g_GraphicsSystem.Started) return -1;
+  g_GraphicsScreen.Emulation320x240 = flag;
+  if (flag) {
+    SetScreenSizeValues(320, 240);
+    SetFullScreenScaling(1, 0);
+  }
+  return 0;
+}
+
+int SelectFullScreenResolutionMode(int mode) {
+  GRAPHICS_SCREEN_SETTINGS& screen = g_GraphicsScreen;
+  if (screen.RequestedFullScreenResolutionMode == mode && screen.FullScreenResolutionMode == mode) return 0;
+  screen.RequestedFullScreenResolutionMode = screen.FullScreenResolutionMode = mode;
+  if (g_GraphicsSystem.Started && !IsWindowModeActive()) ChangeGraphicsScreenMode(-1, -1, -1, 1, -1, 0);
+  return 0;
+}
+
 int SetFullScreenScaling(int mode, int) {
   g_GraphicsScreen.ScalingFilter = mode;
   return 0;
