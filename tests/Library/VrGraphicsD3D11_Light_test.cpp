@@ -93,6 +93,9 @@ TEST_F(D3D11ConstantsTest, UnchangedSettersNeitherFlushNorMark) {
             (std::vector<float>{Word(0, 188), Word(0, 189), Word(0, 190), Word(0, 191)}));
   Graphics_D3D11_State_SetFogStartEnd(10, 110);
   EXPECT_FLOAT_EQ(0.5f, Word(0, 184) + 60 * Word(0, 185));  // the linear factor at depth 60
+  Graphics_D3D11_State_SetSpecularEnable(0);
+  Graphics_D3D11_State_SetLightEnable(4, 0);
+  Graphics_D3D11_State_SetTextureTransform(0, nullptr);
   Graphics_D3D11_State_Commit();
   GD3D11.State.PrepareNeeded = 0;
   int flushes = g_GraphicsSystem.FlushRequestCount;

@@ -186,7 +186,12 @@ int Graphics_Dispatch_CopyDrawTargetRect(int source, const RECT* rect, int x, in
   }
 }
 
-int Graphics_Dispatch_AfterSetDrawTarget(int) { return 0; }
+int Graphics_Dispatch_AfterSetDrawTarget(int target) {
+  switch (Kind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_AfterSetDrawScreen(target);
+    default: return 0;
+  }
+}
 
 int Graphics_Dispatch_PresentFrontScreen() { return 0; }
 

@@ -2,6 +2,7 @@
 // factory, the adapter choice, the device, and the live-object dump.
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11.h"
+#include "VrGraphicsD3D11_UserShader.h"
 #include "VrLog.h"
 #include "VrMemory.h"
 #include "VrWindow.h"
@@ -293,6 +294,7 @@ int Graphics_D3D11_SetupSystem() {
   bool ok = D3D11_LoadLibrary() == 0 && DXGI_LoadLibrary(1) == 0 && Graphics_D3D11_SetupDeviceFormats() == 0 &&
             Graphics_D3D11_BatchBuffer_Create() == 0 && Graphics_D3D11_ShaderObjects_Create() == 0 &&
             Graphics_D3D11_ConstantBuffer_SetupAll() == 0 && Graphics_D3D11_InputLayout_Base_Create() == 0;
+  if (ok) Graphics_D3D11_CreateFullBrightVolumeTexture();  // its result is ignored
   ok = ok && Graphics_D3D11_TransferStates_Create() == 0 && Graphics_D3D11_CreateDepthBuffer() == 0;
   if (ok && !IsWindowModeActive() && GetFullScreenResolutionMode() != 0) ok = Graphics_D3D11_SubBackBuffer_Setup() == 0;
   if (!ok) {
@@ -341,6 +343,7 @@ int Graphics_D3D11_TerminateDevice() {
   }
   Graphics_D3D11_ReleaseDepthBuffer();
   Graphics_D3D11_SubBackBuffer_Release();
+  Graphics_D3D11_ReleaseFullBrightVolumeTexture();
   for (int i = 0; i < 256; ++i) Graphics_D3D11_OutputWindow_Remove(nullptr, i);
   D3D11_ReleaseDevice();
   DXGI_ReleaseFactory();

@@ -485,6 +485,7 @@ int Graphics_D3D11_State_SetInitialState() {
   }
   Graphics_D3D11_State_SetBlendMode(0, 0, 0, 0, 0, 0, 0, 0, 0);
   Graphics_D3D11_State_SetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+  Graphics_D3D11_State_SetInitialFixedFunctionState();
   cache.ForceRefresh = 0;
   Graphics_D3D11_State_RefreshAll();
   return 0;
