@@ -1,3 +1,105 @@
 #include "engine/data/GraphicList.h"
 
-void DeleteGraphicList(std::vector<int32_t>& list) { list.clear(); }
+#include "VrBaseImage.h"
+#include "VrGraphics.h"
+#include "VrHandle.h"
+#include "engine/catalogue/MessageCatalogue.h"
+#include "engine/data/DataServices.h"
+#include "engine/data/ErrorReportHook.h"
+#include "engine/data/TextUtil.h"
+#include "engine/shell/EngineGlobals.h"
+
+LoadedGraphicEntries LoadedGraphics;
+
+namespace {
+
+// More cells than this make no sense for one image and are refused.
+constexpr int64_t kCellLimit = 65536;
+
+struct CellGrid {
+  int32_t Columns = 0, Rows = 0, Width = 0, Height = 0;
+};
+
+// The cells of an image: of a by b pixels (bySize) or a columns by b rows;
+// false when there are none or too many.
+bool MakeCellGrid(int32_t width, int32_t height, int32_t a, int32_t b, bool bySize, CellGrid& grid) {
+  if (a <= 0 || b <= 0) return false;
+  grid = bySize ? CellGrid{width / a, height / b, a, b} : CellGrid{a, b, width / a, height / b};
+  if (grid.Columns <= 0 || grid.Rows <= 0 || grid.Width <= 0 || grid.Height <= 0) return false;
+  return static_cast<int64_t>(grid.Columns) * grid.Rows <= kCellLimit;
+}
+
+// The graph of the image file through the file layer, or -1.
+int32_t LoadWholeGraph(const std::string& path, int32_t& width, int32_t& height) {
+  ViRer::BASEIMAGE image{};
+  if (ViRer::LoadImageAsBaseImageOrDIB(Utf8ToWide(path), nullptr, 0, 0, 0, 0, 0, &image, nullptr, nullptr) != 0)
+    return -1;
+  const int graph = ViRer::MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
+  width = image.width;
+  height = image.height;
+  ViRer::FreeBaseImage(&image);
+  return graph;
+}
+
+void FreeGraphs(const std::vector<int32_t>& handles) {
+  for (int32_t handle : handles) ViRer::FreeHandle(handle);
+}
+
+// The whole graph followed by its cells row by row (none without cells);
+// empty when any fails (the graphs made so far are deleted).
+std::vector<int32_t> LoadCutGraph(const std::string& path, int32_t a, int32_t b, bool bySize, bool cells) {
+  int32_t width = 0, height = 0;
+  const int32_t whole = LoadWholeGraph(path, width, height);
+  if (whole == -1) return {};
+  std::vector<int32_t> handles{whole};
+  if (!cells) return handles;
+  CellGrid grid;
+  if (!MakeCellGrid(width, height, a, b, bySize, grid)) {
+    FreeGraphs(handles);
+    return {};
+  }
+  for (int32_t row = 0; row < grid.Rows; ++row) {
+    for (int32_t column = 0; column < grid.Columns; ++column) {
+      const int cell = ViRer::CreateDerivedGraph(0, column * grid.Width, 0.0f, row * grid.Height, 0.0f, grid.Width,
+                                                 0.0f, grid.Height, 0.0f, whole, nullptr);
+      if (cell == -1) {
+        FreeGraphs(handles);
+        return {};
+      }
+      handles.push_back(cell);
+    }
+  }
+  return handles;
+}
+
+}  // namespace
+
+void DeleteGraphicList(std::vector<int32_t>& list) {
+  FreeGraphs(list);
+  list.clear();
+  if (&list == &LoadedGraphicList) LoadedGraphics = LoadedGraphicEntries{};
+}
+
+bool LoadGraphicFile(const std::string& fileName, int32_t a, int32_t b, int32_t bySize) {
+  if (LoadedGraphics.NameIndex.count(fileName) != 0) return true;
+  std::vector<int32_t> handles = LoadCutGraph(fileName, a, b, bySize == 1, true);
+  if (handles.empty()) return false;
+  LoadedGraphicList.insert(LoadedGraphicList.end(), handles.begin(), handles.end());
+  LoadedGraphics.NameIndex[fileName] = static_cast<int32_t>(LoadedGraphics.Entries.size());
+  LoadedGraphics.Entries.push_back(std::move(handles));
+  return true;
+}
+
+int32_t LoadSystemGraphic(const std::string& fileName, int32_t across, int32_t down,
+                          std::vector<int32_t>* parts, bool quiet) {
+  std::vector<int32_t> handles = LoadCutGraph(DataFolder + fileName, across, down, false, parts != nullptr);
+  if (handles.empty()) {
+    if (!quiet)
+      ShowDataMessageBox(FormatText(GetMessageTextUtf8(u"【ERROR】 ファイル[ %s ]が正常に読み込めませんでした。"),
+                                    fileName.c_str()),
+                         "");
+    return -1;
+  }
+  if (parts != nullptr) *parts = handles;
+  return handles.front();
+}

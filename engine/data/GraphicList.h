@@ -1,9 +1,34 @@
-// Lists of graph handles that the engine loaded and releases together.
+// Lists of graph handles that the engine loaded and releases together, the
+// named graphics loaded for the current game cut into cells, and the system
+// graphics (window skins, cursors) loaded with their parts.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
-// Deletes every graph handle of the list and empties it.  Graph handles are
-// not made yet, so the list holds none to delete and is only emptied.
+// Deletes every graph handle of the list and empties it.  Deleting the
+// engine's LoadedGraphicList forgets the names of LoadedGraphics as well.
 void DeleteGraphicList(std::vector<int32_t>& list);
+
+// The graphics loaded by name: per entry the handle of the whole image and
+// then the handles of its cells in row order (cell n at position n), and the
+// entry of each file name.  Every handle is also in LoadedGraphicList.
+struct LoadedGraphicEntries {
+  std::vector<std::vector<int32_t>> Entries;
+  std::map<std::string, int32_t> NameIndex;
+};
+extern LoadedGraphicEntries LoadedGraphics;
+
+// Loads the image through the file layer unless it is loaded already and
+// registers it under its name, cut into cells: bySize 1 cells of a by b
+// pixels, bySize 0 a columns by b rows (1 by 1 keeps it whole as its one
+// cell); false when the file cannot be loaded or cut so.
+bool LoadGraphicFile(const std::string& fileName, int32_t a, int32_t b, int32_t bySize);
+
+// Loads DataFolder + fileName and returns the graph handle of the whole
+// image; parts (when given) receives the whole image followed by its across
+// by down parts row by row.  -1 when it fails, after the report unless quiet.
+int32_t LoadSystemGraphic(const std::string& fileName, int32_t across, int32_t down,
+                          std::vector<int32_t>* parts, bool quiet);

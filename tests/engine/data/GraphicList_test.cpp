@@ -1,0 +1,107 @@
+#include "engine/data/GraphicList.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "VrGraphics.h"
+#include "engine/catalogue/MessageCatalogue.h"
+#include "engine/data/DataServices.h"
+#include "engine/data/ErrorReportHook.h"
+#include "engine/data/TextUtil.h"
+#include "engine/shell/EngineGlobals.h"
+#include "fixtures/GraphicsDeviceFixture.h"
+#include "fixtures/PngFixtures.h"
+
+namespace {
+
+class GraphicListTest : public GraphicsDeviceTest {
+ protected:
+  void SetUp() override {
+    GraphicsDeviceTest::SetUp();
+    // An 8 by 4 RGBA image.
+    PngBytes raw;
+    for (int y = 0; y < 4; ++y) {
+      raw.push_back(0);
+      for (int x = 0; x < 8; ++x) raw.insert(raw.end(), {uint8_t(x * 30), uint8_t(y * 60), 7, 255});
+    }
+    const PngBytes png = BuildPng(8, 4, 8, 6, raw);
+    std::ofstream(dir_.Path("pic.png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    ClearDataReports();
+  }
+  void TearDown() override {
+    DeleteGraphicList(LoadedGraphicList);
+    GraphicsDeviceTest::TearDown();
+  }
+
+  static std::pair<int, int> SizeOf(int32_t handle) {
+    const ViRer::GRAPH_HANDLE_RECORD* graph = ViRer::GetGraphRecord(handle, 0);
+    return graph ? std::pair<int, int>{graph->Width, graph->Height} : std::pair<int, int>{-1, -1};
+  }
+  const std::vector<int32_t>& EntryOf(const std::string& name) {
+    return LoadedGraphics.Entries.at(LoadedGraphics.NameIndex.at(name));
+  }
+
+  PngTempDir dir_{"graphiclist"};
+};
+
+TEST_F(GraphicListTest, CutsByCountOrBySizeAndLoadsANameOnce) {
+  const std::string path = dir_.Path("pic.png");
+  ASSERT_TRUE(LoadGraphicFile(path, 4, 2, 0));
+  const std::vector<int32_t> cells = EntryOf(path);
+  ASSERT_EQ(cells.size(), 9u);
+  EXPECT_EQ(SizeOf(cells[0]), (std::pair<int, int>{8, 4}));
+  for (size_t i = 1; i < cells.size(); ++i) EXPECT_EQ(SizeOf(cells[i]), (std::pair<int, int>{2, 2})) << i;
+  const size_t loaded = LoadedGraphicList.size();
+  EXPECT_TRUE(LoadGraphicFile(path, 1, 1, 0));
+  EXPECT_EQ(LoadedGraphicList.size(), loaded);
+  EXPECT_EQ(EntryOf(path), cells);
+
+  const std::string other = dir_.Path("./pic.png");
+  ASSERT_TRUE(LoadGraphicFile(other, 3, 2, 1));  // 2 by 2 cells of 3 by 2, the rest left over
+  ASSERT_EQ(EntryOf(other).size(), 5u);
+  EXPECT_EQ(SizeOf(EntryOf(other)[4]), (std::pair<int, int>{3, 2}));
+}
+
+TEST_F(GraphicListTest, RefusesMissingFilesAndImpossibleCellsWithoutLeavingGraphs) {
+  EXPECT_FALSE(LoadGraphicFile(dir_.Path("none.png"), 1, 1, 0));
+  EXPECT_FALSE(LoadGraphicFile(dir_.Path("pic.png"), 9, 1, 1));  // wider than the image
+  EXPECT_FALSE(LoadGraphicFile(dir_.Path("pic.png"), 0, 1, 0));
+  EXPECT_FALSE(LoadGraphicFile(dir_.Path("pic.png"), 16, 1, 0));  // cells of no width
+  EXPECT_TRUE(LoadedGraphicList.empty());
+  EXPECT_TRUE(LoadedGraphics.NameIndex.empty());
+}
+
+TEST_F(GraphicListTest, DeletingTheListForgetsTheNames) {
+  const std::string path = dir_.Path("pic.png");
+  ASSERT_TRUE(LoadGraphicFile(path, 1, 1, 0));
+  const int32_t whole = EntryOf(path)[0];
+  DeleteGraphicList(LoadedGraphicList);
+  EXPECT_EQ(ViRer::GetGraphRecord(whole, 0), nullptr);
+  EXPECT_TRUE(LoadGraphicFile(path, 1, 1, 0));
+  EXPECT_NE(ViRer::GetGraphRecord(EntryOf(path)[0], 0), nullptr);
+}
+
+TEST_F(GraphicListTest, SystemGraphicsComeFromTheDataFolderWithTheirParts) {
+  const std::string saved = DataFolder;
+  DataFolder = dir_.Path("");
+  std::vector<int32_t> parts;
+  const int32_t whole = LoadSystemGraphic("pic.png", 2, 2, &parts, false);
+  ASSERT_NE(whole, -1);
+  ASSERT_EQ(parts.size(), 5u);
+  EXPECT_EQ(parts[0], whole);
+  EXPECT_EQ(SizeOf(parts[3]), (std::pair<int, int>{4, 2}));
+  EXPECT_EQ(LastDataMessageBox.Count, 0);
+
+  EXPECT_EQ(LoadSystemGraphic("gone.png", 1, 1, nullptr, true), -1);
+  EXPECT_EQ(LastDataMessageBox.Count, 0);
+  EXPECT_EQ(LoadSystemGraphic("gone.png", 1, 1, nullptr, false), -1);
+  EXPECT_EQ(LastDataMessageBox.Count, 1);
+  EXPECT_EQ(LastDataMessageBox.Text1,
+            FormatText(GetMessageTextUtf8(u"【ERROR】 ファイル[ %s ]が正常に読み込めませんでした。"), "gone.png"));
+  for (int32_t handle : parts) ViRer::FreeHandle(handle);
+  DataFolder = saved;
+}
+
+}  // namespace
