@@ -9,6 +9,8 @@
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
+#include "VrFile.h"
+#include "fixtures/ArchiveWriter.h"
 
 namespace {
 
@@ -128,6 +130,21 @@ TEST(DatabaseCsv, ConvertsTextsOfAFileThatIsNotUtf8) {
   EXPECT_EQ(ParseDatabaseCsv(db, "\xEF\xBB\xBFh\n\"\x82\xA0\",4,\"\",\n", 0, 0, 1, true), 1);
   EXPECT_EQ(RowOf(db, 0).name, "\x82\xA0");
   CurrentGameSettings.TextEncodingLocale = saved;
+}
+
+TEST(DatabaseCsv, ReadsAFileInsideADataArchive) {
+  const std::string folder = TempPath("pack");
+  const std::string csv = "h,\r\n\"inside\",12,\"x\",\r\n";
+  ASSERT_TRUE(WriteBytesToFile(folder + ".zark", BuildArchive({{"t.csv", {csv.begin(), csv.end()}}}, {})));
+  ViRer::SetUseArchiveFlag(1);
+  ViRer::SetArchiveFileExtension("zark");
+  ViRer::SetArchiveKeyText("");
+  Database db = MakeDatabase();
+  EXPECT_EQ(ImportDatabaseCsv(db, folder + "/t.csv", 0, 1, 1, true), 1);
+  EXPECT_EQ(RowOf(db, 1).name, "inside");
+  EXPECT_EQ(RowOf(db, 1).hp, 12);
+  ViRer::TerminateFileSystem();
+  unlink((folder + ".zark").c_str());
 }
 
 TEST(DatabaseCsv, ReportsAMissingFile) {
