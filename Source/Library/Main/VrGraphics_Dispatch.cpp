@@ -3,6 +3,7 @@
 #include "VrGraphics.h"
 
 #include "VrGraphicsD3D11.h"
+#include "VrGraphicsD3D11_Draw.h"
 #include "VrGraphicsD3D11_Images.h"
 #include "VrGraphicsD3D11_Light.h"
 #include "VrGraphicsD3D9.h"
@@ -65,8 +66,9 @@ int Graphics_Dispatch_Present() {
   }
 }
 
-int Graphics_Dispatch_FlushVertices(int) {
+int Graphics_Dispatch_FlushVertices(int post) {
   ++g_GraphicsSystem.FlushRequestCount;
+  if (Kind() == GRAPHICS_DEVICE_D3D11 && GD3D11.Device) return Graphics_D3D11_FlushVertex(-1, post);
   return 0;
 }
 

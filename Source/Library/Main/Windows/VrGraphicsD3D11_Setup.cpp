@@ -2,6 +2,7 @@
 // factory, the adapter choice, the device, and the live-object dump.
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11.h"
+#include "VrGraphicsD3D11_Draw.h"
 #include "VrGraphicsD3D11_UserShader.h"
 #include "VrLog.h"
 #include "VrMemory.h"
@@ -330,8 +331,12 @@ int Graphics_D3D11_TerminateDevice() {
   if (GD3D11.State.VertexBuffer == GD3D11.CommonVertexBuffer && GD3D11.CommonVertexBuffer && GD3D11.Device)
     Graphics_D3D11_State_SetVertexBuffer(nullptr, 0);
   Graphics_D3D11_CommonVertexBuffer_Release();
+  Graphics_D3D11_CommonIndexBuffer_Release();
   if (GD3D11.BatchBuffer) D3D11Buffer_Release(GD3D11.BatchBuffer);
   GD3D11.BatchBuffer = nullptr;
+  g_D3D11Batch.Mapped = nullptr;
+  g_D3D11Batch.Cursor = nullptr;
+  g_D3D11Batch.Count = 0;
   Graphics_D3D11_InputLayout_Base_Terminate();
   Graphics_D3D11_InputLayout_Model_Terminate();
   Graphics_D3D11_ShaderObjects_ReleaseAll();

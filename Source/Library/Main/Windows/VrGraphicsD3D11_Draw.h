@@ -1,0 +1,65 @@
+// The batch of vertices drawn with one draw call, and the draws that bring
+// their own vertex arrays through the common vertex and index buffers.
+#pragma once
+
+#include "VrGraphicsD3D11.h"
+
+namespace ViRer {
+
+// Vertex kinds 0-6: VERTEX_NOTEX_2D, VERTEX2D, VERTEX_BLENDTEX_2D,
+// VERTEX_NOTEX_3D, VERTEX_3D, VERTEX3D, VERTEX3DSHADER.
+constexpr int D3D11_VERTEX_KIND_COUNT = 7;
+constexpr int D3D11_BATCH_BUFFER_BYTES = 65536;
+constexpr int D3D11_INDEX_FORMAT_16 = 57;
+constexpr int D3D11_INDEX_FORMAT_32 = 42;
+
+struct D3D11_BATCH_STATE {
+  void* Mapped;      // the write-discard mapping of the batch buffer, or null
+  BYTE* Cursor;      // where the next vertex goes
+  int Count;         // vertices written since the last flush
+  int Dimension;     // 0 2D, 1 3D
+  int VertexType;    // 0 untextured, 1 textured, 2 blend-textured
+  int Topology;      // primitive topology of the batch
+  DWORD Color;       // packed colour written into image vertices
+  int BorderSkip;    // 1: the batch is dropped instead of drawn
+  int Flushing;      // a flush is under way (no re-entry)
+  ID3D11Buffer* CommonIndexBuffer;
+  int CommonIndexBufferSize;
+};
+extern D3D11_BATCH_STATE g_D3D11Batch;
+
+// Byte size of a vertex kind, and how many of it fit into the batch buffer;
+// 0 for a kind out of range.
+int Graphics_D3D11_VertexKindSize(int kind);
+int Graphics_D3D11_VertexKindLimit(int kind);
+// The vertex kind of a batch of the dimension and vertex type.
+int Graphics_D3D11_BatchKind(int dimension, int vertexType);
+
+// Draws the batch out (unless it is dropped), keeps or sets the dimension
+// (next -1 keeps it) and leaves the buffer mapped and empty; -1 without a
+// device.  With the post flag the flush runs on the main thread.
+int Graphics_D3D11_FlushVertex(int nextDimension, int post);
+// Makes room for n vertices of the topology in the 2D batch, flushing first
+// when the dimension or topology differ or the vertices do not fit; where
+// to write them (the count and cursor advance), or null without a mapped
+// buffer or for n out of range.
+BYTE* Graphics_D3D11_Batch_Reserve(int count, int topology);
+
+int Graphics_D3D11_DrawPrimitiveViaCommonBuffer(int kind, int topology, const void* vertices, int count,
+                                                int setShader);
+int Graphics_D3D11_DrawIndexedViaCommonBuffer(int kind, int topology, const void* vertices, int count,
+                                              const void* indices, int indexCount, int indexFormat, int setShader);
+// A grid of VERTEX2D vertices stored row by row, drawn as joined strips.
+int Graphics_D3D11_DrawGridStrip(const void* vertices, int columns, int rows);
+// Calls draw(indices, count) for each run of joined strip indices of a
+// columns x rows grid, each run at most `capacity` indices; -1 when columns
+// or rows are below 2.
+int Graphics_D3D11_GridStripIndices(int columns, int rows, int capacity,
+                                    int (*draw)(const WORD* indices, int count, void* context), void* context);
+int Graphics_D3D11_CommonIndexBuffer_Setup(int bytes);
+int Graphics_D3D11_CommonIndexBuffer_Release();
+// The batch colour of the current blend and brightness.
+DWORD Graphics_D3D11_ComputeVertexColor();
+int Graphics_D3D11_UpdateDrawColor();
+
+}  // namespace ViRer
