@@ -155,3 +155,119 @@ TEST(VertexColor, PacksBrightnessAndBlendParameter) {
 }
 
 }  // namespace
+
+namespace {
+
+D3D11_DRAW_SETTINGS Textured() {
+  D3D11_DRAW_SETTINGS s{};
+  s.HasTexture = 1;
+  s.AlphaTestMode = -1;
+  s.DepthTestOn = 1;
+  return s;
+}
+
+TEST(DrawChoice, BlendKindsOfTheBlendModes) {
+  struct Case {
+    int blendMode, alpha, trans, kind, testOn, testFunc, testRef;
+  };
+  const Case cases[] = {
+      {3, 0, 0, 16, -1, 0, 0},               // subtract draws as reverse subtract
+      {0, 1, 0, 1, -1, 0, 0},                // alpha-channel image
+      {0, 0, 1, 0, 1, D3D11_CMP_GREATER, 16},  // transparent colour: alpha test
+      {0, 0, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    D3D11_DRAW_SETTINGS s = Textured();
+    s.BlendMode = c.blendMode;
+    s.UseAlphaChannel = c.alpha;
+    s.UseTransColor = c.trans;
+    const D3D11_DRAW_CHOICE choice = Graphics_D3D11_ChooseDrawSettings(s);
+    EXPECT_EQ(c.kind, choice.BlendKind) << c.blendMode;
+    EXPECT_EQ(1, choice.VertexType);
+    if (c.testOn >= 0) {
+      EXPECT_EQ(c.testOn, choice.AlphaTestOn) << c.blendMode;
+      if (c.testOn) {
+        EXPECT_EQ(c.testFunc, choice.AlphaTestFunc);
+        EXPECT_EQ(c.testRef, choice.AlphaTestRef);
+      }
+    }
+  }
+}
+
+TEST(DrawChoice, UserAlphaTestGreaterKeepsThePlainShader) {
+  for (int mode : {5, 7}) {
+    D3D11_DRAW_SETTINGS s = Textured();
+    s.AlphaTestMode = mode;
+    s.AlphaTestRef = 40;
+    const D3D11_DRAW_CHOICE choice = Graphics_D3D11_ChooseDrawSettings(s);
+    const int type = D3D11_BLEND_MODE_TABLE[0][0];
+    EXPECT_EQ(type * 8 + 2 * 0 + (mode != 5), choice.PixelShader) << mode;
+    EXPECT_EQ(mode, choice.AlphaTestFunc);
+    EXPECT_EQ(40, choice.AlphaTestRef);
+  }
+  D3D11_DRAW_SETTINGS s{};
+  s.AlphaTestMode = 7;
+  const D3D11_DRAW_CHOICE plain = Graphics_D3D11_ChooseDrawSettings(s);
+  EXPECT_EQ(0, plain.Textured);
+  EXPECT_EQ(D3D11_BLEND_MODE_TABLE[0][0] * 2 + 1, plain.PixelShader);
+}
+
+TEST(DrawChoice, BorderWipe) {
+  D3D11_DRAW_SETTINGS s = Textured();
+  s.HasBlendTexture = 1;
+  s.BlendTexMode = 1;
+  s.BorderRange = 1;
+  s.BorderParam = 255;
+  EXPECT_EQ(1, Graphics_D3D11_ChooseDrawSettings(s).BorderSkip);
+
+  s.BorderParam = 100;
+  D3D11_DRAW_CHOICE hard = Graphics_D3D11_ChooseDrawSettings(s);
+  EXPECT_EQ(0, hard.BorderSkip);
+  EXPECT_EQ(0, hard.BlendKind);
+  EXPECT_EQ(2, hard.VertexType);
+  EXPECT_EQ(D3D11_CMP_GREATER_EQUAL, hard.AlphaTestFunc);
+  EXPECT_EQ(100, hard.AlphaTestRef);
+  EXPECT_EQ(2 * 56 + D3D11_BLEND_MODE_TABLE[1][0] * 8 + 2 + 1, hard.PixelShader);
+
+  s.BorderParam = 0;
+  s.UseAlphaChannel = 1;
+  EXPECT_EQ(1, Graphics_D3D11_ChooseDrawSettings(s).AlphaTestRef);
+
+  // Soft wipe, range 64 at parameter 128: covered 1280 - 642 = 638 below
+  // the knee of 1024, so O = -(255 - 638 * 255 / 1024) = -97.
+  s.BorderParam = 128;
+  s.BorderRange = 64;
+  D3D11_DRAW_CHOICE soft = Graphics_D3D11_ChooseDrawSettings(s);
+  EXPECT_EQ(0, soft.AlphaTestOn);
+  EXPECT_FLOAT_EQ(4.0f, soft.Factor[2]);
+  EXPECT_FLOAT_EQ(-97.0f / 255.0f, soft.Factor[3]);
+  // Range 200 at parameter 10: covered 512 - 20 = 492, above 256:
+  // O = (492 - 256) * 255 / 256 = 235.
+  s.BorderParam = 10;
+  s.BorderRange = 200;
+  soft = Graphics_D3D11_ChooseDrawSettings(s);
+  EXPECT_FLOAT_EQ(1.0f, soft.Factor[2]);
+  EXPECT_FLOAT_EQ(235.0f / 255.0f, soft.Factor[3]);
+}
+
+TEST(DrawChoice, BilinearFloatDrawOfTransparentColourUsesAlpha) {
+  struct Case {
+    unsigned flags;
+    int blendMode, sampling, alpha, trans;
+  };
+  const Case cases[] = {
+      {0x8001 | 0x20000, 0, 1, 1, 0},        // float coordinates, bilinear
+      {0x8003 | 0x20000, 0, 1, 0, 1},        // integer coordinates
+      {0x8001 | 0x20000, 0, 0, 0, 1},        // point sampling
+      {0x8001 | 0x20000, 2, 0, 1, 0},        // blended
+      {0x8000 | 0x20000, 0, 1, 0, 0},        // no trans flag
+  };
+  for (const Case& c : cases) {
+    int alpha = -1, trans = -1;
+    Graphics_D3D11_DrawAlphaFlags(c.flags, c.blendMode, c.sampling, &alpha, &trans);
+    EXPECT_EQ(c.alpha, alpha) << std::hex << c.flags;
+    EXPECT_EQ(c.trans, trans) << std::hex << c.flags;
+  }
+}
+
+}  // namespace

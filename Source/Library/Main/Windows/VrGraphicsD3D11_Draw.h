@@ -63,3 +63,47 @@ DWORD Graphics_D3D11_ComputeVertexColor();
 int Graphics_D3D11_UpdateDrawColor();
 
 }  // namespace ViRer
+
+namespace ViRer {
+
+// ---- Draw preparation ---------------------------------------------------
+// What the choice of blend kind, pixel shader and alpha test reads.
+struct D3D11_DRAW_SETTINGS {
+  int BlendMode;         // 0 to 32
+  int CopyBlend;         // the front end's copy-blend switch
+  int HasTexture;
+  int HasBlendTexture;
+  int BlendTexMode;      // 0 ratio, 1 border wipe, 2 plain
+  int BlendRatio;        // 0 to 255
+  int BorderParam;       // 0 to 255
+  int BorderRange;       // 1 to 255
+  int UseAlphaChannel;
+  int UseTransColor;
+  int AlphaTestMode;     // user compare function, -1 default
+  int AlphaTestRef;
+  int IgnoreColor;
+  int DepthTestOn;       // the cached depth test
+};
+struct D3D11_DRAW_CHOICE {
+  int BlendKind;         // row of the blend-mode table for the blend state
+  int ShaderType;        // shader kind of the kind chosen before border-wipe cuts
+  int VertexType;        // 0 untextured, 1 textured, 2 blend-textured
+  int Textured;          // which pixel-shader array
+  int PixelShader;       // index into it
+  int AlphaTestOn;
+  int AlphaTestFunc;
+  int AlphaTestRef;
+  int FactorSet;
+  float Factor[4];
+  int BorderSkip;
+};
+constexpr int D3D11_CMP_GREATER = 5;
+constexpr int D3D11_CMP_GREATER_EQUAL = 7;
+
+D3D11_DRAW_CHOICE Graphics_D3D11_ChooseDrawSettings(const D3D11_DRAW_SETTINGS& settings);
+// The alpha flags of an image draw from its preparation flags, the blend
+// mode and the sampling mode (1 bilinear).
+void Graphics_D3D11_DrawAlphaFlags(unsigned flags, int blendMode, int samplingMode, int* useAlphaChannel,
+                                   int* useTransColor);
+
+}  // namespace ViRer
