@@ -427,4 +427,43 @@ int TerminateGraphicsSystem();
 // One screen flip: clears the screen to the background colour and presents.
 int ScreenFlip();
 
+// ---- graphs from image files
+// A division: count cells of CellWidth x CellHeight, Columns per row.
+struct DIV_GRAPH_LAYOUT {
+  int Count, Columns, Rows;
+  int CellWidth, CellHeight;
+};
+int LoadGraphFromFile(const char* path, int flag);
+int LoadGraphFromFileW(const WCHAR* path, int flag);
+int LoadGraphFromFileEx(const char* path, int textureFlag, int mirror, int surfaceMode);
+int LoadGraphFromFileExW(const WCHAR* path, int textureFlag, int mirror, int surfaceMode);
+// Cuts the picture into the layout's cells (columns right to left when
+// mirrored); on failure no handle is left and the array holds -1.
+int CreateDivGraphFromGraphImage(const BASEIMAGE* image, const BASEIMAGE* alphaImage, const DIV_GRAPH_LAYOUT& layout,
+                                 int* handles, int mirror);
+int LoadDivGraphFromFileW(const WCHAR* path, const DIV_GRAPH_LAYOUT& layout, int* handles, int mirror);
+// Keeps the file's absolute name as the graph's reload information.
+int SetGraphReloadFile(int handle, const WCHAR* path, int mirror);
+// The restore of graphs kept by file name: the last decode is reused while
+// the following graphs come from the same file.
+struct GRAPH_RELOAD_FILE_CACHE;
+GRAPH_RELOAD_FILE_CACHE* CreateGraphReloadFileCache();
+void FreeGraphReloadFileCache(GRAPH_RELOAD_FILE_CACHE* cache);
+int ReloadGraphFromKeptFile(GRAPH_HANDLE_RECORD* graph, GRAPH_RELOAD_FILE_CACHE* cache);
+
+// ---- reading back the draw target and saving it
+const COLOR_FORMAT* GetPresetColorFormat(int index);
+int LockDrawTargetToBaseImage(const RECT* rect, BASEIMAGE* image, int target, int surface, int mip, int, int);
+int UnlockDrawTargetBaseImage();
+int SaveDrawTargetToFileW(int left, int top, int right, int bottom, const WCHAR* path, int type, int quality,
+                          int sampling2x1, int pngLevel);
+int SaveDrawTargetToFile(int left, int top, int right, int bottom, const char* path, int type, int quality,
+                         int sampling2x1, int pngLevel);
+int SaveDrawTargetAsJpeg(int left, int top, int right, int bottom, const char* path, int quality, int sampling2x1);
+int SaveDrawableGraphToFileW(int graph, int left, int top, int right, int bottom, const WCHAR* path, int type,
+                             int quality, int sampling2x1, int pngLevel);
+int SaveDrawableGraphToFile(int graph, int left, int top, int right, int bottom, const char* path, int type,
+                            int quality, int sampling2x1, int pngLevel);
+int SaveDrawableGraphAsPng(int graph, int left, int top, int right, int bottom, const char* path, int level);
+
 }  // namespace ViRer

@@ -51,13 +51,16 @@ int KeepGraphReloadImages(int handle, const BASEIMAGE* image, const BASEIMAGE* a
 int ReloadAllGraphs() {
   HandleTypeManager& manager = HandleTypeManagerTable[GRAPH_HANDLE_TYPE];
   if (!manager.InitializeFlag || !manager.Handle) return 0;
+  GRAPH_RELOAD_FILE_CACHE* files = CreateGraphReloadFileCache();
   for (int slot = manager.LowestUsedIndex; slot < manager.EndIndex && slot < manager.MaxNum; ++slot) {
     auto* graph = reinterpret_cast<GRAPH_HANDLE_RECORD*>(manager.Handle[slot]);
+    if (graph && graph->Reload && graph->Reload->FileName) ReloadGraphFromKeptFile(graph, files);
     if (!graph || !graph->Reload || !graph->Reload->Image) continue;
     const BASEIMAGE* image = graph->Reload->Image;
     const RECT whole{0, 0, image->width, image->height};
     BltBaseImageToGraphImage(&whole, 0, 0, graph->Header.Handle, image, graph->Reload->AlphaImage, 0, 0, 1, nullptr);
   }
+  FreeGraphReloadFileCache(files);
   return 0;
 }
 

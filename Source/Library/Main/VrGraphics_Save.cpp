@@ -1,0 +1,150 @@
+// Reading back the pixels of a draw target as an image, and saving a
+// rectangle of the draw target or of a drawable graph to an image file.
+#include "VrBaseImage.h"
+#include "VrBaseImage_Save.h"
+#include "VrFile.h"
+#include "VrGraphics.h"
+#include "VrGraphicsD3D11_Images.h"
+#include "VrGraphics_Soft.h"
+
+namespace ViRer {
+
+namespace {
+
+constexpr size_t kPathUnits = 2048;
+
+int g_Locked = 0;
+BASEIMAGE g_LockedCopy{};  // hardware mode: the pixels read back
+
+bool RectInside(int left, int top, int right, int bottom, int width, int height) {
+  return left >= 0 && left < right && right <= width && top >= 0 && top < bottom && bottom <= height;
+}
+
+// The size of a target (a graph, or the screen for a negative value).
+int TargetSize(int target, int mip, int* width, int* height) {
+  if (target < 0) return GetEffectiveScreenSize(width, height);
+  if (GetGraphHandleSize(target, width, height) != 0) return -1;
+  return mip > 0 ? ComputeMipLevelSize(*width, *height, mip, width, height) : 0;
+}
+
+const BASEIMAGE* SoftwareImage(int target) {
+  if (target < 0) return &g_SoftwareScreen.Screen;
+  GRAPH_HANDLE_RECORD* graph = GetGraphRecord(target, 0);
+  return graph && graph->Source ? &graph->Source->Memory : nullptr;
+}
+
+int WriteImage(BASEIMAGE* image, const WCHAR* path, int type, int quality, int sampling2x1, int pngLevel) {
+  switch (type) {
+    case 0: return SaveBaseImageAsBmp(path, image);
+    case 1: return SaveBaseImageAsJpeg(path, image, quality, sampling2x1);
+    case 2: return SaveBaseImageAsPng(path, image, pngLevel);
+    case 3: return SaveBaseImageAsDds(path, image, 0, 1);
+    default: return 0;
+  }
+}
+
+// Locks the rectangle, writes it and unlocks; the writer's result.
+int SaveTargetRect(int target, const RECT& rect, const WCHAR* path, int type, int quality, int sampling2x1,
+                   int pngLevel) {
+  BASEIMAGE image{};
+  if (LockDrawTargetToBaseImage(&rect, &image, target, 0, 0, 0, 0) != 0) return -1;
+  const int result = WriteImage(&image, path, type, quality, sampling2x1, pngLevel);
+  UnlockDrawTargetBaseImage();
+  return result < 0 ? -1 : 0;
+}
+
+}  // namespace
+
+const COLOR_FORMAT* GetPresetColorFormat(int index) {
+  static COLOR_FORMAT formats[5];
+  static bool made = false;
+  if (index < 0 || index > 4) return nullptr;
+  if (!made) {
+    MakeColorFormat(&formats[0], 16, 0xF800, 0x07E0, 0x001F, 0);
+    MakeColorFormat(&formats[1], 16, 0xF800, 0x07C0, 0x003E, 0);
+    MakeColorFormat(&formats[2], 16, 0x7C00, 0x03E0, 0x001F, 0);
+    MakeColorFormat(&formats[3], 32, 0x0000FF, 0x00FF00, 0xFF0000, 0);
+    MakeColorFormat(&formats[4], 32, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+    made = true;
+  }
+  return &formats[index];
+}
+
+int LockDrawTargetToBaseImage(const RECT* rect, BASEIMAGE* image, int target, int surface, int mip, int, int) {
+  if (!rect || !image || g_Locked) return -1;
+  if (target == -1) {
+    target = g_DrawState.Targets[0].Target;
+    surface = g_DrawState.Targets[0].SurfaceIndex;
+    mip = g_DrawState.Targets[0].MipLevel;
+  }
+  (void)surface;
+  int width = 0, height = 0;
+  if (TargetSize(target, mip < 0 ? 0 : mip, &width, &height) != 0) return -1;
+  if (!RectInside(rect->left, rect->top, rect->right, rect->bottom, width, height)) return -1;
+  if (g_GraphicsSystem.HardwareActive) {
+    if (Graphics_D3D11_ReadTargetPixels(target, rect, &g_LockedCopy) != 0) return -1;
+    *image = g_LockedCopy;
+  } else {
+    const BASEIMAGE* memory = SoftwareImage(target);
+    if (!memory || !memory->pixels) return -1;
+    *image = *memory;
+    image->pixels = memory->pixels + rect->top * memory->pitch + rect->left * memory->format.bytesPerPixel;
+    image->width = rect->right - rect->left;
+    image->height = rect->bottom - rect->top;
+    image->mipCount = 0;
+    image->cubeFaceCount = 0;
+  }
+  g_Locked = 1;
+  return 0;
+}
+
+int UnlockDrawTargetBaseImage() {
+  if (g_Locked && g_LockedCopy.pixels) FreeBaseImage(&g_LockedCopy);
+  g_LockedCopy = BASEIMAGE{};
+  g_Locked = 0;
+  return 0;
+}
+
+int SaveDrawTargetToFileW(int left, int top, int right, int bottom, const WCHAR* path, int type, int quality,
+                          int sampling2x1, int pngLevel) {
+  if (!path) return -1;
+  const RENDER_TARGET_SLOT& slot = g_DrawState.Targets[0];
+  int width = 0, height = 0;
+  if (TargetSize(slot.Target, slot.MipLevel, &width, &height) != 0) return -1;
+  if (!RectInside(left, top, right, bottom, width, height)) return -1;
+  const RECT rect{left, top, right, bottom};
+  return SaveTargetRect(-1, rect, path, type, quality, sampling2x1, pngLevel);
+}
+
+int SaveDrawTargetToFile(int left, int top, int right, int bottom, const char* path, int type, int quality,
+                         int sampling2x1, int pngLevel) {
+  WCHAR wide[kPathUnits];
+  if (!path || FilePathToWide(path, wide, kPathUnits) < 0) return -1;
+  return SaveDrawTargetToFileW(left, top, right, bottom, wide, type, quality, sampling2x1, pngLevel);
+}
+
+int SaveDrawTargetAsJpeg(int left, int top, int right, int bottom, const char* path, int quality, int sampling2x1) {
+  return SaveDrawTargetToFile(left, top, right, bottom, path, 1, quality, sampling2x1, -1);
+}
+
+int SaveDrawableGraphToFileW(int graph, int left, int top, int right, int bottom, const WCHAR* path, int type,
+                             int quality, int sampling2x1, int pngLevel) {
+  int width = 0, height = 0;
+  if (!path || !GetGraphRecord(graph, 0) || GetGraphHandleSize(graph, &width, &height) != 0) return -1;
+  if (!RectInside(left, top, right, bottom, width, height)) return -1;
+  const RECT rect{left, top, right, bottom};
+  return SaveTargetRect(graph, rect, path, type, quality, sampling2x1, pngLevel);
+}
+
+int SaveDrawableGraphToFile(int graph, int left, int top, int right, int bottom, const char* path, int type,
+                            int quality, int sampling2x1, int pngLevel) {
+  WCHAR wide[kPathUnits];
+  if (!path || FilePathToWide(path, wide, kPathUnits) < 0) return -1;
+  return SaveDrawableGraphToFileW(graph, left, top, right, bottom, wide, type, quality, sampling2x1, pngLevel);
+}
+
+int SaveDrawableGraphAsPng(int graph, int left, int top, int right, int bottom, const char* path, int level) {
+  return SaveDrawableGraphToFile(graph, left, top, right, bottom, path, 2, 80, 1, level);
+}
+
+}  // namespace ViRer
