@@ -5,7 +5,11 @@
 
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "VrGraphics.h"
+#include "VrBaseImage.h"
 #include "VrGraphicsD3D11_Draw.h"
+#include "VrGraphicsD3D11_Images.h"
+#include "VrGraphicsD3D11_Light.h"
+#include "VrMath.h"
 
 using namespace ViRer;
 
@@ -268,6 +272,70 @@ TEST(DrawChoice, BilinearFloatDrawOfTransparentColourUsesAlpha) {
     EXPECT_EQ(c.alpha, alpha) << std::hex << c.flags;
     EXPECT_EQ(c.trans, trans) << std::hex << c.flags;
   }
+}
+
+}  // namespace
+
+namespace {
+
+struct NoTexVertex {
+  float x, y, z, rhw;
+  DWORD color;
+};
+
+// An untextured rectangle through the batch in the colour (a, r, g, b).
+void AddRect(float left, float top, float right, float bottom, int a, int r, int g, int b) {
+  const DWORD color = g_GraphicsSystem.BGRAVertexColor ? DWORD(a << 24 | r << 16 | g << 8 | b)
+                                                       : DWORD(a << 24 | b << 16 | g << 8 | r);
+  const NoTexVertex corners[6] = {{left, top, 0, 1, color},  {right, top, 0, 1, color},
+                                  {left, bottom, 0, 1, color}, {right, top, 0, 1, color},
+                                  {right, bottom, 0, 1, color}, {left, bottom, 0, 1, color}};
+  BYTE* at = Graphics_D3D11_Batch_Reserve(6, kTriangleList);
+  ASSERT_NE(nullptr, at);
+  std::memcpy(at, corners, sizeof corners);
+}
+
+std::vector<int> ScreenPixel(int x, int y) {
+  BASEIMAGE back{};
+  const RECT one{x, y, x + 1, y + 1};
+  if (Graphics_D3D11_ReadTargetPixels(-1, &one, &back) != 0) return {};
+  int r, g, b, a;
+  GetBaseImagePixel(&back, 0, 0, &r, &g, &b, &a);
+  FreeBaseImage(&back);
+  return {r, g, b};
+}
+
+// Pixel positions to clip space for the screen.
+void SetPixelSpace() {
+  const float w = float(g_DrawState.TargetWidth), h = float(g_DrawState.TargetHeight);
+  MATRIX m{};
+  m.m[0][0] = 2.0f / w;
+  m.m[3][0] = -1.0f;
+  m.m[1][1] = -2.0f / h;
+  m.m[3][1] = 1.0f;
+  m.m[2][2] = 1.0f;
+  m.m[3][3] = 1.0f;
+  Graphics_D3D11_State_SetAntiViewportMatrix(&m);
+}
+
+TEST_F(BatchTest, AlphaBlendedRectanglesReachTheScreen) {
+  Graphics_D3D11_ClearDrawTargets();
+  SetPixelSpace();
+  ASSERT_EQ(0, Graphics_D3D11_SetDrawBlendMode(0, nullptr, 0, 0));
+  ASSERT_EQ(0, Graphics_D3D11_ApplyDrawSettings());
+  AddRect(0, 0, 16, 16, 255, 0, 0, 200);
+  ASSERT_EQ(0, Graphics_D3D11_SetDrawBlendMode(1, nullptr, 0, 0));
+  ASSERT_EQ(0, Graphics_D3D11_ApplyDrawSettings());
+  AddRect(4, 4, 12, 12, 128, 255, 0, 0);
+  Graphics_D3D11_FlushVertex(0, 0);
+  // alpha: dst * (1 - a) + src * a with a = 128 / 255
+  const double a = 128.0 / 255.0;
+  const std::vector<int> inside = ScreenPixel(6, 6);
+  ASSERT_EQ(3u, inside.size());
+  EXPECT_NEAR(255 * a, inside[0], 1.5);
+  EXPECT_NEAR(0, inside[1], 1.5);
+  EXPECT_NEAR(200 * (1 - a), inside[2], 1.5);
+  EXPECT_EQ((std::vector<int>{0, 0, 200}), ScreenPixel(1, 1));
 }
 
 }  // namespace

@@ -106,4 +106,34 @@ D3D11_DRAW_CHOICE Graphics_D3D11_ChooseDrawSettings(const D3D11_DRAW_SETTINGS& s
 void Graphics_D3D11_DrawAlphaFlags(unsigned flags, int blendMode, int samplingMode, int* useAlphaChannel,
                                    int* useTransColor);
 
+// The draw settings of the next draws with their textures.
+struct D3D11_DRAW_SETTINGS_STATE {
+  D3D11_DRAW_SETTINGS Settings;
+  int BlendCustom[7];
+  int KeepTargetAlpha;
+  ID3D11Texture2D* Texture;
+  ID3D11ShaderResourceView* TextureView;
+  ID3D11Texture2D* BlendTexture;
+  ID3D11ShaderResourceView* BlendTextureView;
+  float BlendTexWidth, BlendTexHeight, BlendTexInvWidth, BlendTexInvHeight;
+  int ShaderDirty;
+  int TextureChanged;
+  int DrawSettingsChanged;
+};
+extern D3D11_DRAW_SETTINGS_STATE g_D3D11DrawSettings;
+
+// Setters of the draw settings: equal values return at once, others draw
+// out the batch first; -1 without a device.
+int Graphics_D3D11_SetDrawTexture(ID3D11Texture2D* texture, ID3D11ShaderResourceView* view);
+int Graphics_D3D11_SetDrawBlendTexture(ID3D11Texture2D* texture, ID3D11ShaderResourceView* view, int width,
+                                       int height);
+int Graphics_D3D11_SetDrawBlendParam(int mode, const int* values);
+int Graphics_D3D11_SetDrawAlphaTest(int mode, int reference);
+int Graphics_D3D11_SetDrawBlendMode(int blendMode, const int custom[7], int transColor, int alphaChannel);
+// The start values of the draw settings (no textures, default alpha test).
+void Graphics_D3D11_DrawSettings_Reset();
+// Binds the chosen textures, alpha test, factor colour, blend state and
+// pixel shader, and rewinds the batch to the chosen vertex type.
+int Graphics_D3D11_ApplyDrawSettings();
+
 }  // namespace ViRer

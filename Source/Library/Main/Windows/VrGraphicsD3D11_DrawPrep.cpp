@@ -1,5 +1,8 @@
 // Draw preparation: the blend kind, standard 2D pixel shader, alpha test
 // and blend factor that the draw settings ask for.
+#include <algorithm>
+
+#include "VrGraphics.h"
 #include "VrGraphicsD3D11_Draw.h"
 
 namespace ViRer {
@@ -128,6 +131,157 @@ void Graphics_D3D11_DrawAlphaFlags(unsigned flags, int blendMode, int samplingMo
   }
   *useAlphaChannel = (flags & kAlphaChannel) != 0;
   *useTransColor = (flags & kTransColor) != 0;
+}
+
+}  // namespace ViRer
+
+namespace ViRer {
+
+namespace {
+
+D3D11_DRAW_SETTINGS_STATE StartValues() {
+  D3D11_DRAW_SETTINGS_STATE start{};
+  start.Settings.BorderParam = -1;
+  start.Settings.AlphaTestMode = -1;
+  start.ShaderDirty = 1;
+  return start;
+}
+
+}  // namespace
+
+D3D11_DRAW_SETTINGS_STATE g_D3D11DrawSettings = StartValues();
+
+void Graphics_D3D11_DrawSettings_Reset() { g_D3D11DrawSettings = StartValues(); }
+
+namespace {
+
+D3D11_DRAW_SETTINGS_STATE& D() { return g_D3D11DrawSettings; }
+bool Resend() { return GD3D11.State.ForceRefresh != 0; }
+
+// The common tail of every setter that changes a draw setting.
+void MarkChanged() {
+  D().ShaderDirty = 1;
+  D().DrawSettingsChanged = 1;
+}
+
+void BindChoice(const D3D11_DRAW_CHOICE& c) {
+  D3D11_DRAW_SETTINGS_STATE& d = D();
+  ID3D11ShaderResourceView* views[2] = {d.TextureView, d.BlendTextureView};
+  const int bound = c.VertexType == 2 ? 2 : c.VertexType == 1 ? 1 : 0;
+  if (bound) Graphics_D3D11_State_SetPSShaderResources(0, bound, views);
+  if (c.AlphaTestOn) {
+    Graphics_D3D11_State_SetAlphaTestRef(c.AlphaTestRef);
+    Graphics_D3D11_State_SetAlphaTestFunc(c.AlphaTestFunc);
+  } else {
+    Graphics_D3D11_State_SetAlphaTestRef(-1);
+    Graphics_D3D11_State_SetAlphaTestFunc(D3D11_CMP_GREATER);
+  }
+  if (c.FactorSet) Graphics_D3D11_State_SetFactorColor(c.Factor);
+  const int* custom = d.BlendCustom;
+  Graphics_D3D11_State_SetBlendMode(c.BlendKind, custom[0], custom[1], custom[2], custom[3], custom[4], custom[5],
+                                    custom[6], d.KeepTargetAlpha);
+  ID3D11PixelShader* shader =
+      c.Textured ? GD3D11.TexPixelShader[c.PixelShader % 224] : GD3D11.NoTexPixelShader[c.PixelShader % 14];
+  Graphics_D3D11_State_SetPixelShader(shader, 0);
+}
+
+}  // namespace
+
+int Graphics_D3D11_SetDrawTexture(ID3D11Texture2D* texture, ID3D11ShaderResourceView* view) {
+  if (!GD3D11.Device) return -1;
+  D3D11_DRAW_SETTINGS_STATE& d = D();
+  if (!Resend() && d.Texture == texture && d.TextureView == view) return 0;
+  if (!Resend()) Graphics_Dispatch_FlushVertices(0);
+  if ((d.Texture == nullptr) != (texture == nullptr)) d.ShaderDirty = 1;
+  d.Texture = texture;
+  d.TextureView = view;
+  d.Settings.HasTexture = texture != nullptr;
+  d.TextureChanged = 1;
+  d.DrawSettingsChanged = 1;
+  return 0;
+}
+
+int Graphics_D3D11_SetDrawBlendTexture(ID3D11Texture2D* texture, ID3D11ShaderResourceView* view, int width,
+                                       int height) {
+  if (!GD3D11.Device) return -1;
+  D3D11_DRAW_SETTINGS_STATE& d = D();
+  if (!Resend() && d.BlendTexture == texture && d.BlendTextureView == view) return 0;
+  if (!Resend()) Graphics_Dispatch_FlushVertices(0);
+  if ((d.BlendTexture == nullptr) != (texture == nullptr)) d.ShaderDirty = 1;
+  d.BlendTexture = texture;
+  d.BlendTextureView = view;
+  d.Settings.HasBlendTexture = texture != nullptr;
+  if (texture && width > 0 && height > 0) {
+    d.BlendTexWidth = float(width);
+    d.BlendTexHeight = float(height);
+    d.BlendTexInvWidth = 1.0f / float(width);
+    d.BlendTexInvHeight = 1.0f / float(height);
+  }
+  d.TextureChanged = 1;
+  d.DrawSettingsChanged = 1;
+  return 0;
+}
+
+int Graphics_D3D11_SetDrawBlendParam(int mode, const int* values) {
+  if (!GD3D11.Device) return -1;
+  D3D11_DRAW_SETTINGS& s = D().Settings;
+  const bool same = s.BlendTexMode == mode && (mode == 2 || !values ||
+                                               (mode == 0 ? s.BlendRatio == values[0]
+                                                          : s.BorderParam == values[0] && s.BorderRange == values[1]));
+  if (!Resend() && same) return 0;
+  if (!Resend()) Graphics_Dispatch_FlushVertices(0);
+  if (values && mode == 0) s.BlendRatio = values[0];
+  if (values && mode == 1) {
+    s.BorderParam = values[0];
+    s.BorderRange = values[1];
+  }
+  s.BlendTexMode = mode;
+  MarkChanged();
+  return 0;
+}
+
+int Graphics_D3D11_SetDrawAlphaTest(int mode, int reference) {
+  if (!GD3D11.Device) return -1;
+  D3D11_DRAW_SETTINGS& s = D().Settings;
+  if (!Resend() && s.AlphaTestMode == mode && s.AlphaTestRef == reference) return 0;
+  Graphics_Dispatch_FlushVertices(0);
+  s.AlphaTestMode = mode;
+  s.AlphaTestRef = reference;
+  MarkChanged();
+  return 0;
+}
+
+int Graphics_D3D11_SetDrawBlendMode(int blendMode, const int custom[7], int transColor, int alphaChannel) {
+  if (!GD3D11.Device) return -1;
+  D3D11_DRAW_SETTINGS_STATE& d = D();
+  static constexpr int kNone[7] = {};
+  if (!custom) custom = kNone;
+  const bool same = d.Settings.BlendMode == blendMode && d.Settings.UseTransColor == transColor &&
+                    d.Settings.UseAlphaChannel == alphaChannel && std::equal(custom, custom + 7, d.BlendCustom);
+  if (!Resend() && same) return 0;
+  Graphics_Dispatch_FlushVertices(0);
+  d.Settings.BlendMode = blendMode < 0 || blendMode > 32 ? 0 : blendMode;
+  std::copy(custom, custom + 7, d.BlendCustom);
+  d.Settings.UseTransColor = transColor;
+  d.Settings.UseAlphaChannel = alphaChannel;
+  MarkChanged();
+  return 0;
+}
+
+int Graphics_D3D11_ApplyDrawSettings() {
+  if (!GD3D11.Device) return -1;
+  D3D11_DRAW_SETTINGS_STATE& d = D();
+  d.ShaderDirty = 0;
+  d.TextureChanged = 0;
+  d.DrawSettingsChanged = 1;
+  d.Settings.DepthTestOn = GD3D11.State.DepthStencilDesc.DepthEnable != 0;
+  const D3D11_DRAW_CHOICE choice = Graphics_D3D11_ChooseDrawSettings(d.Settings);
+  g_D3D11Batch.VertexType = choice.VertexType;
+  g_D3D11Batch.BorderSkip = choice.BorderSkip;
+  if (GD3D11.BatchBuffer && !g_D3D11Batch.Mapped) Graphics_D3D11_FlushVertex(-1, 0);
+  g_D3D11Batch.Cursor = static_cast<BYTE*>(g_D3D11Batch.Mapped);
+  BindChoice(choice);
+  return 0;
 }
 
 }  // namespace ViRer

@@ -337,6 +337,7 @@ int Graphics_D3D11_TerminateDevice() {
   g_D3D11Batch.Mapped = nullptr;
   g_D3D11Batch.Cursor = nullptr;
   g_D3D11Batch.Count = 0;
+  Graphics_D3D11_DrawSettings_Reset();
   Graphics_D3D11_InputLayout_Base_Terminate();
   Graphics_D3D11_InputLayout_Model_Terminate();
   Graphics_D3D11_ShaderObjects_ReleaseAll();
