@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -336,6 +337,48 @@ TEST_F(BatchTest, AlphaBlendedRectanglesReachTheScreen) {
   EXPECT_NEAR(0, inside[1], 1.5);
   EXPECT_NEAR(200 * (1 - a), inside[2], 1.5);
   EXPECT_EQ((std::vector<int>{0, 0, 200}), ScreenPixel(1, 1));
+}
+
+}  // namespace
+
+namespace {
+
+// The blend formulas on 0-255 channels: d the screen, s the source, a its alpha.
+double Blend(int mode, double d, double s, double a) {
+  const double t = a / 255.0;
+  switch (mode) {
+    case 0: return s;
+    case 1: return s * t + d * (1 - t);
+    case 2: return std::min(255.0, d + s * t);
+    case 3: return std::max(0.0, d - s * t);
+    default: return d * s / 255.0;  // 4: multiply
+  }
+}
+
+TEST_F(BatchTest, BlendModesOverAGradientMatchTheFormulas) {
+  struct Case {
+    int mode, alpha;
+  };
+  const int source[3] = {200, 100, 50};
+  for (Case c : {Case{0, 255}, Case{1, 128}, Case{1, 40}, Case{2, 128}, Case{3, 200}, Case{4, 255}}) {
+    Graphics_D3D11_ClearDrawTargets();
+    SetPixelSpace();
+    ASSERT_EQ(0, Graphics_D3D11_SetDrawBlendMode(0, nullptr, 0, 0));
+    ASSERT_EQ(0, Graphics_D3D11_ApplyDrawSettings());
+    for (int x = 0; x < 8; ++x) AddRect(float(x), 0, float(x + 1), 4, 255, x * 32, 150, 255 - x * 32);
+    ASSERT_EQ(0, Graphics_D3D11_SetDrawBlendMode(c.mode, nullptr, 0, 0));
+    ASSERT_EQ(0, Graphics_D3D11_ApplyDrawSettings());
+    AddRect(0, 0, 8, 4, c.alpha, source[0], source[1], source[2]);
+    Graphics_D3D11_FlushVertex(0, 0);
+    for (int x = 0; x < 8; ++x) {
+      const int under[3] = {x * 32, 150, 255 - x * 32};
+      const std::vector<int> got = ScreenPixel(x, 2);
+      ASSERT_EQ(3u, got.size());
+      for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(Blend(c.mode, under[i], source[i], c.alpha), got[i], 2.0)
+            << "mode " << c.mode << " alpha " << c.alpha << " x " << x << " channel " << i;
+    }
+  }
 }
 
 }  // namespace

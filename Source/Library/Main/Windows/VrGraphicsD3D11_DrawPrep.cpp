@@ -270,6 +270,8 @@ int Graphics_D3D11_SetDrawBlendMode(int blendMode, const int custom[7], int tran
 
 int Graphics_D3D11_ApplyDrawSettings() {
   if (!GD3D11.Device) return -1;
+  // The vertex type and write position change: batched vertices go out first.
+  if (g_D3D11Batch.Count > 0) Graphics_D3D11_FlushVertex(-1, 0);
   D3D11_DRAW_SETTINGS_STATE& d = D();
   d.ShaderDirty = 0;
   d.TextureChanged = 0;
