@@ -613,7 +613,7 @@ int LoadPngImage(IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly)
   PngChunks chunks;
   if (!WalkChunks(data, size, &chunks) || !chunks.ihdr || !chunks.idatSeen) return -1;
   PngPlan plan;
-  COLOR_FORMAT format;
+  COLOR_FORMAT format{};
   if (!PlanOutput(chunks, &plan, &format)) return -1;
   const LONGLONG pitch = static_cast<LONGLONG>(plan.outBytes) * plan.width;
   const LONGLONG pixelBytes = pitch * plan.height, rawBytes = plan.rawRowBytes * plan.height;
