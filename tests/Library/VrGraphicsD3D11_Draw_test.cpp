@@ -351,6 +351,8 @@ double Blend(int mode, double d, double s, double a) {
     case 1: return s * t + d * (1 - t);
     case 2: return std::min(255.0, d + s * t);
     case 3: return std::max(0.0, d - s * t);
+    case 10: return (255 - s) * t + d * (1 - t);
+    case 11: return d * (1 - t) + d * s / 255.0 * t;
     default: return d * s / 255.0;  // 4: multiply
   }
 }
@@ -360,7 +362,7 @@ TEST_F(BatchTest, BlendModesOverAGradientMatchTheFormulas) {
     int mode, alpha;
   };
   const int source[3] = {200, 100, 50};
-  for (Case c : {Case{0, 255}, Case{1, 128}, Case{1, 40}, Case{2, 128}, Case{3, 200}, Case{4, 255}}) {
+  for (Case c : {Case{0, 255}, Case{1, 128}, Case{1, 40}, Case{2, 128}, Case{3, 200}, Case{4, 255}, Case{10, 128}, Case{11, 128}}) {
     Graphics_D3D11_ClearDrawTargets();
     SetPixelSpace();
     ASSERT_EQ(0, Graphics_D3D11_SetDrawBlendMode(0, nullptr, 0, 0));
