@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/fixtures/GraphicsDeviceFixture.h"
+#include "tests/fixtures/ImageFixtures.h"
 #include "tests/fixtures/LogCapture.h"
 #include "VrFile.h"
 #include "VrGraphics.h"
@@ -120,4 +121,39 @@ TEST_F(VrGraphicsLoadTest, ALostDeviceRefillsTwoGraphsOfOneFileWithOneDecode) {
   StreamFunctionTable.Open = g_RealOpen;
   EXPECT_EQ(1, g_OpenCount);
   for (int graph : {first, second}) EXPECT_EQ(DWORD(9 * 8 << 16 | 2 * 8 << 8 | 100), GraphPixel(graph, 9, 2));
+}
+
+// A graph made from an image file in memory keeps its own copy: the caller's
+// bytes may be gone when the device comes back.
+TEST_F(VrGraphicsLoadTest, AMemoryGraphComesBackFromItsOwnCopy) {
+  std::vector<uint8_t> bytes = ReadImageFile(MakeGradientPng("memory.png", 8, 8));
+  const int graph = CreateGraphFromMemoryImage(bytes.data(), int(bytes.size()), nullptr, 0, 1, 0);
+  ASSERT_NE(-1, graph);
+  std::fill(bytes.begin(), bytes.end(), 0);
+  D3D11_SetDeviceLost(true);
+  EXPECT_EQ(1, Graphics_Dispatch_CheckDeviceLost());
+  D3D11_SetDeviceLost(false);
+  EXPECT_EQ(DWORD(3 * 8 << 16 | 5 * 8 << 8 | 100), GraphPixel(graph, 3, 5));
+  EXPECT_EQ(-1, CreateGraphFromMemoryImage(bytes.data(), int(bytes.size()), nullptr, 0, 1, 0));
+}
+
+TEST_F(VrGraphicsLoadTest, AReloadNeedsAPictureOfTheGraphsSize) {
+  const std::u16string small = Wide(MakeGradientPng("reload_small.png", 6, 6));
+  const std::u16string other = Wide(MakeGradientPng("reload_other.png", 7, 6));
+  const int graph = CreateBlankImageGraph(6, 6, 0);
+  ASSERT_NE(-1, graph);
+  EXPECT_EQ(-1, ReloadGraphFromFileW(other.c_str(), graph, 0));
+  ASSERT_EQ(0, ReloadGraphFromFileW(small.c_str(), graph, 1));
+  // Mirrored: the column 0 shows the file's column 5.
+  EXPECT_EQ(DWORD(5 * 8 << 16 | 2 * 8 << 8 | 100), GraphPixel(graph, 0, 2));
+  EXPECT_EQ(-1, ReloadGraphFromFileW(small.c_str(), -3, 0));
+}
+
+TEST_F(VrGraphicsLoadTest, MovieControlsOfAStillPicture) {
+  const std::u16string path = Wide(MakeGradientPng("still.png", 4, 4));
+  const int graph = LoadGraphFromFileW(path.c_str(), 1);
+  ASSERT_NE(-1, graph);
+  EXPECT_EQ(0, PauseGraphMovie(graph, 0));
+  EXPECT_EQ(0, TellGraphMovie(graph));
+  EXPECT_EQ(-1, PauseGraphMovie(graph + 1, 0));
 }

@@ -442,6 +442,21 @@ int LoadGraphFromFileExW(const WCHAR* path, int textureFlag, int mirror, int sur
 int CreateDivGraphFromGraphImage(const BASEIMAGE* image, const BASEIMAGE* alphaImage, const DIV_GRAPH_LAYOUT& layout,
                                  int* handles, int mirror);
 int LoadDivGraphFromFileW(const WCHAR* path, const DIV_GRAPH_LAYOUT& layout, int* handles, int mirror);
+// Decodes the file (or image file in memory) again into an existing graph
+// of the picture's size.
+int ReloadGraphFromFile(const char* path, int graph, int mirror);
+int ReloadGraphFromFileW(const WCHAR* path, int graph, int mirror);
+int RebuildGraphFromMemoryImage(const void* data, int size, int graph, const void* alphaData, int alphaSize,
+                                int textureFlag, int mirror);
+int CreateGraphFromMemoryImage(const void* data, int size, const void* alphaData, int alphaSize, int textureFlag,
+                               int mirror);
+// Movie controls of a graph: -1 for an invalid graph, 0 without a movie.
+int PlayGraphMovie(int graph, int playType, int flag);
+int PauseGraphMovie(int graph, int flag);
+int SeekGraphMovie(int graph, int time);
+int SetGraphMovieVolume(int volume, int graph);
+int SetGraphMoviePlaySpeed(int graph, double rate);
+int TellGraphMovie(int graph);
 // Keeps the file's absolute name as the graph's reload information.
 int SetGraphReloadFile(int handle, const WCHAR* path, int mirror);
 // The restore of graphs kept by file name: the last decode is reused while

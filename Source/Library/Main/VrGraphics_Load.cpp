@@ -25,11 +25,24 @@ struct DecodedImages {
   int Result = -1;  // -1 failed, 0 image and alpha image, 1 image only
 };
 
-int DecodeFile(const WCHAR* path, int mirror, DecodedImages* out) {
+// An image file given by path, or held in memory with its alpha image file.
+struct LoadSource {
+  const WCHAR* Path;
+  const void* Data;
+  int Size;
+  const void* AlphaData;
+  int AlphaSize;
+};
+
+int DecodeSource(const LoadSource& source, int mirror, DecodedImages* out) {
   BASEIMAGE_LOAD_PARAMS params;
   InitBaseImageLoadParams(&params, 0);
-  BASEIMAGE* alpha = g_GraphCreateOptions.UseAlphaImageFile ? &out->Alpha : nullptr;
-  out->Result = LoadImageWithAlphaImage(&params, path, nullptr, 0, 0, nullptr, 0, 0, &out->Image, alpha, 0, 0);
+  const bool fromMemory = source.Path == nullptr;
+  if (fromMemory && (!source.Data || source.Size <= 0)) return -1;
+  const bool wantAlpha = fromMemory ? source.AlphaData && source.AlphaSize > 0 : g_GraphCreateOptions.UseAlphaImageFile;
+  out->Result = LoadImageWithAlphaImage(&params, source.Path, source.Data, fromMemory ? size_t(source.Size) : 0,
+                                        fromMemory, source.AlphaData, size_t(source.AlphaSize), fromMemory ? 1 : 0,
+                                        &out->Image, wantAlpha ? &out->Alpha : nullptr, 0, 0);
   if (out->Result < 0) return -1;
   if (mirror == 1) {
     FlipBaseImageHorizontal(&out->Image);
@@ -45,6 +58,10 @@ void FreeDecoded(DecodedImages* decoded) {
   decoded->Result = -1;
 }
 
+int DecodeFile(const WCHAR* path, int mirror, DecodedImages* out) {
+  return DecodeSource(LoadSource{path, nullptr, 0, nullptr, 0}, mirror, out);
+}
+
 const BASEIMAGE* AlphaOf(const DecodedImages& decoded) { return decoded.Result == 0 ? &decoded.Alpha : nullptr; }
 
 void FreeKeptImages(GRAPH_RELOAD_INFO* reload) {
@@ -54,6 +71,11 @@ void FreeKeptImages(GRAPH_RELOAD_INFO* reload) {
     FreeTrackedMemory(image);
   }
   FreeTrackedMemory(reload);
+}
+
+void ReplaceReloadInfo(GRAPH_HANDLE_RECORD* graph, GRAPH_RELOAD_INFO* reload) {
+  if (graph->Reload && --graph->Reload->RefCount <= 0) FreeKeptImages(graph->Reload);
+  graph->Reload = reload;
 }
 
 void LogMissingFile(const WCHAR* path) {
@@ -131,10 +153,106 @@ int SetGraphReloadFile(int handle, const WCHAR* path, int mirror) {
   reload->Mirror = mirror;
   reload->GraphLoadOption = g_GraphCreateOptions.DecoderOption;
   reload->RefCount = 1;
-  if (graph->Reload && --graph->Reload->RefCount <= 0) FreeKeptImages(graph->Reload);
-  graph->Reload = reload;
+  ReplaceReloadInfo(graph, reload);
   return 0;
 }
+
+namespace {
+
+void* CopyBytes(const void* data, int size) {
+  if (!data || size <= 0) return nullptr;
+  void* copy = AllocTrackedMemory(size_t(size), kSourceFile, __LINE__);
+  if (copy) std::memcpy(copy, data, size_t(size));
+  return copy;
+}
+
+// Copies of the image file in memory and its alpha image file.
+int SetGraphReloadMemory(int handle, const LoadSource& source, int mirror) {
+  GRAPH_HANDLE_RECORD* graph = GetGraphRecord(handle, 1);
+  if (!graph) return -1;
+  auto* reload =
+      static_cast<GRAPH_RELOAD_INFO*>(AllocTrackedMemoryZero(sizeof(GRAPH_RELOAD_INFO), kSourceFile, __LINE__));
+  if (reload) {
+    reload->FileImage = CopyBytes(source.Data, source.Size);
+    reload->AlphaFileImage = CopyBytes(source.AlphaData, source.AlphaSize);
+  }
+  if (!reload || !reload->FileImage || (source.AlphaData && source.AlphaSize > 0 && !reload->AlphaFileImage)) {
+    WriteLogFmtW(u"転送する画像データを保存するメモリ領域の確保に失敗しました\n");
+    if (reload && reload->FileImage) FreeTrackedMemory(reload->FileImage);
+    if (reload && reload->AlphaFileImage) FreeTrackedMemory(reload->AlphaFileImage);
+    if (reload) FreeTrackedMemory(reload);
+    return -1;
+  }
+  reload->FileImageSize = source.Size;
+  reload->AlphaFileImageSize = reload->AlphaFileImage ? source.AlphaSize : 0;
+  reload->Mirror = mirror;
+  reload->GraphLoadOption = g_GraphCreateOptions.DecoderOption;
+  reload->RefCount = 1;
+  ReplaceReloadInfo(graph, reload);
+  return 0;
+}
+
+int KeepReloadSource(int handle, const LoadSource& source, int mirror) {
+  return source.Path ? SetGraphReloadFile(handle, source.Path, mirror) : SetGraphReloadMemory(handle, source, mirror);
+}
+
+// Decodes the source into an existing graph of the same size.
+int RefillGraph(int handle, const LoadSource& source, int mirror) {
+  int width = 0, height = 0;
+  if (!g_GraphicsSystem.Started || GetGraphHandleSize(handle, &width, &height) != 0) return -1;
+  DecodedImages decoded;
+  if (DecodeSource(source, mirror, &decoded) != 0) return -1;
+  int result = -1;
+  if (decoded.Image.width == width && decoded.Image.height == height) {
+    const RECT whole{0, 0, width, height};
+    result = BltBaseImageToGraphImage(&whole, 0, 0, handle, &decoded.Image, AlphaOf(decoded), 0, 0, 0, nullptr);
+  }
+  FreeDecoded(&decoded);
+  return result == 0 ? KeepReloadSource(handle, source, mirror) : -1;
+}
+
+}  // namespace
+
+int ReloadGraphFromFileW(const WCHAR* path, int graph, int mirror) {
+  return path ? RefillGraph(graph, LoadSource{path, nullptr, 0, nullptr, 0}, mirror) : -1;
+}
+
+int ReloadGraphFromFile(const char* path, int graph, int mirror) {
+  WCHAR wide[kPathUnits];
+  if (!path || FilePathToWide(path, wide, kPathUnits) < 0) return -1;
+  return ReloadGraphFromFileW(wide, graph, mirror);
+}
+
+int RebuildGraphFromMemoryImage(const void* data, int size, int graph, const void* alphaData, int alphaSize, int,
+                                int mirror) {
+  return RefillGraph(graph, LoadSource{nullptr, data, size, alphaData, alphaSize}, mirror);
+}
+
+int CreateGraphFromMemoryImage(const void* data, int size, const void* alphaData, int alphaSize, int, int mirror) {
+  if (!g_GraphicsSystem.Started) return -1;
+  const LoadSource source{nullptr, data, size, alphaData, alphaSize};
+  DecodedImages decoded;
+  if (DecodeSource(source, mirror, &decoded) != 0) return -1;
+  const int handle = MakeGraphFromBaseImage(&decoded.Image, AlphaOf(decoded), 1, nullptr);
+  FreeDecoded(&decoded);
+  if (handle != -1 && SetGraphReloadMemory(handle, source, mirror) != 0) {
+    FreeHandle(handle);
+    return -1;
+  }
+  return handle;
+}
+
+// ---- movie graphs: no movie module is built, so no graph carries a movie.
+namespace {
+int MovieControl(int graph) { return GetGraphRecord(graph, 0) ? 0 : -1; }
+}  // namespace
+
+int PlayGraphMovie(int graph, int, int) { return MovieControl(graph); }
+int PauseGraphMovie(int graph, int) { return MovieControl(graph); }
+int SeekGraphMovie(int graph, int) { return MovieControl(graph); }
+int SetGraphMovieVolume(int, int graph) { return MovieControl(graph); }
+int SetGraphMoviePlaySpeed(int graph, double) { return MovieControl(graph); }
+int TellGraphMovie(int graph) { return MovieControl(graph); }
 
 int LoadGraphFromFileExW(const WCHAR* path, int, int mirror, int) {
   if (!g_GraphicsSystem.Started || !path) return -1;
@@ -181,10 +299,8 @@ int LoadDivGraphFromFileW(const WCHAR* path, const DIV_GRAPH_LAYOUT& layout, int
   SetGraphReloadFile(handles[0], path, mirror);
   GRAPH_RELOAD_INFO* shared = GetGraphRecord(handles[0], 1)->Reload;
   for (int i = 1; i < layout.Count && shared; ++i) {
-    GRAPH_HANDLE_RECORD* cell = GetGraphRecord(handles[i], 1);
-    if (cell->Reload && --cell->Reload->RefCount <= 0) FreeKeptImages(cell->Reload);
-    cell->Reload = shared;
     ++shared->RefCount;
+    ReplaceReloadInfo(GetGraphRecord(handles[i], 1), shared);
   }
   return 0;
 }
@@ -211,6 +327,8 @@ namespace {
 bool SameFile(const GRAPH_RELOAD_INFO* a, const GRAPH_RELOAD_INFO* b) {
   if (a == b) return true;
   if (!a || !b || a->Mirror != b->Mirror || a->GraphLoadOption != b->GraphLoadOption) return false;
+  if (!a->FileName || !b->FileName)
+    return !a->FileName && !b->FileName && a->FileImage == b->FileImage && a->AlphaFileImage == b->AlphaFileImage;
   size_t i = 0;
   for (; a->FileName[i] && a->FileName[i] == b->FileName[i]; ++i) {
   }
@@ -222,12 +340,15 @@ bool SameFile(const GRAPH_RELOAD_INFO* a, const GRAPH_RELOAD_INFO* b) {
 int ReloadGraphFromKeptFile(GRAPH_HANDLE_RECORD* graph, GRAPH_RELOAD_FILE_CACHE* cache) {
   GRAPH_RELOAD_FILE_CACHE* data = cache;
   const GRAPH_RELOAD_INFO* reload = graph->Reload;
-  if (!data || !reload || !reload->FileName) return -1;
+  if (!data || !reload || (!reload->FileName && !reload->FileImage)) return -1;
   if (data->Decoded.Result < 0 || !SameFile(data->From, reload)) {
     FreeDecoded(&data->Decoded);
     data->From = nullptr;
-    if (DecodeFile(reload->FileName, reload->Mirror, &data->Decoded) != 0) {
-      WriteLogFmtW(u"Image File Load Error : %s", reload->FileName);
+    const LoadSource source{reload->FileName, reload->FileImage, reload->FileImageSize, reload->AlphaFileImage,
+                            reload->AlphaFileImageSize};
+    if (DecodeSource(source, reload->Mirror, &data->Decoded) != 0) {
+      if (reload->FileName) WriteLogFmtW(u"Image File Load Error : %s", reload->FileName);
+      else WriteLogFmtW(u"メモリからの画像データのローができませんでした");
       return -1;
     }
     data->From = reload;

@@ -54,7 +54,8 @@ int ReloadAllGraphs() {
   GRAPH_RELOAD_FILE_CACHE* files = CreateGraphReloadFileCache();
   for (int slot = manager.LowestUsedIndex; slot < manager.EndIndex && slot < manager.MaxNum; ++slot) {
     auto* graph = reinterpret_cast<GRAPH_HANDLE_RECORD*>(manager.Handle[slot]);
-    if (graph && graph->Reload && graph->Reload->FileName) ReloadGraphFromKeptFile(graph, files);
+    if (graph && graph->Reload && (graph->Reload->FileName || graph->Reload->FileImage))
+      ReloadGraphFromKeptFile(graph, files);
     if (!graph || !graph->Reload || !graph->Reload->Image) continue;
     const BASEIMAGE* image = graph->Reload->Image;
     const RECT whole{0, 0, image->width, image->height};
