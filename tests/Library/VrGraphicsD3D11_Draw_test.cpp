@@ -384,3 +384,51 @@ TEST_F(BatchTest, BlendModesOverAGradientMatchTheFormulas) {
 }
 
 }  // namespace
+
+namespace {
+
+// A graph of w x h whose pixel (x, y) is (x * 40, y * 40, 90) at alpha a.
+int MakeTestGraph(int w, int h, int a) {
+  BASEIMAGE image{};
+  if (MakeARGB8BaseImage(w, h, &image) != 0) return -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) SetBaseImagePixel(&image, x, y, x * 40, y * 40, 90, a);
+  const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
+  FreeBaseImage(&image);
+  return graph;
+}
+
+TEST_F(BatchTest, ImageDrawsItsPixelsAtThePosition) {
+  Graphics_D3D11_ClearDrawTargets();
+  SetPixelSpace();
+  const int graph = MakeTestGraph(4, 3, 255);
+  ASSERT_NE(-1, graph);
+  GRAPH_HANDLE_RECORD* record = GetGraphRecord(graph, 0);
+  ASSERT_NE(nullptr, record);
+  g_DrawState.BlendMode = 0;
+  g_DrawState.Bright[0] = g_DrawState.Bright[1] = g_DrawState.Bright[2] = 255;
+  ASSERT_EQ(0, Graphics_D3D11_RenderImage(5, 6, 5.0f, 6.0f, record, nullptr, 0, 1));
+  Graphics_D3D11_FlushVertex(0, 0);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ((std::vector<int>{x * 40, y * 40, 90}), ScreenPixel(5 + x, 6 + y)) << x << "," << y;
+  EXPECT_EQ((std::vector<int>{0, 0, 0}), ScreenPixel(4, 6));
+  EXPECT_EQ((std::vector<int>{0, 0, 0}), ScreenPixel(9, 6));
+}
+
+TEST_F(BatchTest, ImageHalfOutOfTheDrawAreaIsCut) {
+  Graphics_D3D11_ClearDrawTargets();
+  SetPixelSpace();
+  const int graph = MakeTestGraph(4, 3, 255);
+  GRAPH_HANDLE_RECORD* record = GetGraphRecord(graph, 0);
+  ASSERT_NE(nullptr, record);
+  g_DrawState.BlendMode = 0;
+  g_DrawState.Bright[0] = g_DrawState.Bright[1] = g_DrawState.Bright[2] = 255;
+  ASSERT_EQ(0, Graphics_D3D11_RenderImage(-2, 0, -2.0f, 0.0f, record, nullptr, 0, 1));
+  ASSERT_EQ(0, Graphics_D3D11_RenderImage(0, -100, 0.0f, -100.0f, record, nullptr, 0, 1));  // wholly outside
+  Graphics_D3D11_FlushVertex(0, 0);
+  EXPECT_EQ((std::vector<int>{80, 0, 90}), ScreenPixel(0, 0));
+  EXPECT_EQ((std::vector<int>{120, 40, 90}), ScreenPixel(1, 1));
+  EXPECT_EQ((std::vector<int>{0, 0, 0}), ScreenPixel(2, 0));
+}
+
+}  // namespace

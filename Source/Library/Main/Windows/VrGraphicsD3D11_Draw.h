@@ -2,6 +2,7 @@
 // their own vertex arrays through the common vertex and index buffers.
 #pragma once
 
+#include "VrGraphics.h"
 #include "VrGraphicsD3D11.h"
 
 namespace ViRer {
@@ -135,5 +136,12 @@ void Graphics_D3D11_DrawSettings_Reset();
 // Binds the chosen textures, alpha test, factor colour, blend state and
 // pixel shader, and rewinds the batch to the chosen vertex type.
 int Graphics_D3D11_ApplyDrawSettings();
+
+// ---- Image draws ---------------------------------------------------------
+// Draws a graph unscaled at (xf, yf), clipped to the draw area (the integer
+// position serves the area tests); the blend-image path is not built yet
+// (-1).
+int Graphics_D3D11_RenderImage(int x, int y, float xf, float yf, GRAPH_HANDLE_RECORD* image,
+                               GRAPH_HANDLE_RECORD* blendImage, int trans, int integerCoords);
 
 }  // namespace ViRer

@@ -1,0 +1,100 @@
+// Image draws: each texture tile of a graph becomes two triangles of the
+// vertex batch.
+#include "VrGraphics.h"
+#include "VrGraphicsD3D11_Draw.h"
+#include "VrGraphicsD3D11_Images.h"
+
+namespace ViRer {
+
+namespace {
+
+constexpr int kTriangleList = 4;
+constexpr unsigned kImageDraw = 0x8000, kTransFlag = 0x1, kIntegerCoords = 0x2, kAlphaChannel = 0x10000,
+                   kTransColor = 0x20000;
+
+struct Vertex2D {
+  float x, y, z, rhw;
+  DWORD color;
+  float u, v;
+};
+static_assert(sizeof(Vertex2D) == 28);
+
+struct Point {
+  float x, y, u, v;
+};
+
+unsigned ImageFlags(const GRAPH_HANDLE_RECORD* image, int trans) {
+  unsigned flags = kImageDraw | (trans ? kTransFlag : 0u);
+  if (image->Source->Format.AlphaChannel) flags |= kAlphaChannel;
+  if (image->Source->Format.UseTransColor) flags |= kTransColor;
+  return flags;
+}
+
+void SetTileTexture(const GRAPH_TEXTURE_DRAW_ENTRY& tile) {
+  const auto* texture = tile.Texture ? static_cast<const D3D11_IMAGE_TEXTURE*>(tile.Texture->BackEnd) : nullptr;
+  Graphics_D3D11_SetDrawTexture(texture ? texture->Texture : nullptr, texture ? texture->View : nullptr);
+}
+
+// The draw settings of an image draw from the front end's draw state.
+void PrepareImageDraw(unsigned flags) {
+  int alpha = 0, trans = 0;
+  Graphics_D3D11_DrawAlphaFlags(flags, g_DrawState.BlendMode, g_DrawState.SamplingMode, &alpha, &trans);
+  Graphics_D3D11_SetDrawBlendMode(g_DrawState.BlendMode, g_D3D11DrawSettings.BlendCustom, trans, alpha);
+  Graphics_D3D11_SetDrawAlphaTest(g_DrawState.AlphaTestMode, g_DrawState.AlphaTestRef);
+  Graphics_D3D11_UpdateDrawColor();
+  if (g_D3D11DrawSettings.ShaderDirty || g_D3D11DrawSettings.TextureChanged) Graphics_D3D11_ApplyDrawSettings();
+}
+
+// Moves a point into the draw area, shifting its texture coordinates by the
+// distance in texels.
+Point Clamp(Point p, const float area[4], float texelU, float texelV) {
+  if (p.x < area[0]) p.u += (area[0] - p.x) * texelU, p.x = area[0];
+  if (p.x > area[2]) p.u -= (p.x - area[2]) * texelU, p.x = area[2];
+  if (p.y < area[1]) p.v += (area[1] - p.y) * texelV, p.y = area[1];
+  if (p.y > area[3]) p.v -= (p.y - area[3]) * texelV, p.y = area[3];
+  return p;
+}
+
+void AddTile(const Point corners[4]) {
+  BYTE* at = Graphics_D3D11_Batch_Reserve(6, kTriangleList);
+  if (!at) return;
+  static constexpr int kOrder[6] = {0, 1, 2, 3, 2, 1};
+  auto* out = reinterpret_cast<Vertex2D*>(at);
+  for (int i = 0; i < 6; ++i) {
+    const Point& p = corners[kOrder[i]];
+    out[i] = {p.x, p.y, g_DrawState.Depth2DZ, 1.0f, g_D3D11Batch.Color, p.u, p.v};
+  }
+}
+
+}  // namespace
+
+int Graphics_D3D11_RenderImage(int x, int y, float xf, float yf, GRAPH_HANDLE_RECORD* image,
+                               GRAPH_HANDLE_RECORD* blendImage, int trans, int integerCoords) {
+  if (!GD3D11.Device) return -1;
+  if (!image || !image->Source || image->DrawEntryCount <= 0 || blendImage) return -1;
+  const RECT& area = g_DrawState.DrawArea;
+  if (x + image->Width <= area.left || y + image->Height <= area.top || y >= area.bottom || x >= area.right) return 0;
+  const bool inside =
+      x >= area.left && y >= area.top && x + image->Width <= area.right && y + image->Height <= area.bottom;
+  const unsigned flags = ImageFlags(image, trans) | (integerCoords == 1 ? kIntegerCoords : 0u);
+  for (int t = 0; t < image->DrawEntryCount; ++t) {
+    const GRAPH_TEXTURE_DRAW_ENTRY& tile = image->DrawEntries[t];
+    SetTileTexture(tile);
+    if (t == 0) PrepareImageDraw(flags);
+    else Graphics_D3D11_ApplyDrawSettings();
+    if (g_D3D11Batch.VertexType != 1) return 0;
+    const float(*c)[4] = tile.Corners;
+    Point corners[4] = {{c[0][0] + xf, c[0][1] + yf, c[0][2], c[0][3]},
+                        {c[1][0] + xf, c[0][1] + yf, c[1][2], c[0][3]},
+                        {c[0][0] + xf, c[2][1] + yf, c[0][2], c[2][3]},
+                        {c[1][0] + xf, c[2][1] + yf, c[1][2], c[2][3]}};
+    if (!inside && tile.Texture) {
+      const float texelU = 1.0f / float(tile.Texture->TextureWidth), texelV = 1.0f / float(tile.Texture->TextureHeight);
+      for (Point& p : corners) p = Clamp(p, g_DrawState.DrawAreaF, texelU, texelV);
+    }
+    AddTile(corners);
+  }
+  return 0;
+}
+
+}  // namespace ViRer
