@@ -87,3 +87,12 @@ TEST_F(VrGraphicsSaveTest, ADrawableGraphPartSavesInEveryFormat) {
   EXPECT_EQ(-1, SaveDrawableGraphAsPng(graph, 0, 0, 33, 16, (testing::TempDir() + "x.png").c_str(), -1));
   EXPECT_EQ(-1, SaveDrawableGraphAsPng(-5, 0, 0, 8, 8, (testing::TempDir() + "x.png").c_str(), -1));
 }
+
+TEST_F(VrGraphicsSaveTest, AWholeDrawableGraphSavesAsDds) {
+  const int graph = CreateRenderTargetGraph(16, 8, 0);
+  ASSERT_NE(-1, graph);
+  ASSERT_EQ(0, FillGraph(graph, 10, 220, 30, 255));
+  const std::string path = testing::TempDir() + "graph_whole.dds";
+  ASSERT_EQ(0, SaveDrawableGraphToFile(graph, 0, 0, 16, 8, path.c_str(), 3, 80, 0, -1));
+  EXPECT_EQ("16x8 10,220,30", Describe(path, 15, 7));
+}

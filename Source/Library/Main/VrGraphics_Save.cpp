@@ -6,6 +6,8 @@
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11_Images.h"
 #include "VrGraphics_Soft.h"
+#include "VrLog.h"
+#include "VrMemory.h"
 
 namespace ViRer {
 
@@ -51,6 +53,52 @@ int SaveTargetRect(int target, const RECT& rect, const WCHAR* path, int type, in
   const int result = WriteImage(&image, path, type, quality, sampling2x1, pngLevel);
   UnlockDrawTargetBaseImage();
   return result < 0 ? -1 : 0;
+}
+
+constexpr const char* kSourceFile = "..\\..\\..\\..\\Source\\Library\\Main\\VrGraphics_Save";
+
+void FreeImages(BASEIMAGE* images, int count) {
+  for (int i = 0; i < count; ++i) FreeBaseImage(&images[i]);
+  FreeTrackedMemory(images);
+}
+
+// One level of one face of a single-texture source copied into a new image.
+int CopyTextureLevel(const GRAPH_IMAGE_SOURCE* source, int face, int mip, BASEIMAGE* image) {
+  auto* texture = static_cast<D3D11_IMAGE_TEXTURE*>(source->Textures[0].BackEnd);
+  int width = 0, height = 0;
+  ComputeMipLevelSize(source->Width, source->Height, mip, &width, &height);
+  const RECT whole{0, 0, width, height};
+  BASEIMAGE mapped{};
+  ID3D11Texture2D* staging = nullptr;
+  if (!texture || Graphics_D3D11_MapTextureForRead(texture->Texture, face, mip, &whole, &mapped, &staging) != 0)
+    return -1;
+  int result = MakeBaseImageOfColorFormat(width, height, &mapped.format, image);
+  if (result == 0) BlitWholeBaseImage(0, 0, &mapped, image);
+  else WriteLogFmtW(u"描画対象にできるグラフィックハンドル保存処理で使用するメモリの確保に失敗しました\n");
+  GD3D11.Context->Unmap(staging, 0);
+  D3D11Tex2D_Release(staging);
+  return result == 0 ? 0 : -1;
+}
+
+// Every face and mip level of a whole texture graph into one DDS file.
+int SaveWholeGraphAsDds(const GRAPH_IMAGE_SOURCE* source, const WCHAR* path) {
+  const int faces = source->Format.CubeMap ? 6 : 1;
+  const int mips = source->MipCount > 1 ? source->MipCount : 1;
+  auto* images = static_cast<BASEIMAGE*>(
+      AllocTrackedMemoryZero(sizeof(BASEIMAGE) * size_t(faces * mips), kSourceFile, __LINE__));
+  if (!images) {
+    WriteLogFmtW(u"描画対象にできるグラフィックハンドル保存処理で使用する BASEIMAGE 構造体配列を保存するためのメモリの確保に失敗しました\n");
+    return -1;
+  }
+  for (int face = 0; face < faces; ++face)
+    for (int mip = 0; mip < mips; ++mip)
+      if (CopyTextureLevel(source, face, mip, &images[face * mips + mip]) != 0) {
+        FreeImages(images, faces * mips);
+        return -1;
+      }
+  const int result = SaveBaseImageAsDds(path, images, faces == 6, mips);
+  FreeImages(images, faces * mips);
+  return result;
 }
 
 }  // namespace
@@ -132,6 +180,10 @@ int SaveDrawableGraphToFileW(int graph, int left, int top, int right, int bottom
   int width = 0, height = 0;
   if (!path || !GetGraphRecord(graph, 0) || GetGraphHandleSize(graph, &width, &height) != 0) return -1;
   if (!RectInside(left, top, right, bottom, width, height)) return -1;
+  const GRAPH_IMAGE_SOURCE* source = GetGraphRecord(graph, 0)->Source;
+  if (type == 3 && left == 0 && top == 0 && right == width && bottom == height && g_GraphicsSystem.HardwareActive &&
+      source && source->Format.Textures && source->TextureCount == 1)
+    return SaveWholeGraphAsDds(source, path);
   const RECT rect{left, top, right, bottom};
   return SaveTargetRect(graph, rect, path, type, quality, sampling2x1, pngLevel);
 }
