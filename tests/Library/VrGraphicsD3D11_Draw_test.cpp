@@ -432,3 +432,26 @@ TEST_F(BatchTest, ImageHalfOutOfTheDrawAreaIsCut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BatchTest, StretchedAndMirroredImages) {
+  Graphics_D3D11_ClearDrawTargets();
+  SetPixelSpace();
+  GRAPH_HANDLE_RECORD* record = GetGraphRecord(MakeTestGraph(4, 3, 255), 0);
+  ASSERT_NE(nullptr, record);
+  g_DrawState.BlendMode = 0;
+  g_DrawState.SamplingMode = 0;
+  g_DrawState.Bright[0] = g_DrawState.Bright[1] = g_DrawState.Bright[2] = 255;
+  // Doubled: 8 x 6 at (0, 0); mirrored left-right: 4 x 3 at (20, 0).
+  ASSERT_EQ(0, Graphics_D3D11_RenderImageScaled(0, 0, 8, 6, 0, 0, 8, 6, record, nullptr, 0, 1));
+  ASSERT_EQ(0, Graphics_D3D11_RenderImageScaled(24, 0, 20, 3, 24, 0, 20, 3, record, nullptr, 0, 1));
+  EXPECT_EQ(-1, Graphics_D3D11_RenderImageScaled(0, 0, 0, 6, 0, 0, 0, 6, record, nullptr, 0, 1));
+  Graphics_D3D11_FlushVertex(0, 0);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ((std::vector<int>{x / 2 * 40, y / 2 * 40, 90}), ScreenPixel(x, y)) << x << "," << y;
+  for (int x = 0; x < 4; ++x) EXPECT_EQ((std::vector<int>{(3 - x) * 40, 0, 90}), ScreenPixel(20 + x, 0)) << x;
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 // Image draws: each texture tile of a graph becomes two triangles of the
 // vertex batch.
+#include <algorithm>
+
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11_Draw.h"
 #include "VrGraphicsD3D11_Images.h"
@@ -66,35 +68,73 @@ void AddTile(const Point corners[4]) {
   }
 }
 
-}  // namespace
+// Where the image's pixel positions land: screen = corner * scale + offset.
+struct Placement {
+  float scaleX, scaleY, offsetX, offsetY;
+};
 
-int Graphics_D3D11_RenderImage(int x, int y, float xf, float yf, GRAPH_HANDLE_RECORD* image,
-                               GRAPH_HANDLE_RECORD* blendImage, int trans, int integerCoords) {
-  if (!GD3D11.Device) return -1;
-  if (!image || !image->Source || image->DrawEntryCount <= 0 || blendImage) return -1;
-  const RECT& area = g_DrawState.DrawArea;
-  if (x + image->Width <= area.left || y + image->Height <= area.top || y >= area.bottom || x >= area.right) return 0;
-  const bool inside =
-      x >= area.left && y >= area.top && x + image->Width <= area.right && y + image->Height <= area.bottom;
-  const unsigned flags = ImageFlags(image, trans) | (integerCoords == 1 ? kIntegerCoords : 0u);
+// Walks the tiles: texture, draw settings, and two triangles each, cut to
+// the draw area unless the image lies wholly inside.
+int DrawTiles(GRAPH_HANDLE_RECORD* image, unsigned flags, bool inside, const Placement& at) {
   for (int t = 0; t < image->DrawEntryCount; ++t) {
     const GRAPH_TEXTURE_DRAW_ENTRY& tile = image->DrawEntries[t];
     SetTileTexture(tile);
-    if (t == 0) PrepareImageDraw(flags);
-    else Graphics_D3D11_ApplyDrawSettings();
+    if (t == 0)
+      PrepareImageDraw(flags);
+    else
+      Graphics_D3D11_ApplyDrawSettings();
     if (g_D3D11Batch.VertexType != 1) return 0;
     const float(*c)[4] = tile.Corners;
-    Point corners[4] = {{c[0][0] + xf, c[0][1] + yf, c[0][2], c[0][3]},
-                        {c[1][0] + xf, c[0][1] + yf, c[1][2], c[0][3]},
-                        {c[0][0] + xf, c[2][1] + yf, c[0][2], c[2][3]},
-                        {c[1][0] + xf, c[2][1] + yf, c[1][2], c[2][3]}};
+    const float left = c[0][0] * at.scaleX + at.offsetX, right = c[1][0] * at.scaleX + at.offsetX;
+    const float top = c[0][1] * at.scaleY + at.offsetY, bottom = c[2][1] * at.scaleY + at.offsetY;
+    Point corners[4] = {{left, top, c[0][2], c[0][3]},
+                        {right, top, c[1][2], c[0][3]},
+                        {left, bottom, c[0][2], c[2][3]},
+                        {right, bottom, c[1][2], c[2][3]}};
     if (!inside && tile.Texture) {
-      const float texelU = 1.0f / float(tile.Texture->TextureWidth), texelV = 1.0f / float(tile.Texture->TextureHeight);
+      const float texelU = 1.0f / (float(tile.Texture->TextureWidth) * at.scaleX);
+      const float texelV = 1.0f / (float(tile.Texture->TextureHeight) * at.scaleY);
       for (Point& p : corners) p = Clamp(p, g_DrawState.DrawAreaF, texelU, texelV);
     }
     AddTile(corners);
   }
   return 0;
+}
+
+bool Drawable(const GRAPH_HANDLE_RECORD* image, const GRAPH_HANDLE_RECORD* blendImage) {
+  return image && image->Source && image->DrawEntryCount > 0 && !blendImage;
+}
+
+// -1 wholly outside the integer draw area, 1 wholly inside, 0 across it.
+int AreaTest(int left, int top, int right, int bottom) {
+  const RECT& area = g_DrawState.DrawArea;
+  if (right <= area.left || bottom <= area.top || top >= area.bottom || left >= area.right) return -1;
+  return left >= area.left && top >= area.top && right <= area.right && bottom <= area.bottom ? 1 : 0;
+}
+
+}  // namespace
+
+int Graphics_D3D11_RenderImage(int x, int y, float xf, float yf, GRAPH_HANDLE_RECORD* image,
+                               GRAPH_HANDLE_RECORD* blendImage, int trans, int integerCoords) {
+  if (!GD3D11.Device) return -1;
+  if (!Drawable(image, blendImage)) return -1;
+  const int where = AreaTest(x, y, x + image->Width, y + image->Height);
+  if (where < 0) return 0;
+  const unsigned flags = ImageFlags(image, trans) | (integerCoords == 1 ? kIntegerCoords : 0u);
+  return DrawTiles(image, flags, where > 0, Placement{1.0f, 1.0f, xf, yf});
+}
+
+int Graphics_D3D11_RenderImageScaled(int x1, int y1, int x2, int y2, float x1f, float y1f, float x2f, float y2f,
+                                     GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans,
+                                     int integerCoords) {
+  if (!GD3D11.Device) return -1;
+  if (x1 == x2 || y1 == y2 || !Drawable(image, blendImage)) return -1;
+  const int where = AreaTest(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+  if (where < 0) return 0;
+  unsigned flags = ImageFlags(image, trans);
+  if (integerCoords == 1 && g_DrawState.SamplingMode != 1) flags |= kIntegerCoords;
+  const Placement at{(x2f - x1f) / image->WidthF, (y2f - y1f) / image->HeightF, x1f, y1f};
+  return DrawTiles(image, flags, where > 0, at);
 }
 
 }  // namespace ViRer

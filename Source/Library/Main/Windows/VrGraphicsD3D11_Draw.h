@@ -143,5 +143,10 @@ int Graphics_D3D11_ApplyDrawSettings();
 // (-1).
 int Graphics_D3D11_RenderImage(int x, int y, float xf, float yf, GRAPH_HANDLE_RECORD* image,
                                GRAPH_HANDLE_RECORD* blendImage, int trans, int integerCoords);
+// Draws a graph stretched onto (x1, y1)-(x2, y2); a reversed rectangle
+// mirrors it; -1 for an empty rectangle.
+int Graphics_D3D11_RenderImageScaled(int x1, int y1, int x2, int y2, float x1f, float y1f, float x2f, float y2f,
+                                     GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans,
+                                     int integerCoords);
 
 }  // namespace ViRer
