@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "VrGraphicsD3D11_Images.h"
+#include "VrGraphicsD3D11_Light.h"
 
 namespace ViRer {
 
@@ -60,7 +61,18 @@ int Graphics_D3D11_SetRenderTarget(int, int, int, GRAPH_HANDLE_RECORD* graph, GR
 
 int Graphics_D3D11_SetDrawAreaRect(int left, int top, int right, int bottom) {
   if (!GD3D11.Device) return -1;
-  return Graphics_D3D11_State_SetViewportRect(float(left), float(top), float(right), float(bottom));
+  if (right == left || bottom == top) return -1;
+  const int result = Graphics_D3D11_State_SetViewportRect(float(left), float(top), float(right), float(bottom));
+  // Pixel positions of the target to clip space of the draw area's viewport.
+  MATRIX pixelToClip{};
+  pixelToClip.m[0][0] = 2.0f / float(right - left);
+  pixelToClip.m[3][0] = -1.0f - 2.0f * float(left) / float(right - left);
+  pixelToClip.m[1][1] = -2.0f / float(bottom - top);
+  pixelToClip.m[3][1] = 1.0f + 2.0f * float(top) / float(bottom - top);
+  pixelToClip.m[2][2] = 1.0f;
+  pixelToClip.m[3][3] = 1.0f;
+  Graphics_D3D11_State_SetAntiViewportMatrix(&pixelToClip);
+  return result;
 }
 
 int Graphics_D3D11_ReadTargetPixels(int target, const RECT* rect, BASEIMAGE* image) {

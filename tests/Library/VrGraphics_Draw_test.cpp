@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "VrBaseImage.h"
+#include "VrGraphicsD3D11_Draw.h"
+#include "VrGraphicsD3D11_Images.h"
+#include "VrGraphics_Draw.h"
+#include "tests/fixtures/GraphicsDeviceFixture.h"
+
+using namespace ViRer;
+
+namespace {
+
+class DrawTest : public GraphicsDeviceTest {};
+
+std::vector<int> ScreenPixel(int x, int y) {
+  BASEIMAGE back{};
+  const RECT one{x, y, x + 1, y + 1};
+  if (Graphics_D3D11_ReadTargetPixels(-1, &one, &back) != 0) return {};
+  int r, g, b, a;
+  GetBaseImagePixel(&back, 0, 0, &r, &g, &b, &a);
+  FreeBaseImage(&back);
+  return {r, g, b};
+}
+
+int SolidGraph(int w, int h, int r, int g, int b, int a) {
+  BASEIMAGE image{};
+  if (MakeARGB8BaseImage(w, h, &image) != 0) return -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) SetBaseImagePixel(&image, x, y, r, g, b, a);
+  const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
+  FreeBaseImage(&image);
+  return graph;
+}
+
+TEST_F(DrawTest, InvalidHandlesAndEmptyAreas) {
+  EXPECT_EQ(-1, DrawGraphAt(0, 0, -1, 0));
+  EXPECT_EQ(-1, DrawGraphStretched(0, 0, 4, 4, 12345, 0));
+  const int graph = SolidGraph(2, 2, 10, 20, 30, 255);
+  g_DrawState.DrawAreaEmpty = 1;
+  EXPECT_EQ(0, DrawGraphAt(0, 0, graph, 0));
+  EXPECT_EQ(0, DrawGraphAt(0, 0, -1, 0));
+  g_DrawState.DrawAreaEmpty = 0;
+}
+
+TEST_F(DrawTest, TransparentGraphBlendsOverAnOpaqueOne) {
+  Graphics_D3D11_ClearDrawTargets();
+  const int under = SolidGraph(8, 8, 0, 0, 200, 255);
+  const int over = SolidGraph(4, 4, 250, 100, 0, 128);
+  ASSERT_EQ(0, DrawGraphStretched(0, 0, 16, 16, under, 0));
+  ASSERT_EQ(0, DrawGraphAt(2, 2, over, 1));
+  Graphics_D3D11_FlushVertex(0, 0);
+  const double a = 128.0 / 255.0;
+  const std::vector<int> got = ScreenPixel(3, 3);
+  ASSERT_EQ(3u, got.size());
+  EXPECT_NEAR(250 * a, got[0], 2);
+  EXPECT_NEAR(100 * a, got[1], 2);
+  EXPECT_NEAR(200 * (1 - a), got[2], 2);
+  EXPECT_EQ((std::vector<int>{0, 0, 200}), ScreenPixel(12, 12));
+}
+
+}  // namespace
