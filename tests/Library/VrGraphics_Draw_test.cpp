@@ -61,3 +61,46 @@ TEST_F(DrawTest, TransparentGraphBlendsOverAnOpaqueOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DrawTest, BoxOutlineCoversEachBorderPixelOnceUnderAlpha) {
+  Graphics_D3D11_ClearDrawTargets();
+  g_DrawState.BlendMode = 1;
+  g_DrawState.BlendParam = 128;
+  ASSERT_EQ(0, DrawBoxOutline(2, 2, 8, 7, 0xFF0000));
+  ASSERT_EQ(0, DrawBoxOutline(20, 2, 21, 3, 0xFF0000));  // one pixel
+  Graphics_D3D11_FlushVertex(0, 0);
+  const int once = int(255 * 128 / 255.0 + 0.5);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 10; ++x) {
+      const bool border = x >= 2 && x < 8 && y >= 2 && y < 7 && (x == 2 || x == 7 || y == 2 || y == 6);
+      const std::vector<int> got = ScreenPixel(x, y);
+      ASSERT_EQ(3u, got.size());
+      EXPECT_NEAR(border ? once : 0, got[0], 1) << x << "," << y;
+    }
+  EXPECT_NEAR(once, ScreenPixel(20, 2)[0], 1);
+  EXPECT_EQ(0, ScreenPixel(21, 2)[0]);
+}
+
+TEST_F(DrawTest, OneDrawCallPerState) {
+  Graphics_D3D11_ClearDrawTargets();
+  const int sprite = SolidGraph(8, 8, 10, 200, 30, 200);
+  g_DrawState.BlendMode = 1;
+  g_DrawState.BlendParam = 255;
+  Graphics_D3D11_FlushVertex(0, 0);
+  const int before = g_GraphicsScreen.DrawCallCount;
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(0, DrawGraphAt(i % 40, i / 40 * 8, sprite, 1));
+  Graphics_D3D11_FlushVertex(0, 0);
+  EXPECT_EQ(before + 1, g_GraphicsScreen.DrawCallCount);
+  // Boxes between the sprites change the texture: one call per run.
+  for (int i = 0; i < 3; ++i) {
+    DrawGraphAt(0, 0, sprite, 1);
+    DrawGraphAt(8, 0, sprite, 1);
+    DrawFilledBox(0, 20, 4, 24, 0xFFFFFF);
+  }
+  Graphics_D3D11_FlushVertex(0, 0);
+  EXPECT_EQ(before + 1 + 6, g_GraphicsScreen.DrawCallCount);
+}
+
+}  // namespace

@@ -53,6 +53,30 @@ int DrawGraphStretchedF(float x1, float y1, float x2, float y2, int handle, int 
                                              0);
 }
 
+int DrawFilledBox(int x1, int y1, int x2, int y2, unsigned color) {
+  if (g_DrawState.DrawAreaEmpty) return 0;
+  return Graphics_Dispatch_RenderFillBox(x1, y1, x2, y2, color);
+}
+
+int DrawBoxOutline(int x1, int y1, int x2, int y2, unsigned color) {
+  if (g_DrawState.DrawAreaEmpty) return 0;
+  return Graphics_Dispatch_RenderBoxOutline(x1, y1, x2, y2, color);
+}
+
+int DrawRectangle(int x1, int y1, int x2, int y2, unsigned color, int fill) {
+  return fill ? DrawFilledBox(x1, y1, x2, y2, color) : DrawBoxOutline(x1, y1, x2, y2, color);
+}
+
+int Graphics_Dispatch_RenderFillBox(int x1, int y1, int x2, int y2, unsigned color) {
+  if (g_GraphicsSystem.DeviceKind != GRAPHICS_DEVICE_D3D11) return -1;
+  return Graphics_D3D11_RenderFillBox(x1, y1, x2, y2, color);
+}
+
+int Graphics_Dispatch_RenderBoxOutline(int x1, int y1, int x2, int y2, unsigned color) {
+  if (g_GraphicsSystem.DeviceKind != GRAPHICS_DEVICE_D3D11) return -1;
+  return Graphics_D3D11_RenderBoxOutline(x1, y1, x2, y2, color);
+}
+
 int Graphics_Dispatch_RenderImage(int x, int y, float xf, float yf, GRAPH_HANDLE_RECORD* image,
                                   GRAPH_HANDLE_RECORD* blendImage, int trans, int integerCoords) {
   if (g_GraphicsSystem.DeviceKind != GRAPHICS_DEVICE_D3D11) return -1;

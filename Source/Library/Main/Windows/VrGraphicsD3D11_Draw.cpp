@@ -37,16 +37,6 @@ void SetTileTexture(const GRAPH_TEXTURE_DRAW_ENTRY& tile) {
   Graphics_D3D11_SetDrawTexture(texture ? texture->Texture : nullptr, texture ? texture->View : nullptr);
 }
 
-// The draw settings of an image draw from the front end's draw state.
-void PrepareImageDraw(unsigned flags) {
-  int alpha = 0, trans = 0;
-  Graphics_D3D11_DrawAlphaFlags(flags, g_DrawState.BlendMode, g_DrawState.SamplingMode, &alpha, &trans);
-  Graphics_D3D11_SetDrawBlendMode(g_DrawState.BlendMode, g_D3D11DrawSettings.BlendCustom, trans, alpha);
-  Graphics_D3D11_SetDrawAlphaTest(g_DrawState.AlphaTestMode, g_DrawState.AlphaTestRef);
-  Graphics_D3D11_UpdateDrawColor();
-  if (g_D3D11DrawSettings.ShaderDirty || g_D3D11DrawSettings.TextureChanged) Graphics_D3D11_ApplyDrawSettings();
-}
-
 // Moves a point into the draw area, shifting its texture coordinates by the
 // distance in texels.
 Point Clamp(Point p, const float area[4], float texelU, float texelV) {
@@ -80,7 +70,7 @@ int DrawTiles(GRAPH_HANDLE_RECORD* image, unsigned flags, bool inside, const Pla
     const GRAPH_TEXTURE_DRAW_ENTRY& tile = image->DrawEntries[t];
     SetTileTexture(tile);
     if (t == 0)
-      PrepareImageDraw(flags);
+      Graphics_D3D11_PrepareDraw2D(flags);
     else
       Graphics_D3D11_ApplyDrawSettings();
     if (g_D3D11Batch.VertexType != 1) return 0;

@@ -137,6 +137,17 @@ void Graphics_D3D11_DrawSettings_Reset();
 // pixel shader, and rewinds the batch to the chosen vertex type.
 int Graphics_D3D11_ApplyDrawSettings();
 
+// The 2D draw settings of a draw with the preparation flags from the front
+// end's draw state: blend mode, alpha flags, alpha test, batch colour.
+void Graphics_D3D11_PrepareDraw2D(unsigned flags);
+
+// ---- Primitives ----------------------------------------------------------
+// Colours are 0xRRGGBB; the draw's alpha is the blend parameter.
+int Graphics_D3D11_RenderFillBox(int x1, int y1, int x2, int y2, DWORD color);
+// The four sides of (x1, y1)-(x2, y2) (right and bottom exclusive), each
+// pixel covered once.
+int Graphics_D3D11_RenderBoxOutline(int x1, int y1, int x2, int y2, DWORD color);
+
 // ---- Image draws ---------------------------------------------------------
 // Draws a graph unscaled at (xf, yf), clipped to the draw area (the integer
 // position serves the area tests); the blend-image path is not built yet

@@ -286,4 +286,13 @@ int Graphics_D3D11_ApplyDrawSettings() {
   return 0;
 }
 
+void Graphics_D3D11_PrepareDraw2D(unsigned flags) {
+  int alpha = 0, trans = 0;
+  Graphics_D3D11_DrawAlphaFlags(flags, g_DrawState.BlendMode, g_DrawState.SamplingMode, &alpha, &trans);
+  Graphics_D3D11_SetDrawBlendMode(g_DrawState.BlendMode, g_D3D11DrawSettings.BlendCustom, trans, alpha);
+  Graphics_D3D11_SetDrawAlphaTest(g_DrawState.AlphaTestMode, g_DrawState.AlphaTestRef);
+  Graphics_D3D11_UpdateDrawColor();
+  if (g_D3D11DrawSettings.ShaderDirty || g_D3D11DrawSettings.TextureChanged) Graphics_D3D11_ApplyDrawSettings();
+}
+
 }  // namespace ViRer
