@@ -104,3 +104,38 @@ TEST_F(DrawTest, OneDrawCallPerState) {
 }
 
 }  // namespace
+
+namespace {
+
+// Red channel of a row of pixels.
+std::vector<int> RedRow(int y, int from, int to) {
+  std::vector<int> row;
+  for (int x = from; x < to; ++x) row.push_back(ScreenPixel(x, y)[0]);
+  return row;
+}
+
+TEST_F(DrawTest, ThickLinesOfThreeAndTwo) {
+  Graphics_D3D11_ClearDrawTargets();
+  g_DrawState.BlendMode = 0;
+  ASSERT_EQ(0, DrawLineSegment(5, 2, 5, 12, 0xFF0000, 3));   // box x 4 .. 7
+  ASSERT_EQ(0, DrawLineSegment(20, 2, 20, 12, 0xFF0000, 2));  // quadrangle x 19 .. 21
+  ASSERT_EQ(0, DrawThickLine(30, 5, 30, 5, 0xFF0000, 4));     // no length: nothing
+  Graphics_D3D11_FlushVertex(0, 0);
+  EXPECT_EQ((std::vector<int>{0, 255, 255, 255, 0}), RedRow(6, 3, 8));
+  EXPECT_EQ((std::vector<int>{0, 255, 255, 0}), RedRow(6, 18, 22));
+  EXPECT_EQ((std::vector<int>{0, 0, 0}), RedRow(5, 29, 32));
+}
+
+TEST_F(DrawTest, LineLeavesOutItsEndPixel) {
+  Graphics_D3D11_ClearDrawTargets();
+  g_DrawState.BlendMode = 0;
+  ASSERT_EQ(0, DrawLineSegment(2, 3, 8, 3, 0x00FF00, 1));
+  ASSERT_EQ(0, DrawLineSegment(4, 4, 4, 4, 0x00FF00, 1));
+  Graphics_D3D11_FlushVertex(0, 0);
+  std::vector<int> green;
+  for (int x = 1; x < 10; ++x) green.push_back(ScreenPixel(x, 3)[1]);
+  EXPECT_EQ((std::vector<int>{0, 255, 255, 255, 255, 255, 255, 0, 0}), green);
+  EXPECT_EQ(0, ScreenPixel(4, 4)[1]);
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 // The graph draws: argument and state checks, then the back end's draw.
 #include "VrGraphics_Draw.h"
 
+#include <cmath>
+
 #include "VrGraphicsD3D11_Draw.h"
 
 namespace ViRer {
@@ -65,6 +67,40 @@ int DrawBoxOutline(int x1, int y1, int x2, int y2, unsigned color) {
 
 int DrawRectangle(int x1, int y1, int x2, int y2, unsigned color, int fill) {
   return fill ? DrawFilledBox(x1, y1, x2, y2, color) : DrawBoxOutline(x1, y1, x2, y2, color);
+}
+
+int DrawLineSegment(int x1, int y1, int x2, int y2, unsigned color, int thickness) {
+  if (thickness > 1) return DrawThickLine(x1, y1, x2, y2, color, thickness);
+  if (g_DrawState.DrawAreaEmpty) return 0;
+  return Graphics_Dispatch_RenderLine(x1, y1, x2, y2, color);
+}
+
+int DrawThickLine(int x1, int y1, int x2, int y2, unsigned color, int thickness) {
+  if (thickness <= 1) return DrawLineSegment(x1, y1, x2, y2, color, 1);
+  // A line without length has no direction to widen: nothing is drawn.
+  if (x1 == x2 && y1 == y2) return 0;
+  const int half = thickness / 2;
+  if (thickness % 2 == 1 && x1 == x2) return DrawFilledBox(x1 - half, y1, x1 + thickness - half, y2, color);
+  if (thickness % 2 == 1 && y1 == y2) return DrawFilledBox(x1, y1 - half, x2, y1 + thickness - half, color);
+  const double dx = double(x2) - x1, dy = double(y2) - y1;
+  const double d = thickness * 0.5 / std::sqrt(dx * dx + dy * dy);
+  const float ox = float(dy * d), oy = float(-dx * d);
+  const float corners[4][2] = {{float(x1) + ox, float(y1) + oy},
+                               {float(x2) + ox, float(y2) + oy},
+                               {float(x2) - ox, float(y2) - oy},
+                               {float(x1) - ox, float(y1) - oy}};
+  Graphics_Dispatch_RenderQuadrangle(corners, color);
+  return 0;
+}
+
+int Graphics_Dispatch_RenderLine(int x1, int y1, int x2, int y2, unsigned color) {
+  if (g_GraphicsSystem.DeviceKind != GRAPHICS_DEVICE_D3D11) return -1;
+  return Graphics_D3D11_RenderLine(x1, y1, x2, y2, color);
+}
+
+int Graphics_Dispatch_RenderQuadrangle(const float corners[4][2], unsigned color) {
+  if (g_GraphicsSystem.DeviceKind != GRAPHICS_DEVICE_D3D11) return -1;
+  return Graphics_D3D11_RenderQuadrangle(corners, color);
 }
 
 int Graphics_Dispatch_RenderFillBox(int x1, int y1, int x2, int y2, unsigned color) {

@@ -147,6 +147,10 @@ int Graphics_D3D11_RenderFillBox(int x1, int y1, int x2, int y2, DWORD color);
 // The four sides of (x1, y1)-(x2, y2) (right and bottom exclusive), each
 // pixel covered once.
 int Graphics_D3D11_RenderBoxOutline(int x1, int y1, int x2, int y2, DWORD color);
+// A line with its end pixel left out; nothing for equal ends.
+int Graphics_D3D11_RenderLine(int x1, int y1, int x2, int y2, DWORD color);
+// A filled quadrangle of four corners in clockwise order.
+int Graphics_D3D11_RenderQuadrangle(const float corners[4][2], DWORD color);
 
 // ---- Image draws ---------------------------------------------------------
 // Draws a graph unscaled at (xf, yf), clipped to the draw area (the integer

@@ -9,6 +9,7 @@ namespace ViRer {
 namespace {
 
 constexpr int kTriangleList = 4;
+constexpr int kLineList = 2;
 
 struct VertexNoTex2D {
   float x, y, z, rhw;
@@ -69,6 +70,43 @@ int Graphics_D3D11_RenderBoxOutline(int x1, int y1, int x2, int y2, DWORD color)
   if (bottom - top < 3) return 0;
   AddRect(left, top + 1, left + 1, bottom - 1, vertexColor);
   if (right - left >= 2) AddRect(right - 1, top + 1, right, bottom - 1, vertexColor);
+  return 0;
+}
+
+int Graphics_D3D11_RenderLine(int x1, int y1, int x2, int y2, DWORD color) {
+  if (!GD3D11.Device) return -1;
+  if (x1 == x2 && y1 == y2) return 0;
+  if (!PreparePrimitive()) return 0;
+  float ax = float(x1) + 0.5f, ay = float(y1) + 0.5f, bx = float(x2) + 0.5f, by = float(y2) + 0.5f;
+  // The end pixel is left out: pull both ends back a little along the line.
+  if (x1 == x2) {
+    const float shift = y1 < y2 ? -0.1f : 0.1f;
+    ay += shift;
+    by += shift;
+  } else if (y1 == y2) {
+    const float shift = x1 < x2 ? -0.1f : 0.1f;
+    ax += shift;
+    bx += shift;
+  }
+  BYTE* at = Graphics_D3D11_Batch_Reserve(2, kLineList);
+  if (!at) return 0;
+  const DWORD vertexColor = PrimitiveColor(color);
+  const float z = g_DrawState.Depth2DZ;
+  const VertexNoTex2D ends[2] = {{ax, ay, z, 1, vertexColor}, {bx, by, z, 1, vertexColor}};
+  std::copy(ends, ends + 2, reinterpret_cast<VertexNoTex2D*>(at));
+  return 0;
+}
+
+int Graphics_D3D11_RenderQuadrangle(const float corners[4][2], DWORD color) {
+  if (!GD3D11.Device) return -1;
+  if (!PreparePrimitive()) return 0;
+  BYTE* at = Graphics_D3D11_Batch_Reserve(6, kTriangleList);
+  if (!at) return 0;
+  const DWORD vertexColor = PrimitiveColor(color);
+  const float z = g_DrawState.Depth2DZ;
+  static constexpr int kOrder[6] = {0, 1, 3, 1, 2, 3};
+  auto* out = reinterpret_cast<VertexNoTex2D*>(at);
+  for (int i = 0; i < 6; ++i) out[i] = {corners[kOrder[i]][0], corners[kOrder[i]][1], z, 1, vertexColor};
   return 0;
 }
 
