@@ -139,3 +139,24 @@ TEST_F(DrawTest, LineLeavesOutItsEndPixel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DrawTest, BrightnessScalesGraphsAndBoxes) {
+  Graphics_D3D11_ClearDrawTargets();
+  g_DrawState.BlendMode = 0;
+  g_DrawState.Bright[0] = 255;  // blue
+  g_DrawState.Bright[1] = 64;
+  g_DrawState.Bright[2] = 128;  // red
+  ASSERT_EQ(0, DrawGraphAt(0, 0, SolidGraph(4, 4, 200, 200, 200, 255), 0));
+  ASSERT_EQ(0, DrawFilledBox(8, 0, 12, 4, 0xC8C8C8));
+  Graphics_D3D11_FlushVertex(0, 0);
+  const std::vector<int> expected = {int(200 * 128 / 255.0 + 0.5), int(200 * 64 / 255.0 + 0.5), 200};
+  for (int x : {1, 9}) {
+    const std::vector<int> got = ScreenPixel(x, 1);
+    ASSERT_EQ(3u, got.size());
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(expected[i], got[i], 1) << x << " channel " << i;
+  }
+}
+
+}  // namespace
