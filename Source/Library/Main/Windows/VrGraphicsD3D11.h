@@ -594,6 +594,9 @@ int Graphics_D3D11_State_SetInitialState();
 // their setters; the default-state routine calls it under its force flag.
 // 0, or -1 without a device.
 int Graphics_D3D11_State_SetInitialFixedFunctionState();
+// Binds the screen's colour target: the sub back buffer when there is one, else
+// the main window's back buffer.
+void Graphics_D3D11_State_SetScreenRenderTarget();
 // Forgets every cached binding (after the device was released).
 void Graphics_D3D11_State_ClearBindings();
 

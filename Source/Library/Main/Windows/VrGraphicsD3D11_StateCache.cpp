@@ -451,6 +451,17 @@ void Graphics_D3D11_State_RefreshAll() {
   cache.ForceRefresh = 0;
 }
 
+void Graphics_D3D11_State_SetScreenRenderTarget() {
+  if (GD3D11.SubBackBufferTexture) {
+    Graphics_D3D11_State_SetRenderTarget(
+        GD3D11.SubBackBufferMSTexture ? GD3D11.SubBackBufferMSTexture : GD3D11.SubBackBufferTexture,
+        GD3D11.SubBackBufferRTV, 0);
+  } else {
+    D3D11_OUTPUT_WINDOW& main = GD3D11.OutputWindows[GD3D11.MainOutputWindowIndex];
+    Graphics_D3D11_State_SetRenderTarget(main.BackBuffer, main.BackBufferRTV, 0);
+  }
+}
+
 int Graphics_D3D11_State_SetInitialState() {
   D3D11_STATE_CACHE& cache = S();
   cache.ForceRefresh = 1;
@@ -475,14 +486,7 @@ int Graphics_D3D11_State_SetInitialState() {
   Graphics_D3D11_State_SetAlphaTestFunc(D3D11_COMPARISON_ALWAYS);
   const float white[4] = {1, 1, 1, 1};
   Graphics_D3D11_State_SetFactorColor(white);
-  if (GD3D11.SubBackBufferTexture) {
-    Graphics_D3D11_State_SetRenderTarget(
-        GD3D11.SubBackBufferMSTexture ? GD3D11.SubBackBufferMSTexture : GD3D11.SubBackBufferTexture,
-        GD3D11.SubBackBufferRTV, 0);
-  } else {
-    D3D11_OUTPUT_WINDOW& main = GD3D11.OutputWindows[GD3D11.MainOutputWindowIndex];
-    Graphics_D3D11_State_SetRenderTarget(main.BackBuffer, main.BackBufferRTV, 0);
-  }
+  Graphics_D3D11_State_SetScreenRenderTarget();
   Graphics_D3D11_State_SetBlendMode(0, 0, 0, 0, 0, 0, 0, 0, 0);
   Graphics_D3D11_State_SetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
   Graphics_D3D11_State_SetInitialFixedFunctionState();

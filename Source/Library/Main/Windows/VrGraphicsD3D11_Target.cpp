@@ -48,13 +48,8 @@ int Graphics_D3D11_SetRenderTarget(int, int, int, GRAPH_HANDLE_RECORD* graph, GR
   Graphics_Dispatch_FlushVertices(0);
   if (const D3D11_IMAGE_TEXTURE* texture = FirstTexture(graph)) {
     Graphics_D3D11_State_SetRenderTarget(texture->Texture, texture->TargetView, 0);
-  } else if (GD3D11.SubBackBufferTexture) {
-    Graphics_D3D11_State_SetRenderTarget(
-        GD3D11.SubBackBufferMSTexture ? GD3D11.SubBackBufferMSTexture : GD3D11.SubBackBufferTexture,
-        GD3D11.SubBackBufferRTV, 0);
   } else {
-    D3D11_OUTPUT_WINDOW& main = GD3D11.OutputWindows[GD3D11.MainOutputWindowIndex];
-    Graphics_D3D11_State_SetRenderTarget(main.BackBuffer, main.BackBufferRTV, 0);
+    Graphics_D3D11_State_SetScreenRenderTarget();
   }
   return 0;
 }
