@@ -1,6 +1,8 @@
 // A fixture game whose common events compute, branch and call, run by the
 // main interpreter; their results are saved and read back from the save file.
 #include <gtest/gtest.h>
+
+#include "fixtures/ReportCapture.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,13 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void RecordReport(const std::string& text1, const std::string& text2, const std::string& text3) {
-  LastRuntimeError.Text1 = text1;
-  LastRuntimeError.Text2 = text2;
-  LastRuntimeError.Text3 = text3;
-  ++LastRuntimeError.Count;
-}
 
 // 24 system types, type 14 (the ordinary variables) with 20 entries.
 std::string SystemDatabaseText() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "fixtures/ReportCapture.h"
+
 #include <climits>
 
 #include "engine/data/CommonEvent.h"
@@ -17,14 +19,6 @@
 #include "engine/shell/Random.h"
 
 namespace {
-
-// Reports are recorded, never shown.
-void RecordReport(const std::string& text1, const std::string& text2, const std::string& text3) {
-  LastRuntimeError.Text1 = text1;
-  LastRuntimeError.Text2 = text2;
-  LastRuntimeError.Text3 = text3;
-  ++LastRuntimeError.Count;
-}
 
 // A command: code, operands, indent and texts.
 EventCommand Cmd(std::vector<int32_t> arguments, int8_t indent = 0, std::vector<std::string> texts = {}) {

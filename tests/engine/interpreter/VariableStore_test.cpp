@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "fixtures/ReportCapture.h"
+
 #include "engine/data/CommonEvent.h"
 #include "engine/data/Database.h"
 #include "engine/data/ErrorReportHook.h"
@@ -24,14 +26,6 @@ void ChangeSoundVolume(int kind, int32_t percent) { g_Volumes.emplace_back(kind,
 void SetSoundSpeed(int kind, int32_t percent) { g_Speeds.emplace_back(kind, percent); }
 
 namespace {
-
-// Reports are recorded, never shown.
-void RecordReport(const std::string& text1, const std::string& text2, const std::string& text3) {
-  LastRuntimeError.Text1 = text1;
-  LastRuntimeError.Text2 = text2;
-  LastRuntimeError.Text3 = text3;
-  ++LastRuntimeError.Count;
-}
 
 // A system database of 24 types whose types 14 to 23 size the ten variable
 // sets (10, 20, ... entries), a user database with one number and one text
