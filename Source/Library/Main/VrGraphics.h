@@ -457,6 +457,9 @@ int SeekGraphMovie(int graph, int time);
 int SetGraphMovieVolume(int volume, int graph);
 int SetGraphMoviePlaySpeed(int graph, double rate);
 int TellGraphMovie(int graph);
+// Brings a movie's frame up to date in its graph before a draw; -1 for a
+// movie that does not exist.
+int UpdateMovieFrame(int movie, int flag);
 // Keeps the file's absolute name as the graph's reload information.
 int SetGraphReloadFile(int handle, const WCHAR* path, int mirror);
 // The restore of graphs kept by file name: the last decode is reused while

@@ -5,6 +5,52 @@
 
 namespace ViRer {
 
+// ---- The draw-call path shared by every draw ------------------------------
+// A draw's graph and blend graph once both are checked.
+struct GRAPH_DRAW_RECORDS {
+  GRAPH_HANDLE_RECORD* Image;
+  GRAPH_HANDLE_RECORD* Blend;  // null without a blend graph
+};
+// The checks at the head of a graph draw: an empty draw area (false, result
+// 0), the inactive-window wait, the graph and blend graph (false, result -1
+// when either is invalid or the blend graph does not fit), and the movie
+// frame of the graph.
+bool BeginGraphDraw(int handle, GRAPH_DRAW_RECORDS* records, int* result);
+// 1 when the graph's image lives in textures of the device.
+int GraphHasTextures(const GRAPH_HANDLE_RECORD* image);
+// 0 in hardware mode; in software mode 0 only when the blend graph is valid
+// and at least as large as the drawn graph.
+int CheckBlendGraphSize(const GRAPH_HANDLE_RECORD* image);
+// Makes the 2D projection the current one before 2D drawing (hardware).
+int Ensure2DProjection();
+// `rect` with each of its values clamped into the draw area (unchanged when
+// it already lies inside).
+RECT ClampRectToDrawArea(const RECT& rect);
+
+// Runs draw() with what every draw does around it: the 2D projection, the
+// mask bracket while masking is on and the subtraction emulation when the
+// device cannot subtract.  `touched` is the rectangle the draw may change,
+// `hasTextures` the graph's textures flag (for primitives the
+// hardware-active flag).
+struct DRAW_BRACKET {
+  RECT Rect;
+  int Masked;
+  int Emulated;
+};
+// Opens the bracket; false when the draw can go at once (no mask, no
+// emulation).
+bool BeginDrawBracket(const RECT& touched, int hasTextures, DRAW_BRACKET* bracket);
+void EndDrawBracket(const DRAW_BRACKET& bracket);
+template <class Draw>
+int RunDrawPath(const RECT& touched, int hasTextures, Draw&& draw) {
+  DRAW_BRACKET bracket;
+  if (!BeginDrawBracket(touched, hasTextures, &bracket)) return draw();
+  const int result = draw();
+  EndDrawBracket(bracket);
+  return result;
+}
+
+// ---- Draws ---------------------------------------------------------------
 int DrawGraphAt(int x, int y, int handle, int trans);
 int DrawGraphAtF(float x, float y, int handle, int trans);
 int DrawGraphStretched(int x1, int y1, int x2, int y2, int handle, int trans);

@@ -253,6 +253,7 @@ int SeekGraphMovie(int graph, int) { return MovieControl(graph); }
 int SetGraphMovieVolume(int, int graph) { return MovieControl(graph); }
 int SetGraphMoviePlaySpeed(int graph, double) { return MovieControl(graph); }
 int TellGraphMovie(int graph) { return MovieControl(graph); }
+int UpdateMovieFrame(int, int) { return -1; }
 
 int LoadGraphFromFileExW(const WCHAR* path, int, int mirror, int) {
   if (!g_GraphicsSystem.Started || !path) return -1;

@@ -23,7 +23,6 @@ VR_LEAST_FORM unsigned int MakeScreenColor(int red, int green, int blue) {
   return (static_cast<unsigned>(red & 255) << 16) | (static_cast<unsigned>(green & 255) << 8) |
          static_cast<unsigned>(blue & 255);
 }
-VR_LEAST_FORM int DrawRectangle(int, int, int, int, unsigned int, int) { return 0; }
 
 VR_LEAST_FORM int SetDefaultFontName(const char*, int) { return 0; }
 VR_LEAST_FORM int SetDefaultFontSize(int size) {

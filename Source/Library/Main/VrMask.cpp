@@ -40,4 +40,8 @@ int TerminateMaskSystem() {
 
 int IsMaskSystemStarted() { return g_MaskStarted; }
 
+int IsMaskDrawActive() { return 0; }
+int BeginMaskedDraw(const RECT&) { return 0; }
+int EndMaskedDraw(const RECT&) { return 0; }
+
 }  // namespace ViRer

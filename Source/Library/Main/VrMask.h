@@ -1,6 +1,7 @@
 // The mask module: mask images (handle type 7) and the mask layer.
 #pragma once
 
+#include "platform/base/WinTypes.h"
 #include "VrHandle.h"
 
 namespace ViRer {
@@ -21,5 +22,12 @@ int InitializeMaskSystem();
 // Deletes the layer and every mask image and unregisters the type.
 int TerminateMaskSystem();
 int IsMaskSystemStarted();
+
+// 1 while masking is on (the mask screen exists and was switched on): the
+// draws bracket themselves with BeginMaskedDraw and EndMaskedDraw over the
+// rectangle they touch.
+int IsMaskDrawActive();
+int BeginMaskedDraw(const RECT& rect);
+int EndMaskedDraw(const RECT& rect);
 
 }  // namespace ViRer
