@@ -4,6 +4,7 @@
 
 #include "VrGraphics.h"
 
+#include "VrGraphics_Helpers.h"
 #include "VrGraphics_ShellServices.h"
 #include "VrLog.h"
 #include "VrMemory.h"
@@ -69,13 +70,13 @@ int DumpGraphHandle(HandleHeader* header) {
   return 0;
 }
 
+}  // namespace
+
 int KeepGraphOnBulkDelete(HandleHeader* header) {
   auto* graph = reinterpret_cast<GRAPH_HANDLE_RECORD*>(header);
   if (graph->KeepOnDeleteAll) return 1;
   return graph->LibraryInternal && !g_GraphicsSystem.Terminating;
 }
-
-}  // namespace
 
 int RegisterGraphHandleType() {
   return RegisterHandleType(GRAPH_HANDLE_TYPE, int(sizeof(GRAPH_HANDLE_RECORD)), GRAPH_HANDLE_MAX, nullptr,

@@ -1,0 +1,120 @@
+// Graph creation helpers, the copy of bitmaps and images into graphs, the
+// fill of a graph rectangle, light handles and the graphics queries.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+#include "VrBaseImage.h"
+#include "VrGraphics.h"
+#include "VrHandle.h"
+
+namespace ViRer {
+
+// ---- graphs made from other graphs and from images
+// A new graph sharing the textures of the source's rectangle; the rectangle
+// must lie inside the source.  -1 with no handle left on failure.
+int CreateSubGraphFromGraph(int x, int y, int width, int height, int source);
+int ReleaseGraphHandle(int handle);
+// The filter of the deletion of all graphs: 1 keeps the graph.
+int KeepGraphOnBulkDelete(HandleHeader* header);
+
+int CreateGraphFromBaseImagePair(const BASEIMAGE* image, const BASEIMAGE* alphaImage, int textureFlag, int spare);
+int CreateGraphFromBaseImageSimple(const BASEIMAGE* image);
+int CreateGraphFromSoftImageHandle(int softImage);
+
+// Copies a bitmap (bitmapFlag set, its pixels read as `format`) or a
+// BASEIMAGE (and its alpha companion) into the graph at (x, y).
+int BltBitmapOrBaseImageToGraph(const COLOR_FORMAT* format, HBITMAP bitmap, HBITMAP alphaBitmap, int bitmapFlag,
+                                const BASEIMAGE* image, const BASEIMAGE* alphaImage, int x, int y, int graph);
+int BltBitmapOrBaseImageRectToGraph(const COLOR_FORMAT* format, HBITMAP bitmap, HBITMAP alphaBitmap,
+                                    int bitmapFlag, const BASEIMAGE* image, const BASEIMAGE* alphaImage,
+                                    const RECT* sourceRect, int x, int y, int graph);
+
+// Fills a rectangle of the graph with (r, g, b, a), each clamped to 0..255.
+// -1 when the rectangle does not lie inside the graph.
+int FillGraphRect(int graph, int x, int y, int width, int height, int red, int green, int blue, int alpha);
+
+// ---- light handles
+inline constexpr int LIGHT_HANDLE_TYPE = 11;
+inline constexpr int LIGHT_HANDLE_MAX = 4096;
+inline constexpr int LIGHT_KIND_POINT = 1;
+inline constexpr int LIGHT_KIND_SPOT = 2;
+inline constexpr int LIGHT_KIND_DIRECTIONAL = 3;
+
+struct LIGHT_HANDLE_RECORD {
+  int CheckNumber;
+  int Handle;
+  int Kind;
+  float Position[3];
+  float Direction[3];
+  float Diffuse[4], Specular[4], Ambient[4];
+  float Range, Falloff;
+  float Attenuation[3];
+  float SpotInner, SpotOuter;
+  int DeviceSlot;     // -1: not on the device
+  int Enabled;
+  int Changed;
+};
+
+// The module's lights: the table, the used range and the lights in use on
+// the device.
+struct LIGHT_SYSTEM_STATE {
+  LIGHT_HANDLE_RECORD* Table[LIGHT_HANDLE_MAX];
+  int Count;
+  int UsedEnd;        // one past the highest occupied entry, 0 when none
+  int NextFree;
+  int NextCheckNumber;
+  int DefaultLight;   // the handle made at start, -1 when none
+  int Dirty;
+  int ForceAll;
+  int LightingDisabled;
+  int DeviceCount;    // slots in use on the device after the last apply
+  int InUse[256];
+};
+extern LIGHT_SYSTEM_STATE g_LightSystem;
+
+// A light with the default values, enabled; its handle or -1.
+int CreateLightHandleRecord();
+LIGHT_HANDLE_RECORD* GetLightRecord(int handle);
+int CreateDirectionalLightHandle(float x, float y, float z);
+int SetLightHandleEnable(int handle, int flag);
+int DeleteLightHandle(int handle);
+// Deletes every light but the default one.
+int DeleteAllLightHandles();
+int SetLightingEnable(int flag);
+// Gives the device a slot for each enabled light (directional, spot, point)
+// and sends the lights that changed.
+int ApplyLightsToDevice();
+// Frees every light, the default one included (module end).
+int TerminateLightHandles();
+// Makes the default directional light (1, -1, 1) (module start).
+int InitializeLightHandles();
+
+// ---- queries
+int GetDrawTargetHandle();
+int GetScreenModeInfo(int* width, int* height, int* colorBits);
+int GetScreenColorBitDepth();
+int IsScaledFullScreen();
+int IsHardwareRenderingUsed();
+int IsVSyncWaitEnabled();
+int HasGraphRestoreHandler();
+int GetLibraryGraphFlag();
+int NeedsNoHalfPixelOffset();
+int GetDrawAreaRect(RECT* rect);
+int GetDrawBlending(int* mode, int* parameter);
+int GetDrawAdditiveColor(int* red, int* green, int* blue);
+int GetGraphHandleCount();
+int GetGraphHandleSizeF(int handle, int* width, int* height);
+int GetGraphMovieState(int graph);
+int GetGraphMovieTotalFrames(int graph);
+LONGLONG GetGraphMovieTime64(int graph);
+int GetDrawTargetPixel(int x, int y);
+int CopyDrawTargetToGraph(int x1, int y1, int x2, int y2, int graph);
+int CopyDrawTargetToBaseImage(int x1, int y1, int x2, int y2, BASEIMAGE* image);
+int CopyDrawTargetToBaseImageAt(int x1, int y1, int x2, int y2, BASEIMAGE* image, int x, int y);
+int GetDisplayRefreshRate();
+int GetShaderModelLevel();
+int GetTransparentColorRGB(int* red, int* green, int* blue);
+const COLOR_FORMAT* GetTextureColorFormat(int alphaChannel, int alphaTest, int bits32, int drawable);
+const COLOR_FORMAT* GetTextureColorFormatByIndex(int index);
+
+}  // namespace ViRer
