@@ -55,6 +55,17 @@ int DrawGraphAt(int x, int y, int handle, int trans);
 int DrawGraphAtF(float x, float y, int handle, int trans);
 int DrawGraphStretched(int x1, int y1, int x2, int y2, int handle, int trans);
 int DrawGraphStretchedF(float x1, float y1, float x2, float y2, int handle, int trans);
+// Mirrored draws: a turn flag exchanges the graph's edges on that axis.
+int DrawGraphTurned(int x, int y, int handle, int trans, int turnX, int turnY);
+int DrawGraphTurnedF(float x, float y, int handle, int trans, int turnX, int turnY);
+// The source rectangle (srcX, srcY, width, height) of the graph at (x, y);
+// -1 for a width or height of 0 or less.
+int DrawGraphPart(int x, int y, int srcX, int srcY, int width, int height, int handle, int trans, int turnX,
+                  int turnY);
+// DrawGraphAt with the blend graph, border and range set for this draw only.
+int DrawGraphWithBlendGraph(int x, int y, int handle, int trans, int blendGraph, int border, int range);
+// Draws the image through a temporary graph (transparent when it has alpha).
+int DrawBaseImageViaTempGraph(int x, int y, const BASEIMAGE* image);
 int DrawFilledBox(int x1, int y1, int x2, int y2, unsigned color);
 int DrawBoxOutline(int x1, int y1, int x2, int y2, unsigned color);
 int DrawRectangle(int x1, int y1, int x2, int y2, unsigned color, int fill);

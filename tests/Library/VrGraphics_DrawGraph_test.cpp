@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "VrBaseImage.h"
+#include "VrGraphicsD3D11_Draw.h"
+#include "VrGraphicsD3D11_Images.h"
+#include "VrGraphics_Draw.h"
+#include "tests/fixtures/GraphicsDeviceFixture.h"
+
+using namespace ViRer;
+
+namespace {
+
+class DrawGraphTest : public GraphicsDeviceTest {
+ protected:
+  void SetUp() override {
+    GraphicsDeviceTest::SetUp();
+    Graphics_D3D11_ClearDrawTargets();
+    g_DrawState.BlendMode = 0;
+  }
+};
+
+using Rgb = std::array<int, 3>;
+
+// Every pixel of the graph is told apart by its red and green value.
+Rgb GradientColor(int x, int y) { return {40 + x * 12, 30 + y * 14, 90}; }
+
+int GradientGraph(int w, int h) {
+  BASEIMAGE image{};
+  if (MakeARGB8BaseImage(w, h, &image) != 0) return -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Rgb c = GradientColor(x, y);
+      SetBaseImagePixel(&image, x, y, c[0], c[1], c[2], 255);
+    }
+  const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
+  FreeBaseImage(&image);
+  return graph;
+}
+
+// The screen's pixels of a rectangle, read back after the batch is drawn.
+class ScreenPixels {
+ public:
+  explicit ScreenPixels(const RECT& rect) : rect_(rect) {
+    Graphics_D3D11_FlushVertex(0, 0);
+    ok_ = Graphics_D3D11_ReadTargetPixels(-1, &rect_, &image_) == 0;
+  }
+  ~ScreenPixels() { FreeBaseImage(&image_); }
+  bool ok() const { return ok_; }
+  Rgb at(int x, int y) const {
+    int r, g, b, a;
+    GetBaseImagePixel(&image_, x - rect_.left, y - rect_.top, &r, &g, &b, &a);
+    return {r, g, b};
+  }
+
+ private:
+  RECT rect_;
+  mutable BASEIMAGE image_{};
+  bool ok_ = false;
+};
+
+constexpr Rgb kBlack{0, 0, 0};
+
+// Checks every pixel of the rectangle against expected(x, y).
+template <class Expected>
+void ExpectScreen(const RECT& rect, Expected&& expected) {
+  ScreenPixels screen(rect);
+  ASSERT_TRUE(screen.ok());
+  int wrong = 0;
+  for (int y = rect.top; y < rect.bottom; ++y)
+    for (int x = rect.left; x < rect.right; ++x) {
+      const Rgb want = expected(x, y), got = screen.at(x, y);
+      if (want != got && ++wrong <= 5)
+        ADD_FAILURE() << "(" << x << "," << y << ") want " << want[0] << "," << want[1] << "," << want[2] << " got "
+                      << got[0] << "," << got[1] << "," << got[2];
+    }
+  EXPECT_EQ(0, wrong);
+}
+
+// The graph's pixel seen at (x, y) when it is drawn at (left, top), mirrored
+// on the axes asked for, black outside it.
+Rgb Placed(int x, int y, int left, int top, int w, int h, bool turnX, bool turnY) {
+  const int gx = x - left, gy = y - top;
+  if (gx < 0 || gy < 0 || gx >= w || gy >= h) return kBlack;
+  return GradientColor(turnX ? w - 1 - gx : gx, turnY ? h - 1 - gy : gy);
+}
+
+TEST_F(DrawGraphTest, TurnedDrawsMirrorExactly) {
+  const int w = 7, h = 5;
+  const int graph = GradientGraph(w, h);
+  ASSERT_NE(-1, graph);
+  struct Case {
+    int x, y, turnX, turnY;
+  } cases[] = {{2, 2, 0, 0}, {12, 2, 1, 0}, {2, 10, 0, 1}, {12, 10, 1, 1}};
+  for (const Case& c : cases) ASSERT_EQ(0, DrawGraphTurned(c.x, c.y, graph, 0, c.turnX, c.turnY));
+  for (const Case& c : cases) ASSERT_EQ(0, DrawGraphTurnedF(float(c.x + 20), float(c.y), graph, 0, c.turnX, c.turnY));
+  ExpectScreen(RECT{0, 0, 42, 18}, [&](int x, int y) {
+    for (const Case& c : cases)
+      for (int shift : {0, 20}) {
+        const Rgb p = Placed(x, y, c.x + shift, c.y, w, h, c.turnX, c.turnY);
+        if (p != kBlack) return p;
+      }
+    return kBlack;
+  });
+  EXPECT_EQ(-1, DrawGraphTurned(0, 0, 12345, 0, 1, 1));
+}
+
+TEST_F(DrawGraphTest, PartOfZeroSizeIsRefusedAndLeavesTheDrawArea) {
+  const int graph = GradientGraph(4, 4);
+  ApplyDrawArea(3, 4, 50, 60);
+  const RECT area = g_DrawState.DrawArea;
+  const float areaF[4] = {g_DrawState.DrawAreaF[0], g_DrawState.DrawAreaF[1], g_DrawState.DrawAreaF[2],
+                          g_DrawState.DrawAreaF[3]};
+  auto unchanged = [&] {
+    const RECT& now = g_DrawState.DrawArea;
+    EXPECT_TRUE(now.left == area.left && now.top == area.top && now.right == area.right && now.bottom == area.bottom);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(areaF[i], g_DrawState.DrawAreaF[i]);
+  };
+  EXPECT_EQ(-1, DrawGraphPart(5, 5, 0, 0, 0, 2, graph, 0, 0, 0));
+  EXPECT_EQ(-1, DrawGraphPart(5, 5, 0, 0, 2, -1, graph, 0, 0, 0));
+  unchanged();
+  EXPECT_EQ(0, DrawGraphPart(5, 5, 1, 1, 2, 2, graph, 0, 1, 1));
+  unchanged();
+  EXPECT_EQ(-1, DrawGraphPart(5, 5, 1, 1, 2, 2, 12345, 0, 1, 0));
+  unchanged();
+}
+
+TEST_F(DrawGraphTest, PartDrawsExactlyTheSourceRectangle) {
+  const int w = 9, h = 8;
+  const int graph = GradientGraph(w, h);
+  struct Case {
+    int x, y, turnX, turnY;
+  } cases[] = {{3, 3, 0, 0}, {13, 3, 1, 0}, {3, 13, 0, 1}, {13, 13, 1, 1}};
+  const int srcX = 2, srcY = 3, pw = 5, ph = 4;
+  for (const Case& c : cases) ASSERT_EQ(0, DrawGraphPart(c.x, c.y, srcX, srcY, pw, ph, graph, 0, c.turnX, c.turnY));
+  ExpectScreen(RECT{0, 0, 24, 24}, [&](int x, int y) {
+    for (const Case& c : cases) {
+      const int px = x - c.x, py = y - c.y;
+      if (px < 0 || py < 0 || px >= pw || py >= ph) continue;
+      return GradientColor(srcX + (c.turnX ? pw - 1 - px : px), srcY + (c.turnY ? ph - 1 - py : py));
+    }
+    return kBlack;
+  });
+}
+
+TEST_F(DrawGraphTest, BlendGraphIsSetForOneDrawOnly) {
+  const int graph = GradientGraph(4, 4), first = GradientGraph(4, 4), second = GradientGraph(4, 4);
+  EXPECT_EQ(0, DrawGraphWithBlendGraph(0, 0, graph, 0, second, 100, 20));
+  EXPECT_EQ(-1, g_DrawState.BlendGraph);
+  ASSERT_EQ(0, SelectBlendGraph(first, 1, 7, 9));
+  EXPECT_EQ(0, DrawGraphWithBlendGraph(0, 0, graph, 0, second, 100, 20));
+  EXPECT_EQ(first, g_DrawState.BlendGraph);
+  EXPECT_EQ(7, g_DrawState.BlendGraphBorder);
+  EXPECT_EQ(9, g_DrawState.BlendGraphRange);
+}
+
+TEST_F(DrawGraphTest, BaseImageDrawsThroughATemporaryGraph) {
+  BASEIMAGE image{};
+  ASSERT_EQ(0, MakeARGB8BaseImage(3, 2, &image));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      const Rgb c = GradientColor(x, y);
+      SetBaseImagePixel(&image, x, y, c[0], c[1], c[2], 255);
+    }
+  EXPECT_EQ(0, DrawBaseImageViaTempGraph(4, 5, &image));
+  FreeBaseImage(&image);
+  ExpectScreen(RECT{0, 0, 10, 10}, [](int x, int y) { return Placed(x, y, 4, 5, 3, 2, false, false); });
+}
+
+}  // namespace
