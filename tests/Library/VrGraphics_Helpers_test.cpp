@@ -8,6 +8,8 @@
 #include "VrGraphicsD3D11_Images.h"
 #include "VrGraphics_Draw.h"
 #include "VrGraphics_Helpers.h"
+#include "VrGraphics_ShellServices.h"
+#include "platform/gdi/GDI.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 
 using namespace ViRer;
@@ -102,6 +104,153 @@ TEST_F(HelpersTest, SubGraphOutsideTheSourceLeavesNoHandle) {
   const int whole = CreateSubGraphFromGraph(0, 0, 8, 8, source);
   EXPECT_NE(-1, whole);
   EXPECT_EQ(before + 1, GetGraphHandleCount());
+}
+
+// A graph of one colour, made from an image (plain) or drawable.
+int SolidGraph(int w, int h, Rgb c, bool drawable) {
+  if (drawable) {
+    const int graph = CreateRenderTargetGraph(w, h, 1);
+    return graph != -1 && FillGraph(graph, c.r, c.g, c.b, 255) == 0 ? graph : -1;
+  }
+  BASEIMAGE image{};
+  MakeARGB8BaseImage(w, h, &image);
+  FillBaseImage(&image, c.r, c.g, c.b, 255);
+  const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
+  FreeBaseImage(&image);
+  return graph;
+}
+
+TEST_F(HelpersTest, ImageRectangleGoesIntoAGraphAtAnOffset) {
+  const Rgb grey{40, 40, 40};
+  const int graph = SolidGraph(8, 8, grey, false);
+  BASEIMAGE image = GradientImage(6, 6);
+  const RECT part{1, 2, 4, 4};  // 3 x 2 from (1, 2) of the gradient
+  ASSERT_EQ(0, BltBitmapOrBaseImageRectToGraph(nullptr, nullptr, nullptr, 0, &image, nullptr, &part, 4, 5, graph));
+  FreeBaseImage(&image);
+  const std::vector<Rgb> got = TargetPixels(graph, 0, 0, 8, 8);
+  ASSERT_EQ(64u, got.size());
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const bool inside = x >= 4 && x < 7 && y >= 5 && y < 7;
+      const Rgb want = inside ? GradientAt(x - 4 + 1, y - 5 + 2) : grey;
+      EXPECT_EQ(want, got[y * 8 + x]) << x << "," << y;
+    }
+  EXPECT_EQ(-1, BltBitmapOrBaseImageRectToGraph(nullptr, nullptr, nullptr, 0, nullptr, nullptr, &part, 0, 0, graph));
+  EXPECT_EQ(-1, BltBitmapOrBaseImageRectToGraph(nullptr, nullptr, nullptr, 0, &image, nullptr, &part, 0, 0, -1));
+}
+
+TEST_F(HelpersTest, BitmapPixelsGoIntoAGraph) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 3;
+  info.bmiHeader.biHeight = -2;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(nullptr, bitmap);
+  auto* row = static_cast<BYTE*>(bits);
+  const size_t pitch = Gdi_DibRowBytes(24, 3);  // 12: rows padded to 4 bytes
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      BYTE* p = row + y * pitch + x * 3;
+      const Rgb c = GradientAt(x, y);
+      p[0] = BYTE(c.b), p[1] = BYTE(c.g), p[2] = BYTE(c.r);
+    }
+  COLOR_FORMAT format;
+  MakeFullColorFormat(&format);
+  const int graph = SolidGraph(3, 2, {0, 0, 0}, false);
+  ASSERT_EQ(0, BltBitmapOrBaseImageToGraph(&format, bitmap, nullptr, 1, nullptr, nullptr, 0, 0, graph));
+  const std::vector<Rgb> got = TargetPixels(graph, 0, 0, 3, 2);
+  ASSERT_EQ(6u, got.size());
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(GradientAt(i % 3, i / 3), got[i]) << i;
+  EXPECT_EQ(-1, BltBitmapOrBaseImageToGraph(&format, nullptr, nullptr, 1, nullptr, nullptr, 0, 0, graph));
+  DeleteObject(bitmap);
+}
+
+struct FillCase {
+  const char* name;
+  bool drawable;
+  bool partOfParent;  // the graph is a sub-graph (1, 1)-(7, 7) of its image
+};
+
+class FillGraphRectTest : public HelpersTest, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(FillGraphRectTest, FillsOnlyTheRectangleInsideTheGraph) {
+  const FillCase& c = GetParam();
+  const Rgb grey{40, 40, 40};
+  const int image = SolidGraph(8, 8, grey, c.drawable);
+  ASSERT_NE(-1, image);
+  const int graph = c.partOfParent ? CreateSubGraphFromGraph(1, 1, 6, 6, image) : image;
+  const int offset = c.partOfParent ? 1 : 0, size = c.partOfParent ? 6 : 8;
+  EXPECT_EQ(-1, FillGraphRect(graph, 1, 1, size, 2, 255, 0, 0, 255));  // one pixel beyond
+  EXPECT_EQ(-1, FillGraphRect(graph, 0, 1, 2, size, 255, 0, 0, 255));
+  EXPECT_EQ(-1, FillGraphRect(graph, -1, 0, 2, 2, 255, 0, 0, 255));
+  EXPECT_EQ(-1, FillGraphRect(graph, 2, 2, -1, 2, 255, 0, 0, 255));
+  EXPECT_EQ(-1, FillGraphRect(graph, 2, 2, 2, INT_MIN, 255, 0, 0, 255));
+  EXPECT_EQ(-1, FillGraphRect(graph, 2, 2, INT_MAX, 1, 255, 0, 0, 255));
+  EXPECT_EQ(-1, FillGraphRect(-1, 0, 0, 1, 1, 255, 0, 0, 255));
+  const int previousTarget = GetDrawTargetHandle();
+  ASSERT_EQ(0, FillGraphRect(graph, 2, 1, 3, 2, 300, 7, -5, 255));
+  EXPECT_EQ(previousTarget, GetDrawTargetHandle());
+  EXPECT_EQ(0, g_DrawState.BlendMode);
+  const std::vector<Rgb> got = TargetPixels(image, 0, 0, 8, 8);
+  ASSERT_EQ(64u, got.size());
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const int gx = x - offset, gy = y - offset;
+      const bool inside = gx >= 2 && gx < 5 && gy >= 1 && gy < 3;
+      const Rgb want = inside ? Rgb{255, 7, 0} : grey;
+      EXPECT_EQ(want, got[y * 8 + x]) << x << "," << y;
+    }
+  // The whole graph at once.
+  ASSERT_EQ(0, FillGraphRect(graph, 0, 0, size, size, 1, 2, 3, 255));
+  EXPECT_EQ((Rgb{1, 2, 3}), TargetPixels(image, offset + size - 1, offset, 1, 1).at(0));
+  if (c.partOfParent) {
+    EXPECT_EQ(grey, TargetPixels(image, 0, 0, 1, 1).at(0));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Graphs, FillGraphRectTest,
+                         ::testing::Values(FillCase{"Plain", false, false}, FillCase{"Drawable", true, false},
+                                           FillCase{"PartOfItsImage", false, true},
+                                           FillCase{"PartOfADrawable", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Part of a drawable graph takes the colour as it is, not blended over what
+// was there, whatever the alpha.
+TEST_F(HelpersTest, DrawableGraphRectIsCopiedNotBlended) {
+  const int graph = SolidGraph(8, 8, {200, 200, 200}, true);
+  ASSERT_EQ(0, FillGraphRect(graph, 1, 1, 2, 2, 10, 20, 30, 128));
+  EXPECT_EQ((Rgb{10, 20, 30}), TargetPixels(graph, 2, 2, 1, 1).at(0));
+  EXPECT_EQ((Rgb{200, 200, 200}), TargetPixels(graph, 3, 2, 1, 1).at(0));
+}
+
+// Soft images are handles of type 2 owning one image; the type is not
+// registered unless a module does so.
+TEST_F(HelpersTest, GraphFromASoftImage) {
+  struct SoftImageRecord {
+    HandleHeader Header;
+    BASEIMAGE Image;
+  };
+  const int graphHandle = GradientGraph(2, 2);
+  EXPECT_EQ(-1, CreateGraphFromSoftImageHandle(graphHandle));
+  EXPECT_EQ(-1, CreateGraphFromSoftImageHandle((2 << HANDLE_TYPE_SHIFT) | 1));
+  auto terminate = [](HandleHeader* header) {
+    FreeBaseImage(&reinterpret_cast<SoftImageRecord*>(header)->Image);
+    return 0;
+  };
+  ASSERT_EQ(0, RegisterHandleType(2, int(sizeof(SoftImageRecord)), 8192, nullptr, terminate, nullptr, u"SoftImage"));
+  const int soft = AllocateHandle(2, 0, -1);
+  ASSERT_NE(-1, soft);
+  auto* record = reinterpret_cast<SoftImageRecord*>(GetHandleRecordOfType(soft, 2));
+  record->Image = GradientImage(3, 2);
+  const int graph = CreateGraphFromSoftImageHandle(soft);
+  UnregisterHandleType(2);
+  ASSERT_NE(-1, graph);
+  const std::vector<Rgb> got = TargetPixels(graph, 0, 0, 3, 2);
+  ASSERT_EQ(6u, got.size());
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(GradientAt(i % 3, i / 3), got[i]) << i;
 }
 
 }  // namespace

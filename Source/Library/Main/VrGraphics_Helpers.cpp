@@ -4,6 +4,11 @@
 #include "VrGraphics_Helpers.h"
 
 #include <algorithm>
+#include <climits>
+
+#include "platform/gdi/GDI.h"
+#include "VrGraphics_Draw.h"
+#include "VrGraphics_ShellServices.h"
 
 namespace ViRer {
 
@@ -14,6 +19,95 @@ namespace {
 bool RectFits(int x, int y, int width, int height, int limitWidth, int limitHeight) {
   return x >= 0 && y >= 0 && width >= 0 && height >= 0 && LONGLONG(x) + width <= limitWidth &&
          LONGLONG(y) + height <= limitHeight;
+}
+
+// A BASEIMAGE view of a bitmap's pixels read as `format`; false when the
+// handle is no bitmap or its rows are shorter than the format needs.
+bool ViewBitmap(HBITMAP bitmap, const COLOR_FORMAT* format, BASEIMAGE* view) {
+  BITMAP info{};
+  if (!bitmap || !format || GetObjectW(bitmap, int(sizeof(info)), &info) == 0 || !info.bmBits) return false;
+  if (info.bmWidth <= 0 || info.bmHeight <= 0 || info.bmWidthBytes <= 0) return false;
+  const LONGLONG pitch = (LONGLONG(info.bmWidthBytes) + 3) / 4 * 4;
+  if (LONGLONG(info.bmWidth) * format->bytesPerPixel > pitch || pitch > INT_MAX) return false;
+  *view = BASEIMAGE{};
+  view->format = *format;
+  view->width = info.bmWidth, view->height = info.bmHeight;
+  view->pitch = int(pitch);
+  view->pixels = static_cast<BYTE*>(info.bmBits);
+  view->mipCount = 0;
+  view->cubeFaceCount = 0;
+  return true;
+}
+
+// The image and alpha image a transfer reads: the bitmaps seen as images
+// when the bitmap flag is set, else the records given.  False when a given
+// bitmap cannot be read.
+bool TransferSources(const COLOR_FORMAT* format, HBITMAP bitmap, HBITMAP alphaBitmap, int bitmapFlag,
+                     const BASEIMAGE*& image, const BASEIMAGE*& alphaImage, BASEIMAGE views[2]) {
+  if (!bitmapFlag) return image != nullptr;
+  if (!ViewBitmap(bitmap, format, &views[0])) return false;
+  image = &views[0];
+  alphaImage = nullptr;
+  if (!alphaBitmap) return true;
+  if (!ViewBitmap(alphaBitmap, format, &views[1])) return false;
+  alphaImage = &views[1];
+  return true;
+}
+
+// The image's part from (x, y) into the whole graph; (x, y) becomes the
+// graph's place in its picture.
+int TransferImageToGraph(const BASEIMAGE* image, const BASEIMAGE* alphaImage, int x, int y, int graph) {
+  GRAPH_HANDLE_RECORD* record = GetGraphRecord(graph, 0);
+  if (!record) return -1;
+  record->PictureX = x, record->PictureY = y;
+  record->PictureXF = float(x), record->PictureYF = float(y);
+  const RECT part{x, y, LONG(std::min<LONGLONG>(LONGLONG(x) + record->Width, INT_MAX)),
+                  LONG(std::min<LONGLONG>(LONGLONG(y) + record->Height, INT_MAX))};
+  return BltBaseImageToGraphImage(&part, 0, 0, graph, image, alphaImage, 0, 0, 0, nullptr);
+}
+
+// The image's rectangle into the graph at (x, y).
+int TransferImageToGraphAt(const BASEIMAGE* image, const BASEIMAGE* alphaImage, const RECT* sourceRect, int x, int y,
+                           int graph) {
+  GRAPH_HANDLE_RECORD* record = GetGraphRecord(graph, 0);
+  if (!record || !sourceRect) return -1;
+  record->PictureX = int(sourceRect->left) - x, record->PictureY = int(sourceRect->top) - y;
+  record->PictureXF = float(record->PictureX), record->PictureYF = float(record->PictureY);
+  return BltBaseImageToGraphImage(sourceRect, x, y, graph, image, alphaImage, 0, 0, 0, nullptr);
+}
+
+// The saved part of the draw settings a fill into a drawable graph changes.
+struct FILL_DRAW_SETTINGS {
+  int Target;
+  RECT DrawArea;
+  int BlendMode, BlendParam;
+};
+
+// Fills the rectangle of a drawable graph by drawing a box into it with the
+// copy blend, so the alpha reaches the graph too.
+int FillDrawableGraphRect(int graph, int x, int y, int width, int height, int red, int green, int blue, int alpha) {
+  const FILL_DRAW_SETTINGS saved{g_DrawState.Targets[0].Target, g_DrawState.RequestedDrawArea, g_DrawState.BlendMode,
+                                 g_DrawState.BlendParam};
+  if (SetDrawTarget(graph) != 0) return -1;
+  SetDrawBlending(14, alpha);
+  DrawFilledBox(x, y, x + width, y + height, MakeScreenColor(red, green, blue));
+  SetDrawBlending(saved.BlendMode, saved.BlendParam);
+  SetDrawTarget(saved.Target);
+  const RECT& area = saved.DrawArea;
+  ApplyDrawArea(int(area.left), int(area.top), int(area.right), int(area.bottom));
+  return 0;
+}
+
+// Fills the rectangle through an image of its size copied into the graph.
+int FillGraphRectThroughImage(int graph, int x, int y, int width, int height, int red, int green, int blue,
+                              int alpha) {
+  BASEIMAGE image{};
+  if (MakeARGB8BaseImage(width, height, &image) != 0) return -1;
+  FillBaseImage(&image, red, green, blue, alpha);
+  const RECT whole{0, 0, width, height};
+  const int result = BltBitmapOrBaseImageRectToGraph(nullptr, nullptr, nullptr, 0, &image, nullptr, &whole, x, y, graph);
+  FreeBaseImage(&image);
+  return result;
 }
 
 }  // namespace
@@ -34,5 +128,67 @@ int CreateSubGraphFromGraph(int x, int y, int width, int height, int source) {
 }
 
 int ReleaseGraphHandle(int handle) { return GetGraphRecord(handle, 1) ? FreeHandle(handle) : -1; }
+
+int CreateGraphFromBaseImagePair(const BASEIMAGE* image, const BASEIMAGE* alphaImage, int textureFlag, int) {
+  return MakeGraphFromBaseImage(image, alphaImage, textureFlag, nullptr);
+}
+
+int CreateGraphFromBaseImageSimple(const BASEIMAGE* image) {
+  return CreateGraphFromBaseImagePair(image, nullptr, 1, 0);
+}
+
+int CreateGraphFromSoftImageHandle(int softImage) {
+  struct SOFTIMAGE_RECORD {
+    HandleHeader Header;
+    BASEIMAGE Image;
+  };
+  constexpr int kSoftImageType = 2;
+  if (softImage < 0 || GetHandleType(softImage) != kSoftImageType) return -1;
+  if (IsHandleASyncLoading(softImage) == 1) WaitHandleASyncLoadEnd(softImage);
+  auto* record = reinterpret_cast<SOFTIMAGE_RECORD*>(GetHandleRecordOfType(softImage, kSoftImageType));
+  if (!record || record->Header.RecordSize < int(sizeof(SOFTIMAGE_RECORD))) return -1;
+  return CreateGraphFromBaseImageSimple(&record->Image);
+}
+
+int BltBitmapOrBaseImageToGraph(const COLOR_FORMAT* format, HBITMAP bitmap, HBITMAP alphaBitmap, int bitmapFlag,
+                                const BASEIMAGE* image, const BASEIMAGE* alphaImage, int x, int y, int graph) {
+  if (!g_GraphicsSystem.Started) return -1;
+  BASEIMAGE views[2];
+  if (!TransferSources(format, bitmap, alphaBitmap, bitmapFlag, image, alphaImage, views)) return -1;
+  const int result = TransferImageToGraph(image, alphaImage, x, y, graph);
+  if (result != 0) return result;
+  // Textures lose their pixels with the device: a graph without kept images
+  // keeps copies of these.
+  const GRAPH_HANDLE_RECORD* record = GetGraphRecord(graph, 0);
+  if (record && record->Source && record->Source->Format.Textures && !record->Reload)
+    KeepGraphReloadImages(graph, image, alphaImage);
+  return 0;
+}
+
+int BltBitmapOrBaseImageRectToGraph(const COLOR_FORMAT* format, HBITMAP bitmap, HBITMAP alphaBitmap,
+                                    int bitmapFlag, const BASEIMAGE* image, const BASEIMAGE* alphaImage,
+                                    const RECT* sourceRect, int x, int y, int graph) {
+  BASEIMAGE views[2];
+  if (!TransferSources(format, bitmap, alphaBitmap, bitmapFlag, image, alphaImage, views)) return -1;
+  return TransferImageToGraphAt(image, alphaImage, sourceRect, x, y, graph);
+}
+
+int FillGraphRect(int graph, int x, int y, int width, int height, int red, int green, int blue, int alpha) {
+  const GRAPH_HANDLE_RECORD* record = GetGraphRecord(graph, 0);
+  if (!record || !record->Source || !RectFits(x, y, width, height, record->Width, record->Height)) return -1;
+  if (width == 0 || height == 0) return 0;
+  red = std::clamp(red, 0, 255), green = std::clamp(green, 0, 255);
+  blue = std::clamp(blue, 0, 255), alpha = std::clamp(alpha, 0, 255);
+  GRAPH_IMAGE_SOURCE& source = *record->Source;
+  const bool wholeImage = record->Width == source.Width && record->Height == source.Height;
+  if (wholeImage && x == 0 && y == 0 && width == record->Width && height == record->Height)
+    return FillGraph(graph, red, green, blue, alpha);
+  if (!source.Format.Textures) {
+    return FillBaseImageRect(&source.Memory, record->UseX + x, record->UseY + y, width, height, red, green, blue, 255);
+  }
+  if (source.Format.Drawable && wholeImage)
+    return FillDrawableGraphRect(graph, x, y, width, height, red, green, blue, alpha);
+  return FillGraphRectThroughImage(graph, x, y, width, height, red, green, blue, alpha);
+}
 
 }  // namespace ViRer

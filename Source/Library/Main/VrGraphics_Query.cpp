@@ -5,6 +5,8 @@
 
 namespace ViRer {
 
+int GetDrawTargetHandle() { return g_DrawState.Targets[0].Target; }
+
 int GetGraphHandleCount() { return HandleTypeManagerTable[GRAPH_HANDLE_TYPE].Num; }
 
 }  // namespace ViRer

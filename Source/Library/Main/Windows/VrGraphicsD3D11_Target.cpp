@@ -25,6 +25,22 @@ ID3D11Texture2D* TargetTexture(int target) {
   return texture ? texture->Texture : nullptr;
 }
 
+// The depth target of the draw target: the screen's depth buffer for the
+// screen and for a graph of the screen's size; a graph of another size draws
+// without depth (graphs hold no depth buffer of their own here).
+void ApplyDrawTargetDepth(const GRAPH_HANDLE_RECORD* graph) {
+  ID3D11Texture2D* depth = GD3D11.DepthBufferTexture;
+  if (graph && depth) {
+    D3D11_TEXTURE2D_DESC desc{};
+    D3D11Texture2D_GetDesc(depth, &desc);
+    const D3D11_IMAGE_TEXTURE* texture = FirstTexture(graph);
+    D3D11_TEXTURE2D_DESC target{};
+    if (texture) D3D11Texture2D_GetDesc(texture->Texture, &target);
+    if (desc.Width != target.Width || desc.Height != target.Height) depth = nullptr;
+  }
+  Graphics_D3D11_State_SetDepthStencil(depth, depth ? GD3D11.DepthBufferDSV : nullptr);
+}
+
 }  // namespace
 
 int Graphics_D3D11_CopyDrawTargetRect(int source, const RECT* rect, int x, int y, int destination) {
@@ -51,6 +67,7 @@ int Graphics_D3D11_SetRenderTarget(int, int, int, GRAPH_HANDLE_RECORD* graph, GR
   } else {
     Graphics_D3D11_State_SetScreenRenderTarget();
   }
+  ApplyDrawTargetDepth(graph);
   return 0;
 }
 
