@@ -8,6 +8,8 @@
 #include "VrBaseImage.h"
 #include "VrHandle.h"
 
+struct BITMAPINFO;
+
 namespace ViRer {
 
 enum GraphicsDeviceKind {
@@ -119,6 +121,7 @@ struct GRAPH_IMAGE_SOURCE {
   int MovieHandle;
   int MipCount;
   int TextureCount;
+  int Restored;         // set while ReloadAllGraphs has refilled it whole
   BASEIMAGE Memory;     // software mode: the image itself
   GRAPH_IMAGE_TEXTURE Textures[1];  // TextureCount entries
 };
@@ -396,6 +399,8 @@ int SelectFullScreenResolutionMode(int mode);
 // ---- restore: the kept source images of graphs
 // Keeps copies of the images a graph was made from, for ReloadAllGraphs.
 int KeepGraphReloadImages(int handle, const BASEIMAGE* image, const BASEIMAGE* alphaImage);
+// The default restore: every graph with reload information gets its pixels
+// back; a failing graph is skipped.
 int ReloadAllGraphs();
 
 int GetEffectiveScreenSize(int* width, int* height);
@@ -428,20 +433,96 @@ int TerminateGraphicsSystem();
 int ScreenFlip();
 
 // ---- graphs from image files
+// How graphs are decoded and made: the decoder's options, the setup, the
+// decoder option (passed to the decoder as its skip-colour-key flag), two
+// spare options and the no-reload-info option (0: graphs keep reload
+// information).
+struct GRAPH_LOAD_PARAMS {
+  BASEIMAGE_LOAD_PARAMS Image;
+  GRAPH_SETUP_PARAMS Setup;
+  int DecoderOption;
+  int SpareOption[2];
+  int NoReloadInfo;
+};
+// The decoder's defaults, the captured setup and the current decoder option.
+int InitGraphLoadParams(GRAPH_LOAD_PARAMS* params);
+
+// One load request. Loads run at once on the calling thread; the record is
+// whole, so that a loader thread could run a copy of it later.
+struct GRAPH_LOAD_JOB {
+  GRAPH_LOAD_PARAMS Params;
+  int Reload;        // 1: fill existing graphs, 0: make new ones
+  int Handle;        // -1 before allocation
+  int BaseHandle;    // the whole picture while it is divided, -1 when none
+  const WCHAR* Path;
+  const void* FileImage;
+  int FileImageSize;
+  const void* AlphaFileImage;
+  int AlphaFileImageSize;
+  const ::BITMAPINFO* BitmapInfo;
+  const void* Bitmap;
+  const ::BITMAPINFO* AlphaBitmapInfo;
+  const void* AlphaBitmap;
+  const BASEIMAGE* Image;       // given images: used as they are
+  const BASEIMAGE* AlphaImage;
+  // division
+  int CellCount, Columns, Rows;
+  int FloatPosition;
+  int CellWidth;
+  float CellWidthF;
+  int CellHeight;
+  float CellHeightF;
+  int StepX;         // 0: the cell width
+  float StepXF;
+  int StepY;         // 0: the cell height
+  float StepYF;
+  int* Handles;
+  int TextureFlag, Mirror, SurfaceMode;
+};
+// A job with the current load parameters, no source and no handles.
+int InitGraphLoadJob(GRAPH_LOAD_JOB* job);
+// Runs a single-graph load: the new handle, 0 for a reload, or -1.
+int RunGraphLoadJob(GRAPH_LOAD_JOB* job);
+// Runs a division: 0 or -1; the job's handle array holds the cells (-1
+// entries after a failed new load).
+int RunDivGraphLoadJob(GRAPH_LOAD_JOB* job);
+
+int LoadGraphFromFile(const char* path, int flag);
+int LoadGraphFromFileW(const WCHAR* path, int flag);
+int LoadGraphFromFileEx(const char* path, int textureFlag, int mirror, int surfaceMode);
+int LoadGraphFromFileExW(const WCHAR* path, int textureFlag, int mirror, int surfaceMode);
+// A graph made as a blend graph (for transitions).
+int LoadBlendImageGraph(const char* path);
+int LoadBlendImageGraphW(const WCHAR* path);
+int CreateGraphFromMemoryImageWithLoadParams(const GRAPH_LOAD_PARAMS* params, int reload, int graph, const void* data,
+                                             int size, const void* alphaData, int alphaSize, int textureFlag,
+                                             int mirror, int async);
+int CreateGraphFromBaseImageWithLoadParams(const GRAPH_LOAD_PARAMS* params, int reload, int graph,
+                                           const BASEIMAGE* image, const BASEIMAGE* alphaImage, int textureFlag,
+                                           int mirror, int async, void* job);
 // A division: count cells of CellWidth x CellHeight, Columns per row.
 struct DIV_GRAPH_LAYOUT {
   int Count, Columns, Rows;
   int CellWidth, CellHeight;
 };
-int LoadGraphFromFile(const char* path, int flag);
-int LoadGraphFromFileW(const WCHAR* path, int flag);
-int LoadGraphFromFileEx(const char* path, int textureFlag, int mirror, int surfaceMode);
-int LoadGraphFromFileExW(const WCHAR* path, int textureFlag, int mirror, int surfaceMode);
-// Cuts the picture into the layout's cells (columns right to left when
-// mirrored); on failure no handle is left and the array holds -1.
-int CreateDivGraphFromGraphImage(const BASEIMAGE* image, const BASEIMAGE* alphaImage, const DIV_GRAPH_LAYOUT& layout,
-                                 int* handles, int mirror);
+// The division core over the job's cell handles (allocated, or existing for
+// a reload): the base graph (job->BaseHandle) holds the whole picture and
+// the cells are cut out of it (columns right to left when mirrored); a
+// reload refills the cells.
+int CreateDivGraphFromGraphImage(GRAPH_LOAD_JOB* job, const BASEIMAGE* image, const BASEIMAGE* alphaImage);
+// Cell positions in the picture, then one transfer into a shared source or
+// one per cell.
+int TransferImageToDividedGraphs(const GRAPH_LOAD_JOB& job, const BASEIMAGE* image, const BASEIMAGE* alphaImage);
 int LoadDivGraphFromFileW(const WCHAR* path, const DIV_GRAPH_LAYOUT& layout, int* handles, int mirror);
+// Fills existing cell graphs from the file again (the handle array's graphs).
+int ReloadDivGraphFromFileW(const WCHAR* path, const DIV_GRAPH_LAYOUT& layout, const int* handles, int mirror);
+int LoadDivGraphFromMemoryImage(const GRAPH_LOAD_PARAMS* params, int reload, const void* data, int size, int count,
+                                int columns, int rows, int floatFlag, int cellWidth, float cellWidthF,
+                                int cellHeight, float cellHeightF, int* handles, int textureFlag, int mirror,
+                                const void* alphaData, int alphaSize, int async, void* job);
+int CreateDivGraphFromMemoryImage(const void* data, int size, int count, int columns, int rows, int cellWidth,
+                                  int cellHeight, int* handles, int textureFlag, int mirror, const void* alphaData,
+                                  int alphaSize);
 // Decodes the file (or image file in memory) again into an existing graph
 // of the picture's size.
 int ReloadGraphFromFile(const char* path, int graph, int mirror);
@@ -457,17 +538,28 @@ int SeekGraphMovie(int graph, int time);
 int SetGraphMovieVolume(int volume, int graph);
 int SetGraphMoviePlaySpeed(int graph, double rate);
 int TellGraphMovie(int graph);
+// A file that is not an image opened as the graph's movie: -1 while no
+// movie module is built.
+int OpenMovieGraph(int graph, const GRAPH_LOAD_JOB* job);
+// Sends a movie's new frame into its graph: -1 while no movie module is built.
+int MovieFrameToGraph(int graph);
 // Brings a movie's frame up to date in its graph before a draw; -1 for a
 // movie that does not exist.
 int UpdateMovieFrame(int movie, int flag);
-// Keeps the file's absolute name as the graph's reload information.
-int SetGraphReloadFile(int handle, const WCHAR* path, int mirror);
-// The restore of graphs kept by file name: the last decode is reused while
-// the following graphs come from the same file.
-struct GRAPH_RELOAD_FILE_CACHE;
-GRAPH_RELOAD_FILE_CACHE* CreateGraphReloadFileCache();
-void FreeGraphReloadFileCache(GRAPH_RELOAD_FILE_CACHE* cache);
-int ReloadGraphFromKeptFile(GRAPH_HANDLE_RECORD* graph, GRAPH_RELOAD_FILE_CACHE* cache);
+
+// ---- reload information
+// Stores where the graph's pixels came from (the first source given: a file
+// kept by its absolute name, copies of an image file in memory and of its
+// alpha file, copies of a Windows bitmap or of images), or shares the
+// parent's when no source is given; the previous information is released.
+int SetGraphReloadInfo(const int* noInfoFlag, int graph, const WCHAR* path, const ::BITMAPINFO* bitmapInfo,
+                       const void* bitmap, const void* alphaBitmap, const void* fileImage, int fileImageSize,
+                       const void* alphaFileImage, int alphaFileImageSize, const BASEIMAGE* image,
+                       const BASEIMAGE* alphaImage, int mirror, int baseImageOption, int decoderOption, int parent,
+                       void* job);
+int ShareGraphReloadInfo(int graph, int parent, void* job);
+// Drops one reference; the information is freed with the last.
+void ReleaseGraphReloadInfo(GRAPH_RELOAD_INFO* reload);
 
 // ---- reading back the draw target and saving it
 const COLOR_FORMAT* GetPresetColorFormat(int index);

@@ -1,6 +1,5 @@
 // The graph handle type: validation, deletion with its "gone" notices,
 // the bulk deletion and the release of graphs flagged for a device reset.
-#include <initializer_list>
 
 #include "VrGraphics.h"
 
@@ -19,18 +18,6 @@ void ReleaseImageSource(GRAPH_IMAGE_SOURCE* source) {
   if (source->Format.Textures) Graphics_Dispatch_ReleaseImageTextures(source);
   else FreeBaseImage(&source->Memory);
   FreeTrackedMemory(source);
-}
-
-void ReleaseReloadInfo(GRAPH_RELOAD_INFO* reload) {
-  if (--reload->RefCount > 0) return;
-  for (BASEIMAGE* image : {reload->Image, reload->AlphaImage}) {
-    if (!image) continue;
-    FreeBaseImage(image);
-    FreeTrackedMemory(image);
-  }
-  if (reload->FileImage) FreeTrackedMemory(reload->FileImage);
-  if (reload->AlphaFileImage) FreeTrackedMemory(reload->AlphaFileImage);
-  FreeTrackedMemory(reload);
 }
 
 void LeaveRenderTargets(int handle) {
@@ -56,7 +43,7 @@ int TerminateGraphHandle(HandleHeader* header) {
     if (block) FreeTrackedMemory(block);
     block = nullptr;
   }
-  if (graph->Reload) ReleaseReloadInfo(graph->Reload);
+  if (graph->Reload) ReleaseGraphReloadInfo(graph->Reload);
   graph->Reload = nullptr;
   if (graph->DeleteFlag) *graph->DeleteFlag = 1;
   return 0;

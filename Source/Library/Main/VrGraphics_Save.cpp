@@ -125,12 +125,13 @@ int LockDrawTargetToBaseImage(const RECT* rect, BASEIMAGE* image, int target, in
     surface = g_DrawState.Targets[0].SurfaceIndex;
     mip = g_DrawState.Targets[0].MipLevel;
   }
-  (void)surface;
+  surface = surface < 0 ? 0 : surface;
+  mip = mip < 0 ? 0 : mip;
   int width = 0, height = 0;
-  if (TargetSize(target, mip < 0 ? 0 : mip, &width, &height) != 0) return -1;
+  if (TargetSize(target, mip, &width, &height) != 0) return -1;
   if (!RectInside(rect->left, rect->top, rect->right, rect->bottom, width, height)) return -1;
   if (g_GraphicsSystem.HardwareActive) {
-    if (Graphics_D3D11_ReadTargetPixels(target, rect, &g_LockedCopy) != 0) return -1;
+    if (Graphics_D3D11_ReadTargetPixels(target, rect, &g_LockedCopy, surface, mip) != 0) return -1;
     *image = g_LockedCopy;
   } else {
     const BASEIMAGE* memory = SoftwareImage(target);

@@ -23,8 +23,10 @@ int Graphics_D3D11_SetRenderTarget(int target, int surface, int mip, GRAPH_HANDL
 // The draw area as the device's viewport.
 int Graphics_D3D11_SetDrawAreaRect(int left, int top, int right, int bottom);
 // Copies a rectangle of a graph's pixels (or the screen's, for a negative
-// handle) into a new ARGB8 image; the caller frees it with FreeBaseImage.
-int Graphics_D3D11_ReadTargetPixels(int target, const RECT* rect, BASEIMAGE* image);
+// handle) at a cube face (surface) and mip level into a new ARGB8 image; a
+// sub-graph is read at its place in the shared texture. The caller frees
+// the image with FreeBaseImage.
+int Graphics_D3D11_ReadTargetPixels(int target, const RECT* rect, BASEIMAGE* image, int surface = 0, int mip = 0);
 // Copies a rectangle of a graph (the screen for a negative handle) to (x, y)
 // of a drawable or plain graph.
 int Graphics_D3D11_CopyDrawTargetRect(int source, const RECT* rect, int x, int y, int destination);

@@ -1,6 +1,7 @@
 // Draw targets: the screen's back buffer or a drawable graph's texture
 // bound as render target 0, the draw area as viewport, and the read-back
 // of a target's pixels and the copy of a rectangle between targets.
+#include <algorithm>
 #include <cstring>
 
 #include "VrGraphicsD3D11_Images.h"
@@ -87,14 +88,41 @@ int Graphics_D3D11_SetDrawAreaRect(int left, int top, int right, int bottom) {
   return result;
 }
 
-int Graphics_D3D11_ReadTargetPixels(int target, const RECT* rect, BASEIMAGE* image) {
-  if (!GD3D11.Device || !rect || !image) return -1;
+namespace {
+
+// The texture holding the rectangle of a graph (the screen for a negative
+// handle) at a mip level, and the rectangle inside it: a sub-graph's
+// rectangle lies at its cell position in the shared texture.
+ID3D11Texture2D* TextureOfRect(int target, const RECT& rect, int mip, RECT* inTexture) {
+  *inTexture = rect;
+  if (target < 0) return TargetTexture(target);
+  const GRAPH_HANDLE_RECORD* graph = GetGraphRecord(target, 0);
+  if (!graph || !graph->Source) return nullptr;
+  const RECT inSource{rect.left + (graph->UseX >> mip), rect.top + (graph->UseY >> mip),
+                      rect.right + (graph->UseX >> mip), rect.bottom + (graph->UseY >> mip)};
+  for (int i = 0; i < graph->Source->TextureCount; ++i) {
+    const GRAPH_IMAGE_TEXTURE& entry = graph->Source->Textures[i];
+    const int x = entry.X >> mip, y = entry.Y >> mip;
+    const int right = x + std::max(entry.UsedWidth >> mip, 1), bottom = y + std::max(entry.UsedHeight >> mip, 1);
+    if (inSource.left < x || inSource.top < y || inSource.right > right || inSource.bottom > bottom) continue;
+    *inTexture = RECT{inSource.left - x, inSource.top - y, inSource.right - x, inSource.bottom - y};
+    const auto* texture = static_cast<const D3D11_IMAGE_TEXTURE*>(entry.BackEnd);
+    return texture ? texture->Texture : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int Graphics_D3D11_ReadTargetPixels(int target, const RECT* rect, BASEIMAGE* image, int surface, int mip) {
+  if (!GD3D11.Device || !rect || !image || surface < 0 || mip < 0) return -1;
   Graphics_Dispatch_FlushVertices(0);
-  ID3D11Texture2D* source = TargetTexture(target);
+  RECT inTexture;
+  ID3D11Texture2D* source = TextureOfRect(target, *rect, mip, &inTexture);
   if (!source) return -1;
   BASEIMAGE mapped{};
   ID3D11Texture2D* staging = nullptr;
-  if (Graphics_D3D11_MapTextureForRead(source, 0, 0, rect, &mapped, &staging) != 0) return -1;
+  if (Graphics_D3D11_MapTextureForRead(source, surface, mip, &inTexture, &mapped, &staging) != 0) return -1;
   int result = MakeARGB8BaseImage(mapped.width, mapped.height, image);
   if (result == 0) {
     const RECT whole{0, 0, mapped.width, mapped.height};
