@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <vector>
 
 #include "VrBaseImage.h"
 #include "VrGraphicsD3D11_Draw.h"
 #include "VrGraphicsD3D11_Images.h"
+#include "VrGraphicsD3D11_Light.h"
 #include "VrGraphics_Draw.h"
 #include "VrGraphics_Helpers.h"
 #include "VrGraphics_ShellServices.h"
@@ -251,6 +253,82 @@ TEST_F(HelpersTest, GraphFromASoftImage) {
   const std::vector<Rgb> got = TargetPixels(graph, 0, 0, 3, 2);
   ASSERT_EQ(6u, got.size());
   for (int i = 0; i < 6; ++i) EXPECT_EQ(GradientAt(i % 3, i / 3), got[i]) << i;
+}
+
+// ---- light handles
+
+TEST_F(HelpersTest, DefaultLightIsDirectionalAndSentToSlotZero) {
+  const LIGHT_HANDLE_RECORD* light = GetLightRecord(g_LightSystem.DefaultLight);
+  ASSERT_NE(nullptr, light);
+  EXPECT_EQ(LIGHT_KIND_DIRECTIONAL, light->Kind);
+  const float n = 1.0f / std::sqrt(3.0f);
+  EXPECT_FLOAT_EQ(n, light->Direction[0]);
+  EXPECT_FLOAT_EQ(-n, light->Direction[1]);
+  EXPECT_FLOAT_EQ(n, light->Direction[2]);
+  ASSERT_EQ(0, ApplyLightsToDevice());
+  EXPECT_EQ(1, g_D3D11FixedFunction.LightEnabled[0]);
+  EXPECT_EQ(0, g_D3D11FixedFunction.LightEnabled[1]);
+  const LIGHT_PARAM& sent = g_D3D11FixedFunction.Lights[0];
+  EXPECT_EQ(3, sent.Type);
+  EXPECT_FLOAT_EQ(-n, sent.Direction.y);
+  EXPECT_FLOAT_EQ(2000.0f, sent.Range);
+  EXPECT_FLOAT_EQ(0.33f, sent.Ambient[0]);
+  EXPECT_FLOAT_EQ(1.0f, sent.Diffuse[3]);
+  EXPECT_FLOAT_EQ(0.1f, sent.Attenuation0);
+}
+
+TEST_F(HelpersTest, LightsTakeDeviceSlotsInCreationOrderAndLeaveThemWhenDeleted) {
+  ApplyLightsToDevice();
+  const int a = CreateDirectionalLightHandle(0, 0, 2), b = CreateDirectionalLightHandle(0, 3, 0);
+  ASSERT_NE(-1, a);
+  ASSERT_NE(-1, b);
+  EXPECT_FLOAT_EQ(1.0f, GetLightRecord(a)->Direction[2]);
+  ASSERT_EQ(0, ApplyLightsToDevice());
+  EXPECT_EQ((std::vector<int>{1, 1, 1, 0}),
+            (std::vector<int>(g_D3D11FixedFunction.LightEnabled, g_D3D11FixedFunction.LightEnabled + 4)));
+  EXPECT_FLOAT_EQ(1.0f, g_D3D11FixedFunction.Lights[1].Direction.z);
+  EXPECT_FLOAT_EQ(1.0f, g_D3D11FixedFunction.Lights[2].Direction.y);
+  // Disabling a takes b down to slot 1 and frees slot 2.
+  ASSERT_EQ(0, SetLightHandleEnable(a, 0));
+  ApplyLightsToDevice();
+  EXPECT_EQ((std::vector<int>{1, 1, 0}),
+            (std::vector<int>(g_D3D11FixedFunction.LightEnabled, g_D3D11FixedFunction.LightEnabled + 3)));
+  EXPECT_FLOAT_EQ(1.0f, g_D3D11FixedFunction.Lights[1].Direction.y);
+  EXPECT_EQ(0, DeleteLightHandle(b));
+  EXPECT_EQ(-1, DeleteLightHandle(b));
+  ApplyLightsToDevice();
+  EXPECT_EQ(0, g_D3D11FixedFunction.LightEnabled[1]);
+  EXPECT_EQ(1, g_D3D11FixedFunction.LightEnabled[0]);
+}
+
+TEST_F(HelpersTest, DeletingTheLastLightShrinksTheUsedRange) {
+  const int first = CreateDirectionalLightHandle(1, 0, 0);
+  const int middle = CreateDirectionalLightHandle(1, 0, 0);
+  const int last = CreateDirectionalLightHandle(1, 0, 0);
+  EXPECT_EQ(4, g_LightSystem.UsedEnd);
+  EXPECT_EQ(0, DeleteLightHandle(middle));
+  EXPECT_EQ(4, g_LightSystem.UsedEnd);
+  EXPECT_EQ(0, DeleteLightHandle(last));
+  EXPECT_EQ(2, g_LightSystem.UsedEnd);  // past the hole left by the middle one
+  EXPECT_EQ(2, g_LightSystem.Count);
+  EXPECT_EQ(0, DeleteAllLightHandles());
+  EXPECT_EQ(nullptr, GetLightRecord(first));
+  EXPECT_NE(nullptr, GetLightRecord(g_LightSystem.DefaultLight));
+  EXPECT_EQ(1, g_LightSystem.UsedEnd);
+  const int handles[] = {-1, g_LightSystem.DefaultLight ^ (1 << HANDLE_CHECK_SHIFT),
+                         (GRAPH_HANDLE_TYPE << HANDLE_TYPE_SHIFT) | GetHandleIndex(g_LightSystem.DefaultLight)};
+  for (int handle : handles) EXPECT_EQ(-1, DeleteLightHandle(handle)) << handle;
+}
+
+TEST_F(HelpersTest, FullLightTableRefusesOneMoreAndReusesAFreedEntry) {
+  std::vector<int> made;
+  for (int handle; (handle = CreateLightHandleRecord()) != -1;) made.push_back(handle);
+  EXPECT_EQ(size_t(LIGHT_HANDLE_MAX - 1), made.size());
+  ASSERT_EQ(0, DeleteLightHandle(made[10]));
+  const int again = CreateLightHandleRecord();
+  EXPECT_EQ(GetHandleIndex(made[10]), GetHandleIndex(again));
+  EXPECT_NE(made[10], again);  // a new check number
+  EXPECT_EQ(-1, CreateLightHandleRecord());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "VrGraphicsD3D11.h"
 #include "VrFont.h"
+#include "VrGraphics_Helpers.h"
 #include "VrGraphics_ShellServices.h"
 #include "VrGraphics_Soft.h"
 #include "VrMask.h"
@@ -104,6 +105,7 @@ int InitializeGraphicsSystem() {
   if (g_GraphicsSystem.HardwareActive) Graphics_Dispatch_InitializeDeviceStates();
   else CreateSoftwareScreenImages();
   ResetDrawStateDefaults();
+  InitializeLightHandles();
   InitializeFontSystem();
   InitializeMaskSystem();
   if (Graphics_Dispatch_InitializeSecondStage() != 0) {
@@ -127,9 +129,8 @@ int TerminateGraphicsSystem() {
   }
   g_GraphicsSystem.Terminating = 1;
   TerminateMaskSystem();
-  FreeAllHandlesOfType(GRAPH_HANDLE_TYPE, [](HandleHeader* header) {
-    return reinterpret_cast<GRAPH_HANDLE_RECORD*>(header)->KeepOnDeleteAll;
-  });
+  FreeAllHandlesOfType(GRAPH_HANDLE_TYPE, KeepGraphOnBulkDelete);
+  TerminateLightHandles();
   Graphics_Dispatch_UnbindStreams();
   ReleaseSoftwareScreenImages();
   Graphics_Dispatch_Terminate();
