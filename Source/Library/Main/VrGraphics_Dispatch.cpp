@@ -9,6 +9,7 @@
 #include "VrGraphicsD3D9.h"
 #include "VrGraphics_ShellServices.h"
 #include "VrGraphics_Soft.h"
+#include "VrMask.h"
 
 namespace ViRer {
 
@@ -89,7 +90,7 @@ int Graphics_Dispatch_IsDeviceReady() {
 
 int Graphics_Dispatch_ReleaseDeviceObjects() {
   switch (Kind()) {
-    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ReleaseDeviceObjects();
+    case GRAPHICS_DEVICE_D3D11: ReleaseMaskLayerSurfaces(); return Graphics_D3D11_ReleaseDeviceObjects();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
     default: return 0;
   }
@@ -101,6 +102,7 @@ namespace {
 // objects, the graphs to drop, the draw target and area, then the pixels.
 void RestoreAfterDeviceChange() {
   Graphics_D3D11_BufferHandle_Recreate();
+  RecreateMaskLayerSurfaces();
   ReleaseResetFlaggedGraphs();
   const RENDER_TARGET_SLOT target = g_DrawState.Targets[0];
   const RECT area = g_DrawState.RequestedDrawArea;

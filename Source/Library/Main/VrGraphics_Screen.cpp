@@ -5,6 +5,7 @@
 #include "VrASyncLoad.h"
 #include "VrGraphicsD3D11.h"
 #include "VrLog.h"
+#include "VrMask.h"
 #include "VrGraphics_ShellServices.h"
 #include "VrWindow.h"
 #include "platform/user/User.h"
@@ -177,6 +178,7 @@ int FlipDrawScreen() {
     g_GraphicsSystem.InFlip = 0;
     return -1;
   }
+  EndPendingMaskedDraw();
   const int result = Graphics_Dispatch_Present();
   Graphics_MarkFlipTime();
   g_GraphicsSystem.FrameCounterAtFlip = g_GraphicsSystem.FrameCounter;

@@ -43,8 +43,5 @@ VR_LEAST_FORM int GetStringWidthDefaultFont(const char* text, int length) {
 }
 
 VR_LEAST_FORM int DeleteAllFontHandles() { return 0; }
-VR_LEAST_FORM int CreateMaskLayer() { return 0; }
-VR_LEAST_FORM int SetMaskLayerActive(int) { return 0; }
-VR_LEAST_FORM int DeleteMaskLayer() { return 0; }
 
 }  // namespace ViRer

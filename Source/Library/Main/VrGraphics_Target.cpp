@@ -5,6 +5,7 @@
 #include "VrGraphics.h"
 
 #include "VrGraphics_ShellServices.h"
+#include "VrMask.h"
 #include "VrWindow.h"
 
 namespace ViRer {
@@ -56,6 +57,14 @@ int SetDrawTarget(int target) {
   }
   RENDER_TARGET_SLOT& slot = g_DrawState.Targets[0];
   if (slot.Target == DRAW_TARGET_FRONT && g_GraphicsSystem.HardwareActive) Graphics_Dispatch_PresentFrontScreen();
+  // Masking is off while the target changes; the layer grows to cover it.
+  const int maskLayer = IsMaskLayerCreated(), maskWanted = IsMaskLayerActive();
+  if (maskLayer) {
+    SetMaskLayerActive(0);
+    int width = 0, height = 0;
+    GetGraphHandleSize(target, &width, &height);
+    CreateMaskLayerBuffers(1, width, height);
+  }
   const RENDER_TARGET_SLOT previous = slot;
   GRAPH_HANDLE_RECORD* previousGraph = GetGraphRecord(previous.Target, 1);
   slot = RENDER_TARGET_SLOT{target, 0, 0};
@@ -64,12 +73,14 @@ int SetDrawTarget(int target) {
   if (g_GraphicsSystem.HardwareActive)
     Graphics_Dispatch_SetRenderTarget(target, previous.SurfaceIndex, previous.MipLevel, graph, previousGraph);
   ApplyDrawArea(0, 0, g_DrawState.TargetWidth, g_DrawState.TargetHeight);
+  if (maskLayer) SetMaskLayerActive(maskWanted);
   Graphics_Dispatch_AfterSetDrawTarget(target);
   return 0;
 }
 
 int ApplyDrawArea(int left, int top, int right, int bottom) {
   Graphics_Dispatch_FlushVertices(0);
+  EndPendingMaskedDraw();
   g_DrawState.RequestedDrawArea = RECT{left, top, right, bottom};
   int width = 0, height = 0;
   if (CurrentTargetSize(&width, &height) != 0) return -1;

@@ -613,6 +613,28 @@ int Graphics_D3D11_State_ReleaseRasterizerStates();
 int Graphics_D3D11_State_ReleaseDepthStencilStates();
 int Graphics_D3D11_State_ReleaseBlendStates();
 
+// ---- Mask surfaces ----------------------------------------------------
+// The mask image texture (the layer bytes, one channel) and the mask
+// screen texture (the work surface masked draws go into), both of the
+// layer's size; made once, 0 or -1.
+int Graphics_D3D11_MaskCreateSurfaces(int width, int height);
+// Sets the surfaces aside while the layer grows; the restore copies the old
+// work surface into the new one and releases the old ones.
+int Graphics_D3D11_MaskReleaseForResize();
+int Graphics_D3D11_MaskRestoreContents(int oldWidth, int oldHeight);
+int Graphics_D3D11_MaskReleaseSurfaces();
+// Uploads the whole layer, or one rectangle of it.
+int Graphics_D3D11_MaskFillImage(int flag);
+int Graphics_D3D11_MaskUpdateImageRect(const RECT& rect);
+// Binds the mask screen as render target while masking is on, else the
+// draw target's own, with the draw area as viewport.
+int Graphics_D3D11_MaskSetActive();
+// Copies the rectangle of the draw target into the mask screen.
+int Graphics_D3D11_MaskBegin(const RECT& rect);
+// Writes the rectangle of the mask screen onto the draw target where the
+// mask byte is 0.
+int Graphics_D3D11_MaskApply(const RECT& rect);
+
 // ---- Present ----------------------------------------------------------
 int Graphics_D3D11_Present();
 int Graphics_D3D11_SubBackBuffer_Ensure();

@@ -388,6 +388,8 @@ int Graphics_D3D11_RestoreOrChangeSetup(int change, int width, int height, int c
   g_GraphicsScreen.FullScreenResolutionMode = g_GraphicsScreen.RequestedFullScreenResolutionMode;
   Graphics_D3D11_SetupSystem();
   Graphics_D3D11_State_SetInitialState();
+  // A restore keeps the screen's size (it is asked with -1 for both).
+  if (change != 1) GetEffectiveScreenSize(&width, &height);
   if (IsWindowModeActive() && !g_WindowSystemState.ScreenModeChanging)
     Graphics_D3D11_OutputWindow_ResizeBackBuffer(GD3D11.MainOutputWindowIndex, width, height);
   else

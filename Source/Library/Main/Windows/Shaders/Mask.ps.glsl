@@ -1,5 +1,5 @@
-// Mask shaders: the picture (unit 0) shows where the mask (unit 1) is set,
-// or, with INVERT 1, where it is clear.
+// Mask shaders: the picture (unit 0) shows where the mask byte (unit 1, one
+// channel) is 0, or, with INVERT 1, where it is not 0.
 #ifndef INVERT
 #define INVERT 0
 #endif
@@ -10,6 +10,8 @@ layout(location = 1) in vec2 vTexCoord1;
 layout(location = 0) out vec4 outColor;
 
 void main() {
-  if ((texture(MaskTexture, vTexCoord1).r < 0.5) != (INVERT != 0)) discard;
+  // Half a step of the byte: 0 stays below it, 1 and above do not.
+  bool masked = texture(MaskTexture, vTexCoord1).r > 0.5 / 255.0;
+  if (masked != (INVERT != 0)) discard;
   outColor = texture(Picture, vTexCoord0);
 }
