@@ -34,6 +34,7 @@ void Put32(std::vector<uint8_t>& b, int v) {
 struct Rgb {
   int r, g, b;
 };
+bool operator==(const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 std::vector<uint8_t> BmpBytes(int w, int h, const std::vector<Rgb>& pixels, const std::vector<Rgb>& palette) {
   const int bpp = palette.empty() ? 24 : 8;
   const int rowBytes = (w * bpp / 8 + 3) & ~3;
@@ -85,12 +86,13 @@ std::vector<uint8_t> LayerRows(int rows, int width) {
   return out;
 }
 
-// The screen's pixels of a rectangle as (r, g, b) triples, row by row.
-std::vector<Rgb> ScreenRect(const RECT& rect) {
+// The pixels of a rectangle of a target (-1 the screen) as (r, g, b)
+// triples, row by row.
+std::vector<Rgb> TargetRect(int target, const RECT& rect) {
   Graphics_D3D11_FlushVertex(0, 0);
   BASEIMAGE image{};
   std::vector<Rgb> out;
-  if (Graphics_D3D11_ReadTargetPixels(-1, &rect, &image) != 0) return out;
+  if (Graphics_D3D11_ReadTargetPixels(target, &rect, &image) != 0) return out;
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x) {
       int r, g, b, a;
@@ -100,8 +102,7 @@ std::vector<Rgb> ScreenRect(const RECT& rect) {
   FreeBaseImage(&image);
   return out;
 }
-
-bool operator==(const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+std::vector<Rgb> ScreenRect(const RECT& rect) { return TargetRect(-1, rect); }
 
 TEST(MaskModuleTest, CallsBeforeTheStartFail) {
   ASSERT_EQ(0, IsMaskSystemStarted());
@@ -218,6 +219,24 @@ TEST_F(MaskTest, TheLayerGrowsWithALargerDrawTargetKeepingItsBytes) {
   EXPECT_EQ(0xFF, bytes[479 * pitch + 639]);
   EXPECT_EQ(0, bytes[479 * pitch + 640]);
   EXPECT_EQ(0, bytes[480 * pitch]);
+
+  // Drawn into the graph: the old corner of the layer still masks.
+  const RECT corner{630, 470, 650, 490};
+  const std::vector<Rgb> before = TargetRect(graph, corner);
+  ASSERT_EQ(0, DrawFilledBox(630, 470, 650, 490, MakeScreenColor(10, 220, 120)));
+  const std::vector<Rgb> after = TargetRect(graph, corner);
+  ASSERT_EQ(size_t(400), after.size());
+  for (int y = 470; y < 490; ++y)
+    for (int x = 630; x < 650; ++x) {
+      const size_t i = size_t((y - 470) * 20 + x - 630);
+      EXPECT_TRUE(after[i] == (x < 640 && y < 480 ? before[i] : Rgb{10, 220, 120})) << x << "," << y;
+    }
+
+  // Back on the screen the layer stays larger than the screen's depth buffer.
+  ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
+  const std::vector<Rgb> screen = ScreenRect(RECT{0, 0, 8, 8});
+  ASSERT_EQ(0, DrawFilledBox(0, 0, 8, 8, MakeScreenColor(10, 220, 120)));
+  EXPECT_TRUE(screen == ScreenRect(RECT{0, 0, 8, 8}));
 }
 
 // Golden pixels: a box over a screen whose left half is masked changes only

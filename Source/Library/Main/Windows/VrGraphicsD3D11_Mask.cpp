@@ -34,12 +34,6 @@ D3D11_MASK_SURFACES g_Aside{};  // the surfaces of a layer that grows
 ID3D11Texture2D* g_TargetTexture = nullptr;
 ID3D11RenderTargetView* g_TargetView = nullptr;
 
-// The depth target set aside while the mask screen, of another size, is
-// the render target.
-int g_DepthSaved = 0;
-ID3D11Texture2D* g_SavedDepthTexture = nullptr;
-ID3D11DepthStencilView* g_SavedDepthView = nullptr;
-
 void Release(D3D11_MASK_SURFACES* s) {
   D3D11SRV_Release(s->ImageView);
   D3D11Tex2D_Release(s->ImageTexture);
@@ -116,21 +110,11 @@ void DrawTargetSurface(ID3D11Texture2D** texture, ID3D11RenderTargetView** view)
 }
 
 // A depth target of another size than the mask screen keeps it from being
-// bound: it is set aside while the mask screen is the target.
-void SetDepthAsideFor(const D3D11_MASK_SURFACES& s) {
+// bound: the mask screen draws without depth then.
+void FitDepthTo(const D3D11_MASK_SURFACES& s) {
   const D3D11_STATE_CACHE& cache = GD3D11.State;
-  if (g_DepthSaved || !cache.DepthTexture) return;
-  if (cache.DepthDesc.Width == UINT(s.Width) && cache.DepthDesc.Height == UINT(s.Height)) return;
-  g_DepthSaved = 1;
-  g_SavedDepthTexture = cache.DepthTexture;
-  g_SavedDepthView = cache.DepthView;
-  Graphics_D3D11_State_SetDepthStencil(nullptr, nullptr);
-}
-
-void RestoreDepth() {
-  if (!g_DepthSaved) return;
-  g_DepthSaved = 0;
-  Graphics_D3D11_State_SetDepthStencil(g_SavedDepthTexture, g_SavedDepthView);
+  if (cache.DepthTexture && (cache.DepthDesc.Width != UINT(s.Width) || cache.DepthDesc.Height != UINT(s.Height)))
+    Graphics_D3D11_State_SetDepthStencil(nullptr, nullptr);
 }
 
 // The rectangle inside both sizes; false when nothing is left.
@@ -192,7 +176,6 @@ int Graphics_D3D11_MaskReleaseSurfaces() {
   Release(&g_Aside);
   g_TargetTexture = nullptr;
   g_TargetView = nullptr;
-  g_DepthSaved = 0;
   return 0;
 }
 
@@ -204,14 +187,11 @@ int Graphics_D3D11_MaskSetActive() {
   if (!GD3D11.Device) return -1;
   Graphics_Dispatch_FlushVertices(0);
   if (IsMaskDrawActive() && g_Surfaces.ScreenTexture) {
-    SetDepthAsideFor(g_Surfaces);
+    FitDepthTo(g_Surfaces);
     Graphics_D3D11_State_SetRenderTarget(g_Surfaces.ScreenTexture, g_Surfaces.ScreenTarget, 0);
   } else {
-    ID3D11Texture2D* texture = nullptr;
-    ID3D11RenderTargetView* view = nullptr;
-    DrawTargetSurface(&texture, &view);
-    Graphics_D3D11_State_SetRenderTarget(texture, view, 0);
-    RestoreDepth();
+    // The draw target's own colour and depth targets.
+    Graphics_D3D11_SetRenderTarget(0, 0, 0, GetGraphRecord(g_DrawState.Targets[0].Target, 1), nullptr);
   }
   const RECT& area = g_DrawState.DrawArea;
   if (area.right > area.left && area.bottom > area.top)
