@@ -216,7 +216,7 @@ void DrawScene(GameScene& scene) {
 void DrawFrame(GameScene& scene) {
   const int64_t drawStart = NowUs();
   ViRer::SetDrawTarget(SystemRuntime.OffscreenGraph >= 0 ? SystemRuntime.OffscreenGraph : kBackScreen);
-  ViRer::ClearDrawTarget(0);
+  ViRer::ClearDrawTarget(nullptr);
   scene.Pacing.DrawAccumulator = 0.0f;
   ViRer::SetDrawSamplingMode(0);
   if (SystemRuntime.TransitionOnly)

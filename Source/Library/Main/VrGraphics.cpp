@@ -6,6 +6,7 @@
 #include "VrFont.h"
 #include "VrGraphics_Helpers.h"
 #include "VrGraphics_ShellServices.h"
+#include "VrGraphics_Spans.h"
 #include "VrGraphics_Soft.h"
 #include "VrMask.h"
 #include "VrMemImg.h"
@@ -133,6 +134,7 @@ int TerminateGraphicsSystem() {
   TerminateLightHandles();
   Graphics_Dispatch_UnbindStreams();
   ReleaseSoftwareScreenImages();
+  FreeGraphicsWorkBuffers();
   Graphics_Dispatch_Terminate();
   UnregisterGraphHandleType();
   g_GraphicsSystem.Terminating = 0;

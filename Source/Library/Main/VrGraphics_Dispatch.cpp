@@ -157,9 +157,9 @@ int Graphics_Dispatch_TransferImageToTexture(const RECT* rect, int x, int y, GRA
   }
 }
 
-int Graphics_Dispatch_ClearDrawTarget(const RECT*) {
+int Graphics_Dispatch_ClearDrawTarget(const RECT* rect) {
   switch (Kind()) {
-    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ClearDrawTargets();
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ClearDrawTarget(rect);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
     default: return 0;
   }

@@ -167,7 +167,7 @@ int DrawThickLine(int x1, int y1, int x2, int y2, unsigned color, int thickness)
                                {float(x2) + ox, float(y2) + oy},
                                {float(x2) - ox, float(y2) - oy},
                                {float(x1) - ox, float(y1) - oy}};
-  Graphics_Dispatch_RenderQuadrangle(corners, color);
+  Graphics_Dispatch_RenderQuadrangle(corners, color, 1);
   return 0;
 }
 
@@ -176,9 +176,9 @@ int Graphics_Dispatch_RenderLine(int x1, int y1, int x2, int y2, unsigned color)
   return Graphics_D3D11_RenderLine(x1, y1, x2, y2, color);
 }
 
-int Graphics_Dispatch_RenderQuadrangle(const float corners[4][2], unsigned color) {
+int Graphics_Dispatch_RenderQuadrangle(const float corners[4][2], unsigned color, int fill) {
   if (g_GraphicsSystem.DeviceKind != GRAPHICS_DEVICE_D3D11) return -1;
-  return Graphics_D3D11_RenderQuadrangle(corners, color);
+  return Graphics_D3D11_RenderQuadrangle(corners, color, fill);
 }
 
 int Graphics_Dispatch_RenderFillBox(int x1, int y1, int x2, int y2, unsigned color) {

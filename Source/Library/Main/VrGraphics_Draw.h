@@ -72,8 +72,26 @@ int DrawRectangle(int x1, int y1, int x2, int y2, unsigned color, int fill);
 int DrawLineSegment(int x1, int y1, int x2, int y2, unsigned color, int thickness);
 int DrawThickLine(int x1, int y1, int x2, int y2, unsigned color, int thickness);
 
+// ---- Shapes and clearing -----------------------------------------------
+// Radius 0 draws one pixel; a negative radius draws nothing.  A thickness
+// of 1 draws the thin shape, 2 or more a ring of that width.
+int DrawCircleFigure(int x, int y, int radius, unsigned color, int fill, int thickness);
+// Either radius 0 or less draws nothing.
+int DrawEllipse(int x, int y, int radiusX, int radiusY, unsigned color, int fill, int thickness);
+int DrawTriangle2D(int x1, int y1, int x2, int y2, int x3, int y3, unsigned color, int fill);
+// The handle of a vertex list drawn without a graph.
+inline constexpr int DRAW_NO_GRAPH = -5;
+// A caller's vertices under the brightness and the blend parameter; the
+// caller's array is left as it was.  -1 for a negative count.
+struct VERTEX2D;
+int DrawPrimitiveList2D(VERTEX2D* vertices, int count, int primitiveType, int handle, int trans);
+// The draw target, or the rectangle of it (none when its left or top is
+// negative), set to the background colour.
+int ClearDrawTarget(const RECT* rect);
+int ClearWholeDrawTarget();
+
 int Graphics_Dispatch_RenderLine(int x1, int y1, int x2, int y2, unsigned color);
-int Graphics_Dispatch_RenderQuadrangle(const float corners[4][2], unsigned color);
+int Graphics_Dispatch_RenderQuadrangle(const float corners[4][2], unsigned color, int fill);
 int Graphics_Dispatch_RenderFillBox(int x1, int y1, int x2, int y2, unsigned color);
 int Graphics_Dispatch_RenderBoxOutline(int x1, int y1, int x2, int y2, unsigned color);
 int Graphics_Dispatch_RenderImage(int x, int y, float xf, float yf, GRAPH_HANDLE_RECORD* image,

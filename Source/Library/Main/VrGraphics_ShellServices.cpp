@@ -17,8 +17,6 @@ int g_LeastDefaultFontSize = 16;
 VR_LEAST_FORM int SelectDisplayIndex(int) { return 0; }
 VR_LEAST_FORM int GetDisplayCount() { return 1; }
 
-VR_LEAST_FORM int ClearDrawTarget(int) { return 0; }
-VR_LEAST_FORM int ClearWholeDrawTarget() { return 0; }
 VR_LEAST_FORM unsigned int MakeScreenColor(int red, int green, int blue) {
   return (static_cast<unsigned>(red & 255) << 16) | (static_cast<unsigned>(green & 255) << 8) |
          static_cast<unsigned>(blue & 255);

@@ -5,6 +5,8 @@
 // definitions take their place): a screen that draws nothing.
 #pragma once
 
+#include "platform/base/WinTypes.h"
+
 namespace ViRer {
 
 int SetHardwareRenderingWanted(int flag);
@@ -21,7 +23,7 @@ int RegisterGraphRestoreHandler(void (*handler)());
 
 int FlipDrawScreen();
 int SetDrawTarget(int target);
-int ClearDrawTarget(int color);
+int ClearDrawTarget(const RECT* rect);
 int ClearWholeDrawTarget();
 int SetDrawBlending(int mode, int parameter);
 int SetDrawBrightnessRGB(int red, int green, int blue);

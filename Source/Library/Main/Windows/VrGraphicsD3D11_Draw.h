@@ -149,8 +149,40 @@ int Graphics_D3D11_RenderFillBox(int x1, int y1, int x2, int y2, DWORD color);
 int Graphics_D3D11_RenderBoxOutline(int x1, int y1, int x2, int y2, DWORD color);
 // A line with its end pixel left out; nothing for equal ends.
 int Graphics_D3D11_RenderLine(int x1, int y1, int x2, int y2, DWORD color);
-// A filled quadrangle of four corners in clockwise order.
-int Graphics_D3D11_RenderQuadrangle(const float corners[4][2], DWORD color);
+// A quadrangle of four corners in clockwise order, filled or as its four
+// edges.
+int Graphics_D3D11_RenderQuadrangle(const float corners[4][2], DWORD color, int fill);
+// A triangle at exact integer corners, filled (ordered so that the cull
+// mode of the draw state keeps it) or as its three edges.
+int Graphics_D3D11_RenderTriangle(int x1, int y1, int x2, int y2, int x3, int y3, DWORD color, int fill);
+// Circles and ovals drawn at once from work buffer 0, 2000 vertices per
+// draw call: filled as one span per row, outlined as points, or as rings
+// of a thickness of 2 or more (-1 below).  The two flags are unused.
+int Graphics_D3D11_RenderCircle(int x, int y, int radius, DWORD color, int fill, int flag1, int flag2);
+int Graphics_D3D11_RenderCircleThick(int x, int y, int radius, DWORD color, int thickness);
+// A radius of 0 is refused (-1); negative radii count as their size.
+int Graphics_D3D11_RenderOval(int x, int y, int radiusX, int radiusY, DWORD color, int fill, int flag1, int flag2);
+int Graphics_D3D11_RenderOvalThick(int x, int y, int radiusX, int radiusY, DWORD color, int thickness);
+// The caller's vertices drawn at once, with the graph's texture entry
+// `textureIndex` or untextured; the caller's colours are left as they
+// were.  The spare arguments are unused.
+struct VERTEX2D;
+int Graphics_D3D11_RenderPrimitiveList(VERTEX2D* vertices, int count, int primitiveType, GRAPH_HANDLE_RECORD* image,
+                                       int trans, int spareFlag, int spare1, int spare2, int textureIndex);
+// Clears the draw target, or only `rect` of it, to the background colour.
+int Graphics_D3D11_ClearDrawTarget(const RECT* rect);
+
+// What the primitives share: their vertex, their colour (the colour times
+// the brightness, the blend parameter as alpha, in the device's byte
+// order) and the preparation of untextured drawing (false without a device
+// or when untextured vertices are not wanted).
+struct D3D11_VERTEX_NOTEX_2D {
+  float x, y, z, rhw;
+  DWORD color;
+};
+static_assert(sizeof(D3D11_VERTEX_NOTEX_2D) == 20);
+DWORD Graphics_D3D11_PrimitiveColor(DWORD color);
+bool Graphics_D3D11_PreparePrimitive();
 
 // ---- Image draws ---------------------------------------------------------
 // Draws a graph unscaled at (xf, yf), clipped to the draw area (the integer

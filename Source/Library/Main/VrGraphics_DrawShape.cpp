@@ -1,0 +1,119 @@
+// The shape draws of the front end: circles, ovals, triangles, vertex lists
+// and the clearing of the draw target.
+#include <algorithm>
+
+#include "VrGraphics_DispatchShape.h"
+#include "VrGraphics_Draw.h"
+#include "VrGraphics_Spans.h"
+#include "VrWindow.h"
+
+namespace ViRer {
+
+namespace {
+
+bool Hardware() { return g_GraphicsSystem.HardwareActive != 0; }
+
+// The head of a primitive draw: false (nothing drawn) while the draw area
+// is empty; else the inactive-window wait.
+bool BeginPrimitiveDraw() {
+  if (g_DrawState.DrawAreaEmpty) return false;
+  WaitWhileWindowInactive();
+  return true;
+}
+
+// The draw on the device; the software renderer draws nothing in this
+// build.
+template <class Draw>
+int RunPrimitive(const RECT& touched, Draw&& draw) {
+  return RunDrawPath(touched, g_GraphicsSystem.HardwareActive, [&] { return Hardware() ? draw() : 0; });
+}
+
+// (a x b) / 255 of two colour bytes.
+BYTE ScaleByte(BYTE a, int b) { return BYTE(a * b / 255); }
+
+// The vertex colours a list is drawn with under the brightness and the
+// blend parameter; null when they stay as the caller gave them.
+VERTEX2D* ScaledVertexColors(const VERTEX2D* vertices, int count, int* failed) {
+  *failed = 0;
+  const BYTE* bright = g_DrawState.Bright;
+  const bool white = bright[0] == 255 && bright[1] == 255 && bright[2] == 255;
+  const bool blendAlpha = g_DrawState.BlendMode != 0 && g_DrawState.BlendParam != 255;
+  if (white && !blendAlpha) return nullptr;
+  const size_t bytes = size_t(count) * sizeof(VERTEX2D);
+  if (ReserveGraphicsWorkBuffer(2, bytes) != 0) {
+    *failed = 1;
+    return nullptr;
+  }
+  auto* copy = static_cast<VERTEX2D*>(GetGraphicsWorkBuffer(2));
+  std::copy(vertices, vertices + count, copy);
+  const int alphaScale = g_DrawState.BlendMode != 0 ? std::clamp(g_DrawState.BlendParam, 0, 255) : 255;
+  for (int i = 0; i < count; ++i) {
+    COLOR_U8& c = copy[i].dif;
+    c.b = ScaleByte(c.b, bright[0]);
+    c.g = ScaleByte(c.g, bright[1]);
+    c.r = ScaleByte(c.r, bright[2]);
+    c.a = ScaleByte(c.a, alphaScale);
+  }
+  return copy;
+}
+
+}  // namespace
+
+int DrawCircleFigure(int x, int y, int radius, unsigned color, int fill, int thickness) {
+  if (!BeginPrimitiveDraw()) return 0;
+  if (radius < 0) return 0;
+  const RECT touched{x - radius - 1, y - radius - 1, x + radius + 1, y + radius + 1};
+  return RunPrimitive(touched, [&] {
+    if (thickness == 1) return Graphics_Dispatch_RenderCircle(x, y, radius, color, fill, 0, 0);
+    return Graphics_Dispatch_RenderCircleThick(x, y, radius, color, thickness);
+  });
+}
+
+int DrawEllipse(int x, int y, int radiusX, int radiusY, unsigned color, int fill, int thickness) {
+  if (!BeginPrimitiveDraw()) return 0;
+  if (radiusX <= 0 || radiusY <= 0) return 0;
+  const RECT touched{x - radiusX - 1, y - radiusY - 1, x + radiusX + 1, y + radiusY + 1};
+  return RunPrimitive(touched, [&] {
+    if (thickness == 1) return Graphics_Dispatch_RenderOval(x, y, radiusX, radiusY, color, fill, 0, 0);
+    return Graphics_Dispatch_RenderOvalThick(x, y, radiusX, radiusY, color, thickness);
+  });
+}
+
+int DrawTriangle2D(int x1, int y1, int x2, int y2, int x3, int y3, unsigned color, int fill) {
+  if (!BeginPrimitiveDraw()) return 0;
+  // The outline reaches the corner pixels at the right and bottom too.
+  const RECT touched{std::min({x1, x2, x3}), std::min({y1, y2, y3}), std::max({x1, x2, x3}) + 1,
+                     std::max({y1, y2, y3}) + 1};
+  return RunPrimitive(touched, [&] { return Graphics_Dispatch_RenderTriangle(x1, y1, x2, y2, x3, y3, color, fill); });
+}
+
+int DrawPrimitiveList2D(VERTEX2D* vertices, int count, int primitiveType, int handle, int trans) {
+  if (count < 0) return -1;
+  WaitWhileWindowInactive();
+  GRAPH_HANDLE_RECORD* image = nullptr;
+  if (handle != DRAW_NO_GRAPH) {
+    image = GetGraphRecord(handle, 0);
+    if (!image || !image->Source) return -1;
+    if (image->Source->MovieHandle != -1) UpdateMovieFrame(image->Source->MovieHandle, 0);
+  }
+  const int hasTextures = image ? GraphHasTextures(image) : g_GraphicsSystem.HardwareActive;
+  if (!hasTextures || count == 0) return 0;
+  int failed = 0;
+  VERTEX2D* scaled = ScaledVertexColors(vertices, count, &failed);
+  if (failed) return -1;
+  VERTEX2D* sent = scaled ? scaled : vertices;
+  return RunDrawPath(g_DrawState.DrawArea, hasTextures, [&] {
+    return Graphics_Dispatch_RenderPrimitiveList(sent, count, primitiveType, image, trans, 0, 0, 0, 0);
+  });
+}
+
+int ClearDrawTarget(const RECT* rect) {
+  if (rect && (rect->left < 0 || rect->top < 0)) rect = nullptr;
+  if (!Hardware()) return 0;
+  Graphics_Dispatch_ClearDrawTarget(rect);
+  return 0;
+}
+
+int ClearWholeDrawTarget() { return ClearDrawTarget(nullptr); }
+
+}  // namespace ViRer
