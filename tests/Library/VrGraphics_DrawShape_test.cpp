@@ -13,46 +13,15 @@
 #include "VrGraphics_DispatchShape.h"
 #include "VrGraphics_Draw.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
+#include "tests/fixtures/CircleModel.h"
 
 using namespace ViRer;
 
 namespace {
 
-using Pixels = std::set<std::pair<int, int>>;  // (x, y)
-
-// The midpoint circle from its decision rule: the eight mirrors of each step.
-Pixels MidpointCircle(int cx, int cy, int r) {
-  Pixels out;
-  int x = 0, y = r, d = 3 - 2 * r;
-  while (x <= y) {
-    for (int sx : {-1, 1})
-      for (int sy : {-1, 1}) {
-        out.insert({cx + sx * x, cy + sy * y});
-        out.insert({cx + sx * y, cy + sy * x});
-      }
-    if (d < 0) {
-      d += 4 * x + 6;
-    } else {
-      d += 4 * (x - y) + 10;
-      --y;
-    }
-    ++x;
-  }
-  return out;
-}
-
-// Every row of an outline filled from its leftmost to its rightmost pixel.
-Pixels RowHull(const Pixels& outline) {
-  std::map<int, std::pair<int, int>> rows;
-  for (auto [x, y] : outline) {
-    auto [it, fresh] = rows.try_emplace(y, x, x);
-    if (!fresh) it->second = {std::min(it->second.first, x), std::max(it->second.second, x)};
-  }
-  Pixels out;
-  for (auto [y, ext] : rows)
-    for (int x = ext.first; x <= ext.second; ++x) out.insert({x, y});
-  return out;
-}
+using circle_model::MidpointCircle;
+using circle_model::Pixels;
+using circle_model::RowHull;
 
 // The red channel of a rectangle of the screen, read back once.
 struct Readback {

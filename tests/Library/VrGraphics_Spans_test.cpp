@@ -9,46 +9,15 @@
 
 #include "VrGraphics.h"
 #include "VrGraphics_Spans.h"
+#include "tests/fixtures/CircleModel.h"
 
 using namespace ViRer;
 
 namespace {
 
-using Pixels = std::set<std::pair<int, int>>;  // (x, y)
-
-// The midpoint circle from its decision rule: the eight mirrors of each step.
-Pixels MidpointCircle(int cx, int cy, int r) {
-  Pixels out;
-  int x = 0, y = r, d = 3 - 2 * r;
-  while (x <= y) {
-    for (int sx : {-1, 1})
-      for (int sy : {-1, 1}) {
-        out.insert({cx + sx * x, cy + sy * y});
-        out.insert({cx + sx * y, cy + sy * x});
-      }
-    if (d < 0) {
-      d += 4 * x + 6;
-    } else {
-      d += 4 * (x - y) + 10;
-      --y;
-    }
-    ++x;
-  }
-  return out;
-}
-
-// Per row: the leftmost and rightmost pixel.
-std::map<int, std::pair<int, int>> RowExtents(const Pixels& pixels) {
-  std::map<int, std::pair<int, int>> rows;
-  for (auto [x, y] : pixels) {
-    auto it = rows.find(y);
-    if (it == rows.end())
-      rows[y] = {x, x};
-    else
-      it->second = {std::min(it->second.first, x), std::max(it->second.second, x)};
-  }
-  return rows;
-}
+using circle_model::MidpointCircle;
+using circle_model::Pixels;
+using circle_model::RowExtents;
 
 // A ring: each row of the outer circle from its leftmost to its rightmost
 // pixel, less the pixels strictly between the inner circle's pixels that
