@@ -5,6 +5,7 @@
 #include "VrGraphics_DispatchShape.h"
 #include "VrGraphics_Draw.h"
 #include "VrGraphics_Spans.h"
+#include "VrMask.h"
 #include "VrWindow.h"
 
 namespace ViRer {
@@ -108,6 +109,7 @@ int DrawPrimitiveList2D(VERTEX2D* vertices, int count, int primitiveType, int ha
 }
 
 int ClearDrawTarget(const RECT* rect) {
+  EndPendingMaskedDraw();
   if (rect && (rect->left < 0 || rect->top < 0)) rect = nullptr;
   if (!Hardware()) return 0;
   Graphics_Dispatch_ClearDrawTarget(rect);
