@@ -231,6 +231,8 @@ struct GRAPHICS_DRAW_STATE {
   int BlendGraph;
   int BlendGraphBorder;
   int BlendGraphRange;
+  int BlendGraphX, BlendGraphY;  // offset of the blend graph
+  int BlendGraphPosMode;         // 1: placed on the screen, else following the drawn graph
   int AlphaTestMode;
   int AlphaTestRef;
   BYTE Bright[3];       // blue, green, red

@@ -289,7 +289,9 @@ int Graphics_Dispatch_SetWorldMatrix(const MATRIX* matrix) {
 int Graphics_Dispatch_SetProjectionMatrix(const MATRIX* matrix) {
   return Forward([&] { return Graphics_D3D11_State_SetProjectionMatrix(matrix); });
 }
-int Graphics_Dispatch_SetBlendGraph(GRAPH_HANDLE_RECORD*, int, int, int) { return 0; }
+int Graphics_Dispatch_SetBlendGraph(GRAPH_HANDLE_RECORD* graph, int kind, int border, int range) {
+  return OnDevice([&] { return Graphics_D3D11_SetBlendGraph(graph, kind, border, range); });
+}
 int Graphics_Dispatch_UnbindStreams() { return 0; }
 
 }  // namespace ViRer

@@ -7,11 +7,7 @@
 
 namespace ViRer {
 
-float SinTable[SIN_TABLE_SIZE];
-
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 struct ScreenSize {
   int Width = 640;
@@ -61,11 +57,6 @@ void ZeroMatrix(MATRIX_D* out) {
 }
 
 }  // namespace
-
-void BuildSinTable() {
-  for (int i = 0; i < SIN_TABLE_SIZE; ++i)
-    SinTable[i] = static_cast<float>(std::sin(i * 2.0 * kPi / SIN_TABLE_SIZE));
-}
 
 void MatrixDoubleToFloat(MATRIX* out, const MATRIX_D* in) { Convert(out, in); }
 void MatrixFloatToDouble(MATRIX_D* out, const MATRIX* in) { Convert(out, in); }

@@ -18,6 +18,9 @@ inline constexpr int SIN_TABLE_SIZE = 65536;
 // sin(i x 2 pi / 65536), filled by BuildSinTable at library start.
 extern float SinTable[SIN_TABLE_SIZE];
 void BuildSinTable();
+// Sine and cosine of the angle from the table (nearest of 65536 steps per
+// turn); angles outside -10..10 radians are computed exactly.
+void LookupSinCos(float angle, float* sine, float* cosine);
 
 void MatrixDoubleToFloat(MATRIX* out, const MATRIX_D* in);
 void MatrixFloatToDouble(MATRIX_D* out, const MATRIX* in);

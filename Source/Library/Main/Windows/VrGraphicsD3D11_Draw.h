@@ -4,6 +4,7 @@
 
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11.h"
+#include "VrGraphics_DispatchImage.h"
 
 namespace ViRer {
 
@@ -185,9 +186,11 @@ DWORD Graphics_D3D11_PrimitiveColor(DWORD color);
 bool Graphics_D3D11_PreparePrimitive();
 
 // ---- Image draws ---------------------------------------------------------
+// With a blend graph (its texture set by Graphics_D3D11_SetBlendGraph) the
+// image draws write blend-textured vertices: the blend graph follows the
+// image's top-left corner, unscaled and unrotated.
 // Draws a graph unscaled at (xf, yf), clipped to the draw area (the integer
-// position serves the area tests); the blend-image path is not built yet
-// (-1).
+// position serves the area tests).
 int Graphics_D3D11_RenderImage(int x, int y, float xf, float yf, GRAPH_HANDLE_RECORD* image,
                                GRAPH_HANDLE_RECORD* blendImage, int trans, int integerCoords);
 // Draws a graph stretched onto (x1, y1)-(x2, y2); a reversed rectangle
@@ -195,5 +198,36 @@ int Graphics_D3D11_RenderImage(int x, int y, float xf, float yf, GRAPH_HANDLE_RE
 int Graphics_D3D11_RenderImageScaled(int x1, int y1, int x2, int y2, float x1f, float y1f, float x2f, float y2f,
                                      GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans,
                                      int integerCoords);
+// Rotates by `angle` radians and scales about the graph's centre, which
+// lands on the position; turnX / turnY mirror it; -1 for scale 0.
+int Graphics_D3D11_RenderImageRotated(int x, int y, float xf, float yf, double scale, double angle,
+                                      GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans,
+                                      int turnX, int turnY, int integerCoords);
+// The same with the sine table, the float position and no whole-pixel rules.
+int Graphics_D3D11_RenderImageRotatedFast(float x, float y, float scale, float angle, GRAPH_HANDLE_RECORD* image,
+                                          GRAPH_HANDLE_RECORD* blendImage, int trans, int turnX, int turnY);
+// Maps the graph onto the quadrangle of its top-left, top-right,
+// bottom-left and bottom-right corners.
+int Graphics_D3D11_RenderImageQuad(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                                   GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans);
+// The same with whole-pixel corners, the form a blend graph draws with.
+int Graphics_D3D11_RenderImageQuadBlend(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
+                                        GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans);
+// One tile onto a quadrangle (corners as x, y pairs, image corner order): a
+// parallelogram as two batched triangles, anything else as an 8 x 8 vertex
+// grid drawn at once.  `twoTriangles` other than 0 skips the test.
+void Graphics_D3D11_RenderTileQuad(const float corners[4][2], const GRAPH_TEXTURE_DRAW_ENTRY& tile,
+                                   int twoTriangles);
+// The listed quads of a graph held in one texture; -1 for any other graph.
+int Graphics_D3D11_RenderImageVertices(const GRAPH_QUAD_LIST* list, GRAPH_HANDLE_RECORD* image,
+                                       GRAPH_HANDLE_RECORD* blendImage);
+
+// ---- Small operations of the image paths ------------------------------------
+// A graph with textures becomes the blend texture with the kind (0 ratio,
+// 1 border wipe, 2 plain) and its parameters; anything else clears it.
+int Graphics_D3D11_SetBlendGraph(GRAPH_HANDLE_RECORD* graph, int kind, int border, int range);
+int Graphics_D3D11_GetCompressedTextureFormat(const GRAPH_IMAGE_SOURCE* source, int kind, int* out, int alphaKind,
+                                              int* alphaOut);
+int Graphics_D3D11_UnlockDrawTarget();
 
 }  // namespace ViRer
