@@ -2,7 +2,9 @@
 // restore of file graphs after a lost device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "tests/fixtures/GraphicsDeviceFixture.h"
@@ -12,6 +14,7 @@
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11_Images.h"
 #include "platform/d3d11/D3D11.h"
+#include "platform/gdi/GDI.h"
 
 using namespace ViRer;
 
@@ -274,6 +277,20 @@ TEST_F(VrGraphicsLoadTest, TheLoadParameterFormsHonourTheirParameters) {
   EXPECT_EQ(0, CreateGraphFromMemoryImageWithLoadParams(nullptr, 1, graph, other.data(), int(other.size()), nullptr, 0,
                                                         1, 0, 0));
   EXPECT_EQ(DWORD(2 * 8 << 16 | 3 * 8 << 8 | 90), GraphPixel(graph, 2, 3));
+  // A division takes its cell handles from the setup's table, in its order.
+  int table[2];
+  for (int& value : table) ASSERT_NE(-1, value = CreateBlankImageGraph(4, 4, 0));
+  for (int value : table) ASSERT_EQ(0, FreeHandle(value));
+  std::swap(table[0], table[1]);
+  InitGraphLoadParams(&params);
+  params.Setup.HandleTable = table;
+  params.Setup.HandleTableCount = 2;
+  int cells[2];
+  ASSERT_EQ(0, LoadDivGraphFromMemoryImage(&params, 0, bytes.data(), int(bytes.size()), 2, 2, 1, 0, 4, 4.0f, 4, 4.0f,
+                                           cells, 1, 0, nullptr, 0, 0, nullptr));
+  EXPECT_EQ(table[0], cells[0]);
+  EXPECT_EQ(table[1], cells[1]);
+  EXPECT_EQ(DWORD(5 * 8 << 16 | 2 * 8 << 8 | 60), GraphPixel(cells[1], 1, 2));
 }
 
 // Given images are mirrored for the load and given back as they were; the
@@ -308,4 +325,29 @@ TEST_F(VrGraphicsLoadTest, ADdsGraphRestoresAfterALostDevice) {
   ExpectGraphShows(whole, file, 16, 8, RECT{0, 0, 16, 8}, 3);
   ExpectGraphShows(cells[0], file, 16, 8, RECT{0, 0, 8, 8}, 3);
   ExpectGraphShows(cells[1], file, 16, 8, RECT{8, 0, 16, 8}, 3);
+}
+
+// A Windows bitmap (the header and rows of a BMP file made by ImageMagick)
+// loads through a job and comes back from the graph's own copy.
+TEST_F(VrGraphicsLoadTest, ABitmapJobLoadsAndKeepsACopy) {
+  const std::string file = testing::TempDir() + "job_bitmap.bmp";
+  ASSERT_TRUE(ImageMagickConvert("-size 6x4 xc:'rgb(10,20,30)' -channel R -fx 'i*40/255' -channel G -fx 'j*60/255' "
+                                 "+channel -type TrueColor -define bmp:format=bmp3",
+                                 file));
+  std::vector<uint8_t> bytes = ReadImageFile(file);
+  ASSERT_GT(bytes.size(), 54u);
+  DWORD offBits = 0;
+  std::memcpy(&offBits, &bytes[10], 4);
+  ASSERT_LT(offBits, bytes.size());
+  std::vector<uint8_t> header(bytes.begin() + 14, bytes.begin() + offBits);
+  header.resize(std::max<size_t>(header.size(), sizeof(BITMAPINFO)));
+  GRAPH_LOAD_JOB job;
+  InitGraphLoadJob(&job);
+  job.BitmapInfo = reinterpret_cast<const BITMAPINFO*>(header.data());
+  job.Bitmap = bytes.data() + offBits;
+  const int graph = RunGraphLoadJob(&job);
+  ASSERT_NE(-1, graph);
+  std::fill(bytes.begin() + offBits, bytes.end(), 0);
+  LoseAndRestoreDevice();
+  ExpectGraphShows(graph, file, 6, 4, RECT{0, 0, 6, 4}, 0);
 }
