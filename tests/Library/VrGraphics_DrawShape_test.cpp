@@ -12,6 +12,7 @@
 #include "VrGraphicsD3D11_Images.h"
 #include "VrGraphics_DispatchShape.h"
 #include "VrGraphics_Draw.h"
+#include "VrMask.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "tests/fixtures/CircleModel.h"
 
@@ -117,6 +118,22 @@ TEST_F(DrawShapeTest, FilledCircleAcrossTheAreaTopDrawsItsRowsInsideOnce) {
   EXPECT_TRUE(wrong.empty()) << wrong.size() << " ring pixels blended more than once";
 }
 
+TEST_F(DrawShapeTest, MaskedRingsReachTheirOuterEdge) {
+  g_DrawState.BlendMode = 0;
+  ASSERT_EQ(0, CreateMaskLayer());
+  ASSERT_EQ(0, FillMaskLayer(0));  // everything shows
+  ASSERT_EQ(0, SetMaskLayerActive(1));
+  ASSERT_EQ(0, DrawCircleFigure(30, 30, 5, 0xFF0000, 0, 6));     // outer radius 8
+  ASSERT_EQ(0, DrawEllipse(80, 30, 10, 5, 0xFF0000, 0, 6));      // outer radii 13, 8
+  ASSERT_EQ(0, SetMaskLayerActive(0));
+  const Readback screen = ReadScreen(RECT{0, 0, 100, 50});
+  EXPECT_EQ(255, screen.R(30, 38));
+  EXPECT_EQ(255, screen.R(22, 30));
+  EXPECT_EQ(255, screen.R(93, 30));
+  EXPECT_EQ(255, screen.R(80, 22));
+  DeleteMaskLayer();
+}
+
 TEST_F(DrawShapeTest, OvalsMirrorInFourQuadrants) {
   HalfAlpha();
   struct Case {
@@ -219,6 +236,45 @@ TEST_F(DrawShapeTest, VertexListKeepsTheCallersColours) {
   EXPECT_EQ((std::vector<int>{200 * 128 / 255, 10, 50}), rgb(24));
   EXPECT_EQ(-1, DrawPrimitiveList2D(quads[0], -1, 4, DRAW_NO_GRAPH, 0));
   EXPECT_EQ(-1, DrawPrimitiveList2D(quads[0], 6, 4, 12345, 0));
+}
+
+TEST_F(DrawShapeTest, VertexListWithAGraphSamplesItsTexture) {
+  g_DrawState.BlendMode = 0;
+  BASEIMAGE image{};
+  ASSERT_EQ(0, MakeARGB8BaseImage(4, 4, &image));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) SetBaseImagePixel(&image, x, y, x < 2 ? 240 : 0, 100, x < 2 ? 0 : 240, 255);
+  const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
+  FreeBaseImage(&image);
+  ASSERT_GE(graph, 0);
+  const GRAPH_IMAGE_TEXTURE& texture = GetGraphRecord(graph, 0)->Source->Textures[0];
+  const float u = 4.0f / float(texture.TextureWidth), v = 4.0f / float(texture.TextureHeight);
+  const COLOR_U8 white{255, 255, 255, 255};
+  const float xs[6] = {0, 16, 0, 16, 0, 16}, ys[6] = {0, 0, 16, 16, 16, 0};
+  VERTEX2D quad[6];
+  for (int i = 0; i < 6; ++i) quad[i] = VERTEX2D{xs[i], ys[i], 0.2f, 1.0f, white, xs[i] / 16 * u, ys[i] / 16 * v};
+  ASSERT_EQ(0, DrawPrimitiveList2D(quad, 6, 4, graph, 0));
+  const Readback screen = ReadScreen(RECT{0, 0, 16, 16});
+  EXPECT_EQ((std::vector<int>{240, 100, 0}),
+            (std::vector<int>{screen.R(3, 8), screen.At(screen.Green, 3, 8), screen.At(screen.Blue, 3, 8)}));
+  EXPECT_EQ((std::vector<int>{0, 100, 240}),
+            (std::vector<int>{screen.R(12, 8), screen.At(screen.Green, 12, 8), screen.At(screen.Blue, 12, 8)}));
+}
+
+TEST_F(DrawShapeTest, QuadrangleOutlineCoversEachEdgePixelOnce) {
+  HalfAlpha();
+  const float corners[4][2] = {{10, 50}, {20, 50}, {20, 60}, {10, 60}};
+  ASSERT_EQ(0, Graphics_Dispatch_RenderQuadrangle(corners, 0xFF0000, 0));
+  Pixels border;
+  for (int k = 0; k <= 10; ++k) {
+    border.insert({10 + k, 50});
+    border.insert({10 + k, 60});
+    border.insert({10, 50 + k});
+    border.insert({20, 50 + k});
+  }
+  std::vector<std::pair<int, int>> wrong;
+  EXPECT_EQ(border, LitPixels(ReadScreen(RECT{5, 45, 25, 65}), Once(), &wrong));
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " pixels blended more than once";
 }
 
 TEST_F(DrawShapeTest, ClearingARectangleLeavesTheRest) {

@@ -29,6 +29,9 @@ int RunPrimitive(const RECT& touched, Draw&& draw) {
   return RunDrawPath(touched, g_GraphicsSystem.HardwareActive, [&] { return Hardware() ? draw() : 0; });
 }
 
+// How far a ring of the thickness reaches beyond its radius.
+int OuterGrowth(int thickness) { return thickness > 1 ? thickness / 2 : 0; }
+
 // (a x b) / 255 of two colour bytes.
 BYTE ScaleByte(BYTE a, int b) { return BYTE(a * b / 255); }
 
@@ -63,7 +66,8 @@ VERTEX2D* ScaledVertexColors(const VERTEX2D* vertices, int count, int* failed) {
 int DrawCircleFigure(int x, int y, int radius, unsigned color, int fill, int thickness) {
   if (!BeginPrimitiveDraw()) return 0;
   if (radius < 0) return 0;
-  const RECT touched{x - radius - 1, y - radius - 1, x + radius + 1, y + radius + 1};
+  const int reach = radius + OuterGrowth(thickness);
+  const RECT touched{x - reach - 1, y - reach - 1, x + reach + 1, y + reach + 1};
   return RunPrimitive(touched, [&] {
     if (thickness == 1) return Graphics_Dispatch_RenderCircle(x, y, radius, color, fill, 0, 0);
     return Graphics_Dispatch_RenderCircleThick(x, y, radius, color, thickness);
@@ -73,7 +77,8 @@ int DrawCircleFigure(int x, int y, int radius, unsigned color, int fill, int thi
 int DrawEllipse(int x, int y, int radiusX, int radiusY, unsigned color, int fill, int thickness) {
   if (!BeginPrimitiveDraw()) return 0;
   if (radiusX <= 0 || radiusY <= 0) return 0;
-  const RECT touched{x - radiusX - 1, y - radiusY - 1, x + radiusX + 1, y + radiusY + 1};
+  const int reachX = radiusX + OuterGrowth(thickness), reachY = radiusY + OuterGrowth(thickness);
+  const RECT touched{x - reachX - 1, y - reachY - 1, x + reachX + 1, y + reachY + 1};
   return RunPrimitive(touched, [&] {
     if (thickness == 1) return Graphics_Dispatch_RenderOval(x, y, radiusX, radiusY, color, fill, 0, 0);
     return Graphics_Dispatch_RenderOvalThick(x, y, radiusX, radiusY, color, thickness);
