@@ -292,6 +292,21 @@ TEST_F(MaskTest, DrawsThroughTheMaskScreenChangeOnlyUnmaskedPixels) {
   expectHalf("all masked");
 }
 
+// The first flip makes the screen's own back buffer: masking stays on.
+TEST_F(MaskTest, MaskingHoldsAcrossAFlip) {
+  ASSERT_EQ(0, DrawFilledBox(0, 0, 640, 480, MakeScreenColor(30, 30, 30)));
+  ASSERT_EQ(0, CreateMaskLayer());
+  ASSERT_EQ(0, FillMaskLayer(1));
+  ASSERT_EQ(0, FlipDrawScreen());
+  const std::vector<Rgb> before = ScreenRect(RECT{0, 0, 8, 8});
+  ASSERT_EQ(size_t(64), before.size());
+  ASSERT_EQ(0, DrawFilledBox(0, 0, 8, 8, MakeScreenColor(250, 0, 0)));
+  EXPECT_TRUE(before == ScreenRect(RECT{0, 0, 8, 8}));
+  ASSERT_EQ(0, FillMaskLayer(0));
+  ASSERT_EQ(0, DrawFilledBox(0, 0, 8, 8, MakeScreenColor(250, 0, 0)));
+  for (const Rgb& p : ScreenRect(RECT{0, 0, 8, 8})) EXPECT_TRUE(p == (Rgb{250, 0, 0}));
+}
+
 // A masked draw begun over the whole area and left owed is applied by the
 // next change of the draw area.
 TEST_F(MaskTest, AnOwedMaskedDrawEndsWithTheNextDrawAreaChange) {

@@ -117,6 +117,19 @@ void FitDepthTo(const D3D11_MASK_SURFACES& s) {
     Graphics_D3D11_State_SetDepthStencil(nullptr, nullptr);
 }
 
+void SetDrawAreaViewport() {
+  const RECT& area = g_DrawState.DrawArea;
+  if (area.right > area.left && area.bottom > area.top)
+    Graphics_D3D11_State_SetViewportRect(float(area.left), float(area.top), float(area.right), float(area.bottom));
+}
+
+// The mask screen as render target 0 with the draw area as viewport.
+void BindMaskScreen() {
+  FitDepthTo(g_Surfaces);
+  Graphics_D3D11_State_SetRenderTarget(g_Surfaces.ScreenTexture, g_Surfaces.ScreenTarget, 0);
+  SetDrawAreaViewport();
+}
+
 // The rectangle inside both sizes; false when nothing is left.
 bool ClipToSize(const RECT& rect, UINT width, UINT height, D3D11_BOX* box) {
   const LONG left = std::max<LONG>(rect.left, 0), top = std::max<LONG>(rect.top, 0);
@@ -186,16 +199,10 @@ int Graphics_D3D11_MaskUpdateImageRect(const RECT& rect) { return UploadLayerRec
 int Graphics_D3D11_MaskSetActive() {
   if (!GD3D11.Device) return -1;
   Graphics_Dispatch_FlushVertices(0);
-  if (IsMaskDrawActive() && g_Surfaces.ScreenTexture) {
-    FitDepthTo(g_Surfaces);
-    Graphics_D3D11_State_SetRenderTarget(g_Surfaces.ScreenTexture, g_Surfaces.ScreenTarget, 0);
-  } else {
-    // The draw target's own colour and depth targets.
-    Graphics_D3D11_SetRenderTarget(0, 0, 0, GetGraphRecord(g_DrawState.Targets[0].Target, 1), nullptr);
-  }
-  const RECT& area = g_DrawState.DrawArea;
-  if (area.right > area.left && area.bottom > area.top)
-    Graphics_D3D11_State_SetViewportRect(float(area.left), float(area.top), float(area.right), float(area.bottom));
+  if (IsMaskDrawActive() && g_Surfaces.ScreenTexture) return BindMaskScreen(), 0;
+  // The draw target's own colour and depth targets.
+  Graphics_D3D11_SetRenderTarget(0, 0, 0, GetGraphRecord(g_DrawState.Targets[0].Target, 1), nullptr);
+  SetDrawAreaViewport();
   return 0;
 }
 
@@ -211,6 +218,9 @@ int Graphics_D3D11_MaskBegin(const RECT& rect) {
     return 0;
   Graphics_Dispatch_FlushVertices(0);
   D3D11Ctx_CopySubresourceRegion(g_Surfaces.ScreenTexture, 0, box.left, box.top, 0, g_TargetTexture, 0, &box);
+  // The draw goes into the mask screen even when something bound the
+  // screen's target meanwhile (the first flip makes the sub back buffer).
+  BindMaskScreen();
   return 0;
 }
 
