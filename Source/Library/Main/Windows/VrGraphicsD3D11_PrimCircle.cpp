@@ -33,60 +33,57 @@ struct VERTEX_CHUNK {
   }
 };
 
-// The steps before a shape: the batch drawn out, work buffer 0 and
-// untextured drawing.  False when nothing is drawn, with the result.
-bool BeginShape(int topology, DWORD color, VERTEX_CHUNK* chunk, int* result) {
+// The steps around a shape: the batch drawn out, work buffer 0 and
+// untextured drawing before body(chunk, area) adds the vertices; the rest
+// is drawn after it.
+template <class Body>
+int RunShape(int topology, DWORD color, Body&& body) {
   Graphics_Dispatch_FlushVertices(0);
-  *result = -1;
-  if (!GD3D11.Device) return false;
-  if (ReserveGraphicsWorkBuffer(0, size_t(kChunkVertices) * sizeof(D3D11_VERTEX_NOTEX_2D)) != 0) return false;
-  *result = 0;
-  if (!Graphics_D3D11_PreparePrimitive()) return false;
-  *chunk = VERTEX_CHUNK{static_cast<D3D11_VERTEX_NOTEX_2D*>(GetGraphicsWorkBuffer(0)), 0, topology,
-                        Graphics_D3D11_PrimitiveColor(color)};
-  return true;
+  if (!GD3D11.Device) return -1;
+  if (ReserveGraphicsWorkBuffer(0, size_t(kChunkVertices) * sizeof(D3D11_VERTEX_NOTEX_2D)) != 0) return -1;
+  if (!Graphics_D3D11_PreparePrimitive()) return 0;
+  const RECT area = g_DrawState.DrawArea;
+  if (area.bottom <= area.top || area.right <= area.left) return 0;
+  VERTEX_CHUNK chunk{static_cast<D3D11_VERTEX_NOTEX_2D*>(GetGraphicsWorkBuffer(0)), 0, topology,
+                     Graphics_D3D11_PrimitiveColor(color)};
+  const int result = body(chunk, area);
+  chunk.Flush();
+  return result;
 }
 
 // A shape whose rows `fill` writes into the span records: each segment, cut
 // to the draw area, becomes one line from its left pixel to past its right.
 template <class Fill>
 int DrawSpanShape(DWORD color, Fill&& fill) {
-  VERTEX_CHUNK chunk{};
-  int result = 0;
-  if (!BeginShape(kLineList, color, &chunk, &result)) return result;
-  const RECT area = g_DrawState.DrawArea;
-  if (area.bottom <= area.top || area.right <= area.left) return 0;
-  THICK_SPAN_RECORD* records = ReserveSpanRecords();
-  if (!records) {
-    WriteLogW(u"メモリの確保に失敗しました in G_D3D_DrawCircle");
-    return -1;
-  }
-  if (fill(records) != 0) return -1;
-  VisitSpanSegments(records, int(area.top), int(area.bottom - area.top), [&](int y, int left, int right) {
-    left = std::max(left, int(area.left));
-    right = std::min(right, int(area.right) - 1);
-    if (left > right) return;
-    chunk.Add(float(left) + 0.1f, float(y) + 0.1f);
-    chunk.Add(float(right + 1) + 0.1f, float(y) + 0.1f);
+  return RunShape(kLineList, color, [&](VERTEX_CHUNK& chunk, const RECT& area) {
+    THICK_SPAN_RECORD* records = ReserveSpanRecords();
+    if (!records) {
+      WriteLogW(u"メモリの確保に失敗しました in G_D3D_DrawCircle");
+      return -1;
+    }
+    if (fill(records) != 0) return -1;
+    VisitSpanSegments(records, int(area.top), int(area.bottom - area.top), [&](int y, int left, int right) {
+      left = std::max(left, int(area.left));
+      right = std::min(right, int(area.right) - 1);
+      if (left > right) return;
+      chunk.Add(float(left) + 0.1f, float(y) + 0.1f);
+      chunk.Add(float(right + 1) + 0.1f, float(y) + 0.1f);
+    });
+    return 0;
   });
-  chunk.Flush();
-  return 0;
 }
 
 // A shape outline: trace(plot) calls plot(x, y) once per pixel; the pixels
 // inside the draw area become points.
 template <class Trace>
 int DrawOutlinePoints(DWORD color, Trace&& trace) {
-  VERTEX_CHUNK chunk{};
-  int result = 0;
-  if (!BeginShape(kPointList, color, &chunk, &result)) return result;
-  const RECT area = g_DrawState.DrawArea;
-  trace([&](int x, int y) {
-    if (x >= area.left && x < area.right && y >= area.top && y < area.bottom)
-      chunk.Add(float(x) + 0.1f, float(y) + 0.1f);
+  return RunShape(kPointList, color, [&](VERTEX_CHUNK& chunk, const RECT& area) {
+    trace([&](int x, int y) {
+      if (x >= area.left && x < area.right && y >= area.top && y < area.bottom)
+        chunk.Add(float(x) + 0.1f, float(y) + 0.1f);
+    });
+    return 0;
   });
-  chunk.Flush();
-  return 0;
 }
 
 }  // namespace
