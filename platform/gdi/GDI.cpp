@@ -47,6 +47,11 @@ GdiContext* Gdi_Context(HDC dc) {
   return c && c->magic == kGdiContextMagic ? c : nullptr;
 }
 
+GdiSection* Gdi_DrawingSection(HDC dc) {
+  GdiContext* c = Gdi_Context(dc);
+  return c && c->selected != &g_DefaultBitmap ? c->selected : nullptr;
+}
+
 size_t Gdi_DibRowBytes(int bitCount, int width) {
   return (static_cast<size_t>(bitCount) * static_cast<size_t>(width) + 31) / 32 * 4;
 }
@@ -60,6 +65,8 @@ BOOL WINAPI DeleteDC(HDC dc) {
   GdiContext* c = Gdi_Context(dc);
   if (!c) return FALSE;
   c->magic = 0;
+  if (c->surface) c->surface->magic = 0;
+  delete c->surface;
   delete c;
   return TRUE;
 }
@@ -88,7 +95,7 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, 
 
 BOOL WINAPI DeleteObject(HGDIOBJ object) {
   GdiSection* s = Gdi_Section(object);
-  if (!s || s == &g_DefaultBitmap) return FALSE;
+  if (!s || s == &g_DefaultBitmap || s->external) return FALSE;  // a context's own surface stays
   s->magic = 0;
   delete s;
   return TRUE;
@@ -107,7 +114,7 @@ int WINAPI GetObjectA(HANDLE object, int size, LPVOID buffer) {
   GdiSection* s = Gdi_Section(object);
   if (!s || !buffer || size < static_cast<int>(sizeof(BITMAP))) return 0;
   BITMAP bm{0, s->width, s->height, static_cast<LONG>(s->rowBytes), 1, static_cast<WORD>(s->bitCount),
-            s->bits.data()};
+            Gdi_SectionBits(s)};
   std::memcpy(buffer, &bm, sizeof(bm));
   return sizeof(bm);
 }
@@ -120,9 +127,8 @@ namespace {
 // selected section at (x + dx, y + dy), clipped to both.
 int DrawInto(HDC dc, int x, int y, int width, int height, const GdiSourceImage& src, int sx0, int sy0,
              int srcWidth, int srcHeight) {
-  GdiContext* c = Gdi_Context(dc);
-  if (!c || c->selected == &g_DefaultBitmap) return 0;
-  GdiSection* s = c->selected;
+  GdiSection* s = Gdi_DrawingSection(dc);
+  if (!s) return 0;
   for (int dy = 0; dy < height; ++dy) {
     const int ty = y + dy;
     const LONGLONG sy = sy0 + (srcHeight < 0 ? -1 : 1) * (static_cast<LONGLONG>(dy) * (srcHeight < 0 ? -srcHeight : srcHeight) / height);
@@ -169,6 +175,9 @@ const PlatformModuleExport* Gdi_ModuleExports(std::size_t* count) {
       {"gdi32.dll", "GetObjectW", PlatformModule_Proc(&GetObjectW)},
       {"gdi32.dll", "SetDIBitsToDevice", PlatformModule_Proc(&SetDIBitsToDevice)},
       {"gdi32.dll", "StretchDIBits", PlatformModule_Proc(&StretchDIBits)},
+      {"gdi32.dll", "GetStockObject", PlatformModule_Proc(&GetStockObject)},
+      {"gdi32.dll", "GetPixel", PlatformModule_Proc(&GetPixel)},
+      {"user32.dll", "FillRect", PlatformModule_Proc(&FillRect)},
   };
   *count = std::size(kExports);
   return kExports;

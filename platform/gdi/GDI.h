@@ -1,7 +1,8 @@
 // The part of GDI that images use: memory device contexts, DIB sections and
 // the drawing of device-independent bitmaps into them (palettes, bottom-up
 // and top-down rows, RLE4 and RLE8, bit fields, mirrored stretching at
-// one-to-one scale).
+// one-to-one scale), stock brushes and the fill of rectangles, and device
+// contexts over the pixels of a window.
 #pragma once
 
 #include <cstddef>
@@ -48,6 +49,13 @@ inline constexpr DWORD BI_RLE4 = 2;
 inline constexpr DWORD BI_BITFIELDS = 3;
 inline constexpr UINT DIB_RGB_COLORS = 0;
 inline constexpr DWORD SRCCOPY = 0x00CC0020;
+inline constexpr int WHITE_BRUSH = 0;
+inline constexpr int LTGRAY_BRUSH = 1;
+inline constexpr int GRAY_BRUSH = 2;
+inline constexpr int DKGRAY_BRUSH = 3;
+inline constexpr int BLACK_BRUSH = 4;
+inline constexpr int NULL_BRUSH = 5;
+inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
 HDC WINAPI CreateCompatibleDC(HDC dc);
 BOOL WINAPI DeleteDC(HDC dc);
@@ -68,6 +76,22 @@ int WINAPI SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, in
 // height); scaling is nearest-pixel.
 int WINAPI StretchDIBits(HDC dc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth,
                          int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+
+// The stock brushes WHITE_BRUSH to NULL_BRUSH; null for other indices.
+HGDIOBJ WINAPI GetStockObject(int index);
+// Fills the rectangle (right and bottom exclusive), cut to the drawing
+// surface, with the brush's colour; the null brush paints nothing.
+int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+// The colour at (x, y) of the drawing surface, CLR_INVALID outside it or
+// for palette sections.
+COLORREF WINAPI GetPixel(HDC dc, int x, int y);
+
+// ---------------------------------------------------------------- stand-in
+// A device context drawing into pixels its caller owns (a window's client
+// area): rows top-down at `pitch` bytes, 16, 24 or 32 bits per pixel with
+// the red, green and blue masks given for 16 and 32 bits.  Null for other
+// layouts.  DeleteDC ends it; the pixels are left as they are.
+HDC Gdi_CreateSurfaceContext(void* pixels, int width, int height, int pitch, int bitCount, const DWORD masks[3]);
 
 // Bytes of one DIB row: bit count x width bits rounded up to 4 bytes.
 size_t Gdi_DibRowBytes(int bitCount, int width);

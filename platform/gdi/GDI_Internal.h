@@ -15,11 +15,15 @@ struct GdiSection {
   int paletteCount;
   size_t rowBytes;
   std::vector<BYTE> bits;
+  BYTE* external = nullptr;  // pixels owned by the caller (a window surface)
 };
+
+inline BYTE* Gdi_SectionBits(GdiSection* s) { return s->external ? s->external : s->bits.data(); }
 
 struct GdiContext {
   DWORD magic;
   GdiSection* selected;
+  GdiSection* surface = nullptr;  // the context's own section over outside pixels
 };
 
 inline constexpr DWORD kGdiSectionMagic = 0x42444953;  // "SIDB"
@@ -27,6 +31,8 @@ inline constexpr DWORD kGdiContextMagic = 0x43444D47;  // "GMDC"
 
 GdiSection* Gdi_Section(HGDIOBJ object);
 GdiContext* Gdi_Context(HDC dc);
+// The section a context draws on; null before one is selected.
+GdiSection* Gdi_DrawingSection(HDC dc);
 
 // A source DIB decoded to top-down 0x00RRGGBB pixels, with palette indices
 // kept for palette sources; false for layouts that cannot be drawn.
@@ -38,3 +44,7 @@ struct GdiSourceImage {
 bool Gdi_DecodeSource(const BITMAPINFO* info, const void* bits, UINT lines, GdiSourceImage* image);
 // Stores one source pixel into the section.
 void Gdi_StorePixel(GdiSection* section, int x, int y, const GdiSourceImage& source, size_t sourceIndex);
+// One pixel of a section of 16, 24 or 32 bits as 0x00RRGGBB, and the store
+// of such a colour.
+DWORD Gdi_LoadRGB(GdiSection* section, int x, int y);
+void Gdi_StoreRGB(GdiSection* section, int x, int y, DWORD rgb);

@@ -182,17 +182,21 @@ bool Gdi_DecodeSource(const BITMAPINFO* info, const void* bits, UINT lines, GdiS
 }
 
 void Gdi_StorePixel(GdiSection* s, int x, int y, const GdiSourceImage& source, size_t sourceIndex) {
-  const size_t row = static_cast<size_t>(s->topDown ? y : s->height - 1 - y);
-  BYTE* p = s->bits.data() + row * s->rowBytes;
   const DWORD rgb = source.rgb[sourceIndex];
-  if (s->bitCount <= 8) {
-    const BYTE index = source.indices.empty() ? NearestEntry(s, rgb) : source.indices[sourceIndex];
-    const int perByte = 8 / s->bitCount, bitPos = (perByte - 1 - x % perByte) * s->bitCount;
-    BYTE& b = p[x / perByte];
-    const BYTE fieldMask = static_cast<BYTE>(((1 << s->bitCount) - 1) << bitPos);
-    b = static_cast<BYTE>((b & ~fieldMask) | ((index << bitPos) & fieldMask));
+  if (s->bitCount > 8) {
+    Gdi_StoreRGB(s, x, y, rgb);
     return;
   }
+  BYTE* p = Gdi_SectionBits(s) + static_cast<size_t>(s->topDown ? y : s->height - 1 - y) * s->rowBytes;
+  const BYTE index = source.indices.empty() ? NearestEntry(s, rgb) : source.indices[sourceIndex];
+  const int perByte = 8 / s->bitCount, bitPos = (perByte - 1 - x % perByte) * s->bitCount;
+  BYTE& b = p[x / perByte];
+  const BYTE fieldMask = static_cast<BYTE>(((1 << s->bitCount) - 1) << bitPos);
+  b = static_cast<BYTE>((b & ~fieldMask) | ((index << bitPos) & fieldMask));
+}
+
+void Gdi_StoreRGB(GdiSection* s, int x, int y, DWORD rgb) {
+  BYTE* p = Gdi_SectionBits(s) + static_cast<size_t>(s->topDown ? y : s->height - 1 - y) * s->rowBytes;
   if (s->bitCount == 24) {
     p[x * 3] = static_cast<BYTE>(rgb), p[x * 3 + 1] = static_cast<BYTE>(rgb >> 8), p[x * 3 + 2] = static_cast<BYTE>(rgb >> 16);
     return;
@@ -201,4 +205,12 @@ void Gdi_StorePixel(GdiSection* s, int x, int y, const GdiSourceImage& source, s
                   PackChannel(MakeChannel(s->masks[2]), rgb & 0xFF);
   const int bytes = s->bitCount / 8;
   for (int i = 0; i < bytes; ++i) p[static_cast<size_t>(x) * bytes + i] = static_cast<BYTE>(v >> (8 * i));
+}
+
+DWORD Gdi_LoadRGB(GdiSection* s, int x, int y) {
+  const BYTE* p = Gdi_SectionBits(s) + static_cast<size_t>(s->topDown ? y : s->height - 1 - y) * s->rowBytes;
+  if (s->bitCount == 24) return LE(p + x * 3, 3);
+  const DWORD v = LE(p + static_cast<size_t>(x) * (s->bitCount / 8), s->bitCount / 8);
+  return (ReadChannel(MakeChannel(s->masks[0]), v) << 16) | (ReadChannel(MakeChannel(s->masks[1]), v) << 8) |
+         ReadChannel(MakeChannel(s->masks[2]), v);
 }

@@ -555,6 +555,11 @@ BOOL WINAPI InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 BOOL WINAPI ValidateRect(HWND window, const RECT* rect);
 HDC WINAPI BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT* paint);
+// The client area of a window as a GDI device context (its SDL window
+// surface, so only for windows without a GL context); ReleaseDC shows
+// what was drawn.  Null for windows without a surface.
+HDC WINAPI GetDC(HWND window);
+int WINAPI ReleaseDC(HWND window, HDC dc);  // 1, or 0 for a context GetDC did not give
 
 // ---------------------------------------------------------------- stand-in
 // Ends every window, timer and queued message and shuts SDL's video and

@@ -27,6 +27,7 @@ const PlatformModuleExport kUser32[] = {
     USER32(UpdateWindow), USER32(IsIconic), USER32(IsZoomed), USER32(IsWindowVisible),
     USER32(SetForegroundWindow), USER32(GetForegroundWindow), USER32(GetActiveWindow), USER32(SetFocus),
     USER32(InvalidateRect), USER32(ValidateRect), USER32(BeginPaint), USER32(EndPaint),
+    USER32(GetDC), USER32(ReleaseDC),
 };
 
 }  // namespace

@@ -22,7 +22,10 @@ GRAPHICS_SCREEN_SETTINGS g_GraphicsScreen;
 
 namespace {
 struct SettingsAtStart {
-  SettingsAtStart() { Graphics_ResetSettings(); }
+  SettingsAtStart() {
+    Graphics_ResetSettings();
+    g_WindowServiceHooks.GetGraphicsScreenSize = &GetEffectiveScreenSize;  // the window's client follows the screen
+  }
 } g_SettingsAtStart;
 
 LONGLONG ReadPerformanceCounter() {

@@ -433,6 +433,8 @@ int InitializeGraphicsSystem();
 int TerminateGraphicsSystem();
 // One screen flip: clears the screen to the background colour and presents.
 int ScreenFlip();
+// The window's repaint: the front screen brought up to date, then a flip.
+int RepaintScreen();
 
 // ---- graphs from image files
 // How graphs are decoded and made: the decoder's options, the setup, the

@@ -10,6 +10,7 @@
 #include "VrGraphics_ShellServices.h"
 #include "VrGraphics_Soft.h"
 #include "VrMask.h"
+#include "VrWinAPI.h"
 
 namespace ViRer {
 
@@ -47,6 +48,7 @@ int Graphics_Dispatch_InitializeDeviceStates() {
 }
 
 int Graphics_Dispatch_Terminate() {
+  EnsureSystemFunctionTable();
   switch (Kind()) {
     case GRAPHICS_DEVICE_D3D11: return GD3D11.Device ? Graphics_D3D11_ReleaseSystem() : 0;
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_ReleaseSystem();
@@ -55,6 +57,7 @@ int Graphics_Dispatch_Terminate() {
 }
 
 int Graphics_Dispatch_Present() {
+  EnsureSystemFunctionTable();
   switch (Kind()) {
     case GRAPHICS_DEVICE_D3D11: {
       if (!GD3D11.Device) return -1;
@@ -191,9 +194,11 @@ int Graphics_Dispatch_CopyDrawTargetRect(int source, const RECT* rect, int x, in
 }
 
 int Graphics_Dispatch_AfterSetDrawTarget(int target) {
+  EnsureSystemFunctionTable();
   switch (Kind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_AfterSetDrawScreen(target);
-    default: return 0;
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    default: return Graphics_Soft_AfterSetDrawTarget(target);
   }
 }
 

@@ -189,6 +189,11 @@ int FlipDrawScreen() {
 
 int ScreenFlip() { return FlipDrawScreen(); }
 
+int RepaintScreen() {
+  if (g_GraphicsSystem.HardwareActive) Graphics_Dispatch_PresentFrontScreen();
+  return FlipDrawScreen();
+}
+
 int RegisterGraphRestoreHandler(void (*handler)()) {
   g_GraphicsSystem.RestoreCallback = handler;
   return 0;

@@ -1,12 +1,17 @@
-// Software rendering's least forms: the screen images exist, the start
-// succeeds and the present shows nothing yet.
+// Software rendering: the screen images, the present into the draw window
+// through its device context, and the repaint timer of the front screen.
 #include "VrGraphics_Soft.h"
 
 #include <initializer_list>
 
 #include "VrGraphics.h"
+#include "VrGraphics_ShellServices.h"
 #include "VrLog.h"
 #include "VrMemImg.h"
+#include "VrWinAPI.h"
+#include "VrWindow.h"
+#include "platform/gdi/GDI.h"
+#include "platform/user/User.h"
 
 namespace ViRer {
 
@@ -14,17 +19,173 @@ SOFTWARE_SCREEN_IMAGES g_SoftwareScreen;
 
 namespace {
 
+// Rows of a screen image hold a whole number of 8 (16-bit) or 4 pixels.
+int ScreenPitchPixels(int width, int bytesPerPixel) {
+  const int step = bytesPerPixel == 2 ? 8 : 4;
+  return (width + step - 1) / step * step;
+}
+
 int MakeScreenImage(BASEIMAGE* image, int alpha) {
   int width = 0, height = 0;
   GetEffectiveScreenSize(&width, &height);
   const int colorType = g_GraphicsScreen.ColorBits == 16 ? 0 : 1;
-  return MakeBaseImageOfColorFormat(width, height, MemImg_GetColorData(colorType, alpha, 0), image);
+  const COLOR_FORMAT* format = MemImg_GetColorData(colorType, alpha, 0);
+  if (MakeBaseImageOfColorFormat(ScreenPitchPixels(width, format->bytesPerPixel), height, format, image) != 0)
+    return -1;
+  image->width = width;
+  return 0;
+}
+
+// A bit-field DIB header of the screen image: top-down rows, the width
+// being the row pitch in pixels.
+struct SCREEN_BITMAP_INFO {
+  BITMAPINFOHEADER header;
+  DWORD masks[3];
+};
+
+SCREEN_BITMAP_INFO DescribeScreen(const BASEIMAGE& screen) {
+  SCREEN_BITMAP_INFO info{};
+  info.header.biSize = sizeof(BITMAPINFOHEADER);
+  info.header.biWidth = screen.pitch / (screen.format.bytesPerPixel ? screen.format.bytesPerPixel : 4);
+  info.header.biHeight = -screen.height;
+  info.header.biPlanes = 1;
+  info.header.biBitCount = screen.format.bitDepth;
+  info.header.biCompression = BI_BITFIELDS;
+  info.masks[0] = screen.format.redMask;
+  info.masks[1] = screen.format.greenMask;
+  info.masks[2] = screen.format.blueMask;
+  return info;
+}
+
+bool LayeredWindow() {
+  return g_WindowSystemState.TransColorWindowFlag || g_WindowSystemState.PerPixelAlphaWindowFlag;
+}
+
+bool VSyncWanted() { return !g_GraphCreateOptions.VSyncOff; }
+
+// The vertical-blank wait of the software renderer; there is no DirectDraw
+// object behind it in this build, so presents are not paced here.
+void WaitVSync() {}
+
+// Hands the screen to the layered window: 0, or -1 when it cannot be locked.
+int PresentLayered() {
+  if (VSyncWanted()) WaitVSync();
+  const RENDER_TARGET_SLOT saved = g_DrawState.Targets[0];
+  SetDrawTarget(DRAW_TARGET_BACK);
+  g_DrawState.Targets[0].SurfaceIndex = 0;
+  int width = 0, height = 0;
+  GetEffectiveScreenSize(&width, &height);
+  const RECT whole{0, 0, width, height};
+  BASEIMAGE image{};
+  const bool locked = LockDrawTargetToBaseImage(&whole, &image, -1, 0, 0, 0, 0) == 0;
+  if (locked) {
+    UpdateTransColorWindow(&image);
+    UnlockDrawTargetBaseImage();
+  }
+  SetDrawTarget(saved.Target);
+  g_DrawState.Targets[0].SurfaceIndex = saved.SurfaceIndex;
+  return locked ? 0 : -1;
+}
+
+struct PresentCopy {
+  HDC dc;
+  const BASEIMAGE& screen;
+  const BITMAPINFO* info;
+
+  void Copy() const {
+    g_WinAPI.SetDIBitsToDeviceFunc(dc, 0, 0, DWORD(screen.width), DWORD(screen.height), 0, 0, 0,
+                                   UINT(screen.height), screen.pixels, info, DIB_RGB_COLORS);
+  }
+  void Stretch(int x, int y, int width, int height) const {
+    g_WinAPI.StretchDIBitsFunc(dc, x, y, width, height, 0, 0, screen.width, screen.height, screen.pixels, info,
+                               DIB_RGB_COLORS, SRCCOPY);
+  }
+};
+
+void PresentFullScreen(const PresentCopy& copy) {
+  if (g_SoftwareScreen.BorderClearCount > 0) {
+    --g_SoftwareScreen.BorderClearCount;
+    SetMainWindowPosition(0, 0);
+    const RECT display{0, 0, g_GraphicsScreen.DisplayModeWidth, g_GraphicsScreen.DisplayModeHeight};
+    g_WinAPI.FillRectFunc(copy.dc, &display, static_cast<HBRUSH>(g_WinAPI.GetStockObjectFunc(BLACK_BRUSH)));
+  }
+  switch (g_GraphicsScreen.FullScreenResolutionMode) {
+    case 2: copy.Copy(); break;
+    case 0:
+    case 1:
+    case 3: {
+      ComputeFullScreenScaleRect();
+      const RECT& r = g_GraphicsScreen.FullScreenScaleRect;
+      copy.Stretch(int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top));
+      break;
+    }
+    default: break;
+  }
+}
+
+void PresentWindow(const PresentCopy& copy, int width, int height) {
+  if (width == copy.screen.width && height == copy.screen.height) {
+    copy.Copy();
+    return;
+  }
+  const RECT& client = g_WindowSystemState.ClientRect;
+  const int left = (int(client.right - client.left) - width) / 2;
+  const int top = (int(client.bottom - client.top) - height) / 2;
+  copy.Stretch(left, top, width, height);
 }
 
 }  // namespace
 
 int Graphics_Soft_InitializeFirstStage() { return 0; }
-int Graphics_Soft_Present() { return 0; }
+
+int Graphics_Soft_Present() {
+  const bool windowMode = IsWindowModeActive() != 0;
+  const int resolutionMode = g_GraphicsScreen.FullScreenResolutionMode;
+  int width = 0, height = 0;
+  GetEffectiveScreenSize(&width, &height);
+  if (windowMode || resolutionMode == 0) {
+    double rateX = 1.0, rateY = 1.0;
+    GetWindowScaleRate(&rateX, &rateY);
+    const int screenHeight = height;
+    width = int(width * rateX);
+    height = g_WindowSystemState.ToolbarFlag ? screenHeight : int(height * rateY);
+  }
+  const BASEIMAGE& screen = g_SoftwareScreen.Screen;
+  if (!screen.pixels || !g_SoftwareScreen.Auxiliary.pixels) return 0;
+  if (VSyncWanted()) WaitVSync();
+  if (LayeredWindow()) return PresentLayered();
+  if (!g_WinAPI.GetDCFunc || !g_WinAPI.ReleaseDCFunc || !g_WinAPI.SetDIBitsToDeviceFunc || !g_WinAPI.StretchDIBitsFunc)
+    return 0;
+  const SCREEN_BITMAP_INFO info = DescribeScreen(screen);
+  const HWND window = GetDrawWindowHandle();
+  const HDC dc = g_WinAPI.GetDCFunc(window);
+  if (!dc) return 0;
+  const PresentCopy copy{dc, screen, reinterpret_cast<const BITMAPINFO*>(&info)};
+  if ((windowMode || resolutionMode == 0) && g_GraphicsScreen.Emulation320x240)
+    copy.Stretch(0, 0, 640, 480);
+  else if (!windowMode)
+    PresentFullScreen(copy);
+  else
+    PresentWindow(copy, width, height);
+  g_WinAPI.ReleaseDCFunc(window, dc);
+  return 0;
+}
+
+int Graphics_Soft_AfterSetDrawTarget(int target) {
+  if (target != DRAW_TARGET_FRONT || !g_WinAPI.SetTimerFunc) return 0;
+  g_WinAPI.SetTimerFunc(GetLibraryMainWindow(), FRONT_SCREEN_REPAINT_TIMER, FRONT_SCREEN_REPAINT_PERIOD,
+                        &FrontScreenRepaintTimerProc);
+  return 0;
+}
+
+void CALLBACK FrontScreenRepaintTimerProc(HWND window, UINT, UINT_PTR, DWORD) {
+  EnsureSystemFunctionTable();
+  KillTimer(window, FRONT_SCREEN_REPAINT_TIMER);
+  const RENDER_TARGET_SLOT& slot = g_DrawState.Targets[0];
+  if (slot.Target != DRAW_TARGET_FRONT || slot.SurfaceIndex != 0 || LayeredWindow()) return;
+  if (IsMainWindowActive()) RepaintScreen();
+  Graphics_Soft_AfterSetDrawTarget(DRAW_TARGET_FRONT);
+}
 
 int CreateSoftwareScreenImages() {
   SOFTWARE_SCREEN_IMAGES& s = g_SoftwareScreen;
