@@ -384,6 +384,7 @@ int FillGraph(int handle, int red, int green, int blue, int alpha);
 int CopyDrawTargetRectToGraph(int source, int, int, int left, int top, int right, int bottom, int x, int y,
                               int destination);
 int GetWhiteTextureGraph();
+int GetSSAONoiseGraph();
 
 // ---- screen
 int ConvWindowToScreenPos(int x, int y, int* screenX, int* screenY);

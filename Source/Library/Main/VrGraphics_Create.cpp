@@ -314,6 +314,11 @@ int MakeGraphFromBaseImage(const BASEIMAGE* image, const BASEIMAGE* alphaImage, 
   GRAPH_SETUP_PARAMS setup;
   CaptureGraphSetupParams(&setup);
   setup.CubeMap = image->cubeFaceCount == 6;
+  if (image->format.channelCount) {
+    setup.ChannelCount = image->format.channelCount;
+    setup.ChannelBits = image->format.channelBits;
+    setup.FloatChannels = image->format.isFloat;
+  }
   const int handle = AllocateHandle(GRAPH_HANDLE_TYPE, 0, -1);
   if (handle == -1) return -1;
   const int alpha = image->format.alphaWidth > 0 || alphaImage != nullptr;

@@ -1,6 +1,6 @@
 // Graphs made from other graphs: sub-graphs sharing a parent's image, the
 // fill of a graph with one colour, the copy of a draw-target rectangle into
-// a graph, and the built-in white graph.
+// a graph, and the built-in white and SSAO noise graphs.
 #include <algorithm>
 
 #include "VrBaseImage.h"
@@ -97,8 +97,27 @@ int CopyDrawTargetRectToGraph(int source, int, int, int left, int top, int right
   return Graphics_Dispatch_CopyDrawTargetRect(GetGraphRecord(source, 0) ? source : -1, &rect, x, y, destination);
 }
 
-// An 8 x 8 opaque white graph made on first use and again after it was
-// deleted (the handle layer clears the stored handle).
+namespace {
+
+int g_SSAONoiseGraph = -1;
+
+// The noise of the SSAO filter, one value per texel of its 4 x 4 graph, in
+// rows from the top.
+constexpr float kSSAONoise[16] = {0.53125f, -0.8125f,  0.1875f, -0.375f, 0.90625f, -0.0625f, -0.71875f, 0.4375f,
+                                  -0.1875f, 0.78125f, -0.96875f, 0.25f,  0.65625f, -0.5625f, 0.03125f,  -0.40625f};
+
+// A built-in graph is dropped on device reset and made again on its next
+// use: the handle layer clears the stored handle when the graph goes.
+int KeepBuiltInGraph(int handle, int* stored) {
+  SetGraphReleaseOnReset(handle, 1);
+  *stored = handle;
+  SetHandleLostPointer(handle, stored);
+  return handle;
+}
+
+}  // namespace
+
+// An 8 x 8 opaque white graph.
 int GetWhiteTextureGraph() {
   if (IsValidGraphHandle(g_WhiteGraph)) return g_WhiteGraph;
   GRAPH_SETUP_PARAMS setup;
@@ -109,10 +128,33 @@ int GetWhiteTextureGraph() {
     FreeHandle(handle);
     return -1;
   }
-  SetGraphReleaseOnReset(handle, 1);
-  g_WhiteGraph = handle;
-  SetHandleLostPointer(handle, &g_WhiteGraph);
-  return handle;
+  return KeepBuiltInGraph(handle, &g_WhiteGraph);
+}
+
+// A 4 x 4 graph of four 32-bit float channels: red, green and blue hold the
+// texel's noise value, alpha 1.0.
+int GetSSAONoiseGraph() {
+  if (IsValidGraphHandle(g_SSAONoiseGraph)) return g_SSAONoiseGraph;
+  FLOAT4 texels[16];
+  for (int i = 0; i < 16; ++i) MakeFloat4(&texels[i], kSSAONoise[i], kSSAONoise[i], kSSAONoise[i], 1.0f);
+  BASEIMAGE image{};
+  MakeColorFormat(&image.format, 0, 0, 0, 0, 0, 4, 32, 1);
+  image.width = image.height = 4;
+  image.pitch = 4 * int(sizeof(FLOAT4));
+  image.pixels = reinterpret_cast<BYTE*>(texels);
+  GRAPH_SETUP_PARAMS setup;
+  InitGraphSetupParams(&setup, 32, 1, 0);
+  setup.FloatChannels = 1;
+  setup.ChannelCount = 4;
+  setup.ChannelBits = 32;
+  const int handle = CreateBlankGraph(&setup, 4, 4, 0, 0, 0, 0, nullptr);
+  if (handle == -1) return -1;
+  const RECT whole{0, 0, 4, 4};
+  if (BltBaseImageToGraphImage(&whole, 0, 0, handle, &image, nullptr, 0, 0, 0, nullptr) != 0) {
+    FreeHandle(handle);
+    return -1;
+  }
+  return KeepBuiltInGraph(handle, &g_SSAONoiseGraph);
 }
 
 }  // namespace ViRer

@@ -333,6 +333,11 @@ int Graphics_D3D11_EnumerateAdapters();
 const char16_t* D3D11_FormatName(DXGI_FORMAT format);
 // The colour format of the pixels of a DXGI format, or null.
 const COLOR_FORMAT* Graphics_D3D11_GetColorFormatOfDXGIFormat(DXGI_FORMAT format);
+// The format-table choice for an image of 1, 2 or 4 channels of 8, 16 or
+// 32 bits (integer or float; drawable images take the drawable entries);
+// DXGI_FORMAT_UNKNOWN when the table has none, B8G8R8A8 for four 8-bit
+// integer channels.
+DXGI_FORMAT Graphics_D3D11_ChannelTextureFormat(int channels, int bits, int isFloat, int drawable);
 
 // ---- Output windows and the sub back buffer ---------------------------
 int Graphics_D3D11_OutputWindow_Add(HWND window, int mainTarget);

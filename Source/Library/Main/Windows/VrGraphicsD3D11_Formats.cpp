@@ -251,6 +251,27 @@ const char16_t* D3D11_FormatName(DXGI_FORMAT format) {
   return u"DXGI_FORMAT_UNKNOWN";
 }
 
+DXGI_FORMAT Graphics_D3D11_ChannelTextureFormat(int channels, int bits, int isFloat, int drawable) {
+  // Kinds 0 8-bit integer, 1 16-bit integer, 2 16-bit float, 3 32-bit float;
+  // entries 24 to 34 follow kChannelKinds, the drawable ones 14 entries on.
+  int kind = -1;
+  if (bits == 8 && !isFloat) kind = 0;
+  else if (bits == 16) kind = isFloat ? 2 : 1;
+  else if (bits == 32 && isFloat) kind = 3;
+  if (kind < 0) return NONE;
+  int first = 0;
+  switch (channels) {
+    case 1: first = 27; break;
+    case 2: first = 31; break;
+    case 4:
+      if (kind == 0) return DXGI_FORMAT_B8G8R8A8_UNORM;
+      first = 23;
+      break;
+    default: return NONE;
+  }
+  return GD3D11.FormatTable[first + kind + (drawable ? 14 : 0)];
+}
+
 int Graphics_D3D11_SetupFormatTable() {
   GD3D11.ScreenFormat = RGBA8;
   WriteLogFmtW(u"画面のフォーマットは %s です", D3D11_FormatName(RGBA8));

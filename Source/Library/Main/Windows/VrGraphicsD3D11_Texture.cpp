@@ -1,5 +1,6 @@
-// Image textures: one B8G8R8A8 texture per texture entry of an image
-// source, with a render-target view for drawable images.
+// Image textures: one texture per texture entry of an image source (B8G8R8A8,
+// or the format of the image's channels), with a render-target view for
+// drawable images.
 #include "VrGraphicsD3D11_Images.h"
 
 #include "VrLog.h"
@@ -11,8 +12,13 @@ namespace {
 
 constexpr const char* kSourceFile = "..\\..\\..\\..\\..\\Source\\Library\\Main\\Windows\\VrGraphicsD3D11_Texture";
 
+// Images of channels take the format table's entry of their kind (float
+// channels without a description: four of 32 bits); others B8G8R8A8.
 DXGI_FORMAT TextureFormat(const GRAPH_FORMAT_INFO& info) {
-  return info.FloatChannels ? DXGI_FORMAT_R32G32B32A32_FLOAT : DXGI_FORMAT_B8G8R8A8_UNORM;
+  if (!info.FloatChannels && !info.ChannelCount) return DXGI_FORMAT_B8G8R8A8_UNORM;
+  const int channels = info.ChannelCount ? info.ChannelCount : 4;
+  const int bits = info.ChannelBits ? info.ChannelBits : info.FloatChannels ? 32 : 8;
+  return Graphics_D3D11_ChannelTextureFormat(channels, bits, info.FloatChannels, info.Drawable);
 }
 
 void ReleaseTexture(D3D11_IMAGE_TEXTURE* texture) {
@@ -28,6 +34,11 @@ D3D11_IMAGE_TEXTURE* CreateTexture(const GRAPH_IMAGE_SOURCE* source, const GRAPH
   if (!texture) return nullptr;
   const bool drawable = source->Format.Drawable != 0;
   texture->Format = TextureFormat(source->Format);
+  if (texture->Format == DXGI_FORMAT_UNKNOWN) {
+    WriteLogUTF16LE(u"指定のフォーマットで作成できるテクスチャフォーマットがありませんでした\n");
+    FreeTrackedMemory(texture);
+    return nullptr;
+  }
   D3D11_TEXTURE2D_DESC desc{UINT(entry.TextureWidth), UINT(entry.TextureHeight), UINT(source->MipCount > 0 ? source->MipCount : 1),
                             1, texture->Format, {1, 0}, D3D11_USAGE_DEFAULT,
                             UINT(D3D11_BIND_SHADER_RESOURCE | (drawable ? D3D11_BIND_RENDER_TARGET : 0)), 0, 0};

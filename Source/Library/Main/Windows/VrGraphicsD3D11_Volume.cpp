@@ -10,13 +10,14 @@ namespace ViRer {
 
 namespace {
 
-// Converts `part` of the image (and alpha image) to B8G8R8A8 and writes it
-// at (x, y) of the texture.
+// Converts `part` of the image (and alpha image) to the texture's format
+// (float channels stay float) and writes it at (x, y) of the texture.
 int UploadPart(const D3D11_IMAGE_TEXTURE* texture, const RECT& part, int x, int y, const BASEIMAGE* image,
                const BASEIMAGE* alphaImage) {
   BASEIMAGE converted{};
   const int width = int(part.right - part.left), height = int(part.bottom - part.top);
-  if (MakeARGB8BaseImage(width, height, &converted) != 0) return -1;
+  const COLOR_FORMAT* format = Graphics_D3D11_GetColorFormatOfDXGIFormat(texture->Format);
+  if (!format || MakeBaseImageOfColorFormat(width, height, format, &converted) != 0) return -1;
   ConvertImagePixels(converted.pixels, converted.pitch, &converted.format, image->pixels, image->pitch, &image->format,
                      alphaImage ? alphaImage->pixels : nullptr, alphaImage ? alphaImage->pitch : 0,
                      alphaImage ? &alphaImage->format : nullptr, 0, 0, &part, 0, 0, 0, 0, 0);
