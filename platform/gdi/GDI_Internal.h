@@ -5,6 +5,13 @@
 
 #include "platform/gdi/GDI.h"
 
+// One colour field of a 16- or 32-bit pixel.
+struct GdiChannel {
+  DWORD mask;
+  int shift;
+  DWORD top;  // the largest value of the field
+};
+
 struct GdiSection {
   DWORD magic;
   int width, height;  // height positive
@@ -16,6 +23,8 @@ struct GdiSection {
   size_t rowBytes;
   std::vector<BYTE> bits;
   BYTE* external = nullptr;  // pixels owned by the caller (a window surface)
+  GdiChannel channels[3] = {};  // the fields of `masks`, made on first use
+  bool channelsReady = false;
 };
 
 inline BYTE* Gdi_SectionBits(GdiSection* s) { return s->external ? s->external : s->bits.data(); }

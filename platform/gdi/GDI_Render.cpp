@@ -9,11 +9,7 @@ namespace {
 constexpr LONGLONG kMaxSide = 65536;
 constexpr size_t kMaxPixels = size_t{1} << 28;
 
-struct ChannelMask {
-  DWORD mask;
-  int shift;
-  DWORD top;  // the largest value of the field
-};
+using ChannelMask = GdiChannel;
 
 ChannelMask MakeChannel(DWORD mask) {
   ChannelMask c{mask, 0, 0};
@@ -24,11 +20,13 @@ ChannelMask MakeChannel(DWORD mask) {
 }
 
 inline DWORD ReadChannel(const ChannelMask& c, DWORD value) {
+  if (c.top == 255) return (value & c.mask) >> c.shift;
   if (!c.top) return 0;
   return (((value & c.mask) >> c.shift) * 255 + c.top / 2) / c.top;
 }
 
 inline DWORD PackChannel(const ChannelMask& c, DWORD byte) {
+  if (c.top == 255) return byte << c.shift;
   return c.top ? ((byte * c.top + 127) / 255) << c.shift : 0;
 }
 
@@ -195,14 +193,30 @@ void Gdi_StorePixel(GdiSection* s, int x, int y, const GdiSourceImage& source, s
   b = static_cast<BYTE>((b & ~fieldMask) | ((index << bitPos) & fieldMask));
 }
 
+namespace {
+
+const GdiChannel* SectionChannels(GdiSection* s) {
+  if (!s->channelsReady) {
+    for (int i = 0; i < 3; ++i) s->channels[i] = MakeChannel(s->masks[i]);
+    s->channelsReady = true;
+  }
+  return s->channels;
+}
+
+}  // namespace
+
 void Gdi_StoreRGB(GdiSection* s, int x, int y, DWORD rgb) {
   BYTE* p = Gdi_SectionBits(s) + static_cast<size_t>(s->topDown ? y : s->height - 1 - y) * s->rowBytes;
   if (s->bitCount == 24) {
     p[x * 3] = static_cast<BYTE>(rgb), p[x * 3 + 1] = static_cast<BYTE>(rgb >> 8), p[x * 3 + 2] = static_cast<BYTE>(rgb >> 16);
     return;
   }
-  const DWORD v = PackChannel(MakeChannel(s->masks[0]), (rgb >> 16) & 0xFF) | PackChannel(MakeChannel(s->masks[1]), (rgb >> 8) & 0xFF) |
-                  PackChannel(MakeChannel(s->masks[2]), rgb & 0xFF);
+  const GdiChannel* c = SectionChannels(s);
+  const DWORD v = PackChannel(c[0], (rgb >> 16) & 0xFF) | PackChannel(c[1], (rgb >> 8) & 0xFF) | PackChannel(c[2], rgb & 0xFF);
+  if (s->bitCount == 32) {
+    std::memcpy(p + static_cast<size_t>(x) * 4, &v, 4);  // little-endian, as the DIB bytes are
+    return;
+  }
   const int bytes = s->bitCount / 8;
   for (int i = 0; i < bytes; ++i) p[static_cast<size_t>(x) * bytes + i] = static_cast<BYTE>(v >> (8 * i));
 }
@@ -211,6 +225,6 @@ DWORD Gdi_LoadRGB(GdiSection* s, int x, int y) {
   const BYTE* p = Gdi_SectionBits(s) + static_cast<size_t>(s->topDown ? y : s->height - 1 - y) * s->rowBytes;
   if (s->bitCount == 24) return LE(p + x * 3, 3);
   const DWORD v = LE(p + static_cast<size_t>(x) * (s->bitCount / 8), s->bitCount / 8);
-  return (ReadChannel(MakeChannel(s->masks[0]), v) << 16) | (ReadChannel(MakeChannel(s->masks[1]), v) << 8) |
-         ReadChannel(MakeChannel(s->masks[2]), v);
+  const GdiChannel* c = SectionChannels(s);
+  return (ReadChannel(c[0], v) << 16) | (ReadChannel(c[1], v) << 8) | ReadChannel(c[2], v);
 }

@@ -219,26 +219,29 @@ TEST_F(SoftwarePresentTest, AfterADisplayModeChangeTenFullScreenPresentsPaintBla
 
 TEST_F(SoftwarePresentTest, DrawingToTheFrontScreenShowsWithoutAFlip) {
   Start({640, 480, 32, 1.0});
-  g_WindowSystemState.MainWindowActive = 1;
   ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_FRONT));
   PaintScreenImage(&Pattern);
-  auto pumpFor = [](DWORD milliseconds) {
+  // Pumps until `until` holds or the time is up.  The repaint runs only
+  // while the window is active, which the headless window system may take
+  // away at any message.
+  auto pump = [](DWORD milliseconds, bool (*until)()) {
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < milliseconds) {
+    while (GetTickCount() - start < milliseconds && !until()) {
+      g_WindowSystemState.MainWindowActive = 1;
       PumpWindowMessagesBody();
       Sleep(2);
     }
   };
-  pumpFor(120);
-  EXPECT_GE(g_calls.copies, 2);
+  pump(3000, [] { return g_calls.copies >= 3; });
+  EXPECT_GE(g_calls.copies, 3);
   {
     WindowPixels shown;
     EXPECT_EQ(Pattern(17, 33), shown.At(17, 33));
   }
   ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
-  pumpFor(60);
+  pump(200, [] { return false; });
   const int copies = g_calls.copies;
-  pumpFor(120);
+  pump(300, [] { return false; });
   EXPECT_EQ(copies, g_calls.copies);
 }
 
