@@ -50,11 +50,57 @@ int RunDrawPath(const RECT& touched, int hasTextures, Draw&& draw) {
   return result;
 }
 
+// ---- Graph draw cores --------------------------------------------------------
+struct GRAPH_QUAD_LIST;
+// Draws the quads of a graph held in one texture; -1 before the start.
+int DrawGraphQuadListCore(const GRAPH_QUAD_LIST* list, int handle);
+// Maps the graph onto four corners (top-left, top-right, bottom-left,
+// bottom-right of the graph).
+int DrawGraphQuadCore(const float corners[4][2], int handle, int trans, int integerCoords);
+// The tiles of a rotated fill: Count x Count tiles of TileWidth x
+// TileHeight pixels from (OriginX, OriginY) before the rotation about the
+// centre; Count is 0 for a graph without size.
+struct ROTATED_TILE_FIELD {
+  int Count;
+  int OffsetX, OffsetY;  // reduced into the graph
+  double Scale;          // never below one pixel per tile side
+  double CenterX, CenterY;
+  double TileWidth, TileHeight;
+  double OriginX, OriginY;
+};
+ROTATED_TILE_FIELD ComputeRotatedTileField(int x1, int y1, int x2, int y2, int offsetX, int offsetY, double scale,
+                                           int graphWidth, int graphHeight);
+// Fills (x1, y1)-(x2, y2) with the graph repeated, scrolled by the offsets,
+// scaled and turned by the angle; the draw area is narrowed to the
+// rectangle meanwhile.
+int DrawGraphTiledRotatedCore(int x1, int y1, int x2, int y2, int offsetX, int offsetY, double scale, double angle,
+                              GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans);
+
 // ---- Draws ---------------------------------------------------------------
 int DrawGraphAt(int x, int y, int handle, int trans);
 int DrawGraphAtF(float x, float y, int handle, int trans);
 int DrawGraphStretched(int x1, int y1, int x2, int y2, int handle, int trans);
 int DrawGraphStretchedF(float x1, float y1, float x2, float y2, int handle, int trans);
+// Rotated about the graph's centre placed at (x, y), angle in radians;
+// the fast form takes its sine and cosine from the table.
+int DrawGraphRotatedF(float x, float y, double scale, double angle, int handle, int trans, int turnX, int turnY);
+int DrawGraphRotatedFastF(float x, float y, float scale, float angle, int handle, int trans, int turnX, int turnY);
+// The rectangle filled with the graph repeated (see DrawGraphTiledRotatedCore).
+int DrawGraphPartRotated(int x1, int y1, int x2, int y2, int offsetX, int offsetY, double scale, double angle,
+                         int handle, int trans);
+// The graph mapped onto four corners in clockwise order from its top-left.
+int DrawGraphToQuadF(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, int handle,
+                     int trans);
+// The point (cx, cy) of the graph lands on (x, y); the graph is scaled and
+// turned about it.
+int DrawGraphRotatedAroundPoint(int x, int y, int cx, int cy, double scaleX, double scaleY, double angle, int handle,
+                                int trans, int turnX, int turnY);
+int DrawGraphRotatedFastAroundPoint(float x, float y, float cx, float cy, float scaleX, float scaleY, float angle,
+                                    int handle, int trans, int turnX, int turnY);
+int DrawGraphRotatedAroundPointCore(float x, float y, float cx, float cy, float scaleX, float scaleY, float angle,
+                                    int handle, int trans, int turnX, int turnY, int integerCoords);
+int DrawGraphRotatedFastAroundPointCore(float x, float y, float cx, float cy, float scaleX, float scaleY, float angle,
+                                        int handle, int trans, int turnX, int turnY);
 // Mirrored draws: a turn flag exchanges the graph's edges on that axis.
 int DrawGraphTurned(int x, int y, int handle, int trans, int turnX, int turnY);
 int DrawGraphTurnedF(float x, float y, int handle, int trans, int turnX, int turnY);
@@ -62,6 +108,12 @@ int DrawGraphTurnedF(float x, float y, int handle, int trans, int turnX, int tur
 // -1 for a width or height of 0 or less.
 int DrawGraphPart(int x, int y, int srcX, int srcY, int width, int height, int handle, int trans, int turnX,
                   int turnY);
+// The float forms: a rectangle of a graph held in one texture goes as one
+// quad, otherwise through a temporary sub-graph.
+int DrawGraphPartF(float x, float y, int srcX, int srcY, int width, int height, int handle, int trans, int turnX,
+                   int turnY);
+int DrawGraphPartStretchedF(float x1, float y1, float x2, float y2, int srcX, int srcY, int width, int height,
+                            int handle, int trans);
 // DrawGraphAt with the blend graph, border and range set for this draw only.
 int DrawGraphWithBlendGraph(int x, int y, int handle, int trans, int blendGraph, int border, int range);
 // Draws the image through a temporary graph (transparent when it has alpha).
