@@ -168,6 +168,11 @@ TEST_F(HelpersTest, BitmapPixelsGoIntoAGraph) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(GradientAt(i % 3, i / 3), got[i]) << i;
   EXPECT_EQ(-1, BltBitmapOrBaseImageToGraph(&format, nullptr, nullptr, 1, nullptr, nullptr, 0, 0, graph));
   DeleteObject(bitmap);
+  // The graph keeps what it was given: a new device gets the bitmap's pixels.
+  D3D11_SetDeviceLost(true);
+  ASSERT_EQ(1, Graphics_Dispatch_CheckDeviceLost());
+  D3D11_SetDeviceLost(false);
+  EXPECT_EQ(GradientAt(2, 1), TargetPixels(graph, 2, 1, 1, 1).at(0));
 }
 
 struct FillCase {
@@ -329,6 +334,136 @@ TEST_F(HelpersTest, FullLightTableRefusesOneMoreAndReusesAFreedEntry) {
   EXPECT_EQ(GetHandleIndex(made[10]), GetHandleIndex(again));
   EXPECT_NE(made[10], again);  // a new check number
   EXPECT_EQ(-1, CreateLightHandleRecord());
+}
+
+// ---- queries
+
+TEST_F(HelpersTest, QueriesOfTheRunningDevice) {
+  int w = 0, h = 0, bits = 0;
+  for (int screen : {DRAW_TARGET_FRONT, DRAW_TARGET_BACK}) {
+    EXPECT_EQ(0, GetGraphHandleSize(screen, &w, &h));
+    EXPECT_EQ((std::vector<int>{640, 480}), (std::vector<int>{w, h}));
+  }
+  EXPECT_EQ(0, GetScreenModeInfo(&w, &h, nullptr));
+  EXPECT_EQ(0, GetScreenModeInfo(nullptr, nullptr, &bits));
+  EXPECT_EQ(bits, GetScreenColorBitDepth());
+  EXPECT_EQ(1, IsHardwareRenderingUsed());
+  EXPECT_EQ(1, NeedsNoHalfPixelOffset());
+  EXPECT_EQ(1, IsVSyncWaitEnabled());
+  EXPECT_EQ(0, IsScaledFullScreen());
+  EXPECT_EQ(500, GetShaderModelLevel());  // the stand-in device is feature level 11
+  EXPECT_EQ(DRAW_TARGET_FRONT, GetDrawTargetHandle());
+  SetDrawBlending(2, 77);
+  int mode = 0, parameter = 0;
+  GetDrawBlending(&mode, &parameter);
+  EXPECT_EQ((std::vector<int>{2, 77}), (std::vector<int>{mode, parameter}));
+  SetDrawTransparentColor(1, 2, 3);
+  int r = 0, g = 0, b = 0;
+  EXPECT_EQ(0, GetTransparentColorRGB(&r, &g, &b));
+  EXPECT_EQ((std::vector<int>{1, 2, 3}), (std::vector<int>{r, g, b}));
+  const int refresh = GetDisplayRefreshRate();
+  EXPECT_TRUE(refresh == -1 || refresh >= 20) << refresh;
+
+  const int graph = GradientGraph(5, 3);
+  EXPECT_EQ(0, GetGraphHandleSize(graph, &w, &h));
+  EXPECT_EQ((std::vector<int>{5, 3}), (std::vector<int>{w, h}));
+  EXPECT_EQ(0, GetGraphMovieState(graph));
+  ReleaseGraphHandle(graph);
+  EXPECT_EQ(-1, GetGraphHandleSize(graph, &w, &h));
+  EXPECT_EQ(-1, GetGraphHandleSizeF(graph, &w, &h));
+  EXPECT_EQ(-1, GetGraphMovieState(graph));
+}
+
+TEST_F(HelpersTest, DrawTargetPixelsAndCopies) {
+  Graphics_D3D11_ClearDrawTargets();
+  DrawFilledBox(10, 10, 14, 12, MakeScreenColor(90, 80, 70));
+  EXPECT_EQ(int(0xFF5A5046u), GetDrawTargetPixel(13, 11));
+  EXPECT_EQ(int(0xFF000000u), GetDrawTargetPixel(14, 11));
+  for (const auto& p : {std::pair{-1, 0}, std::pair{0, -1}, std::pair{640, 0}, std::pair{0, 480}})
+    EXPECT_EQ(-1, GetDrawTargetPixel(p.first, p.second)) << p.first << "," << p.second;
+
+  // Into a graph only of the rectangle's very size.
+  const int narrow = SolidGraph(3, 2, {1, 1, 1}, false), fits = SolidGraph(4, 2, {1, 1, 1}, false);
+  EXPECT_EQ(-1, CopyDrawTargetToGraph(10, 10, 14, 12, narrow));
+  EXPECT_EQ((Rgb{1, 1, 1}), TargetPixels(narrow, 0, 0, 1, 1).at(0));
+  ASSERT_EQ(0, CopyDrawTargetToGraph(10, 10, 14, 12, fits));
+  EXPECT_EQ((Rgb{90, 80, 70}), TargetPixels(fits, 3, 1, 1, 1).at(0));
+
+  BASEIMAGE image{};
+  MakeARGB8BaseImage(4, 4, &image);
+  FillBaseImage(&image, 5, 5, 5, 255);
+  EXPECT_EQ(-1, CopyDrawTargetToBaseImageAt(12, 10, 16, 12, &image, 1, 0));  // 5 wide at 1 in 4
+  EXPECT_EQ(-1, CopyDrawTargetToBaseImageAt(12, 10, 12, 12, &image, 0, 0));
+  EXPECT_EQ(-1, CopyDrawTargetToBaseImageAt(-1, 10, 2, 12, &image, 0, 0));
+  ASSERT_EQ(0, CopyDrawTargetToBaseImageAt(12, 10, 15, 12, &image, 1, 2));
+  int r, g, b, a;
+  GetBaseImagePixel(&image, 1, 3, &r, &g, &b, &a);
+  EXPECT_EQ((std::vector<int>{90, 80, 70}), (std::vector<int>{r, g, b}));
+  GetBaseImagePixel(&image, 3, 3, &r, &g, &b, &a);  // from x 14: outside the box
+  EXPECT_EQ((std::vector<int>{0, 0, 0}), (std::vector<int>{r, g, b}));
+  GetBaseImagePixel(&image, 1, 1, &r, &g, &b, &a);
+  EXPECT_EQ((std::vector<int>{5, 5, 5}), (std::vector<int>{r, g, b}));
+  FreeBaseImage(&image);
+}
+
+struct FormatCase {
+  int alpha, drawable, compression, alphaTest, isFloat, bits, channels, channelBits;
+  int index;
+};
+
+TEST(TextureColorFormat, IndexFollowsTheDescription) {
+  const FormatCase cases[] = {
+      {0, 0, 1, 0, 0, 32, 0, 0, 12},  {1, 1, 11, 0, 0, 32, 0, 0, 22}, {0, 0, 0, 0, 0, 8, 1, 0, 27},
+      {0, 0, 0, 0, 0, 32, 1, 0, 28},  {0, 0, 0, 0, 0, 0, 1, 16, 28},  {0, 0, 0, 0, 1, 0, 1, 16, 29},
+      {0, 0, 0, 0, 1, 32, 1, 0, 30},  {0, 1, 0, 0, 0, 8, 1, 0, 41},   {0, 0, 0, 0, 0, 16, 2, 0, 31},
+      {0, 0, 0, 0, 0, 32, 2, 0, 32},  {0, 0, 0, 0, 1, 32, 2, 0, 33},  {0, 0, 0, 0, 1, 64, 2, 0, 34},
+      {0, 1, 0, 0, 1, 0, 2, 32, 48},  {1, 0, 0, 0, 0, 4, 0, 0, 2},    {0, 0, 0, 1, 0, 4, 0, 0, 4},
+      {0, 0, 0, 0, 0, 8, 0, 0, 1},    {1, 0, 0, 0, 0, 8, 0, 0, 3},    {0, 0, 0, 1, 0, 8, 0, 0, 5},
+      {0, 1, 0, 0, 1, 64, 0, 0, 39},  {0, 1, 0, 0, 1, 128, 0, 0, 40}, {0, 1, 0, 0, 0, 64, 0, 16, 38},
+      {1, 1, 0, 0, 0, 32, 0, 0, 37},  {0, 1, 0, 0, 0, 16, 0, 0, 35},  {0, 1, 0, 0, 0, 32, 0, 0, 36},
+      {0, 0, 0, 0, 1, 0, 0, 16, 25},  {0, 0, 0, 0, 1, 0, 0, 32, 26},  {0, 0, 0, 0, 0, 64, 0, 16, 24},
+      {0, 0, 0, 0, 0, 16, 0, 0, 6},   {0, 0, 0, 0, 0, 32, 0, 0, 7},   {1, 0, 0, 0, 0, 16, 0, 0, 8},
+      {1, 0, 0, 0, 0, 32, 0, 0, 9},   {0, 0, 0, 1, 0, 16, 0, 0, 10},  {0, 0, 0, 1, 0, 32, 0, 0, 11},
+  };
+  for (const FormatCase& c : cases) {
+    GRAPH_FORMAT_INFO info{};
+    info.AlphaChannel = BYTE(c.alpha), info.Drawable = BYTE(c.drawable), info.CompressionKind = BYTE(c.compression);
+    info.UseTransColor = BYTE(c.alphaTest), info.FloatChannels = BYTE(c.isFloat), info.ColorBits = BYTE(c.bits);
+    info.ChannelCount = BYTE(c.channels), info.ChannelBits = BYTE(c.channelBits);
+    EXPECT_EQ(c.index, SelectTextureColorFormatIndex(&info)) << "case giving " << c.index;
+  }
+}
+
+TEST(TextureColorFormat, PreparedFormats) {
+  struct Masks {
+    int index, bits;
+    DWORD r, g, b, a;
+  };
+  const Masks masks[] = {{6, 16, 0xF800, 0x07E0, 0x001F, 0},       {7, 32, 0xFF0000, 0xFF00, 0xFF, 0},
+                         {8, 16, 0x0F00, 0x00F0, 0x000F, 0xF000},  {10, 16, 0x7C00, 0x03E0, 0x001F, 0x8000},
+                         {11, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {37, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}};
+  for (const Masks& m : masks) {
+    const COLOR_FORMAT* f = GetTextureColorFormatByIndex(m.index);
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ((std::vector<DWORD>{DWORD(m.bits), m.r, m.g, m.b, m.a}),
+              (std::vector<DWORD>{f->bitDepth, f->redMask, f->greenMask, f->blueMask, f->alphaMask}))
+        << m.index;
+  }
+  EXPECT_EQ(1, GetTextureColorFormatByIndex(12)->kind);
+  EXPECT_EQ(4, GetTextureColorFormatByIndex(12)->bitDepth);
+  EXPECT_EQ(11, GetTextureColorFormatByIndex(22)->kind);
+  EXPECT_EQ(8, GetTextureColorFormatByIndex(22)->bitDepth);
+  const int channels[][4] = {{26, 4, 32, 1}, {27, 1, 8, 0}, {30, 1, 32, 1}, {32, 2, 16, 0}, {38, 4, 16, 0},
+                             {44, 1, 32, 1}, {45, 2, 8, 0}};
+  for (const auto& c : channels) {
+    const COLOR_FORMAT* f = GetTextureColorFormatByIndex(c[0]);
+    EXPECT_EQ((std::vector<int>{c[1], c[2], c[3]}), (std::vector<int>{f->channelCount, f->channelBits, f->isFloat}))
+        << c[0];
+  }
+  EXPECT_EQ(nullptr, GetTextureColorFormatByIndex(49));
+  EXPECT_EQ(GetTextureColorFormatByIndex(9), GetTextureColorFormat(1, 0, 1, 0));
+  EXPECT_EQ(GetTextureColorFormatByIndex(10), GetTextureColorFormat(0, 1, 0, 0));
+  EXPECT_EQ(GetTextureColorFormatByIndex(35), GetTextureColorFormat(0, 0, 0, 1));
 }
 
 }  // namespace

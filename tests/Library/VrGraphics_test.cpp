@@ -65,11 +65,11 @@ TEST(VrGraphicsLayout, FormatIndexFollowsTheDescription) {
   g_GraphicsSystem.HardwareActive = 1;
   g_GraphicsScreen.ColorBits = 16;
   BuildGraphFormatInfo(&info, &setup, 8, 8, 0, 0, 0, 0, -1);
-  EXPECT_EQ(2, SelectTextureColorFormatIndex(&info));
+  EXPECT_EQ(10, SelectTextureColorFormatIndex(&info));  // 16 bits with the transparent colour
   BuildGraphFormatInfo(&info, &setup, 8, 8, 1, 0, 0, 0, -1);
   EXPECT_EQ(32, info.ColorBits);
   EXPECT_EQ(0, info.UseTransColor);
-  EXPECT_EQ(1, SelectTextureColorFormatIndex(&info));
+  EXPECT_EQ(9, SelectTextureColorFormatIndex(&info));
   setup.MipLevels = -1;
   BuildGraphFormatInfo(&info, &setup, 640, 480, 0, 0, 0, 0, -1);
   EXPECT_EQ(10, info.MipLevels);

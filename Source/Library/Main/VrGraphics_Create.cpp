@@ -230,14 +230,6 @@ int ListTextureSizes(int size, int* sizes, int allowSplit, int forcePow2, int ma
   return SplitIntoPieces(size, e, max, min, sizes);
 }
 
-// 0 XRGB8, 1 ARGB8, 2 R5G6B5, 3 four float channels, 4 eight-bit palette.
-int SelectTextureColorFormatIndex(const GRAPH_FORMAT_INFO* info) {
-  if (info->FloatChannels) return 3;
-  if (info->PaletteImage || info->ColorBits == 8) return 4;
-  if (info->AlphaChannel) return 1;
-  return info->ColorBits == 16 ? 2 : 0;
-}
-
 int SetupGraphImageSource(const GRAPH_SETUP_PARAMS* setup, int handle, int width, int height, int alpha,
                           int paletteFlag, int paletteBits, int compression, int mipLevels, void* job) {
   GRAPH_HANDLE_RECORD* graph = GetGraphRecord(handle, job != nullptr);

@@ -130,7 +130,7 @@ int CreateSubGraphFromGraph(int x, int y, int width, int height, int source) {
 int ReleaseGraphHandle(int handle) { return GetGraphRecord(handle, 1) ? FreeHandle(handle) : -1; }
 
 int CreateGraphFromBaseImagePair(const BASEIMAGE* image, const BASEIMAGE* alphaImage, int textureFlag, int) {
-  return MakeGraphFromBaseImage(image, alphaImage, textureFlag, nullptr);
+  return CreateGraphFromBaseImageWithLoadParams(nullptr, 0, -1, image, alphaImage, textureFlag, 0, 0, nullptr);
 }
 
 int CreateGraphFromBaseImageSimple(const BASEIMAGE* image) {
@@ -157,11 +157,9 @@ int BltBitmapOrBaseImageToGraph(const COLOR_FORMAT* format, HBITMAP bitmap, HBIT
   if (!TransferSources(format, bitmap, alphaBitmap, bitmapFlag, image, alphaImage, views)) return -1;
   const int result = TransferImageToGraph(image, alphaImage, x, y, graph);
   if (result != 0) return result;
-  // Textures lose their pixels with the device: a graph without kept images
-  // keeps copies of these.
-  const GRAPH_HANDLE_RECORD* record = GetGraphRecord(graph, 0);
-  if (record && record->Source && record->Source->Format.Textures && !record->Reload)
-    KeepGraphReloadImages(graph, image, alphaImage);
+  // Bitmaps are kept as copies of the images seen through them.
+  SetGraphReloadInfo(nullptr, graph, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, image, alphaImage, 0, 0,
+                     g_GraphCreateOptions.DecoderOption, -1, nullptr);
   return 0;
 }
 

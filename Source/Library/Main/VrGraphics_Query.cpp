@@ -1,12 +1,179 @@
 // What the engine, the window code, the fonts and the filters ask of the
 // graphics module: screen and device settings, draw settings, graph sizes,
-// movie states, draw-target pixels and copies, and the texture formats.
+// movie states, draw-target pixels and copies, and the refresh rate and
+// shader level of the device.
 #include "VrGraphics_Helpers.h"
+
+#include "platform/user/User.h"
+#include "VrGraphicsD3D11.h"
+#include "VrWindow.h"
 
 namespace ViRer {
 
+namespace {
+
+template <class T>
+void Put(T* out, T value) {
+  if (out) *out = value;
+}
+
+bool RectInsideTarget(int x1, int y1, int x2, int y2) {
+  return x1 >= 0 && y1 >= 0 && x1 < x2 && y1 < y2;
+}
+
+// The pixel of the locked one-pixel view: 0xFFRRGGBB in hardware mode, the
+// raw 16- or 32-bit value of the memory image in software mode.
+int LockedPixel(BASEIMAGE* view) {
+  if (g_GraphicsSystem.HardwareActive) {
+    int r = 0, g = 0, b = 0, a = 0;
+    GetBaseImagePixel(view, 0, 0, &r, &g, &b, &a);
+    return int(0xFF000000u | DWORD(r) << 16 | DWORD(g) << 8 | DWORD(b));
+  }
+  switch (g_GraphicsScreen.ColorBits) {
+    case 16: return *reinterpret_cast<const WORD*>(view->pixels);
+    case 32: return int(*reinterpret_cast<const DWORD*>(view->pixels));
+    default: return -1;
+  }
+}
+
+}  // namespace
+
 int GetDrawTargetHandle() { return g_DrawState.Targets[0].Target; }
 
+int GetScreenModeInfo(int* width, int* height, int* colorBits) {
+  Put(width, g_GraphicsScreen.Width);
+  Put(height, g_GraphicsScreen.Height);
+  Put(colorBits, g_GraphicsScreen.ColorBits);
+  return 0;
+}
+
+int GetScreenColorBitDepth() { return g_GraphicsScreen.ColorBits ? g_GraphicsScreen.ColorBits : 16; }
+
+int IsScaledFullScreen() {
+  return !g_WindowSystemState.WindowModeFlag && g_GraphicsScreen.FullScreenResolutionMode != 0 ? 1 : 0;
+}
+
+int IsHardwareRenderingUsed() {
+  if (!g_GraphicsSystem.Started) return g_GraphicsSystem.SoftwareWanted ? 0 : 1;
+  return g_GraphicsSystem.HardwareActive ? 1 : 0;
+}
+
+int IsVSyncWaitEnabled() { return g_GraphCreateOptions.VSyncOff ? 0 : 1; }
+
+int HasGraphRestoreHandler() { return g_GraphicsSystem.RestoreCallback ? 1 : 0; }
+
+int GetLibraryGraphFlag() { return g_GraphCreateOptions.LibraryInternal ? 0 : 1; }
+
+int NeedsNoHalfPixelOffset() {
+  if (g_GraphicsSystem.DeviceKind == GRAPHICS_DEVICE_D3D11) return 1;
+  return g_GraphicsSystem.NoHalfPixelOffset ? 1 : 0;
+}
+
+int GetDrawAreaRect(RECT* rect) {
+  Put(rect, g_DrawState.DrawArea);
+  return 0;
+}
+
+int GetDrawBlending(int* mode, int* parameter) {
+  Put(mode, g_DrawState.BlendMode);
+  Put(parameter, g_DrawState.BlendParam);
+  return 0;
+}
+
+int GetDrawAdditiveColor(int* red, int* green, int* blue) {
+  Put(red, g_DrawState.AddColor[0]);
+  Put(green, g_DrawState.AddColor[1]);
+  Put(blue, g_DrawState.AddColor[2]);
+  return 0;
+}
+
 int GetGraphHandleCount() { return HandleTypeManagerTable[GRAPH_HANDLE_TYPE].Num; }
+
+int GetGraphHandleSizeF(int handle, int* width, int* height) {
+  const GRAPH_HANDLE_RECORD* graph = GetGraphRecord(handle, 0);
+  if (!graph || !graph->Source) return -1;
+  const GRAPH_IMAGE_SOURCE& source = *graph->Source;
+  const bool textures = source.Format.Textures && source.TextureCount > 0;
+  Put(width, textures ? source.Textures[0].TextureWidth : graph->Width);
+  Put(height, textures ? source.Textures[0].TextureHeight : graph->Height);
+  return 0;
+}
+
+// No movie module is built: a valid graph has no movie.
+int GetGraphMovieState(int graph) { return GetGraphRecord(graph, 0) ? 0 : -1; }
+int GetGraphMovieTotalFrames(int graph) { return GetGraphMovieState(graph); }
+LONGLONG GetGraphMovieTime64(int graph) { return GetGraphMovieState(graph); }
+
+int GetDrawTargetPixel(int x, int y) {
+  if (x < 0 || y < 0 || x >= g_DrawState.TargetWidth || y >= g_DrawState.TargetHeight) return -1;
+  Graphics_Dispatch_FlushVertices(0);
+  const RECT one{x, y, x + 1, y + 1};
+  BASEIMAGE view{};
+  if (LockDrawTargetToBaseImage(&one, &view, -1, 0, 0, 0, 0) != 0) return -1;
+  const int pixel = LockedPixel(&view);
+  UnlockDrawTargetBaseImage();
+  return pixel;
+}
+
+int CopyDrawTargetToGraph(int x1, int y1, int x2, int y2, int graph) {
+  const GRAPH_HANDLE_RECORD* record = GetGraphRecord(graph, 0);
+  if (!record || LONGLONG(record->Width) != LONGLONG(x2) - x1 || LONGLONG(record->Height) != LONGLONG(y2) - y1)
+    return -1;
+  const RENDER_TARGET_SLOT& target = g_DrawState.Targets[0];
+  return CopyDrawTargetRectToGraph(target.Target, target.SurfaceIndex, target.MipLevel, x1, y1, x2, y2, 0, 0, graph);
+}
+
+int CopyDrawTargetToBaseImage(int x1, int y1, int x2, int y2, BASEIMAGE* image) {
+  return CopyDrawTargetToBaseImageAt(x1, y1, x2, y2, image, 0, 0);
+}
+
+int CopyDrawTargetToBaseImageAt(int x1, int y1, int x2, int y2, BASEIMAGE* image, int x, int y) {
+  if (!image || !RectInsideTarget(x1, y1, x2, y2) || x < 0 || y < 0) return -1;
+  if (LONGLONG(image->width) < LONGLONG(x) + (LONGLONG(x2) - x1) ||
+      LONGLONG(image->height) < LONGLONG(y) + (LONGLONG(y2) - y1))
+    return -1;
+  const RECT rect{x1, y1, x2, y2};
+  BASEIMAGE locked{};
+  if (LockDrawTargetToBaseImage(&rect, &locked, -1, 0, 0, 0, 0) != 0) return -1;
+  BlitWholeBaseImage(x, y, &locked, image);
+  UnlockDrawTargetBaseImage();
+  return 0;
+}
+
+int GetDisplayRefreshRate() {
+  MONITORINFOEXW info{};
+  info.cbSize = sizeof(info);
+  DEVMODEW mode{};
+  mode.dmSize = sizeof(mode);
+  HMONITOR monitor = MonitorFromWindow(GetLibraryMainWindow(), MONITOR_DEFAULTTONEAREST);
+  if (!monitor || !GetMonitorInfoW(monitor, reinterpret_cast<MONITORINFO*>(&info)) ||
+      !EnumDisplaySettingsW(info.szDevice, ENUM_CURRENT_SETTINGS, &mode))
+    return -1;
+  return mode.dmDisplayFrequency < 20 ? -1 : int(mode.dmDisplayFrequency);
+}
+
+int GetShaderModelLevel() {
+  if (!g_GraphicsSystem.HardwareActive || g_GraphicsSystem.DeviceKind != GRAPHICS_DEVICE_D3D11 || !GD3D11.Device)
+    return 0;
+  switch (GD3D11.FeatureLevel) {
+    case D3D_FEATURE_LEVEL_9_1:
+    case D3D_FEATURE_LEVEL_9_2:
+    case D3D_FEATURE_LEVEL_9_3: return 200;
+    case D3D_FEATURE_LEVEL_10_0:
+    case D3D_FEATURE_LEVEL_10_1: return 400;
+    case D3D_FEATURE_LEVEL_11_0:
+    case D3D_FEATURE_LEVEL_11_1: return 500;
+    default: return 0;
+  }
+}
+
+int GetTransparentColorRGB(int* red, int* green, int* blue) {
+  if (GetScreenColorBitDepth() == 8) return -1;
+  const DWORD color = g_GraphCreateOptions.TransColor;
+  Put(red, int(color >> 16 & 0xFF));
+  Put(green, int(color >> 8 & 0xFF));
+  Put(blue, int(color & 0xFF));
+  return 0;
+}
 
 }  // namespace ViRer
