@@ -11,6 +11,7 @@
 #include "VrGraphics_Draw.h"
 #include "VrGraphics_Helpers.h"
 #include "VrGraphics_ShellServices.h"
+#include "VrWindow.h"
 #include "platform/gdi/GDI.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 
@@ -464,6 +465,48 @@ TEST(TextureColorFormat, PreparedFormats) {
   EXPECT_EQ(GetTextureColorFormatByIndex(9), GetTextureColorFormat(1, 0, 1, 0));
   EXPECT_EQ(GetTextureColorFormatByIndex(10), GetTextureColorFormat(0, 1, 0, 0));
   EXPECT_EQ(GetTextureColorFormatByIndex(35), GetTextureColorFormat(0, 0, 0, 1));
+}
+
+// ---- software mode
+
+class SoftwareHelpersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Graphics_ResetSettings();
+    g_WindowServiceHooks = WindowServiceHooks{};
+    ChangeWindowMode(1);
+    ASSERT_EQ(0, AllowDirect3D11(0));
+    ASSERT_EQ(0, SetHardwareRenderingWanted(0));
+    EXPECT_EQ(0, IsHardwareRenderingUsed());
+    ASSERT_EQ(0, SetScreenModeParams(640, 480, 32, 60));
+    ASSERT_EQ(0, Window_CreateMainWindow());
+    ASSERT_EQ(0, InitializeGraphicsSystem());
+    ASSERT_EQ(0, g_GraphicsSystem.HardwareActive);
+  }
+  void TearDown() override {
+    TerminateGraphicsSystem();
+    Window_DestroyMainWindow();
+  }
+};
+
+TEST_F(SoftwareHelpersTest, FillOfAMemoryGraphAndItsSubGraph) {
+  EXPECT_EQ(0, IsHardwareRenderingUsed());
+  EXPECT_EQ(0, GetShaderModelLevel());
+  const int graph = CreateBlankImageGraph(8, 8, 0);
+  ASSERT_NE(-1, graph);
+  ASSERT_EQ(0, FillGraph(graph, 40, 40, 40, 255));
+  const int sub = CreateSubGraphFromGraph(2, 2, 4, 4, graph);
+  ASSERT_EQ(0, FillGraphRect(sub, 1, 0, 2, 3, 300, 9, 8, 0));
+  EXPECT_EQ(-1, FillGraphRect(sub, 3, 0, 2, 1, 0, 0, 0, 0));
+  BASEIMAGE& memory = GetGraphRecord(graph, 0)->Source->Memory;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      int r, g, b, a;
+      GetBaseImagePixel(&memory, x, y, &r, &g, &b, &a);
+      const bool inside = x >= 3 && x < 5 && y >= 2 && y < 5;
+      const Rgb want = inside ? Rgb{255, 9, 8} : Rgb{40, 40, 40};
+      EXPECT_EQ(want, (Rgb{r, g, b})) << x << "," << y;
+    }
 }
 
 }  // namespace
