@@ -225,13 +225,21 @@ INSTANTIATE_TEST_SUITE_P(Graphs, FillGraphRectTest,
                                            FillCase{"PartOfADrawable", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Part of a drawable graph takes the colour as it is, not blended over what
-// was there, whatever the alpha.
-TEST_F(HelpersTest, DrawableGraphRectIsCopiedNotBlended) {
+// Part of a drawable graph takes the colour and the alpha as they are, not
+// blended over what was there.
+TEST_F(HelpersTest, DrawableGraphRectTakesColourAndAlphaUnblended) {
   const int graph = SolidGraph(8, 8, {200, 200, 200}, true);
   ASSERT_EQ(0, FillGraphRect(graph, 1, 1, 2, 2, 10, 20, 30, 128));
-  EXPECT_EQ((Rgb{10, 20, 30}), TargetPixels(graph, 2, 2, 1, 1).at(0));
-  EXPECT_EQ((Rgb{200, 200, 200}), TargetPixels(graph, 3, 2, 1, 1).at(0));
+  Graphics_D3D11_FlushVertex(0, 0);
+  BASEIMAGE back{};
+  const RECT rect{0, 0, 3, 3};
+  ASSERT_EQ(0, Graphics_D3D11_ReadTargetPixels(graph, &rect, &back));
+  int r, g, b, a;
+  GetBaseImagePixel(&back, 2, 2, &r, &g, &b, &a);
+  EXPECT_EQ((std::vector<int>{10, 20, 30, 128}), (std::vector<int>{r, g, b, a}));
+  GetBaseImagePixel(&back, 0, 2, &r, &g, &b, &a);
+  EXPECT_EQ((std::vector<int>{200, 200, 200, 255}), (std::vector<int>{r, g, b, a}));
+  FreeBaseImage(&back);
 }
 
 // Soft images are handles of type 2 owning one image; the type is not
