@@ -25,7 +25,8 @@ using Texel = std::function<std::array<int, 4>(int x, int y)>;
 
 constexpr int kArea = 200;  // the read-back square at the screen's top left
 
-int MakeGraph(int w, int h, const Texel& texel) {
+// A graph of the texels; a texture size limit above 0 cuts it into tiles.
+int MakeGraph(int w, int h, const Texel& texel, int textureLimit = 0) {
   BASEIMAGE image{};
   if (MakeARGB8BaseImage(w, h, &image) != 0) return -1;
   for (int y = 0; y < h; ++y)
@@ -33,7 +34,10 @@ int MakeGraph(int w, int h, const Texel& texel) {
       const auto c = texel(x, y);
       SetBaseImagePixel(&image, x, y, c[0], c[1], c[2], c[3]);
     }
+  const int limit = g_GraphicsSystem.MaxTextureSize;
+  if (textureLimit > 0) g_GraphicsSystem.MaxTextureSize = textureLimit;
   const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
+  g_GraphicsSystem.MaxTextureSize = limit;
   FreeBaseImage(&image);
   return graph;
 }
@@ -77,6 +81,7 @@ struct RotationCase {
   int integerCoords;
   bool fast;
   double posX, posY;  // where the graph's centre is expected
+  int textureLimit = 0;
 };
 
 // Screen pixel centre back into the graph: the inverse of turn, scale and
@@ -109,18 +114,21 @@ TEST_F(DrawImageTest, RotatedGraphsSampleTheInverseRotatedPosition) {
       // The whole-pixel rule of odd sizes near a quarter turn moves it by half a pixel.
       {"odd size, quarter turn", 31, kHalfTurn / 2, 1.0, 0, 0, 1, false, 99.0, 99.0},
       {"table sine", 32, 2.2, 0.75, 0, 0, 0, true, 100, 100},
+      {"four tiles", 32, 0.7, 1.25, 0, 1, 0, false, 100, 100, 16},
+      {"four tiles, table sine", 32, -2.0, 1.5, 1, 0, 0, true, 100, 100, 16},
   };
   BuildSinTable();
   for (const RotationCase& c : cases) {
     SCOPED_TRACE(c.name);
     Graphics_D3D11_ClearDrawTargets();
-    const int handle = MakeGraph(c.size, c.size, Pattern);
+    const int handle = MakeGraph(c.size, c.size, Pattern, c.textureLimit);
     GRAPH_HANDLE_RECORD* graph = GetGraphRecord(handle, 0);
     ASSERT_NE(nullptr, graph);
+    ASSERT_EQ(c.textureLimit ? 4 : 1, graph->DrawEntryCount);
     double angle = c.angle;
     if (c.fast) {
-      ASSERT_EQ(0, Graphics_D3D11_RenderImageRotatedFast(100.0f, 100.0f, float(c.scale), float(c.angle), graph,
-                                                         nullptr, 0, c.turnX, c.turnY));
+      ASSERT_EQ(0, Graphics_D3D11_RenderImageRotatedFast(100.0f, 100.0f, float(c.scale), float(c.angle), graph, nullptr,
+                                                         0, c.turnX, c.turnY));
       angle = std::lround(c.angle * 65536.0 / (2 * kHalfTurn)) * (2 * kHalfTurn) / 65536.0;
     } else {
       ASSERT_EQ(0, Graphics_D3D11_RenderImageRotated(100, 100, 100.0f, 100.0f, c.scale, c.angle, graph, nullptr, 0,
@@ -164,31 +172,46 @@ TEST_F(DrawImageTest, ManyRotatedDrawsOfOneGraphAreOneDrawCall) {
   Graphics_D3D11_FlushVertex(0, 0);
   const int before = g_GraphicsScreen.DrawCallCount;
   for (int i = 0; i < 150; ++i) {  // 1800 vertices: within one batch
-    ASSERT_EQ(0, Graphics_D3D11_RenderImageRotated(i % 600, i, float(i % 600), float(i), 1.0 + i * 0.01, i * 0.1,
-                                                   graph, nullptr, 1, i % 2, 0, 1));
+    ASSERT_EQ(0, Graphics_D3D11_RenderImageRotated(i % 600, i, float(i % 600), float(i), 1.0 + i * 0.01, i * 0.1, graph,
+                                                   nullptr, 1, i % 2, 0, 1));
     ASSERT_EQ(0, Graphics_D3D11_RenderImageRotatedFast(float(i), 50.5f, 1.0f, i * 0.2f, graph, nullptr, 1, 0, 0));
   }
   Graphics_D3D11_FlushVertex(0, 0);
   EXPECT_EQ(before + 1, g_GraphicsScreen.DrawCallCount);
 }
 
+TEST_F(DrawImageTest, EachTileOfAGraphIsItsOwnDrawCall) {
+  GRAPH_HANDLE_RECORD* graph = GetGraphRecord(MakeGraph(32, 32, Pattern, 16), 0);
+  ASSERT_NE(nullptr, graph);
+  ASSERT_EQ(4, graph->DrawEntryCount);
+  Graphics_D3D11_FlushVertex(0, 0);
+  const int before = g_GraphicsScreen.DrawCallCount;
+  ASSERT_EQ(0, Graphics_D3D11_RenderImageRotated(100, 100, 100, 100, 1.0, 1.0, graph, nullptr, 0, 0, 0, 1));
+  Graphics_D3D11_FlushVertex(0, 0);
+  EXPECT_EQ(before + 4, g_GraphicsScreen.DrawCallCount);
+}
+
 // ---- Quadrangles ------------------------------------------------------------
 
 TEST_F(DrawImageTest, AxisAlignedQuadrangleEqualsTheStretchedDraw) {
-  GRAPH_HANDLE_RECORD* graph = GetGraphRecord(MakeGraph(16, 16, Pattern), 0);
-  ASSERT_NE(nullptr, graph);
-  ASSERT_EQ(0, Graphics_D3D11_RenderImageScaled(10, 10, 42, 26, 10, 10, 42, 26, graph, nullptr, 0, 1));
-  ASSERT_EQ(0, Graphics_D3D11_RenderImageScaled(90, 60, 42, 108, 90, 60, 42, 108, graph, nullptr, 0, 1));
-  const std::vector<Rgb> stretched = Capture();
-  Graphics_D3D11_ClearDrawTargets();
-  ASSERT_EQ(0, Graphics_D3D11_RenderImageQuad(10, 10, 42, 10, 10, 26, 42, 26, graph, nullptr, 0));
-  ASSERT_EQ(0, Graphics_D3D11_RenderImageQuad(90, 60, 42, 60, 90, 108, 42, 108, graph, nullptr, 0));
-  const std::vector<Rgb> quad = Capture();
-  ASSERT_EQ(stretched.size(), quad.size());
-  EXPECT_EQ(Pattern(0, 0)[0], At(quad, 10, 10)[0]);
-  EXPECT_EQ(Pattern(0, 0)[0], At(quad, 89, 60)[0]);  // mirrored
-  for (int y = 0; y < kArea; ++y)
-    for (int x = 0; x < kArea; ++x) ASSERT_EQ(At(stretched, x, y), At(quad, x, y)) << x << "," << y;
+  for (int limit : {0, 8}) {
+    SCOPED_TRACE(limit);
+    Graphics_D3D11_ClearDrawTargets();
+    GRAPH_HANDLE_RECORD* graph = GetGraphRecord(MakeGraph(16, 16, Pattern, limit), 0);
+    ASSERT_NE(nullptr, graph);
+    ASSERT_EQ(0, Graphics_D3D11_RenderImageScaled(10, 10, 42, 26, 10, 10, 42, 26, graph, nullptr, 0, 1));
+    ASSERT_EQ(0, Graphics_D3D11_RenderImageScaled(90, 60, 42, 108, 90, 60, 42, 108, graph, nullptr, 0, 1));
+    const std::vector<Rgb> stretched = Capture();
+    Graphics_D3D11_ClearDrawTargets();
+    ASSERT_EQ(0, Graphics_D3D11_RenderImageQuad(10, 10, 42, 10, 10, 26, 42, 26, graph, nullptr, 0));
+    ASSERT_EQ(0, Graphics_D3D11_RenderImageQuad(90, 60, 42, 60, 90, 108, 42, 108, graph, nullptr, 0));
+    const std::vector<Rgb> quad = Capture();
+    ASSERT_EQ(stretched.size(), quad.size());
+    EXPECT_EQ(Pattern(0, 0)[0], At(quad, 10, 10)[0]);
+    EXPECT_EQ(Pattern(0, 0)[0], At(quad, 89, 60)[0]);  // mirrored
+    for (int y = 0; y < kArea; ++y)
+      for (int x = 0; x < kArea; ++x) ASSERT_EQ(At(stretched, x, y), At(quad, x, y)) << x << "," << y;
+  }
 }
 
 TEST_F(DrawImageTest, DistortedQuadrangleIsAGridDrawnAtOnce) {
@@ -214,18 +237,42 @@ TEST_F(DrawImageTest, DistortedQuadrangleIsAGridDrawnAtOnce) {
   EXPECT_EQ((Rgb{0, 0, 0}), At(screen, 25, 22));
 }
 
+TEST_F(DrawImageTest, QuadListDrawsEachQuadAndRefusesTiledGraphs) {
+  GRAPH_HANDLE_RECORD* graph = GetGraphRecord(MakeGraph(16, 16, Pattern), 0);
+  ASSERT_NE(nullptr, graph);
+  // The left half of the graph at (10, 10), the whole graph turned upside down at (40, 10).
+  const GRAPH_QUAD_VERTEX quads[8] = {{10, 10, 0, 0}, {18, 10, 0.5f, 0}, {10, 26, 0, 1}, {18, 26, 0.5f, 1},
+                                      {40, 10, 0, 1}, {56, 10, 1, 1},    {40, 26, 0, 0}, {56, 26, 1, 0}};
+  const GRAPH_QUAD_LIST list{2, quads, 0};
+  ASSERT_EQ(0, Graphics_D3D11_RenderImageVertices(&list, graph, nullptr));
+  const std::vector<Rgb> screen = Capture();
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const auto flipped = Pattern(x, 15 - y);
+      ASSERT_EQ((Rgb{flipped[0], flipped[1], flipped[2]}), At(screen, 40 + x, 10 + y)) << x << "," << y;
+      if (x >= 8) continue;
+      const auto plain = Pattern(x, y);
+      ASSERT_EQ((Rgb{plain[0], plain[1], plain[2]}), At(screen, 10 + x, 10 + y)) << x << "," << y;
+    }
+  EXPECT_EQ((Rgb{0, 0, 0}), At(screen, 18, 12));
+  GRAPH_HANDLE_RECORD* tiled = GetGraphRecord(MakeGraph(16, 16, Pattern, 8), 0);
+  EXPECT_EQ(-1, Graphics_D3D11_RenderImageVertices(&list, tiled, nullptr));
+}
+
 // ---- Blend graphs -------------------------------------------------------------
 
 // The drawn graph and the blend graph: the blend graph's alpha rises along x.
 std::array<int, 4> Picture(int x, int y) { return {200, 50 + x * 4, 100 + y * 2, 255}; }
-std::array<int, 4> Blend(int x, int) { return {0, 255, 40, x * 8 + 4}; }
+std::array<int, 4> Blend(int x, int) { return {x * 8 + 2, 255, 40, x * 8 + 4}; }
 
 struct BlendCase {
   const char* name;
   int kind;
   int border;
   int range;
-  int left = 20;  // where the graph is drawn; below 0 it is cut at the screen's edge
+  int left = 20;                         // where the graph is drawn; below 0 it is cut at the screen's edge
+  int pictureLimit = 0, blendLimit = 0;  // texture size limits: graphs of several tiles
+  int scale = 1;                         // stretched by this much
 };
 
 // What each blend-graph mode leaves on a black screen for the picture
@@ -248,8 +295,7 @@ std::array<double, 3> Expected(const BlendCase& c, const std::array<int, 4>& p, 
     const int knee = c.range <= 64 ? 1024 : c.range <= 128 ? 512 : 256;
     const int rise = c.range <= 64 ? 64 : c.range <= 128 ? 128 : 255;
     const int covered = span - c.border * span / 255;
-    const double offset =
-        (covered < knee ? -(255 - covered * 255 / knee) : (covered - knee) * rise / 256) / 255.0;
+    const double offset = (covered < knee ? -(255 - covered * 255 / knee) : (covered - knee) * rise / 256) / 255.0;
     alpha = std::clamp(std::clamp(blend + offset, 0.0, 1.0) * scale, 0.0, 1.0);
   }
   for (int i = 0; i < 3; ++i) out[i] = p[i] * alpha;
@@ -257,32 +303,70 @@ std::array<double, 3> Expected(const BlendCase& c, const std::array<int, 4>& p, 
 }
 
 TEST_F(DrawImageTest, BlendGraphModesFollowTheirFormulas) {
-  const int picture = MakeGraph(32, 32, Picture);
-  const int blend = MakeGraph(32, 32, Blend);
   const BlendCase cases[] = {
-      {"cross-fade", 0, 100, 0},          {"cross-fade, all blend graph", 0, 255, 0},
-      {"hard wipe", 1, 128, 1},           {"hard wipe from nothing", 1, 0, 1},
-      {"soft wipe, narrow", 1, 100, 64},  {"soft wipe, middle", 1, 150, 100},
-      {"soft wipe, wide", 1, 100, 200},   {"wipe at its end draws nothing", 1, 255, 1},
+      {"cross-fade", 0, 100, 0},
+      {"cross-fade, all blend graph", 0, 255, 0},
+      {"hard wipe", 1, 128, 1},
+      {"hard wipe from nothing", 1, 0, 1},
+      {"soft wipe, narrow", 1, 100, 64},
+      {"soft wipe, middle", 1, 150, 100},
+      {"soft wipe, wide", 1, 100, 200},
+      {"wipe at its end draws nothing", 1, 255, 1},
       {"soft wipe at its end", 1, 255, 64},
-      {"cross-fade cut at the left", 0, 100, 0, -10}, {"soft wipe cut at the left", 1, 100, 200, -10},
+      {"cross-fade cut at the left", 0, 100, 0, -10},
+      {"soft wipe cut at the left", 1, 100, 200, -10},
+      {"tiled graph, one blend tile", 0, 100, 0, 20, 16, 0},
+      {"tiles in step", 1, 100, 64, 20, 16, 16},
+      {"stretched and cut at the left", 1, 100, 200, -13, 0, 0, 2},
   };
   for (const BlendCase& c : cases) {
     SCOPED_TRACE(c.name);
+    const int picture = MakeGraph(32, 32, Picture, c.pictureLimit);
+    const int blend = MakeGraph(32, 32, Blend, c.blendLimit);
     Graphics_D3D11_ClearDrawTargets();
     ASSERT_EQ(0, SelectBlendGraph(blend, c.kind, c.border, c.range));
-    ASSERT_EQ(0, DrawGraphAt(c.left, 30, picture, 0));
+    const int size = 32 * c.scale;
+    ASSERT_EQ(0, c.scale == 1 ? DrawGraphAt(c.left, 30, picture, 0)
+                              : DrawGraphStretched(c.left, 30, c.left + size, 30 + size, picture, 0));
     const std::vector<Rgb> screen = Capture();
     ASSERT_FALSE(screen.empty());
-    for (int y = 0; y < 32; y += 5)
-      for (int x = c.left < 0 ? -c.left : 0; x < 32; ++x) {
-        const auto want = Expected(c, Picture(x, y), Blend(x, y));
+    for (int y = 0; y < size; y += 5)
+      for (int x = c.left < 0 ? -c.left : 0; x < size; ++x) {
+        const int gx = x / c.scale, gy = y / c.scale;
+        const auto want = Expected(c, Picture(gx, gy), Blend(gx, gy));
         const Rgb got = At(screen, c.left + x, 30 + y);
         for (int i = 0; i < 3; ++i) ASSERT_NEAR(want[i], got[i], 2) << x << "," << y << " channel " << i;
       }
-    EXPECT_EQ((Rgb{0, 0, 0}), At(screen, c.left + 32, 30));
+    EXPECT_EQ((Rgb{0, 0, 0}), At(screen, c.left + size, 30));
   }
   ASSERT_EQ(0, SelectBlendGraph(-1, 0, 0, 0));
+}
+
+TEST_F(DrawImageTest, BlendGraphPlacedOnTheScreenOrMovedWithTheGraph) {
+  const int picture = MakeGraph(32, 32, Picture);
+  const int blend = MakeGraph(32, 32, Blend);
+  const BlendCase fade{"cross-fade", 0, 160, 0};
+  struct Placing {
+    int mode, x, y;
+    int shift;  // blend texel column = graph column + shift
+  };
+  for (Placing p : {Placing{1, 24, 30, -4}, Placing{0, 3, 0, 3}}) {
+    SCOPED_TRACE(p.mode);
+    Graphics_D3D11_ClearDrawTargets();
+    g_DrawState.BlendGraphPosMode = p.mode;
+    g_DrawState.BlendGraphX = p.x;
+    g_DrawState.BlendGraphY = p.y;
+    ASSERT_EQ(0, SelectBlendGraph(blend, fade.kind, fade.border, 0));
+    ASSERT_EQ(0, DrawGraphAt(20, 30, picture, 0));
+    const std::vector<Rgb> screen = Capture();
+    ASSERT_EQ(0, SelectBlendGraph(-1, 0, 0, 0));
+    for (int x = 4; x < 28; ++x) {
+      const auto want = Expected(fade, Picture(x, 6), Blend(x + p.shift, 6));
+      const Rgb got = At(screen, 20 + x, 36);
+      for (int i = 0; i < 3; ++i) ASSERT_NEAR(want[i], got[i], 2) << x << " channel " << i;
+    }
+  }
+  g_DrawState.BlendGraphPosMode = g_DrawState.BlendGraphX = g_DrawState.BlendGraphY = 0;
 }
 
 TEST_F(DrawImageTest, DrawsAfterABlendGraphKeepTheirColours) {

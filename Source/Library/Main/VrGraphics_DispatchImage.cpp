@@ -39,8 +39,8 @@ int Graphics_Dispatch_RenderImageVertices(const GRAPH_QUAD_LIST* list, GRAPH_HAN
   return Graphics_D3D11_RenderImageVertices(list, image, blendImage);
 }
 
-int Graphics_Dispatch_GetCompressedTextureFormat(const GRAPH_IMAGE_SOURCE* source, int kind, int* out,
-                                                 int alphaKind, int* alphaOut) {
+int Graphics_Dispatch_GetCompressedTextureFormat(const GRAPH_IMAGE_SOURCE* source, int kind, int* out, int alphaKind,
+                                                 int* alphaOut) {
   if (!D3D11()) return -1;
   return Graphics_D3D11_GetCompressedTextureFormat(source, kind, out, alphaKind, alphaOut);
 }

@@ -11,8 +11,7 @@ float SinTable[SIN_TABLE_SIZE];
 
 void BuildSinTable() {
   constexpr double kPi = 3.14159265358979323846;
-  for (int i = 0; i < SIN_TABLE_SIZE; ++i)
-    SinTable[i] = static_cast<float>(std::sin(i * 2.0 * kPi / SIN_TABLE_SIZE));
+  for (int i = 0; i < SIN_TABLE_SIZE; ++i) SinTable[i] = static_cast<float>(std::sin(i * 2.0 * kPi / SIN_TABLE_SIZE));
 }
 
 void LookupSinCos(float angle, float* sine, float* cosine) {

@@ -72,8 +72,16 @@ void AddBlendTile(const D3D11_TILE_POINT corners[4], const GRAPH_TEXTURE_DRAW_EN
   for (int i = 0; i < 6; ++i) {
     const D3D11_TILE_POINT& p = corners[kTileOrder[i]];
     const float bx = onScreen ? p.x : p.imageX, by = onScreen ? p.y : p.imageY;
-    out[i] = {p.x, p.y, g_DrawState.Depth2DZ, 1.0f, g_D3D11Batch.Color, 0u,
-              (bx + offsetX) * d.BlendTexInvWidth, (by + offsetY) * d.BlendTexInvHeight, p.u, p.v};
+    out[i] = {p.x,
+              p.y,
+              g_DrawState.Depth2DZ,
+              1.0f,
+              g_D3D11Batch.Color,
+              0u,
+              (bx + offsetX) * d.BlendTexInvWidth,
+              (by + offsetY) * d.BlendTexInvHeight,
+              p.u,
+              p.v};
   }
 }
 

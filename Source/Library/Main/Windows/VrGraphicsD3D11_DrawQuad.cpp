@@ -44,9 +44,8 @@ void AddParallelogram(const float p[4][2], const GRAPH_TEXTURE_DRAW_ENTRY& tile,
                                  {p[1][0], p[1][1], u1, v0, 0, 0},
                                  {p[2][0], p[2][1], u0, v1, 0, 0},
                                  {p[3][0], p[3][1], u1, v1, 0, 0}};
-  const bool clockwise =
-      Cross(p[1][0] - p[0][0], p[1][1] - p[0][1], p[2][0] - p[0][0], p[2][1] - p[0][1]) <= 0.0f &&
-      Cross(p[2][0] - p[3][0], p[2][1] - p[3][1], p[1][0] - p[3][0], p[1][1] - p[3][1]) <= 0.0f;
+  const bool clockwise = Cross(p[1][0] - p[0][0], p[1][1] - p[0][1], p[2][0] - p[0][0], p[2][1] - p[0][1]) <= 0.0f &&
+                         Cross(p[2][0] - p[3][0], p[2][1] - p[3][1], p[1][0] - p[3][0], p[1][1] - p[3][1]) <= 0.0f;
   if (clockwise) std::swap(corners[1], corners[2]);
   Graphics_D3D11_AddTileVertices(draw, 0, corners);
 }
@@ -71,8 +70,13 @@ void DrawGrid(const float p[4][2], const GRAPH_TEXTURE_DRAW_ENTRY& tile) {
     const Point2 from = Lerp(p1, p3, r / kSteps), to = Lerp(p2, p4, r / kSteps);
     for (int k = 0; k < kGridSide; ++k) {
       const Point2 at = Lerp(from, to, k / kSteps);
-      grid[r * kGridSide + k] = {float(at.x), float(at.y), g_DrawState.Depth2DZ, 1.0f, g_D3D11Batch.Color,
-                                 u0 + (u1 - u0) * float(k / kSteps), v0 + (v1 - v0) * float(r / kSteps)};
+      grid[r * kGridSide + k] = {float(at.x),
+                                 float(at.y),
+                                 g_DrawState.Depth2DZ,
+                                 1.0f,
+                                 g_D3D11Batch.Color,
+                                 u0 + (u1 - u0) * float(k / kSteps),
+                                 v0 + (v1 - v0) * float(r / kSteps)};
     }
   }
   Graphics_D3D11_DrawGridStrip(grid, kGridSide, kGridSide);
@@ -92,8 +96,8 @@ void OnHalf(const int q[4][2], const GRAPH_HANDLE_RECORD* image, bool upperLeft,
   const float w = float(image->Width), h = float(image->Height);
   const float cx = p->x, cy = p->y;
   for (int axis = 0; axis < 2; ++axis) {
-    const float value = upperLeft ? cx * float(q[1][axis] - q[0][axis]) / w +
-                                        cy * float(q[2][axis] - q[0][axis]) / h + float(q[0][axis])
+    const float value = upperLeft ? cx * float(q[1][axis] - q[0][axis]) / w + cy * float(q[2][axis] - q[0][axis]) / h +
+                                        float(q[0][axis])
                                   : (cx - w) * float(q[3][axis] - q[2][axis]) / w +
                                         (cy - h) * float(q[3][axis] - q[1][axis]) / h + float(q[3][axis]);
     (axis == 0 ? p->x : p->y) = value;
@@ -102,8 +106,7 @@ void OnHalf(const int q[4][2], const GRAPH_HANDLE_RECORD* image, bool upperLeft,
 
 }  // namespace
 
-void Graphics_D3D11_RenderTileQuad(const float corners[4][2], const GRAPH_TEXTURE_DRAW_ENTRY& tile,
-                                   int twoTriangles) {
+void Graphics_D3D11_RenderTileQuad(const float corners[4][2], const GRAPH_TEXTURE_DRAW_ENTRY& tile, int twoTriangles) {
   Graphics_D3D11_SetTileTexture(tile);
   if (g_D3D11DrawSettings.ShaderDirty || g_D3D11DrawSettings.TextureChanged) Graphics_D3D11_ApplyDrawSettings();
   if (g_D3D11Batch.VertexType != 1) return;
@@ -118,8 +121,8 @@ int Graphics_D3D11_RenderImageQuad(float x1, float y1, float x2, float y2, float
   if (!GD3D11.Device) return -1;
   if (!Graphics_D3D11_ImageDrawable(image)) return -1;
   if (blendImage)
-    return Graphics_D3D11_RenderImageQuadBlend(int(x1), int(y1), int(x2), int(y2), int(x3), int(y3), int(x4),
-                                               int(y4), image, blendImage, trans);
+    return Graphics_D3D11_RenderImageQuadBlend(int(x1), int(y1), int(x2), int(y2), int(x3), int(y3), int(x4), int(y4),
+                                               image, blendImage, trans);
   const float quad[4][2] = {{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}};
   const D3D11_TILE_DRAW draw{image, nullptr, Graphics_D3D11_ImageFlags(image, trans)};
   for (int t = 0; t < image->DrawEntryCount; ++t) {

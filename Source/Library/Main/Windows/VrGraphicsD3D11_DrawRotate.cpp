@@ -16,15 +16,15 @@ struct RotationFrame {
   float scaleX, scaleY;    // signed by the turn flags
   float sine, cosine;
   bool rotate;
-  bool symmetric;          // a single tile may be mirrored through the position
+  bool symmetric;  // a single tile may be mirrored through the position
 };
 
 // Which half-pixel corrections follow the rotation.
 enum class Correction { None, SingleTile, PerTile };
 struct CorrectionRule {
   Correction kind;
-  bool x, y;        // which axes may move
-  bool wholeTest;   // per tile: only when TL lies on a whole number
+  bool x, y;       // which axes may move
+  bool wholeTest;  // per tile: only when TL lies on a whole number
 };
 
 D3D11_TILE_POINT Place(const RotationFrame& f, D3D11_TILE_POINT p) {
@@ -135,8 +135,8 @@ void WholePixelFrame(int x, int y, float xf, float yf, double scale, double angl
 }  // namespace
 
 int Graphics_D3D11_RenderImageRotated(int x, int y, float xf, float yf, double scale, double angle,
-                                      GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans,
-                                      int turnX, int turnY, int integerCoords) {
+                                      GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans, int turnX,
+                                      int turnY, int integerCoords) {
   if (!GD3D11.Device) return -1;
   if (scale == 0.0 || !Graphics_D3D11_ImageDrawable(image)) return -1;
   RotationFrame f{};
