@@ -1,7 +1,11 @@
 // 10000 alpha-blended 32 x 32 sprites of one graph per frame at 640 x 480,
 // beside the same textured quads drawn with plain OpenGL in one draw call.
+// The two kinds of frame alternate in one loop on the same renderer, so a
+// change of machine load falls on both alike; the ratio is taken of the
+// median frame times.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -10,6 +14,7 @@
 #include "VrGraphicsD3D11_Draw.h"
 #include "VrGraphicsD3D11_Images.h"
 #include "VrGraphics_Draw.h"
+#include "VrGraphics_ShellServices.h"
 #include "VrWindow.h"
 #include "VrWindow_Hooks.h"
 #include "platform/gl/GLRenderer.h"
@@ -17,7 +22,6 @@
 namespace {
 
 constexpr int kSprites = 10000, kSize = 32, kWidth = 640, kHeight = 480;
-double g_RuntimeFrameSeconds = 0;
 
 struct Position {
   int x, y;
@@ -35,6 +39,10 @@ std::vector<Position> Positions() {
   return out;
 }
 
+unsigned SpriteTexel(int x, int y) {
+  return unsigned((x + y) * 4) << 24 | 128u << 16 | unsigned(y * 8) << 8 | unsigned(x * 8);
+}
+
 int MakeSprite() {
   ViRer::BASEIMAGE image{};
   ViRer::MakeARGB8BaseImage(kSize, kSize, &image);
@@ -45,43 +53,47 @@ int MakeSprite() {
   return graph;
 }
 
-// Waits for the frame by reading one pixel back.
-void Finish() {
-  ViRer::BASEIMAGE back{};
-  const RECT one{0, 0, 1, 1};
-  if (ViRer::Graphics_D3D11_ReadTargetPixels(-1, &one, &back) == 0) ViRer::FreeBaseImage(&back);
+double Seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void Sprites(benchmark::State& state) {
-  ViRer::Graphics_ResetSettings();
-  ViRer::ChangeWindowMode(1);
-  if (ViRer::Window_CreateMainWindow() != 0 || ViRer::InitializeGraphicsSystem() != 0) {
-    state.SkipWithError("no graphics device");
-    return;
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+// One frame through the library: clear, 10000 graph draws, the batch drawn
+// out, and one pixel read back to wait for the frame; the draw calls made.
+class RuntimeFrame {
+ public:
+  bool Start() {
+    ViRer::Graphics_ResetSettings();
+    ViRer::ChangeWindowMode(1);
+    if (ViRer::Window_CreateMainWindow() != 0 || ViRer::InitializeGraphicsSystem() != 0) return false;
+    sprite_ = MakeSprite();
+    ViRer::SetDrawBlending(1, 200);
+    return true;
   }
-  const int sprite = MakeSprite();
-  const std::vector<Position> at = Positions();
-  ViRer::g_DrawState.BlendMode = 1;
-  ViRer::g_DrawState.BlendParam = 200;
-  long long calls = 0, frames = 0;
-  double seconds = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+  void Stop() {
+    ViRer::TerminateGraphicsSystem();
+    ViRer::Window_DestroyMainWindow();
+  }
+  int Run(const std::vector<Position>& at) {
     const int before = ViRer::g_GraphicsScreen.DrawCallCount;
     ViRer::Graphics_D3D11_ClearDrawTargets();
-    for (const Position& p : at) ViRer::DrawGraphAt(p.x, p.y, sprite, 1);
+    for (const Position& p : at) ViRer::DrawGraphAt(p.x, p.y, sprite_, 1);
     ViRer::Graphics_D3D11_FlushVertex(0, 0);
-    calls += ViRer::g_GraphicsScreen.DrawCallCount - before;
-    Finish();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ++frames;
+    const int calls = ViRer::g_GraphicsScreen.DrawCallCount - before;
+    ViRer::BASEIMAGE back{};
+    const RECT one{0, 0, 1, 1};
+    if (ViRer::Graphics_D3D11_ReadTargetPixels(-1, &one, &back) == 0) ViRer::FreeBaseImage(&back);
+    return calls;
   }
-  g_RuntimeFrameSeconds = frames ? seconds / double(frames) : 0;
-  state.counters["draw_calls_per_frame"] = frames ? double(calls) / double(frames) : 0;
-  ViRer::TerminateGraphicsSystem();
-  ViRer::Window_DestroyMainWindow();
-}
-BENCHMARK(Sprites)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+ private:
+  int sprite_ = -1;
+};
 
 GLuint Compile(GLenum kind, const char* source) {
   const GLuint shader = glCreateShader(kind);
@@ -90,82 +102,119 @@ GLuint Compile(GLenum kind, const char* source) {
   return shader;
 }
 
-// The same quads, one vertex array and one draw call, into a 640 x 480 target.
-void PlainGL(benchmark::State& state) {
-  if (!GLRenderer_Acquire()) {
-    state.SkipWithError("no GL renderer");
-    return;
+// The same quads with plain OpenGL: one vertex array, one draw call, into a
+// 640 x 480 target of its own.  Every frame binds its whole state again, as
+// the library's frames leave theirs behind.
+class PlainGLFrame {
+ public:
+  bool Start() {
+    if (!GLRenderer_Acquire()) return false;
+    GLRenderer_MakeCurrent();
+    program_ = glCreateProgram();
+    glAttachShader(program_, Compile(GL_VERTEX_SHADER,
+                                     "#version 330 core\nlayout(location=0) in vec2 p; layout(location=1) in vec2 t;"
+                                     "out vec2 uv; void main(){ uv=t; gl_Position=vec4(p.x/320.0-1.0,1.0-p.y/240.0,0,1);}"));
+    glAttachShader(program_, Compile(GL_FRAGMENT_SHADER,
+                                     "#version 330 core\nin vec2 uv; uniform sampler2D s; out vec4 c;"
+                                     "void main(){ c=texture(s,uv)*vec4(1,1,1,200.0/255.0);}"));
+    glLinkProgram(program_);
+    std::vector<unsigned> texels(kSize * kSize);
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) texels[y * kSize + x] = SpriteTexel(x, y);
+    glCreateTextures(GL_TEXTURE_2D, 1, &texture_);
+    glTextureStorage2D(texture_, 1, GL_RGBA8, kSize, kSize);
+    glTextureSubImage2D(texture_, 0, 0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glTextureParameteri(texture_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTextureParameteri(texture_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glCreateTextures(GL_TEXTURE_2D, 1, &target_);
+    glTextureStorage2D(target_, 1, GL_RGBA8, kWidth, kHeight);
+    glCreateFramebuffers(1, &framebuffer_);
+    glNamedFramebufferTexture(framebuffer_, GL_COLOR_ATTACHMENT0, target_, 0);
+    glCreateVertexArrays(1, &vao_);
+    glCreateBuffers(1, &vbo_);
+    glVertexArrayVertexBuffer(vao_, 0, vbo_, 0, 16);
+    for (GLuint attribute = 0; attribute < 2; ++attribute) {
+      glEnableVertexArrayAttrib(vao_, attribute);
+      glVertexArrayAttribFormat(vao_, attribute, 2, GL_FLOAT, GL_FALSE, attribute * 8);
+      glVertexArrayAttribBinding(vao_, attribute, 0);
+    }
+    vertices_.reserve(size_t(kSprites) * 24);
+    return true;
   }
-  GLRenderer_MakeCurrent();
-  const GLuint program = glCreateProgram();
-  glAttachShader(program, Compile(GL_VERTEX_SHADER,
-                                  "#version 330 core\nlayout(location=0) in vec2 p; layout(location=1) in vec2 t;"
-                                  "out vec2 uv; void main(){ uv=t; gl_Position=vec4(p.x/320.0-1.0,1.0-p.y/240.0,0,1);}"));
-  glAttachShader(program, Compile(GL_FRAGMENT_SHADER,
-                                  "#version 330 core\nin vec2 uv; uniform sampler2D s; out vec4 c;"
-                                  "void main(){ c=texture(s,uv)*vec4(1,1,1,200.0/255.0);}"));
-  glLinkProgram(program);
-  std::vector<unsigned> texels(kSize * kSize);
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) texels[y * kSize + x] = unsigned((x + y) * 4) << 24 | 128u << 16 | unsigned(y * 8) << 8 | unsigned(x * 8);
-  GLuint texture, target, framebuffer, vao, vbo;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glGenTextures(1, &target);
-  glBindTexture(GL_TEXTURE_2D, target);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glGenFramebuffers(1, &framebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glGenVertexArrays(1, &vao);
-  glBindVertexArray(vao);
-  glGenBuffers(1, &vbo);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  glEnableVertexAttribArray(0);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(8));
-  glUseProgram(program);
-  glViewport(0, 0, kWidth, kHeight);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  const std::vector<Position> at = Positions();
-  std::vector<float> vertices;
-  vertices.reserve(size_t(kSprites) * 24);
-  double seconds = 0;
-  long long frames = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    vertices.clear();
+  void Stop() {
+    glDeleteBuffers(1, &vbo_);
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteFramebuffers(1, &framebuffer_);
+    glDeleteTextures(1, &target_);
+    glDeleteTextures(1, &texture_);
+    glDeleteProgram(program_);
+    GLRenderer_Release();
+  }
+  void Run(const std::vector<Position>& at) {
+    GLRenderer_MakeCurrent();
+    vertices_.clear();
     for (const Position& p : at) {
       const float l = float(p.x), t = float(p.y), r = l + kSize, b = t + kSize;
       const float quad[24] = {l, t, 0, 0, r, t, 1, 0, l, b, 0, 1, r, b, 1, 1, l, b, 0, 1, r, t, 1, 0};
-      vertices.insert(vertices.end(), quad, quad + 24);
+      vertices_.insert(vertices_.end(), quad, quad + 24);
     }
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glViewport(0, 0, kWidth, kHeight);
     glClear(GL_COLOR_BUFFER_BIT);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STREAM_DRAW);
+    glUseProgram(program_);
+    glBindVertexArray(vao_);
+    glBindTextureUnit(0, texture_);
+    glBindSampler(0, 0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glNamedBufferData(vbo_, GLsizeiptr(vertices_.size() * sizeof(float)), vertices_.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, kSprites * 6);
     unsigned pixel = 0;
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
     benchmark::DoNotOptimize(pixel);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ++frames;
   }
-  const double glFrame = frames ? seconds / double(frames) : 0;
-  state.counters["draw_calls_per_frame"] = 1;
-  state.counters["vs_plain_gl"] = glFrame > 0 ? g_RuntimeFrameSeconds / glFrame : 0;
-  glDeleteBuffers(1, &vbo);
-  glDeleteVertexArrays(1, &vao);
-  glDeleteFramebuffers(1, &framebuffer);
-  glDeleteTextures(1, &target);
-  glDeleteTextures(1, &texture);
-  glDeleteProgram(program);
-  GLRenderer_Release();
+
+ private:
+  GLuint program_ = 0, texture_ = 0, target_ = 0, framebuffer_ = 0, vao_ = 0, vbo_ = 0;
+  std::vector<float> vertices_;
+};
+
+void Sprites(benchmark::State& state) {
+  RuntimeFrame runtime;
+  PlainGLFrame plain;
+  if (!runtime.Start()) {
+    state.SkipWithError("no graphics device");
+    return;
+  }
+  if (!plain.Start()) {
+    runtime.Stop();
+    state.SkipWithError("no GL renderer");
+    return;
+  }
+  const std::vector<Position> at = Positions();
+  std::vector<double> runtimeFrames, plainFrames;
+  long long calls = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    calls += runtime.Run(at);
+    runtimeFrames.push_back(Seconds(start));
+    start = std::chrono::steady_clock::now();
+    plain.Run(at);
+    plainFrames.push_back(Seconds(start));
+  }
+  const double runtimeMedian = Median(runtimeFrames), plainMedian = Median(plainFrames);
+  const double frames = double(runtimeFrames.size());
+  state.counters["draw_calls_per_frame"] = frames > 0 ? double(calls) / frames : 0;
+  state.counters["runtime_frame_ms"] = runtimeMedian * 1000.0;
+  state.counters["plain_gl_frame_ms"] = plainMedian * 1000.0;
+  state.counters["vs_plain_gl"] = plainMedian > 0 ? runtimeMedian / plainMedian : 0;
+  plain.Stop();
+  runtime.Stop();
 }
-BENCHMARK(PlainGL)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(Sprites)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -467,6 +467,9 @@ void D3D11_SetFormatRefused(DXGI_FORMAT format, bool refused);
 void D3D11_SetDeviceLost(bool lost);
 bool D3D11_IsDeviceLost();
 void D3D11_ResetTestHooks();
+// Test hook: the number of calls made so far on device contexts (bindings,
+// state, maps, draws, copies and clears).
+unsigned long long D3D11_ContextCallCount();
 
 struct PlatformModuleExport;
 const PlatformModuleExport* D3D11_ModuleExports(std::size_t* count);

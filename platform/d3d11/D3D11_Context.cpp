@@ -82,28 +82,36 @@ D3D11Context::~D3D11Context() {
 }
 
 void D3D11Context::VSSetConstantBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers) {
+  ++g_D3D11ContextCalls;
   SetRun(state.vsConstants, slot, count, buffers);
 }
 void D3D11Context::PSSetConstantBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers) {
+  ++g_D3D11ContextCalls;
   SetRun(state.psConstants, slot, count, buffers);
 }
 void D3D11Context::GSSetConstantBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers) {
+  ++g_D3D11ContextCalls;
   SetRun(state.gsConstants, slot, count, buffers);
 }
 void D3D11Context::PSSetShaderResources(UINT slot, UINT count, ID3D11ShaderResourceView* const* views) {
+  ++g_D3D11ContextCalls;
   for (UINT i = 0; i < count && slot + i < 128; ++i) state.psResources[slot + i] = views ? views[i] : nullptr;
 }
 void D3D11Context::PSSetSamplers(UINT slot, UINT count, ID3D11SamplerState* const* samplers) {
+  ++g_D3D11ContextCalls;
   for (UINT i = 0; i < count && slot + i < 16; ++i) state.psSamplers[slot + i] = samplers ? samplers[i] : nullptr;
 }
 void D3D11Context::PSSetShader(ID3D11PixelShader* shader, ID3D11ClassInstance* const*, UINT) {
+  ++g_D3D11ContextCalls;
   state.pixelShader = shader;
 }
 void D3D11Context::VSSetShader(ID3D11VertexShader* shader, ID3D11ClassInstance* const*, UINT) {
+  ++g_D3D11ContextCalls;
   state.vertexShader = shader;
 }
 void D3D11Context::IASetVertexBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers, const UINT* strides,
                                       const UINT* offsets) {
+  ++g_D3D11ContextCalls;
   for (UINT i = 0; i < count && slot + i < D3D11_IA_VERTEX_INPUT_SLOTS; ++i) {
     state.vertexBuffers[slot + i] = buffers ? buffers[i] : nullptr;
     state.vertexStrides[slot + i] = strides ? strides[i] : 0;
@@ -111,16 +119,19 @@ void D3D11Context::IASetVertexBuffers(UINT slot, UINT count, ID3D11Buffer* const
   }
 }
 void D3D11Context::IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset) {
+  ++g_D3D11ContextCalls;
   state.indexBuffer = buffer;
   state.indexFormat = format;
   state.indexOffset = offset;
 }
 void D3D11Context::OMSetRenderTargets(UINT count, ID3D11RenderTargetView* const* views,
                                       ID3D11DepthStencilView* depth) {
+  ++g_D3D11ContextCalls;
   for (UINT i = 0; i < 8; ++i) state.renderTargets[i] = (views && i < count) ? views[i] : nullptr;
   state.depthStencil = depth;
 }
 void D3D11Context::OMSetBlendState(ID3D11BlendState* blend, const FLOAT factor[4], UINT mask) {
+  ++g_D3D11ContextCalls;
   state.blend = blend;
   for (int i = 0; i < 4; ++i) state.blendFactor[i] = factor ? factor[i] : 1.0f;
   state.sampleMask = mask;
@@ -270,11 +281,13 @@ bool D3D11Context::PrepareDraw() {
 }
 
 void D3D11Context::Draw(UINT vertexCount, UINT startVertex) {
+  ++g_D3D11ContextCalls;
   if (vertexCount == 0 || !PrepareDraw()) return;
   glDrawArrays(PrimitiveMode(state.topology), GLint(startVertex), GLsizei(vertexCount));
 }
 
 void D3D11Context::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) {
+  ++g_D3D11ContextCalls;
   if (indexCount == 0 || !state.indexBuffer || !PrepareDraw()) return;
   bool wide = state.indexFormat == 42 /* R32_UINT */;
   std::uintptr_t offset = state.indexOffset + std::uintptr_t(startIndex) * (wide ? 4 : 2);
@@ -283,6 +296,7 @@ void D3D11Context::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex)
 }
 
 void D3D11Context::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT color[4]) {
+  ++g_D3D11ContextCalls;
   if (!view || !color) return;
   GLuint framebuffer = scratchFramebuffers[0];
   Attach(framebuffer, GL_COLOR_ATTACHMENT0, static_cast<D3D11RenderTargetView*>(view));
@@ -294,6 +308,7 @@ void D3D11Context::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLO
 }
 
 void D3D11Context::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, FLOAT depth, BYTE stencil) {
+  ++g_D3D11ContextCalls;
   if (!view) return;
   GLuint framebuffer = scratchFramebuffers[0];
   GLenum point = DepthPoint(view);

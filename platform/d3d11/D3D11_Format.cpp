@@ -78,6 +78,11 @@ void D3D11_SetMaxFeatureLevel(D3D_FEATURE_LEVEL level) { g_MaxFeatureLevel = lev
 D3D_FEATURE_LEVEL D3D11_MaxFeatureLevel() { return g_MaxFeatureLevel; }
 void D3D11_SetDeviceLost(bool lost) { g_DeviceLost = lost; }
 bool D3D11_IsDeviceLost() { return g_DeviceLost; }
+
+
+unsigned long long g_D3D11ContextCalls = 0;
+unsigned long long D3D11_ContextCallCount() { return g_D3D11ContextCalls; }
+
 void D3D11_ResetTestHooks() {
   g_DeviceLost = false;
   g_RefusedFormats.clear();

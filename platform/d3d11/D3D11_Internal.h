@@ -78,6 +78,7 @@ class D3D11Buffer final : public ComObject<ID3D11Buffer> {
   D3D11_BUFFER_DESC desc{};
   GLuint buffer = 0;
   std::vector<std::uint8_t> shadow;  // the mapped memory of dynamic and staging buffers
+  bool discarded = false;             // mapped with write-discard since the last unmap
   void STDMETHODCALLTYPE GetType(UINT* dimension) override { *dimension = D3D11_RESOURCE_DIMENSION_BUFFER; }
   void STDMETHODCALLTYPE GetDesc(D3D11_BUFFER_DESC* out) override { *out = desc; }
   ~D3D11Buffer() override;
@@ -202,6 +203,9 @@ struct D3D11PipelineState {
   D3D11_VIEWPORT viewport{};
 };
 
+// Every call on a device context adds one (D3D11_ContextCallCount).
+extern unsigned long long g_D3D11ContextCalls;
+
 class D3D11Context final : public ComObject<ID3D11DeviceContext> {
  public:
   explicit D3D11Context(D3D11Device* owner) : device(owner) {}
@@ -224,23 +228,35 @@ class D3D11Context final : public ComObject<ID3D11DeviceContext> {
                                 D3D11_MAPPED_SUBRESOURCE* mapped) override;
   void STDMETHODCALLTYPE Unmap(ID3D11Resource* resource, UINT subresource) override;
   void STDMETHODCALLTYPE PSSetConstantBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers) override;
-  void STDMETHODCALLTYPE IASetInputLayout(ID3D11InputLayout* layout) override { state.inputLayout = layout; }
+  void STDMETHODCALLTYPE IASetInputLayout(ID3D11InputLayout* layout) override {
+    ++g_D3D11ContextCalls;
+    state.inputLayout = layout;
+  }
   void STDMETHODCALLTYPE IASetVertexBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers,
                                             const UINT* strides, const UINT* offsets) override;
   void STDMETHODCALLTYPE IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset) override;
   void STDMETHODCALLTYPE GSSetShader(ID3D11GeometryShader* shader, ID3D11ClassInstance* const*, UINT) override {
+    ++g_D3D11ContextCalls;
     state.geometryShader = shader;
   }
-  void STDMETHODCALLTYPE IASetPrimitiveTopology(int topology) override { state.topology = topology; }
+  void STDMETHODCALLTYPE IASetPrimitiveTopology(int topology) override {
+    ++g_D3D11ContextCalls;
+    state.topology = topology;
+  }
   void STDMETHODCALLTYPE OMSetRenderTargets(UINT count, ID3D11RenderTargetView* const* views,
                                             ID3D11DepthStencilView* depth) override;
   void STDMETHODCALLTYPE OMSetBlendState(ID3D11BlendState* blend, const FLOAT factor[4], UINT mask) override;
   void STDMETHODCALLTYPE OMSetDepthStencilState(ID3D11DepthStencilState* depth, UINT ref) override {
+    ++g_D3D11ContextCalls;
     state.depthState = depth;
     state.stencilRef = ref;
   }
-  void STDMETHODCALLTYPE RSSetState(ID3D11RasterizerState* rasterizer) override { state.rasterizer = rasterizer; }
+  void STDMETHODCALLTYPE RSSetState(ID3D11RasterizerState* rasterizer) override {
+    ++g_D3D11ContextCalls;
+    state.rasterizer = rasterizer;
+  }
   void STDMETHODCALLTYPE RSSetViewports(UINT count, const D3D11_VIEWPORT* viewports) override {
+    ++g_D3D11ContextCalls;
     if (count > 0 && viewports) state.viewport = viewports[0];
   }
   void STDMETHODCALLTYPE CopySubresourceRegion(ID3D11Resource* destination, UINT destinationSubresource, UINT x,
@@ -255,12 +271,25 @@ class D3D11Context final : public ComObject<ID3D11DeviceContext> {
   void STDMETHODCALLTYPE ResolveSubresource(ID3D11Resource* destination, UINT destinationSubresource,
                                             ID3D11Resource* source, UINT sourceSubresource,
                                             DXGI_FORMAT format) override;
-  void STDMETHODCALLTYPE HSSetShader(ID3D11HullShader*, ID3D11ClassInstance* const*, UINT) override {}
-  void STDMETHODCALLTYPE DSSetShader(ID3D11DomainShader*, ID3D11ClassInstance* const*, UINT) override {}
-  void STDMETHODCALLTYPE CSSetShader(ID3D11ComputeShader*, ID3D11ClassInstance* const*, UINT) override {}
-  void STDMETHODCALLTYPE ClearState() override { state = D3D11PipelineState{}; }
-  void STDMETHODCALLTYPE Flush() override { glFlush(); }
+  void STDMETHODCALLTYPE HSSetShader(ID3D11HullShader*, ID3D11ClassInstance* const*, UINT) override {
+    ++g_D3D11ContextCalls;
+  }
+  void STDMETHODCALLTYPE DSSetShader(ID3D11DomainShader*, ID3D11ClassInstance* const*, UINT) override {
+    ++g_D3D11ContextCalls;
+  }
+  void STDMETHODCALLTYPE CSSetShader(ID3D11ComputeShader*, ID3D11ClassInstance* const*, UINT) override {
+    ++g_D3D11ContextCalls;
+  }
+  void STDMETHODCALLTYPE ClearState() override {
+    ++g_D3D11ContextCalls;
+    state = D3D11PipelineState{};
+  }
+  void STDMETHODCALLTYPE Flush() override {
+    ++g_D3D11ContextCalls;
+    glFlush();
+  }
   void STDMETHODCALLTYPE RSSetScissorRects(UINT count, const RECT* rects) override {
+    ++g_D3D11ContextCalls;
     state.scissor = count > 0 && rects ? rects[0] : RECT{};
   }
   void STDMETHODCALLTYPE GSSetConstantBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers) override;

@@ -343,6 +343,7 @@ HRESULT D3D11Device::CreateDepthStencilView(ID3D11Resource* resource, const D3D1
 void D3D11Context::CopySubresourceRegion(ID3D11Resource* destination, UINT destinationSubresource, UINT x, UINT y,
                                          UINT z, ID3D11Resource* source, UINT sourceSubresource,
                                          const D3D11_BOX* box) {
+  ++g_D3D11ContextCalls;
   D3D11TextureStore* to = D3D11_TextureStoreOf(destination);
   D3D11TextureStore* from = D3D11_TextureStoreOf(source);
   if (!to || !from) {
@@ -396,6 +397,7 @@ void D3D11Context::CopySubresourceRegion(ID3D11Resource* destination, UINT desti
 }
 
 void D3D11Context::CopyResource(ID3D11Resource* destination, ID3D11Resource* source) {
+  ++g_D3D11ContextCalls;
   D3D11TextureStore* to = D3D11_TextureStoreOf(destination);
   D3D11TextureStore* from = D3D11_TextureStoreOf(source);
   if (!to || !from) {
@@ -411,6 +413,7 @@ void D3D11Context::CopyResource(ID3D11Resource* destination, ID3D11Resource* sou
 
 void D3D11Context::UpdateSubresource(ID3D11Resource* destination, UINT subresource, const D3D11_BOX* box,
                                      const void* data, UINT rowPitch, UINT depthPitch) {
+  ++g_D3D11ContextCalls;
   if (!destination || !data) return;
   D3D11TextureStore* store = D3D11_TextureStoreOf(destination);
   if (!store) {
@@ -435,13 +438,15 @@ void D3D11Context::UpdateSubresource(ID3D11Resource* destination, UINT subresour
 
 HRESULT D3D11Context::Map(ID3D11Resource* resource, UINT subresource, UINT mapType, UINT,
                           D3D11_MAPPED_SUBRESOURCE* mapped) {
+  ++g_D3D11ContextCalls;
   if (!resource || !mapped) return E_INVALIDARG;
   *mapped = D3D11_MAPPED_SUBRESOURCE{};
   D3D11TextureStore* store = D3D11_TextureStoreOf(resource);
   if (!store) {
     auto* buffer = static_cast<D3D11Buffer*>(resource);
     if (buffer->shadow.empty() || subresource != 0) return E_INVALIDARG;
-    if (mapType == D3D11_MAP_WRITE_DISCARD) std::fill(buffer->shadow.begin(), buffer->shadow.end(), 0);
+    // A discarded buffer's old contents are undefined: they are not cleared.
+    buffer->discarded = mapType == D3D11_MAP_WRITE_DISCARD;
     mapped->pData = buffer->shadow.data();
     mapped->RowPitch = mapped->DepthPitch = buffer->desc.ByteWidth;
     return S_OK;
@@ -456,12 +461,19 @@ HRESULT D3D11Context::Map(ID3D11Resource* resource, UINT subresource, UINT mapTy
 }
 
 void D3D11Context::Unmap(ID3D11Resource* resource, UINT subresource) {
+  ++g_D3D11ContextCalls;
   if (!resource) return;
   D3D11TextureStore* store = D3D11_TextureStoreOf(resource);
   if (!store) {
     auto* buffer = static_cast<D3D11Buffer*>(resource);
-    if (buffer->buffer && !buffer->shadow.empty())
+    if (!buffer->buffer || buffer->shadow.empty()) return;
+    // Write-discard gives the buffer new storage, so a draw still reading
+    // the old contents is not waited for.
+    if (buffer->discarded)
+      glNamedBufferData(buffer->buffer, buffer->desc.ByteWidth, buffer->shadow.data(), GL_STREAM_DRAW);
+    else
       glNamedBufferSubData(buffer->buffer, 0, buffer->desc.ByteWidth, buffer->shadow.data());
+    buffer->discarded = false;
     return;
   }
   if (store->staging || subresource >= store->cpuImages.size()) return;
@@ -472,6 +484,7 @@ void D3D11Context::Unmap(ID3D11Resource* resource, UINT subresource) {
 
 void D3D11Context::ResolveSubresource(ID3D11Resource* destination, UINT destinationSubresource,
                                       ID3D11Resource* source, UINT sourceSubresource, DXGI_FORMAT) {
+  ++g_D3D11ContextCalls;
   D3D11TextureStore* to = D3D11_TextureStoreOf(destination);
   D3D11TextureStore* from = D3D11_TextureStoreOf(source);
   if (!to || !from || to->staging || from->staging || to->samples != 1) return;

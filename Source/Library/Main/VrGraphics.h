@@ -248,6 +248,21 @@ struct GRAPHICS_DRAW_STATE {
   double Viewport[4][4], ViewportInverse[4][4];
   float ViewportF[4][4], ViewportInverseF[4][4];
   int DepthGraph;
+  // Read by the Direct3D 11 draw preparation; zero is "nothing changed,
+  // nothing switched".
+  int LightingOff;
+  int LightSetChanged;
+  int MaterialChanged;         // cleared by the back end
+  float Material[17];          // diffuse, ambient, specular, emissive (RGBA), power
+  int MaterialColorSource[2];  // diffuse, specular: 0 from the vertex colour
+  int SpecularOff;
+  int CopyBlend;
+  int IgnoreColor;
+  int KeepTargetAlpha;
+  int BlendCustom[7];
+  int TextureTransformUse;
+  float TextureTransform[4][4];
+  int TextureTransformApplied;  // set by the back end
 };
 
 // Options read when graphs are created.

@@ -101,9 +101,11 @@ int Graphics_Dispatch_ReleaseDeviceObjects() {
 
 namespace {
 
-// After the back end made its device objects again: the handles' device
-// objects, the graphs to drop, the draw target and area, then the pixels.
+// After the back end made its device objects again: the draw settings, the
+// handles' device objects, the graphs to drop, the draw target and area,
+// then the pixels.
 void RestoreAfterDeviceChange() {
+  Graphics_D3D11_RefreshDrawSettings();
   Graphics_D3D11_BufferHandle_Recreate();
   RecreateMaskLayerSurfaces();
   ReleaseResetFlaggedGraphs();
@@ -222,12 +224,8 @@ int Graphics_Dispatch_SetDrawMode(int mode) {
 
 int Graphics_Dispatch_SetDiffuseColor() {
   switch (Kind()) {
-    case GRAPHICS_DEVICE_D3D11: {
-      const float alpha = g_DrawState.BlendMode != 0 ? float(g_DrawState.BlendParam) / 255.0f : 1.0f;
-      const float color[4] = {g_DrawState.Bright[2] / 255.0f, g_DrawState.Bright[1] / 255.0f,
-                              g_DrawState.Bright[0] / 255.0f, alpha};
-      return Graphics_D3D11_State_SetFactorColor(color);
-    }
+    // The brightness and blend parameter travel in the vertex colour.
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_UpdateDrawColor();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
     default: return 0;
   }

@@ -52,7 +52,7 @@ int Graphics_Dispatch_UnlockDrawTarget() {
 
 int Graphics_Dispatch_MarkShadowMapsDirty() {
   if (!D3D11()) return 0;
-  g_D3D11DrawSettings.DrawSettingsChanged = 1;
+  GD3D11.State.PrepareNeeded = 1;
   g_DrawState.Changed = 1;
   return 0;
 }

@@ -161,7 +161,7 @@ bool Graphics_D3D11_BindImageTile(const D3D11_TILE_DRAW& draw, int t) {
   else if (t == 0 && g_D3D11DrawSettings.BlendTexture)
     Graphics_D3D11_SetDrawBlendTexture(nullptr, nullptr, 0, 0);
   if (t == 0)
-    Graphics_D3D11_PrepareDraw2D(draw.Flags);
+    Graphics_D3D11_PrepareDrawIfNeeded(draw.Flags);
   else if (g_D3D11DrawSettings.ShaderDirty || g_D3D11DrawSettings.TextureChanged)
     Graphics_D3D11_ApplyDrawSettings();
   return g_D3D11Batch.VertexType != 0;

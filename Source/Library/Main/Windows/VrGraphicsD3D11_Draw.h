@@ -118,9 +118,12 @@ struct D3D11_DRAW_SETTINGS_STATE {
   ID3D11Texture2D* BlendTexture;
   ID3D11ShaderResourceView* BlendTextureView;
   float BlendTexWidth, BlendTexHeight, BlendTexInvWidth, BlendTexInvHeight;
+  int IgnoreTextureAlpha;
+  int PixelSwitch;
   int ShaderDirty;
   int TextureChanged;
-  int DrawSettingsChanged;
+  unsigned LastPrepFlags;
+  ID3D11PixelShader* BoundPixelShader;  // the standard 2D shader bound last
 };
 extern D3D11_DRAW_SETTINGS_STATE g_D3D11DrawSettings;
 
@@ -132,15 +135,33 @@ int Graphics_D3D11_SetDrawBlendTexture(ID3D11Texture2D* texture, ID3D11ShaderRes
 int Graphics_D3D11_SetDrawBlendParam(int mode, const int* values);
 int Graphics_D3D11_SetDrawAlphaTest(int mode, int reference);
 int Graphics_D3D11_SetDrawBlendMode(int blendMode, const int custom[7], int transColor, int alphaChannel);
+// The switches: ignore the texture colour, ignore the texture alpha (3D
+// shaders), the pixel-constant switch, keep the target's alpha.
+int Graphics_D3D11_SetDrawIgnoreColor(int flag);
+int Graphics_D3D11_SetDrawIgnoreTextureAlpha(int flag);
+int Graphics_D3D11_SetDrawPixelSwitch(int flag);
+int Graphics_D3D11_SetDrawKeepTargetAlpha(int flag);
 // The start values of the draw settings (no textures, default alpha test).
 void Graphics_D3D11_DrawSettings_Reset();
 // Binds the chosen textures, alpha test, factor colour, blend state and
 // pixel shader, and rewinds the batch to the chosen vertex type.
 int Graphics_D3D11_ApplyDrawSettings();
 
-// The 2D draw settings of a draw with the preparation flags from the front
-// end's draw state: blend mode, alpha flags, alpha test, batch colour.
-void Graphics_D3D11_PrepareDraw2D(unsigned flags);
+// Preparation flags of a draw.
+constexpr unsigned D3D11_PREP_TRANS = 0x1, D3D11_PREP_INTEGER_COORDS = 0x2, D3D11_PREP_FOG = 0x80,
+                   D3D11_PREP_KEEP_SETTINGS = 0x100, D3D11_PREP_LIGHTING = 0x200, D3D11_PREP_SPECULAR = 0x400,
+                   D3D11_PREP_DEPTH_3D = 0x800, D3D11_PREP_ADDRESS_MODES = 0x1000, D3D11_PREP_CULL = 0x4000,
+                   D3D11_PREP_IMAGE = 0x8000, D3D11_PREP_ALPHA_CHANNEL = 0x10000, D3D11_PREP_TRANS_COLOR = 0x20000;
+// Brings the device state in line with the front end's draw state for a
+// draw with the preparation flags.
+void Graphics_D3D11_PrepareDraw(unsigned flags);
+// What a draw calls: the preparation when the draw state or the device
+// state changed or the flags differ from the last ones, then the batch
+// colour of the current blend and brightness.
+void Graphics_D3D11_PrepareDrawIfNeeded(unsigned flags);
+// After a device restore or screen-mode change: every draw setting and the
+// cached device state sent again; -1 without a device.
+int Graphics_D3D11_RefreshDrawSettings();
 
 // ---- Primitives ----------------------------------------------------------
 // Colours are 0xRRGGBB; the draw's alpha is the blend parameter.

@@ -1,16 +1,17 @@
-// Draw preparation: the blend kind, standard 2D pixel shader, alpha test
-// and blend factor that the draw settings ask for.
+// Draw settings: the choice of blend kind, standard 2D pixel shader, alpha
+// test and blend factor, the setters of the settings and their application
+// to the device.
 #include <algorithm>
 
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11_Draw.h"
+#include "VrGraphicsD3D11_Light.h"
+#include "VrGraphicsD3D11_UserShader.h"
+#include "VrHandle.h"
 
 namespace ViRer {
 
 namespace {
-
-constexpr unsigned kTrans = 0x1, kIntegerCoords = 0x2, kImage = 0x8000, kAlphaChannel = 0x10000,
-                   kTransColor = 0x20000;
 
 int BlendKindOf(const D3D11_DRAW_SETTINGS& s) {
   if (s.BlendMode != 0) return s.BlendMode == 3 ? 16 : s.BlendMode;
@@ -124,16 +125,19 @@ void Graphics_D3D11_DrawAlphaFlags(unsigned flags, int blendMode, int samplingMo
                                    int* useTransColor) {
   *useAlphaChannel = 0;
   *useTransColor = 0;
-  if (!(flags & kImage) || !(flags & kTrans) || !(flags & (kAlphaChannel | kTransColor))) return;
-  if ((blendMode != 0 && blendMode != 8) || (!(flags & kIntegerCoords) && samplingMode == 1)) {
+  if (!(flags & D3D11_PREP_IMAGE) || !(flags & D3D11_PREP_TRANS) ||
+      !(flags & (D3D11_PREP_ALPHA_CHANNEL | D3D11_PREP_TRANS_COLOR)))
+    return;
+  if ((blendMode != 0 && blendMode != 8) || (!(flags & D3D11_PREP_INTEGER_COORDS) && samplingMode == 1)) {
     *useAlphaChannel = 1;
     return;
   }
-  *useAlphaChannel = (flags & kAlphaChannel) != 0;
-  *useTransColor = (flags & kTransColor) != 0;
+  *useAlphaChannel = (flags & D3D11_PREP_ALPHA_CHANNEL) != 0;
+  *useTransColor = (flags & D3D11_PREP_TRANS_COLOR) != 0;
 }
 
 }  // namespace ViRer
+
 
 namespace ViRer {
 
@@ -157,17 +161,64 @@ namespace {
 
 D3D11_DRAW_SETTINGS_STATE& D() { return g_D3D11DrawSettings; }
 bool Resend() { return GD3D11.State.ForceRefresh != 0; }
+void MarkPrepareNeeded() { GD3D11.State.PrepareNeeded = 1; }
 
 // The common tail of every setter that changes a draw setting.
 void MarkChanged() {
   D().ShaderDirty = 1;
-  D().DrawSettingsChanged = 1;
+  MarkPrepareNeeded();
+}
+
+// The head of the switch setters: false when the value is stored already;
+// otherwise the batch is drawn out first.
+bool SwitchChanges(int stored, int flag) {
+  if (!Resend() && stored == flag) return false;
+  Graphics_Dispatch_FlushVertices(0);
+  return true;
+}
+
+constexpr int kIgnoreColorWord = 12, kIgnoreTextureAlphaWord = 15, kPixelSwitchWord = 9;
+
+// The switches kept in the 2D pixel constants: the flag is stored and its
+// words written as `on` or `off`; the shader choice is made again.
+template <class Word>
+int SetPixelSwitch(int* stored, int flag, int firstWord, int words, Word on, Word off) {
+  if (!GD3D11.Device) return -1;
+  if (!SwitchChanges(*stored, flag)) return 0;
+  *stored = flag;
+  for (int word = firstWord; word < firstWord + words; ++word)
+    D3D11_WriteConstantWord(CB_PIXEL_BASE, word, flag ? on : off);
+  D().ShaderDirty = 1;
+  return 0;
+}
+constexpr int kShadowMapFirstSlot = 8;
+
+// The shadow maps set for drawing go to texture slots 8 to 10 with clamped
+// linear samplers; the number of slots then in use (at least `bound`).
+int BindShadowMaps(ID3D11ShaderResourceView* views[11], int bound) {
+  for (int i = 0; i < 3; ++i) {
+    if (g_ShadowMapSlots[i] <= 0) continue;
+    auto* map = reinterpret_cast<SHADOWMAP_HANDLE_RECORD*>(
+        GetHandleRecordOfType(g_ShadowMapSlots[i], SHADOWMAP_HANDLE_TYPE));
+    if (!map) continue;
+    const int slot = kShadowMapFirstSlot + i;
+    views[slot] = map->View;
+    if (Graphics_D3D11_State_SetTextureAddressU(D3D11_TEXTURE_ADDRESS_CLAMP, slot) == 0 &&
+        Graphics_D3D11_State_SetTextureAddressV(D3D11_TEXTURE_ADDRESS_CLAMP, slot) == 0)
+      Graphics_D3D11_State_SetTextureAddressW(D3D11_TEXTURE_ADDRESS_CLAMP, slot);
+    Graphics_D3D11_State_SetSampleFilter(D3D11_FILTER_MIN_MAG_MIP_LINEAR, slot);
+    bound = slot + 1;
+  }
+  return bound;
 }
 
 void BindChoice(const D3D11_DRAW_CHOICE& c) {
   D3D11_DRAW_SETTINGS_STATE& d = D();
-  ID3D11ShaderResourceView* views[2] = {d.TextureView, d.BlendTextureView};
-  const int bound = c.VertexType == 2 ? 2 : c.VertexType == 1 ? 1 : 0;
+  ID3D11ShaderResourceView* views[11] = {};
+  int bound = 0;
+  if (c.VertexType >= 1) views[bound++] = d.TextureView;
+  if (c.VertexType == 2) views[bound++] = d.BlendTextureView;
+  bound = BindShadowMaps(views, bound);
   if (bound) Graphics_D3D11_State_SetPSShaderResources(0, bound, views);
   if (c.AlphaTestOn) {
     Graphics_D3D11_State_SetAlphaTestRef(c.AlphaTestRef);
@@ -182,7 +233,19 @@ void BindChoice(const D3D11_DRAW_CHOICE& c) {
                                     custom[6], d.KeepTargetAlpha);
   ID3D11PixelShader* shader =
       c.Textured ? GD3D11.TexPixelShader[c.PixelShader % 224] : GD3D11.NoTexPixelShader[c.PixelShader % 14];
-  Graphics_D3D11_State_SetPixelShader(shader, 0);
+  if (shader && Graphics_D3D11_State_SetPixelShader(shader, 0) == 0) d.BoundPixelShader = shader;
+}
+
+// What the 3D shader choice takes over from the 2D one.
+void ShareWith3DDraws(const D3D11_DRAW_CHOICE& c) {
+  const D3D11_DRAW_SETTINGS& s = D().Settings;
+  D3D11_NORMAL3D_INPUTS& inputs = g_D3D11Normal3DInputs;
+  inputs.AlphaTest = c.PixelShader & 1;
+  inputs.BlendMode = s.BlendMode;
+  inputs.TextureSet = s.HasTexture;
+  inputs.UseAlphaChannel = s.UseAlphaChannel;
+  inputs.UseTransColor = s.UseTransColor;
+  inputs.CopyBlend = s.CopyBlend;
 }
 
 }  // namespace
@@ -197,7 +260,7 @@ int Graphics_D3D11_SetDrawTexture(ID3D11Texture2D* texture, ID3D11ShaderResource
   d.TextureView = view;
   d.Settings.HasTexture = texture != nullptr;
   d.TextureChanged = 1;
-  d.DrawSettingsChanged = 1;
+  MarkPrepareNeeded();
   return 0;
 }
 
@@ -218,7 +281,7 @@ int Graphics_D3D11_SetDrawBlendTexture(ID3D11Texture2D* texture, ID3D11ShaderRes
     d.BlendTexInvHeight = 1.0f / float(height);
   }
   d.TextureChanged = 1;
-  d.DrawSettingsChanged = 1;
+  MarkPrepareNeeded();
   return 0;
 }
 
@@ -256,14 +319,33 @@ int Graphics_D3D11_SetDrawBlendMode(int blendMode, const int custom[7], int tran
   D3D11_DRAW_SETTINGS_STATE& d = D();
   static constexpr int kNone[7] = {};
   if (!custom) custom = kNone;
+  if (blendMode < 0 || blendMode > 32) blendMode = 0;
   const bool same = d.Settings.BlendMode == blendMode && d.Settings.UseTransColor == transColor &&
                     d.Settings.UseAlphaChannel == alphaChannel && std::equal(custom, custom + 7, d.BlendCustom);
   if (!Resend() && same) return 0;
   Graphics_Dispatch_FlushVertices(0);
-  d.Settings.BlendMode = blendMode < 0 || blendMode > 32 ? 0 : blendMode;
+  d.Settings.BlendMode = blendMode;
   std::copy(custom, custom + 7, d.BlendCustom);
   d.Settings.UseTransColor = transColor;
   d.Settings.UseAlphaChannel = alphaChannel;
+  MarkChanged();
+  return 0;
+}
+
+int Graphics_D3D11_SetDrawIgnoreColor(int flag) {
+  return SetPixelSwitch(&D().Settings.IgnoreColor, flag, kIgnoreColorWord, 3, 1.0f, 0.0f);
+}
+int Graphics_D3D11_SetDrawIgnoreTextureAlpha(int flag) {
+  return SetPixelSwitch(&D().IgnoreTextureAlpha, flag, kIgnoreTextureAlphaWord, 1, 1.0f, 0.0f);
+}
+int Graphics_D3D11_SetDrawPixelSwitch(int flag) {
+  return SetPixelSwitch(&D().PixelSwitch, flag, kPixelSwitchWord, 1, 1, 0);
+}
+
+int Graphics_D3D11_SetDrawKeepTargetAlpha(int flag) {
+  if (!GD3D11.Device) return -1;
+  if (!SwitchChanges(D().KeepTargetAlpha, flag)) return 0;
+  D().KeepTargetAlpha = flag;
   MarkChanged();
   return 0;
 }
@@ -275,24 +357,17 @@ int Graphics_D3D11_ApplyDrawSettings() {
   D3D11_DRAW_SETTINGS_STATE& d = D();
   d.ShaderDirty = 0;
   d.TextureChanged = 0;
-  d.DrawSettingsChanged = 1;
+  MarkPrepareNeeded();
   d.Settings.DepthTestOn = GD3D11.State.DepthStencilDesc.DepthEnable != 0;
+  d.Settings.CopyBlend = g_DrawState.CopyBlend != 0;
   const D3D11_DRAW_CHOICE choice = Graphics_D3D11_ChooseDrawSettings(d.Settings);
   g_D3D11Batch.VertexType = choice.VertexType;
   g_D3D11Batch.BorderSkip = choice.BorderSkip;
   if (GD3D11.BatchBuffer && !g_D3D11Batch.Mapped) Graphics_D3D11_FlushVertex(-1, 0);
   g_D3D11Batch.Cursor = static_cast<BYTE*>(g_D3D11Batch.Mapped);
   BindChoice(choice);
+  ShareWith3DDraws(choice);
   return 0;
-}
-
-void Graphics_D3D11_PrepareDraw2D(unsigned flags) {
-  int alpha = 0, trans = 0;
-  Graphics_D3D11_DrawAlphaFlags(flags, g_DrawState.BlendMode, g_DrawState.SamplingMode, &alpha, &trans);
-  Graphics_D3D11_SetDrawBlendMode(g_DrawState.BlendMode, g_D3D11DrawSettings.BlendCustom, trans, alpha);
-  Graphics_D3D11_SetDrawAlphaTest(g_DrawState.AlphaTestMode, g_DrawState.AlphaTestRef);
-  Graphics_D3D11_UpdateDrawColor();
-  if (g_D3D11DrawSettings.ShaderDirty || g_D3D11DrawSettings.TextureChanged) Graphics_D3D11_ApplyDrawSettings();
 }
 
 }  // namespace ViRer

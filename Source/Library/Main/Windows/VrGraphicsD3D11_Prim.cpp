@@ -39,7 +39,7 @@ bool Graphics_D3D11_PreparePrimitive() {
   if (!GD3D11.Device) return false;
   Graphics_D3D11_SetDrawTexture(nullptr, nullptr);
   Graphics_D3D11_SetDrawBlendTexture(nullptr, nullptr, 0, 0);
-  Graphics_D3D11_PrepareDraw2D(0);
+  Graphics_D3D11_PrepareDrawIfNeeded(0);
   return g_D3D11Batch.VertexType == 0;
 }
 
@@ -164,7 +164,7 @@ int Graphics_D3D11_RenderPrimitiveList(VERTEX2D* vertices, int count, int primit
   }
   Graphics_D3D11_SetDrawTexture(texture ? texture->Texture : nullptr, texture ? texture->View : nullptr);
   Graphics_D3D11_SetDrawBlendTexture(nullptr, nullptr, 0, 0);
-  Graphics_D3D11_PrepareDraw2D(flags);
+  Graphics_D3D11_PrepareDrawIfNeeded(flags);
   // The device reads red in the low byte unless it takes blue first.
   const bool swap = !g_GraphicsSystem.BGRAVertexColor;
   auto swapRedBlue = [&] {
