@@ -76,6 +76,7 @@ class DrawShapeTest : public GraphicsDeviceTest {
   void HalfAlpha() {
     g_DrawState.BlendMode = 1;
     g_DrawState.BlendParam = 128;
+    g_DrawState.Changed = 1;
   }
   static int Once() { return int(255 * 128 / 255.0 + 0.5); }
 };
@@ -173,6 +174,7 @@ TEST_F(DrawShapeTest, TrianglesShowUnderEveryCullMode) {
     g_DrawState.CullMode = cull;
     Graphics_D3D11_State_SetCullMode(cull);
     g_DrawState.BlendMode = 0;
+    g_DrawState.Changed = 1;
     // Both windings filled.
     ASSERT_EQ(0, DrawTriangle2D(10, 10, 30, 10, 10, 30, 0xFF0000, 1));
     ASSERT_EQ(0, DrawTriangle2D(40, 10, 40, 30, 60, 10, 0xFF0000, 1));
@@ -317,6 +319,7 @@ TEST_F(DrawShapeTest, ShapesOfOneKindShareADrawCall) {
   for (int i = 0; i < 10; ++i) DrawFilledBox(i, 30, i + 2, 32, 0xFFFFFF);
   g_DrawState.BlendMode = 1;
   g_DrawState.BlendParam = 100;
+  g_DrawState.Changed = 1;
   for (int i = 0; i < 10; ++i) DrawFilledBox(i, 40, i + 2, 42, 0xFFFFFF);
   Graphics_D3D11_FlushVertex(0, 0);
   EXPECT_EQ(start + 5, g_GraphicsScreen.DrawCallCount);

@@ -20,8 +20,6 @@ struct D3D11_TILE_DRAW {
   unsigned Flags;              // preparation flags of the draw
 };
 
-constexpr unsigned D3D11_PREP_INTEGER_COORDS = 0x2;
-
 // A graph that can be drawn: an image source with tiles.
 bool Graphics_D3D11_ImageDrawable(const GRAPH_HANDLE_RECORD* image);
 // The preparation flags of an image draw with the trans flag.
