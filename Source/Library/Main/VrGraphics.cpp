@@ -119,6 +119,8 @@ int InitializeGraphicsSystem() {
   if (g_GraphicsSystem.DeviceKind == GRAPHICS_DEVICE_D3D11)
     g_WindowServiceHooks.SetD3D11FullscreenState = &Graphics_D3D11_SetFullscreenState;
   g_WindowServiceHooks.CheckDeviceLost = &Graphics_Dispatch_CheckDeviceLost;
+  g_WindowServiceHooks.SetGDIDialogMode = &Graphics_Dispatch_SetGDIDialogMode;
+  g_WindowServiceHooks.TrimSystemMemoryPools = &Graphics_Dispatch_TrimSystemMemoryPools;
   Graphics_MarkFlipTime();
   return 0;
 }
@@ -126,6 +128,8 @@ int InitializeGraphicsSystem() {
 int TerminateGraphicsSystem() {
   g_WindowServiceHooks.SetD3D11FullscreenState = nullptr;
   g_WindowServiceHooks.CheckDeviceLost = nullptr;
+  g_WindowServiceHooks.SetGDIDialogMode = nullptr;
+  g_WindowServiceHooks.TrimSystemMemoryPools = nullptr;
   TerminateFontSystem();
   if (!g_GraphicsSystem.Started) {
     Graphics_Dispatch_Terminate();

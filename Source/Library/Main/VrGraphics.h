@@ -40,6 +40,8 @@ struct GRAPHICS_SYSTEM_STATE {
   int Terminating;              // TerminateGraphicsSystem runs
   int SoftwareWanted;           // no Direct3D device is tried
   int Direct3D11NotAllowed;
+  int Direct3D9ExNotAllowed;    // read when the Direct3D 9 object is made
+  int GDIDrawingAllowed;        // the window may draw with GDI over a Direct3D 9 device
   void (*RestoreCallback)();    // run after the device was restored
   int FrameCounter;
   int FrameCounterAtFlip;
@@ -332,6 +334,44 @@ int Graphics_Dispatch_SetBlendGraph(GRAPH_HANDLE_RECORD* graph, int kind, int bo
 int Graphics_Dispatch_UnbindStreams();
 // A removed device is made again and the graphs restored; 1 when that ran.
 int Graphics_Dispatch_CheckDeviceLost();
+// Fills every texture of a drawable graph (0), 2 for a graph that is not
+// drawable (the caller then transfers a filled image).
+int Graphics_Dispatch_FillImage(GRAPH_HANDLE_RECORD* graph, int red, int green, int blue, int alpha);
+// 0xFFRRGGBB of the current draw target's pixel, or -1.
+int Graphics_Dispatch_GetPixelColor(int x, int y);
+int Graphics_Dispatch_CheckShaderRenderTarget(int slot, GRAPH_HANDLE_RECORD* graph);
+struct SHADER_HANDLE_RECORD;
+struct SHADER_CONSTANT_BUFFER_HANDLE_RECORD;
+struct SHADOWMAP_HANDLE_RECORD;
+int Graphics_Dispatch_CreateShaderRenderSurface(SHADER_HANDLE_RECORD* shader, GRAPH_HANDLE_RECORD* graph);
+int Graphics_Dispatch_SetViewMatrixDirect(const MATRIX* matrix);
+int Graphics_Dispatch_SetWorldMatrixDirect(const MATRIX* matrix);
+int Graphics_Dispatch_SetMaxAnisotropy(int value);
+int Graphics_Dispatch_ApplyShadowMaps();
+int Graphics_Dispatch_ApplyShadowMapParams();
+int Graphics_Dispatch_RefreshShaderSelection();
+int Graphics_Dispatch_SetGDIDialogMode(int flag);
+int Graphics_Dispatch_TrimSystemMemoryPools();
+// Handles of shaders, constant buffers, shadow maps and vertex and index
+// buffers.  The buffer records have no device object in this build.
+struct VERTEX_BUFFER_HANDLE_RECORD;
+struct INDEX_BUFFER_HANDLE_RECORD;
+int Graphics_Dispatch_CreateShader(int handle, int kind, void* code, int size, int option, int async);
+int Graphics_Dispatch_ReleaseShader(SHADER_HANDLE_RECORD* shader);
+int Graphics_Dispatch_ReleaseConstantBuffer(SHADER_CONSTANT_BUFFER_HANDLE_RECORD* buffer);
+int Graphics_Dispatch_ReleaseShadowMap(SHADOWMAP_HANDLE_RECORD* shadowMap);
+int Graphics_Dispatch_SetVertexBufferData(VERTEX_BUFFER_HANDLE_RECORD* buffer, int first, const void* data, int count);
+int Graphics_Dispatch_SetIndexBufferData(INDEX_BUFFER_HANDLE_RECORD* buffer, int first, const void* data, int count);
+int Graphics_Dispatch_ReleaseIndexBuffer(INDEX_BUFFER_HANDLE_RECORD* buffer);
+
+// ---- device choice (before start; -1 once started) and GDI drawing
+int AllowDirect3D9Ex(int flag);
+// Lets the window draw with GDI over a Direct3D 9 device (dialog-box mode).
+int SetAllowGDIDrawing(int flag);
+int IsGDIDrawingAllowed();
+// The DirectDraw 7 object of the software renderer's vertical-sync wait;
+// none is made in this build.
+void* GetDirectDraw7Object();
 
 // Moves the current flip time to the previous one and reads the counter.
 void Graphics_MarkFlipTime();

@@ -6,7 +6,9 @@
 #include "VrGraphicsD3D11_Draw.h"
 #include "VrGraphicsD3D11_Images.h"
 #include "VrGraphicsD3D11_Light.h"
+#include "VrGraphicsD3D11_UserShader.h"
 #include "VrGraphicsD3D9.h"
+#include "VrGraphics_DispatchKind.h"
 #include "VrGraphics_ShellServices.h"
 #include "VrGraphics_Soft.h"
 #include "VrMask.h"
@@ -15,7 +17,7 @@
 namespace ViRer {
 
 namespace {
-int Kind() { return g_GraphicsSystem.DeviceKind; }
+int Kind() { return DispatchDeviceKind(); }
 }  // namespace
 
 int Graphics_Dispatch_InitializeFirstStage() {
@@ -241,27 +243,6 @@ int Graphics_Dispatch_SetTextureAddressMode(int modeU, int modeV, int stage) {
   }
 }
 
-namespace {
-
-// The Direct3D 11 call, the Direct3D 9 stand-in, or `otherwise` without a
-// device.
-template <class Call>
-int OnDevice(Call call, int otherwise = 0) {
-  switch (Kind()) {
-    case GRAPHICS_DEVICE_D3D11: return call();
-    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
-    default: return otherwise;
-  }
-}
-// The forwarding entries whose setter's result is not passed on.
-template <class Call>
-int Forward(Call call) {
-  OnDevice(call);
-  return 0;
-}
-
-}  // namespace
-
 int Graphics_Dispatch_SetFogEnable(int flag) {
   return OnDevice([&] { return GD3D11.Device ? Graphics_D3D11_State_SetFogEnable(flag) : 0; });
 }
@@ -296,22 +277,42 @@ int Graphics_Dispatch_SetBlendGraph(GRAPH_HANDLE_RECORD* graph, int kind, int bo
   return OnDevice([&] { return Graphics_D3D11_SetBlendGraph(graph, kind, border, range); });
 }
 int Graphics_Dispatch_UnbindStreams() { return 0; }
+int Graphics_Dispatch_SetViewMatrixDirect(const MATRIX* matrix) { return Graphics_Dispatch_SetViewMatrix(matrix); }
+int Graphics_Dispatch_SetWorldMatrixDirect(const MATRIX* matrix) { return Graphics_Dispatch_SetWorldMatrix(matrix); }
+// Direct3D 11 samplers take their anisotropy from the draw mode.
+int Graphics_Dispatch_SetMaxAnisotropy(int) { return OnDevice([] { return 0; }); }
+int Graphics_Dispatch_ApplyShadowMaps() {
+  return Forward([] {
+    Graphics_D3D11_ShadowMap_UpdateVSMatrices();
+    return 0;
+  });
+}
+int Graphics_Dispatch_ApplyShadowMapParams() {
+  return Forward([] {
+    Graphics_D3D11_ShadowMap_UpdatePSConstants();
+    return 0;
+  });
+}
+int Graphics_Dispatch_RefreshShaderSelection() { return OnDevice([] { return 0; }); }
+
+int Graphics_Dispatch_FillImage(GRAPH_HANDLE_RECORD* graph, int red, int green, int blue, int alpha) {
+  return OnDevice([&] { return Graphics_D3D11_FillImage(graph, red, green, blue, alpha); });
+}
+int Graphics_Dispatch_GetPixelColor(int x, int y) {
+  return OnDevice([&] { return Graphics_D3D11_GetPixelColor(x, y); });
+}
+// Shader render targets and their surfaces are Direct3D 9 matters.
+int Graphics_Dispatch_CheckShaderRenderTarget(int, GRAPH_HANDLE_RECORD*) { return OnDevice([] { return 0; }); }
+int Graphics_Dispatch_CreateShaderRenderSurface(SHADER_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*) {
+  return OnDevice([] { return 0; });
+}
+
+// The Direct3D 9 operation whatever the device kind: it does something only
+// when a Direct3D 9 device exists.
+int Graphics_Dispatch_SetGDIDialogMode(int) { return Graphics_D3D9_NoDevice(); }
+int Graphics_Dispatch_TrimSystemMemoryPools() {
+  return Kind() == GRAPHICS_DEVICE_D3D9 ? Graphics_D3D9_NoDevice() : 0;
+}
 
 }  // namespace ViRer
 
-namespace ViRer {
-
-int AllowDirect3D11(int flag) {
-  if (g_GraphicsSystem.Started) return -1;
-  g_GraphicsSystem.Direct3D11NotAllowed = flag == 0;
-  return 0;
-}
-
-int SelectDirect3DVersion(int version) {
-  if (g_GraphicsSystem.Started || version < 0 || version > 3) return -1;
-  g_GraphicsSystem.SoftwareWanted = version == 0;
-  g_GraphicsSystem.Direct3D11NotAllowed = version != 3;
-  return 0;
-}
-
-}  // namespace ViRer

@@ -34,6 +34,11 @@ int Graphics_D3D11_CopyDrawTargetRect(int source, const RECT* rect, int x, int y
 // Binds constant buffers to consecutive pixel-shader slots; -1 past slot 14.
 int Graphics_D3D11_ConstantBuffer_SetPS(int first, int count, D3D11_CONSTANT_BUFFER* const* records);
 int Graphics_D3D11_BufferHandle_Recreate();
+// Clears every texture of a drawable graph to the colour; 2 for a graph
+// that is not drawable, -1 without a device.
+int Graphics_D3D11_FillImage(GRAPH_HANDLE_RECORD* graph, int red, int green, int blue, int alpha);
+// 0xFFRRGGBB of the current draw target's pixel (x, y), or -1.
+int Graphics_D3D11_GetPixelColor(int x, int y);
 
 // What the restore does with a live handle of each walked type (shadow map,
 // vertex buffer, index buffer, shader): set by the modules owning those

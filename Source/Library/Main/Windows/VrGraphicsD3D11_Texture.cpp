@@ -71,6 +71,18 @@ int Graphics_D3D11_CreateHardwareTexture(GRAPH_IMAGE_SOURCE* source, int async) 
   return 0;
 }
 
+int Graphics_D3D11_FillImage(GRAPH_HANDLE_RECORD* graph, int red, int green, int blue, int alpha) {
+  if (!GD3D11.Device) return -1;
+  if (!graph || !graph->Source || !graph->Source->Format.Drawable) return 2;
+  Graphics_Dispatch_FlushVertices(0);
+  const FLOAT color[4] = {red / 255.0f, green / 255.0f, blue / 255.0f, alpha / 255.0f};
+  GRAPH_IMAGE_SOURCE* source = graph->Source;
+  for (int i = 0; i < source->TextureCount; ++i)
+    if (auto* texture = static_cast<D3D11_IMAGE_TEXTURE*>(source->Textures[i].BackEnd); texture && texture->TargetView)
+      D3D11Ctx_ClearRenderTargetView_ASync(texture->TargetView, color, 0);
+  return 0;
+}
+
 int Graphics_D3D11_ReleaseImageTextures(GRAPH_IMAGE_SOURCE* source) {
   for (int i = 0; i < source->TextureCount; ++i) {
     auto* texture = static_cast<D3D11_IMAGE_TEXTURE*>(source->Textures[i].BackEnd);

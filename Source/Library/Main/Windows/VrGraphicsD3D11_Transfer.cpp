@@ -1,11 +1,12 @@
-// The simple transfer between textures, its private states, and the
-// read-back of a texture level through a staging copy.
+// The simple transfer between textures, its private states, the read-back
+// of a texture level through a staging copy, and of one draw-target pixel.
 #include <cfloat>
 #include <cstring>
 
 #include "VrBaseImage.h"
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11.h"
+#include "VrGraphicsD3D11_Images.h"
 #include "VrLog.h"
 #include "VrMemory.h"
 
@@ -270,6 +271,19 @@ int Graphics_D3D11_MapTextureForRead(ID3D11Texture2D* source, int arraySlice, in
   image->pixels = static_cast<BYTE*>(mapped.pData) + std::size_t(area.top) * mapped.RowPitch +
                   std::size_t(area.left) * format->bytesPerPixel;
   return 0;
+}
+
+int Graphics_D3D11_GetPixelColor(int x, int y) {
+  if (!GD3D11.Device) return -1;
+  Graphics_Dispatch_FlushVertices(0);
+  const RENDER_TARGET_SLOT& slot = g_DrawState.Targets[0];
+  const RECT pixel{x, y, x + 1, y + 1};
+  BASEIMAGE image{};
+  if (Graphics_D3D11_ReadTargetPixels(slot.Target, &pixel, &image, slot.SurfaceIndex, slot.MipLevel) != 0) return -1;
+  DWORD value = 0;
+  std::memcpy(&value, image.pixels, sizeof(value));
+  FreeBaseImage(&image);
+  return int(0xFF000000u | (value & 0xFFFFFFu));
 }
 
 int Graphics_D3D11_Texture_SetupCommonBuffer(unsigned int size) {
