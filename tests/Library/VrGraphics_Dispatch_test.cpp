@@ -85,4 +85,13 @@ TEST_F(VrGraphicsDispatchTest, FillImageClearsADrawableGraphAndRefusesAPlainOne)
   EXPECT_EQ(-1, Graphics_Dispatch_GetPixelColor(8, 0));
 }
 
+TEST_F(VrGraphicsDispatchTest, TheAdditiveColourIsAddedToDrawnPixelsAndClamped) {
+  ASSERT_EQ(0, SetDrawAdditiveColor(30, 60, 200));
+  ASSERT_EQ(0, DrawRectangle(0, 0, 16, 16, MakeScreenColor(100, 50, 120), 1));
+  EXPECT_EQ(int(0xFF826EFFu), Graphics_Dispatch_GetPixelColor(4, 4));
+  ASSERT_EQ(0, SetDrawAdditiveColor(0, 0, 0));
+  ASSERT_EQ(0, DrawRectangle(0, 0, 16, 16, MakeScreenColor(100, 50, 120), 1));
+  EXPECT_EQ(int(0xFF643278u), Graphics_Dispatch_GetPixelColor(4, 4));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // the back end of the device kind chosen at start.
 #include "VrGraphics.h"
 
+#include "VrASyncLoad.h"
 #include "VrGraphicsD3D11.h"
 #include "VrGraphicsD3D11_Draw.h"
 #include "VrGraphicsD3D11_Images.h"
@@ -12,7 +13,9 @@
 #include "VrGraphics_ShellServices.h"
 #include "VrGraphics_Soft.h"
 #include "VrMask.h"
+#include "VrSystemWin.h"
 #include "VrWinAPI.h"
+#include "platform/kernel/Kernel.h"
 
 namespace ViRer {
 
@@ -120,7 +123,21 @@ void RestoreAfterDeviceChange() {
 
 }  // namespace
 
+namespace {
+
+// Loader threads finish their jobs before the screen changes under them.
+void WaitForPendingLoads() {
+  const DWORD pause = GetLogicalProcessorCount() > 1 ? 0 : 2;
+  while (ASyncLoad_GetPendingJobCount() > 0) {
+    ASyncLoad_ServeMainThreadRequests();
+    Sleep(pause);
+  }
+}
+
+}  // namespace
+
 int Graphics_Dispatch_RestoreOrChangeScreen(int change, int width, int height, int colorBits, int refreshRate) {
+  WaitForPendingLoads();
   switch (Kind()) {
     case GRAPHICS_DEVICE_D3D11: {
       const int result = Graphics_D3D11_RestoreOrChangeSetup(change, width, height, colorBits, refreshRate);
@@ -128,7 +145,7 @@ int Graphics_Dispatch_RestoreOrChangeScreen(int change, int width, int height, i
       return result;
     }
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
-    default: return 0;
+    default: return Graphics_Soft_RestoreOrChangeScreen(change, width, height, colorBits, refreshRate);
   }
 }
 
@@ -233,7 +250,9 @@ int Graphics_Dispatch_SetDiffuseColor() {
   }
 }
 
-int Graphics_Dispatch_SetAddColor(int, int, int) { return 0; }
+int Graphics_Dispatch_SetAddColor(int red, int green, int blue) {
+  return OnDevice([&] { return Graphics_D3D11_SetAddColor(red, green, blue); });
+}
 
 int Graphics_Dispatch_SetTextureAddressMode(int modeU, int modeV, int stage) {
   switch (Kind()) {

@@ -138,6 +138,16 @@ void PresentWindow(const PresentCopy& copy, int width, int height) {
 
 int Graphics_Soft_InitializeFirstStage() { return 0; }
 
+int Graphics_Soft_RestoreOrChangeScreen(int change, int width, int height, int colorBits, int refreshRate) {
+  if (change) {
+    SetScreenSizeValues(width, height);
+    g_GraphicsScreen.ColorBits = colorBits;
+    g_GraphicsScreen.RefreshRate = refreshRate;
+  }
+  g_GraphicsScreen.FullScreenResolutionMode = g_GraphicsScreen.RequestedFullScreenResolutionMode;
+  return 0;
+}
+
 int Graphics_Soft_Present() {
   const bool windowMode = IsWindowModeActive() != 0;
   const int resolutionMode = g_GraphicsScreen.FullScreenResolutionMode;

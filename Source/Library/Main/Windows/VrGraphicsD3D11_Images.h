@@ -39,6 +39,8 @@ int Graphics_D3D11_BufferHandle_Recreate();
 int Graphics_D3D11_FillImage(GRAPH_HANDLE_RECORD* graph, int red, int green, int blue, int alpha);
 // 0xFFRRGGBB of the current draw target's pixel (x, y), or -1.
 int Graphics_D3D11_GetPixelColor(int x, int y);
+// The colour (0..255 each) added to every drawn pixel.
+int Graphics_D3D11_SetAddColor(int red, int green, int blue);
 
 // What the restore does with a live handle of each walked type (shadow map,
 // vertex buffer, index buffer, shader): set by the modules owning those

@@ -134,4 +134,16 @@ int Graphics_D3D11_ReadTargetPixels(int target, const RECT* rect, BASEIMAGE* ima
   return result;
 }
 
+// Words 16 to 19 of the 2D pixel constants: the colour added to every
+// drawn pixel before blending.
+int Graphics_D3D11_SetAddColor(int red, int green, int blue) {
+  if (!GD3D11.Device) return -1;
+  Graphics_Dispatch_FlushVertices(0);
+  D3D11_WriteConstantWord(CB_PIXEL_BASE, 16, float(red) / 255.0f);
+  D3D11_WriteConstantWord(CB_PIXEL_BASE, 17, float(green) / 255.0f);
+  D3D11_WriteConstantWord(CB_PIXEL_BASE, 18, float(blue) / 255.0f);
+  D3D11_WriteConstantWord(CB_PIXEL_BASE, 19, 0.0f);
+  return 0;
+}
+
 }  // namespace ViRer
