@@ -217,6 +217,16 @@ TEST_F(SoftwarePresentTest, AfterADisplayModeChangeTenFullScreenPresentsPaintBla
   g_WindowSystemState.WindowModeFlag = 1;
 }
 
+TEST_F(SoftwarePresentTest, ALayeredWindowTakesTheScreenImageAndKeepsTheDrawTarget) {
+  Start({640, 480, 32, 1.0});
+  ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_FRONT));
+  g_WindowSystemState.TransColorWindowFlag = 1;
+  EXPECT_EQ(0, FlipDrawScreen());
+  g_WindowSystemState.TransColorWindowFlag = 0;
+  EXPECT_EQ(0, g_calls.copies + g_calls.stretches);
+  EXPECT_EQ(DRAW_TARGET_FRONT, g_DrawState.Targets[0].Target);
+}
+
 TEST_F(SoftwarePresentTest, DrawingToTheFrontScreenShowsWithoutAFlip) {
   Start({640, 480, 32, 1.0});
   ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_FRONT));
