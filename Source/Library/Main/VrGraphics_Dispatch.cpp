@@ -81,9 +81,11 @@ int Graphics_Dispatch_FlushVertices(int post) {
   return 0;
 }
 
+// Every state is sent to the device again (after a present, which may
+// have left the device's own state behind).
 int Graphics_Dispatch_ResetDrawStates() {
   switch (Kind()) {
-    case GRAPHICS_DEVICE_D3D11: return GD3D11.Device ? 0 : -1;
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_RefreshDrawSettings();
     case GRAPHICS_DEVICE_D3D9: return -1;
     default: return -1;
   }
