@@ -137,7 +137,14 @@ void D3D11Context::OMSetBlendState(ID3D11BlendState* blend, const FLOAT factor[4
   state.sampleMask = mask;
 }
 
-void D3D11Context::ApplyOutputMerger() {
+void D3D11Context::AttachTargets() {
+  Attachment wanted[9];
+  for (int i = 0; i < 8; ++i)
+    if (auto* view = static_cast<D3D11RenderTargetView*>(state.renderTargets[i]))
+      wanted[i] = {view->texture, view->mip, view->layer, GLenum(GL_COLOR_ATTACHMENT0 + i)};
+  auto* depth = static_cast<D3D11DepthStencilView*>(state.depthStencil);
+  if (depth) wanted[8] = {depth->texture, depth->mip, depth->layer, DepthPoint(depth)};
+  if (attachedAfterDeletions == g_D3D11TextureDeletions && std::equal(wanted, wanted + 9, attached)) return;
   GLenum buffers[8];
   for (int i = 0; i < 8; ++i) {
     auto* view = static_cast<D3D11RenderTargetView*>(state.renderTargets[i]);
@@ -145,9 +152,14 @@ void D3D11Context::ApplyOutputMerger() {
     buffers[i] = view ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
   }
   glNamedFramebufferDrawBuffers(drawFramebuffer, 8, buffers);
-  auto* depth = static_cast<D3D11DepthStencilView*>(state.depthStencil);
   glNamedFramebufferTexture(drawFramebuffer, GL_DEPTH_STENCIL_ATTACHMENT, 0, 0);
-  if (depth) Attach(drawFramebuffer, DepthPoint(depth), depth);
+  if (depth) Attach(drawFramebuffer, wanted[8].point, depth);
+  std::copy(wanted, wanted + 9, attached);
+  attachedAfterDeletions = g_D3D11TextureDeletions;
+}
+
+void D3D11Context::ApplyOutputMerger() {
+  AttachTargets();
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
 
   D3D11_BLEND_DESC blend{};
@@ -241,9 +253,12 @@ void D3D11Context::ApplyResources(GLuint program) {
     glBindBufferBase(GL_UNIFORM_BUFFER, kPixelConstantBase + i, ps ? ps->buffer : 0);
     glBindBufferBase(GL_UNIFORM_BUFFER, kGeometryConstantBase + i, gs ? gs->buffer : 0);
   }
-  GLint units = 16;
-  glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
-  units = std::min(units, 128);
+  if (textureUnits == 0) {
+    GLint units = 16;
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+    textureUnits = std::clamp(units, 1, 128);
+  }
+  const int units = textureUnits;
   for (int i = 0; i < units; ++i) {
     auto* view = static_cast<D3D11ShaderResourceView*>(state.psResources[i]);
     glBindTextureUnit(i, view ? view->texture : 0);

@@ -80,6 +80,7 @@ void D3D11_SetDeviceLost(bool lost) { g_DeviceLost = lost; }
 bool D3D11_IsDeviceLost() { return g_DeviceLost; }
 
 
+std::uint64_t g_D3D11TextureDeletions = 0;
 unsigned long long g_D3D11ContextCalls = 0;
 unsigned long long D3D11_ContextCallCount() { return g_D3D11ContextCalls; }
 

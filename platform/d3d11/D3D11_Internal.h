@@ -87,6 +87,14 @@ class D3D11Buffer final : public ComObject<ID3D11Buffer> {
   void* Query(REFIID iid) override;
 };
 
+// Deletes a GL texture of the stand-in and counts the deletion: a name may be
+// given out again afterwards, so what was attached under it is stale.
+extern std::uint64_t g_D3D11TextureDeletions;
+inline void D3D11_DeleteTexture(GLuint texture) {
+  glDeleteTextures(1, &texture);
+  ++g_D3D11TextureDeletions;
+}
+
 // A texture of one dimension: its description and its store.
 template <class Interface, class Desc, UINT Dimension>
 class D3D11TextureObject final : public ComObject<Interface> {
@@ -96,7 +104,7 @@ class D3D11TextureObject final : public ComObject<Interface> {
   void STDMETHODCALLTYPE GetType(UINT* dimension) override { *dimension = Dimension; }
   void STDMETHODCALLTYPE GetDesc(Desc* out) override { *out = desc; }
   ~D3D11TextureObject() override {
-    if (store.texture) glDeleteTextures(1, &store.texture);
+    if (store.texture) D3D11_DeleteTexture(store.texture);
   }
 
  protected:
@@ -128,7 +136,7 @@ class D3D11ViewBase : public ComObject<Interface> {
   }
   void STDMETHODCALLTYPE GetDesc(Desc* out) override { *out = desc; }
   ~D3D11ViewBase() override {
-    if (ownsTexture && texture) glDeleteTextures(1, &texture);
+    if (ownsTexture && texture) D3D11_DeleteTexture(texture);
     if (resource) resource->Release();
   }
 };
@@ -213,6 +221,19 @@ class D3D11Context final : public ComObject<ID3D11DeviceContext> {
   D3D11PipelineState state;
   GLuint drawFramebuffer = 0;
   GLuint scratchFramebuffers[2] = {};
+  // What the draw framebuffer has attached (colour 0 to 7, then depth):
+  // attaching again, even the same textures, ends the renderer's batch of
+  // queued work, so unchanged targets are left as they are.
+  struct Attachment {
+    GLuint texture = 0;
+    UINT mip = 0;
+    int layer = -1;
+    GLenum point = GL_NONE;
+    bool operator==(const Attachment&) const = default;
+  };
+  Attachment attached[9];
+  std::uint64_t attachedAfterDeletions = ~std::uint64_t(0);
+  int textureUnits = 0;  // texture image units of the renderer, asked once
   void Setup();
   ~D3D11Context() override;
 
@@ -296,6 +317,7 @@ class D3D11Context final : public ComObject<ID3D11DeviceContext> {
 
  private:
   bool PrepareDraw();
+  void AttachTargets();
   void ApplyOutputMerger();
   void ApplyRasterizer();
   void ApplyResources(GLuint program);

@@ -163,6 +163,48 @@ TEST_F(D3D11Test, DrawLandsTopRowFirstWithClockwiseFrontFaces) {
   }
 }
 
+// A target released and a new one made in its place (the renderer may give
+// the new texture the old name) is drawn into, not the released one.
+TEST_F(D3D11Test, DrawAfterATargetIsReplacedReachesTheNewTarget) {
+  const UINT size = 8;
+  const float strip[] = {-1, 1, 1, 1, -1, 0, 1, 0};
+  D3D11_BUFFER_DESC bufferDesc{sizeof(strip), D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+  D3D11_SUBRESOURCE_DATA data{strip, 0, 0};
+  ID3D11Buffer* buffer = nullptr;
+  ASSERT_EQ(S_OK, device->CreateBuffer(&bufferDesc, &data, &buffer));
+  Keep(buffer);
+  const D3D11_INPUT_ELEMENT_DESC element{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, 0, 0};
+  ID3D11InputLayout* layout = nullptr;
+  ASSERT_EQ(S_OK, device->CreateInputLayout(&element, 1, kQuadVS, sizeof(kQuadVS), &layout));
+  Keep(layout);
+  UINT stride = 8, offset = 0;
+  context->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
+  context->IASetInputLayout(layout);
+  context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+  context->VSSetShader(VertexShader(kQuadVS), nullptr, 0);
+  context->PSSetShader(PixelShader(kRedPS), nullptr, 0);
+  D3D11_VIEWPORT viewport{0, 0, float(size), float(size), 0, 1};
+  context->RSSetViewports(1, &viewport);
+  for (int round = 0; round < 2; ++round) {
+    D3D11_TEXTURE2D_DESC desc{size, size, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT,
+                              D3D11_BIND_RENDER_TARGET, 0, 0};
+    ID3D11Texture2D* target = nullptr;
+    ASSERT_EQ(S_OK, device->CreateTexture2D(&desc, nullptr, &target));
+    ID3D11RenderTargetView* view = nullptr;
+    ASSERT_EQ(S_OK, device->CreateRenderTargetView(target, nullptr, &view));
+    const float blue[4] = {0, 0, 1, 1};
+    context->ClearRenderTargetView(view, blue);
+    context->OMSetRenderTargets(1, &view, nullptr);
+    context->Draw(4, 0);
+    const std::vector<std::uint8_t> pixels = ReadBack(target, 4);
+    EXPECT_EQ(255, pixels[0]) << "round " << round;
+    EXPECT_EQ(255, pixels[(size - 1) * size * 4 + 2]) << "round " << round;
+    context->OMSetRenderTargets(0, nullptr, nullptr);
+    view->Release();
+    target->Release();
+  }
+}
+
 // A dynamic buffer mapped with WRITE_DISCARD stays mapped while other calls
 // run; its contents reach the device at Unmap.
 TEST_F(D3D11Test, DynamicBufferStaysMappedAcrossOtherCalls) {
