@@ -2,6 +2,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <vector>
 
 #include "platform/gdi/GDI_Internal.h"
 #include "platform/module/Module.h"
@@ -123,21 +124,37 @@ int WINAPI GetObjectW(HANDLE object, int size, LPVOID buffer) { return GetObject
 
 namespace {
 
-// Copies source pixels (sx0 + dx * sxStep, sy0 + dy * syStep) to the
-// selected section at (x + dx, y + dy), clipped to both.
+// For each of `count` destination places from `at`: the source place
+// start + i * |span| / count (mirrored for a negative span), or -1 when
+// either lies outside its image.
+std::vector<LONGLONG> SourcePlaces(int count, int at, int limit, int start, int span, int sourceLimit) {
+  std::vector<LONGLONG> places(static_cast<size_t>(count), -1);
+  const LONGLONG step = span < 0 ? -1 : 1, length = span < 0 ? -static_cast<LONGLONG>(span) : span;
+  for (int i = 0; i < count; ++i) {
+    const LONGLONG to = static_cast<LONGLONG>(at) + i, from = start + step * (i * length / count);
+    if (to >= 0 && to < limit && from >= 0 && from < sourceLimit) places[static_cast<size_t>(i)] = from;
+  }
+  return places;
+}
+
+// Copies the source rectangle at (sx0, sy0) of srcWidth x srcHeight (either
+// negative to mirror) to width x height pixels of the selected section at
+// (x, y), nearest pixel, clipped to both.
 int DrawInto(HDC dc, int x, int y, int width, int height, const GdiSourceImage& src, int sx0, int sy0,
              int srcWidth, int srcHeight) {
   GdiSection* s = Gdi_DrawingSection(dc);
   if (!s) return 0;
+  const std::vector<LONGLONG> rows = SourcePlaces(height, y, s->height, sy0, srcHeight, src.height);
+  const std::vector<LONGLONG> columns = SourcePlaces(width, x, s->width, sx0, srcWidth, src.width);
   for (int dy = 0; dy < height; ++dy) {
-    const int ty = y + dy;
-    const LONGLONG sy = sy0 + (srcHeight < 0 ? -1 : 1) * (static_cast<LONGLONG>(dy) * (srcHeight < 0 ? -srcHeight : srcHeight) / height);
-    if (ty < 0 || ty >= s->height || sy < 0 || sy >= src.height) continue;
+    if (rows[static_cast<size_t>(dy)] < 0) continue;
+    const size_t rowStart = static_cast<size_t>(rows[static_cast<size_t>(dy)]) * static_cast<size_t>(src.width);
     for (int dx = 0; dx < width; ++dx) {
-      const int tx = x + dx;
-      const LONGLONG sx = sx0 + (srcWidth < 0 ? -1 : 1) * (static_cast<LONGLONG>(dx) * (srcWidth < 0 ? -srcWidth : srcWidth) / width);
-      if (tx < 0 || tx >= s->width || sx < 0 || sx >= src.width) continue;
-      Gdi_StorePixel(s, tx, ty, src, static_cast<size_t>(sy) * src.width + static_cast<size_t>(sx));
+      const LONGLONG sx = columns[static_cast<size_t>(dx)];
+      if (sx < 0) continue;
+      const size_t from = rowStart + static_cast<size_t>(sx);
+      if (s->bitCount > 8) Gdi_StoreRGB(s, x + dx, y + dy, src.rgb[from]);
+      else Gdi_StorePixel(s, x + dx, y + dy, src, from);
     }
   }
   return height;
