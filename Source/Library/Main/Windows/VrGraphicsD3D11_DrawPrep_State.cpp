@@ -136,6 +136,7 @@ void PrepareAddressModes(unsigned flags) {
 }  // namespace
 
 void Graphics_D3D11_PrepareDraw(unsigned flags) {
+  if (!GD3D11.Device) return;
   S().PrepareNeeded = 0;
   g_DrawState.Changed = 0;
   PrepareLighting(flags);
