@@ -10,8 +10,10 @@
 #include "VrGraphicsD3D11_Draw.h"
 #include "VrGraphicsD3D11_Images.h"
 #include "VrGraphicsD3D11_Light.h"
+#include "VrGraphicsD3D11_UserShader.h"
 #include "VrGraphics_Draw.h"
 #include "VrGraphics_ShellServices.h"
+#include "VrHandle.h"
 
 using namespace ViRer;
 
@@ -194,6 +196,33 @@ TEST_F(DrawPrepTest, DrawingStaysRightAfterTheDeviceIsLostAndRestored) {
   EXPECT_EQ(1, Graphics_Dispatch_CheckDeviceLost());
   D3D11_SetDeviceLost(false);
   drawAndCheck("after");
+}
+
+// A shadow map set for drawing goes to texture slot 8 + its slot, sampled
+// clamped and linear.
+TEST_F(DrawPrepTest, ShadowMapsAreBoundBesideTheTexture) {
+  ASSERT_EQ(0, RegisterHandleType(SHADOWMAP_HANDLE_TYPE, sizeof(SHADOWMAP_HANDLE_RECORD), 4, nullptr, nullptr,
+                                  nullptr, u"ShadowMap"));
+  const int handle = AllocateHandle(SHADOWMAP_HANDLE_TYPE, 0, -1);
+  ASSERT_GT(handle, 0);
+  auto* map = reinterpret_cast<SHADOWMAP_HANDLE_RECORD*>(GetHandleRecordOfType(handle, SHADOWMAP_HANDLE_TYPE));
+  map->BitDepth = 16;
+  map->Width = map->Height = 16;
+  ASSERT_EQ(0, Graphics_D3D11_CreateShadowMapTexture(map, 0));
+  g_ShadowMapSlots[1] = handle;
+  Graphics_D3D11_State_SetTextureAddress(1, 9);
+  SetTexture();
+  ASSERT_EQ(0, Graphics_D3D11_ApplyDrawSettings());
+  const D3D11_STATE_CACHE& cache = GD3D11.State;
+  EXPECT_EQ(texture_->View, cache.PSResources[0]);
+  EXPECT_EQ(map->View, cache.PSResources[9]);
+  EXPECT_EQ(D3D11_TEXTURE_ADDRESS_CLAMP, cache.SamplerDesc[9].AddressU);
+  EXPECT_EQ(D3D11_TEXTURE_ADDRESS_CLAMP, cache.SamplerDesc[9].AddressW);
+  EXPECT_EQ(D3D11_FILTER_MIN_MAG_MIP_LINEAR, cache.SamplerDesc[9].Filter);
+  EXPECT_EQ(nullptr, cache.PSResources[8]);
+  g_ShadowMapSlots[1] = -1;
+  Graphics_D3D11_ShadowMap_Release(map);
+  UnregisterHandleType(SHADOWMAP_HANDLE_TYPE);
 }
 
 TEST_F(DrawPrepTest, RefreshSendsTheSettingsAgainAndForgetsTheTexture) {
