@@ -191,6 +191,7 @@ int SetPixelSwitch(int* stored, int flag, int firstWord, int words, Word on, Wor
   D().ShaderDirty = 1;
   return 0;
 }
+
 constexpr int kShadowMapFirstSlot = 8;
 
 // The shadow maps set for drawing go to texture slots 8 to 10 with clamped
