@@ -60,6 +60,38 @@ TEST_F(DrawTest, TransparentGraphBlendsOverAnOpaqueOne) {
   EXPECT_EQ((std::vector<int>{0, 0, 200}), ScreenPixel(12, 12));
 }
 
+// An opaque image whose left half is the transparent colour.
+int HalfKeyedGraph(int w, int h) {
+  BASEIMAGE image{};
+  if (MakeXRGB8BaseImage(w, h, &image) != 0) return -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (x < w / 2) SetBaseImagePixel(&image, x, y, 255, 0, 255, 255);
+      else SetBaseImagePixel(&image, x, y, 0, 180, 0, 255);
+    }
+  const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
+  FreeBaseImage(&image);
+  return graph;
+}
+
+TEST_F(DrawTest, TransparentColourLeavesTheScreenInCopyMode) {
+  g_GraphCreateOptions.UseTransColor = 1;
+  g_GraphCreateOptions.TransColor = 0xFF00FF;
+  const int keyed = HalfKeyedGraph(8, 8);
+  ASSERT_NE(-1, keyed);
+  Graphics_D3D11_ClearDrawTargets();
+  ASSERT_EQ(0, DrawFilledBox(0, 0, 16, 16, 0x0000C8));
+  ASSERT_EQ(0, DrawGraphAt(0, 0, keyed, 1));
+  Graphics_D3D11_FlushVertex(0, 0);
+  EXPECT_EQ((std::vector<int>{0, 0, 200}), ScreenPixel(1, 1));  // keyed pixel: the box shows
+  EXPECT_EQ((std::vector<int>{0, 180, 0}), ScreenPixel(6, 1));
+  // Without the transparency flag the whole image is drawn.
+  ASSERT_EQ(0, DrawGraphAt(0, 8, keyed, 0));
+  Graphics_D3D11_FlushVertex(0, 0);
+  EXPECT_EQ(255, ScreenPixel(1, 9).at(0));
+  g_GraphCreateOptions.UseTransColor = 0;
+}
+
 }  // namespace
 
 namespace {

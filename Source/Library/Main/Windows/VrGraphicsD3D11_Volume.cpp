@@ -11,16 +11,18 @@ namespace ViRer {
 namespace {
 
 // Converts `part` of the image (and alpha image) to the texture's format
-// (float channels stay float) and writes it at (x, y) of the texture.
-int UploadPart(const D3D11_IMAGE_TEXTURE* texture, const RECT& part, int x, int y, const BASEIMAGE* image,
-               const BASEIMAGE* alphaImage) {
+// (float channels stay float; pixels of the source's transparent colour get
+// alpha 0 when it keys one) and writes it at (x, y) of the texture.
+int UploadPart(const D3D11_IMAGE_TEXTURE* texture, const RECT& part, int x, int y, const GRAPH_IMAGE_SOURCE& source,
+               const BASEIMAGE* image, const BASEIMAGE* alphaImage) {
   BASEIMAGE converted{};
   const int width = int(part.right - part.left), height = int(part.bottom - part.top);
   const COLOR_FORMAT* format = Graphics_D3D11_GetColorFormatOfDXGIFormat(texture->Format);
   if (!format || MakeBaseImageOfColorFormat(width, height, format, &converted) != 0) return -1;
   ConvertImagePixels(converted.pixels, converted.pitch, &converted.format, image->pixels, image->pitch, &image->format,
                      alphaImage ? alphaImage->pixels : nullptr, alphaImage ? alphaImage->pitch : 0,
-                     alphaImage ? &alphaImage->format : nullptr, 0, 0, &part, 0, 0, 0, 0, 0);
+                     alphaImage ? &alphaImage->format : nullptr, 0, 0, &part, source.Format.UseTransColor,
+                     source.TransColor, 0, 0, 0);
   const D3D11_BOX box{UINT(x), UINT(y), 0, UINT(x + width), UINT(y + height), 1};
   D3D11Ctx_UpdateSubresource(texture->Texture, 0, &box, converted.pixels, UINT(converted.pitch), 0);
   FreeBaseImage(&converted);
@@ -101,7 +103,7 @@ int Graphics_D3D11_TransferImageToTexture(const RECT* rect, int x, int y, GRAPH_
     if (target.right == target.left || target.bottom == target.top) continue;
     const RECT part{rect->left + (target.left - x), rect->top + (target.top - y), rect->left + (target.right - x),
                     rect->top + (target.bottom - y)};
-    if (UploadPart(texture, part, int(target.left - entry.X), int(target.top - entry.Y), image, alphaImage) != 0)
+    if (UploadPart(texture, part, int(target.left - entry.X), int(target.top - entry.Y), *source, image, alphaImage) != 0)
       return -1;
   }
   return 0;
