@@ -10,6 +10,9 @@
 
 struct jpeg_decompress_struct;
 struct jpeg_common_struct;
+struct IBaseFilter;
+struct IPin;
+enum PIN_DIRECTION : int;
 
 namespace ViRer {
 
@@ -34,6 +37,9 @@ int EncodePngFile(const WCHAR* path, const char* narrowPath, BASEIMAGE* image, i
 // Service routines.
 DWORD Remainder64(const ULONGLONG* value, DWORD divisor);
 int GuidsDiffer(const GUID& a, const GUID& b);
+// The filter's first pin of the direction, with the reference the pin
+// enumerator gave it; null when the filter has none.
+IPin* FindPinByDirection(IBaseFilter* filter, PIN_DIRECTION direction);
 
 // Stream helpers of the decoders.
 // The stream's end position; the stream is left at the start.

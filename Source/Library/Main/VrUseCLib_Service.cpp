@@ -1,8 +1,10 @@
 // Small routines of the codec module: the 64-bit remainder of the text
-// formatter, the GUID comparison, and the stream helpers the decoders share.
+// formatter, the GUID comparison, the pin lookup of the filter graph code, and
+// the stream helpers the decoders share.
 #include <cstring>
 
 #include "VrUseCLib_Codecs.h"
+#include "platform/dshow/DShow.h"
 
 namespace ViRer {
 
@@ -18,6 +20,24 @@ int GuidsDiffer(const GUID& a, const GUID& b) {
     if (wa[i] != wb[i]) return 1;
   }
   return 0;
+}
+
+IPin* FindPinByDirection(IBaseFilter* filter, PIN_DIRECTION direction) {
+  IEnumPins* pins = nullptr;
+  if (filter->EnumPins(&pins) != S_OK || pins == nullptr) return nullptr;
+  IPin* found = nullptr;
+  for (;;) {
+    IPin* pin = nullptr;
+    if (pins->Next(1, &pin, nullptr) != S_OK || pin == nullptr) break;
+    PIN_DIRECTION pinDirection;
+    if (pin->QueryDirection(&pinDirection) == S_OK && pinDirection == direction) {
+      found = pin;
+      break;
+    }
+    pin->Release();
+  }
+  pins->Release();
+  return found;
 }
 
 LONGLONG MeasureImageStream(IMAGE_STREAM_FUNCTIONS* stream) {
