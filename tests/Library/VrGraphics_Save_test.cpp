@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "VrGraphics.h"
@@ -95,4 +97,40 @@ TEST_F(VrGraphicsSaveTest, AWholeDrawableGraphSavesAsDds) {
   const std::string path = testing::TempDir() + "graph_whole.dds";
   ASSERT_EQ(0, SaveDrawableGraphToFile(graph, 0, 0, 16, 8, path.c_str(), 3, 80, 0, -1));
   EXPECT_EQ("16x8 10,220,30", Describe(path, 15, 7));
+}
+
+// A cube map made here byte by byte, loaded as a graph and saved whole: the
+// file carries six faces, face 0 first with its own pixels.
+TEST_F(VrGraphicsSaveTest, AWholeCubeMapGraphSavesSixFaces) {
+  std::vector<uint8_t> file(128, 0);
+  auto put = [&](size_t at, uint32_t v) { std::memcpy(&file[at], &v, 4); };
+  std::memcpy(file.data(), "DDS ", 4);
+  put(4, 124), put(8, 0x100F), put(12, 4), put(16, 4), put(20, 16);
+  put(76, 32), put(80, 0x40), put(88, 32), put(92, 0xFF0000), put(96, 0xFF00), put(100, 0xFF);
+  put(108, 0x1008), put(112, 0xFE00);
+  for (int face = 0; face < 6; ++face)
+    for (int i = 0; i < 16; ++i) file.insert(file.end(), {uint8_t(40 * face + i), 0x90, 0x33, 0});
+  const std::string in = testing::TempDir() + "cube_in.dds", out = testing::TempDir() + "cube_out.dds";
+  FILE* f = std::fopen(in.c_str(), "wb");
+  ASSERT_NE(nullptr, f);
+  std::fwrite(file.data(), 1, file.size(), f);
+  std::fclose(f);
+  const int graph = LoadGraphFromFile(in.c_str(), 0);
+  ASSERT_NE(-1, graph);
+  ASSERT_EQ(0, SaveDrawableGraphToFile(graph, 0, 0, 4, 4, out.c_str(), 3, 80, 0, -1));
+
+  std::vector<uint8_t> saved(file.size() + 1);
+  f = std::fopen(out.c_str(), "rb");
+  ASSERT_NE(nullptr, f);
+  saved.resize(std::fread(saved.data(), 1, saved.size(), f));
+  std::fclose(f);
+  ASSERT_EQ(file.size(), saved.size());
+  uint32_t caps2;
+  std::memcpy(&caps2, &saved[112], 4);
+  EXPECT_EQ(0xFE00u, caps2 & 0xFE00u);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(file[128 + 4 * i], saved[128 + 4 * i]) << i;
+    EXPECT_EQ(file[128 + 4 * i + 1], saved[128 + 4 * i + 1]) << i;
+    EXPECT_EQ(file[128 + 4 * i + 2], saved[128 + 4 * i + 2]) << i;
+  }
 }
