@@ -321,6 +321,8 @@ int Graphics_Dispatch_SetWorldMatrix(const MATRIX* matrix);
 int Graphics_Dispatch_SetProjectionMatrix(const MATRIX* matrix);
 int Graphics_Dispatch_CopyDrawTargetRect(int source, const RECT* rect, int x, int y, int destination);
 int Graphics_Dispatch_PresentFrontScreen();
+int Graphics_Dispatch_SetShaderRenderTarget(int slot, int graph, int surface, int mip);
+int Graphics_Dispatch_ApplyDepthBuffer();
 int Graphics_Dispatch_SetDrawArea(int left, int top, int right, int bottom);
 int Graphics_Dispatch_SetDrawMode(int mode);
 int Graphics_Dispatch_SetDiffuseColor();
@@ -405,6 +407,8 @@ int EndSubtractiveBlendEmulation(int left, int top, int right, int bottom);
 // ---- draw target and draw area
 int ApplyDrawArea(int left, int top, int right, int bottom);
 int SetShaderRenderTarget(int slot, int graph, int surface, int mip);
+// Makes the device use the depth buffer of the current draw target.
+int ApplyDrawTargetDepthBuffer();
 
 // ---- graph creation
 int InitGraphSetupParams(GRAPH_SETUP_PARAMS* setup, int colorBits, int alpha, int useTransColor);

@@ -193,7 +193,7 @@ int Graphics_Dispatch_ClearDrawTarget(const RECT* rect) {
 
 int Graphics_Dispatch_ResolveDrawTarget() {
   switch (Kind()) {
-    case GRAPHICS_DEVICE_D3D11: return 0;
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ResolveDrawTarget();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
     default: return 0;
   }
@@ -212,7 +212,7 @@ int Graphics_Dispatch_CopyDrawTargetRect(int source, const RECT* rect, int x, in
   switch (Kind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_CopyDrawTargetRect(source, rect, x, y, destination);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
-    default: return -1;
+    default: return 0;
   }
 }
 
@@ -225,7 +225,15 @@ int Graphics_Dispatch_AfterSetDrawTarget(int target) {
   }
 }
 
-int Graphics_Dispatch_PresentFrontScreen() { return 0; }
+int Graphics_Dispatch_PresentFrontScreen() {
+  return OnDevice([] { return Graphics_D3D11_PresentFrontScreen(); });
+}
+int Graphics_Dispatch_SetShaderRenderTarget(int slot, int graph, int surface, int mip) {
+  return OnDevice([&] { return Graphics_D3D11_SetShaderRenderTarget(slot, graph, surface, mip); });
+}
+int Graphics_Dispatch_ApplyDepthBuffer() {
+  return OnDevice([] { return Graphics_D3D11_ApplyDepthBuffer(); });
+}
 
 int Graphics_Dispatch_SetDrawArea(int left, int top, int right, int bottom) {
   switch (Kind()) {

@@ -42,6 +42,10 @@ int Graphics_Dispatch_RenderImageVertices(const GRAPH_QUAD_LIST* list, GRAPH_HAN
 int Graphics_Dispatch_GetCompressedTextureFormat(const GRAPH_IMAGE_SOURCE* source, int kind, int* out,
                                                  int alphaKind, int* alphaOut);
 // Ends a lock of the draw target.
+// A pixel view of a rectangle of a graph (the screen for none) at a slice,
+// mip level and tile; open until Graphics_Dispatch_UnlockDrawTarget.
+int Graphics_Dispatch_LockDrawTarget(const RECT* rect, BASEIMAGE* image, const GRAPH_HANDLE_RECORD* graph, int slice,
+                                     int mip, int tile);
 int Graphics_Dispatch_UnlockDrawTarget();
 // The shadow maps changed: bind them again before the next 3D draw.
 int Graphics_Dispatch_MarkShadowMapsDirty();

@@ -3,7 +3,7 @@
 // there is nothing to do.
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11.h"
-#include "VrGraphicsD3D9.h"
+#include "VrGraphics_DispatchKind.h"
 #include "VrMask.h"
 
 namespace ViRer {
@@ -11,13 +11,7 @@ namespace ViRer {
 namespace {
 
 template <class D3D11Call>
-int Dispatch(D3D11Call&& d3d11) {
-  switch (g_GraphicsSystem.DeviceKind) {
-    case GRAPHICS_DEVICE_D3D11: return d3d11();
-    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
-    default: return 0;
-  }
-}
+int Dispatch(D3D11Call&& d3d11) { return OnDevice(d3d11); }
 
 }  // namespace
 

@@ -29,6 +29,7 @@ void LeaveRenderTargets(int handle) {
     } else if (g_GraphicsSystem.HardwareActive) {
       g_DrawState.Targets[i] = RENDER_TARGET_SLOT{-1, 0, 0};
       Graphics_Dispatch_ResolveDrawTarget();
+      Graphics_Dispatch_SetShaderRenderTarget(i, -1, 0, 0);
     }
   }
 }
@@ -36,7 +37,10 @@ void LeaveRenderTargets(int handle) {
 int TerminateGraphHandle(HandleHeader* header) {
   auto* graph = reinterpret_cast<GRAPH_HANDLE_RECORD*>(header);
   LeaveRenderTargets(header->Handle);
-  if (g_DrawState.DepthGraph == header->Handle) g_DrawState.DepthGraph = NO_DEPTH_GRAPH;
+  if (g_DrawState.DepthGraph == header->Handle) {
+    g_DrawState.DepthGraph = NO_DEPTH_GRAPH;
+    if (g_GraphicsSystem.Started) ApplyDrawTargetDepthBuffer();
+  }
   if (graph->Source) ReleaseImageSource(graph->Source);
   graph->Source = nullptr;
   for (void*& block : graph->WorkBlock) {

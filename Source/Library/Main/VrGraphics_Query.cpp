@@ -21,14 +21,9 @@ bool RectInsideTarget(int x1, int y1, int x2, int y2) {
   return x1 >= 0 && y1 >= 0 && x1 < x2 && y1 < y2;
 }
 
-// The pixel of the locked one-pixel view: 0xFFRRGGBB in hardware mode, the
-// raw 16- or 32-bit value of the memory image in software mode.
-int LockedPixel(BASEIMAGE* view) {
-  if (g_GraphicsSystem.HardwareActive) {
-    int r = 0, g = 0, b = 0, a = 0;
-    GetBaseImagePixel(view, 0, 0, &r, &g, &b, &a);
-    return int(0xFF000000u | DWORD(r) << 16 | DWORD(g) << 8 | DWORD(b));
-  }
+// The raw 16- or 32-bit value of the locked one-pixel view of the memory
+// image.
+int LockedPixel(const BASEIMAGE* view) {
   switch (g_GraphicsScreen.ColorBits) {
     case 16: return *reinterpret_cast<const WORD*>(view->pixels);
     case 32: return int(*reinterpret_cast<const DWORD*>(view->pixels));
@@ -106,6 +101,7 @@ LONGLONG GetGraphMovieTime64(int graph) { return GetGraphMovieState(graph); }
 
 int GetDrawTargetPixel(int x, int y) {
   if (x < 0 || y < 0 || x >= g_DrawState.TargetWidth || y >= g_DrawState.TargetHeight) return -1;
+  if (g_GraphicsSystem.HardwareActive) return Graphics_Dispatch_GetPixelColor(x, y);
   Graphics_Dispatch_FlushVertices(0);
   const RECT one{x, y, x + 1, y + 1};
   BASEIMAGE view{};

@@ -5,6 +5,7 @@
 #include "VrFile.h"
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11_Images.h"
+#include "VrGraphics_DispatchImage.h"
 #include "VrGraphics_Soft.h"
 #include "VrLog.h"
 #include "VrMemory.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr size_t kPathUnits = 2048;
 
 int g_Locked = 0;
-BASEIMAGE g_LockedCopy{};  // hardware mode: the pixels read back
 
 bool RectInside(int left, int top, int right, int bottom, int width, int height) {
   return left >= 0 && left < right && right <= width && top >= 0 && top < bottom && bottom <= height;
@@ -131,8 +131,8 @@ int LockDrawTargetToBaseImage(const RECT* rect, BASEIMAGE* image, int target, in
   if (TargetSize(target, mip, &width, &height) != 0) return -1;
   if (!RectInside(rect->left, rect->top, rect->right, rect->bottom, width, height)) return -1;
   if (g_GraphicsSystem.HardwareActive) {
-    if (Graphics_D3D11_ReadTargetPixels(target, rect, &g_LockedCopy, surface, mip) != 0) return -1;
-    *image = g_LockedCopy;
+    const GRAPH_HANDLE_RECORD* graph = target < 0 ? nullptr : GetGraphRecord(target, 0);
+    if (Graphics_Dispatch_LockDrawTarget(rect, image, graph, surface, mip, 0) != 0) return -1;
   } else {
     const BASEIMAGE* memory = SoftwareImage(target);
     if (!memory || !memory->pixels) return -1;
@@ -148,8 +148,7 @@ int LockDrawTargetToBaseImage(const RECT* rect, BASEIMAGE* image, int target, in
 }
 
 int UnlockDrawTargetBaseImage() {
-  if (g_Locked && g_LockedCopy.pixels) FreeBaseImage(&g_LockedCopy);
-  g_LockedCopy = BASEIMAGE{};
+  if (g_Locked && g_GraphicsSystem.HardwareActive) Graphics_Dispatch_UnlockDrawTarget();
   g_Locked = 0;
   return 0;
 }

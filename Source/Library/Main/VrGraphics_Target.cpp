@@ -105,7 +105,20 @@ int ApplyDrawArea(int left, int top, int right, int bottom) {
 int SetShaderRenderTarget(int slot, int graph, int surface, int mip) {
   if (slot < 0 || slot >= g_GraphicsSystem.RenderTargetCount || slot >= RENDER_TARGET_MAX) return -1;
   if (slot == 0 && surface == 0 && mip == 0) return SetDrawTarget(graph);
-  return -1;
+  if (!g_GraphicsSystem.HardwareActive) return -1;
+  // The graph leaving the slot is resolved before the slot names another.
+  Graphics_Dispatch_ResolveDrawTarget();
+  g_DrawState.Targets[slot] = RENDER_TARGET_SLOT{graph, surface, mip};
+  if (slot == 0) {
+    GetGraphHandleSize(graph, &g_DrawState.TargetWidth, &g_DrawState.TargetHeight);
+    ComputeMipLevelSize(g_DrawState.TargetWidth, g_DrawState.TargetHeight, mip, &g_DrawState.TargetWidth,
+                        &g_DrawState.TargetHeight);
+  }
+  if (Graphics_Dispatch_SetShaderRenderTarget(slot, graph, surface, mip) != 0) return -1;
+  if (slot == 0) ApplyDrawArea(0, 0, g_DrawState.TargetWidth, g_DrawState.TargetHeight);
+  return 0;
 }
+
+int ApplyDrawTargetDepthBuffer() { return Graphics_Dispatch_ApplyDepthBuffer(); }
 
 }  // namespace ViRer

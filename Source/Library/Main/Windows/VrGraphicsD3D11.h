@@ -247,6 +247,8 @@ struct GRAPHICS_D3D11_STATE {
 
   ID3D11Texture2D* DepthBufferTexture;
   ID3D11DepthStencilView* DepthBufferDSV;
+  // The mapped staging copy behind an open pixel view of the draw target.
+  ID3D11Texture2D* LockStaging;
 
   D3D11_STATE_CACHE State;
 };

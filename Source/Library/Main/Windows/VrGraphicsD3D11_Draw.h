@@ -249,6 +249,5 @@ int Graphics_D3D11_RenderImageVertices(const GRAPH_QUAD_LIST* list, GRAPH_HANDLE
 int Graphics_D3D11_SetBlendGraph(GRAPH_HANDLE_RECORD* graph, int kind, int border, int range);
 int Graphics_D3D11_GetCompressedTextureFormat(const GRAPH_IMAGE_SOURCE* source, int kind, int* out, int alphaKind,
                                               int* alphaOut);
-int Graphics_D3D11_UnlockDrawTarget();
 
 }  // namespace ViRer

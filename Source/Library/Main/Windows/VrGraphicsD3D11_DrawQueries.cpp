@@ -1,5 +1,5 @@
 // The small operations around the image draws: the blend graph's texture,
-// whether block-compressed images must be decoded, the draw-target unlock.
+// whether block-compressed images must be decoded.
 #include "VrGraphicsD3D11_Draw.h"
 #include "VrGraphicsD3D11_Images.h"
 
@@ -65,9 +65,5 @@ int Graphics_D3D11_GetCompressedTextureFormat(const GRAPH_IMAGE_SOURCE* source, 
   if (alphaOut) *alphaOut = answer(alphaKind);
   return 0;
 }
-
-// The lock of the draw target reads the pixels into a copy of its own and
-// keeps no staging texture mapped: nothing to release here.
-int Graphics_D3D11_UnlockDrawTarget() { return 0; }
 
 }  // namespace ViRer

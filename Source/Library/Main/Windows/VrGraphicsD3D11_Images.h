@@ -7,12 +7,35 @@
 
 namespace ViRer {
 
+// A texture of an image. A multisampled drawable image draws into its
+// multisample twin (the render-target view belongs to it) and is resolved
+// into Texture before it is read or drawn.
 struct D3D11_IMAGE_TEXTURE {
   ID3D11Texture2D* Texture;
   ID3D11ShaderResourceView* View;
   ID3D11RenderTargetView* TargetView;
   DXGI_FORMAT Format;
+  ID3D11Texture2D* MSTexture;
 };
+
+// Resolves every multisampled texture of the graph into its plain twin.
+void Graphics_D3D11_ResolveGraph(const GRAPH_HANDLE_RECORD* graph);
+// Resolves the multisampled graphs among the current render targets.
+int Graphics_D3D11_ResolveDrawTarget();
+// Binds a drawable graph as render target 1..7 (0 allowed), or unbinds the
+// slot when the handle is no graph; -1 without multiple render targets or
+// for a graph that is not drawable.
+int Graphics_D3D11_SetShaderRenderTarget(int slot, int graph, int surface, int mip);
+// The depth target of the current draw target.
+int Graphics_D3D11_ApplyDepthBuffer();
+// Makes what was drawn on the front screen complete before it is shown.
+int Graphics_D3D11_PresentFrontScreen();
+// A pixel view of a rectangle of a graph's texture (the screen's for no
+// graph) at an array slice and mip level, in the texture's own format; it
+// stays open, over a staging copy, until Graphics_D3D11_UnlockDrawTarget.
+int Graphics_D3D11_LockDrawTarget(const RECT* rect, BASEIMAGE* image, const GRAPH_HANDLE_RECORD* graph, int slice,
+                                  int mip, int tile);
+int Graphics_D3D11_UnlockDrawTarget();
 
 int Graphics_D3D11_CreateHardwareTexture(GRAPH_IMAGE_SOURCE* source, int async);
 int Graphics_D3D11_ReleaseImageTextures(GRAPH_IMAGE_SOURCE* source);

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "VrGraphicsD3D11_Draw.h"
 #include "VrGraphicsD3D11_Images.h"
 #include "VrGraphicsD3D11_Light.h"
+#include "VrLog.h"
 
 namespace ViRer {
 
@@ -16,12 +18,22 @@ const D3D11_IMAGE_TEXTURE* FirstTexture(const GRAPH_HANDLE_RECORD* graph) {
   return static_cast<const D3D11_IMAGE_TEXTURE*>(graph->Source->Textures[0].BackEnd);
 }
 
-// The texture behind a target: the screen's for a negative handle.
+// The texture the screen draws into: the sub back buffer (its multisample
+// twin when it has one and `multisample` allows it, else the sub back
+// buffer resolved), or the main window's back buffer.
+ID3D11Texture2D* ScreenTexture(bool multisample) {
+  if (GD3D11.SubBackBufferMSTexture && multisample) return GD3D11.SubBackBufferMSTexture;
+  if (GD3D11.SubBackBufferMSTexture && GD3D11.SubBackBufferTexture)
+    D3D11Ctx_ResolveSubresource(GD3D11.SubBackBufferTexture, 0, GD3D11.SubBackBufferMSTexture, 0,
+                                GD3D11.SubBackBufferFormat);
+  if (GD3D11.SubBackBufferTexture) return GD3D11.SubBackBufferTexture;
+  return GD3D11.OutputWindows[GD3D11.MainOutputWindowIndex].BackBuffer;
+}
+
+// The single-sampled texture behind a target: the screen's for a negative
+// handle.
 ID3D11Texture2D* TargetTexture(int target) {
-  if (target < 0) {
-    D3D11_OUTPUT_WINDOW& main = GD3D11.OutputWindows[GD3D11.MainOutputWindowIndex];
-    return GD3D11.SubBackBufferTexture ? GD3D11.SubBackBufferTexture : main.BackBuffer;
-  }
+  if (target < 0) return ScreenTexture(false);
   const D3D11_IMAGE_TEXTURE* texture = FirstTexture(GetGraphRecord(target, 0));
   return texture ? texture->Texture : nullptr;
 }
@@ -29,7 +41,7 @@ ID3D11Texture2D* TargetTexture(int target) {
 // The depth target of the draw target: the screen's depth buffer for the
 // screen and for a graph of the screen's size; a graph of another size draws
 // without depth (graphs hold no depth buffer of their own here).
-void ApplyDrawTargetDepth(const GRAPH_HANDLE_RECORD* graph) {
+int ApplyDrawTargetDepth(const GRAPH_HANDLE_RECORD* graph) {
   ID3D11Texture2D* depth = GD3D11.DepthBufferTexture;
   if (graph && depth) {
     D3D11_TEXTURE2D_DESC desc{};
@@ -39,7 +51,12 @@ void ApplyDrawTargetDepth(const GRAPH_HANDLE_RECORD* graph) {
     if (texture) D3D11Texture2D_GetDesc(texture->Texture, &target);
     if (desc.Width != target.Width || desc.Height != target.Height) depth = nullptr;
   }
-  Graphics_D3D11_State_SetDepthStencil(depth, depth ? GD3D11.DepthBufferDSV : nullptr);
+  return Graphics_D3D11_State_SetDepthStencil(depth, depth ? GD3D11.DepthBufferDSV : nullptr);
+}
+
+void ResolveTexture(const D3D11_IMAGE_TEXTURE* texture) {
+  if (texture && texture->MSTexture && texture->Texture)
+    D3D11Ctx_ResolveSubresource(texture->Texture, 0, texture->MSTexture, 0, texture->Format);
 }
 
 }  // namespace
@@ -52,6 +69,7 @@ int Graphics_D3D11_CopyDrawTargetRect(int source, const RECT* rect, int x, int y
   ID3D11Texture2D* destinationTexture = TargetTexture(destination);
   if (!to || !sourceTexture || !destinationTexture) return -1;
   Graphics_Dispatch_FlushVertices(0);
+  Graphics_D3D11_ResolveGraph(from);
   const int offsetX = from ? from->UseX : 0, offsetY = from ? from->UseY : 0;
   const D3D11_BOX box{UINT(rect->left + offsetX), UINT(rect->top + offsetY), 0, UINT(rect->right + offsetX),
                       UINT(rect->bottom + offsetY), 1};
@@ -60,15 +78,59 @@ int Graphics_D3D11_CopyDrawTargetRect(int source, const RECT* rect, int x, int y
   return 0;
 }
 
-int Graphics_D3D11_SetRenderTarget(int, int, int, GRAPH_HANDLE_RECORD* graph, GRAPH_HANDLE_RECORD*) {
+void Graphics_D3D11_ResolveGraph(const GRAPH_HANDLE_RECORD* graph) {
+  if (!graph || !graph->Source) return;
+  for (int i = 0; i < graph->Source->TextureCount; ++i)
+    ResolveTexture(static_cast<const D3D11_IMAGE_TEXTURE*>(graph->Source->Textures[i].BackEnd));
+}
+
+int Graphics_D3D11_ResolveDrawTarget() {
   if (!GD3D11.Device) return -1;
   Graphics_Dispatch_FlushVertices(0);
+  for (const RENDER_TARGET_SLOT& slot : g_DrawState.Targets)
+    if (slot.Target >= 0) Graphics_D3D11_ResolveGraph(GetGraphRecord(slot.Target, 0));
+  return 0;
+}
+
+int Graphics_D3D11_SetRenderTarget(int, int, int, GRAPH_HANDLE_RECORD* graph, GRAPH_HANDLE_RECORD* previous) {
+  if (!GD3D11.Device) return -1;
+  Graphics_Dispatch_FlushVertices(0);
+  Graphics_D3D11_SetDrawTexture(nullptr, nullptr);
+  Graphics_D3D11_ResolveGraph(previous);
   if (const D3D11_IMAGE_TEXTURE* texture = FirstTexture(graph)) {
     Graphics_D3D11_State_SetRenderTarget(texture->Texture, texture->TargetView, 0);
   } else {
     Graphics_D3D11_State_SetScreenRenderTarget();
   }
   ApplyDrawTargetDepth(graph);
+  return 0;
+}
+
+int Graphics_D3D11_SetShaderRenderTarget(int slot, int graph, int, int) {
+  if (!GD3D11.Device || !g_GraphicsSystem.MultiRenderTargets || slot < 0 || slot >= RENDER_TARGET_MAX) return -1;
+  Graphics_Dispatch_FlushVertices(0);
+  Graphics_D3D11_SetDrawTexture(nullptr, nullptr);
+  if (const GRAPH_HANDLE_RECORD* record = GetGraphRecord(graph, 0)) {
+    const D3D11_IMAGE_TEXTURE* texture = FirstTexture(record);
+    if (!record->Source->Format.Drawable || !texture || !texture->TargetView) return -1;
+    Graphics_D3D11_State_SetRenderTarget(texture->Texture, texture->TargetView, slot);
+    if (slot == 0) ApplyDrawTargetDepth(record);
+    return 0;
+  }
+  g_DrawState.Targets[slot] = RENDER_TARGET_SLOT{0, 0, 0};
+  Graphics_D3D11_State_SetRenderTarget(nullptr, nullptr, slot);
+  return 0;
+}
+
+int Graphics_D3D11_ApplyDepthBuffer() {
+  if (!GD3D11.Device) return -1;
+  const int target = g_DrawState.Targets[0].Target;
+  return ApplyDrawTargetDepth(target < 0 ? nullptr : GetGraphRecord(target, 0));
+}
+
+int Graphics_D3D11_PresentFrontScreen() {
+  if (!GD3D11.Device) return -1;
+  Graphics_Dispatch_FlushVertices(0);
   return 0;
 }
 
@@ -90,27 +152,33 @@ int Graphics_D3D11_SetDrawAreaRect(int left, int top, int right, int bottom) {
 
 namespace {
 
-// The texture holding the rectangle of a graph (the screen for a negative
-// handle) at a mip level, and the rectangle inside it: a sub-graph's
-// rectangle lies at its cell position in the shared texture.
-ID3D11Texture2D* TextureOfRect(int target, const RECT& rect, int mip, RECT* inTexture) {
+// The texture holding the rectangle of a graph (the screen for none) at a
+// mip level, and the rectangle inside it: a sub-graph's rectangle lies at
+// its cell position in the shared texture. A tile index above 0 names the
+// texture; otherwise it is the one that holds the rectangle. A drawable
+// graph's multisample twin is read where it has one.
+ID3D11Texture2D* TextureOfRect(const GRAPH_HANDLE_RECORD* graph, const RECT& rect, int mip, int tile,
+                               RECT* inTexture) {
   *inTexture = rect;
-  if (target < 0) return TargetTexture(target);
-  const GRAPH_HANDLE_RECORD* graph = GetGraphRecord(target, 0);
-  if (!graph || !graph->Source) return nullptr;
+  if (!graph) return ScreenTexture(true);
+  if (!graph->Source) return nullptr;
   const RECT inSource{rect.left + (graph->UseX >> mip), rect.top + (graph->UseY >> mip),
                       rect.right + (graph->UseX >> mip), rect.bottom + (graph->UseY >> mip)};
-  for (int i = 0; i < graph->Source->TextureCount; ++i) {
+  for (int i = tile > 0 ? tile : 0; i < graph->Source->TextureCount; ++i) {
     const GRAPH_IMAGE_TEXTURE& entry = graph->Source->Textures[i];
     const int x = entry.X >> mip, y = entry.Y >> mip;
     const int right = x + std::max(entry.UsedWidth >> mip, 1), bottom = y + std::max(entry.UsedHeight >> mip, 1);
-    if (inSource.left < x || inSource.top < y || inSource.right > right || inSource.bottom > bottom) continue;
+    if (tile <= 0 && (inSource.left < x || inSource.top < y || inSource.right > right || inSource.bottom > bottom))
+      continue;
     *inTexture = RECT{inSource.left - x, inSource.top - y, inSource.right - x, inSource.bottom - y};
     const auto* texture = static_cast<const D3D11_IMAGE_TEXTURE*>(entry.BackEnd);
-    return texture ? texture->Texture : nullptr;
+    if (!texture) return nullptr;
+    return texture->MSTexture && mip == 0 ? texture->MSTexture : texture->Texture;
   }
   return nullptr;
 }
+
+const GRAPH_HANDLE_RECORD* TargetGraph(int target) { return target < 0 ? nullptr : GetGraphRecord(target, 0); }
 
 }  // namespace
 
@@ -118,7 +186,9 @@ int Graphics_D3D11_ReadTargetPixels(int target, const RECT* rect, BASEIMAGE* ima
   if (!GD3D11.Device || !rect || !image || surface < 0 || mip < 0) return -1;
   Graphics_Dispatch_FlushVertices(0);
   RECT inTexture;
-  ID3D11Texture2D* source = TextureOfRect(target, *rect, mip, &inTexture);
+  const GRAPH_HANDLE_RECORD* graph = TargetGraph(target);
+  if (target >= 0 && !graph) return -1;
+  ID3D11Texture2D* source = TextureOfRect(graph, *rect, mip, 0, &inTexture);
   if (!source) return -1;
   BASEIMAGE mapped{};
   ID3D11Texture2D* staging = nullptr;
@@ -132,6 +202,27 @@ int Graphics_D3D11_ReadTargetPixels(int target, const RECT* rect, BASEIMAGE* ima
   GD3D11.Context->Unmap(staging, 0);
   D3D11Tex2D_Release(staging);
   return result;
+}
+
+int Graphics_D3D11_LockDrawTarget(const RECT* rect, BASEIMAGE* image, const GRAPH_HANDLE_RECORD* graph, int slice,
+                                  int mip, int tile) {
+  if (!GD3D11.Device || !rect || !image || GD3D11.LockStaging || slice < 0 || mip < 0) return -1;
+  Graphics_Dispatch_FlushVertices(0);
+  RECT inTexture;
+  ID3D11Texture2D* source = TextureOfRect(graph, *rect, mip, tile, &inTexture);
+  if (!source || Graphics_D3D11_MapTextureForRead(source, slice, mip, &inTexture, image, &GD3D11.LockStaging) != 0) {
+    GD3D11.LockStaging = nullptr;
+    WriteLogUTF16LE(u"描画対象バッファのロックに失敗しました\n");
+    return -1;
+  }
+  return 0;
+}
+
+// Releasing the staging copy ends its mapping as well.
+int Graphics_D3D11_UnlockDrawTarget() {
+  if (GD3D11.LockStaging) D3D11Tex2D_Release(GD3D11.LockStaging);
+  GD3D11.LockStaging = nullptr;
+  return 0;
 }
 
 // Words 16 to 19 of the 2D pixel constants: the colour added to every

@@ -23,9 +23,23 @@ DXGI_FORMAT TextureFormat(const GRAPH_FORMAT_INFO& info) {
 
 void ReleaseTexture(D3D11_IMAGE_TEXTURE* texture) {
   if (texture->TargetView) D3D11RTV_Release(texture->TargetView);
+  if (texture->MSTexture) D3D11Tex2D_Release(texture->MSTexture);
   if (texture->View) D3D11SRV_Release(texture->View);
   if (texture->Texture) D3D11Tex2D_Release(texture->Texture);
   FreeTrackedMemory(texture);
+}
+
+// The multisample twin's description for a drawable image that asks for
+// more than one sample the device can give (one mip level, no mips in a
+// multisample texture); false when it draws single-sampled.
+bool MultiSampling(const GRAPH_IMAGE_SOURCE* source, D3D11_TEXTURE2D_DESC* desc, int async) {
+  UINT count = source->Format.MultiSampleCount, quality = source->Format.MultiSampleQuality;
+  if (count <= 1 || GD3D11.FeatureLevel < D3D_FEATURE_LEVEL_10_0) return false;
+  if (D3D11Dev_CheckMultiSampleParam_ASync(desc->Format, &count, &quality, 0, async) != 0 || count <= 1) return false;
+  desc->MipLevels = 1;
+  desc->SampleDesc = DXGI_SAMPLE_DESC{count, quality};
+  desc->BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
+  return true;
 }
 
 D3D11_IMAGE_TEXTURE* CreateTexture(const GRAPH_IMAGE_SOURCE* source, const GRAPH_IMAGE_TEXTURE& entry, int async) {
@@ -44,8 +58,18 @@ D3D11_IMAGE_TEXTURE* CreateTexture(const GRAPH_IMAGE_SOURCE* source, const GRAPH
                             UINT(D3D11_BIND_SHADER_RESOURCE | (drawable ? D3D11_BIND_RENDER_TARGET : 0)), 0, 0};
   bool made = D3D11Dev_CreateTexture2D_ASync(&desc, nullptr, &texture->Texture, async) == S_OK &&
               D3D11Dev_CreateShaderResourceView_ASync(texture->Texture, nullptr, &texture->View, async) == S_OK;
-  if (made && drawable)
-    made = D3D11Dev_CreateRenderTargetView_ASync(texture->Texture, nullptr, &texture->TargetView, async) == S_OK;
+  if (made && drawable) {
+    D3D11_TEXTURE2D_DESC multi = desc;
+    if (MultiSampling(source, &multi, async)) {
+      if (D3D11Dev_CreateTexture2D_ASync(&multi, nullptr, &texture->MSTexture, async) != S_OK) {
+        WriteLogUTF16LE(u"マルチサンプルテクスチャの作成に失敗しました\n");
+        ReleaseTexture(texture);
+        return nullptr;
+      }
+    }
+    ID3D11Texture2D* drawn = texture->MSTexture ? texture->MSTexture : texture->Texture;
+    made = D3D11Dev_CreateRenderTargetView_ASync(drawn, nullptr, &texture->TargetView, async) == S_OK;
+  }
   if (!made) {
     WriteLogUTF16LE(u"テクスチャの作成に失敗しました\n");
     ReleaseTexture(texture);
@@ -54,6 +78,7 @@ D3D11_IMAGE_TEXTURE* CreateTexture(const GRAPH_IMAGE_SOURCE* source, const GRAPH
   if (drawable) {
     const FLOAT clear[4] = {0, 0, 0, source->Format.AlphaChannel ? 0.0f : 1.0f};
     D3D11Ctx_ClearRenderTargetView_ASync(texture->TargetView, clear, async);
+    if (texture->MSTexture && !async) D3D11Ctx_ResolveSubresource(texture->Texture, 0, texture->MSTexture, 0, texture->Format);
   }
   return texture;
 }
@@ -80,6 +105,7 @@ int Graphics_D3D11_FillImage(GRAPH_HANDLE_RECORD* graph, int red, int green, int
   for (int i = 0; i < source->TextureCount; ++i)
     if (auto* texture = static_cast<D3D11_IMAGE_TEXTURE*>(source->Textures[i].BackEnd); texture && texture->TargetView)
       D3D11Ctx_ClearRenderTargetView_ASync(texture->TargetView, color, 0);
+  Graphics_D3D11_ResolveGraph(graph);
   return 0;
 }
 

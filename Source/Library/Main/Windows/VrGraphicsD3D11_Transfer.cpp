@@ -273,17 +273,48 @@ int Graphics_D3D11_MapTextureForRead(ID3D11Texture2D* source, int arraySlice, in
   return 0;
 }
 
+namespace {
+
+// Channel `index` of a float pixel; a channel the format lacks reads 1.0.
+float FloatChannel(const BYTE* pixel, const COLOR_FORMAT& format, int index) {
+  if (index >= format.channelCount) return 1.0f;
+  if (format.channelBits == 16) {
+    WORD half = 0;
+    std::memcpy(&half, pixel + 2 * index, sizeof(half));
+    return HalfToFloat(half);
+  }
+  float value = 0;
+  std::memcpy(&value, pixel + 4 * index, sizeof(value));
+  return value;
+}
+
+int FloatToByte(float value) {
+  if (value <= 0.0f) return 0;
+  if (value >= 1.0f) return 255;
+  return int(value * 255.0f);
+}
+
+}  // namespace
+
 int Graphics_D3D11_GetPixelColor(int x, int y) {
   if (!GD3D11.Device) return -1;
   Graphics_Dispatch_FlushVertices(0);
-  const RENDER_TARGET_SLOT& slot = g_DrawState.Targets[0];
   const RECT pixel{x, y, x + 1, y + 1};
-  BASEIMAGE image{};
-  if (Graphics_D3D11_ReadTargetPixels(slot.Target, &pixel, &image, slot.SurfaceIndex, slot.MipLevel) != 0) return -1;
-  DWORD value = 0;
-  std::memcpy(&value, image.pixels, sizeof(value));
-  FreeBaseImage(&image);
-  return int(0xFF000000u | (value & 0xFFFFFFu));
+  BASEIMAGE view{};
+  if (LockDrawTargetToBaseImage(&pixel, &view, -1, 0, 0, 0, 0) != 0) return -1;
+  const COLOR_FORMAT& format = view.format;
+  int red = 0, green = 0, blue = 0, alpha = 0;
+  if (format.isFloat) {
+    red = FloatToByte(FloatChannel(view.pixels, format, 0));
+    green = FloatToByte(FloatChannel(view.pixels, format, 1));
+    blue = FloatToByte(FloatChannel(view.pixels, format, 2));
+  } else if (format.bytesPerPixel == 2 || format.bytesPerPixel == 4) {
+    DWORD value = 0;
+    std::memcpy(&value, view.pixels, format.bytesPerPixel);
+    UnpackPixelColor(&format, value, &red, &green, &blue, &alpha);
+  }
+  UnlockDrawTargetBaseImage();
+  return int(0xFF000000u | DWORD(red) << 16 | DWORD(green) << 8 | DWORD(blue));
 }
 
 int Graphics_D3D11_Texture_SetupCommonBuffer(unsigned int size) {

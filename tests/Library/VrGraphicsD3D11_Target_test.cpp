@@ -1,0 +1,156 @@
+// Draw targets on the Direct3D 11 device: pixel views of the screen and of
+// graphs, extra render targets, multisampled graphs, the pixel colour read
+// and the draw dispatchers without a device.
+#include <gtest/gtest.h>
+
+#include "tests/fixtures/GraphicsDeviceFixture.h"
+#include "VrBaseImage.h"
+#include "VrGraphics.h"
+#include "VrGraphicsD3D11_Images.h"
+#include "VrGraphics_DispatchImage.h"
+#include "VrGraphics_DispatchShape.h"
+#include "VrGraphics_Draw.h"
+#include "VrGraphics_Helpers.h"
+#include "VrGraphics_ShellServices.h"
+
+using namespace ViRer;
+
+namespace {
+
+class VrGraphicsD3D11TargetTest : public GraphicsDeviceTest {};
+
+D3D11_IMAGE_TEXTURE* TextureOf(int graph) {
+  return static_cast<D3D11_IMAGE_TEXTURE*>(GetGraphRecord(graph, 0)->Source->Textures[0].BackEnd);
+}
+
+int CreateGraphWith(int width, int height, void (*adjust)(GRAPH_SETUP_PARAMS*)) {
+  GRAPH_SETUP_PARAMS setup;
+  CaptureGraphSetupParams(&setup);
+  setup.Drawable = 1;
+  adjust(&setup);
+  return CreateBlankGraph(&setup, width, height, 0, 0, 0, 0, nullptr);
+}
+
+// 0x00RRGGBB of a pixel of an open view.
+DWORD ViewRGB(const BASEIMAGE& view, int x, int y) { return GetBaseImagePixelARGB(&view, x, y) & 0xFFFFFFu; }
+
+TEST_F(VrGraphicsD3D11TargetTest, AViewOfTheScreenReadsTheDrawnPixelsUntilItIsClosed) {
+  ASSERT_EQ(0, DrawRectangle(4, 2, 8, 6, MakeScreenColor(200, 40, 10), 1));
+  const RECT rect{3, 1, 9, 7};
+  BASEIMAGE view{};
+  ASSERT_EQ(0, LockDrawTargetToBaseImage(&rect, &view, -1, 0, 0, 0, 0));
+  EXPECT_NE(nullptr, GD3D11.LockStaging);
+  ASSERT_EQ(6, view.width);
+  ASSERT_EQ(6, view.height);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const bool inside = x >= 1 && x < 5 && y >= 1 && y < 5;
+      EXPECT_EQ(inside ? 0xC8280Au : 0u, ViewRGB(view, x, y)) << x << "," << y;
+    }
+  BASEIMAGE second{};
+  EXPECT_EQ(-1, LockDrawTargetToBaseImage(&rect, &second, -1, 0, 0, 0, 0));  // one view at a time
+  EXPECT_EQ(0, UnlockDrawTargetBaseImage());
+  EXPECT_EQ(nullptr, GD3D11.LockStaging);
+  ASSERT_EQ(0, LockDrawTargetToBaseImage(&rect, &second, -1, 0, 0, 0, 0));
+  UnlockDrawTargetBaseImage();
+}
+
+TEST_F(VrGraphicsD3D11TargetTest, AViewOfAGraphReadsItsOwnPixels) {
+  const int graph = CreateRenderTargetGraph(16, 8, 0);
+  ASSERT_NE(-1, graph);
+  ASSERT_EQ(0, SetDrawTarget(graph));
+  ASSERT_EQ(0, DrawRectangle(10, 0, 16, 8, MakeScreenColor(0, 90, 250), 1));
+  ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
+  const RECT rect{8, 3, 12, 4};
+  BASEIMAGE view{};
+  ASSERT_EQ(0, LockDrawTargetToBaseImage(&rect, &view, graph, 0, 0, 0, 0));
+  EXPECT_EQ(0u, ViewRGB(view, 0, 0));
+  EXPECT_EQ(0u, ViewRGB(view, 1, 0));
+  EXPECT_EQ(0x005AFAu, ViewRGB(view, 2, 0));
+  EXPECT_EQ(0x005AFAu, ViewRGB(view, 3, 0));
+  UnlockDrawTargetBaseImage();
+}
+
+TEST_F(VrGraphicsD3D11TargetTest, AnExtraRenderTargetIsClearedWithTheDrawTargetAndCanBeUnbound) {
+  const int extra = CreateRenderTargetGraph(32, 32, 0);
+  const int plain = CreateBlankImageGraph(32, 32, 0);
+  ASSERT_NE(-1, extra);
+  EXPECT_EQ(-1, SetShaderRenderTarget(1, plain, 0, 0));
+  ASSERT_EQ(0, SetShaderRenderTarget(1, extra, 0, 0));
+  EXPECT_EQ(TextureOf(extra)->Texture, GD3D11.State.TargetTexture[1]);
+  int* background = g_GraphicsScreen.BackgroundColor;
+  background[0] = 20, background[1] = 140, background[2] = 60, background[3] = 255;
+  ASSERT_EQ(0, ClearDrawTarget(nullptr));
+  BASEIMAGE image{};
+  const RECT rect{5, 7, 6, 8};
+  ASSERT_EQ(0, Graphics_D3D11_ReadTargetPixels(extra, &rect, &image));
+  EXPECT_EQ(0x148C3Cu, ViewRGB(image, 0, 0));
+  FreeBaseImage(&image);
+  ASSERT_EQ(0, SetShaderRenderTarget(1, -1, 0, 0));
+  EXPECT_EQ(nullptr, GD3D11.State.TargetTexture[1]);
+  EXPECT_EQ(0, g_DrawState.Targets[1].Target);
+}
+
+TEST_F(VrGraphicsD3D11TargetTest, AMultisampledGraphIsResolvedWhenItStopsBeingTheTarget) {
+  const int graph = CreateGraphWith(16, 16, [](GRAPH_SETUP_PARAMS* s) { s->MultiSampleCount = 4; });
+  ASSERT_NE(-1, graph);
+  D3D11_IMAGE_TEXTURE* texture = TextureOf(graph);
+  ASSERT_NE(nullptr, texture->MSTexture);
+  D3D11_TEXTURE2D_DESC desc{};
+  D3D11Texture2D_GetDesc(texture->MSTexture, &desc);
+  EXPECT_GT(desc.SampleDesc.Count, 1u);
+  auto plainPixel = [&] {
+    BASEIMAGE view{};
+    ID3D11Texture2D* staging = nullptr;
+    const RECT one{6, 6, 7, 7};
+    if (Graphics_D3D11_MapTextureForRead(texture->Texture, 0, 0, &one, &view, &staging) != 0) return ~0u;
+    const DWORD pixel = ViewRGB(view, 0, 0);
+    D3D11Tex2D_Release(staging);
+    return unsigned(pixel);
+  };
+  ASSERT_EQ(0, SetDrawTarget(graph));
+  ASSERT_EQ(0, DrawRectangle(0, 0, 16, 16, MakeScreenColor(30, 220, 90), 1));
+  Graphics_Dispatch_FlushVertices(0);
+  EXPECT_EQ(0u, plainPixel());  // drawn into the samples only
+  EXPECT_EQ(int(0xFF1EDC5Au), GetDrawTargetPixel(6, 6));
+  ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
+  EXPECT_EQ(0x1EDC5Au, plainPixel());
+}
+
+TEST_F(VrGraphicsD3D11TargetTest, PixelColourOfAFloatTargetClampsAndFillsMissingChannels) {
+  const int graph = CreateGraphWith(8, 8, [](GRAPH_SETUP_PARAMS* s) {
+    s->DrawableFloat = 1;
+    s->DrawableChannelCount = 2;
+  });
+  ASSERT_NE(-1, graph);
+  ASSERT_EQ(0, SetDrawTarget(graph));
+  const struct {
+    int red, green;
+  } cases[] = {{255, 0}, {51, 204}, {0, 255}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(0, Graphics_Dispatch_FillImage(GetGraphRecord(graph, 0), c.red, c.green, 0, 255));
+    const DWORD red = DWORD(float(c.red) / 255.0f * 255.0f), green = DWORD(float(c.green) / 255.0f * 255.0f);
+    EXPECT_EQ(int(0xFF0000FFu | red << 16 | green << 8), GetDrawTargetPixel(3, 3)) << c.red << "," << c.green;
+  }
+}
+
+TEST(VrGraphicsDispatchNoDevice, DrawDispatchersWithoutADeviceDrawNothingAndSucceed) {
+  Graphics_ResetSettings();
+  g_GraphicsSystem.DeviceKind = GRAPHICS_DEVICE_NONE;
+  const RECT rect{0, 0, 1, 1};
+  BASEIMAGE image{};
+  EXPECT_EQ(0, Graphics_Dispatch_RenderImageRotated(0, 0, 0, 0, 1, 0, nullptr, nullptr, 0, 0, 0, 1));
+  EXPECT_EQ(0, Graphics_Dispatch_RenderImageRotatedFast(0, 0, 0, 0, 1, 0, nullptr, nullptr, 0, 0, 0, 1));
+  EXPECT_EQ(0, Graphics_Dispatch_RenderImageQuad(0, 0, 1, 0, 1, 1, 0, 1, nullptr, nullptr, 0, 1));
+  EXPECT_EQ(0, Graphics_Dispatch_RenderImageVertices(nullptr, nullptr, nullptr));
+  EXPECT_EQ(0, Graphics_Dispatch_RenderTriangle(0, 0, 1, 0, 0, 1, 0, 1));
+  EXPECT_EQ(0, Graphics_Dispatch_CopyDrawTargetRect(-2, &rect, 0, 0, 1));
+  EXPECT_EQ(0, Graphics_Dispatch_LockDrawTarget(&rect, &image, nullptr, 0, 0, 0));
+  EXPECT_EQ(0, Graphics_Dispatch_SetShaderRenderTarget(1, 1, 0, 0));
+  EXPECT_EQ(0, Graphics_Dispatch_ApplyDepthBuffer());
+  EXPECT_EQ(0, Graphics_Dispatch_ResolveDrawTarget());
+  EXPECT_EQ(0, Graphics_Dispatch_PresentFrontScreen());
+  Graphics_ResetSettings();
+}
+
+}  // namespace
