@@ -431,6 +431,44 @@ TEST_F(BatchTest, ImageHalfOutOfTheDrawAreaIsCut) {
   EXPECT_EQ((std::vector<int>{0, 0, 0}), ScreenPixel(2, 0));
 }
 
+struct TexturedVertex {
+  float x, y, z, rhw;
+  DWORD color;
+  float u, v;
+};
+
+// The largest x and u among the batched vertices, or -1 when there are none.
+std::pair<float, float> RightmostVertex() {
+  std::pair<float, float> most{-1.0f, -1.0f};
+  const auto* v = static_cast<const TexturedVertex*>(g_D3D11Batch.Mapped);
+  for (int i = 0; v && i < g_D3D11Batch.Count; ++i) most = {std::max(most.first, v[i].x), std::max(most.second, v[i].u)};
+  return most;
+}
+
+TEST_F(BatchTest, NoClipSwitchTakesTheTilesUncut) {
+  GRAPH_HANDLE_RECORD* record = GetGraphRecord(MakeTestGraph(4, 3, 255), 0);
+  ASSERT_NE(nullptr, record);
+  const float texel = 1.0f / float(record->DrawEntries[0].Texture->TextureWidth);
+  ASSERT_EQ(0, ApplyDrawArea(0, 0, 10, 10));
+  struct Case {
+    int noClip, x;
+    float right, u;  // rightmost vertex and its u, or -1 for none
+  };
+  for (Case c : {Case{0, 8, 10.0f, 2 * texel}, Case{1, 8, 12.0f, 4 * texel}, Case{0, 10, -1.0f, -1.0f},
+                 Case{1, 10, 14.0f, 4 * texel}}) {
+    Graphics_D3D11_FlushVertex(0, 0);
+    g_DrawState.NoClip = c.noClip;
+    ASSERT_EQ(0, Graphics_D3D11_RenderImage(c.x, 0, float(c.x), 0.0f, record, nullptr, 0, 1));
+    const std::pair<float, float> most = RightmostVertex();
+    EXPECT_FLOAT_EQ(c.right, most.first) << c.noClip << " at " << c.x;
+    EXPECT_FLOAT_EQ(c.u, most.second) << c.noClip << " at " << c.x;
+    ASSERT_EQ(0, Graphics_D3D11_RenderImageScaled(c.x, 0, c.x + 8, 6, float(c.x), 0, float(c.x + 8), 6, record, nullptr,
+                                                  0, 1));
+    EXPECT_EQ(c.noClip || c.x < 10 ? 12 : 0, g_D3D11Batch.Count) << c.noClip << " at " << c.x;
+  }
+  g_DrawState.NoClip = 0;
+}
+
 }  // namespace
 
 namespace {

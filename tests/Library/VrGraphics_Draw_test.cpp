@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "VrBaseImage.h"
 #include "VrGraphicsD3D11_Draw.h"
 #include "VrGraphicsD3D11_Images.h"
 #include "VrGraphics_Draw.h"
+#include "VrGraphics_ShellServices.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 
 using namespace ViRer;
@@ -189,6 +191,72 @@ TEST_F(DrawTest, BrightnessScalesGraphsAndBoxes) {
     ASSERT_EQ(3u, got.size());
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(expected[i], got[i], 1) << x << " channel " << i;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A graph of 8 x 2 whose column x is (x * 32, 150, 255 - x * 32).
+int GradientGraph() {
+  BASEIMAGE image{};
+  if (MakeARGB8BaseImage(8, 2, &image) != 0) return -1;
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 8; ++x) SetBaseImagePixel(&image, x, y, x * 32, 150, 255 - x * 32, 255);
+  const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
+  FreeBaseImage(&image);
+  return graph;
+}
+
+// What a blend mode leaves of screen channel d under source channel s,
+// tinted by the bright value b, at parameter p (all 0..255).
+double BlendedChannel(int mode, double d, double s, double b, double p) {
+  const double tinted = s * b / 255.0, t = p / 255.0;
+  switch (mode) {
+    case 1: return tinted * t + d * (1 - t);
+    case 2:
+    case 5: return std::min(255.0, d + tinted * t);
+    case 3: return std::max(0.0, d - tinted * t);
+    case 4: return d * tinted / 255.0;
+    case 10: return (255 - tinted) * t + d * (1 - t);
+    case 11: return d * (1 - t) + d * tinted / 255.0 * t;
+    default: return tinted;  // 0 copy and 14 plain write: the parameter does not count
+  }
+}
+
+TEST_F(DrawTest, GraphBlendModesWithBrightnessAndParameterMatchTheFormulas) {
+  const int gradient = GradientGraph();
+  const int source[3] = {200, 100, 50};
+  const int sprite = SolidGraph(8, 2, source[0], source[1], source[2], 255);
+  ASSERT_NE(-1, gradient);
+  ASSERT_NE(-1, sprite);
+  struct Case {
+    int mode, param, bright[3];  // bright as red, green, blue
+  };
+  const Case cases[] = {{0, 100, {255, 128, 64}}, {1, 128, {255, 255, 255}}, {1, 40, {128, 200, 255}},
+                        {2, 128, {255, 128, 64}}, {3, 200, {200, 255, 100}}, {4, 90, {255, 128, 200}},
+                        {5, 160, {100, 255, 180}}, {10, 128, {255, 64, 128}}, {11, 128, {255, 200, 64}},
+                        {11, 255, {128, 255, 255}}, {14, 255, {64, 128, 255}}, {14, 30, {255, 255, 128}}};
+  for (const Case& c : cases) {
+    Graphics_D3D11_ClearDrawTargets();
+    ASSERT_EQ(0, SetDrawBlending(0, 255));
+    ASSERT_EQ(0, SetDrawBrightnessRGB(255, 255, 255));
+    ASSERT_EQ(0, DrawGraphAt(0, 0, gradient, 0));
+    ASSERT_EQ(0, SetDrawBlending(c.mode, c.param));
+    ASSERT_EQ(0, SetDrawBrightnessRGB(c.bright[0], c.bright[1], c.bright[2]));
+    ASSERT_EQ(0, DrawGraphAt(0, 0, sprite, 0));
+    Graphics_D3D11_FlushVertex(0, 0);
+    for (int x = 0; x < 8; ++x) {
+      const int under[3] = {x * 32, 150, 255 - x * 32};
+      const std::vector<int> got = ScreenPixel(x, 1);
+      ASSERT_EQ(3u, got.size());
+      for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(BlendedChannel(c.mode, under[i], source[i], c.bright[i], c.param), got[i], 2.0)
+            << "mode " << c.mode << " parameter " << c.param << " x " << x << " channel " << i;
+    }
+  }
+  ASSERT_EQ(0, SetDrawBlending(0, 255));
+  ASSERT_EQ(0, SetDrawBrightnessRGB(255, 255, 255));
 }
 
 }  // namespace

@@ -247,6 +247,7 @@ struct GRAPHICS_DRAW_STATE {
   RECT RequestedDrawArea;
   RECT DrawArea;
   float DrawAreaF[4];
+  int NoClip;  // 1: the image draws take their tiles as already cut to the draw area
   double Viewport[4][4], ViewportInverse[4][4];
   float ViewportF[4][4], ViewportInverseF[4][4];
   int DepthGraph;

@@ -129,8 +129,10 @@ int DrawTiles(const D3D11_TILE_DRAW& draw, bool inside, const Placement& at) {
   return 0;
 }
 
-// -1 wholly outside the integer draw area, 1 wholly inside, 0 across it.
+// -1 wholly outside the integer draw area, 1 wholly inside, 0 across it;
+// always inside while the caller has cut the tiles itself.
 int AreaTest(int left, int top, int right, int bottom) {
+  if (g_DrawState.NoClip) return 1;
   const RECT& area = g_DrawState.DrawArea;
   if (right <= area.left || bottom <= area.top || top >= area.bottom || left >= area.right) return -1;
   return left >= area.left && top >= area.top && right <= area.right && bottom <= area.bottom ? 1 : 0;
