@@ -152,6 +152,29 @@ TEST_F(MaskTest, LoadedImagesTakeTheBlueChannel) {
 
 // Layer bytes after fills and mask images in each mode, against a model
 // that walks every pixel of the image and keeps those inside the draw area.
+TEST_F(MaskTest, AsynchronousLoadsGiveTheHandleAtOnce) {
+  std::vector<Rgb> pixels;
+  for (int i = 0; i < 3 * 2; ++i) pixels.push_back({0, 0, i * 40});
+  const std::string name = WriteFile("mask_async.bmp", BmpBytes(3, 2, pixels, {}));
+  const std::u16string path(name.begin(), name.end());
+  const int handle = LoadMaskImageFromPath(path.c_str(), 1);
+  ASSERT_NE(-1, handle);
+  EXPECT_EQ(0, IsHandleASyncLoading(handle));
+  int w = 0, h = 0;
+  ASSERT_EQ(0, GetMaskImageSize(&w, &h, handle));
+  EXPECT_EQ(3, w);
+  EXPECT_EQ(2, h);
+  const MASK_HANDLE_RECORD* mask = GetMaskImageRecord(handle);
+  ASSERT_NE(nullptr, mask);
+  EXPECT_EQ(200, mask->Bytes[mask->Pitch + 2]);
+
+  // A load that fails still gives a handle first; the failure takes it away.
+  const int failed = LoadMaskImageFromPath(u"mask_async_missing.bmp", 1);
+  ASSERT_NE(-1, failed);
+  EXPECT_EQ(nullptr, GetMaskImageRecord(failed));
+  EXPECT_EQ(-1, GetMaskImageSize(&w, &h, failed));
+}
+
 TEST_F(MaskTest, MaskImagesCombineIntoTheLayerInsideTheDrawArea) {
   ASSERT_EQ(0, CreateMaskLayer());
   const int W = 640, H = 480;

@@ -5,6 +5,7 @@
 #include "VrASyncLoad.h"
 #include "VrBaseImage.h"
 #include "VrFile.h"
+#include "VrHandle.h"
 #include "VrMask.h"
 #include "VrMemory.h"
 #include "VrWindow.h"
@@ -14,6 +15,7 @@ namespace ViRer {
 namespace {
 
 constexpr const char* kSourceFile = "..\\..\\..\\..\\Source\\Library\\Main\\VrMask";
+constexpr int kAsyncPathUnits = 2048;
 
 // Zeroed bytes of width x height for the record; -1 for a size out of
 // range or when no memory is left.
@@ -73,20 +75,56 @@ int LoadMaskImageCore(int handle, const WCHAR* path) {
   return result == 0 ? handle : -1;
 }
 
+// The body of an asynchronous load: the handle and the absolute path come
+// packed in the job; the result goes to the handle's header, and a load
+// that failed takes its handle with it.
+int LoadMaskImageAsyncJob(ASyncLoadData* job) {
+  int address = 0;
+  const int handle = ASyncLoad_GetInt(job->Data, &address);
+  const WCHAR* path = ASyncLoad_GetString(job->Data, &address);
+  const int result = LoadMaskImageCore(handle, path);
+  if (HandleHeader* header = GetHandleRecordOfType(handle, MASK_HANDLE_TYPE)) header->ASyncResult = result;
+  DecHandleASyncLoadCount(handle);
+  if (result == -1) FreeHandle(handle);
+  return result;
+}
+
+// Hands the load of the handle to a load job; -1 when the path is too long
+// or no job can be made.
+int StartMaskImageLoadJob(int handle, const WCHAR* path) {
+  WCHAR full[kAsyncPathUnits];
+  if (ConvertToFullPath(path, full, kAsyncPathUnits) < 0) return -1;
+  int size = 0;
+  ASyncLoad_PutInt(nullptr, &size, handle);
+  ASyncLoad_PutString(nullptr, &size, full);
+  ASyncLoadData* job = ASyncLoad_AllocJob(size);
+  if (!job) return -1;
+  int address = 0;
+  ASyncLoad_PutInt(job->Data, &address, handle);
+  ASyncLoad_PutString(job->Data, &address, full);
+  job->ProcessFunction = &LoadMaskImageAsyncJob;
+  IncHandleASyncLoadCount(handle, -1);
+  if (ASyncLoad_AddJob(job) == -1) {
+    DecHandleASyncLoadCount(handle);
+    return -1;
+  }
+  return 0;
+}
+
 }  // namespace
 
-// Loads run at once: the library has no loader threads in this build, so
-// the asynchronous flag only reaches the handle.
 int LoadMaskImageFromPath(const WCHAR* path, int async) {
   if (!IsMaskSystemStarted() || !path) return -1;
   WaitWhileWindowInactive();
   const int handle = AllocateHandle(MASK_HANDLE_TYPE, async, -1);
   if (handle == -1) return -1;
-  if (LoadMaskImageCore(handle, path) == -1) {
-    FreeHandle(handle);
-    return -1;
+  if (async) {
+    if (StartMaskImageLoadJob(handle, path) == 0) return handle;
+  } else if (LoadMaskImageCore(handle, path) != -1) {
+    return handle;
   }
-  return handle;
+  FreeHandle(handle);
+  return -1;
 }
 
 int LoadMaskImage(const char* path) {
