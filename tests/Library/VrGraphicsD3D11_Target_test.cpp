@@ -6,7 +6,9 @@
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "VrBaseImage.h"
 #include "VrGraphics.h"
+#include "VrGraphicsD3D11_Draw.h"
 #include "VrGraphicsD3D11_Images.h"
+#include "VrHandle.h"
 #include "VrGraphics_DispatchImage.h"
 #include "VrGraphics_DispatchShape.h"
 #include "VrGraphics_Draw.h"
@@ -134,6 +136,19 @@ TEST_F(VrGraphicsD3D11TargetTest, PixelColourOfAFloatTargetClampsAndFillsMissing
   }
 }
 
+TEST_F(VrGraphicsD3D11TargetTest, DeletingAGraphUnbindsItsViewAndTheDrawTexture) {
+  const int graph = CreateBlankImageGraph(8, 8, 0);
+  ASSERT_NE(-1, graph);
+  D3D11_IMAGE_TEXTURE* texture = TextureOf(graph);
+  ID3D11ShaderResourceView* view = texture->View;
+  ASSERT_EQ(0, Graphics_D3D11_State_SetPSShaderResources(5, 1, &view));
+  ASSERT_EQ(0, Graphics_D3D11_SetDrawTexture(texture->Texture, view));
+  ASSERT_EQ(0, FreeHandle(graph));
+  EXPECT_EQ(nullptr, GD3D11.State.PSResources[5]);
+  EXPECT_EQ(nullptr, g_D3D11DrawSettings.TextureView);
+  EXPECT_EQ(nullptr, g_D3D11DrawSettings.Texture);
+}
+
 TEST(VrGraphicsDispatchNoDevice, DrawDispatchersWithoutADeviceDrawNothingAndSucceed) {
   Graphics_ResetSettings();
   g_GraphicsSystem.DeviceKind = GRAPHICS_DEVICE_NONE;
@@ -151,6 +166,41 @@ TEST(VrGraphicsDispatchNoDevice, DrawDispatchersWithoutADeviceDrawNothingAndSucc
   EXPECT_EQ(0, Graphics_Dispatch_ResolveDrawTarget());
   EXPECT_EQ(0, Graphics_Dispatch_PresentFrontScreen());
   Graphics_ResetSettings();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VrGraphicsD3D11TargetTest, RestoredDrawSettingsAreTheSavedOnes) {
+  const int graph = CreateRenderTargetGraph(64, 32, 0);
+  ASSERT_NE(-1, graph);
+  ASSERT_EQ(0, SetDrawTarget(graph));
+  ASSERT_EQ(0, ApplyDrawArea(3, 4, 40, 30));
+  SetDrawBlending(2, 120);
+  SetDrawSamplingMode(1);
+  SetStageTextureAddressModes(3, 2, 4);
+  g_DrawState.TextureAddressW[4] = 5;
+  g_DrawState.CullMode = 2;
+  DRAW_SETTINGS_SNAPSHOT saved;
+  ASSERT_EQ(0, SaveDrawSettings(&saved));
+  ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
+  SetDrawBlending(0, 255);
+  SetDrawSamplingMode(0);
+  SetStageTextureAddressModes(1, 1, -1);
+  g_DrawState.TextureAddressW[4] = 1;
+  g_DrawState.CullMode = 0;
+  ASSERT_EQ(0, RestoreDrawSettings(&saved));
+  EXPECT_EQ(graph, g_DrawState.Targets[0].Target);
+  EXPECT_EQ(3, g_DrawState.DrawArea.left);
+  EXPECT_EQ(30, g_DrawState.DrawArea.bottom);
+  EXPECT_EQ(2, g_DrawState.BlendMode);
+  EXPECT_EQ(120, g_DrawState.BlendParam);
+  EXPECT_EQ(1, g_DrawState.SamplingMode);
+  EXPECT_EQ(3, g_DrawState.TextureAddressU[4]);
+  EXPECT_EQ(2, g_DrawState.TextureAddressV[4]);
+  EXPECT_EQ(1, g_DrawState.TextureAddressW[4]);  // not restored
+  EXPECT_EQ(2, g_DrawState.CullMode);
 }
 
 }  // namespace

@@ -391,6 +391,27 @@ int UnregisterGraphHandleType();
 
 // ---- draw state
 int ResetDrawStateDefaults();
+
+// The draw settings a routine saves before it draws with its own: the
+// device choice, background colour, blending, sampling, vertical sync, draw
+// target and area, texture address modes, anisotropy and cull mode.
+struct DRAW_SETTINGS_SNAPSHOT {
+  int Hardware;
+  int Reserved;
+  int Background[4];
+  int BlendMode, BlendParam;
+  int SamplingMode;
+  int VSyncWanted;
+  int DrawTarget;
+  RECT DrawArea;
+  int TextureAddress[3][16];  // U, V, W of each stage
+  int MaxAnisotropy;
+  int CullMode;
+};
+int SaveDrawSettings(DRAW_SETTINGS_SNAPSHOT* snapshot);
+// Puts the settings back; vertical sync and the device choice only before
+// the library has started, the W address modes not at all.
+int RestoreDrawSettings(const DRAW_SETTINGS_SNAPSHOT* snapshot);
 int SetAlphaTestForDraw(int mode, int reference);
 int SetFogEnableFlag(int flag);
 int SetUseDepthBuffer(int flag);

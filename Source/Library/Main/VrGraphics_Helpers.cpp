@@ -77,24 +77,15 @@ int TransferImageToGraphAt(const BASEIMAGE* image, const BASEIMAGE* alphaImage, 
 }
 
 // The saved part of the draw settings a fill into a drawable graph changes.
-struct FILL_DRAW_SETTINGS {
-  int Target;
-  RECT DrawArea;
-  int BlendMode, BlendParam;
-};
-
 // Fills the rectangle of a drawable graph by drawing a box into it with the
 // copy blend, so the alpha reaches the graph too.
 int FillDrawableGraphRect(int graph, int x, int y, int width, int height, int red, int green, int blue, int alpha) {
-  const FILL_DRAW_SETTINGS saved{g_DrawState.Targets[0].Target, g_DrawState.RequestedDrawArea, g_DrawState.BlendMode,
-                                 g_DrawState.BlendParam};
+  DRAW_SETTINGS_SNAPSHOT saved;
+  SaveDrawSettings(&saved);
   if (SetDrawTarget(graph) != 0) return -1;
   SetDrawBlending(14, alpha);
   DrawFilledBox(x, y, x + width, y + height, MakeScreenColor(red, green, blue));
-  SetDrawBlending(saved.BlendMode, saved.BlendParam);
-  SetDrawTarget(saved.Target);
-  const RECT& area = saved.DrawArea;
-  ApplyDrawArea(int(area.left), int(area.top), int(area.right), int(area.bottom));
+  RestoreDrawSettings(&saved);
   return 0;
 }
 

@@ -39,6 +39,9 @@ int Graphics_D3D11_UnlockDrawTarget();
 
 int Graphics_D3D11_CreateHardwareTexture(GRAPH_IMAGE_SOURCE* source, int async);
 int Graphics_D3D11_ReleaseImageTextures(GRAPH_IMAGE_SOURCE* source);
+// Unbinds the view from every pixel-shader slot that holds it (and then the
+// draw texture), so no cached binding outlives it, and releases it.
+int Graphics_D3D11_ReleaseShaderResourceView(ID3D11ShaderResourceView* view);
 int Graphics_D3D11_TransferImageToTexture(const RECT* rect, int x, int y, GRAPH_IMAGE_SOURCE* source,
                                           const BASEIMAGE* image, const BASEIMAGE* alphaImage);
 int Graphics_D3D11_SetRenderTarget(int target, int surface, int mip, GRAPH_HANDLE_RECORD* graph,

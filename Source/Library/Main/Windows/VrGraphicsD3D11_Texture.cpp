@@ -3,6 +3,7 @@
 // drawable images.
 #include "VrGraphicsD3D11_Images.h"
 
+#include "VrGraphicsD3D11_Draw.h"
 #include "VrLog.h"
 #include "VrMemory.h"
 
@@ -24,7 +25,7 @@ DXGI_FORMAT TextureFormat(const GRAPH_FORMAT_INFO& info) {
 void ReleaseTexture(D3D11_IMAGE_TEXTURE* texture) {
   if (texture->TargetView) D3D11RTV_Release(texture->TargetView);
   if (texture->MSTexture) D3D11Tex2D_Release(texture->MSTexture);
-  if (texture->View) D3D11SRV_Release(texture->View);
+  if (texture->View) Graphics_D3D11_ReleaseShaderResourceView(texture->View);
   if (texture->Texture) D3D11Tex2D_Release(texture->Texture);
   FreeTrackedMemory(texture);
 }
@@ -106,6 +107,21 @@ int Graphics_D3D11_FillImage(GRAPH_HANDLE_RECORD* graph, int red, int green, int
     if (auto* texture = static_cast<D3D11_IMAGE_TEXTURE*>(source->Textures[i].BackEnd); texture && texture->TargetView)
       D3D11Ctx_ClearRenderTargetView_ASync(texture->TargetView, color, 0);
   Graphics_D3D11_ResolveGraph(graph);
+  return 0;
+}
+
+int Graphics_D3D11_ReleaseShaderResourceView(ID3D11ShaderResourceView* view) {
+  if (!view) return 0;
+  bool held = false;
+  for (int slot = 0; slot < 128; ++slot) {
+    if (GD3D11.State.PSResources[slot] != view) continue;
+    if (!held) Graphics_Dispatch_FlushVertices(0);
+    held = true;
+    ID3D11ShaderResourceView* none = nullptr;
+    Graphics_D3D11_State_SetPSShaderResources(slot, 1, &none);
+  }
+  if (held && GD3D11.Device) Graphics_D3D11_SetDrawTexture(nullptr, nullptr);
+  D3D11SRV_Release(view);
   return 0;
 }
 
