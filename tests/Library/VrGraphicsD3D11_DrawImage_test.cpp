@@ -401,6 +401,30 @@ TEST_F(DrawImageTest, BlendGraphFollowsARotatedGraph) {
   }
 }
 
+TEST_F(DrawImageTest, BlendGraphFollowsASlantedQuadrangle) {
+  const int picture = MakeGraph(32, 32, Picture);
+  const int blend = MakeGraph(32, 32, Blend);
+  const BlendCase fade{"cross-fade", 0, 160, 0};
+  ASSERT_EQ(0, SelectBlendGraph(blend, fade.kind, fade.border, fade.range));
+  // A parallelogram leaning right by a quarter pixel per row: graph pixel
+  // (gx, gy) lands on (40 + gx + gy / 4, 30 + gy).
+  ASSERT_EQ(0, Graphics_D3D11_RenderImageQuad(40, 30, 72, 30, 48, 62, 80, 62, GetGraphRecord(picture, 0),
+                                              GetGraphRecord(blend, 0), 0));
+  const std::vector<Rgb> screen = Capture();
+  ASSERT_EQ(0, SelectBlendGraph(-1, 0, 0, 0));
+  ASSERT_FALSE(screen.empty());
+  for (int gy : {1, 5, 13, 29}) {
+    const double lean = (gy + 0.5) / 4.0;
+    const int left = int(40 + lean);
+    for (int x = left + 2; x < left + 30; ++x) {
+      const int gx = int(std::floor(x + 0.5 - 40 - lean));
+      const auto want = Expected(fade, Picture(gx, gy), Blend(gx, gy));
+      const Rgb got = At(screen, x, 30 + gy);
+      for (int i = 0; i < 3; ++i) ASSERT_NEAR(want[i], got[i], 2) << x << "," << gy << " channel " << i;
+    }
+  }
+}
+
 // ---- Sine table and format queries ----------------------------------------------
 
 TEST(SinTable, LookupReadsTheNearestStepAndComputesFarAngles) {
