@@ -434,6 +434,9 @@ int ApplyDrawTargetDepthBuffer();
 
 // ---- graph creation
 int InitGraphSetupParams(GRAPH_SETUP_PARAMS* setup, int colorBits, int alpha, int useTransColor);
+// A drawable work texture's setup: as a plain one without transparent
+// colour or texture option 1, drawable with the alpha given.
+int InitWorkTextureSetupParams(GRAPH_SETUP_PARAMS* setup, int colorBits, int alpha);
 int CaptureGraphSetupParams(GRAPH_SETUP_PARAMS* setup);
 int BuildGraphFormatInfo(GRAPH_FORMAT_INFO* info, const GRAPH_SETUP_PARAMS* setup, int width, int height,
                          int alpha, int paletteFlag, int paletteBits, int compression, int mipLevels);

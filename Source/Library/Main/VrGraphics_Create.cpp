@@ -138,6 +138,14 @@ int InitGraphSetupParams(GRAPH_SETUP_PARAMS* setup, int colorBits, int alpha, in
   return 0;
 }
 
+int InitWorkTextureSetupParams(GRAPH_SETUP_PARAMS* setup, int colorBits, int alpha) {
+  InitGraphSetupParams(setup, colorBits, alpha, 0);
+  setup->TextureOption[0] = 0;
+  setup->Drawable = 1;
+  setup->DrawableAlpha = alpha;
+  return 0;
+}
+
 int CaptureGraphSetupParams(GRAPH_SETUP_PARAMS* setup) {
   *setup = GRAPH_SETUP_PARAMS{};
   setup->TransColor = int(g_GraphCreateOptions.TransColor);

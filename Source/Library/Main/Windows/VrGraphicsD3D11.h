@@ -77,7 +77,7 @@ inline constexpr int D3D11_NORMAL3D_GROUP_COUNT = 8;
 inline constexpr int D3D11_MODEL_VERTEX_SHADER_FIRST = 632;  // the 960 model vertex shaders
 inline constexpr int D3D11_MODEL_VERTEX_SHADER_COUNT = 960;
 inline constexpr int D3D11_MAX_ADAPTERS = 16;
-inline constexpr int D3D11_MAX_OUTPUTS = 16;
+inline constexpr int D3D11_MAX_OUTPUTS = 32;
 
 // The cached device state (the state cache and its state objects).
 struct D3D11_STATE_CACHE {
@@ -155,6 +155,7 @@ struct GRAPHICS_D3D11_STATE {
 
   // The adapter list: descriptions and the outputs of each.
   int AdapterCount;
+  int AdaptersListed;  // the list is read once
   DXGI_ADAPTER_DESC AdapterDesc[D3D11_MAX_ADAPTERS];
   int OutputCount[D3D11_MAX_ADAPTERS];
   DXGI_OUTPUT_DESC OutputDesc[D3D11_MAX_ADAPTERS][D3D11_MAX_OUTPUTS];
@@ -330,7 +331,9 @@ int DXGI_HasFactory();
 int DXGI_HasFactory6();
 int D3D11_DumpObjectCounts();
 int Graphics_D3D11_SetupFormatTable();
-int Graphics_D3D11_EnumerateAdapters();
+// Reads the adapters and their outputs into the list once, writing them to
+// the log.
+int Graphics_D3D11_ListAdapters();
 // The DXGI name of a format ("DXGI_FORMAT_R8G8B8A8_UNORM").
 const char16_t* D3D11_FormatName(DXGI_FORMAT format);
 // The colour format of the pixels of a DXGI format, or null.

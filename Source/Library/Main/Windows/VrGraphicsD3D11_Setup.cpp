@@ -172,24 +172,33 @@ int DXGI_CreateFactory(int log) {
   return 0;
 }
 
-int Graphics_D3D11_EnumerateAdapters() {
-  GD3D11.AdapterCount = 0;
+int Graphics_D3D11_ListAdapters() {
+  if (GD3D11.AdaptersListed) return 0;
   if (!GD3D11.Factory) return -1;
+  GD3D11.AdapterCount = 0;
+  WriteLogUTF16LE(u"IDXGIAdapter を列挙\n");
   for (int index = 0; index < D3D11_MAX_ADAPTERS; ++index) {
     IDXGIAdapter* adapter = nullptr;
     if (DXGIFactory_EnumAdapters(UINT(index), &adapter) != S_OK) break;
-    DXGIAdapter_GetDesc(adapter, &GD3D11.AdapterDesc[index]);
+    DXGI_ADAPTER_DESC& desc = GD3D11.AdapterDesc[index];
+    DXGIAdapter_GetDesc(adapter, &desc);
+    WriteLogFmtW(u"\tAdapter No.%d Desc:%s  VRAM:%dMB", index, desc.Description, int(desc.DedicatedVideoMemory >> 20));
     int outputs = 0;
     for (; outputs < D3D11_MAX_OUTPUTS; ++outputs) {
       IDXGIOutput* output = nullptr;
       if (DXGIAdapter_EnumOutputs(adapter, UINT(outputs), &output) != S_OK) break;
-      DXGIOutput_GetDesc(output, &GD3D11.OutputDesc[index][outputs]);
+      DXGI_OUTPUT_DESC& out = GD3D11.OutputDesc[index][outputs];
+      DXGIOutput_GetDesc(output, &out);
+      const RECT& r = out.DesktopCoordinates;
+      WriteLogFmtW(u"\t\tOutput Device No.%d Name:%s ( %d, %d )-( %d, %d )", outputs, out.DeviceName, int(r.left),
+                   int(r.top), int(r.right), int(r.bottom));
       output->Release();
     }
     GD3D11.OutputCount[index] = outputs;
     adapter->Release();
     GD3D11.AdapterCount = index + 1;
   }
+  GD3D11.AdaptersListed = 1;
   return 0;
 }
 
@@ -261,7 +270,7 @@ int D3D11_ReleaseDevice() {
 int Graphics_D3D11_SetupDeviceFormats() {
   D3D11_ReleaseDevice();
   if (DXGI_CreateFactory(1) != 0) return -1;
-  Graphics_D3D11_EnumerateAdapters();
+  Graphics_D3D11_ListAdapters();
   if (D3D11_CreateDeviceObjects() != 0) return -1;
   if (Graphics_D3D11_OutputWindow_Add(GetDrawWindowHandle(), 1) < 0) return -1;
   GRAPHICS_SYSTEM_STATE& system = g_GraphicsSystem;
