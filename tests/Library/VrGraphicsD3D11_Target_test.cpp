@@ -136,6 +136,29 @@ TEST_F(VrGraphicsD3D11TargetTest, PixelColourOfAFloatTargetClampsAndFillsMissing
   }
 }
 
+TEST_F(VrGraphicsD3D11TargetTest, AGraphTargetDrawsWithItsOwnDepthOrTheScreensOfItsSizeOrNone) {
+  int width = 0, height = 0;
+  ASSERT_EQ(0, GetEffectiveScreenSize(&width, &height));
+  const int own = CreateRenderTargetGraph(32, 32, 0);
+  const int screenSized = CreateGraphWith(width, height, [](GRAPH_SETUP_PARAMS* s) { s->DepthBufferWanted = 0; });
+  const int smaller = CreateGraphWith(32, 32, [](GRAPH_SETUP_PARAMS* s) { s->DepthBufferWanted = 0; });
+  ASSERT_NE(-1, own);
+  ASSERT_NE(-1, screenSized);
+  ASSERT_NE(-1, smaller);
+  ASSERT_NE(nullptr, TextureOf(own)->DepthTexture);
+  EXPECT_EQ(nullptr, TextureOf(smaller)->DepthTexture);
+  ASSERT_EQ(0, SetDrawTarget(own));
+  EXPECT_EQ(TextureOf(own)->DepthTexture, GD3D11.State.DepthTexture);
+  EXPECT_EQ(TextureOf(own)->DepthView, GD3D11.State.DepthView);
+  ASSERT_EQ(0, SetDrawTarget(screenSized));
+  EXPECT_EQ(GD3D11.DepthBufferTexture, GD3D11.State.DepthTexture);
+  ASSERT_EQ(0, SetDrawTarget(smaller));
+  EXPECT_EQ(nullptr, GD3D11.State.DepthTexture);
+  ASSERT_EQ(0, SetDrawTarget(own));
+  ASSERT_EQ(0, FreeHandle(own));  // the draw target falls back to the screen
+  EXPECT_EQ(GD3D11.DepthBufferTexture, GD3D11.State.DepthTexture);
+}
+
 TEST_F(VrGraphicsD3D11TargetTest, DeletingAGraphUnbindsItsViewAndTheDrawTexture) {
   const int graph = CreateBlankImageGraph(8, 8, 0);
   ASSERT_NE(-1, graph);

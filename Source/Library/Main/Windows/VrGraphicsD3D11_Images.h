@@ -16,6 +16,8 @@ struct D3D11_IMAGE_TEXTURE {
   ID3D11RenderTargetView* TargetView;
   DXGI_FORMAT Format;
   ID3D11Texture2D* MSTexture;
+  ID3D11Texture2D* DepthTexture;  // the image's own depth buffer, or none
+  ID3D11DepthStencilView* DepthView;
 };
 
 // Resolves every multisampled texture of the graph into its plain twin.

@@ -39,19 +39,23 @@ ID3D11Texture2D* TargetTexture(int target) {
 }
 
 // The depth target of the draw target: the screen's depth buffer for the
-// screen and for a graph of the screen's size; a graph of another size draws
-// without depth (graphs hold no depth buffer of their own here).
+// screen; a graph's own depth buffer when it has one, else the screen's when
+// the graph has its size, else none.
 int ApplyDrawTargetDepth(const GRAPH_HANDLE_RECORD* graph) {
   ID3D11Texture2D* depth = GD3D11.DepthBufferTexture;
-  if (graph && depth) {
+  ID3D11DepthStencilView* view = GD3D11.DepthBufferDSV;
+  const D3D11_IMAGE_TEXTURE* texture = FirstTexture(graph);
+  if (texture && texture->DepthTexture) {
+    depth = texture->DepthTexture;
+    view = texture->DepthView;
+  } else if (graph && depth) {
     D3D11_TEXTURE2D_DESC desc{};
     D3D11Texture2D_GetDesc(depth, &desc);
-    const D3D11_IMAGE_TEXTURE* texture = FirstTexture(graph);
     D3D11_TEXTURE2D_DESC target{};
     if (texture) D3D11Texture2D_GetDesc(texture->Texture, &target);
     if (desc.Width != target.Width || desc.Height != target.Height) depth = nullptr;
   }
-  return Graphics_D3D11_State_SetDepthStencil(depth, depth ? GD3D11.DepthBufferDSV : nullptr);
+  return Graphics_D3D11_State_SetDepthStencil(depth, depth ? view : nullptr);
 }
 
 void ResolveTexture(const D3D11_IMAGE_TEXTURE* texture) {

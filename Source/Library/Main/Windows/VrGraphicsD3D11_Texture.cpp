@@ -25,6 +25,8 @@ DXGI_FORMAT TextureFormat(const GRAPH_FORMAT_INFO& info) {
 void ReleaseTexture(D3D11_IMAGE_TEXTURE* texture) {
   if (texture->TargetView) D3D11RTV_Release(texture->TargetView);
   if (texture->MSTexture) D3D11Tex2D_Release(texture->MSTexture);
+  if (texture->DepthView) D3D11DSV_Release(texture->DepthView);
+  if (texture->DepthTexture) D3D11Tex2D_Release(texture->DepthTexture);
   if (texture->View) Graphics_D3D11_ReleaseShaderResourceView(texture->View);
   if (texture->Texture) D3D11Tex2D_Release(texture->Texture);
   FreeTrackedMemory(texture);
@@ -41,6 +43,35 @@ bool MultiSampling(const GRAPH_IMAGE_SOURCE* source, D3D11_TEXTURE2D_DESC* desc,
   desc->SampleDesc = DXGI_SAMPLE_DESC{count, quality};
   desc->BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
   return true;
+}
+
+// A drawable image draws with a depth buffer of its own when it asks for
+// one, or when its sample count cannot share the screen's depth buffer.
+bool OwnDepthWanted(const GRAPH_IMAGE_SOURCE* source, UINT samples) {
+  const int screen = g_GraphicsScreen.SampleCount;
+  return source->DepthBuffer || (screen == 1 && samples > 1) || (screen > 1 && samples == 1);
+}
+
+int CreateOwnDepth(const GRAPH_IMAGE_SOURCE* source, D3D11_IMAGE_TEXTURE* texture, const D3D11_TEXTURE2D_DESC& drawn,
+                   int async) {
+  const int slot = source->DepthFormat >= 0 && source->DepthFormat <= 2 ? source->DepthFormat : 0;
+  D3D11_TEXTURE2D_DESC desc{drawn.Width, drawn.Height, 1, 1, GD3D11.DepthTextureFormat[slot], drawn.SampleDesc,
+                            D3D11_USAGE_DEFAULT, D3D11_BIND_DEPTH_STENCIL, 0, 0};
+  if (D3D11Dev_CreateTexture2D_ASync(&desc, nullptr, &texture->DepthTexture, async) != S_OK) {
+    texture->DepthTexture = nullptr;
+    WriteLogUTF16LE(u"書き込み専用マルチサンプル深度テクスチャの作成に失敗しました\n");
+    return -1;
+  }
+  const D3D11_DEPTH_STENCIL_VIEW_DESC view{
+      GD3D11.DepthStencilFormat[slot],
+      drawn.SampleDesc.Count > 1 ? D3D11_DSV_DIMENSION_TEXTURE2DMS : D3D11_DSV_DIMENSION_TEXTURE2D, 0, 0, 0, 0};
+  if (D3D11Dev_CreateDepthStencilView_ASync(texture->DepthTexture, &view, &texture->DepthView, async) != S_OK) {
+    texture->DepthView = nullptr;
+    WriteLogUTF16LE(u"深度バッファ用深度ステンシルビューの作成に失敗しました\n");
+    return -1;
+  }
+  D3D11Ctx_ClearDepthStencilView_ASync(texture->DepthView, D3D11_CLEAR_DEPTH, 1.0f, 0, async);
+  return 0;
 }
 
 D3D11_IMAGE_TEXTURE* CreateTexture(const GRAPH_IMAGE_SOURCE* source, const GRAPH_IMAGE_TEXTURE& entry, int async) {
@@ -70,6 +101,11 @@ D3D11_IMAGE_TEXTURE* CreateTexture(const GRAPH_IMAGE_SOURCE* source, const GRAPH
     }
     ID3D11Texture2D* drawn = texture->MSTexture ? texture->MSTexture : texture->Texture;
     made = D3D11Dev_CreateRenderTargetView_ASync(drawn, nullptr, &texture->TargetView, async) == S_OK;
+    const D3D11_TEXTURE2D_DESC& drawnDesc = texture->MSTexture ? multi : desc;
+    if (made && OwnDepthWanted(source, drawnDesc.SampleDesc.Count) && CreateOwnDepth(source, texture, drawnDesc, async) != 0) {
+      ReleaseTexture(texture);
+      return nullptr;
+    }
   }
   if (!made) {
     WriteLogUTF16LE(u"テクスチャの作成に失敗しました\n");
@@ -131,6 +167,8 @@ int Graphics_D3D11_ReleaseImageTextures(GRAPH_IMAGE_SOURCE* source) {
     if (!texture) continue;
     for (int t = 0; t < 8; ++t)
       if (GD3D11.State.TargetTexture[t] == texture->Texture) Graphics_D3D11_State_SetRenderTarget(nullptr, nullptr, t);
+    if (texture->DepthTexture && GD3D11.State.DepthTexture == texture->DepthTexture)
+      Graphics_D3D11_State_SetDepthStencil(nullptr, nullptr);
     ReleaseTexture(texture);
     source->Textures[i].BackEnd = nullptr;
   }
