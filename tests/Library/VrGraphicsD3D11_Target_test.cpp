@@ -159,6 +159,25 @@ TEST_F(VrGraphicsD3D11TargetTest, AGraphTargetDrawsWithItsOwnDepthOrTheScreensOf
   EXPECT_EQ(GD3D11.DepthBufferTexture, GD3D11.State.DepthTexture);
 }
 
+TEST_F(VrGraphicsD3D11TargetTest, TheDrawTargetAlphaFlagFollowsTheTarget) {
+  const int alpha = CreateRenderTargetGraph(16, 16, 1);
+  const int opaque = CreateRenderTargetGraph(16, 16, 0);
+  const int extra = CreateRenderTargetGraph(16, 16, 0);
+  ASSERT_EQ(0, SetDrawTarget(alpha));
+  EXPECT_EQ(1, g_DrawState.DrawTargetAlpha);
+  ASSERT_EQ(0, SetShaderRenderTarget(2, extra, 0, 0));
+  EXPECT_EQ(0, g_DrawState.DrawTargetAlpha);  // not with an extra target
+  ASSERT_EQ(0, SetShaderRenderTarget(2, -1, 0, 0));
+  EXPECT_EQ(1, g_DrawState.DrawTargetAlpha);
+  ASSERT_EQ(0, SetDrawTarget(opaque));
+  EXPECT_EQ(0, g_DrawState.DrawTargetAlpha);
+  ASSERT_EQ(0, SetDrawTarget(alpha));
+  g_D3D11DrawSettings.ShaderDirty = 0;
+  ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
+  EXPECT_EQ(0, g_DrawState.DrawTargetAlpha);
+  EXPECT_EQ(1, g_D3D11DrawSettings.ShaderDirty);
+}
+
 TEST_F(VrGraphicsD3D11TargetTest, DeletingAGraphUnbindsItsViewAndTheDrawTexture) {
   const int graph = CreateBlankImageGraph(8, 8, 0);
   ASSERT_NE(-1, graph);

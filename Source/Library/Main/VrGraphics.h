@@ -251,6 +251,7 @@ struct GRAPHICS_DRAW_STATE {
   double Viewport[4][4], ViewportInverse[4][4];
   float ViewportF[4][4], ViewportInverseF[4][4];
   int DepthGraph;
+  int DrawTargetAlpha;  // the draw target is a graph with an alpha channel
   // Read by the Direct3D 11 draw preparation; zero is "nothing changed,
   // nothing switched".
   int LightingOff;

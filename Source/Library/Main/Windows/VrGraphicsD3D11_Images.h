@@ -28,6 +28,10 @@ int Graphics_D3D11_ResolveDrawTarget();
 // slot when the handle is no graph; -1 without multiple render targets or
 // for a graph that is not drawable.
 int Graphics_D3D11_SetShaderRenderTarget(int slot, int graph, int surface, int mip);
+// Sets the draw-target alpha flag: 1 while the only render target is a
+// graph with an alpha channel; a change makes the next draw choose its
+// shader and blend again.
+int Graphics_D3D11_UpdateDrawTargetAlphaFlag();
 // The depth target of the current draw target.
 int Graphics_D3D11_ApplyDepthBuffer();
 // Makes what was drawn on the front screen complete before it is shown.

@@ -96,6 +96,20 @@ int Graphics_D3D11_ResolveDrawTarget() {
   return 0;
 }
 
+int Graphics_D3D11_UpdateDrawTargetAlphaFlag() {
+  bool extra = false;
+  for (int slot = 1; slot < RENDER_TARGET_MAX; ++slot) extra = extra || GD3D11.State.TargetView[slot] != nullptr;
+  const int target = g_DrawState.Targets[0].Target;
+  const GRAPH_HANDLE_RECORD* graph = target < 0 ? nullptr : GetGraphRecord(target, 0);
+  const int alpha = !extra && graph && graph->Source && graph->Source->Format.AlphaChannel &&
+                    graph->Source->Format.Textures;
+  if (alpha == g_DrawState.DrawTargetAlpha) return 0;
+  g_DrawState.DrawTargetAlpha = alpha;
+  g_D3D11DrawSettings.ShaderDirty = 1;
+  GD3D11.State.PrepareNeeded = 1;
+  return 0;
+}
+
 int Graphics_D3D11_SetRenderTarget(int, int, int, GRAPH_HANDLE_RECORD* graph, GRAPH_HANDLE_RECORD* previous) {
   if (!GD3D11.Device) return -1;
   Graphics_Dispatch_FlushVertices(0);
@@ -107,6 +121,7 @@ int Graphics_D3D11_SetRenderTarget(int, int, int, GRAPH_HANDLE_RECORD* graph, GR
     Graphics_D3D11_State_SetScreenRenderTarget();
   }
   ApplyDrawTargetDepth(graph);
+  Graphics_D3D11_UpdateDrawTargetAlphaFlag();
   return 0;
 }
 
@@ -119,10 +134,12 @@ int Graphics_D3D11_SetShaderRenderTarget(int slot, int graph, int, int) {
     if (!record->Source->Format.Drawable || !texture || !texture->TargetView) return -1;
     Graphics_D3D11_State_SetRenderTarget(texture->Texture, texture->TargetView, slot);
     if (slot == 0) ApplyDrawTargetDepth(record);
+    Graphics_D3D11_UpdateDrawTargetAlphaFlag();
     return 0;
   }
   g_DrawState.Targets[slot] = RENDER_TARGET_SLOT{0, 0, 0};
   Graphics_D3D11_State_SetRenderTarget(nullptr, nullptr, slot);
+  Graphics_D3D11_UpdateDrawTargetAlphaFlag();
   return 0;
 }
 
