@@ -93,6 +93,60 @@ TEST_F(VrGraphicsD3D11TargetTest, AnExtraRenderTargetIsClearedWithTheDrawTargetA
   EXPECT_EQ(0, g_DrawState.Targets[1].Target);
 }
 
+// A pixel shader with two outputs draws into the draw target and the extra
+// render target 1 at once.
+TEST_F(VrGraphicsD3D11TargetTest, ADrawReachesAnExtraRenderTarget) {
+  static const char kVS[] = R"(#version 450 core
+layout(location = 0) in vec2 inPosition;
+void main() { gl_Position = vec4(inPosition, 0.0, 1.0); }
+)";
+  static const char kPS[] = R"(#version 450 core
+layout(location = 0) out vec4 outMain;
+layout(location = 1) out vec4 outExtra;
+void main() { outMain = vec4(1.0, 0.0, 0.0, 1.0); outExtra = vec4(0.0, 1.0, 0.0, 1.0); }
+)";
+  const int main = CreateRenderTargetGraph(16, 16, 0);
+  const int extra = CreateRenderTargetGraph(16, 16, 0);
+  ASSERT_EQ(0, SetDrawTarget(main));
+  ASSERT_EQ(0, SetShaderRenderTarget(1, extra, 0, 0));
+  ID3D11Device* device = GD3D11.Device;
+  ID3D11DeviceContext* context = GD3D11.Context;
+  const float strip[] = {-1, 1, 1, 1, -1, -1, 1, -1};
+  D3D11_BUFFER_DESC bufferDesc{sizeof(strip), D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+  D3D11_SUBRESOURCE_DATA data{strip, 0, 0};
+  ID3D11Buffer* buffer = nullptr;
+  ASSERT_EQ(S_OK, device->CreateBuffer(&bufferDesc, &data, &buffer));
+  const D3D11_INPUT_ELEMENT_DESC element{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, 0, 0};
+  ID3D11InputLayout* layout = nullptr;
+  ASSERT_EQ(S_OK, device->CreateInputLayout(&element, 1, kVS, sizeof(kVS), &layout));
+  ID3D11VertexShader* vs = nullptr;
+  ID3D11PixelShader* ps = nullptr;
+  ASSERT_EQ(S_OK, device->CreateVertexShader(kVS, sizeof(kVS), nullptr, &vs));
+  ASSERT_EQ(S_OK, device->CreatePixelShader(kPS, sizeof(kPS), nullptr, &ps));
+  UINT stride = 8, offset = 0;
+  context->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
+  context->IASetInputLayout(layout);
+  context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+  context->VSSetShader(vs, nullptr, 0);
+  context->PSSetShader(ps, nullptr, 0);
+  context->OMSetBlendState(nullptr, nullptr, 0xFFFFFFFFu);
+  context->OMSetDepthStencilState(nullptr, 0);
+  context->RSSetState(nullptr);
+  context->Draw(4, 0);
+  const RECT rect{7, 7, 8, 8};
+  BASEIMAGE image{};
+  ASSERT_EQ(0, Graphics_D3D11_ReadTargetPixels(extra, &rect, &image));
+  EXPECT_EQ(0x00FF00u, ViewRGB(image, 0, 0));
+  FreeBaseImage(&image);
+  ASSERT_EQ(0, Graphics_D3D11_ReadTargetPixels(main, &rect, &image));
+  EXPECT_EQ(0xFF0000u, ViewRGB(image, 0, 0));
+  FreeBaseImage(&image);
+  ps->Release();
+  vs->Release();
+  layout->Release();
+  buffer->Release();
+}
+
 TEST_F(VrGraphicsD3D11TargetTest, AMultisampledGraphIsResolvedWhenItStopsBeingTheTarget) {
   const int graph = CreateGraphWith(16, 16, [](GRAPH_SETUP_PARAMS* s) { s->MultiSampleCount = 4; });
   ASSERT_NE(-1, graph);
