@@ -78,6 +78,7 @@ TEST_F(VrGraphicsD3D11TargetTest, AnExtraRenderTargetIsClearedWithTheDrawTargetA
   const int plain = CreateBlankImageGraph(32, 32, 0);
   ASSERT_NE(-1, extra);
   EXPECT_EQ(-1, SetShaderRenderTarget(1, plain, 0, 0));
+  EXPECT_EQ(-1, SetShaderRenderTarget(1, extra, 0, 1));  // no view of mip level 1
   ASSERT_EQ(0, SetShaderRenderTarget(1, extra, 0, 0));
   EXPECT_EQ(TextureOf(extra)->Texture, GD3D11.State.TargetTexture[1]);
   int* background = g_GraphicsScreen.BackgroundColor;

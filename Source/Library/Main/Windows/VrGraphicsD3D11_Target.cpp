@@ -125,13 +125,15 @@ int Graphics_D3D11_SetRenderTarget(int, int, int, GRAPH_HANDLE_RECORD* graph, GR
   return 0;
 }
 
-int Graphics_D3D11_SetShaderRenderTarget(int slot, int graph, int, int) {
+// A graph holds one render-target view, of face 0 at mip level 0: other
+// faces and levels are refused.
+int Graphics_D3D11_SetShaderRenderTarget(int slot, int graph, int surface, int mip) {
   if (!GD3D11.Device || !g_GraphicsSystem.MultiRenderTargets || slot < 0 || slot >= RENDER_TARGET_MAX) return -1;
   Graphics_Dispatch_FlushVertices(0);
   Graphics_D3D11_SetDrawTexture(nullptr, nullptr);
   if (const GRAPH_HANDLE_RECORD* record = GetGraphRecord(graph, 0)) {
     const D3D11_IMAGE_TEXTURE* texture = FirstTexture(record);
-    if (!record->Source->Format.Drawable || !texture || !texture->TargetView) return -1;
+    if (!record->Source->Format.Drawable || !texture || !texture->TargetView || surface != 0 || mip != 0) return -1;
     Graphics_D3D11_State_SetRenderTarget(texture->Texture, texture->TargetView, slot);
     if (slot == 0) ApplyDrawTargetDepth(record);
     Graphics_D3D11_UpdateDrawTargetAlphaFlag();
