@@ -199,7 +199,7 @@ int Graphics_D3D11_ReleaseDepthBuffer() {
 }
 
 int Graphics_D3D11_ClearDrawTargets() {
-  if (!GD3D11.Device) return -1;
+  if (!GD3D11.Device) return 0;
   Graphics_Dispatch_FlushVertices(0);
   const int* c = g_GraphicsScreen.BackgroundColor;
   const FLOAT color[4] = {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f};
