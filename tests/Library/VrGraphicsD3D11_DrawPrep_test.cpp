@@ -71,6 +71,20 @@ TEST_F(DrawPrepTest, BlendKindAndAlphaTestOfImageDraws) {
   }
 }
 
+TEST_F(DrawPrepTest, UnblendedDrawsIntoAnAlphaGraphCopyTheSource) {
+  const int target = CreateRenderTargetGraph(16, 16, 1);
+  ASSERT_NE(-1, target);
+  g_DrawState.BlendMode = 0;
+  ASSERT_EQ(0, SetDrawTarget(target));
+  SetTexture();
+  Graphics_D3D11_PrepareDraw(kImage | kInteger);
+  EXPECT_EQ(14, GD3D11.State.BlendModeIndex);
+  ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
+  SetTexture();
+  Graphics_D3D11_PrepareDraw(kImage | kInteger);
+  EXPECT_EQ(0, GD3D11.State.BlendModeIndex);
+}
+
 TEST_F(DrawPrepTest, UserAlphaTestGreaterKeepsTheShaderWithoutTheTestBit) {
   for (int mode : {5, 7, 2}) {
     g_DrawState.AlphaTestMode = mode;

@@ -360,7 +360,8 @@ int Graphics_D3D11_ApplyDrawSettings() {
   d.TextureChanged = 0;
   MarkPrepareNeeded();
   d.Settings.DepthTestOn = GD3D11.State.DepthStencilDesc.DepthEnable != 0;
-  d.Settings.CopyBlend = g_DrawState.CopyBlend != 0;
+  // Unblended draws into a graph with alpha write the source as it is.
+  d.Settings.CopyBlend = g_DrawState.CopyBlend != 0 || g_DrawState.DrawTargetAlpha != 0;
   const D3D11_DRAW_CHOICE choice = Graphics_D3D11_ChooseDrawSettings(d.Settings);
   g_D3D11Batch.VertexType = choice.VertexType;
   g_D3D11Batch.BorderSkip = choice.BorderSkip;
