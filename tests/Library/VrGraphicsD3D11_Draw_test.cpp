@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/fixtures/GraphicsDeviceFixture.h"
+#include "tests/fixtures/ScreenPixels.h"
 #include "VrGraphics.h"
 #include "VrBaseImage.h"
 #include "VrGraphicsD3D11_Draw.h"
@@ -296,16 +297,6 @@ void AddRect(float left, float top, float right, float bottom, int a, int r, int
   std::memcpy(at, corners, sizeof corners);
 }
 
-std::vector<int> ScreenPixel(int x, int y) {
-  BASEIMAGE back{};
-  const RECT one{x, y, x + 1, y + 1};
-  if (Graphics_D3D11_ReadTargetPixels(-1, &one, &back) != 0) return {};
-  int r, g, b, a;
-  GetBaseImagePixel(&back, 0, 0, &r, &g, &b, &a);
-  FreeBaseImage(&back);
-  return {r, g, b};
-}
-
 // Pixel positions to clip space for the screen.
 void SetPixelSpace() {
   const float w = float(g_DrawState.TargetWidth), h = float(g_DrawState.TargetHeight);
@@ -331,12 +322,12 @@ TEST_F(BatchTest, AlphaBlendedRectanglesReachTheScreen) {
   Graphics_D3D11_FlushVertex(0, 0);
   // alpha: dst * (1 - a) + src * a with a = 128 / 255
   const double a = 128.0 / 255.0;
-  const std::vector<int> inside = ScreenPixel(6, 6);
+  const std::vector<int> inside = ReadScreenPixel(6, 6);
   ASSERT_EQ(3u, inside.size());
   EXPECT_NEAR(255 * a, inside[0], 1.5);
   EXPECT_NEAR(0, inside[1], 1.5);
   EXPECT_NEAR(200 * (1 - a), inside[2], 1.5);
-  EXPECT_EQ((std::vector<int>{0, 0, 200}), ScreenPixel(1, 1));
+  EXPECT_EQ((std::vector<int>{0, 0, 200}), ReadScreenPixel(1, 1));
 }
 
 }  // namespace
@@ -374,7 +365,7 @@ TEST_F(BatchTest, BlendModesOverAGradientMatchTheFormulas) {
     Graphics_D3D11_FlushVertex(0, 0);
     for (int x = 0; x < 8; ++x) {
       const int under[3] = {x * 32, 150, 255 - x * 32};
-      const std::vector<int> got = ScreenPixel(x, 2);
+      const std::vector<int> got = ReadScreenPixel(x, 2);
       ASSERT_EQ(3u, got.size());
       for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(Blend(c.mode, under[i], source[i], c.alpha), got[i], 2.0)
@@ -410,9 +401,9 @@ TEST_F(BatchTest, ImageDrawsItsPixelsAtThePosition) {
   ASSERT_EQ(0, Graphics_D3D11_RenderImage(5, 6, 5.0f, 6.0f, record, nullptr, 0, 1));
   Graphics_D3D11_FlushVertex(0, 0);
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 4; ++x) EXPECT_EQ((std::vector<int>{x * 40, y * 40, 90}), ScreenPixel(5 + x, 6 + y)) << x << "," << y;
-  EXPECT_EQ((std::vector<int>{0, 0, 0}), ScreenPixel(4, 6));
-  EXPECT_EQ((std::vector<int>{0, 0, 0}), ScreenPixel(9, 6));
+    for (int x = 0; x < 4; ++x) EXPECT_EQ((std::vector<int>{x * 40, y * 40, 90}), ReadScreenPixel(5 + x, 6 + y)) << x << "," << y;
+  EXPECT_EQ((std::vector<int>{0, 0, 0}), ReadScreenPixel(4, 6));
+  EXPECT_EQ((std::vector<int>{0, 0, 0}), ReadScreenPixel(9, 6));
 }
 
 TEST_F(BatchTest, ImageHalfOutOfTheDrawAreaIsCut) {
@@ -426,9 +417,9 @@ TEST_F(BatchTest, ImageHalfOutOfTheDrawAreaIsCut) {
   ASSERT_EQ(0, Graphics_D3D11_RenderImage(-2, 0, -2.0f, 0.0f, record, nullptr, 0, 1));
   ASSERT_EQ(0, Graphics_D3D11_RenderImage(0, -100, 0.0f, -100.0f, record, nullptr, 0, 1));  // wholly outside
   Graphics_D3D11_FlushVertex(0, 0);
-  EXPECT_EQ((std::vector<int>{80, 0, 90}), ScreenPixel(0, 0));
-  EXPECT_EQ((std::vector<int>{120, 40, 90}), ScreenPixel(1, 1));
-  EXPECT_EQ((std::vector<int>{0, 0, 0}), ScreenPixel(2, 0));
+  EXPECT_EQ((std::vector<int>{80, 0, 90}), ReadScreenPixel(0, 0));
+  EXPECT_EQ((std::vector<int>{120, 40, 90}), ReadScreenPixel(1, 1));
+  EXPECT_EQ((std::vector<int>{0, 0, 0}), ReadScreenPixel(2, 0));
 }
 
 struct TexturedVertex {
@@ -488,8 +479,8 @@ TEST_F(BatchTest, StretchedAndMirroredImages) {
   Graphics_D3D11_FlushVertex(0, 0);
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 8; ++x)
-      EXPECT_EQ((std::vector<int>{x / 2 * 40, y / 2 * 40, 90}), ScreenPixel(x, y)) << x << "," << y;
-  for (int x = 0; x < 4; ++x) EXPECT_EQ((std::vector<int>{(3 - x) * 40, 0, 90}), ScreenPixel(20 + x, 0)) << x;
+      EXPECT_EQ((std::vector<int>{x / 2 * 40, y / 2 * 40, 90}), ReadScreenPixel(x, y)) << x << "," << y;
+  for (int x = 0; x < 4; ++x) EXPECT_EQ((std::vector<int>{(3 - x) * 40, 0, 90}), ReadScreenPixel(20 + x, 0)) << x;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "VrGraphics_Draw.h"
 #include "VrGraphics_ShellServices.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
+#include "tests/fixtures/ScreenPixels.h"
 
 using namespace ViRer;
 
@@ -16,30 +17,10 @@ namespace {
 
 class DrawTest : public GraphicsDeviceTest {};
 
-std::vector<int> ScreenPixel(int x, int y) {
-  BASEIMAGE back{};
-  const RECT one{x, y, x + 1, y + 1};
-  if (Graphics_D3D11_ReadTargetPixels(-1, &one, &back) != 0) return {};
-  int r, g, b, a;
-  GetBaseImagePixel(&back, 0, 0, &r, &g, &b, &a);
-  FreeBaseImage(&back);
-  return {r, g, b};
-}
-
-int SolidGraph(int w, int h, int r, int g, int b, int a) {
-  BASEIMAGE image{};
-  if (MakeARGB8BaseImage(w, h, &image) != 0) return -1;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) SetBaseImagePixel(&image, x, y, r, g, b, a);
-  const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
-  FreeBaseImage(&image);
-  return graph;
-}
-
 TEST_F(DrawTest, InvalidHandlesAndEmptyAreas) {
   EXPECT_EQ(-1, DrawGraphAt(0, 0, -1, 0));
   EXPECT_EQ(-1, DrawGraphStretched(0, 0, 4, 4, 12345, 0));
-  const int graph = SolidGraph(2, 2, 10, 20, 30, 255);
+  const int graph = MakeSolidGraph(2, 2, 10, 20, 30, 255);
   g_DrawState.DrawAreaEmpty = 1;
   EXPECT_EQ(0, DrawGraphAt(0, 0, graph, 0));
   EXPECT_EQ(0, DrawGraphAt(0, 0, -1, 0));
@@ -48,18 +29,18 @@ TEST_F(DrawTest, InvalidHandlesAndEmptyAreas) {
 
 TEST_F(DrawTest, TransparentGraphBlendsOverAnOpaqueOne) {
   Graphics_D3D11_ClearDrawTargets();
-  const int under = SolidGraph(8, 8, 0, 0, 200, 255);
-  const int over = SolidGraph(4, 4, 250, 100, 0, 128);
+  const int under = MakeSolidGraph(8, 8, 0, 0, 200, 255);
+  const int over = MakeSolidGraph(4, 4, 250, 100, 0, 128);
   ASSERT_EQ(0, DrawGraphStretched(0, 0, 16, 16, under, 0));
   ASSERT_EQ(0, DrawGraphAt(2, 2, over, 1));
   Graphics_D3D11_FlushVertex(0, 0);
   const double a = 128.0 / 255.0;
-  const std::vector<int> got = ScreenPixel(3, 3);
+  const std::vector<int> got = ReadScreenPixel(3, 3);
   ASSERT_EQ(3u, got.size());
   EXPECT_NEAR(250 * a, got[0], 2);
   EXPECT_NEAR(100 * a, got[1], 2);
   EXPECT_NEAR(200 * (1 - a), got[2], 2);
-  EXPECT_EQ((std::vector<int>{0, 0, 200}), ScreenPixel(12, 12));
+  EXPECT_EQ((std::vector<int>{0, 0, 200}), ReadScreenPixel(12, 12));
 }
 
 // An opaque image whose left half is the transparent colour.
@@ -85,12 +66,12 @@ TEST_F(DrawTest, TransparentColourLeavesTheScreenInCopyMode) {
   ASSERT_EQ(0, DrawFilledBox(0, 0, 16, 16, 0x0000C8));
   ASSERT_EQ(0, DrawGraphAt(0, 0, keyed, 1));
   Graphics_D3D11_FlushVertex(0, 0);
-  EXPECT_EQ((std::vector<int>{0, 0, 200}), ScreenPixel(1, 1));  // keyed pixel: the box shows
-  EXPECT_EQ((std::vector<int>{0, 180, 0}), ScreenPixel(6, 1));
+  EXPECT_EQ((std::vector<int>{0, 0, 200}), ReadScreenPixel(1, 1));  // keyed pixel: the box shows
+  EXPECT_EQ((std::vector<int>{0, 180, 0}), ReadScreenPixel(6, 1));
   // Without the transparency flag the whole image is drawn.
   ASSERT_EQ(0, DrawGraphAt(0, 8, keyed, 0));
   Graphics_D3D11_FlushVertex(0, 0);
-  EXPECT_EQ(255, ScreenPixel(1, 9).at(0));
+  EXPECT_EQ(255, ReadScreenPixel(1, 9).at(0));
   g_GraphCreateOptions.UseTransColor = 0;
 }
 
@@ -109,17 +90,17 @@ TEST_F(DrawTest, BoxOutlineCoversEachBorderPixelOnceUnderAlpha) {
   for (int y = 0; y < 9; ++y)
     for (int x = 0; x < 10; ++x) {
       const bool border = x >= 2 && x < 8 && y >= 2 && y < 7 && (x == 2 || x == 7 || y == 2 || y == 6);
-      const std::vector<int> got = ScreenPixel(x, y);
+      const std::vector<int> got = ReadScreenPixel(x, y);
       ASSERT_EQ(3u, got.size());
       EXPECT_NEAR(border ? once : 0, got[0], 1) << x << "," << y;
     }
-  EXPECT_NEAR(once, ScreenPixel(20, 2)[0], 1);
-  EXPECT_EQ(0, ScreenPixel(21, 2)[0]);
+  EXPECT_NEAR(once, ReadScreenPixel(20, 2)[0], 1);
+  EXPECT_EQ(0, ReadScreenPixel(21, 2)[0]);
 }
 
 TEST_F(DrawTest, OneDrawCallPerState) {
   Graphics_D3D11_ClearDrawTargets();
-  const int sprite = SolidGraph(8, 8, 10, 200, 30, 200);
+  const int sprite = MakeSolidGraph(8, 8, 10, 200, 30, 200);
   g_DrawState.BlendMode = 1;
   g_DrawState.BlendParam = 255;
   Graphics_D3D11_FlushVertex(0, 0);
@@ -144,7 +125,7 @@ namespace {
 // Red channel of a row of pixels.
 std::vector<int> RedRow(int y, int from, int to) {
   std::vector<int> row;
-  for (int x = from; x < to; ++x) row.push_back(ScreenPixel(x, y)[0]);
+  for (int x = from; x < to; ++x) row.push_back(ReadScreenPixel(x, y)[0]);
   return row;
 }
 
@@ -167,9 +148,9 @@ TEST_F(DrawTest, LineLeavesOutItsEndPixel) {
   ASSERT_EQ(0, DrawLineSegment(4, 4, 4, 4, 0x00FF00, 1));
   Graphics_D3D11_FlushVertex(0, 0);
   std::vector<int> green;
-  for (int x = 1; x < 10; ++x) green.push_back(ScreenPixel(x, 3)[1]);
+  for (int x = 1; x < 10; ++x) green.push_back(ReadScreenPixel(x, 3)[1]);
   EXPECT_EQ((std::vector<int>{0, 255, 255, 255, 255, 255, 255, 0, 0}), green);
-  EXPECT_EQ(0, ScreenPixel(4, 4)[1]);
+  EXPECT_EQ(0, ReadScreenPixel(4, 4)[1]);
 }
 
 }  // namespace
@@ -182,12 +163,12 @@ TEST_F(DrawTest, BrightnessScalesGraphsAndBoxes) {
   g_DrawState.Bright[0] = 255;  // blue
   g_DrawState.Bright[1] = 64;
   g_DrawState.Bright[2] = 128;  // red
-  ASSERT_EQ(0, DrawGraphAt(0, 0, SolidGraph(4, 4, 200, 200, 200, 255), 0));
+  ASSERT_EQ(0, DrawGraphAt(0, 0, MakeSolidGraph(4, 4, 200, 200, 200, 255), 0));
   ASSERT_EQ(0, DrawFilledBox(8, 0, 12, 4, 0xC8C8C8));
   Graphics_D3D11_FlushVertex(0, 0);
   const std::vector<int> expected = {int(200 * 128 / 255.0 + 0.5), int(200 * 64 / 255.0 + 0.5), 200};
   for (int x : {1, 9}) {
-    const std::vector<int> got = ScreenPixel(x, 1);
+    const std::vector<int> got = ReadScreenPixel(x, 1);
     ASSERT_EQ(3u, got.size());
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(expected[i], got[i], 1) << x << " channel " << i;
   }
@@ -227,7 +208,7 @@ double BlendedChannel(int mode, double d, double s, double b, double p) {
 TEST_F(DrawTest, GraphBlendModesWithBrightnessAndParameterMatchTheFormulas) {
   const int gradient = GradientGraph();
   const int source[3] = {200, 100, 50};
-  const int sprite = SolidGraph(8, 2, source[0], source[1], source[2], 255);
+  const int sprite = MakeSolidGraph(8, 2, source[0], source[1], source[2], 255);
   ASSERT_NE(-1, gradient);
   ASSERT_NE(-1, sprite);
   struct Case {
@@ -248,7 +229,7 @@ TEST_F(DrawTest, GraphBlendModesWithBrightnessAndParameterMatchTheFormulas) {
     Graphics_D3D11_FlushVertex(0, 0);
     for (int x = 0; x < 8; ++x) {
       const int under[3] = {x * 32, 150, 255 - x * 32};
-      const std::vector<int> got = ScreenPixel(x, 1);
+      const std::vector<int> got = ReadScreenPixel(x, 1);
       ASSERT_EQ(3u, got.size());
       for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(BlendedChannel(c.mode, under[i], source[i], c.bright[i], c.param), got[i], 2.0)

@@ -36,6 +36,26 @@ class FloatGraphTest : public GraphicsDeviceTest {
     D3D11Tex2D_Release(staging);
     return bytes;
   }
+  // A graph made from a w x h image of four float channels of `bits` each
+  // gets a texture of `format` holding the texels bit for bit.
+  template <class Texel>
+  static void ExpectGraphKeepsTexels(std::vector<Texel> texels, int w, int h, int bits, DXGI_FORMAT format) {
+    BASEIMAGE image{};
+    MakeColorFormat(&image.format, 0, 0, 0, 0, 0, 4, bits, 1);
+    image.width = w, image.height = h;
+    image.pitch = w * 4 * int(sizeof(Texel));
+    image.pixels = reinterpret_cast<BYTE*>(texels.data());
+    const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
+    ASSERT_NE(-1, graph);
+    const D3D11_IMAGE_TEXTURE* texture = TextureOf(graph);
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(format, texture->Format);
+    const std::vector<BYTE> bytes = ReadBack(texture, image.pitch, h);
+    ASSERT_EQ(texels.size() * sizeof(Texel), bytes.size());
+    std::vector<Texel> read(texels.size());
+    std::memcpy(read.data(), bytes.data(), bytes.size());
+    EXPECT_EQ(texels, read);
+  }
 };
 
 // Values no 8-bit path keeps: negatives, above one, fine fractions.
@@ -47,42 +67,14 @@ TEST_F(FloatGraphTest, AGraphOfFourFloatChannelsReadsBackItsImage) {
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x)
       for (int c = 0; c < 4; ++c) texels[(y * kWidth + x) * 4 + c] = Texel(x, y, c);
-  BASEIMAGE image{};
-  MakeColorFormat(&image.format, 0, 0, 0, 0, 0, 4, 32, 1);
-  image.width = kWidth, image.height = kHeight;
-  image.pitch = kWidth * 16;
-  image.pixels = reinterpret_cast<BYTE*>(texels.data());
-  const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
-  ASSERT_NE(-1, graph);
-  const D3D11_IMAGE_TEXTURE* texture = TextureOf(graph);
-  ASSERT_NE(nullptr, texture);
-  EXPECT_EQ(DXGI_FORMAT_R32G32B32A32_FLOAT, texture->Format);
-  const std::vector<BYTE> bytes = ReadBack(texture, kWidth * 16, kHeight);
-  ASSERT_EQ(texels.size() * sizeof(float), bytes.size());
-  std::vector<float> read(texels.size());
-  std::memcpy(read.data(), bytes.data(), bytes.size());
-  EXPECT_EQ(texels, read);
+  ExpectGraphKeepsTexels(texels, kWidth, kHeight, 32, DXGI_FORMAT_R32G32B32A32_FLOAT);
 }
 
 TEST_F(FloatGraphTest, AGraphOfHalfFloatChannelsKeepsItsHalves) {
   constexpr int kWidth = 4, kHeight = 2;
   std::vector<WORD> halves(kWidth * kHeight * 4);
   for (size_t i = 0; i < halves.size(); ++i) halves[i] = FloatToHalf(Texel(int(i % 4), int(i / 16), int(i / 4 % 4)));
-  BASEIMAGE image{};
-  MakeColorFormat(&image.format, 0, 0, 0, 0, 0, 4, 16, 1);
-  image.width = kWidth, image.height = kHeight;
-  image.pitch = kWidth * 8;
-  image.pixels = reinterpret_cast<BYTE*>(halves.data());
-  const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
-  ASSERT_NE(-1, graph);
-  const D3D11_IMAGE_TEXTURE* texture = TextureOf(graph);
-  ASSERT_NE(nullptr, texture);
-  EXPECT_EQ(DXGI_FORMAT_R16G16B16A16_FLOAT, texture->Format);
-  const std::vector<BYTE> bytes = ReadBack(texture, kWidth * 8, kHeight);
-  ASSERT_EQ(halves.size() * sizeof(WORD), bytes.size());
-  std::vector<WORD> read(halves.size());
-  std::memcpy(read.data(), bytes.data(), bytes.size());
-  EXPECT_EQ(halves, read);
+  ExpectGraphKeepsTexels(halves, kWidth, kHeight, 16, DXGI_FORMAT_R16G16B16A16_FLOAT);
 }
 
 TEST_F(FloatGraphTest, TheSSAONoiseGraphHoldsNoiseInFloatsAndComesBackAfterDeletion) {

@@ -24,6 +24,9 @@ class D3D11Test : public ::testing::Test {
     EXPECT_EQ(0u, device->Release());
     D3D11_ResetTestHooks();
   }
+  // Binds a red strip over the upper half of clip space (top-left,
+  // top-right, middle-left, middle-right) with a size x size viewport.
+  void BindRedUpperHalfStrip(UINT size);
   template <class T>
   T* Keep(T* object) {
     objects.push_back(object);
@@ -129,44 +132,7 @@ layout(location = 0) out vec4 outColor;
 void main() { outColor = vec4(1.0, 0.0, 0.0, 1.0); }
 )";
 
-// A clockwise strip over the upper half of clip space with the default
-// (back-culling) rasterizer lands in the texture's first rows.
-TEST_F(D3D11Test, DrawLandsTopRowFirstWithClockwiseFrontFaces) {
-  const UINT size = 8;
-  ID3D11Texture2D* target = Texture(DXGI_FORMAT_R8G8B8A8_UNORM, size, size, D3D11_BIND_RENDER_TARGET);
-  ID3D11RenderTargetView* view = BlueTarget(target);
-  const float strip[] = {-1, 1, 1, 1, -1, 0, 1, 0};  // top-left, top-right, middle-left, middle-right
-  D3D11_BUFFER_DESC bufferDesc{sizeof(strip), D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
-  D3D11_SUBRESOURCE_DATA data{strip, 0, 0};
-  ID3D11Buffer* buffer = nullptr;
-  ASSERT_EQ(S_OK, device->CreateBuffer(&bufferDesc, &data, &buffer));
-  Keep(buffer);
-  const D3D11_INPUT_ELEMENT_DESC element{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, 0, 0};
-  ID3D11InputLayout* layout = nullptr;
-  ASSERT_EQ(S_OK, device->CreateInputLayout(&element, 1, kQuadVS, sizeof(kQuadVS), &layout));
-  Keep(layout);
-  UINT stride = 8, offset = 0;
-  context->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
-  context->IASetInputLayout(layout);
-  context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
-  context->VSSetShader(VertexShader(kQuadVS), nullptr, 0);
-  context->PSSetShader(PixelShader(kRedPS), nullptr, 0);
-  context->OMSetRenderTargets(1, &view, nullptr);
-  D3D11_VIEWPORT viewport{0, 0, float(size), float(size), 0, 1};
-  context->RSSetViewports(1, &viewport);
-  context->Draw(4, 0);
-  std::vector<std::uint8_t> pixels = ReadBack(target, 4);
-  for (UINT y = 0; y < size; ++y) {
-    bool red = y < size / 2;
-    EXPECT_EQ(red ? 255 : 0, pixels[y * size * 4 + 0]) << "row " << y;
-    EXPECT_EQ(red ? 0 : 255, pixels[y * size * 4 + 2]) << "row " << y;
-  }
-}
-
-// A target released and a new one made in its place (the renderer may give
-// the new texture the old name) is drawn into, not the released one.
-TEST_F(D3D11Test, DrawAfterATargetIsReplacedReachesTheNewTarget) {
-  const UINT size = 8;
+void D3D11Test::BindRedUpperHalfStrip(UINT size) {
   const float strip[] = {-1, 1, 1, 1, -1, 0, 1, 0};
   D3D11_BUFFER_DESC bufferDesc{sizeof(strip), D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
   D3D11_SUBRESOURCE_DATA data{strip, 0, 0};
@@ -185,6 +151,30 @@ TEST_F(D3D11Test, DrawAfterATargetIsReplacedReachesTheNewTarget) {
   context->PSSetShader(PixelShader(kRedPS), nullptr, 0);
   D3D11_VIEWPORT viewport{0, 0, float(size), float(size), 0, 1};
   context->RSSetViewports(1, &viewport);
+}
+
+// A clockwise strip over the upper half of clip space with the default
+// (back-culling) rasterizer lands in the texture's first rows.
+TEST_F(D3D11Test, DrawLandsTopRowFirstWithClockwiseFrontFaces) {
+  const UINT size = 8;
+  ID3D11Texture2D* target = Texture(DXGI_FORMAT_R8G8B8A8_UNORM, size, size, D3D11_BIND_RENDER_TARGET);
+  ID3D11RenderTargetView* view = BlueTarget(target);
+  ASSERT_NO_FATAL_FAILURE(BindRedUpperHalfStrip(size));
+  context->OMSetRenderTargets(1, &view, nullptr);
+  context->Draw(4, 0);
+  std::vector<std::uint8_t> pixels = ReadBack(target, 4);
+  for (UINT y = 0; y < size; ++y) {
+    bool red = y < size / 2;
+    EXPECT_EQ(red ? 255 : 0, pixels[y * size * 4 + 0]) << "row " << y;
+    EXPECT_EQ(red ? 0 : 255, pixels[y * size * 4 + 2]) << "row " << y;
+  }
+}
+
+// A target released and a new one made in its place (the renderer may give
+// the new texture the old name) is drawn into, not the released one.
+TEST_F(D3D11Test, DrawAfterATargetIsReplacedReachesTheNewTarget) {
+  const UINT size = 8;
+  ASSERT_NO_FATAL_FAILURE(BindRedUpperHalfStrip(size));
   for (int round = 0; round < 2; ++round) {
     D3D11_TEXTURE2D_DESC desc{size, size, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT,
                               D3D11_BIND_RENDER_TARGET, 0, 0};
