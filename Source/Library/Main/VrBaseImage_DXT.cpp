@@ -118,6 +118,7 @@ int DecodeCompressedBaseImage(BASEIMAGE* image, int freeOld) {
   image->pixels = out;
   MakeARGB8ColorFormat(&image->format);
   image->pitch = static_cast<int>(pitch);
+  image->mipCount = 0;  // only the top level of each face is decoded
   return 0;
 }
 

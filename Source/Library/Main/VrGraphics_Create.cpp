@@ -323,7 +323,7 @@ int MakeGraphFromBaseImage(const BASEIMAGE* image, const BASEIMAGE* alphaImage, 
   if (handle == -1) return -1;
   const int alpha = image->format.alphaWidth > 0 || alphaImage != nullptr;
   const RECT whole{0, 0, image->width, image->height};
-  if (SetupGraphImageSource(&setup, handle, image->width, image->height, alpha, 0, 0, 0, 1, job) != 0 ||
+  if (SetupGraphImageSource(&setup, handle, image->width, image->height, alpha, 0, 0, 0, image->mipCount >= 2 ? image->mipCount : -1, job) != 0 ||
       BltBaseImageToGraphImage(&whole, 0, 0, handle, image, alphaImage, 0, 0, 0, job) != 0) {
     FreeHandle(handle);
     return -1;

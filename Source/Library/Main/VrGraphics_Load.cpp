@@ -131,7 +131,7 @@ int CreateGraphImageFromBaseImage(const GRAPH_SETUP_PARAMS& setup, int handle, i
     GRAPH_SETUP_PARAMS own = setup;
     own.CubeMap = image->cubeFaceCount == 6;
     const int alpha = image->format.alphaWidth > 0 || alphaImage != nullptr;
-    if (SetupGraphImageSource(&own, handle, image->width, image->height, alpha, 0, 0, image->format.kind, 1, job) !=
+    if (SetupGraphImageSource(&own, handle, image->width, image->height, alpha, 0, 0, image->format.kind, image->mipCount >= 2 ? image->mipCount : -1, job) !=
         0)
       return -1;
   }

@@ -13,12 +13,20 @@ namespace ViRer {
 struct D3D11_IMAGE_TEXTURE {
   ID3D11Texture2D* Texture;
   ID3D11ShaderResourceView* View;
-  ID3D11RenderTargetView* TargetView;
+  ID3D11RenderTargetView* TargetView;  // face 0, mip level 0: TargetViews[0]
   DXGI_FORMAT Format;
   ID3D11Texture2D* MSTexture;
   ID3D11Texture2D* DepthTexture;  // the image's own depth buffer, or none
   ID3D11DepthStencilView* DepthView;
+  // A drawable image's render-target views, one per face and mip level
+  // (entry face x mip count + level); none for other images.
+  ID3D11RenderTargetView** TargetViews;
+  int Faces, MipLevels;
 };
+
+// The render-target view of a face and mip level of a drawable texture, or
+// null when it has none there.
+ID3D11RenderTargetView* Graphics_D3D11_ImageTargetView(const D3D11_IMAGE_TEXTURE* texture, int face, int mip);
 
 // Resolves every multisampled texture of the graph into its plain twin.
 void Graphics_D3D11_ResolveGraph(const GRAPH_HANDLE_RECORD* graph);
@@ -50,6 +58,22 @@ int Graphics_D3D11_ReleaseImageTextures(GRAPH_IMAGE_SOURCE* source);
 int Graphics_D3D11_ReleaseShaderResourceView(ID3D11ShaderResourceView* view);
 int Graphics_D3D11_TransferImageToTexture(const RECT* rect, int x, int y, GRAPH_IMAGE_SOURCE* source,
                                           const BASEIMAGE* image, const BASEIMAGE* alphaImage);
+// Fills a rectangle of a texture of one mip level from a rectangle of the
+// image, every face of a cube image into its slice; the used edge's last row
+// and column are repeated just outside the rectangle.
+int Graphics_D3D11_BltBmpOrBaseImageToGraph3_NoMipMapBlt(const GRAPH_IMAGE_SOURCE* source, const RECT* sourceRect,
+                                                         const RECT* destRect, ID3D11Texture2D* texture, int width,
+                                                         int height, int usedWidth, int usedHeight,
+                                                         const BASEIMAGE* image, const BASEIMAGE* alphaImage,
+                                                         const COLOR_FORMAT* format, int useTransColor, int alphaTest,
+                                                         int post);
+// Fills every mip level: from the image's own levels when it carries them
+// and the rectangle is the whole texture, else by halving the top level.
+int Graphics_D3D11_BltBmpOrBaseImageToGraph3_MipMapBlt(const GRAPH_IMAGE_SOURCE* source, const RECT* sourceRect,
+                                                       const RECT* destRect, ID3D11Texture2D* texture, int width,
+                                                       int height, const BASEIMAGE* image, const BASEIMAGE* alphaImage,
+                                                       const COLOR_FORMAT* format, int useTransColor, int alphaImageFlag,
+                                                       int post);
 int Graphics_D3D11_SetRenderTarget(int target, int surface, int mip, GRAPH_HANDLE_RECORD* graph,
                                    GRAPH_HANDLE_RECORD* previous);
 // The draw area as the device's viewport.

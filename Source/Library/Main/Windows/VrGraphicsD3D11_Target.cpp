@@ -110,13 +110,15 @@ int Graphics_D3D11_UpdateDrawTargetAlphaFlag() {
   return 0;
 }
 
-int Graphics_D3D11_SetRenderTarget(int, int, int, GRAPH_HANDLE_RECORD* graph, GRAPH_HANDLE_RECORD* previous) {
+int Graphics_D3D11_SetRenderTarget(int, int surface, int mip, GRAPH_HANDLE_RECORD* graph,
+                                   GRAPH_HANDLE_RECORD* previous) {
   if (!GD3D11.Device) return -1;
   Graphics_Dispatch_FlushVertices(0);
   Graphics_D3D11_SetDrawTexture(nullptr, nullptr);
   Graphics_D3D11_ResolveGraph(previous);
   if (const D3D11_IMAGE_TEXTURE* texture = FirstTexture(graph)) {
-    Graphics_D3D11_State_SetRenderTarget(texture->Texture, texture->TargetView, 0);
+    ID3D11RenderTargetView* view = Graphics_D3D11_ImageTargetView(texture, surface, mip);
+    Graphics_D3D11_State_SetRenderTarget(texture->Texture, view ? view : texture->TargetView, 0);
   } else {
     Graphics_D3D11_State_SetScreenRenderTarget();
   }
@@ -125,16 +127,16 @@ int Graphics_D3D11_SetRenderTarget(int, int, int, GRAPH_HANDLE_RECORD* graph, GR
   return 0;
 }
 
-// A graph holds one render-target view, of face 0 at mip level 0: other
-// faces and levels are refused.
+// A face or mip level the graph has no render-target view of is refused.
 int Graphics_D3D11_SetShaderRenderTarget(int slot, int graph, int surface, int mip) {
   if (!GD3D11.Device || !g_GraphicsSystem.MultiRenderTargets || slot < 0 || slot >= RENDER_TARGET_MAX) return -1;
   Graphics_Dispatch_FlushVertices(0);
   Graphics_D3D11_SetDrawTexture(nullptr, nullptr);
   if (const GRAPH_HANDLE_RECORD* record = GetGraphRecord(graph, 0)) {
     const D3D11_IMAGE_TEXTURE* texture = FirstTexture(record);
-    if (!record->Source->Format.Drawable || !texture || !texture->TargetView || surface != 0 || mip != 0) return -1;
-    Graphics_D3D11_State_SetRenderTarget(texture->Texture, texture->TargetView, slot);
+    ID3D11RenderTargetView* view = Graphics_D3D11_ImageTargetView(texture, surface, mip);
+    if (!record->Source->Format.Drawable || !view) return -1;
+    Graphics_D3D11_State_SetRenderTarget(texture->Texture, view, slot);
     if (slot == 0) ApplyDrawTargetDepth(record);
     Graphics_D3D11_UpdateDrawTargetAlphaFlag();
     return 0;

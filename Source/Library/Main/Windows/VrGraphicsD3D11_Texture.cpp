@@ -23,7 +23,11 @@ DXGI_FORMAT TextureFormat(const GRAPH_FORMAT_INFO& info) {
 }
 
 void ReleaseTexture(D3D11_IMAGE_TEXTURE* texture) {
-  if (texture->TargetView) D3D11RTV_Release(texture->TargetView);
+  if (texture->TargetViews) {
+    for (int i = 0; i < texture->Faces * texture->MipLevels; ++i)
+      if (texture->TargetViews[i]) D3D11RTV_Release(texture->TargetViews[i]);
+    FreeTrackedMemory(texture->TargetViews);
+  }
   if (texture->MSTexture) D3D11Tex2D_Release(texture->MSTexture);
   if (texture->DepthView) D3D11DSV_Release(texture->DepthView);
   if (texture->DepthTexture) D3D11Tex2D_Release(texture->DepthTexture);
@@ -37,7 +41,7 @@ void ReleaseTexture(D3D11_IMAGE_TEXTURE* texture) {
 // multisample texture); false when it draws single-sampled.
 bool MultiSampling(const GRAPH_IMAGE_SOURCE* source, D3D11_TEXTURE2D_DESC* desc, int async) {
   UINT count = source->Format.MultiSampleCount, quality = source->Format.MultiSampleQuality;
-  if (count <= 1 || GD3D11.FeatureLevel < D3D_FEATURE_LEVEL_10_0) return false;
+  if (count <= 1 || source->Format.CubeMap || GD3D11.FeatureLevel < D3D_FEATURE_LEVEL_10_0) return false;
   if (D3D11Dev_CheckMultiSampleParam_ASync(desc->Format, &count, &quality, 0, async) != 0 || count <= 1) return false;
   desc->MipLevels = 1;
   desc->SampleDesc = DXGI_SAMPLE_DESC{count, quality};
@@ -74,6 +78,30 @@ int CreateOwnDepth(const GRAPH_IMAGE_SOURCE* source, D3D11_IMAGE_TEXTURE* textur
   return 0;
 }
 
+// One render-target view per face and mip level over the drawn texture: a
+// cube face is one slice of an array view.
+bool CreateTargetViews(D3D11_IMAGE_TEXTURE* texture, ID3D11Texture2D* drawn, bool multi, int async) {
+  const int count = texture->Faces * texture->MipLevels;
+  texture->TargetViews = static_cast<ID3D11RenderTargetView**>(
+      AllocTrackedMemoryZero(sizeof(ID3D11RenderTargetView*) * size_t(count), kSourceFile, __LINE__));
+  if (!texture->TargetViews) {
+    WriteLogUTF16LE(u"テクスチャ用レンダーターゲットビューのアドレスを保存するためのメモリの確保に失敗しました\n");
+    return false;
+  }
+  for (int face = 0; face < texture->Faces; ++face)
+    for (int mip = 0; mip < texture->MipLevels; ++mip) {
+      const UINT dimension = texture->Faces > 1 ? D3D11_RTV_DIMENSION_TEXTURE2DARRAY
+                             : multi            ? D3D11_RTV_DIMENSION_TEXTURE2DMS
+                                                : D3D11_RTV_DIMENSION_TEXTURE2D;
+      const D3D11_RENDER_TARGET_VIEW_DESC view{texture->Format, dimension, UINT(mip), UINT(face), 1};
+      if (D3D11Dev_CreateRenderTargetView_ASync(drawn, &view, &texture->TargetViews[face * texture->MipLevels + mip],
+                                                async) != S_OK)
+        return false;
+    }
+  texture->TargetView = texture->TargetViews[0];
+  return true;
+}
+
 D3D11_IMAGE_TEXTURE* CreateTexture(const GRAPH_IMAGE_SOURCE* source, const GRAPH_IMAGE_TEXTURE& entry, int async) {
   auto* texture = static_cast<D3D11_IMAGE_TEXTURE*>(
       AllocTrackedMemoryZero(sizeof(D3D11_IMAGE_TEXTURE), kSourceFile, __LINE__));
@@ -85,11 +113,18 @@ D3D11_IMAGE_TEXTURE* CreateTexture(const GRAPH_IMAGE_SOURCE* source, const GRAPH
     FreeTrackedMemory(texture);
     return nullptr;
   }
-  D3D11_TEXTURE2D_DESC desc{UINT(entry.TextureWidth), UINT(entry.TextureHeight), UINT(source->MipCount > 0 ? source->MipCount : 1),
-                            1, texture->Format, {1, 0}, D3D11_USAGE_DEFAULT,
-                            UINT(D3D11_BIND_SHADER_RESOURCE | (drawable ? D3D11_BIND_RENDER_TARGET : 0)), 0, 0};
+  const bool cube = source->Format.CubeMap != 0;
+  texture->Faces = cube ? 6 : 1;
+  texture->MipLevels = source->MipCount > 0 ? source->MipCount : 1;
+  D3D11_TEXTURE2D_DESC desc{UINT(entry.TextureWidth), UINT(entry.TextureHeight), UINT(texture->MipLevels),
+                            UINT(texture->Faces), texture->Format, {1, 0}, D3D11_USAGE_DEFAULT,
+                            UINT(D3D11_BIND_SHADER_RESOURCE | (drawable ? D3D11_BIND_RENDER_TARGET : 0)), 0,
+                            cube ? D3D11_RESOURCE_MISC_TEXTURECUBE : 0};
+  const D3D11_SHADER_RESOURCE_VIEW_DESC view{texture->Format,
+                                             cube ? D3D11_SRV_DIMENSION_TEXTURECUBE : D3D11_SRV_DIMENSION_TEXTURE2D, 0,
+                                             UINT(texture->MipLevels), 0, 0};
   bool made = D3D11Dev_CreateTexture2D_ASync(&desc, nullptr, &texture->Texture, async) == S_OK &&
-              D3D11Dev_CreateShaderResourceView_ASync(texture->Texture, nullptr, &texture->View, async) == S_OK;
+              D3D11Dev_CreateShaderResourceView_ASync(texture->Texture, &view, &texture->View, async) == S_OK;
   if (made && drawable) {
     D3D11_TEXTURE2D_DESC multi = desc;
     if (MultiSampling(source, &multi, async)) {
@@ -100,7 +135,7 @@ D3D11_IMAGE_TEXTURE* CreateTexture(const GRAPH_IMAGE_SOURCE* source, const GRAPH
       }
     }
     ID3D11Texture2D* drawn = texture->MSTexture ? texture->MSTexture : texture->Texture;
-    made = D3D11Dev_CreateRenderTargetView_ASync(drawn, nullptr, &texture->TargetView, async) == S_OK;
+    made = CreateTargetViews(texture, drawn, texture->MSTexture != nullptr, async);
     const D3D11_TEXTURE2D_DESC& drawnDesc = texture->MSTexture ? multi : desc;
     if (made && OwnDepthWanted(source, drawnDesc.SampleDesc.Count) && CreateOwnDepth(source, texture, drawnDesc, async) != 0) {
       ReleaseTexture(texture);
@@ -114,7 +149,8 @@ D3D11_IMAGE_TEXTURE* CreateTexture(const GRAPH_IMAGE_SOURCE* source, const GRAPH
   }
   if (drawable) {
     const FLOAT clear[4] = {0, 0, 0, source->Format.AlphaChannel ? 0.0f : 1.0f};
-    D3D11Ctx_ClearRenderTargetView_ASync(texture->TargetView, clear, async);
+    for (int i = 0; i < texture->Faces * texture->MipLevels; ++i)
+      D3D11Ctx_ClearRenderTargetView_ASync(texture->TargetViews[i], clear, async);
     if (texture->MSTexture && !async) D3D11Ctx_ResolveSubresource(texture->Texture, 0, texture->MSTexture, 0, texture->Format);
   }
   return texture;
@@ -131,6 +167,12 @@ int Graphics_D3D11_CreateHardwareTexture(GRAPH_IMAGE_SOURCE* source, int async) 
     if (!entry.BackEnd) return -1;
   }
   return 0;
+}
+
+ID3D11RenderTargetView* Graphics_D3D11_ImageTargetView(const D3D11_IMAGE_TEXTURE* texture, int face, int mip) {
+  if (!texture || !texture->TargetViews || face < 0 || face >= texture->Faces || mip < 0 || mip >= texture->MipLevels)
+    return nullptr;
+  return texture->TargetViews[face * texture->MipLevels + mip];
 }
 
 int Graphics_D3D11_FillImage(GRAPH_HANDLE_RECORD* graph, int red, int green, int blue, int alpha) {

@@ -1,0 +1,172 @@
+// Images into textures: every face of a cube image, every mip level, the
+// repeated edge of a partly used texture, drawing into a face, and images
+// into multisampled drawable graphs.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/fixtures/GraphicsDeviceFixture.h"
+#include "VrBaseImage.h"
+#include "VrGraphics.h"
+#include "VrGraphicsD3D11_Draw.h"
+#include "VrGraphicsD3D11_Images.h"
+#include "VrGraphics_Draw.h"
+#include "VrGraphics_ShellServices.h"
+#include "VrHandle.h"
+
+using namespace ViRer;
+
+namespace {
+
+class TransferTest : public GraphicsDeviceTest {};
+
+// Pixel (x, y) of face f, level l of the test images.
+DWORD Made(int f, int l, int x, int y) {
+  return 0xFF000000u | DWORD(30 * f + 7 * l) << 16 | DWORD(20 * x + 3) << 8 | DWORD(25 * y + 5);
+}
+
+// 0xFFRRGGBB of every pixel of a face and level of a graph, row by row.
+std::vector<DWORD> ReadBack(int graph, int w, int h, int face, int mip) {
+  BASEIMAGE back{};
+  const RECT rect{0, 0, w, h};
+  if (Graphics_D3D11_ReadTargetPixels(graph, &rect, &back, face, mip) != 0) return {};
+  std::vector<DWORD> out;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int r, g, b, a;
+      GetBaseImagePixel(&back, x, y, &r, &g, &b, &a);
+      out.push_back(0xFF000000u | DWORD(r) << 16 | DWORD(g) << 8 | DWORD(b));
+    }
+  FreeBaseImage(&back);
+  return out;
+}
+
+// A 32-bit BGRA image of faces x levels laid out face after face, each with
+// its levels; the pixels are Made().
+std::vector<BYTE> MakeLevels(int w, int h, int faces, int levels) {
+  std::vector<BYTE> data;
+  for (int f = 0; f < faces; ++f)
+    for (int l = 0, lw = w, lh = h; l < levels; ++l, lw = lw > 1 ? lw / 2 : 1, lh = lh > 1 ? lh / 2 : 1)
+      for (int y = 0; y < lh; ++y)
+        for (int x = 0; x < lw; ++x) {
+          const DWORD c = Made(f, l, x, y);
+          data.insert(data.end(), {BYTE(c), BYTE(c >> 8), BYTE(c >> 16), 255});
+        }
+  return data;
+}
+
+BASEIMAGE ImageOver(std::vector<BYTE>& data, int w, int h, int faces, int levels) {
+  BASEIMAGE image{};
+  MakeARGB8ColorFormat(&image.format);
+  image.width = w, image.height = h, image.pitch = w * 4;
+  image.pixels = data.data();
+  image.cubeFaceCount = faces == 6 ? 6 : 0;
+  image.mipCount = levels > 1 ? levels : 0;
+  return image;
+}
+
+std::vector<DWORD> Expected(int f, int l, int w, int h) {
+  std::vector<DWORD> out;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out.push_back(Made(f, l, x, y));
+  return out;
+}
+
+}  // namespace
+
+TEST_F(TransferTest, EveryFaceAndLevelOfAnImageReadsBackAsMade) {
+  const struct {
+    int faces, levels;
+  } cases[] = {{6, 1}, {1, 3}, {6, 3}};
+  for (const auto& c : cases) {
+    std::vector<BYTE> data = MakeLevels(4, 4, c.faces, c.levels);
+    BASEIMAGE image = ImageOver(data, 4, 4, c.faces, c.levels);
+    const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
+    ASSERT_NE(-1, graph);
+    for (int f = 0; f < c.faces; ++f)
+      for (int l = 0; l < c.levels; ++l)
+        EXPECT_EQ(Expected(f, l, 4 >> l, 4 >> l), ReadBack(graph, 4 >> l, 4 >> l, f, l))
+            << "faces " << c.faces << " face " << f << " level " << l;
+    FreeHandle(graph);
+  }
+}
+
+// A mip-mapped file written by ImageMagick: each level reads back as the
+// file's own level.
+TEST_F(TransferTest, AMipMappedFileLoadsEveryLevel) {
+  const std::string path = testing::TempDir() + "transfer_mips.dds";
+  const std::string command = "convert -size 8x8 gradient:red-blue -define dds:compression=none "
+                              "-define dds:mipmaps=3 '" + path + "'";
+  ASSERT_EQ(0, std::system(command.c_str()));
+  std::vector<BYTE> file(1 << 16);
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(nullptr, f);
+  file.resize(std::fread(file.data(), 1, file.size(), f));
+  std::fclose(f);
+  DWORD levels = 0, bits = 0;
+  std::memcpy(&levels, &file[28], 4);
+  std::memcpy(&bits, &file[88], 4);
+  ASSERT_EQ(4u, levels);
+  const int bytes = int(bits / 8);
+  const int graph = LoadGraphFromFile(path.c_str(), 0);
+  ASSERT_NE(-1, graph);
+  size_t at = 128;
+  for (int l = 0, w = 8; l < 4; ++l, w /= 2) {
+    std::vector<DWORD> want;
+    for (int i = 0; i < w * w; ++i, at += size_t(bytes))
+      want.push_back(0xFF000000u | DWORD(file[at + 2]) << 16 | DWORD(file[at + 1]) << 8 | file[at]);
+    EXPECT_EQ(want, ReadBack(graph, w, w, 0, l)) << "level " << l;
+  }
+  FreeHandle(graph);
+}
+
+// A 5 x 3 image in an 8 x 4 texture: column 5 repeats column 4, row 3
+// repeats row 2, and (5, 3) the corner (4, 2).
+TEST_F(TransferTest, TheUsedEdgeIsRepeatedOutsideIt) {
+  std::vector<BYTE> data = MakeLevels(5, 3, 1, 1);
+  BASEIMAGE image = ImageOver(data, 5, 3, 1, 1);
+  D3D11_TEXTURE2D_DESC desc{8, 4, 1, 1, DXGI_FORMAT_B8G8R8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT,
+                            D3D11_BIND_SHADER_RESOURCE, 0, 0};
+  ID3D11Texture2D* texture = nullptr;
+  ASSERT_EQ(S_OK, D3D11Dev_CreateTexture2D(&desc, nullptr, &texture));
+  GRAPH_IMAGE_SOURCE source{};
+  const RECT part{0, 0, 5, 3};
+  ASSERT_EQ(0, Graphics_D3D11_BltBmpOrBaseImageToGraph3_NoMipMapBlt(&source, &part, &part, texture, 8, 4, 5, 3, &image,
+                                                                    nullptr, &image.format, 0, 0, 0));
+  BASEIMAGE back{};
+  ID3D11Texture2D* staging = nullptr;
+  ASSERT_EQ(0, Graphics_D3D11_MapTextureForRead(texture, 0, 0, nullptr, &back, &staging));
+  auto at = [&](int x, int y) {
+    DWORD v;
+    std::memcpy(&v, back.pixels + y * back.pitch + x * 4, 4);
+    return v | 0xFF000000u;
+  };
+  for (int y = 0; y < 3; ++y) EXPECT_EQ(Made(0, 0, 4, y), at(5, y)) << y;
+  for (int x = 0; x < 5; ++x) EXPECT_EQ(Made(0, 0, x, 2), at(x, 3)) << x;
+  EXPECT_EQ(Made(0, 0, 4, 2), at(5, 3));
+  D3D11Ctx_Unmap_ASync(staging, 0, 0);
+  D3D11Tex2D_Release(staging);
+  D3D11Tex2D_Release(texture);
+}
+
+// A drawable cube graph bound at face 3 receives the draw there alone.
+TEST_F(TransferTest, ADrawIntoOneFaceOfADrawableCubeGraph) {
+  GRAPH_SETUP_PARAMS setup;
+  CaptureGraphSetupParams(&setup);
+  setup.Drawable = 1;
+  setup.CubeMap = 1;
+  const int graph = CreateBlankGraph(&setup, 4, 4, 0, 0, 0, 0, nullptr);
+  ASSERT_NE(-1, graph);
+  ASSERT_EQ(0, SetShaderRenderTarget(0, graph, 3, 0));
+  ASSERT_EQ(0, DrawFilledBox(0, 0, 4, 4, 0x30A050));
+  Graphics_Dispatch_FlushVertices(0);
+  SetDrawTarget(DRAW_TARGET_BACK);
+  for (int face = 0; face < 6; ++face)
+    EXPECT_EQ(std::vector<DWORD>(16, face == 3 ? 0xFF30A050u : 0xFF000000u), ReadBack(graph, 4, 4, face, 0))
+        << face;
+  FreeHandle(graph);
+}
