@@ -3,13 +3,13 @@
 // into multisampled drawable graphs.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "tests/fixtures/GraphicsDeviceFixture.h"
+#include "tests/fixtures/ImageFixtures.h"
 #include "VrBaseImage.h"
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11_Draw.h"
@@ -102,16 +102,13 @@ TEST_F(TransferTest, AMipMappedFileLoadsEveryLevel) {
   const std::string command = "convert -size 8x8 gradient:red-blue -define dds:compression=none "
                               "-define dds:mipmaps=3 '" + path + "'";
   ASSERT_EQ(0, std::system(command.c_str()));
-  std::vector<BYTE> file(1 << 16);
-  FILE* f = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(nullptr, f);
-  file.resize(std::fread(file.data(), 1, file.size(), f));
-  std::fclose(f);
+  const std::vector<BYTE> file = ReadImageFile(path);
   DWORD levels = 0, bits = 0;
   std::memcpy(&levels, &file[28], 4);
   std::memcpy(&bits, &file[88], 4);
   ASSERT_EQ(4u, levels);
   const int bytes = int(bits / 8);
+  ASSERT_GE(file.size(), size_t(128 + (64 + 16 + 4 + 1) * bytes));
   const int graph = LoadGraphFromFile(path.c_str(), 0);
   ASSERT_NE(-1, graph);
   size_t at = 128;
@@ -121,6 +118,18 @@ TEST_F(TransferTest, AMipMappedFileLoadsEveryLevel) {
       want.push_back(0xFF000000u | DWORD(file[at + 2]) << 16 | DWORD(file[at + 1]) << 8 | file[at]);
     EXPECT_EQ(want, ReadBack(graph, w, w, 0, l)) << "level " << l;
   }
+  FreeHandle(graph);
+}
+
+// A cube-map file made here byte by byte (32-bit BGRA, six 4 x 4 faces)
+// loads as a graph whose six faces read back as written.
+TEST_F(TransferTest, ACubeMapFileLoadsSixFaces) {
+  const std::vector<BYTE> file = MakeCubeDds4x4(MakeLevels(4, 4, 6, 1));
+  const std::string path = testing::TempDir() + "transfer_cube.dds";
+  WriteImageFile(path, file);
+  const int graph = LoadGraphFromFile(path.c_str(), 0);
+  ASSERT_NE(-1, graph);
+  for (int face = 0; face < 6; ++face) EXPECT_EQ(Expected(face, 0, 4, 4), ReadBack(graph, 4, 4, face, 0)) << face;
   FreeHandle(graph);
 }
 
@@ -153,20 +162,51 @@ TEST_F(TransferTest, TheUsedEdgeIsRepeatedOutsideIt) {
   D3D11Tex2D_Release(texture);
 }
 
-// A drawable cube graph bound at face 3 receives the draw there alone.
-TEST_F(TransferTest, ADrawIntoOneFaceOfADrawableCubeGraph) {
+// A drawable graph bound at one face and level receives the draw there
+// alone.
+TEST_F(TransferTest, ADrawReachesTheBoundFaceAndLevelOnly) {
+  const struct {
+    int cube, levels, face, mip;
+  } cases[] = {{1, 1, 3, 0}, {0, 3, 0, 1}, {1, 2, 2, 1}};
+  for (const auto& c : cases) {
+    GRAPH_SETUP_PARAMS setup;
+    CaptureGraphSetupParams(&setup);
+    setup.Drawable = 1;
+    setup.CubeMap = c.cube;
+    setup.DrawableMipLevels = c.levels;
+    const int graph = CreateBlankGraph(&setup, 4, 4, 0, 0, 0, 0, nullptr);
+    ASSERT_NE(-1, graph);
+    ASSERT_EQ(0, SetShaderRenderTarget(0, graph, c.face, c.mip));
+    ASSERT_EQ(0, DrawFilledBox(0, 0, 4, 4, 0x30A050));
+    Graphics_Dispatch_FlushVertices(0);
+    SetDrawTarget(DRAW_TARGET_BACK);
+    for (int face = 0; face < (c.cube ? 6 : 1); ++face)
+      for (int mip = 0; mip < c.levels; ++mip) {
+        const bool drawn = face == c.face && mip == c.mip;
+        EXPECT_EQ(std::vector<DWORD>(size_t(16 >> (2 * mip)), drawn ? 0xFF30A050u : 0xFF000000u),
+                  ReadBack(graph, 4 >> mip, 4 >> mip, face, mip))
+            << "case face " << c.face << " mip " << c.mip << " read face " << face << " mip " << mip;
+      }
+    FreeHandle(graph);
+  }
+}
+
+// An image put into a multisampled drawable graph is still there after the
+// graph is resolved from its multisample twin.
+TEST_F(TransferTest, AMultisampledGraphKeepsAnImageThroughAResolve) {
   GRAPH_SETUP_PARAMS setup;
   CaptureGraphSetupParams(&setup);
   setup.Drawable = 1;
-  setup.CubeMap = 1;
+  setup.MultiSampleCount = 4;
   const int graph = CreateBlankGraph(&setup, 4, 4, 0, 0, 0, 0, nullptr);
   ASSERT_NE(-1, graph);
-  ASSERT_EQ(0, SetShaderRenderTarget(0, graph, 3, 0));
-  ASSERT_EQ(0, DrawFilledBox(0, 0, 4, 4, 0x30A050));
-  Graphics_Dispatch_FlushVertices(0);
-  SetDrawTarget(DRAW_TARGET_BACK);
-  for (int face = 0; face < 6; ++face)
-    EXPECT_EQ(std::vector<DWORD>(16, face == 3 ? 0xFF30A050u : 0xFF000000u), ReadBack(graph, 4, 4, face, 0))
-        << face;
+  const GRAPH_HANDLE_RECORD* record = GetGraphRecord(graph, 0);
+  ASSERT_NE(nullptr, static_cast<D3D11_IMAGE_TEXTURE*>(record->Source->Textures[0].BackEnd)->MSTexture);
+  std::vector<BYTE> data = MakeLevels(4, 4, 1, 1);
+  BASEIMAGE image = ImageOver(data, 4, 4, 1, 1);
+  const RECT whole{0, 0, 4, 4};
+  ASSERT_EQ(0, BltBaseImageToGraphImage(&whole, 0, 0, graph, &image, nullptr, 0, 0, 0, nullptr));
+  Graphics_D3D11_ResolveGraph(record);
+  EXPECT_EQ(Expected(0, 0, 4, 4), ReadBack(graph, 4, 4, 0, 0));
   FreeHandle(graph);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/fixtures/GraphicsDeviceFixture.h"
+#include "tests/fixtures/ImageFixtures.h"
 #include "VrGraphics.h"
 
 using namespace ViRer;
@@ -102,14 +103,10 @@ TEST_F(VrGraphicsSaveTest, AWholeDrawableGraphSavesAsDds) {
 // A cube map made here byte by byte, loaded as a graph and saved whole: the
 // file carries six faces, face 0 first with its own pixels.
 TEST_F(VrGraphicsSaveTest, AWholeCubeMapGraphSavesSixFaces) {
-  std::vector<uint8_t> file(128, 0);
-  auto put = [&](size_t at, uint32_t v) { std::memcpy(&file[at], &v, 4); };
-  std::memcpy(file.data(), "DDS ", 4);
-  put(4, 124), put(8, 0x100F), put(12, 4), put(16, 4), put(20, 16);
-  put(76, 32), put(80, 0x40), put(88, 32), put(92, 0xFF0000), put(96, 0xFF00), put(100, 0xFF);
-  put(108, 0x1008), put(112, 0xFE00);
+  std::vector<uint8_t> pixels;
   for (int face = 0; face < 6; ++face)
-    for (int i = 0; i < 16; ++i) file.insert(file.end(), {uint8_t(40 * face + i), 0x90, 0x33, 0});
+    for (int i = 0; i < 16; ++i) pixels.insert(pixels.end(), {uint8_t(40 * face + i), 0x90, 0x33, 0});
+  const std::vector<uint8_t> file = MakeCubeDds4x4(pixels);
   const std::string in = testing::TempDir() + "cube_in.dds", out = testing::TempDir() + "cube_out.dds";
   FILE* f = std::fopen(in.c_str(), "wb");
   ASSERT_NE(nullptr, f);

@@ -287,6 +287,12 @@ int Graphics_D3D11_TransferImageToTexture(const RECT* rect, int x, int y, GRAPH_
                                                                  alphaImage, format, source->Format.UseTransColor,
                                                                  alphaImage != nullptr, 0);
     if (result != 0) return -1;
+    // A multisampled drawable image draws into (and is resolved from) its
+    // twin: the twin takes the new pixels too.
+    if (texture->MSTexture)
+      Graphics_D3D11_TransferRect(texture->Texture, texture->View, &place, texture->MSTexture, texture->TargetView,
+                                  &place, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  0);
   }
   return 0;
 }
