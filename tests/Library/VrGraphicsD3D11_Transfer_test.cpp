@@ -167,13 +167,15 @@ TEST_F(TransferTest, TheUsedEdgeIsRepeatedOutsideIt) {
 TEST_F(TransferTest, ADrawReachesTheBoundFaceAndLevelOnly) {
   const struct {
     int cube, levels, face, mip;
-  } cases[] = {{1, 1, 3, 0}, {0, 3, 0, 1}, {1, 2, 2, 1}};
+    int samples;
+  } cases[] = {{1, 1, 3, 0, 0}, {0, 3, 0, 1, 0}, {1, 2, 2, 1, 0}, {0, 2, 0, 0, 4}};
   for (const auto& c : cases) {
     GRAPH_SETUP_PARAMS setup;
     CaptureGraphSetupParams(&setup);
     setup.Drawable = 1;
     setup.CubeMap = c.cube;
     setup.DrawableMipLevels = c.levels;
+    setup.MultiSampleCount = c.samples;
     const int graph = CreateBlankGraph(&setup, 4, 4, 0, 0, 0, 0, nullptr);
     ASSERT_NE(-1, graph);
     ASSERT_EQ(0, SetShaderRenderTarget(0, graph, c.face, c.mip));

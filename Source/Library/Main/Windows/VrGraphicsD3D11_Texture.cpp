@@ -79,7 +79,7 @@ int CreateOwnDepth(const GRAPH_IMAGE_SOURCE* source, D3D11_IMAGE_TEXTURE* textur
 }
 
 // One render-target view per face and mip level over the drawn texture: a
-// cube face is one slice of an array view.
+// cube face is one slice of an array view; a multisample twin has one level.
 bool CreateTargetViews(D3D11_IMAGE_TEXTURE* texture, ID3D11Texture2D* drawn, bool multi, int async) {
   const int count = texture->Faces * texture->MipLevels;
   texture->TargetViews = static_cast<ID3D11RenderTargetView**>(
@@ -89,17 +89,28 @@ bool CreateTargetViews(D3D11_IMAGE_TEXTURE* texture, ID3D11Texture2D* drawn, boo
     return false;
   }
   for (int face = 0; face < texture->Faces; ++face)
-    for (int mip = 0; mip < texture->MipLevels; ++mip) {
+    for (int mip = 0; mip < (multi ? 1 : texture->MipLevels); ++mip) {
       const UINT dimension = texture->Faces > 1 ? D3D11_RTV_DIMENSION_TEXTURE2DARRAY
                              : multi            ? D3D11_RTV_DIMENSION_TEXTURE2DMS
                                                 : D3D11_RTV_DIMENSION_TEXTURE2D;
       const D3D11_RENDER_TARGET_VIEW_DESC view{texture->Format, dimension, UINT(mip), UINT(face), 1};
       if (D3D11Dev_CreateRenderTargetView_ASync(drawn, &view, &texture->TargetViews[face * texture->MipLevels + mip],
-                                                async) != S_OK)
+                                                async) != S_OK) {
+        texture->TargetViews[face * texture->MipLevels + mip] = nullptr;
+        D3D11_TEXTURE2D_DESC desc{};
+        D3D11Texture2D_GetDesc(drawn, &desc);
+        WriteLogFmtW(u"テクスチャ用レンダーターゲットビューの作成に失敗しました  Format:%d  SizeX:%d  SizeY:%d \n",
+                     int(texture->Format), int(desc.Width), int(desc.Height));
         return false;
+      }
     }
   texture->TargetView = texture->TargetViews[0];
   return true;
+}
+
+void ClearTargetViews(const D3D11_IMAGE_TEXTURE* texture, const FLOAT color[4], int async) {
+  for (int i = 0; i < texture->Faces * texture->MipLevels; ++i)
+    if (texture->TargetViews[i]) D3D11Ctx_ClearRenderTargetView_ASync(texture->TargetViews[i], color, async);
 }
 
 D3D11_IMAGE_TEXTURE* CreateTexture(const GRAPH_IMAGE_SOURCE* source, const GRAPH_IMAGE_TEXTURE& entry, int async) {
@@ -149,8 +160,7 @@ D3D11_IMAGE_TEXTURE* CreateTexture(const GRAPH_IMAGE_SOURCE* source, const GRAPH
   }
   if (drawable) {
     const FLOAT clear[4] = {0, 0, 0, source->Format.AlphaChannel ? 0.0f : 1.0f};
-    for (int i = 0; i < texture->Faces * texture->MipLevels; ++i)
-      D3D11Ctx_ClearRenderTargetView_ASync(texture->TargetViews[i], clear, async);
+    ClearTargetViews(texture, clear, async);
     if (texture->MSTexture && !async) D3D11Ctx_ResolveSubresource(texture->Texture, 0, texture->MSTexture, 0, texture->Format);
   }
   return texture;
@@ -182,8 +192,8 @@ int Graphics_D3D11_FillImage(GRAPH_HANDLE_RECORD* graph, int red, int green, int
   const FLOAT color[4] = {red / 255.0f, green / 255.0f, blue / 255.0f, alpha / 255.0f};
   GRAPH_IMAGE_SOURCE* source = graph->Source;
   for (int i = 0; i < source->TextureCount; ++i)
-    if (auto* texture = static_cast<D3D11_IMAGE_TEXTURE*>(source->Textures[i].BackEnd); texture && texture->TargetView)
-      D3D11Ctx_ClearRenderTargetView_ASync(texture->TargetView, color, 0);
+    if (auto* texture = static_cast<D3D11_IMAGE_TEXTURE*>(source->Textures[i].BackEnd); texture && texture->TargetViews)
+      ClearTargetViews(texture, color, 0);
   Graphics_D3D11_ResolveGraph(graph);
   return 0;
 }
