@@ -76,6 +76,23 @@ std::vector<DWORD> Expected(int f, int l, int w, int h) {
   return out;
 }
 
+// The texels of a mip level of a 32-bit texture, alpha forced to 255.
+std::vector<DWORD> TexelsOf(ID3D11Texture2D* texture, int level, int w, int h) {
+  BASEIMAGE back{};
+  ID3D11Texture2D* staging = nullptr;
+  if (Graphics_D3D11_MapTextureForRead(texture, 0, level, nullptr, &back, &staging) != 0) return {};
+  std::vector<DWORD> out;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      DWORD v;
+      std::memcpy(&v, back.pixels + y * back.pitch + x * 4, 4);
+      out.push_back(v | 0xFF000000u);
+    }
+  D3D11Ctx_Unmap_ASync(staging, 0, 0);
+  D3D11Tex2D_Release(staging);
+  return out;
+}
+
 }  // namespace
 
 TEST_F(TransferTest, EveryFaceAndLevelOfAnImageReadsBackAsMade) {
@@ -146,19 +163,46 @@ TEST_F(TransferTest, TheUsedEdgeIsRepeatedOutsideIt) {
   const RECT part{0, 0, 5, 3};
   ASSERT_EQ(0, Graphics_D3D11_BltBmpOrBaseImageToGraph3_NoMipMapBlt(&source, &part, &part, texture, 8, 4, 5, 3, &image,
                                                                     nullptr, &image.format, 0, 0, 0));
-  BASEIMAGE back{};
-  ID3D11Texture2D* staging = nullptr;
-  ASSERT_EQ(0, Graphics_D3D11_MapTextureForRead(texture, 0, 0, nullptr, &back, &staging));
-  auto at = [&](int x, int y) {
-    DWORD v;
-    std::memcpy(&v, back.pixels + y * back.pitch + x * 4, 4);
-    return v | 0xFF000000u;
-  };
+  const std::vector<DWORD> back = TexelsOf(texture, 0, 8, 4);
+  auto at = [&](int x, int y) { return back.empty() ? 0u : back[size_t(y * 8 + x)]; };
   for (int y = 0; y < 3; ++y) EXPECT_EQ(Made(0, 0, 4, y), at(5, y)) << y;
   for (int x = 0; x < 5; ++x) EXPECT_EQ(Made(0, 0, x, 2), at(x, 3)) << x;
   EXPECT_EQ(Made(0, 0, 4, 2), at(5, 3));
-  D3D11Ctx_Unmap_ASync(staging, 0, 0);
-  D3D11Tex2D_Release(staging);
+  D3D11Tex2D_Release(texture);
+}
+
+// An image without levels into a texture of three: each level is the mean
+// of 2 x 2 texels of the one above (the test image's means are exact).
+TEST_F(TransferTest, LevelsAreHalvedFromTheTopLevel) {
+  BASEIMAGE image{};
+  ASSERT_EQ(0, MakeARGB8BaseImage(4, 4, &image));
+  auto value = [](int x, int y) { return 16 * ((x / 2) + 2 * (y / 2)) + 4 * ((x & 1) + 2 * (y & 1)); };
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) SetBaseImagePixel(&image, x, y, value(x, y), 200 - value(x, y), 8, 255);
+  D3D11_TEXTURE2D_DESC desc{4, 4, 3, 1, DXGI_FORMAT_B8G8R8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT,
+                            D3D11_BIND_SHADER_RESOURCE, 0, 0};
+  ID3D11Texture2D* texture = nullptr;
+  ASSERT_EQ(S_OK, D3D11Dev_CreateTexture2D(&desc, nullptr, &texture));
+  GRAPH_IMAGE_SOURCE source{};
+  source.MipCount = 3;
+  const RECT whole{0, 0, 4, 4};
+  ASSERT_EQ(0, Graphics_D3D11_BltBmpOrBaseImageToGraph3_MipMapBlt(&source, &whole, &whole, texture, 4, 4, &image,
+                                                                  nullptr, &image.format, 0, 0, 0));
+  auto mean = [&](int x0, int y0, int size) {
+    int sum = 0;
+    for (int y = y0; y < y0 + size; ++y)
+      for (int x = x0; x < x0 + size; ++x) sum += value(x, y);
+    const int v = sum / (size * size);
+    return 0xFF000000u | DWORD(v) << 16 | DWORD(200 - v) << 8 | 8u;
+  };
+  for (int level = 1; level < 3; ++level) {
+    const int w = 4 >> level, size = 1 << level;
+    std::vector<DWORD> want;
+    for (int y = 0; y < w; ++y)
+      for (int x = 0; x < w; ++x) want.push_back(mean(x * size, y * size, size));
+    EXPECT_EQ(want, TexelsOf(texture, level, w, w)) << level;
+  }
+  FreeBaseImage(&image);
   D3D11Tex2D_Release(texture);
 }
 
