@@ -207,7 +207,7 @@ TEST_F(TransferTest, LevelsAreHalvedFromTheTopLevel) {
 }
 
 // A drawable graph bound at one face and level receives the draw there
-// alone.
+// alone, with its own depth buffer at that level.
 TEST_F(TransferTest, ADrawReachesTheBoundFaceAndLevelOnly) {
   const struct {
     int cube, levels, face, mip;
@@ -223,6 +223,10 @@ TEST_F(TransferTest, ADrawReachesTheBoundFaceAndLevelOnly) {
     const int graph = CreateBlankGraph(&setup, 4, 4, 0, 0, 0, 0, nullptr);
     ASSERT_NE(-1, graph);
     ASSERT_EQ(0, SetShaderRenderTarget(0, graph, c.face, c.mip));
+    D3D11_DEPTH_STENCIL_VIEW_DESC depth{};
+    ASSERT_NE(nullptr, GD3D11.State.DepthView);
+    GD3D11.State.DepthView->GetDesc(&depth);
+    EXPECT_EQ(UINT(c.mip), depth.MipSlice);
     ASSERT_EQ(0, DrawFilledBox(0, 0, 4, 4, 0x30A050));
     Graphics_Dispatch_FlushVertices(0);
     SetDrawTarget(DRAW_TARGET_BACK);

@@ -17,7 +17,9 @@ struct D3D11_IMAGE_TEXTURE {
   DXGI_FORMAT Format;
   ID3D11Texture2D* MSTexture;
   ID3D11Texture2D* DepthTexture;  // the image's own depth buffer, or none
-  ID3D11DepthStencilView* DepthView;
+  ID3D11DepthStencilView* DepthView;  // mip level 0: DepthViews[0]
+  ID3D11DepthStencilView** DepthViews;  // one per mip level of the depth texture
+  int DepthLevels;
   // A drawable image's render-target views, one per face and mip level
   // (entry face x mip count + level); none for other images.
   ID3D11RenderTargetView** TargetViews;
@@ -27,6 +29,9 @@ struct D3D11_IMAGE_TEXTURE {
 // The render-target view of a face and mip level of a drawable texture, or
 // null when it has none there.
 ID3D11RenderTargetView* Graphics_D3D11_ImageTargetView(const D3D11_IMAGE_TEXTURE* texture, int face, int mip);
+// The depth-stencil view of a mip level of the texture's own depth buffer
+// (level 0 for a level it lacks), or null without one.
+ID3D11DepthStencilView* Graphics_D3D11_ImageDepthView(const D3D11_IMAGE_TEXTURE* texture, int mip);
 
 // Resolves every multisampled texture of the graph into its plain twin.
 void Graphics_D3D11_ResolveGraph(const GRAPH_HANDLE_RECORD* graph);

@@ -40,14 +40,15 @@ ID3D11Texture2D* TargetTexture(int target) {
 
 // The depth target of the draw target: the screen's depth buffer for the
 // screen; a graph's own depth buffer when it has one, else the screen's when
-// the graph has its size, else none.
-int ApplyDrawTargetDepth(const GRAPH_HANDLE_RECORD* graph) {
+// the graph has its size, else none. A graph's own depth buffer is taken
+// at the mip level drawn into.
+int ApplyDrawTargetDepth(const GRAPH_HANDLE_RECORD* graph, int mip) {
   ID3D11Texture2D* depth = GD3D11.DepthBufferTexture;
   ID3D11DepthStencilView* view = GD3D11.DepthBufferDSV;
   const D3D11_IMAGE_TEXTURE* texture = FirstTexture(graph);
   if (texture && texture->DepthTexture) {
     depth = texture->DepthTexture;
-    view = texture->DepthView;
+    view = Graphics_D3D11_ImageDepthView(texture, mip);
   } else if (graph && depth) {
     D3D11_TEXTURE2D_DESC desc{};
     D3D11Texture2D_GetDesc(depth, &desc);
@@ -122,7 +123,7 @@ int Graphics_D3D11_SetRenderTarget(int, int surface, int mip, GRAPH_HANDLE_RECOR
   } else {
     Graphics_D3D11_State_SetScreenRenderTarget();
   }
-  ApplyDrawTargetDepth(graph);
+  ApplyDrawTargetDepth(graph, mip);
   Graphics_D3D11_UpdateDrawTargetAlphaFlag();
   return 0;
 }
@@ -137,7 +138,7 @@ int Graphics_D3D11_SetShaderRenderTarget(int slot, int graph, int surface, int m
     ID3D11RenderTargetView* view = Graphics_D3D11_ImageTargetView(texture, surface, mip);
     if (!record->Source->Format.Drawable || !view) return -1;
     Graphics_D3D11_State_SetRenderTarget(texture->Texture, view, slot);
-    if (slot == 0) ApplyDrawTargetDepth(record);
+    if (slot == 0) ApplyDrawTargetDepth(record, mip);
     Graphics_D3D11_UpdateDrawTargetAlphaFlag();
     return 0;
   }
@@ -150,7 +151,7 @@ int Graphics_D3D11_SetShaderRenderTarget(int slot, int graph, int surface, int m
 int Graphics_D3D11_ApplyDepthBuffer() {
   if (!GD3D11.Device) return -1;
   const int target = g_DrawState.Targets[0].Target;
-  return ApplyDrawTargetDepth(target < 0 ? nullptr : GetGraphRecord(target, 0));
+  return ApplyDrawTargetDepth(target < 0 ? nullptr : GetGraphRecord(target, 0), g_DrawState.Targets[0].MipLevel);
 }
 
 int Graphics_D3D11_PresentFrontScreen() {

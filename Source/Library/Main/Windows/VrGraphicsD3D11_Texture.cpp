@@ -29,7 +29,11 @@ void ReleaseTexture(D3D11_IMAGE_TEXTURE* texture) {
     FreeTrackedMemory(texture->TargetViews);
   }
   if (texture->MSTexture) D3D11Tex2D_Release(texture->MSTexture);
-  if (texture->DepthView) D3D11DSV_Release(texture->DepthView);
+  if (texture->DepthViews) {
+    for (int i = 0; i < texture->DepthLevels; ++i)
+      if (texture->DepthViews[i]) D3D11DSV_Release(texture->DepthViews[i]);
+    FreeTrackedMemory(texture->DepthViews);
+  }
   if (texture->DepthTexture) D3D11Tex2D_Release(texture->DepthTexture);
   if (texture->View) Graphics_D3D11_ReleaseShaderResourceView(texture->View);
   if (texture->Texture) D3D11Tex2D_Release(texture->Texture);
@@ -59,22 +63,33 @@ bool OwnDepthWanted(const GRAPH_IMAGE_SOURCE* source, UINT samples) {
 int CreateOwnDepth(const GRAPH_IMAGE_SOURCE* source, D3D11_IMAGE_TEXTURE* texture, const D3D11_TEXTURE2D_DESC& drawn,
                    int async) {
   const int slot = source->DepthFormat >= 0 && source->DepthFormat <= 2 ? source->DepthFormat : 0;
-  D3D11_TEXTURE2D_DESC desc{drawn.Width, drawn.Height, 1, 1, GD3D11.DepthTextureFormat[slot], drawn.SampleDesc,
-                            D3D11_USAGE_DEFAULT, D3D11_BIND_DEPTH_STENCIL, 0, 0};
+  D3D11_TEXTURE2D_DESC desc{drawn.Width, drawn.Height, drawn.MipLevels, 1, GD3D11.DepthTextureFormat[slot],
+                            drawn.SampleDesc, D3D11_USAGE_DEFAULT, D3D11_BIND_DEPTH_STENCIL, 0, 0};
   if (D3D11Dev_CreateTexture2D_ASync(&desc, nullptr, &texture->DepthTexture, async) != S_OK) {
     texture->DepthTexture = nullptr;
     WriteLogUTF16LE(u"書き込み専用マルチサンプル深度テクスチャの作成に失敗しました\n");
     return -1;
   }
-  const D3D11_DEPTH_STENCIL_VIEW_DESC view{
-      GD3D11.DepthStencilFormat[slot],
-      drawn.SampleDesc.Count > 1 ? D3D11_DSV_DIMENSION_TEXTURE2DMS : D3D11_DSV_DIMENSION_TEXTURE2D, 0, 0, 0, 0};
-  if (D3D11Dev_CreateDepthStencilView_ASync(texture->DepthTexture, &view, &texture->DepthView, async) != S_OK) {
-    texture->DepthView = nullptr;
-    WriteLogUTF16LE(u"深度バッファ用深度ステンシルビューの作成に失敗しました\n");
+  texture->DepthLevels = int(drawn.MipLevels);
+  texture->DepthViews = static_cast<ID3D11DepthStencilView**>(
+      AllocTrackedMemoryZero(sizeof(ID3D11DepthStencilView*) * size_t(texture->DepthLevels), kSourceFile, __LINE__));
+  if (!texture->DepthViews) {
+    WriteLogUTF16LE(u"深度バッファ用深度ステンシルビューのアドレスを保存するためのメモリの確保に失敗しました\n");
     return -1;
   }
-  D3D11Ctx_ClearDepthStencilView_ASync(texture->DepthView, D3D11_CLEAR_DEPTH, 1.0f, 0, async);
+  for (int mip = 0; mip < texture->DepthLevels; ++mip) {
+    const D3D11_DEPTH_STENCIL_VIEW_DESC view{
+        GD3D11.DepthStencilFormat[slot],
+        drawn.SampleDesc.Count > 1 ? D3D11_DSV_DIMENSION_TEXTURE2DMS : D3D11_DSV_DIMENSION_TEXTURE2D, 0, UINT(mip), 0,
+        0};
+    if (D3D11Dev_CreateDepthStencilView_ASync(texture->DepthTexture, &view, &texture->DepthViews[mip], async) != S_OK) {
+      texture->DepthViews[mip] = nullptr;
+      WriteLogUTF16LE(u"深度バッファ用深度ステンシルビューの作成に失敗しました\n");
+      return -1;
+    }
+    D3D11Ctx_ClearDepthStencilView_ASync(texture->DepthViews[mip], D3D11_CLEAR_DEPTH, 1.0f, 0, async);
+  }
+  texture->DepthView = texture->DepthViews[0];
   return 0;
 }
 
@@ -183,6 +198,11 @@ ID3D11RenderTargetView* Graphics_D3D11_ImageTargetView(const D3D11_IMAGE_TEXTURE
   if (!texture || !texture->TargetViews || face < 0 || face >= texture->Faces || mip < 0 || mip >= texture->MipLevels)
     return nullptr;
   return texture->TargetViews[face * texture->MipLevels + mip];
+}
+
+ID3D11DepthStencilView* Graphics_D3D11_ImageDepthView(const D3D11_IMAGE_TEXTURE* texture, int mip) {
+  if (!texture || !texture->DepthViews) return nullptr;
+  return texture->DepthViews[mip > 0 && mip < texture->DepthLevels ? mip : 0];
 }
 
 int Graphics_D3D11_FillImage(GRAPH_HANDLE_RECORD* graph, int red, int green, int blue, int alpha) {
