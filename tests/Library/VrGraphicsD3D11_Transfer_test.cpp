@@ -260,3 +260,22 @@ TEST_F(TransferTest, AMultisampledGraphKeepsAnImageThroughAResolve) {
   EXPECT_EQ(Expected(0, 0, 4, 4), ReadBack(graph, 4, 4, 0, 0));
   FreeHandle(graph);
 }
+
+// A block image (one DXT1 block: colour 0 pure red, colour 1 pure blue,
+// rows of indices 0, 1, 0, 1) goes into plain textures decoded.
+TEST_F(TransferTest, ABlockImageGoesInDecoded) {
+  const int graph = CreateBlankImageGraph(4, 4, 0);
+  ASSERT_NE(-1, graph);
+  BYTE block[8] = {0x00, 0xF8, 0x1F, 0x00, 0x00, 0x55, 0x00, 0x55};
+  BASEIMAGE image{};
+  image.format.kind = 1;
+  image.width = image.height = 4;
+  image.pixels = block;
+  const RECT whole{0, 0, 4, 4};
+  ASSERT_EQ(0, Graphics_D3D11_TransferImageToTexture(&whole, 0, 0, GetGraphRecord(graph, 0)->Source, &image, nullptr));
+  std::vector<DWORD> want;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) want.push_back(y & 1 ? 0xFF0000FFu : 0xFFFF0000u);
+  EXPECT_EQ(want, ReadBack(graph, 4, 4, 0, 0));
+  FreeHandle(graph);
+}

@@ -2,6 +2,7 @@
 // texture takes the part of the image that falls on it, converted to its
 // format; and the full-brightness volume texture.
 #include "VrGraphicsD3D11_Images.h"
+#include "VrGraphicsD3D11_Draw.h"
 #include "VrGraphicsD3D11_UserShader.h"
 #include "VrLog.h"
 #include "VrMemory.h"
@@ -259,10 +260,25 @@ int Graphics_D3D11_ReleaseFullBrightVolumeTexture() {
   return 0;
 }
 
-int Graphics_D3D11_TransferImageToTexture(const RECT* rect, int x, int y, GRAPH_IMAGE_SOURCE* source,
-                                          const BASEIMAGE* image, const BASEIMAGE* alphaImage) {
-  if (!GD3D11.Device) return -1;
-  Graphics_Dispatch_FlushVertices(0);
+namespace {
+
+// The image as the textures can take it: a block image that they cannot
+// hold as it is, decoded into new pixels (the caller frees them when they
+// differ from the image's); false when it cannot be decoded.
+bool ImageForTextures(const GRAPH_IMAGE_SOURCE* source, const BASEIMAGE* image, BASEIMAGE* usable) {
+  if (!image) return true;
+  *usable = *image;
+  int decode = 0;
+  Graphics_D3D11_GetCompressedTextureFormat(source, image->format.kind, &decode, -1, nullptr);
+  return image->format.kind == 0 || !decode || DecodeCompressedBaseImage(usable, 0) == 0;
+}
+
+void FreeDecoded(const BASEIMAGE* image, BASEIMAGE* usable) {
+  if (image && usable->pixels != image->pixels) FreeTrackedMemory(usable->pixels);
+}
+
+int TransferToTiles(const RECT* rect, int x, int y, GRAPH_IMAGE_SOURCE* source, const BASEIMAGE* image,
+                    const BASEIMAGE* alphaImage) {
   const int width = int(rect->right - rect->left), height = int(rect->bottom - rect->top);
   for (int i = 0; i < source->TextureCount; ++i) {
     const GRAPH_IMAGE_TEXTURE& entry = source->Textures[i];
@@ -295,6 +311,21 @@ int Graphics_D3D11_TransferImageToTexture(const RECT* rect, int x, int y, GRAPH_
                                   0);
   }
   return 0;
+}
+
+}  // namespace
+
+int Graphics_D3D11_TransferImageToTexture(const RECT* rect, int x, int y, GRAPH_IMAGE_SOURCE* source,
+                                          const BASEIMAGE* image, const BASEIMAGE* alphaImage) {
+  if (!GD3D11.Device) return -1;
+  Graphics_Dispatch_FlushVertices(0);
+  BASEIMAGE usable{}, usableAlpha{};
+  int result = -1;
+  if (ImageForTextures(source, image, &usable) && ImageForTextures(source, alphaImage, &usableAlpha))
+    result = TransferToTiles(rect, x, y, source, &usable, alphaImage ? &usableAlpha : nullptr);
+  FreeDecoded(image, &usable);
+  FreeDecoded(alphaImage, &usableAlpha);
+  return result;
 }
 
 }  // namespace ViRer
