@@ -301,3 +301,33 @@ TEST_F(VrGraphicsD3D11TargetTest, RestoredDrawSettingsAreTheSavedOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VrGraphicsD3D11TargetTest, AGraphsOwnDepthBufferCanBeSampledUnlessItIsSixteenBits) {
+  struct Case {
+    int bits, slot;
+  };
+  for (const Case c : {Case{16, 0}, Case{24, 1}, Case{32, 2}}) {
+    static int bits;
+    bits = c.bits;
+    const int graph = CreateGraphWith(32, 32, [](GRAPH_SETUP_PARAMS* s) {
+      s->DepthBufferWanted = 1;
+      s->DepthBits = bits;
+    });
+    ASSERT_NE(-1, graph) << c.bits;
+    const D3D11_IMAGE_TEXTURE* texture = TextureOf(graph);
+    ASSERT_NE(nullptr, texture->DepthTexture) << c.bits;
+    if (GD3D11.DepthTextureFormat[c.slot] == DXGI_FORMAT_D16_UNORM) {
+      EXPECT_EQ(nullptr, texture->DepthShaderView) << c.bits;
+    } else {
+      ASSERT_NE(nullptr, texture->DepthShaderView) << c.bits;
+      D3D11_SHADER_RESOURCE_VIEW_DESC desc{};
+      texture->DepthShaderView->GetDesc(&desc);
+      EXPECT_EQ(GD3D11.DepthViewFormat[c.slot], desc.Format) << c.bits;
+    }
+    EXPECT_EQ(0, FreeHandle(graph));
+  }
+}
+
+}  // namespace

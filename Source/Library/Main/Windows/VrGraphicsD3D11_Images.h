@@ -20,6 +20,7 @@ struct D3D11_IMAGE_TEXTURE {
   ID3D11DepthStencilView* DepthView;  // mip level 0: DepthViews[0]
   ID3D11DepthStencilView** DepthViews;  // one per mip level of the depth texture
   int DepthLevels;
+  ID3D11ShaderResourceView* DepthShaderView;  // over the depth buffer when its format samples
   // A drawable image's render-target views, one per face and mip level
   // (entry face x mip count + level); none for other images.
   ID3D11RenderTargetView** TargetViews;

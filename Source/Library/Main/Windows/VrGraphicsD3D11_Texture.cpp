@@ -34,6 +34,7 @@ void ReleaseTexture(D3D11_IMAGE_TEXTURE* texture) {
       if (texture->DepthViews[i]) D3D11DSV_Release(texture->DepthViews[i]);
     FreeTrackedMemory(texture->DepthViews);
   }
+  if (texture->DepthShaderView) Graphics_D3D11_ReleaseShaderResourceView(texture->DepthShaderView);
   if (texture->DepthTexture) D3D11Tex2D_Release(texture->DepthTexture);
   if (texture->View) Graphics_D3D11_ReleaseShaderResourceView(texture->View);
   if (texture->Texture) D3D11Tex2D_Release(texture->Texture);
@@ -63,9 +64,26 @@ bool OwnDepthWanted(const GRAPH_IMAGE_SOURCE* source, UINT samples) {
 int CreateOwnDepth(const GRAPH_IMAGE_SOURCE* source, D3D11_IMAGE_TEXTURE* texture, const D3D11_TEXTURE2D_DESC& drawn,
                    int async) {
   const int slot = source->DepthFormat >= 0 && source->DepthFormat <= 2 ? source->DepthFormat : 0;
-  D3D11_TEXTURE2D_DESC desc{drawn.Width, drawn.Height, drawn.MipLevels, 1, GD3D11.DepthTextureFormat[slot],
-                            drawn.SampleDesc, D3D11_USAGE_DEFAULT, D3D11_BIND_DEPTH_STENCIL, 0, 0};
-  if (D3D11Dev_CreateTexture2D_ASync(&desc, nullptr, &texture->DepthTexture, async) != S_OK) {
+  // A depth buffer that can be sampled is also a shader resource; a 16-bit
+  // one, or one the device refuses so, is depth only.
+  const bool sampled = GD3D11.DepthTextureFormat[slot] != DXGI_FORMAT_D16_UNORM;
+  D3D11_TEXTURE2D_DESC desc{drawn.Width,
+                            drawn.Height,
+                            drawn.MipLevels,
+                            1,
+                            GD3D11.DepthTextureFormat[slot],
+                            drawn.SampleDesc,
+                            D3D11_USAGE_DEFAULT,
+                            sampled ? UINT(D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_SHADER_RESOURCE)
+                                    : UINT(D3D11_BIND_DEPTH_STENCIL),
+                            0,
+                            0};
+  bool made = D3D11Dev_CreateTexture2D_ASync(&desc, nullptr, &texture->DepthTexture, async) == S_OK;
+  if (!made && sampled) {
+    desc.BindFlags = D3D11_BIND_DEPTH_STENCIL;
+    made = D3D11Dev_CreateTexture2D_ASync(&desc, nullptr, &texture->DepthTexture, async) == S_OK;
+  }
+  if (!made) {
     texture->DepthTexture = nullptr;
     WriteLogUTF16LE(u"書き込み専用マルチサンプル深度テクスチャの作成に失敗しました\n");
     return -1;
@@ -90,6 +108,16 @@ int CreateOwnDepth(const GRAPH_IMAGE_SOURCE* source, D3D11_IMAGE_TEXTURE* textur
     D3D11Ctx_ClearDepthStencilView_ASync(texture->DepthViews[mip], D3D11_CLEAR_DEPTH, 1.0f, 0, async);
   }
   texture->DepthView = texture->DepthViews[0];
+  if (desc.BindFlags & D3D11_BIND_SHADER_RESOURCE) {
+    const D3D11_SHADER_RESOURCE_VIEW_DESC view{GD3D11.DepthViewFormat[slot],
+                                               drawn.SampleDesc.Count > 1 ? D3D11_SRV_DIMENSION_TEXTURE2DMS
+                                                                          : D3D11_SRV_DIMENSION_TEXTURE2D,
+                                               0, drawn.MipLevels, 0, 0};
+    // Without a view the depth buffer still serves drawing.
+    if (D3D11Dev_CreateShaderResourceView_ASync(texture->DepthTexture, &view, &texture->DepthShaderView, async) !=
+        S_OK)
+      texture->DepthShaderView = nullptr;
+  }
   return 0;
 }
 
