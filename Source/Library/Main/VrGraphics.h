@@ -429,6 +429,9 @@ int EndSubtractiveBlendEmulation(int left, int top, int right, int bottom);
 
 // ---- draw target and draw area
 int ApplyDrawArea(int left, int top, int right, int bottom);
+// Stores the draw area in both its integer and float forms (no clipping, no
+// device call).
+void StoreDrawAreaRect(const RECT& area);
 int SetShaderRenderTarget(int slot, int graph, int surface, int mip);
 // Makes the device use the depth buffer of the current draw target.
 int ApplyDrawTargetDepthBuffer();

@@ -85,7 +85,7 @@ int Graphics_Dispatch_FlushVertices(int post) {
 // have left the device's own state behind).
 int Graphics_Dispatch_ResetDrawStates() {
   switch (Kind()) {
-    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_RefreshDrawSettings();
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ResetDrawStates();
     case GRAPHICS_DEVICE_D3D9: return -1;
     default: return -1;
   }

@@ -45,14 +45,6 @@ SAVED_DRAW_AREA SaveDrawArea() {
   return saved;
 }
 
-void WriteDrawArea(const RECT& area) {
-  g_DrawState.DrawArea = area;
-  g_DrawState.DrawAreaF[0] = float(area.left);
-  g_DrawState.DrawAreaF[1] = float(area.top);
-  g_DrawState.DrawAreaF[2] = float(area.right);
-  g_DrawState.DrawAreaF[3] = float(area.bottom);
-}
-
 // Puts the saved area back: through the full setter while masking is on,
 // else by writing both copies back.
 void RestoreDrawArea(const SAVED_DRAW_AREA& saved) {
@@ -77,7 +69,7 @@ int DrawGraphPart(int x, int y, int srcX, int srcY, int width, int height, int h
   const SAVED_DRAW_AREA saved = SaveDrawArea();
   RECT part{x, y, x + width, y + height};
   ClipRectToRect(&part, &saved.Area);
-  WriteDrawArea(part);
+  StoreDrawAreaRect(part);
   int result = -1;
   if (!turnX && !turnY) {
     result = DrawGraphAt(x - srcX, y - srcY, handle, trans);

@@ -78,6 +78,14 @@ int SetDrawTarget(int target) {
   return 0;
 }
 
+void StoreDrawAreaRect(const RECT& area) {
+  g_DrawState.DrawArea = area;
+  g_DrawState.DrawAreaF[0] = float(area.left);
+  g_DrawState.DrawAreaF[1] = float(area.top);
+  g_DrawState.DrawAreaF[2] = float(area.right);
+  g_DrawState.DrawAreaF[3] = float(area.bottom);
+}
+
 int ApplyDrawArea(int left, int top, int right, int bottom) {
   Graphics_Dispatch_FlushVertices(0);
   EndPendingMaskedDraw();
@@ -89,11 +97,7 @@ int ApplyDrawArea(int left, int top, int right, int bottom) {
   RECT area{left, top, right, bottom};
   const RECT whole{0, 0, width, height};
   ClipRectToRect(&area, &whole);
-  g_DrawState.DrawArea = area;
-  g_DrawState.DrawAreaF[0] = float(area.left);
-  g_DrawState.DrawAreaF[1] = float(area.top);
-  g_DrawState.DrawAreaF[2] = float(area.right);
-  g_DrawState.DrawAreaF[3] = float(area.bottom);
+  StoreDrawAreaRect(area);
   g_DrawState.DrawAreaEmpty = area.right == area.left || area.bottom == area.top;
   if (g_DrawState.DrawAreaEmpty) return 0;
   BuildViewport(area);

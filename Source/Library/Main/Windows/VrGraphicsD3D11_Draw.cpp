@@ -12,14 +12,6 @@ namespace ViRer {
 namespace {
 
 constexpr int kTriangleList = 4;
-constexpr unsigned kImageDraw = 0x8000, kTransFlag = 0x1, kAlphaChannel = 0x10000, kTransColor = 0x20000;
-
-struct Vertex2D {
-  float x, y, z, rhw;
-  DWORD color;
-  float u, v;
-};
-static_assert(sizeof(Vertex2D) == 28);
 
 struct VertexBlend2D {
   float x, y, z, rhw;
@@ -52,7 +44,7 @@ void SetBlendTile(const GRAPH_TEXTURE_DRAW_ENTRY& tile) {
 }
 
 void AddPlainTile(const D3D11_TILE_POINT corners[4]) {
-  auto* out = reinterpret_cast<Vertex2D*>(Graphics_D3D11_Batch_Reserve(6, kTriangleList));
+  auto* out = reinterpret_cast<D3D11_VERTEX2D*>(Graphics_D3D11_Batch_Reserve(6, kTriangleList));
   if (!out) return;
   for (int i = 0; i < 6; ++i) {
     const D3D11_TILE_POINT& p = corners[kTileOrder[i]];
@@ -145,9 +137,9 @@ bool Graphics_D3D11_ImageDrawable(const GRAPH_HANDLE_RECORD* image) {
 }
 
 unsigned Graphics_D3D11_ImageFlags(const GRAPH_HANDLE_RECORD* image, int trans) {
-  unsigned flags = kImageDraw | (trans ? kTransFlag : 0u);
-  if (image->Source->Format.AlphaChannel) flags |= kAlphaChannel;
-  if (image->Source->Format.UseTransColor) flags |= kTransColor;
+  unsigned flags = D3D11_PREP_IMAGE | (trans ? D3D11_PREP_TRANS : 0u);
+  if (image->Source->Format.AlphaChannel) flags |= D3D11_PREP_ALPHA_CHANNEL;
+  if (image->Source->Format.UseTransColor) flags |= D3D11_PREP_TRANS_COLOR;
   return flags;
 }
 

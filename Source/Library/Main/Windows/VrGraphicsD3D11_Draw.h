@@ -162,6 +162,10 @@ void Graphics_D3D11_PrepareDrawIfNeeded(unsigned flags);
 // After a device restore or screen-mode change: every draw setting and the
 // cached device state sent again; -1 without a device.
 int Graphics_D3D11_RefreshDrawSettings();
+// After a present: the state objects bound again, the stored 2D draw
+// settings sent once more and the draw prepared with no flags; lighter than
+// the refresh after a restore.  -1 without a device.
+int Graphics_D3D11_ResetDrawStates();
 
 // ---- Primitives ----------------------------------------------------------
 // Colours are 0xRRGGBB; the draw's alpha is the blend parameter.

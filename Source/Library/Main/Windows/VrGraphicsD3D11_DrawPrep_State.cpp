@@ -189,6 +189,23 @@ void RefreshFixedFunction() {
 
 }  // namespace
 
+int Graphics_D3D11_ResetDrawStates() {
+  if (!GD3D11.Device) return -1;
+  Graphics_D3D11_State_RefreshAll();
+  S().ForceRefresh = 1;
+  const D3D11_DRAW_SETTINGS_STATE& d = D();
+  const int custom[7] = {d.BlendCustom[0], d.BlendCustom[1], d.BlendCustom[2], d.BlendCustom[3],
+                         d.BlendCustom[4], d.BlendCustom[5], d.BlendCustom[6]};
+  Graphics_D3D11_SetDrawBlendMode(d.Settings.BlendMode, custom, d.Settings.UseTransColor, d.Settings.UseAlphaChannel);
+  Graphics_D3D11_SetDrawAlphaTest(d.Settings.AlphaTestMode, d.Settings.AlphaTestRef);
+  Graphics_D3D11_SetDrawIgnoreColor(d.Settings.IgnoreColor);
+  Graphics_D3D11_SetDrawKeepTargetAlpha(d.KeepTargetAlpha);
+  Graphics_D3D11_State_SetDrawMode(S().DrawMode);
+  Graphics_D3D11_PrepareDraw(0);
+  S().ForceRefresh = 0;
+  return 0;
+}
+
 int Graphics_D3D11_RefreshDrawSettings() {
   if (!GD3D11.Device) return -1;
   D3D11_DRAW_SETTINGS_STATE& d = D();

@@ -13,12 +13,6 @@ namespace {
 constexpr int kGridSide = 8;  // vertices per grid row and column
 constexpr float kInsetTexels = 0.0625f;
 
-struct Vertex2D {
-  float x, y, z, rhw;
-  DWORD color;
-  float u, v;
-};
-
 struct Point2 {
   double x, y;
 };
@@ -64,7 +58,7 @@ void DrawGrid(const float p[4][2], const GRAPH_TEXTURE_DRAW_ENTRY& tile) {
   GridInsets(c[0][3], c[3][3], c[0][1], c[3][1], &top, &bottom);
   const float u0 = c[0][2] + left, u1 = c[3][2] + right, v0 = c[0][3] + top, v1 = c[3][3] + bottom;
   const Point2 p1{p[0][0], p[0][1]}, p2{p[1][0], p[1][1]}, p3{p[2][0], p[2][1]}, p4{p[3][0], p[3][1]};
-  Vertex2D grid[kGridSide * kGridSide];
+  D3D11_VERTEX2D grid[kGridSide * kGridSide];
   constexpr double kSteps = kGridSide - 1;
   for (int r = 0; r < kGridSide; ++r) {
     const Point2 from = Lerp(p1, p3, r / kSteps), to = Lerp(p2, p4, r / kSteps);

@@ -14,6 +14,14 @@ struct D3D11_TILE_POINT {
   float imageX, imageY;
 };
 
+// A textured 2D vertex as the batch holds it.
+struct D3D11_VERTEX2D {
+  float x, y, z, rhw;
+  DWORD color;
+  float u, v;
+};
+static_assert(sizeof(D3D11_VERTEX2D) == 28);
+
 struct D3D11_TILE_DRAW {
   GRAPH_HANDLE_RECORD* Image;
   GRAPH_HANDLE_RECORD* Blend;  // null without a blend graph
