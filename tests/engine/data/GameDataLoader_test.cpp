@@ -303,7 +303,7 @@ TEST(GameDataLoaderTest, ScrambledFilesNeedTheirKey) {
 }
 
 TEST(GameDataLoaderTest, BundledSampleGameLoads) {
-  std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "../../../sample/game.txt");
+  std::ifstream in(std::filesystem::path(RUNTIME_SOURCE_DIR) / "sample/game.txt");
   std::stringstream text;
   text << in.rdbuf();
   std::filesystem::path root = MakeTempFolder("sample");
