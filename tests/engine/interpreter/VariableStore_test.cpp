@@ -6,6 +6,7 @@
 #include "engine/data/Database.h"
 #include "engine/data/ErrorReportHook.h"
 #include "engine/data/SaveStream.h"
+#include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/map/MapStateServices.h"
@@ -17,15 +18,23 @@
 #include "VrWindow.h"
 #include "platform/user/User.h"
 
+namespace {
+
 // Old saves' texts are marked, so the test sees which ones were upgraded.
-std::string UpgradeEncodedTextCodes(const std::string& text) { return "up:" + text; }
+std::string MarkUpgraded(const std::string& text) { return "up:" + text; }
 
 // The sound settings reaching the playing sounds, as kind and per cent.
 std::vector<std::pair<int, int32_t>> g_Volumes, g_Speeds;
-void ChangeSoundVolume(int kind, int32_t percent) { g_Volumes.emplace_back(kind, percent); }
-void SetSoundSpeed(int kind, int32_t percent) { g_Speeds.emplace_back(kind, percent); }
+void RecordVolume(int kind, int32_t percent) { g_Volumes.emplace_back(kind, percent); }
+void RecordSpeed(int kind, int32_t percent) { g_Speeds.emplace_back(kind, percent); }
 
-namespace {
+// The suite's services, through the interpreter's neighbour table.
+const bool kServicesRecorded = [] {
+  InterpreterNeighbours.UpgradeEncodedTextCodes = &MarkUpgraded;
+  InterpreterNeighbours.ChangeSoundVolume = &RecordVolume;
+  InterpreterNeighbours.SetSoundSpeed = &RecordSpeed;
+  return true;
+}();
 
 // A system database of 24 types whose types 14 to 23 size the ten variable
 // sets (10, 20, ... entries), a user database with one number and one text
