@@ -99,4 +99,16 @@ int MemImg_SetDrawBright(uint32_t brightColor);
 // The draw area within the destination: every software draw clips to this.
 RECT MemImg_ClipDrawArea(const MEMIMG* destination);
 
+// Draws the source at (x, y) in the draw state's blend mode, parameter and
+// bright colour; transparency honours the source's transparent colour or
+// alpha; the blend graph (one byte per pixel, or null) weights each source
+// pixel at the source's coordinates and must cover the part read.
+void MemImg_Draw(MEMIMG* destination, const MEMIMG* source, int x, int y, int transparency,
+                 const MEMIMG* blendGraph);
+// Draws the source stretched into the rectangle (nearest source pixel; an
+// axis given reversed is mirrored); a rectangle of the source's size hands
+// over to MemImg_Draw.
+void MemImg_DrawScaled(MEMIMG* destination, const MEMIMG* source, const RECT* rect, int transparency,
+                       const MEMIMG* blendGraph);
+
 }  // namespace ViRer
