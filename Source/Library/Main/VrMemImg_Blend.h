@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "VrMemImg.h"
 
@@ -59,14 +60,12 @@ struct PreparedPixel {
   int32_t a;        // source alpha when it weights
   int32_t n;        // number of weights in use
   int64_t w;        // their product
+  int64_t v;        // the product with 256 for each weight that may apply but does not (and p where it
+                    // weights), so that every pixel of a variant blends with one shift
+  bool copy;        // no weight applies
   bool alphaOnly;   // the weights are exactly the alpha
   bool skip;
 };
-
-// floor((d x 2^k + (x - d) x v) / 2^k): d blended towards x by v / 2^k.
-inline int32_t BlendTowards(int k, int32_t d, int32_t x, int64_t v) {
-  return static_cast<int32_t>((static_cast<int64_t>(d) * (int64_t{1} << k) + (x - d) * v) >> k);
-}
 
 struct Format32 {
   static constexpr int kBytes = 4;
@@ -132,6 +131,13 @@ struct PixelKernel {
   static constexpr int kSourceBytes = Palette ? 1 : (Alpha && F::kBytes == 2 ? 4 : F::kBytes);
   static constexpr bool kUsesAlpha = Alpha && !Palette;
 
+  // Weights a pixel of this variant may carry, and the shift of its blends.
+  static constexpr int kWeights = (Graph ? 1 : 0) + (kUsesAlpha ? 1 : 0);
+  static constexpr bool kTimesP = Mode == kAlpha || Mode == kInvAlpha || Mode == kWeightMul;
+  static constexpr int kShift = 8 * kWeights + (kTimesP ? 8 : 0);
+  // Products that fit 32 bits are computed in 32 bits.
+  using Wide = std::conditional_t<(kShift > 16), int64_t, int32_t>;
+
   static void Prepare(const BlendSetup& b, const BYTE* src, const BYTE* graph, PreparedPixel& out) {
     uint32_t raw;
     if constexpr (Palette) {
@@ -145,20 +151,28 @@ struct PixelKernel {
     out.a = 0;
     out.n = 0;
     out.w = 1;
+    out.v = 1;
+    out.copy = true;
     out.alphaOnly = false;
     out.skip = false;
     if constexpr (kUsesAlpha) {
       const int32_t a = F::Alpha(src);
-      if (Trans && a == 0) {
-        out.skip = true;
-        return;
+      // Under transparency alpha 255 carries no weight and alpha 0 is not
+      // drawn; where the weight multiplies the blend, a weight of 0 leaves
+      // the destination as it is, so no test is needed.
+      const bool absent = Trans && a == 255;
+      if constexpr (!kTimesP) {
+        if (Trans && a == 0) {
+          out.skip = true;
+          return;
+        }
       }
-      if (!Trans || a != 255) {
-        out.a = a;
-        out.n = 1;
-        out.w = a;
-        out.alphaOnly = !Graph;
-      }
+      out.a = absent ? 0 : a;
+      out.n = absent ? 0 : 1;
+      out.w = absent ? 1 : a;
+      out.v = absent ? 256 : a;
+      out.copy = absent;
+      out.alphaOnly = !absent && !Graph;
     } else if constexpr (Trans) {
       if (raw == b.transparentColor) {
         out.skip = true;
@@ -166,11 +180,15 @@ struct PixelKernel {
       }
     }
     if constexpr (Graph) {
+      const int32_t t = b.graphTable[*graph];
       ++out.n;
-      out.w *= b.graphTable[*graph];
+      out.w *= t;
+      out.v *= t;
+      out.copy = false;
     }
+    if constexpr (kTimesP) out.v *= b.p;
     F::Split(out.word, out.c);
-    for (int i = 0; i < 3; ++i) {
+    _Pragma("GCC unroll 3") for (int i = 0; i < 3; ++i) {
       int32_t v = out.c[i];
       if constexpr (Mode == kInvAlpha) v = (F::kBytes == 4 ? 255 : (1 << F::kBits[i]) - 1) - v;
       if constexpr (Bright) v = b.brightRow[i][v];
@@ -178,37 +196,40 @@ struct PixelKernel {
     }
   }
 
-  // Mode 1's formulas (also 10 and 11): x is what d blends towards.
+  // d blended towards x by the pixel's weight: floor((d x 2^k + (x - d) x v) / 2^k).
+  static int32_t Towards(const PreparedPixel& s, int32_t d, int32_t x) {
+    return d + static_cast<int32_t>((static_cast<Wide>(x - d) * static_cast<Wide>(s.v)) >> kShift);
+  }
+
+  // Mode 1's formulas (also 10 and 11): x is what d blends towards.  A
+  // 16-bit pixel with no weight takes the signed table instead.
   static int32_t Weighted(const BlendSetup& b, const PreparedPixel& s, int32_t d, int32_t x) {
-    if (F::kBytes == 2 && s.n == 0) return d + b.pSignedRow[x - d];
-    return BlendTowards(8 * s.n + 8, d, x, s.w * b.p);
+    if constexpr (F::kBytes == 2) {
+      if constexpr (kWeights == 0) return d + b.pSignedRow[x - d];
+      if (s.n == 0) return d + b.pSignedRow[x - d];
+    }
+    return Towards(s, d, x);
   }
 
   static void Apply(const BlendSetup& b, const PreparedPixel& s, BYTE* dst) {
     const uint32_t d = F::Load(dst);
-    if constexpr (Mode == kCopy) {
-      if (s.n == 0 && !Bright && F::kBytes == 4) {
-        F::Store(dst, s.word);
-        return;
-      }
-    }
-    int32_t dc[3];
-    F::Split(d, dc);
-    int32_t r[3];
     if constexpr (Mode == kAdd || Mode == kSub) {
       int32_t q[3];
-      for (int i = 0; i < 3; ++i) q[i] = Amount(b, s, i);
+      _Pragma("GCC unroll 3") for (int i = 0; i < 3; ++i) q[i] = Amount(b, s, i);
       const uint32_t amount = F::Amount(q);
       F::Store(dst, Mode == kAdd ? F::Add(d, amount) : F::Sub(d, amount));
       return;
     } else {
-      for (int i = 0; i < 3; ++i) {
+      int32_t dc[3];
+      F::Split(d, dc);
+      int32_t r[3];
+      _Pragma("GCC unroll 3") for (int i = 0; i < 3; ++i) {
         if constexpr (Mode == kCopy) {
-          r[i] = s.n == 0 ? s.s[i] : BlendTowards(8 * s.n, dc[i], s.s[i], s.w);
+          r[i] = kWeights == 0 ? s.s[i] : Towards(s, dc[i], s.s[i]);
         } else if constexpr (Mode == kAlpha || Mode == kInvAlpha) {
           r[i] = Weighted(b, s, dc[i], s.s[i]);
         } else if constexpr (Mode == kMul) {
-          r[i] = static_cast<int32_t>((static_cast<int64_t>(s.s[i]) * dc[i] * s.w) >> (F::kBits[i] + 8 * s.n));
+          r[i] = static_cast<int32_t>((static_cast<int64_t>(s.s[i]) * dc[i] * s.v) >> (F::kBits[i] + kShift));
         } else {  // weighted multiply
           const int32_t m = (s.s[i] * dc[i]) >> F::kBits[i];
           if (F::kBytes == 2 && i == 1 && s.alphaOnly && !Bright) {
@@ -220,8 +241,12 @@ struct PixelKernel {
           }
         }
       }
+      uint32_t out = F::Join(d, r);
+      // A copy without bright takes the source's fourth byte too.
+      if constexpr (Mode == kCopy && !Bright && F::kBytes == 4)
+        if (s.copy) out = s.word;
+      F::Store(dst, out);
     }
-    F::Store(dst, F::Join(d, r));
   }
 
   // The add and subtract amount of one channel.
