@@ -47,6 +47,7 @@ void D3D9DeviceState::Unbind() {
 }
 
 D3D9Device::D3D9Device() {
+  state.SetDefaults();
   GLRenderer_Acquire();
   GLRenderer_MakeCurrent();
   glCreateFramebuffers(2, framebuffers);

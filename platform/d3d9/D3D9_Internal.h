@@ -308,6 +308,10 @@ struct D3D9DeviceState {
   float pixelFloats[224][4] = {};
   int pixelInts[16][4] = {};
   BOOL pixelBools[16] = {};
+  // Direct3D 9's starting values of the render, sampler and stage states.
+  void SetDefaults();
+  // A transform as set, the identity when never set.
+  D3DMATRIX Transform(DWORD kind) const;
   // Gives up every reference.
   void Unbind();
 };

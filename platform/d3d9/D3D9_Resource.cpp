@@ -8,6 +8,10 @@ using namespace GLTexture;
 
 namespace {
 
+// The most one resource may hold, so that every size and offset of its
+// levels fits 32 bits.
+constexpr std::uint64_t kMaxResourceBytes = std::uint64_t(1) << 30;
+
 bool IsCpuPool(D3DPOOL pool) { return pool == D3DPOOL_SYSTEMMEM || pool == D3DPOOL_SCRATCH; }
 
 // Direct3D 9's rules for a usage in a pool.
@@ -50,6 +54,8 @@ HRESULT D3D9Image::Create(const D3D9FormatInfo* format, GLenum target, UINT widt
   if ((usage_ & D3DUSAGE_RENDERTARGET) && (format->depth || format->compressed)) return D3DERR_INVALIDCALL;
   if (format->depth && !(usage_ & D3DUSAGE_DEPTHSTENCIL) && !IsCpuPool(pool_)) return D3DERR_INVALIDCALL;
   if (format->compressed && target == GL_TEXTURE_3D) return D3DERR_INVALIDCALL;
+  if (std::uint64_t(RowPitch(format, width)) * RowsOf(format, height) * depth * layers > kMaxResourceBytes)
+    return D3DERR_OUTOFVIDEOMEMORY;
   UINT fullCount = FullMipCount(width, height, target == GL_TEXTURE_3D ? depth : 1);
   if (levels > fullCount) return D3DERR_INVALIDCALL;
   pool = pool_;
@@ -231,6 +237,7 @@ HRESULT MakeBuffer(const Desc& desc, Buffer** out) {
   if (desc.Size == 0 || desc.Pool > D3DPOOL_SCRATCH ||
       (desc.Pool != D3DPOOL_DEFAULT && (desc.Usage & D3DUSAGE_DYNAMIC)))
     return D3DERR_INVALIDCALL;
+  if (desc.Size > kMaxResourceBytes) return D3DERR_OUTOFVIDEOMEMORY;
   auto* buffer = new Buffer();
   buffer->desc = desc;
   buffer->shadow.assign(desc.Size, 0);

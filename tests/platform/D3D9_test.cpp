@@ -185,6 +185,64 @@ TEST_F(D3D9Test, ObjectsComeFromTheModuleAndAnswerForTheAdapter) {
             object->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_D16, D3DFMT_X8R8G8B8));
 }
 
+// Every candidate format of the back end's format table is held by GL in the
+// use its table asks for.
+TEST_F(D3D9Test, TheBackEndsCandidateFormatsAreHeld) {
+  const D3DFORMAT textures[] = {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_X8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8,
+                                D3DFMT_A1R5G5B5, D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5,
+                                D3DFMT_A16B16G16R16, D3DFMT_A16B16G16R16F, D3DFMT_A32B32G32R32F, D3DFMT_G16R16,
+                                D3DFMT_R16F, D3DFMT_G16R16F, D3DFMT_R32F, D3DFMT_G32R32F};
+  const D3DFORMAT targets[] = {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4,
+                               D3DFMT_A16B16G16R16, D3DFMT_A16B16G16R16F, D3DFMT_A32B32G32R32F, D3DFMT_L8,
+                               D3DFMT_A8L8, D3DFMT_L16, D3DFMT_G16R16, D3DFMT_R16F, D3DFMT_G16R16F, D3DFMT_R32F,
+                               D3DFMT_G32R32F};
+  const D3DFORMAT depths[] = {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D32};
+  for (D3DFORMAT format : textures)
+    EXPECT_EQ(D3D_OK, object->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, format))
+        << format;
+  for (D3DFORMAT format : targets) {
+    EXPECT_EQ(D3D_OK, object->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET,
+                                                D3DRTYPE_TEXTURE, format))
+        << format;
+    IDirect3DTexture9* texture = nullptr;
+    EXPECT_EQ(D3D_OK, device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &texture,
+                                            nullptr))
+        << format;
+    Keep(texture);
+  }
+  for (D3DFORMAT format : depths) {
+    EXPECT_EQ(D3D_OK, object->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL,
+                                                D3DRTYPE_SURFACE, format))
+        << format;
+    IDirect3DSurface9* surface = nullptr;
+    EXPECT_EQ(D3D_OK, device->CreateDepthStencilSurface(1024, 512, format, D3DMULTISAMPLE_NONE, 0, TRUE, &surface,
+                                                        nullptr));
+    Keep(surface);
+  }
+
+  // Block formats lock on block edges, a row of blocks per pitch.
+  IDirect3DTexture9* blocks = nullptr;
+  ASSERT_EQ(D3D_OK, device->CreateTexture(8, 8, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &blocks, nullptr));
+  Keep(blocks);
+  D3DLOCKED_RECT locked{};
+  const RECT offEdge{2, 0, 6, 4};
+  EXPECT_EQ(D3DERR_INVALIDCALL, blocks->LockRect(0, &locked, &offEdge, 0));
+  const RECT onEdge{4, 4, 8, 8};
+  ASSERT_EQ(D3D_OK, blocks->LockRect(0, &locked, &onEdge, 0));
+  EXPECT_EQ(16, locked.Pitch);
+  EXPECT_EQ(D3D_OK, blocks->UnlockRect(0));
+
+  // Sizes whose bytes pass what 32-bit pitches can hold are refused before
+  // anything is allocated.
+  IDirect3DSurface9* huge = nullptr;
+  EXPECT_EQ(D3DERR_OUTOFVIDEOMEMORY, device->CreateOffscreenPlainSurface(16384, 16384, D3DFMT_A32B32G32R32F,
+                                                                         D3DPOOL_SYSTEMMEM, &huge, nullptr));
+  EXPECT_EQ(nullptr, huge);
+  IDirect3DVertexBuffer9* vertices = nullptr;
+  EXPECT_EQ(D3DERR_OUTOFVIDEOMEMORY,
+            device->CreateVertexBuffer(0x80000000u, 0, 0, D3DPOOL_SYSTEMMEM, &vertices, nullptr));
+}
+
 TEST_F(D3D9Test, RefusalSwitchesAndALostDeviceAnsweredOnce) {
   D3D9_SetExDeviceRefused(true);
   D3DPRESENT_PARAMETERS parameters{};
@@ -484,6 +542,13 @@ TEST_F(D3D9Test, ShaderBlobsAreWalkedWithinTheirBound) {
 
 TEST_F(D3D9Test, StateIsKeptAndBoundObjectsAreReferenced) {
   auto& state = static_cast<D3D9Device*>(device)->state;
+  EXPECT_EQ(4u, state.renderStates[23]);  // ZFUNC less or equal
+  EXPECT_EQ(3u, state.renderStates[22]);  // CULLMODE counter-clockwise
+  EXPECT_EQ(0u, state.renderStates[D3DRS_ZENABLE]);  // no automatic depth surface
+  EXPECT_EQ(4u, state.stageStates[0][1]);  // stage 0 modulates
+  EXPECT_EQ(1u, state.stageStates[1][1]);  // the others are off
+  EXPECT_EQ(5u, state.stageStates[5][11]);  // each stage its own coordinates
+  EXPECT_EQ(1.0f, state.Transform(D3DTS_VIEW).m[2][2]);
   IDirect3DTexture9* texture = nullptr;
   ASSERT_EQ(D3D_OK, device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
   long alive = D3D9_LiveObjectCount();
