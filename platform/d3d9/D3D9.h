@@ -537,8 +537,9 @@ bool D3D9_ReadShaderBlob(const DWORD* code, DWORD expectedKind, std::string* gls
 void D3D9_PixelCentreShift(const D3DVIEWPORT9& viewport, float* x, float* y);
 
 // The number of stand-in objects alive: the Direct3D 9 objects, devices,
-// swap chains and every resource, shader and declaration made by them
-// (surfaces of a texture count with their texture).
+// swap chains and every resource, shader and declaration made by them.  A
+// texture's level surfaces, made on first request, share its references
+// and go when it goes.
 long D3D9_LiveObjectCount();
 
 // Test hooks.  The Ex device is refused with D3DERR_NOTAVAILABLE; the next

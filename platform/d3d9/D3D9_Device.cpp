@@ -54,14 +54,21 @@ D3D9Device::D3D9Device() {
 }
 
 D3D9Device::~D3D9Device() {
+  if (fullScreen) SDL_SetWindowFullscreen(User_GetSDLWindow(window), 0);
   state.Unbind();
   if (swapChain) swapChain->Release();
   glDeleteFramebuffers(2, framebuffers);
   GLRenderer_Release();
 }
 
+// A full-screen device shows its window over the whole display.
 HRESULT D3D9Device::Setup(const D3DPRESENT_PARAMETERS& parameters) {
   if (!GLRenderer_IsReady()) return D3DERR_NOTAVAILABLE;
+  if (!parameters.Windowed) {
+    SDL_Window* shown = User_GetSDLWindow(window);
+    if (!shown || SDL_SetWindowFullscreen(shown, SDL_WINDOW_FULLSCREEN) != 0) return D3DERR_INVALIDCALL;
+    fullScreen = true;
+  }
   bool lockable = (parameters.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) && !D3D9_IsBackBufferUnlockable();
   HRESULT result = D3D_OK;
   D3D9Surface* backBuffer = D3D9_CreateSurface(parameters.BackBufferWidth, parameters.BackBufferHeight,

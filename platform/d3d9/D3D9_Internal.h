@@ -325,6 +325,7 @@ class D3D9Device final : public D3D9Object<IDirect3DDevice9Ex> {
   D3D9DeviceState state;
   bool inScene = false;
   bool dialogBoxMode = false;
+  bool fullScreen = false;
   UINT maxFrameLatency = 3;
   GLuint framebuffers[2] = {};  // scratch read and draw framebuffers for copies and clears
   D3D9Device();

@@ -24,16 +24,8 @@ HRESULT CompileShader(const DWORD* code, DWORD kind, GLenum stage, Interface** o
   std::string source;
   if (!D3D9_ReadShaderBlob(code, kind, &source)) return D3DERR_INVALIDCALL;
   GLRenderer_MakeCurrent();
-  GLuint shader = glCreateShader(stage);
-  const char* text = source.c_str();
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  GLint compiled = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-  if (!compiled) {
-    glDeleteShader(shader);
-    return D3DERR_INVALIDCALL;
-  }
+  GLuint shader = GLRenderer_CompileShader(stage, source.data(), GLint(source.size()));
+  if (!shader) return D3DERR_INVALIDCALL;
   auto* made = new Shader();
   made->shader = shader;
   made->source = std::move(source);

@@ -72,7 +72,10 @@ HRESULT D3D9Device::ColorFill(IDirect3DSurface9* target, const RECT* rect, D3DCO
   if (!target) return D3DERR_INVALIDCALL;
   D3D9Surface& surface = *SurfaceOf(target);
   RECT area{};
-  if (surface.image->pool != D3DPOOL_DEFAULT || surface.image->store.format->depth ||
+  // Render targets (of their own or levels of render-target textures) and
+  // default-pool plain surfaces take fills.
+  bool plain = surface.own && !(surface.image->usage & D3DUSAGE_DEPTHSTENCIL);
+  if (surface.image->pool != D3DPOOL_DEFAULT || !(plain || (surface.image->usage & D3DUSAGE_RENDERTARGET)) ||
       surface.image->store.format->compressed || !RectWithin(surface, rect, &area))
     return D3DERR_INVALIDCALL;
   FillColor(surface, area, color);
@@ -129,7 +132,8 @@ HRESULT D3D9Device::StretchRect(IDirect3DSurface9* source, const RECT* sourceRec
   const D3D9FormatInfo* toFormat = to.image->store.format;
   if (!from.image->HasTexture() || !to.image->HasTexture() || from.image->pool != D3DPOOL_DEFAULT ||
       to.image->pool != D3DPOOL_DEFAULT || fromFormat->compressed || toFormat->compressed ||
-      fromFormat->depth != toFormat->depth || !RectWithin(from, sourceRect, &fromRect) ||
+      fromFormat->depth != toFormat->depth || (!to.own && !(to.image->usage & D3DUSAGE_RENDERTARGET)) ||
+      !RectWithin(from, sourceRect, &fromRect) ||
       !RectWithin(to, destinationRect, &toRect))
     return D3DERR_INVALIDCALL;
   // Depth surfaces copy whole, as they are.

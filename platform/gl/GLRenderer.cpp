@@ -106,3 +106,14 @@ int GLRenderer_MaxSamples(GLenum internalFormat) {
   glGetInternalformativ(GL_TEXTURE_2D_MULTISAMPLE, internalFormat, GL_SAMPLES, 1, &samples);
   return samples;
 }
+
+GLuint GLRenderer_CompileShader(GLenum stage, const char* text, GLint length) {
+  GLuint shader = glCreateShader(stage);
+  glShaderSource(shader, 1, &text, &length);
+  glCompileShader(shader);
+  GLint compiled = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+  if (compiled) return shader;
+  glDeleteShader(shader);
+  return 0;
+}

@@ -29,3 +29,6 @@ const char* GLRenderer_Name();
 // GL_FRAMEBUFFER_RENDERABLE) on 2D textures.
 bool GLRenderer_FormatQuery(GLenum internalFormat, GLenum query);
 int GLRenderer_MaxSamples(GLenum internalFormat);
+// A compiled shader object of the stage (GL_VERTEX_SHADER, ...) from GLSL
+// text, or 0 when it does not compile.
+GLuint GLRenderer_CompileShader(GLenum stage, const char* text, GLint length);

@@ -12,6 +12,7 @@
 #include "platform/d3d9/D3D9_Internal.h"
 #include "platform/module/Module.h"
 #include "platform/user/User.h"
+#include "platform/user/UserSDL.h"
 
 namespace {
 
@@ -317,6 +318,25 @@ TEST_F(D3D9Test, ClearWithRectanglesAndColorFillReadBackPixelForPixel) {
   EXPECT_EQ(D3DERR_INVALIDCALL, device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0));  // no depth surface
   const RECT outside{6, 0, 9, 1};
   EXPECT_EQ(D3DERR_INVALIDCALL, device->ColorFill(target, &outside, 0));
+  IDirect3DTexture9* sampled = nullptr;
+  ASSERT_EQ(D3D_OK, device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &sampled, nullptr));
+  Keep(sampled);
+  IDirect3DSurface9* sampledLevel = nullptr;
+  ASSERT_EQ(D3D_OK, sampled->GetSurfaceLevel(0, &sampledLevel));
+  Keep(sampledLevel);
+  EXPECT_EQ(D3DERR_INVALIDCALL, device->ColorFill(sampledLevel, nullptr, 0));  // not a render target
+  IDirect3DCubeTexture9* cube = nullptr;
+  ASSERT_EQ(D3D_OK, device->CreateCubeTexture(4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &cube,
+                                              nullptr));
+  Keep(cube);
+  IDirect3DSurface9* face = nullptr;
+  ASSERT_EQ(D3D_OK, cube->GetCubeMapSurface(D3DCUBEMAP_FACE_NEGATIVE_Y, 0, &face));
+  Keep(face);
+  ASSERT_EQ(D3D_OK, device->ColorFill(face, nullptr, 0xFF112233));
+  IDirect3DSurface9* faceCopy = Target(4, 4, D3DFMT_A8R8G8B8);
+  ASSERT_EQ(D3D_OK, device->StretchRect(face, nullptr, faceCopy, nullptr, D3DTEXF_NONE));
+  EXPECT_EQ(std::vector<DWORD>(16, 0xFF112233), ReadTarget(faceCopy));
+  EXPECT_EQ(D3DERR_INVALIDCALL, device->StretchRect(faceCopy, nullptr, sampledLevel, nullptr, D3DTEXF_NONE));
 
   std::vector<DWORD> expected(8 * 6, 0xFF0000FF);
   auto inside = [](LONG x, LONG y, LONG x1, LONG y1, LONG x2, LONG y2) { return x >= x1 && x < x2 && y >= y1 && y < y2; };
@@ -534,7 +554,7 @@ TEST_F(D3D9Test, ShaderBlobsAreWalkedWithinTheirBound) {
   stray.insert(stray.end() - 1, 0x02000001);  // an instruction token
   EXPECT_EQ(D3DERR_INVALIDCALL, device->CreateVertexShader(stray.data(), &shader));
   std::vector<DWORD> overlong = blob;
-  overlong[1] = 0x0000FFFE | (0x7FFFu << 16);  // a comment past the end of the blob is never read past the bound
+  overlong[1] = 0x0000FFFE | (0x7FFFu << 16);  // a comment running over the end token
   overlong.resize(D3D9_SHADER_BLOB_BOUND, 0);
   EXPECT_EQ(D3DERR_INVALIDCALL, device->CreateVertexShader(overlong.data(), &shader));
   EXPECT_TRUE(D3D9_MakeShaderBlob(D3DVS_VERSION(3, 0), std::string(200000, ' ')).empty());
@@ -662,6 +682,28 @@ TEST_F(D3D9Test, PresentsAFrameWithRectangles) {
   EXPECT_EQ(D3D_OK, device->SetMaximumFrameLatency(1));
   EXPECT_EQ(D3DERR_INVALIDCALL, device->SetMaximumFrameLatency(17));
   EXPECT_EQ(0xFF000080u, ReadTarget(backBuffer)[kWidth * kHeight - 1]);
+}
+
+TEST_F(D3D9Test, AFullScreenDeviceTakesTheWholeDisplay) {
+  D3DDISPLAYMODE mode{};
+  ASSERT_EQ(D3D_OK, object->GetAdapterDisplayMode(0, &mode));
+  D3DPRESENT_PARAMETERS parameters{};
+  parameters.BackBufferWidth = mode.Width;
+  parameters.BackBufferHeight = mode.Height;
+  parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+  parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  parameters.hDeviceWindow = window;
+  D3DDISPLAYMODEEX fullScreen{sizeof(D3DDISPLAYMODEEX), mode.Width, mode.Height, mode.RefreshRate, mode.Format,
+                              D3DSCANLINEORDERING_PROGRESSIVE};
+  IDirect3DDevice9Ex* made = nullptr;
+  EXPECT_EQ(D3DERR_INVALIDCALL, object->CreateDeviceEx(0, D3DDEVTYPE_HAL, window, D3DCREATE_MIXED_VERTEXPROCESSING,
+                                                       &parameters, nullptr, &made));
+  ASSERT_EQ(D3D_OK, object->CreateDeviceEx(0, D3DDEVTYPE_HAL, window, D3DCREATE_MIXED_VERTEXPROCESSING, &parameters,
+                                           &fullScreen, &made));
+  EXPECT_TRUE(SDL_GetWindowFlags(User_GetSDLWindow(window)) & SDL_WINDOW_FULLSCREEN);
+  EXPECT_EQ(D3D_OK, made->Present(nullptr, nullptr, nullptr, nullptr));
+  made->Release();
+  EXPECT_FALSE(SDL_GetWindowFlags(User_GetSDLWindow(window)) & SDL_WINDOW_FULLSCREEN);
 }
 
 TEST(D3D9PixelCentre, ShiftsHalfAPixelIntoGL) {
