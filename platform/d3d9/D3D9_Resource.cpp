@@ -14,12 +14,12 @@ constexpr std::uint64_t kMaxResourceBytes = std::uint64_t(1) << 30;
 
 bool IsCpuPool(D3DPOOL pool) { return pool == D3DPOOL_SYSTEMMEM || pool == D3DPOOL_SCRATCH; }
 
-// Direct3D 9's rules for a usage in a pool.
+// Direct3D 9's rules for a usage in a pool: targets only in the default
+// pool, nothing dynamic in the managed one.
 bool PoolAllows(D3DPOOL pool, DWORD usage) {
   if (pool > D3DPOOL_SCRATCH) return false;
-  if (pool != D3DPOOL_DEFAULT && (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_DYNAMIC)))
-    return false;
-  return true;
+  if (pool != D3DPOOL_DEFAULT && (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL))) return false;
+  return !(pool == D3DPOOL_MANAGED && (usage & D3DUSAGE_DYNAMIC));
 }
 
 D3DMULTISAMPLE_TYPE NoSamples() { return D3DMULTISAMPLE_NONE; }
@@ -234,9 +234,7 @@ template <class Buffer, class Desc>
 HRESULT MakeBuffer(const Desc& desc, Buffer** out) {
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if (desc.Size == 0 || desc.Pool > D3DPOOL_SCRATCH ||
-      (desc.Pool != D3DPOOL_DEFAULT && (desc.Usage & D3DUSAGE_DYNAMIC)))
-    return D3DERR_INVALIDCALL;
+  if (desc.Size == 0 || !PoolAllows(desc.Pool, desc.Usage & D3DUSAGE_DYNAMIC)) return D3DERR_INVALIDCALL;
   if (desc.Size > kMaxResourceBytes) return D3DERR_OUTOFVIDEOMEMORY;
   auto* buffer = new Buffer();
   buffer->desc = desc;

@@ -420,6 +420,25 @@ TEST_F(D3D9Test, LockRulesOfThePools) {
   EXPECT_EQ(D3DERR_INVALIDCALL,
             device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &refused, nullptr));
   EXPECT_EQ(nullptr, refused);
+  EXPECT_EQ(D3DERR_INVALIDCALL,
+            device->CreateTexture(4, 4, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &refused, nullptr));
+  // The transfer pools' system-memory textures are dynamic.
+  IDirect3DTexture9* transfer = nullptr;
+  ASSERT_EQ(D3D_OK,
+            device->CreateTexture(4, 4, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &transfer, nullptr));
+  Keep(transfer);
+  ASSERT_EQ(D3D_OK, transfer->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD));
+  ASSERT_EQ(D3D_OK, transfer->UnlockRect(0));
+  IDirect3DTexture9* dynamic = nullptr;
+  ASSERT_EQ(D3D_OK,
+            device->CreateTexture(4, 4, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &dynamic, nullptr));
+  Keep(dynamic);
+  ASSERT_EQ(D3D_OK, dynamic->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD));
+  std::memset(locked.pBits, 0x7F, 64);
+  ASSERT_EQ(D3D_OK, dynamic->UnlockRect(0));
+  ASSERT_EQ(D3D_OK, dynamic->LockRect(0, &locked, nullptr, D3DLOCK_READONLY));
+  EXPECT_EQ(0x7F7F7F7Fu, static_cast<DWORD*>(locked.pBits)[15]);
+  ASSERT_EQ(D3D_OK, dynamic->UnlockRect(0));
 
   // A managed texture goes up at unlock, the locked rectangle only.
   IDirect3DTexture9* managed = nullptr;
