@@ -542,12 +542,16 @@ void D3D9_PixelCentreShift(const D3DVIEWPORT9& viewport, float* x, float* y);
 // and go when it goes.
 long D3D9_LiveObjectCount();
 
-// Test hooks.  The Ex device is refused with D3DERR_NOTAVAILABLE; the next
+// Test hooks.  Direct3DCreate9 and Direct3DCreate9Ex make no object; the
+// Ex device is refused with D3DERR_NOTAVAILABLE; so are devices (Ex or not)
+// asked for hardware or mixed vertex processing; the next
 // TestCooperativeLevel answers D3DERR_DEVICELOST once (and Present answers
 // it until then); back buffers refuse to lock even when asked lockable;
 // formats CheckDeviceFormat refuses; the capabilities a device reports
 // (shader version words, and whether the BLENDOP bit is set).
+void D3D9_SetObjectRefused(bool refused);
 void D3D9_SetExDeviceRefused(bool refused);
+void D3D9_SetHardwareProcessingRefused(bool refused);
 void D3D9_LoseDeviceOnce();
 void D3D9_SetBackBufferUnlockable(bool unlockable);
 void D3D9_SetFormatRefused(D3DFORMAT format, bool refused);

@@ -63,7 +63,9 @@ const D3D9FormatInfo kFormats[] = {
 };
 
 std::set<DWORD> g_RefusedFormats;
+bool g_ObjectRefused = false;
 bool g_ExDeviceRefused = false;
+bool g_HardwareProcessingRefused = false;
 bool g_DeviceLossPending = false;
 bool g_BackBufferUnlockable = false;
 DWORD g_VertexShaderVersion = D3DVS_VERSION(3, 0);
@@ -119,7 +121,9 @@ void D3D9_FillCaps(D3DCAPS9* caps) {
   caps->VertexTextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MAGFPOINT;
 }
 
+bool D3D9_IsObjectRefused() { return g_ObjectRefused; }
 bool D3D9_IsExDeviceRefused() { return g_ExDeviceRefused; }
+bool D3D9_IsHardwareProcessingRefused() { return g_HardwareProcessingRefused; }
 bool D3D9_IsBackBufferUnlockable() { return g_BackBufferUnlockable; }
 bool D3D9_IsDeviceLossPending() { return g_DeviceLossPending; }
 bool D3D9_TakeDeviceLoss() {
@@ -128,7 +132,9 @@ bool D3D9_TakeDeviceLoss() {
   return lost;
 }
 
+void D3D9_SetObjectRefused(bool refused) { g_ObjectRefused = refused; }
 void D3D9_SetExDeviceRefused(bool refused) { g_ExDeviceRefused = refused; }
+void D3D9_SetHardwareProcessingRefused(bool refused) { g_HardwareProcessingRefused = refused; }
 void D3D9_LoseDeviceOnce() { g_DeviceLossPending = true; }
 void D3D9_SetBackBufferUnlockable(bool unlockable) { g_BackBufferUnlockable = unlockable; }
 void D3D9_SetFormatRefused(D3DFORMAT format, bool refused) {
@@ -144,7 +150,8 @@ void D3D9_SetCapabilities(DWORD vertexShaderVersion, DWORD pixelShaderVersion, b
 }
 void D3D9_ResetTestHooks() {
   g_RefusedFormats.clear();
-  g_ExDeviceRefused = g_DeviceLossPending = g_BackBufferUnlockable = false;
+  g_ObjectRefused = g_ExDeviceRefused = g_HardwareProcessingRefused = false;
+  g_DeviceLossPending = g_BackBufferUnlockable = false;
   D3D9_SetCapabilities(D3DVS_VERSION(3, 0), D3DPS_VERSION(3, 0), true);
 }
 

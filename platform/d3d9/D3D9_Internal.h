@@ -28,7 +28,9 @@ const D3D9FormatInfo* D3D9_FindFormat(D3DFORMAT format);
 // The format when GL holds it and no test hook refuses it, else null.
 const D3D9FormatInfo* D3D9_UsableFormat(D3DFORMAT format);
 void D3D9_FillCaps(D3DCAPS9* caps);
+bool D3D9_IsObjectRefused();
 bool D3D9_IsExDeviceRefused();
+bool D3D9_IsHardwareProcessingRefused();
 bool D3D9_IsBackBufferUnlockable();
 // True once after D3D9_LoseDeviceOnce (and clears it); `Pending` only looks.
 bool D3D9_TakeDeviceLoss();

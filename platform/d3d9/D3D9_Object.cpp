@@ -120,6 +120,8 @@ class Direct3D9 final : public D3D9Object<IDirect3D9Ex> {
     if (chosen != D3DCREATE_SOFTWARE_VERTEXPROCESSING && chosen != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
         chosen != D3DCREATE_MIXED_VERTEXPROCESSING)
       return D3DERR_INVALIDCALL;
+    if (chosen != D3DCREATE_SOFTWARE_VERTEXPROCESSING && D3D9_IsHardwareProcessingRefused())
+      return D3DERR_NOTAVAILABLE;
     if (parameters->MultiSampleType != D3DMULTISAMPLE_NONE || parameters->BackBufferCount > 1)
       return D3DERR_INVALIDCALL;
     D3DPRESENT_PARAMETERS actual = *parameters;
@@ -147,7 +149,7 @@ class Direct3D9 final : public D3D9Object<IDirect3D9Ex> {
 };
 
 Direct3D9* MakeObject(UINT sdkVersion, bool ex) {
-  if (sdkVersion != D3D_SDK_VERSION || !GLRenderer_Acquire()) return nullptr;
+  if (sdkVersion != D3D_SDK_VERSION || D3D9_IsObjectRefused() || !GLRenderer_Acquire()) return nullptr;
   auto* object = new Direct3D9();
   object->ex = ex;
   return object;

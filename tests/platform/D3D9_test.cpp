@@ -137,6 +137,12 @@ TEST_F(D3D9Test, ObjectsComeFromTheModuleAndAnswerForTheAdapter) {
   ASSERT_EQ(S_OK, object->QueryInterface(IID_IDirect3D9Ex, &face));
   static_cast<IDirect3D9Ex*>(face)->Release();
   EXPECT_EQ(nullptr, plainCreate(31));
+  D3D9_SetObjectRefused(true);
+  EXPECT_EQ(nullptr, plainCreate(D3D_SDK_VERSION));
+  IDirect3D9Ex* none = reinterpret_cast<IDirect3D9Ex*>(&face);
+  EXPECT_EQ(D3DERR_NOTAVAILABLE, Direct3DCreate9Ex(D3D_SDK_VERSION, &none));
+  EXPECT_EQ(nullptr, none);
+  D3D9_SetObjectRefused(false);
 
   PlatformModule_SetMissing("d3d9.dll", "Direct3DCreate9Ex", true);
   EXPECT_EQ(nullptr, GetProcAddress(module, "Direct3DCreate9Ex"));
@@ -258,6 +264,10 @@ TEST_F(D3D9Test, RefusalSwitchesAndALostDeviceAnsweredOnce) {
   EXPECT_EQ(nullptr, refused);
   EXPECT_EQ(alive, D3D9_LiveObjectCount());
   IDirect3DDevice9* plain = nullptr;
+  D3D9_SetHardwareProcessingRefused(true);
+  EXPECT_EQ(D3DERR_NOTAVAILABLE, object->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_MIXED_VERTEXPROCESSING,
+                                                      &parameters, &plain));
+  EXPECT_EQ(nullptr, plain);
   ASSERT_EQ(D3D_OK, object->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
                                          &plain));
   Keep(plain);
@@ -294,6 +304,7 @@ TEST_F(D3D9Test, RefusalSwitchesAndALostDeviceAnsweredOnce) {
   EXPECT_FALSE(caps.PrimitiveMiscCaps & D3DPMISCCAPS_BLENDOP);
 
   D3D9_SetExDeviceRefused(false);
+  D3D9_SetHardwareProcessingRefused(false);
   D3D9_SetBackBufferUnlockable(true);
   IDirect3DDevice9Ex* unlockable = Keep(MakeDevice(D3DPRESENTFLAG_LOCKABLE_BACKBUFFER));
   ASSERT_NE(nullptr, unlockable);
