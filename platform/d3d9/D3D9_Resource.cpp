@@ -22,8 +22,6 @@ bool PoolAllows(D3DPOOL pool, DWORD usage) {
   return !(pool == D3DPOOL_MANAGED && (usage & D3DUSAGE_DYNAMIC));
 }
 
-D3DMULTISAMPLE_TYPE NoSamples() { return D3DMULTISAMPLE_NONE; }
-
 template <class Texture>
 HRESULT MakeTexture(const D3D9FormatInfo* format, GLenum target, UINT width, UINT height, UINT depth, UINT levels,
                     UINT layers, DWORD usage, D3DPOOL pool, Texture** out) {
@@ -134,7 +132,7 @@ HRESULT D3D9Image::Unlock(UINT subresource) {
 }
 
 D3DSURFACE_DESC D3D9_SurfaceDesc(const D3D9Image& image, UINT level) {
-  return D3DSURFACE_DESC{image.store.format->format, D3DRTYPE_SURFACE, image.usage, image.pool, NoSamples(), 0,
+  return D3DSURFACE_DESC{image.store.format->format, D3DRTYPE_SURFACE, image.usage, image.pool, D3DMULTISAMPLE_NONE, 0,
                          image.store.LevelWidth(level), image.store.LevelHeight(level)};
 }
 
@@ -305,24 +303,15 @@ HRESULT D3D9Device::CreateVolumeTexture(UINT width, UINT height, UINT depth, UIN
   return result;
 }
 
-namespace {
-
-HRESULT HandOut(D3D9Surface* surface, HRESULT result, IDirect3DSurface9** out) {
-  *out = surface;
-  return result;
-}
-
-}  // namespace
-
 HRESULT D3D9Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples,
                                        DWORD, BOOL lockable, IDirect3DSurface9** out, HANDLE* shared) {
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
   if (shared || samples != D3DMULTISAMPLE_NONE) return D3DERR_INVALIDCALL;
   HRESULT result = D3D_OK;
-  D3D9Surface* surface =
-      D3D9_CreateSurface(width, height, format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, lockable != FALSE, &result);
-  return HandOut(surface, result, out);
+  *out = D3D9_CreateSurface(width, height, format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, lockable != FALSE,
+                            &result);
+  return result;
 }
 
 HRESULT D3D9Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples,
@@ -332,9 +321,8 @@ HRESULT D3D9Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT
   if (shared || samples != D3DMULTISAMPLE_NONE) return D3DERR_INVALIDCALL;
   bool lockable = format == D3DFMT_D16_LOCKABLE || format == D3DFMT_D32F_LOCKABLE;
   HRESULT result = D3D_OK;
-  D3D9Surface* surface =
-      D3D9_CreateSurface(width, height, format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, lockable, &result);
-  return HandOut(surface, result, out);
+  *out = D3D9_CreateSurface(width, height, format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, lockable, &result);
+  return result;
 }
 
 HRESULT D3D9Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
@@ -344,6 +332,6 @@ HRESULT D3D9Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORM
   if (shared || pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
   HRESULT result = D3D_OK;
   // Plain surfaces lock in every pool they may live in.
-  D3D9Surface* surface = D3D9_CreateSurface(width, height, format, 0, pool, true, &result);
-  return HandOut(surface, result, out);
+  *out = D3D9_CreateSurface(width, height, format, 0, pool, true, &result);
+  return result;
 }
