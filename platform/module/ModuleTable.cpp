@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "platform/d3d11/D3D11.h"
+#include "platform/d3d9/D3D9.h"
 #include "platform/dinput/DInput.h"
 #include "platform/dsound/DSound.h"
 #include "platform/dxgi/DXGI.h"
@@ -24,6 +25,7 @@ const PlatformModuleProvider g_PlatformModuleProviders[] = {
     &DSound_ModuleExports,
     &Gdi_ModuleExports,
     &GdiFont_ModuleExports,
+    &D3D9_ModuleExports,
 };
 
 const std::size_t g_PlatformModuleProviderCount = std::size(g_PlatformModuleProviders);
