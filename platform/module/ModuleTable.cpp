@@ -11,6 +11,7 @@
 #include "platform/gdi/GDI.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/module/Module.h"
+#include "platform/ole32/Ole32.h"
 #include "platform/user/User.h"
 #include "platform/xinput/XInput.h"
 
@@ -26,6 +27,7 @@ const PlatformModuleProvider g_PlatformModuleProviders[] = {
     &Gdi_ModuleExports,
     &GdiFont_ModuleExports,
     &D3D9_ModuleExports,
+    &Ole32_ModuleExports,
 };
 
 const std::size_t g_PlatformModuleProviderCount = std::size(g_PlatformModuleProviders);
