@@ -76,7 +76,12 @@ void MakeLayoutFormat(BmpLayout layout, const BmpFile& f, COLOR_FORMAT* format) 
       format->highestPaletteIndex = layout == BmpLayout::Rle4 ? 255 : entries - 1;
       return;
     }
-    case BmpLayout::X1R5G5B5: MakeX1R5G5B5ColorFormat(format); ComputeUnusedBitMask(format); return;
+    case BmpLayout::X1R5G5B5:
+      // The preset leaves the unused run alone; the top bit is that run.
+      MakeX1R5G5B5ColorFormat(format);
+      format->unusedShift = 15;
+      format->unusedWidth = 1;
+      return;
     case BmpLayout::R5G6B5: MakeR5G6B5ColorFormat(format); return;
     case BmpLayout::Plain24: case BmpLayout::Gdi: MakeFullColorFormat(format); return;
     case BmpLayout::Plain32: MakeARGB8ColorFormat(format); return;
