@@ -295,3 +295,28 @@ TEST(VrArchive, MemberPointingPastTheEndIsRefused) {
   EXPECT_EQ(VRA_OpenFromMemory(&a, image.data(), image.size(), nullptr, 0), -1);
   VRA_TerminateArchive(&a);
 }
+
+TEST(VrArchive, MemberNamesWithTopLevelMarksAreFoundAndDecoded) {
+  // Names as a careless writer stores them; the member key stays that of the
+  // stored name.
+  const std::vector<ArchiveMember> members = {{"/a.txt", Bytes("slash"), false},
+                                              {"\\B\\c.txt", Bytes("backslash"), false},
+                                              {".//d.txt", Bytes("dot slash"), false}};
+  for (bool keyed : {false, true}) {
+    ArchiveWriterOptions options;
+    options.Keyed = keyed;
+    const auto image = BuildArchive(members, options);
+    VRA_Archive a;
+    VRA_InitializeArchive(&a);
+    ASSERT_EQ(VRA_OpenFromMemory(&a, image.data(), image.size(), nullptr, 0), 0);
+    const std::pair<const char*, const char*> lookups[] = {
+        {"a.txt", "slash"}, {"/A.TXT", "slash"}, {"b/c.txt", "backslash"}, {"\\b\\C.txt", "backslash"},
+        {"d.txt", "dot slash"}, {"./d.txt", "dot slash"}};
+    for (const auto& [path, text] : lookups) EXPECT_EQ(ReadMember(a, path), Bytes(text)) << path << keyed;
+    for (int i = 0; i < a.EntryCount; ++i) {
+      const VRA_FileEntry& e = a.Entries[i];
+      EXPECT_EQ(VRA_FindEntryUtf8(&a, e.Name, e.NameLength), &e) << std::string(e.Name, e.NameLength);
+    }
+    VRA_TerminateArchive(&a);
+  }
+}

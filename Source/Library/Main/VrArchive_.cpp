@@ -26,6 +26,17 @@ ULONGLONG ReadU64(const BYTE* p) {
   return static_cast<ULONGLONG>(ReadU32(p)) | (static_cast<ULONGLONG>(ReadU32(p + 4)) << 32);
 }
 
+// Drops the leading "/", "\\" and "./" of a path: they name the archive's
+// top level, both in a query and in a member name of the table.
+void SkipTopLevelMarks(const char** path, size_t* length) {
+  while (*length > 0 && (VRA_FoldChar((*path)[0]) == '/' ||
+                         (*length > 1 && (*path)[0] == '.' && VRA_FoldChar((*path)[1]) == '/'))) {
+    const size_t skip = (*path)[0] == '.' ? 2 : 1;
+    *path += skip;
+    *length -= skip;
+  }
+}
+
 // Unscrambles and unpacks the stored table into archive->Table.
 bool LoadTable(VRA_Archive* archive, const VRA_Header& header, const BYTE* stored) {
   BYTE* work = static_cast<BYTE*>(AllocTrackedMemory(header.TableStoredSize + 1, "VrArchive_", __LINE__));
@@ -83,6 +94,11 @@ bool ParseEntries(VRA_Archive* archive, ULONGLONG tableSize) {
       if (!archive->Keyed) return false;
       e.Key = VRA_MemberKey(archive->KeySeed, e.Name, e.NameLength);
     }
+    // The key comes from the name as stored; look-ups see it without the
+    // top-level marks, as they see their own paths.
+    size_t nameLength = e.NameLength;
+    SkipTopLevelMarks(&e.Name, &nameLength);
+    e.NameLength = static_cast<DWORD>(nameLength);
   }
   archive->EntryCount = static_cast<int>(count);
   return true;
@@ -185,13 +201,7 @@ int VRA_SamePath(const char* a, size_t aLength, const char* b, size_t bLength) {
 const VRA_FileEntry* VRA_FindEntryUtf8(const VRA_Archive* archive, const char* path,
                                        size_t length) {
   if (archive == nullptr || !archive->Opened || path == nullptr) return nullptr;
-  // A leading "./" or "/" names the archive's top level.
-  while (length > 0 && (VRA_FoldChar(path[0]) == '/' ||
-                        (length > 1 && path[0] == '.' && VRA_FoldChar(path[1]) == '/'))) {
-    const size_t skip = path[0] == '.' ? 2 : 1;
-    path += skip;
-    length -= skip;
-  }
+  SkipTopLevelMarks(&path, &length);
   for (int i = 0; i < archive->EntryCount; ++i) {
     const VRA_FileEntry& e = archive->Entries[i];
     if (VRA_SamePath(e.Name, e.NameLength, path, length)) return &e;
