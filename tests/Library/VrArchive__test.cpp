@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "VrArchive_.h"
+#include "VrMemory.h"
 #include "fixtures/ArchiveWriter.h"
 #include "fixtures/Base64Writer.h"
 #include "fixtures/LzPacker.h"
@@ -222,7 +223,7 @@ std::vector<uint8_t> RandomTokens(std::mt19937& rng, uint8_t escape, size_t* unp
 
 }  // namespace
 
-TEST(VrArchiveLZ, RandomTokenStreamsDecodeAsTheReferenceModel) {
+TEST(VrArchiveLZ, RandomTokenStreamsDecodeAndCheckAsTheReferenceModel) {
   std::mt19937 rng(11);
   for (int round = 0; round < 600; ++round) {
     const uint8_t escape = static_cast<uint8_t>(rng());
@@ -234,6 +235,7 @@ TEST(VrArchiveLZ, RandomTokenStreamsDecodeAsTheReferenceModel) {
     std::vector<uint8_t> out(unpacked + 64, 0xCC);
     const int result = VRA_LZDecode(pack.data(), out.data());
     ASSERT_EQ(result, ok ? static_cast<int>(unpacked) : -1) << round;
+    ASSERT_EQ(VRA_LZCheck(pack.data(), pack.size()), ok ? 0 : -1) << round;
     if (ok) {
       ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out.begin())) << round;
     }
@@ -438,4 +440,28 @@ TEST(VrArchive, MemberNamesWithTopLevelMarksAreFoundAndDecoded) {
     }
     VRA_TerminateArchive(&a);
   }
+}
+
+TEST(VrArchive, PackedTableClaimingMoreThanItsTokensMakeIsRefusedBeforeAllocating) {
+  static size_t largest = 0;
+  ArchiveWriterOptions options;
+  options.Compress = true;
+  auto image = BuildArchive({{"a.txt", Bytes("hello"), false}}, options);
+  // The header's table size and the pack's own unpacked size both say 60 MiB.
+  const size_t tablePosition = image[8] | (image[9] << 8);
+  const uint32_t claimed = 60u << 20;
+  for (int i = 0; i < 4; ++i) {
+    image[24 + i] = static_cast<uint8_t>(claimed >> (8 * i));
+    image[tablePosition + i] = static_cast<uint8_t>(claimed >> (8 * i));
+  }
+  SetTrackedMemoryRequestHook([](size_t size) {
+    largest = size > largest ? size : largest;
+    return true;
+  });
+  VRA_Archive a;
+  VRA_InitializeArchive(&a);
+  EXPECT_EQ(VRA_OpenFromMemory(&a, image.data(), image.size(), nullptr, 0), -1);
+  VRA_TerminateArchive(&a);
+  SetTrackedMemoryRequestHook(nullptr);
+  EXPECT_LT(largest, 4096u);
 }

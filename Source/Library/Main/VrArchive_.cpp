@@ -14,8 +14,9 @@ namespace {
 // Bytes of one table entry besides its name: name length, flags, position,
 // stored size, size.
 constexpr ULONGLONG kEntryFixedBytes = 4 + 4 + 8 + 8 + 8;
-// Largest table accepted (a sanity bound against damaged headers).
-constexpr ULONGLONG kMaxTableSize = 256ull << 20;
+// Largest table accepted (a sanity bound against damaged headers; some two
+// million members).
+constexpr ULONGLONG kMaxTableSize = 64ull << 20;
 
 WORD ReadU16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
 DWORD ReadU32(const BYTE* p) {
@@ -50,6 +51,12 @@ bool LoadTable(VRA_Archive* archive, const VRA_Header& header, const BYTE* store
     }
     archive->Table = work;
     return true;
+  }
+  // The pack must make the table's size before that much is allocated.
+  if (VRA_LZCheck(work, header.TableStoredSize) != 0 ||
+      VRA_LZDecodeBounded(work, header.TableStoredSize, nullptr, 0) != static_cast<LONGLONG>(header.TableSize)) {
+    FreeTrackedMemory(work);
+    return false;
   }
   BYTE* table = static_cast<BYTE*>(AllocTrackedMemory(header.TableSize + 1, "VrArchive_", __LINE__));
   const bool ok = table != nullptr &&
@@ -90,6 +97,7 @@ bool ParseEntries(VRA_Archive* archive, ULONGLONG tableSize) {
     p += 28;
     if (e.Position > archive->ImageSize || e.StoredSize > archive->ImageSize - e.Position) return false;
     if ((e.Flags & VRA_MEMBER_PACKED) == 0 && e.StoredSize != e.Size) return false;
+    if ((e.Flags & VRA_MEMBER_PACKED) != 0 && e.Size > 0xFFFFFFFFull) return false;  // beyond any pack's size field
     if (e.Flags & VRA_MEMBER_KEYED) {
       if (!archive->Keyed) return false;
       e.Key = VRA_MemberKey(archive->KeySeed, e.Name, e.NameLength);

@@ -215,6 +215,33 @@ bool DecodeBody(const BYTE* in, const BYTE* inEnd, BYTE escape, BYTE* out, ULONG
   return out == outEnd;
 }
 
+// Walks the token stream [in, inEnd) as DecodeBody does, writing nothing:
+// true when it is whole and makes exactly outSize bytes.
+bool CheckBody(const BYTE* in, const BYTE* inEnd, BYTE escape, ULONGLONG outSize) {
+  ULONGLONG made = 0;
+  while (in < inEnd) {
+    if (*in != escape) {
+      const BYTE* stop = static_cast<const BYTE*>(std::memchr(in, escape, static_cast<size_t>(inEnd - in)));
+      const BYTE* runEnd = stop ? stop : inEnd;
+      made += static_cast<ULONGLONG>(runEnd - in);
+      in = runEnd;
+      if (made > outSize) return false;
+      continue;
+    }
+    if (++in >= inEnd) return false;
+    const BYTE code = *in++;
+    ULONGLONG length = code == 0 ? 1 : static_cast<ULONGLONG>(code) + 3, extra = 0, distance = 0;
+    if (code == 255) {
+      if (!ReadVarint(in, inEnd, &extra)) return false;
+      length = 258 + extra;
+    }
+    if (code != 0 && (!ReadVarint(in, inEnd, &distance) || distance >= made)) return false;
+    if (length > outSize - made) return false;
+    made += length;
+  }
+  return made == outSize;
+}
+
 }  // namespace
 
 LONGLONG VRA_LZDecodeBounded(const void* packed, ULONGLONG sourceSize, void* output,
@@ -231,6 +258,14 @@ LONGLONG VRA_LZDecodeBounded(const void* packed, ULONGLONG sourceSize, void* out
     return -1;
   }
   return static_cast<LONGLONG>(unpackedSize);
+}
+
+int VRA_LZCheck(const void* packed, ULONGLONG sourceSize) {
+  if (packed == nullptr || sourceSize < VRA_LZ_HEADER_SIZE) return -1;
+  const BYTE* src = static_cast<const BYTE*>(packed);
+  const ULONGLONG packedSize = ReadU32(src + 4);
+  if (packedSize < VRA_LZ_HEADER_SIZE || packedSize > sourceSize) return -1;
+  return CheckBody(src + VRA_LZ_HEADER_SIZE, src + packedSize, src[8], ReadU32(src)) ? 0 : -1;
 }
 
 int VRA_LZDecode(const void* packed, void* output) {
