@@ -164,3 +164,26 @@ TEST(ImageLimit, SidesAndBuffers) {
   EXPECT_FALSE(ImageBufferFits(0, 100));
   EXPECT_FALSE(ImageBufferFits(static_cast<ULONGLONG>(IMAGE_DECODE_BYTES_MAX) + 1, ~0ULL));
 }
+
+TEST_F(CappedDecodeTest, JpegDeclaringAHugeFrameIsRefusedBeforeDecoding) {
+  if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  PngTempDir dir("vrjpeglimit");
+  const std::string path = dir.Path("small.jpg");
+  ASSERT_TRUE(ImageMagickConvert("-size 16x16 xc:gray50 -quality 90", path));
+  Bytes jpeg = ReadImageFile(path);
+  BASEIMAGE image{};
+  ASSERT_EQ(DecodeImageBytes(LoadJpegImage, jpeg, &image), 0);
+  FreeTrackedMemory(image.pixels);
+  // The frame header (FF C0: length, precision, height, width) made to say
+  // 18000 x 18000: some 970 MB of pixels from a few hundred bytes.
+  size_t sof = 2;
+  while (sof + 9 < jpeg.size() && !(jpeg[sof] == 0xFF && jpeg[sof + 1] == 0xC0)) ++sof;
+  ASSERT_LT(sof + 9, jpeg.size());
+  for (size_t at : {sof + 5, sof + 7}) jpeg[at] = 18000 >> 8, jpeg[at + 1] = 18000 & 0xFF;
+  g_largest = 0;
+  image = BASEIMAGE{};
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(DecodeImageBytes(LoadJpegImage, jpeg, &image), -1);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.25);
+  EXPECT_LE(g_largest.load(), jpeg.size() + 4096);
+}
