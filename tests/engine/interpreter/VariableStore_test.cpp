@@ -117,6 +117,21 @@ TEST_F(VariableStoreTest, MapSelfVariablesGrowOnWriteOnTheCallerMap) {
   EXPECT_EQ(GetVariableById(Variables, 1005007), 0);  // now the current map, 3
 }
 
+TEST_F(VariableStoreTest, LiteralIdsUseUpTheCallerMapAndDatabaseIdsLeaveIt) {
+  Variables.CallerMapNumber = 12;
+  SetVariableById(Variables, 1005007, 9);
+  Variables.CallerMapNumber = 12;
+  EXPECT_EQ(GetVariableById(Variables, 42), 42);
+  EXPECT_EQ(Variables.CallerMapNumber, -1);
+  EXPECT_EQ(GetVariableById(Variables, 1005007), 0);  // map 3, not the stale 12
+  Variables.CallerMapNumber = 12;
+  SetVariableById(Variables, 7, 1);
+  EXPECT_EQ(Variables.CallerMapNumber, -1);
+  Variables.CallerMapNumber = 12;
+  GetVariableById(Variables, 1001000200);
+  EXPECT_EQ(Variables.CallerMapNumber, 12);
+}
+
 TEST_F(VariableStoreTest, StringsAndCommonSelfStrings) {
   SetStringVariableById(Variables, 3000010, nullptr, "ten");
   EXPECT_EQ(Variables.Strings.size(), 11u);
