@@ -119,6 +119,7 @@ class SaveSystemTest : public ::testing::Test {
     fs::create_directories(folder_);
     fs::current_path(folder_);
     GlobalSaveSystem = SaveSystem{};
+    savedHooks_ = GetSaveHooks();
     InstallTestHooks();
     SaveFileWriteFunction = DefaultWrite;
     CurrentGameSettings.Texts = {"Game A"};
@@ -129,13 +130,14 @@ class SaveSystemTest : public ::testing::Test {
     ClearDataReports();
   }
   void TearDown() override {
-    GetSaveHooks() = DefaultSaveHooks();
+    GetSaveHooks() = savedHooks_;
     SaveFileWriteFunction = DefaultWrite;
     fs::current_path(previous_);
     fs::remove_all(folder_);
   }
   static inline int (*const DefaultWrite)(HANDLE, const void*, DWORD, DWORD*) = SaveFileWriteFunction;
   fs::path previous_, folder_;
+  SaveHooks savedHooks_{};
 };
 
 }  // namespace
