@@ -19,6 +19,7 @@ static_assert(sizeof(kArchiveKeyTextV11) == 41, "the format-11 archive key text 
 #include "engine/data/Database.h"
 #include "engine/data/GameDataLoader.h"
 #include "engine/data/NetServices.h"
+#include "engine/data/SaveSystem.h"
 #include "engine/data/TextUtil.h"
 #include "engine/shell/ArchiveVersionProbe.h"
 #include "engine/shell/DebugWindow.h"
@@ -104,6 +105,7 @@ void SetUpFolders() {
     PositionErrorStopFlag = 1;
   ViRer::SetUseArchiveFlag(1);
   RemoveNetDownloadFolder(ExeFolder);
+  RemoveStaleSaveTemporaries(ExeFolder);
 }
 
 // Step 4, a plain folder: the version of the per-folder archives; false
