@@ -16,6 +16,7 @@
 #include "engine/data/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
 #include "engine/data/SaveStream.h"
+#include "engine/shell/EngineGlobals.h"
 #include "platform/kernel/Kernel.h"
 
 namespace {
@@ -170,6 +171,44 @@ TEST_F(SaveSystemTest, ASaveRoundTripsIntoTheRunningGame) {
   EXPECT_EQ(ChangeableDatabase.Types[0].Entries[1].Texts[0], "二");
   EXPECT_EQ(ApplyCalls, 1);
   EXPECT_EQ(LastRuntimeError.Count, 0);
+}
+
+// A game folder named with bytes that are not UTF-8 (unpacked from an
+// archive made with another encoding) saves and loads.
+TEST_F(SaveSystemTest, AGameFolderNamedOutsideUtf8SavesAndLoads) {
+  const fs::path odd = folder_ / "\xE9\xFF";
+  fs::create_directories(odd);
+  fs::current_path(odd);
+  ExeFolder = odd.string() + "/";
+  ASSERT_TRUE(SaveGame(1, false, "Save/SaveData"));
+  EXPECT_TRUE(fs::exists(odd / "Save/SaveData01.sav"));
+  const Variables saved = LiveVariables;
+  LiveVariables.clear();
+  EXPECT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
+  EXPECT_EQ(LiveVariables, saved);
+  EXPECT_EQ(LastRuntimeError.Count, 0);
+  ExeFolder.clear();
+}
+
+// Temporary files that a killed save left are removed at start; other ".tmp"
+// files and links stay.
+TEST_F(SaveSystemTest, StaleSaveTemporariesAreRemovedAtStart) {
+  ASSERT_TRUE(SaveGame(1, false, "Save/SaveData"));
+  fs::copy_file("Save/SaveData01.sav", "Save/SaveData02.sav.tmp");
+  fs::create_directories("MySaves/deep");
+  fs::copy_file("Save/SaveData01.sav", "MySaves/deep/slotA.dat.tmp");
+  WriteFile("Save/SaveData03.sav.tmp", {'V', 'R'});  // cut before its header
+  WriteFile("Save/notes.tmp", {'n', 'o', 't', 'e', 's'});
+  WriteFile("Save/short.tmp", {});
+  fs::create_symlink(fs::absolute("Save/SaveData01.sav"), "Save/link.sav.tmp");
+  RemoveStaleSaveTemporaries(fs::current_path().string());
+  EXPECT_FALSE(fs::exists("Save/SaveData02.sav.tmp"));
+  EXPECT_FALSE(fs::exists("MySaves/deep/slotA.dat.tmp"));
+  EXPECT_FALSE(fs::exists("Save/SaveData03.sav.tmp"));
+  EXPECT_TRUE(fs::exists("Save/notes.tmp"));
+  EXPECT_TRUE(fs::exists("Save/short.tmp"));
+  EXPECT_TRUE(fs::is_symlink("Save/link.sav.tmp"));
+  EXPECT_TRUE(fs::exists("Save/SaveData01.sav"));
 }
 
 TEST_F(SaveSystemTest, ASaveReadIntoTheCacheAndWrittenBackKeepsEveryPart) {
