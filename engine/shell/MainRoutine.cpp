@@ -387,7 +387,9 @@ int MainRoutine(HINSTANCE instance, const char* commandLine) {
   OpenDebugWindowsOfCommandLine(instance, CommandLine.c_str(), WindowModeFlag);
   StartMidiLibrary(ExeFolder, CurrentGameSettings.SettingBytes);
   WriteGameIni(0, 0);
-  LoadAllDatabases(0, AbsoluteDataFolder, StartupKeyText);
+  // The loader has reported a database it cannot read, saying that the game
+  // shuts down.
+  if (!LoadAllDatabases(0, AbsoluteDataFolder, StartupKeyText)) return -1;
   RebuildDatabaseNameIndex();
   GameScene scene;
   GameSceneSetUp(scene);

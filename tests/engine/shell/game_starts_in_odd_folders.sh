@@ -6,6 +6,8 @@
 #   for a writer;
 # - the game folder's name is not UTF-8 (the bytes e9 ff): the game starts
 #   and writes its "Game.ini" there.
+# A game whose user database is missing reports it, saying it shuts down,
+# and ends by itself with status 0.
 set -u
 game=$1
 sample=$2
@@ -38,4 +40,16 @@ odd="$base/"$'\xe9\xff'
 run "$odd" || exit 1
 grep -q "^Start=0" "$odd/Game.ini" || { echo "Game.ini was not written in the folder named e9 ff"; exit 1; }
 grep -q "not found" "$base/out.txt" && { echo "the folder named e9 ff was not found"; cat "$base/out.txt"; exit 1; }
-echo "2 passed, 0 failed"
+nodb="$base/nodb"
+mkdir -p "$nodb"
+cp -r "$sample/." "$nodb/"
+cp "$game" "$nodb/Game"
+rm "$nodb/Data/BasicData/DataBase.project"
+(cd "$nodb" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy exec ./Game >"$base/out.txt" 2>&1) &
+pid=$!
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid"; echo "the game without its database kept running"; exit 1; fi
+wait "$pid"; status=$?
+[ "$status" -eq 0 ] || { echo "exit status $status without the database"; exit 1; }
+grep -q "DataBase.project" "$base/out.txt" || { echo "the missing database was not reported"; cat "$base/out.txt"; exit 1; }
+echo "3 passed, 0 failed"
