@@ -309,6 +309,16 @@ class KernelFiles : public ::testing::Test {
     std::ifstream in(root_ + "/" + relative, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // The first bytes of a file opened by its wide path, or "<not opened>".
+  static std::string ReadFirstBytes(const std::u16string& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "<not opened>";
+    char buffer[8];
+    DWORD done = 0;
+    ReadFile(file, buffer, sizeof buffer, &done, nullptr);
+    CloseHandle(file);
+    return std::string(buffer, done);
+  }
   std::vector<std::string> Find(const std::string& pattern) const {
     std::vector<std::string> names;
     WIN32_FIND_DATAW data;
@@ -427,14 +437,7 @@ TEST_F(KernelFiles, FolderIsNotOpenedAsAFile) {
 
 TEST_F(KernelFiles, ComponentsMatchWithoutCase) {
   MakeFile("Data/MapData/Map001.mps", "map");
-  HANDLE file = CreateFileW(Wide("data\\MAPDATA\\map001.MPS").c_str(), GENERIC_READ, 0, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  char buffer[8];
-  DWORD done = 0;
-  ReadFile(file, buffer, sizeof buffer, &done, nullptr);
-  EXPECT_EQ(std::string(buffer, done), "map");
-  CloseHandle(file);
+  EXPECT_EQ(ReadFirstBytes(Wide("data\\MAPDATA\\map001.MPS")), "map");
   EXPECT_EQ(GetFileAttributesW(Wide("DATA/mapdata").c_str()) & FILE_ATTRIBUTE_DIRECTORY,
             FILE_ATTRIBUTE_DIRECTORY);
   EXPECT_EQ(GetFileAttributesW(Wide("data/mapdata/map002.mps").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -443,7 +446,7 @@ TEST_F(KernelFiles, ComponentsMatchWithoutCase) {
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 
   // A new file goes into the existing folder; an existing one is replaced.
-  file = CreateFileW(Wide("DATA\\save01.sav").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+  HANDLE file = CreateFileW(Wide("DATA\\save01.sav").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
                      nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   CloseHandle(file);
@@ -495,14 +498,7 @@ TEST_F(KernelFiles, NamesOutsideUtf8OpenAgainByTheirFoundName) {
   while ((folder == u"." || folder == u"..") && FindNextFileW(find, &data)) folder = data.cFileName;
   FindClose(find);
   EXPECT_EQ(folder, u"\xDCE9\xDCFF");
-  const std::u16string path = Wide("") + folder + u"/g\xDC83Q.dat";
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  char buffer[8];
-  DWORD done = 0;
-  ReadFile(file, buffer, sizeof buffer, &done, nullptr);
-  EXPECT_EQ(std::string(buffer, done), "bytes");
-  CloseHandle(file);
+  EXPECT_EQ(ReadFirstBytes(Wide("") + folder + u"/g\xDC83Q.dat"), "bytes");
   const fs::path previous = fs::current_path();
   ASSERT_TRUE(SetCurrentDirectoryW((Wide("") + folder).c_str()));
   WCHAR current[1024];
