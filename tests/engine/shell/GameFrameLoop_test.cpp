@@ -4,6 +4,11 @@
 
 #include <vector>
 
+#include "engine/presentation/PresentationServices.h"
+#include "engine/shell/GameScene.h"
+#include "engine/shell/InputPoll.h"
+#include "engine/shell/Random.h"
+
 namespace {
 
 // A clock that moves only when the pacing waits or pumps, or a frame works.
@@ -133,6 +138,31 @@ TEST_F(FramePacingTest, FrameCountersGiveFramesPerSecond) {
   }
   EXPECT_GE(FramesPerSecond, 29);
   EXPECT_LE(FramesPerSecond, 31);
+}
+
+}  // namespace
+
+namespace {
+
+// A replay ended by the cancel button: the frame it was held in is updated,
+// and the next pass sets scene 0 and returns before another update.
+TEST_F(FramePacingTest, AReplayThatEndsSetsSceneZeroBeforeTheNextUpdate) {
+  ReplayRecorder.Codes = {REPLAY_SEED_ENTRY, 5};
+  ReplayRecorder.Values = {99, 0};
+  ReplayRecorder.Cursor = 0;
+  ReplayPlaying = 1;
+  ReplayEnded = 0;
+  SystemRuntime.Scene = 1;
+  ScreenState.FrameCounter = 0;
+  InputState.ForcedButton[BUTTON_CANCEL] = 1;
+  GameScene scene;
+  GameFrameLoop(scene);
+  EXPECT_EQ(SystemRuntime.Scene, 0);
+  EXPECT_EQ(ScreenState.FrameCounter, 1);
+  EXPECT_EQ(ReplayPlaying, 0);
+  EXPECT_EQ(ReplayEnded, 0);
+  EXPECT_EQ(ReplayRecorder.PlayedFrames, 1);
+  SystemRuntime.Scene = 1;
 }
 
 }  // namespace
