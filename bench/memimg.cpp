@@ -14,26 +14,15 @@
 #include <vector>
 
 #include "VrMemImg.h"
+#include "SpriteFrames.h"
 
 namespace {
 
 constexpr int kSprites = 10000, kSize = 32, kWidth = 640, kHeight = 480, kParam = 200;
 
-struct Position {
-  int x, y;
-};
+using bench::Position;
 
-std::vector<Position> Positions() {
-  std::vector<Position> out;
-  unsigned seed = 12345;
-  for (int i = 0; i < kSprites; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    const int x = int(seed >> 8) % (kWidth - kSize);
-    seed = seed * 1103515245u + 12345u;
-    out.push_back({x, int(seed >> 8) % (kHeight - kSize)});
-  }
-  return out;
-}
+std::vector<Position> Positions() { return bench::SpritePositions(kSprites, kSize, kWidth, kHeight); }
 
 // Alpha over the sprite, red 128, green and blue from the position.
 uint32_t Texel(int x, int y, int width, int height) {
@@ -47,15 +36,8 @@ uint32_t Premultiplied(uint32_t argb) {
   return a << 24 | scale((argb >> 16) & 0xFF) << 16 | scale((argb >> 8) & 0xFF) << 8 | scale(argb & 0xFF);
 }
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return values[values.size() / 2];
-}
+using bench::Median;
+using bench::Seconds;
 
 // The same picture drawn both ways: the software blit into a memory image,
 // pixman into a buffer of its own.
