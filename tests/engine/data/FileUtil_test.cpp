@@ -141,7 +141,9 @@ TEST(FileUtilGameFolderTest, LinksOutOfTheGameFolderAreNeverWrittenThrough) {
     EXPECT_EQ(saved, loaded);
     EXPECT_EQ(TreeOf(outside), before);
     EXPECT_EQ(saved, std::string(c.name) != "Save");
-    if (std::string(c.name) == "Game.ini") EXPECT_FALSE(fs::is_symlink(game / "Game.ini"));
+    if (std::string(c.name) == "Game.ini") {
+      EXPECT_FALSE(fs::is_symlink(game / "Game.ini"));  // replaced, not written through
+    }
     ASSERT_EQ(chdir(previous.c_str()), 0);
   }
   ExeFolder.clear();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/presentation/PresentationServices.h"
+#include "engine/data/ErrorReportHook.h"
 #include "engine/shell/GameScene.h"
 #include "engine/shell/InputPoll.h"
 #include "engine/shell/Random.h"
@@ -163,6 +164,27 @@ TEST_F(FramePacingTest, AReplayThatEndsSetsSceneZeroBeforeTheNextUpdate) {
   EXPECT_EQ(ReplayEnded, 0);
   EXPECT_EQ(ReplayRecorder.PlayedFrames, 1);
   SystemRuntime.Scene = 1;
+}
+
+// A replay that runs out reports it once and waits for the player, whose
+// keys the report's input poll reads (here a forced decide button): the poll
+// does not ask the exhausted replay again.
+TEST_F(FramePacingTest, AReplayThatRunsOutReportsOnceAndWaitsForThePlayer) {
+  ReplayRecorder.Codes = {REPLAY_SEED_ENTRY};
+  ReplayRecorder.Values = {99};
+  ReplayRecorder.Cursor = 0;
+  ReplayPlaying = 1;
+  ReplayEnded = 0;
+  SystemRuntime.Scene = 1;
+  InputState.Button[BUTTON_DECIDE] = 0;
+  InputState.ForcedButton[BUTTON_DECIDE] = 1;
+  const int reports = LastRuntimeError.Count;
+  uint8_t bits[8];
+  ReplayNextInput(bits);
+  EXPECT_EQ(LastRuntimeError.Count, reports + 1);
+  EXPECT_EQ(ReplayEnded, 1);
+  EXPECT_EQ(ReplayPlaying, 1);
+  ReplayPlaying = ReplayEnded = 0;
 }
 
 }  // namespace
