@@ -30,14 +30,14 @@ bool MidiPlayerExists() { return g_MidiPlayerMade; }
 
 void OpenMidiDevice(uint8_t settingByte6) {
   if (!MidiLibraryFunctions[MIDI_OPEN_DEVICE]) return;
-  PlatformModule_As<MidiOpenDeviceFunction>(MidiLibraryFunctions[MIDI_OPEN_DEVICE])(MidiDeviceNumber(settingByte6),
+  PlatformModule_As<GGS4OpenDeviceFunction>(MidiLibraryFunctions[MIDI_OPEN_DEVICE])(MidiDeviceNumber(settingByte6),
                                                                                      nullptr);
 }
 
 void StopMidiPlayback() {
   EnsureMidiPlayer();
   if (!MidiLibraryFunctions[MIDI_STOP]) return;
-  PlatformModule_As<MidiStopFunction>(MidiLibraryFunctions[MIDI_STOP])(0);
+  PlatformModule_As<GGS4StopFunction>(MidiLibraryFunctions[MIDI_STOP])(0);
 }
 
 void StartMidiLibrary(const std::string& exeFolder, const uint8_t* settingBytes) {

@@ -8,6 +8,7 @@
 #include "platform/dxgi/DXGI.h"
 #include "platform/gdi/FontResource.h"
 #include "platform/gdi/GDI.h"
+#include "platform/midi/Midi.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/module/Module.h"
 #include "platform/user/User.h"
@@ -24,6 +25,7 @@ const PlatformModuleProvider g_PlatformModuleProviders[] = {
     &DSound_ModuleExports,
     &Gdi_ModuleExports,
     &GdiFont_ModuleExports,
+    &Midi_ModuleExports,
 };
 
 const std::size_t g_PlatformModuleProviderCount = std::size(g_PlatformModuleProviders);
