@@ -1,4 +1,5 @@
 #include "engine/shell/MainRoutine.h"
+#include "engine/presentation/CommandSound.h"
 
 #include "engine/shell/ArchiveKeyTexts.h"
 
@@ -387,6 +388,7 @@ int MainRoutine(HINSTANCE instance, const char* commandLine) {
   WriteGameIni(0, 0);
   LoadAllDatabases(0, AbsoluteDataFolder, StartupKeyText);
   RebuildDatabaseNameIndex();
+  InstallSoundCommands();
   GameScene scene;
   GameSceneSetUp(scene);
   RunSceneLoop(scene);

@@ -33,6 +33,3 @@ void OpenMidiDevice(uint8_t settingByte6);
 // The MIDI player made when missing, then playback stopped when the entry
 // is bound.
 void StopMidiPlayback();
-// The MIDI player object is made once.
-void EnsureMidiPlayer();
-bool MidiPlayerExists();

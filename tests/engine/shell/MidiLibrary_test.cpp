@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/presentation/MidiPlayer.h"
 #include "engine/shell/EngineGlobals.h"
 #include "platform/module/Module.h"
 
@@ -43,7 +44,7 @@ TEST_F(MidiLibraryTest, DeviceNumberBySettingByteSix) {
 
 TEST_F(MidiLibraryTest, StopAtTheSceneEndMakesThePlayerAndStopsWithoutFade) {
   StopMidiPlayback();  // nothing bound: no call, the player is made all the same
-  EXPECT_TRUE(MidiPlayerExists());
+  EXPECT_TRUE(MidiPlayerMade());
   EXPECT_TRUE(g_Stops.empty());
   MidiLibraryFunctions[MIDI_STOP] = PlatformModule_Proc(&FakeStop);
   StopMidiPlayback();
