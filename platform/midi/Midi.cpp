@@ -88,6 +88,8 @@ bool OpenSynth(Player& p) {
     CloseSynth(p);
     return false;
   }
+  // Linear interpolation keeps a busy song well below real time.
+  fluid_synth_set_interp_method(p.synth, -1, FLUID_INTERP_LINEAR);
   return true;
 }
 
