@@ -4,6 +4,7 @@
 // manager does the work.
 #include "engine/presentation/CommandSound.h"
 
+#include "engine/data/SaveParts.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/presentation/SoundManager.h"
 
@@ -54,4 +55,7 @@ CommandResult CommandSound(EventInterpreter& interp) {
   return COMMAND_CONTINUE;
 }
 
-void InstallSoundCommands() { CommandHandlers.Sound = &CommandSound; }
+void InstallSoundServices() {
+  CommandHandlers.Sound = &CommandSound;
+  GetSaveHooks().beforeApply = &ReleaseSoundsBeforeLoad;
+}

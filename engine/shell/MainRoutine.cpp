@@ -388,7 +388,7 @@ int MainRoutine(HINSTANCE instance, const char* commandLine) {
   WriteGameIni(0, 0);
   LoadAllDatabases(0, AbsoluteDataFolder, StartupKeyText);
   RebuildDatabaseNameIndex();
-  InstallSoundCommands();
+  InstallSoundServices();
   GameScene scene;
   GameSceneSetUp(scene);
   RunSceneLoop(scene);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/data/Database.h"
+#include "engine/data/SaveParts.h"
 #include "engine/data/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/EventInterpreter.h"
@@ -575,7 +576,7 @@ TEST_F(SoundManagerTest, SoundCommandDecodesItsOperands) {
   SetList(0, {{"BGM/a.ogg"}, {"BGM/b.ogg"}});
   SetList(2, {{"SE/a.wav"}});
   WriteFile("BGM/x.ogg", "x");
-  InstallSoundCommands();
+  InstallSoundServices();
   EventInterpreter interp;
   EventCommand command;
   interp.currentCommand = &command;
@@ -610,6 +611,23 @@ TEST_F(SoundManagerTest, SoundCommandDecodesItsOperands) {
   EXPECT_FALSE(SoundManager.ListsScanned);
   run({140, 0x00000003});
   CommandHandlers.Sound = &ContinueCommand;
+  EXPECT_EQ(GetSaveHooks().beforeApply, &ReleaseSoundsBeforeLoad);
+  GetSaveHooks() = DefaultSaveHooks();
+}
+
+TEST_F(SoundManagerTest, LoadingASaveEmptiesTheEffectQueueAndKeepsTheSoundingMusic) {
+  SetList(0, {{"BGM/a.ogg"}});
+  SetList(1, {{"BGS/a.ogg"}, {"BGS/b.ogg"}});
+  SetList(2, {{"SE/a.wav"}});
+  PlayGameSound(0, 0, 0, 0, -1);
+  LoadSoundFromSystemDb(1, 1);
+  const int preloaded = SoundManager.SlotHandles[1][1];
+  PlayGameSound(2, 0, 5, 0, -1);
+  ScreenState.BgsNumber = 1;  // the number of a preloaded, not sounding sound
+  ReleaseSoundsBeforeLoad();
+  EXPECT_TRUE(SoundManager.QueueHandles.empty());
+  EXPECT_NE(SoundManager.SlotHandles[0][0], 0);
+  EXPECT_TRUE(Logged(Call("delete", {preloaded})));
 }
 
 }  // namespace
