@@ -265,7 +265,7 @@ int32_t PlaySoundByFileName(int kind, int32_t fade, int32_t extra, int32_t volum
   if (kind < 0 || kind > 2 || !HasFileSlots(kind)) return kDone;
   SystemRuntime.LastFileSoundVolume = volume;
   int32_t& counter = SoundManager.UsedReservedSlots[kind];
-  counter = std::clamp(counter, 0, FILE_SLOT_COUNT - 1);
+  counter = (counter % FILE_SLOT_COUNT + FILE_SLOT_COUNT) % FILE_SLOT_COUNT;
   const int32_t first = SoundManager.FirstReservedSlot[kind];
   const int32_t slot = first + counter;
   if (ListEntryCount(kind) <= slot) SetDatabaseEntryCount(SystemDatabase, ListType(kind), slot + 1);

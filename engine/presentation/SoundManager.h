@@ -94,7 +94,7 @@ void ScanSoundLists();
 // The event interpreter's system values: a new volume of the playing music
 // (kind 0) or background sound (1), or, with `master`, a new master volume;
 // a new speed in per cent.
-void ChangeSoundVolume(int kind, int32_t value, bool master);
+void ChangeSoundVolume(int kind, int32_t value, bool master = false);
 void SetSoundSpeed(int kind, int32_t percent);
 
 // Writes a file slot's entry: the name, and the three play values into the
