@@ -23,6 +23,7 @@ constexpr std::uint32_t kStepFrames = 64;  // the sequencer's time step, about 1
 constexpr float kMinTempo = 0.01f;
 constexpr float kMaxTempo = 100.0f;
 constexpr double kSynthGain = 0.5;
+constexpr int kPolyphony = 64;
 
 struct Player {
   std::mutex lock;
@@ -83,6 +84,9 @@ bool OpenSynth(Player& p) {
   fluid_settings_setint(p.settings, "synth.reverb.active", 0);
   fluid_settings_setint(p.settings, "synth.chorus.active", 0);
   fluid_settings_setint(p.settings, "synth.threadsafe-api", 0);
+  // The voices of a General MIDI sound module: the oldest released notes
+  // give way first.
+  fluid_settings_setint(p.settings, "synth.polyphony", kPolyphony);
   p.synth = new_fluid_synth(p.settings);
   if (!p.synth || fluid_synth_sfload(p.synth, p.fontPath.c_str(), 1) == FLUID_FAILED) {
     CloseSynth(p);
