@@ -145,6 +145,16 @@ int WINAPI MidiAdd(const void*, int, int option, int id) {
   g_Midi.push_back(Call("Add", {option, id}));
   return 0;
 }
+int WINAPI MidiStatus(GGS4PLAYERSTATUS* status, int size) {
+  if (size != 20) return -1;
+  status->Samples = 1234;
+  return 0;
+}
+int WINAPI MidiInformation(GGS4SMFINFORMATION* info, int size, int id) {
+  if (size != 36) return -1;
+  info->TotalTime = 1000 * id;
+  return 0;
+}
 int WINAPI MidiDelete(int id) {
   g_Midi.push_back(Call("Delete", {id}));
   return 0;
@@ -180,6 +190,8 @@ class SoundManagerTest : public testing::Test {
     MidiLibraryFunctions[MIDI_SET_MASTER_VOLUME] = PlatformModule_Proc(&MidiVolume);
     MidiLibraryFunctions[MIDI_ADD_LIST_FROM_MEMORY] = PlatformModule_Proc(&MidiAdd);
     MidiLibraryFunctions[MIDI_DELETE_LIST_ITEM] = PlatformModule_Proc(&MidiDelete);
+    MidiLibraryFunctions[MIDI_GET_PLAYER_STATUS] = PlatformModule_Proc(&MidiStatus);
+    MidiLibraryFunctions[MIDI_GET_SMF_INFORMATION] = PlatformModule_Proc(&MidiInformation);
     MidiAvailable = 1;
     SEandBGM = 3;
     FrameDivisor = 1;
@@ -324,6 +336,39 @@ TEST_F(SoundManagerTest, BackToAFadingMusicRestartsItFromTheTopAndAKeptHandleKee
   EXPECT_EQ(g_Lib.volume[a], 250);
 }
 
+TEST_F(SoundManagerTest, BackgroundSoundCrossFadesAndStartsFromTheTopEachTime) {
+  SetList(1, {{"BGS/rain.ogg", 60, 0, 0}, {"BGS/wind.ogg", 0, 80, 700}});
+  WriteFile("BGS/rain.ogg", "LOOPSTART=300 LOOPLENGTH=900");
+  SystemValueRecord.Values[101] = 1;  // a target below 1 is held at 1
+  PlayGameSound(1, 0, 0, 0, -1);
+  const int rain = SoundManager.Music[1].Current;
+  EXPECT_EQ(SoundManager.Music[1].Target, 1);
+  EXPECT_TRUE(Logged(Call("loopPoint", {rain, 300})));
+  EXPECT_FALSE(Logged(Call("loopEnd", {rain, 1200})));  // not for background sound
+  EXPECT_EQ(ScreenState.BgsPlayValues[0], 60);
+  SystemValueRecord.Values[101] = 100;
+  ChangeSoundVolume(1, 100, true);  // the master back at 100: 60 x 100 / 100
+  Settle();
+  EXPECT_EQ(g_Lib.volume[rain], 150);
+  PlayGameSound(1, 0, 0, 0, -1);  // the same number: nothing
+  g_Lib.log.clear();
+  PlayGameSound(1, 1, 2, 250, -1);
+  const int wind = SoundManager.Music[1].Current;
+  EXPECT_EQ(g_Lib.log, (std::vector<std::string>{Call("freq", {wind, kBaseFrequency * 80 / 100}),
+                                                 Call("time", {wind, 250}), Call("play", {wind, 3, 0})}));
+  EXPECT_EQ(Frames(4, {rain, wind}), ReferenceCrossFade(2, 60, 0, 100, 2.5));
+  EXPECT_TRUE(Logged(Call("delete", {rain})));
+  EXPECT_EQ(ScreenState.BgsNumber, 1);
+  EXPECT_EQ(ScreenState.BgsPlayValues[2], 700);
+  // A number without a sound stops without a message.
+  ClearDataReports();
+  SetList(1, {{"BGS/rain.ogg"}, {"BGS/wind.ogg"}, {"BGS/missing.ogg"}});
+  std::filesystem::remove(dir_ / "Data" / "BGS" / "missing.ogg");
+  PlayGameSound(1, -1, 0, 0, -1);
+  PlayGameSound(1, 2, 0, 0, -1);
+  EXPECT_EQ(LastRuntimeError.Count, 1);  // the loader's report only
+}
+
 TEST_F(SoundManagerTest, SoundSettingGatesMusicButKeepsItsNumber) {
   SetList(0, {{"BGM/a.ogg"}});
   SEandBGM = 1;
@@ -361,6 +406,25 @@ TEST_F(SoundManagerTest, MidiMusicFadesInAndOutOnBothCurves) {
     EXPECT_EQ(g_Midi, std::vector<std::string>{Call("Stop", {0})});
     TearDown();
   }
+}
+
+TEST_F(SoundManagerTest, MidiPositionAndLengthComeFromThePlayer) {
+  SetList(0, {{"BGM/a.ogg"}, {"BGM/b.mid"}});
+  PlayGameSound(0, 0, 0, 0, -1);
+  EXPECT_EQ(MidiBgmPlaySample(), 0);
+  EXPECT_EQ(MidiBgmTotalTime(), 0);
+  PlayGameSound(0, 1, 0, 0, -1);
+  EXPECT_EQ(MidiBgmPlaySample(), 1234);
+  EXPECT_EQ(MidiBgmTotalTime(), 2000);  // list id 2
+  // Without the library the player plays nothing and answers 0.
+  MidiLibraryFunctions[MIDI_GET_PLAYER_STATUS] = nullptr;
+  EXPECT_EQ(MidiBgmPlaySample(), 0);
+  MidiAvailable = 0;
+  g_Midi.clear();
+  PlayGameSound(0, 0, 0, 0, -1);
+  PlayGameSound(0, 1, 0, 0, -1);
+  EXPECT_FALSE(SoundManager.CurrentIsMidi);
+  EXPECT_EQ(g_Midi, std::vector<std::string>{Call("Stop", {0})});  // the MIDI music that played
 }
 
 TEST_F(SoundManagerTest, MusicNumbersPastTheMidiTableCountAsWaveFiles) {
