@@ -540,6 +540,20 @@ TEST_F(SoundManagerTest, FileRequestsUseTheTenSlotsInTurn) {
   EXPECT_EQ(GetDatabaseString(SystemDatabase, 3, 19, 0), "");  // the slot before is cleared
 }
 
+TEST_F(SoundManagerTest, AMidiFileRequestPlaysThroughThePlayerWhenNothingSounds) {
+  WriteFile("BGM/x.mid", "MThd");
+  const int32_t slot = PlaySoundByFileName(0, 0, 3, 100, 100, 0, "BGM/x.mid");
+  EXPECT_EQ(slot, 10);
+  EXPECT_EQ(SoundManager.MidiTable[10], 1);
+  PlayGameSound(0, slot, 0, 0, -1);
+  EXPECT_TRUE(SoundManager.CurrentIsMidi);
+  EXPECT_EQ(g_Midi, (std::vector<std::string>{Call("Add", {1, 11}), Call("Tempo", {100}),
+                                               Call("Play", {1, 11, 0, 0, 3})}));
+  // The same file again adjusts the playing music.
+  EXPECT_EQ(PlaySoundByFileName(0, 0, 0, 60, 120, 0, "BGM/x.mid"), -10);
+  EXPECT_EQ(g_Midi.back(), Call("Tempo", {120}));
+}
+
 TEST_F(SoundManagerTest, RequestsThatPlayNothing) {
   EXPECT_EQ(PlaySoundByFileName(0, 0, 0, 100, 100, 0, ""), -1);
   EXPECT_EQ(PlaySoundByFileName(0, 0, 0, 100, 100, 0, "\n80"), -1);
