@@ -373,8 +373,7 @@ bool ReleaseIdleSounds(bool all) {
 
 void SoundManagerReset() {
   SoundManagerRecord& s = SoundManager;
-  const int32_t entries = ListEntryCount(KIND_MUSIC);
-  s.MidiTable.assign(static_cast<std::size_t>(std::max(entries, 0) + 20), 0);
+  SoundManagerResizeTables();
   ReleaseIdleSounds(true);
   s.Music[KIND_MUSIC] = SoundMusicFade{};
   s.Music[KIND_BACKGROUND] = SoundMusicFade{};
