@@ -77,6 +77,8 @@ void CloseSynth(Player& p) {
 bool OpenSynth(Player& p) {
   if (p.synth) return true;
   if (!FontReadable(p.fontPath)) return false;
+  // Substituted instruments and the like are no one's concern at play time.
+  for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, nullptr, nullptr);
   p.settings = new_fluid_settings();
   if (!p.settings) return false;
   fluid_settings_setnum(p.settings, "synth.sample-rate", MIDI_STANDIN_RATE);
