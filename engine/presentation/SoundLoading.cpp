@@ -103,7 +103,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 // follow the request, from a start position when one is given.
 void AdjustSoundingFile(int kind, int32_t handle, int32_t fade, int32_t volume, int32_t tempo, int32_t start) {
   SoundMusicFade& m = SoundManager.Music[kind];
-  m.FadeCounter = m.FadeLength = std::max(1, fade + 1);
+  m.FadeCounter = m.FadeLength = std::max(1, std::min(fade, std::numeric_limits<int32_t>::max() - 1) + 1);
   m.FadeInStart = m.FadeOutStart = m.Target;
   m.Target = ScalePercent(volume, MasterVolume(kind));
   m.Tempo = tempo;

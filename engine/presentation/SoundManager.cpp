@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/SystemValues.h"
@@ -380,7 +381,8 @@ void SoundManagerResizeTables() {
 
 void PlayGameSound(int kind, int number, int fade, int start, int tag) {
   if (number == kStopNumber) number = -1;
-  fade = std::max(0, fade);  // a negative fade would give a fade length of 0 or less
+  // A negative fade would give a fade length of 0 or less.
+  fade = std::clamp(fade, 0, std::numeric_limits<int>::max() - 1);
   if ((kind == KIND_MUSIC || kind == KIND_BACKGROUND) && !KindEnabled(kind)) {
     if (number >= -1) ScreenNumber(kind) = number;
     return;
