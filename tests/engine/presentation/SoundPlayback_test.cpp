@@ -1,6 +1,7 @@
-// The whole path heard through SDL's disk driver: the sound manager plays an
-// Ogg Vorbis tone that fades out, then MIDI music through the MIDI stand-in,
-// whose synthesis the SDL device sums into what the mixer queues.
+// The whole path heard through SDL's disk driver: a fixture game's sound
+// commands play an Ogg Vorbis tone that fades out, then MIDI music through the
+// MIDI stand-in, whose synthesis the SDL device sums into what the mixer
+// queues.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,9 @@
 #include "VrSound.h"
 #include "VrSystemWin.h"
 #include "engine/data/Database.h"
+#include "engine/data/GameDataLoader.h"
+#include "engine/interpreter/EventInterpreter.h"
+#include "engine/presentation/CommandSound.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/presentation/PresentationServices.h"
@@ -19,6 +23,7 @@
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/GameIni.h"
 #include "engine/shell/MidiLibrary.h"
+#include "fixtures/GameFixture.h"
 #include "fixtures/MidiFiles.h"
 #include "fixtures/SoundFiles.h"
 #include "platform/midi/Midi.h"
@@ -60,15 +65,28 @@ void RunFrames(int frames) {
   }
 }
 
-void MakeList(const std::vector<std::string>& names) {
-  SystemDatabase = Database(DATABASE_SYSTEM);
-  SystemDatabase.Types.resize(4);
-  for (int type = 1; type <= 3; ++type) {
-    DatabaseTypeData& t = SystemDatabase.Types[type];
-    t.FieldCodes = {DATABASE_TEXT_FIELD, DATABASE_NUMBER_FIELD, DATABASE_NUMBER_FIELD + 1, DATABASE_NUMBER_FIELD + 2};
-    t.Entries.assign(12, MakeEmptyDatabaseEntry(t));
-  }
-  for (std::size_t i = 0; i < names.size(); ++i) SetDatabaseString(SystemDatabase, 1, static_cast<int32_t>(i), 0, names[i]);
+// A fixture game whose music list names the two files, then ten file slots.
+std::string GameDescription() {
+  std::string text =
+      "game\nutf8 1\neditor 250\nscreen 640 480\nbyte 3 1\n"
+      "database system\n"
+      "type \"maps\"\nfield \"file\" text\n"
+      "type \"music\"\nfield \"file\" text\nfield \"volume\" number\nfield \"tempo\" number\n"
+      "field \"loop\" number\n"
+      "entry \"tone\" \"BGM/tone.ogg\" 0 0 0\nentry \"song\" \"BGM/song.mid\" 0 0 0\n";
+  for (int i = 0; i < 10; ++i) text += "entry \"slot\" \"\" 0 0 0\n";
+  text += "type \"sound\"\nfield \"file\" text\ntype \"effects\"\nfield \"file\" text\n";
+  return text;
+}
+
+// Runs event command 140 with the operands given.
+void RunSoundCommand(std::vector<int32_t> operands) {
+  EventCommand command;
+  command.Arguments = std::move(operands);
+  command.Arguments.insert(command.Arguments.begin(), 140);
+  EventInterpreter interp;
+  interp.currentCommand = &command;
+  CommandHandlers.Sound(interp);
 }
 
 TEST(SoundPlaybackHeard, OggMusicFadesOutThenMidiMusicSounds) {
@@ -84,7 +102,9 @@ TEST(SoundPlaybackHeard, OggMusicFadesOutThenMidiMusicSounds) {
   ExeFolder = dir.Dir() + "/";
   DataFolder = "Data/";
   AbsoluteDataFolder = ExeFolder + DataFolder;
-  MakeList({"BGM/tone.ogg", "BGM/song.mid"});
+  std::string error;
+  ASSERT_TRUE(CompileGameFixture(GameDescription(), AbsoluteDataFolder, GameFixtureOptions{}, &error)) << error;
+  ASSERT_TRUE(LoadAllDatabases(0, AbsoluteDataFolder, ""));
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
   ASSERT_EQ(StartSoundSystem(), 0);
@@ -100,18 +120,20 @@ TEST(SoundPlaybackHeard, OggMusicFadesOutThenMidiMusicSounds) {
   for (int k = 100; k <= 102; ++k) SystemValueRecord.Values[k] = 100;
   ScreenState = ScreenStateRecord{};
   SoundManager = SoundManagerRecord{};
-  SoundManager.FirstReservedSlot[0] = 2;
+  SoundManager.FirstReservedSlot[0] = GetDatabaseEntryCount(SystemDatabase, 1) - 10;
   SoundManagerResizeTables();
+  InstallSoundServices();
 
-  PlayGameSound(0, 0, 0, 0, -1);
+  RunSoundCommand({0x000000, 0});  // music 0, the tone
   RunFrames(40);
-  PlayGameSound(0, -1, 60, 0, -1);  // one second of fade-out
+  RunSoundCommand({0xFFFF00, 60});  // stopped with one second of fade-out
   RunFrames(75);
-  PlayGameSound(0, 1, 0, 0, -1);
+  RunSoundCommand({0x000100, 0});  // music 1, the MIDI song
   EXPECT_TRUE(SoundManager.CurrentIsMidi);
   RunFrames(50);
-  PlayGameSound(0, -1, 0, 0, -1);
+  RunSoundCommand({0xFFFF00, 0});
   RunFrames(4);
+  CommandHandlers.Sound = &ContinueCommand;
   EndSoundSystem();
   Midi_Close();
   for (FARPROC& entry : MidiLibraryFunctions) entry = nullptr;
