@@ -408,6 +408,22 @@ TEST_F(SoundManagerTest, MidiMusicFadesInAndOutOnBothCurves) {
   }
 }
 
+TEST_F(SoundManagerTest, SilentMidiMusicPausesAndResumesWhenItsVolumeReturns) {
+  SetList(0, {{}, {"BGM/b.mid"}});
+  SystemValueRecord.Values[100] = 0;
+  PlayGameSound(0, 1, 0, 0, -1);
+  EXPECT_EQ(g_Midi.back(), "Pause");
+  EXPECT_EQ(SystemRuntime.MidiPaused, 1);
+  Frames(3, {});
+  EXPECT_EQ(std::count(g_Midi.begin(), g_Midi.end(), "Pause"), 1);  // once
+  SystemValueRecord.Values[100] = 100;
+  ChangeSoundVolume(0, 100, true);
+  g_MidiVolumes.clear();
+  Frames(1, {});
+  EXPECT_EQ(g_Midi.back(), "Restart");
+  EXPECT_EQ(g_MidiVolumes, std::vector<int>{-12});
+}
+
 TEST_F(SoundManagerTest, MidiPositionAndLengthComeFromThePlayer) {
   SetList(0, {{"BGM/a.ogg"}, {"BGM/b.mid"}});
   PlayGameSound(0, 0, 0, 0, -1);
