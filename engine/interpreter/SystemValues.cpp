@@ -264,16 +264,13 @@ void MoveMouseOnAxis(int axis, int32_t value) {
   ViRer::SetMousePosition(static_cast<int>(int64_t{x} * scale), static_cast<int>(int64_t{y} * scale));
 }
 
-// The sound settings take effect on the playing sounds: volumes 95 and 97
-// scaled by the master volumes 100 and 101, speeds 96 and 98.
+// The sound settings take effect on the playing sounds: volumes 95 and 97,
+// master volumes 100 and 101, speeds 96 and 98.
 void ApplySoundSetting(int k) {
   const int32_t* values = SystemValueRecord.Values;
-  const auto scaled = [&](int kind) {
-    return static_cast<int32_t>(int64_t{values[95 + 2 * kind]} * values[100 + kind] / 100);
-  };
   switch (k) {
-    case 95: case 100: InterpreterNeighbours.ChangeSoundVolume(0, scaled(0)); return;
-    case 97: case 101: InterpreterNeighbours.ChangeSoundVolume(1, scaled(1)); return;
+    case 95: case 97: InterpreterNeighbours.ChangeSoundVolume((k - 95) / 2, values[k], false); return;
+    case 100: case 101: InterpreterNeighbours.ChangeSoundVolume(k - 100, values[k], true); return;
     case 96: InterpreterNeighbours.SetSoundSpeed(0, values[96]); return;
     case 98: InterpreterNeighbours.SetSoundSpeed(1, values[98]); return;
     default: return;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/data/EventCommand.h"
+#include "engine/presentation/SoundManager.h"
 
 // The saved screen state (one global, saved with the game).
 struct ScreenStateRecord {
@@ -50,22 +51,14 @@ struct SystemRuntimeState {
   uint8_t MouseClipped = 0;
   uint8_t ChoicesWithMessage = 0;  // the choices show together with a message
   EventCommand ChoiceCommand;      // the choice window's own copy of its command
-};
-
-// The engine's sound front end: the reserved slots of background music,
-// background sound and sound effects that sounds played by file name use.
-struct SoundManagerRecord {
-  int32_t FirstReservedSlot[3] = {-11, -11, -11};
-  int32_t UsedReservedSlots[3] = {0, 0, 0};
-  // Per kind (music, background sound): the sound handle of a slot.
-  std::map<int32_t, int32_t> SlotHandles[2];
-  // The handles of sounds loaded by path (data folder and file name).
-  std::map<std::string, int32_t> HandleByPath;
+  int32_t SoundEntryVolume[2] = {100, 100};  // field 1 of the playing music and background sound
+  int32_t MidiListId = 0;                     // the list id of the playing MIDI music
+  uint8_t MidiPaused = 0;
+  int32_t LastFileSoundVolume = 100;          // the volume of the last request by file name
 };
 
 extern ScreenStateRecord ScreenState;
 extern SystemRuntimeState SystemRuntime;
-extern SoundManagerRecord SoundManager;
 
 // The message or choice window's drawable.
 struct TextRenderer {
@@ -107,23 +100,6 @@ void StartScreenTransition();
 void ClipMouseToWindow(SystemRuntimeState& runtime, int mode);
 void ResetMaskScreen();
 
-void PlayGameSound(int kind, int number, int fade, int start, int extra);
-// A sound handle, or -1.
-int32_t LoadSoundFile(int kind, int32_t slot, const std::string& fileName);
-void UpdateSoundFades();
-// Registers the request text's files (or "INITIALIZE") as sound entries of
-// a kind: the number to play, -1, or -10 when the request did everything.
-int32_t PlaySoundByFileName(int kind, int32_t fade, int32_t extra, int32_t volume, int32_t speed, int32_t start,
-                            const std::string& text);
-// The playing music (kind 0) or background sound (1) changes to a volume
-// or plays at a speed, in per cent.
-void ChangeSoundVolume(int kind, int32_t percent);
-void SetSoundSpeed(int kind, int32_t percent);
-void StopSoundEffects(int number);
-void ReleaseIdleSounds(int flag);
-void SoundManagerReset();
-void SoundManagerResizeTables();
-void MidiPlayerClearList();
 
 namespace ViRer {
 int DrawGraphAt(int x, int y, int handle, int trans);

@@ -47,19 +47,8 @@ int32_t ReloadSoundByFileName(int kind, int32_t number) {
   const std::string& name = kind == 0 ? ScreenState.BgmFileName : ScreenState.BgsFileName;
   if (name.empty()) return -1;
   const int32_t* values = kind == 0 ? ScreenState.BgmPlayValues : ScreenState.BgsPlayValues;
-  const int32_t type = kind + 1;
-  SetDatabaseString(SystemDatabase, type, slot, 0, name);
-  for (int32_t field = 1; field <= 3; ++field) {
-    if (type >= static_cast<int32_t>(SystemDatabase.Types.size())) break;
-    const std::vector<int32_t>& codes = SystemDatabase.Types[type].FieldCodes;
-    if (field >= static_cast<int32_t>(codes.size())) break;
-    if (codes[field] < DATABASE_NUMBER_FIELD || codes[field] >= DATABASE_TEXT_FIELD) continue;
-    if (int32_t* cell = GetDatabaseIntPtr(SystemDatabase, type, slot, field)) *cell = values[field - 1];
-  }
-  const int32_t handle = FrameSteps.LoadSoundFile(kind, slot, name);
-  SoundManager.SlotHandles[kind][slot] = handle;
-  SoundManager.HandleByPath[DataFolder + name] = handle;
-  ++SoundManager.UsedReservedSlots[kind];
+  WriteFileSlotEntry(kind, slot, name, values, true);
+  RecordRestoredFileSound(kind, slot, name, FrameSteps.LoadSoundFile(kind, slot, name));
   return slot;
 }
 

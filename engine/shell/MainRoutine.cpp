@@ -1,4 +1,5 @@
 #include "engine/shell/MainRoutine.h"
+#include "engine/presentation/CommandSound.h"
 
 #include "engine/shell/ArchiveKeyTexts.h"
 
@@ -391,6 +392,7 @@ int MainRoutine(HINSTANCE instance, const char* commandLine) {
   // shuts down.
   if (!LoadAllDatabases(0, AbsoluteDataFolder, StartupKeyText)) return -1;
   RebuildDatabaseNameIndex();
+  InstallSoundServices();
   GameScene scene;
   GameSceneSetUp(scene);
   RunSceneLoop(scene);

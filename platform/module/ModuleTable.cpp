@@ -9,6 +9,7 @@
 #include "platform/dxgi/DXGI.h"
 #include "platform/gdi/FontResource.h"
 #include "platform/gdi/GDI.h"
+#include "platform/midi/Midi.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/module/Module.h"
 #include "platform/ole32/Ole32.h"
@@ -28,6 +29,7 @@ const PlatformModuleProvider g_PlatformModuleProviders[] = {
     &GdiFont_ModuleExports,
     &D3D9_ModuleExports,
     &Ole32_ModuleExports,
+    &Midi_ModuleExports,
 };
 
 const std::size_t g_PlatformModuleProviderCount = std::size(g_PlatformModuleProviders);

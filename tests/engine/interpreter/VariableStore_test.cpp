@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "fixtures/ReportCapture.h"
 #include "fixtures/SoundFiles.h"
 
@@ -31,8 +33,9 @@ namespace {
 std::string MarkUpgraded(const std::string& text) { return "up:" + text; }
 
 // The sound settings reaching the playing sounds, as kind and per cent.
-std::vector<std::pair<int, int32_t>> g_Volumes, g_Speeds;
-void RecordVolume(int kind, int32_t percent) { g_Volumes.emplace_back(kind, percent); }
+std::vector<std::pair<int, int32_t>> g_Speeds;
+std::vector<std::tuple<int, int32_t, bool>> g_Volumes;
+void RecordVolume(int kind, int32_t percent, bool master) { g_Volumes.emplace_back(kind, percent, master); }
 void RecordSpeed(int kind, int32_t percent) { g_Speeds.emplace_back(kind, percent); }
 
 // The suite's services, through the interpreter's neighbour table.
@@ -490,7 +493,7 @@ TEST_F(VariableStoreTest, WindowModeReadsFullScreenFromTheSettingAndIgnoresOther
   WindowModeFlag = 1;
 }
 
-TEST_F(VariableStoreTest, SoundSettingsReachThePlayingSoundsThroughTheMasterVolumes) {
+TEST_F(VariableStoreTest, SoundSettingsReachThePlayingSoundsWithVolumeAndMasterApart) {
   g_Volumes.clear();
   g_Speeds.clear();
   SetVariableById(Variables, 9000100, 50);
@@ -498,7 +501,8 @@ TEST_F(VariableStoreTest, SoundSettingsReachThePlayingSoundsThroughTheMasterVolu
   SetVariableById(Variables, 9000101, 30);
   SetVariableById(Variables, 9000097, 70);
   SetVariableById(Variables, 9000098, 150);
-  EXPECT_EQ(g_Volumes, (std::vector<std::pair<int, int32_t>>{{0, 0}, {0, 40}, {1, 0}, {1, 21}}));
+  EXPECT_EQ(g_Volumes,
+            (std::vector<std::tuple<int, int32_t, bool>>{{0, 50, true}, {0, 80, false}, {1, 30, true}, {1, 70, false}}));
   EXPECT_EQ(g_Speeds, (std::vector<std::pair<int, int32_t>>{{1, 150}}));
 }
 
