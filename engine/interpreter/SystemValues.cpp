@@ -199,8 +199,9 @@ int32_t ReadSpecial(int k) {
   const int32_t* values = ScreenState.SystemValues.Values;
   const int scale = DisplayScale > 0 ? DisplayScale : 1;
   switch (k) {
-    case 1: case 2: case 3: case 4: case 26: case 27: case 33: case 48: case 71: case 72: case 125:
+    case 1: case 2: case 3: case 4: case 26: case 27: case 48: case 71: case 72: case 125:
       return values[k];
+    case 33: return CurrentFrameSkipMode;
     case 74: return ScreenState.CursorVisible;
     case 137: return ReadWindowMagnification();
     case 138: return ReadWindowMode();
@@ -288,7 +289,6 @@ void WriteSpecial(int k, int32_t value) {
     case 30: ScreenState.SystemValues.FrameStampWrite = value; return;
     case 33: {
       const int32_t mode = std::clamp(value, 0, 2);
-      values[33] = mode;
       CurrentFrameSkipMode = mode;
       ScreenState.DrawRate = mode == 0 ? 1.0f : mode == 1 ? 0.5f : 0.25f;
       return;

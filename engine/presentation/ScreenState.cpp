@@ -142,7 +142,7 @@ void VisitSavePart(ScreenStateRecord& s, Io& io) {
   io.Sound(s.BgmNumber, 1);
   io.Sound(s.BgsNumber, 2);
   io.SkippedF32(s.DrawRate);
-  io.Skipped32(sv[33]);
+  io.Skipped32(CurrentFrameSkipMode);  // system value 33
   for (int k : {0, 1, 2, 3, 4, 17, 18, 19, 7}) io.I32(sv[k]);
   for (int16_t& v : s.Tone) io.I16(v);
   for (int16_t& v : s.ToneTarget) io.I16(v);
@@ -257,8 +257,8 @@ void ScreenStateConstruct(ScreenStateRecord& state) {
 
 void ScreenStateReset(ScreenStateRecord& state) {
   SystemValueTableReset(state.SystemValues);
+  // System value 33 is the shell's frame-skip mode, kept within 0..2.
   const int32_t index = DisplayScaleIndex();
-  state.SystemValues.Values[33] = index;
   CurrentFrameSkipMode = index;
   state.DrawRate = DrawRateOfFrameSkipMode(index);
   state.EffectState = 0;
