@@ -14,6 +14,7 @@
 #include "VrGraphics_Draw.h"
 #include "VrGraphics_ShellServices.h"
 #include "engine/data/GameSettings.h"
+#include "engine/shell/DebugWindow.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/FunctionKeys.h"
 #include "engine/shell/GameFrameLoop.h"
@@ -107,6 +108,36 @@ TEST_F(FunctionKeysTest, ResetStartsANewGameUnlessGameIniTurnsItOff) {
   EXPECT_EQ(SystemRuntime.Scene, 0);
   EXPECT_EQ(SystemRuntime.ResetPending, 1);
   EXPECT_EQ(F12ResetFlag, 1);
+}
+
+double Scale() {
+  double x = 0, y = 0;
+  ViRer::GetWindowScaleRate(&x, &y);
+  return x;
+}
+
+// F11 maximises a window and brings a maximised one back to 1x; in test play
+// only Shift + F11 does (F11 alone reloads the data there).
+TEST_F(FunctionKeysTest, FullScreenKeyMaximisesAndRestoresTheWindow) {
+  WindowModeFlag = 1;
+  WindowMaximizedFlag = 0;
+  Press(11);
+  EXPECT_EQ(WindowMaximizedFlag, 1);
+  Press(11);
+  EXPECT_EQ(WindowMaximizedFlag, 0);
+  EXPECT_DOUBLE_EQ(Scale(), 1.0);
+  TestPlay = 1;
+  Press(11);
+  EXPECT_EQ(WindowMaximizedFlag, 0);
+  InputState.Shift = 1;
+  Press(11);
+  EXPECT_EQ(WindowMaximizedFlag, 1);
+  InputState.Shift = 0;
+  // F4 on a maximised window returns to 1x.
+  Press(4);
+  EXPECT_EQ(WindowMaximizedFlag, 0);
+  EXPECT_DOUBLE_EQ(Scale(), 1.0);
+  EXPECT_EQ(WindowModeFlag, 1);
 }
 
 TEST_F(FunctionKeysTest, ScreenshotWritesTheFrameAsPng) {
