@@ -163,7 +163,9 @@ void ApplyScreenEffectFilters(ScreenStateRecord& state, int mode);
 int CaptureScreenGraph(ScreenStateRecord& state, int mode);
 void DrawScreenTransition(SystemRuntimeState& runtime);
 // Starts the screen transition from the captured transition graph (the
-// transfer and the transition commands share it).
+// transfer and the transition commands share it): the caller has copied the
+// screen into SystemRuntime.OldScreen (CopyDrawTargetToGraph) unless a
+// transition runs or a message or choice window is open.
 void StartScreenTransition();
 void ClipMouseToWindow(SystemRuntimeState& runtime, int mode);
 void ResetMaskScreen();

@@ -326,6 +326,12 @@ bool SaveScreenPart(SaveStream& stream, const GameSnapshot& snapshot) {
 // Into a snapshot the part is checked by a read into a scratch record and
 // kept as its bytes; only a load into the running game changes the game.
 bool LoadScreenPart(SaveStream& stream, GameSnapshot* snapshot) {
+  // Saves made before the screen state had its part hold it empty: the
+  // running values stay.
+  if (stream.Remaining() == 0) {
+    if (snapshot) snapshot->screenState.bytes.clear();
+    return true;
+  }
   if (snapshot) {
     const size_t start = stream.position;
     ScreenStateRecord scratch;

@@ -209,6 +209,31 @@ TEST_F(ScreenStateTest, AnyCutStopsAtTheFirstFieldThatDoesNotFit) {
   EXPECT_EQ(Encode(untouched), before);
 }
 
+TEST_F(ScreenStateTest, MutatedPartsAreReadWithinTheirBytes) {
+  const std::vector<uint8_t> seed = Encode(ChangedState());
+  for (size_t at = 0; at < seed.size(); ++at) {
+    for (uint8_t value : {0x00, 0x7F, 0x80, 0xFF}) {
+      std::vector<uint8_t> bytes = seed;
+      bytes[at] = value;
+      for (int16_t format : {int16_t{96}, int16_t{110}, SAVE_FORMAT_NUMBER}) {
+        SaveStream stream = ReaderOf(bytes, format);
+        stream.utf8 = at % 2 == 0;
+        ScreenStateRecord read;
+        ReadScreenStateFromSave(read, stream);
+        EXPECT_LE(stream.position, bytes.size());
+      }
+    }
+  }
+}
+
+TEST_F(ScreenStateTest, AnEmptyPartKeepsTheRunningState) {
+  InstallScreenStateSaveHooks();
+  ScreenState.Tone[2] = 33;
+  SaveStream stream = ReaderOf({}, SAVE_FORMAT_NUMBER);
+  EXPECT_TRUE(GetSaveHooks().parts[SAVE_PART_SCREEN_STATE].load(stream, nullptr));
+  EXPECT_EQ(ScreenState.Tone[2], 33);
+}
+
 TEST_F(ScreenStateTest, HugeListCountsAreRefusedBeforeSizing) {
   ScreenStateRecord state;
   ScreenStateConstruct(state);
