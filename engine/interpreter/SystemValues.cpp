@@ -388,7 +388,9 @@ std::string GetStringSystemValue(int k) {
     case 10: return Player.GraphicName;
     case 11: case 12: case 13: case 14: case 15: return Player.Followers[k - 11].GraphicName;
     case 30: case 31: return ScreenState.TextGroup[k - 30];
-    case 20: case 21: case 25: case 26: case 27: case 54: case 55:
+    case 20: return Proxy;
+    case 21: return ProxyPort;
+    case 25: case 26: case 27: case 54: case 55:
       return ScreenState.SystemValues.StringValues[k];
     case 33: return ScreenState.BgmFileName;
     case 34: return ScreenState.BgsFileName;
@@ -417,7 +419,9 @@ void SetStringSystemValue(int k, const std::string& text) {
       ScreenState.TextGroup[k - 30] = text;
       (k == 30 ? CurrentMap.PanoramaChanged : CurrentMap.FogChanged) = 1;
       return;
-    case 20: case 21: case 25: case 26: case 27: case 54: case 55:
+    case 20: Proxy = text; return;
+    case 21: ProxyPort = text; return;
+    case 25: case 26: case 27: case 54: case 55:
       ScreenState.SystemValues.StringValues[k] = text;
       return;
     default:

@@ -13,6 +13,7 @@
 #include "engine/presentation/ScreenGraphics.h"
 #include "engine/presentation/ScreenState.h"
 #include "engine/shell/EngineGlobals.h"
+#include "engine/shell/GameIni.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ class ScreenStateTest : public testing::Test {
     ScreenGraphics = savedGraphics_;
     UiLanguage = savedLanguage_;
     ScreenStateConstruct(ScreenState);
+    Proxy.clear();
   }
   ScreenGraphicsTable savedGraphics_;
   int32_t savedLanguage_ = 0;
@@ -81,7 +83,11 @@ TEST_F(ScreenStateTest, NewGameStartsFromTheDefaults) {
   ApplySystemVariableWrite(129, 7);
   ApplySystemVariableWrite(37, 9);
   ScreenState.Tone[0] = 40;
+  SetStringSystemValue(20, "proxy.example");  // Game.ini's, not the game's
+  SetStringSystemValue(30, "Picture/Sky.png");
   ScreenStateConstruct(ScreenState);
+  EXPECT_EQ(GetStringSystemValue(20), "proxy.example");
+  EXPECT_EQ(GetStringSystemValue(30), "");
   const struct {
     int k, value;
   } defaults[] = {{129, 100}, {130, 100}, {37, 2},   {66, -1},  {61, -1},      {65, 255}, {15, 16},
