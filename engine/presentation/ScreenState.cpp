@@ -67,31 +67,27 @@ struct SaveReader {
   SaveStream& stream;
   bool ok = true;
   bool Since(int16_t format) const { return ok && stream.formatNumber >= format; }
+  // Runs the read unless an earlier one failed; false once one has.
+  template <typename Read>
+  bool Next(Read read) {
+    return ok && (ok = read());
+  }
   void OldFormatPad() {
     int32_t pad = 0;
-    if (stream.formatNumber <= kOldPadFormat) Take(stream.ReadInt32(pad));
+    if (stream.formatNumber <= kOldPadFormat) Next([&] { return stream.ReadInt32(pad); });
   }
-  void Take(bool fitted) { ok = ok && fitted; }
-  void U8(uint8_t& v) {
-    if (ok) Take(stream.ReadUInt8(v));
-  }
+  void U8(uint8_t& v) { Next([&] { return stream.ReadUInt8(v); }); }
   void I8(int32_t& v) {
     int8_t b = 0;
-    if (ok && (Take(stream.ReadInt8(b)), ok)) v = b;
+    if (Next([&] { return stream.ReadInt8(b); })) v = b;
   }
-  void I16(int16_t& v) {
-    if (ok) Take(stream.ReadInt16(v));
-  }
+  void I16(int16_t& v) { Next([&] { return stream.ReadInt16(v); }); }
   void I16(int32_t& v) {
     int16_t h = 0;
-    if (ok && (Take(stream.ReadInt16(h)), ok)) v = h;
+    if (Next([&] { return stream.ReadInt16(h); })) v = h;
   }
-  void I32(int32_t& v) {
-    if (ok) Take(stream.ReadInt32(v));
-  }
-  void F32(float& v) {
-    if (ok) Take(stream.ReadBytes(&v, sizeof v));
-  }
+  void I32(int32_t& v) { Next([&] { return stream.ReadInt32(v); }); }
+  void F32(float& v) { Next([&] { return stream.ReadBytes(&v, sizeof v); }); }
   void Skipped32(int32_t) {
     int32_t ignored = 0;
     I32(ignored);
@@ -106,23 +102,23 @@ struct SaveReader {
   }
   void Text16(std::string& t) {
     std::string read;
-    if (ok && (Take(stream.ReadText16(read)), ok)) Converted(t, read);
+    if (Next([&] { return stream.ReadText16(read); })) Converted(t, read);
   }
   void Text32(std::string& t) {
     std::string read;
-    if (ok && (Take(stream.ReadText32(read)), ok)) Converted(t, read);
+    if (Next([&] { return stream.ReadText32(read); })) Converted(t, read);
   }
   // Counts are checked against the bytes left before anything is sized.
   void TextList(std::vector<std::string>& list) {
     int32_t count = 0;
-    if (!ok || (Take(stream.ReadCount(count, 4)), !ok)) return;
+    if (!Next([&] { return stream.ReadCount(count, 4); })) return;
     std::vector<std::string> read(count);
     for (std::string& t : read) Text32(t);
     if (ok) list = std::move(read);
   }
   void IntList(std::vector<int32_t>& list) {
     int32_t count = 0;
-    if (!ok || (Take(stream.ReadCount(count, 4)), !ok)) return;
+    if (!Next([&] { return stream.ReadCount(count, 4); })) return;
     std::vector<int32_t> read(count);
     for (int32_t& v : read) I32(v);
     if (ok) list = std::move(read);
