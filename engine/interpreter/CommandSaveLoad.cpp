@@ -84,10 +84,22 @@ CommandResult CommandSaveLoad(EventInterpreter& interp) {
   return COMMAND_DONE;
 }
 
+namespace {
+
+// The file and the variable inside the save that commands 221 and 222 name;
+// false (after the report) when the file may not be touched.
+bool SaveVariableOperands(EventInterpreter& interp, SaveFile& file, int32_t& x) {
+  file = FileOfOperand(interp, !IsNumericVariableId(Argument(interp, 2)));
+  x = VariableInSave(interp);
+  return IsAllowed(file);
+}
+
+}  // namespace
+
 CommandResult CommandReadSaveData(EventInterpreter& interp) {
-  const SaveFile file = FileOfOperand(interp, !IsNumericVariableId(Argument(interp, 2)));
-  const int32_t x = VariableInSave(interp);
-  if (!IsAllowed(file)) return COMMAND_DONE;
+  SaveFile file;
+  int32_t x = 0;
+  if (!SaveVariableOperands(interp, file, x)) return COMMAND_DONE;
   const int32_t target = Argument(interp, 1);
   if (IsNumericVariableId(target))
     EventInterpreterSetValue(interp, target, GetSaveFileVariable(file.slot, x, file.text));
@@ -97,9 +109,9 @@ CommandResult CommandReadSaveData(EventInterpreter& interp) {
 }
 
 CommandResult CommandSaveDataVariable(EventInterpreter& interp) {
-  const SaveFile file = FileOfOperand(interp, !IsNumericVariableId(Argument(interp, 2)));
-  const int32_t x = VariableInSave(interp);
-  if (!IsAllowed(file)) return COMMAND_DONE;
+  SaveFile file;
+  int32_t x = 0;
+  if (!SaveVariableOperands(interp, file, x)) return COMMAND_DONE;
   const int32_t source = Argument(interp, 1);
   if (IsNumericVariableId(source))
     SetSaveFileVariable(file.slot, x, EventInterpreterGetValue(interp, source), file.text);
