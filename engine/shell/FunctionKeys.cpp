@@ -143,13 +143,16 @@ void ResetToNewGame() {
   SystemRuntime.ResetPending = 1;
 }
 
+// A Windows key leaves the full screen; the picture is rebuilt from the
+// next frame in which the window is active again.
 void ReturnToFullScreen() {
+  if (FullScreenRestorePending == 1 && InputState.WasActive[0] && WindowModeFlag == 0) {
+    SetScale(1.0);
+    ReloadScreenResources();
+    ViRer::SetMouseCursorVisible(ScreenState.CursorVisible);
+    FullScreenRestorePending = 0;
+  }
   if (InputState.WinKeyPressed) FullScreenRestorePending = 1;
-  if (FullScreenRestorePending != 1 || !InputState.WasActive[0] || WindowModeFlag != 0) return;
-  SetScale(1.0);
-  ReloadScreenResources();
-  ViRer::SetMouseCursorVisible(ScreenState.CursorVisible);
-  FullScreenRestorePending = 0;
 }
 
 bool ScreenshotRequested() {
