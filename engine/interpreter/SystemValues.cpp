@@ -53,7 +53,7 @@ constexpr std::array<ValueRule, SYSTEM_VALUE_COUNT> MakeRules() {
   for (int k : {0, 7, 8, 9, 10, 11, 17, 18, 19, 21, 25, 29, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 73, 87, 88, 89,
                 90, 91, 95, 96, 97, 98, 100, 101, 102})
     rules[k].rule = Rule::Stored;
-  for (int k : {12, 20, 24, 32, 39, 43, 44, 45, 46, 47, 49, 50, 51, 69, 70, 121}) rules[k].rule = Rule::Kept;
+  for (int k : {12, 20, 24, 32, 39, 43, 44, 45, 46, 47, 49, 50, 51, 121}) rules[k].rule = Rule::Kept;
   for (int k : {5, 6, 36, 37, 40, 41}) rules[k].rule = Rule::Low16;
   rules[14].rule = Rule::Low8;
   const struct {
@@ -213,6 +213,8 @@ int32_t ReadSpecial(int k) {
     case 52: case 53: case 54: return ScreenState.KeyConfigKeyboard[k - 52];
     case 55: case 56: return GetConfiguredPadCode(k - 55, 0, &ScreenState);
     case 57: return PadCodeOfBits(ScreenState.KeyConfigPad[2]);
+    case 69: return SystemRuntime.MouseClipped;  // the cursor lock of F9 is available
+    case 70: return SystemRuntime.MouseClipped && SystemRuntime.MouseClipOption;
     case 75: case 83: return values[k];
     case 84: return ScreenSizeCode();
     case 85: return 0;

@@ -101,6 +101,18 @@ TEST_F(ScreenStateTest, NewGameStartsFromTheDefaults) {
   EXPECT_EQ(ScreenState.MemberShadows, std::vector<int32_t>(5, -1));
 }
 
+TEST_F(ScreenStateTest, CursorLockValuesReadTheRuntimeRecord) {
+  SystemRuntime = SystemRuntimeState{};
+  EXPECT_EQ(GetSystemValue(69), 0);
+  EXPECT_EQ(GetSystemValue(70), 0);
+  SystemRuntime.MouseClipped = 1;
+  EXPECT_EQ(GetSystemValue(69), 1);
+  EXPECT_EQ(GetSystemValue(70), 1);
+  ApplySystemVariableWrite(70, 0);  // read-outs ignore writes
+  EXPECT_EQ(GetSystemValue(70), 1);
+  SystemRuntime = SystemRuntimeState{};
+}
+
 TEST_F(ScreenStateTest, ChoicePaddingsUseTheOlderLayoutBeforeVersion230) {
   CurrentGameSettings.EditorVersion = 229;
   DisplayScale = 2;
