@@ -6,6 +6,7 @@
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/SystemValues.h"
+#include "engine/presentation/PresentationServices.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/shell/Random.h"
@@ -120,7 +121,7 @@ int16_t FacingOfValue(int32_t value, bool eightWay, bool partyMember) {
 // player's as 36, follower n's in the member list of 87 to 91.
 void KeepPartyByteSetting(int member, int32_t byte) {
   if (member == 0) ApplySystemVariableWrite(36, byte);
-  if (member >= 1 && member <= PLAYER_FOLLOWER_COUNT) SystemValueRecord.Values[87 + member - 1] = byte;
+  if (member >= 1 && member <= PLAYER_FOLLOWER_COUNT) ScreenState.SystemValues.Values[87 + member - 1] = byte;
 }
 
 void WriteProperty(Game_Character& character, int property, int32_t value, int member) {

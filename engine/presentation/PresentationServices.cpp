@@ -8,10 +8,6 @@
 ScreenStateRecord ScreenState;
 SystemRuntimeState SystemRuntime;
 
-PRESENTATION_LEAST_FORM void ScreenStateConstruct(ScreenStateRecord& state) { state = ScreenStateRecord{}; }
-PRESENTATION_LEAST_FORM void ScreenStateReset(ScreenStateRecord& state) { state = ScreenStateRecord{}; }
-PRESENTATION_LEAST_FORM void SystemRuntimeConstruct(SystemRuntimeState& state) { state = SystemRuntimeState{}; }
-PRESENTATION_LEAST_FORM void CreateScreenBuffers() {}
 PRESENTATION_LEAST_FORM void ClearPictureList(int) {}
 PRESENTATION_LEAST_FORM void UpdatePictures() {}
 PRESENTATION_LEAST_FORM void DrawPictureLayer(int) {}
@@ -30,16 +26,6 @@ PRESENTATION_LEAST_FORM void LoadIconList() {}
 PRESENTATION_LEAST_FORM void SetupLanguageFonts() {}
 PRESENTATION_LEAST_FORM void ClearFontCache() {}
 
-PRESENTATION_LEAST_FORM void UpdateScreenTone(ScreenStateRecord&) {}
-PRESENTATION_LEAST_FORM void ApplyScreenTone(ScreenStateRecord&, int, int, int) {}
-PRESENTATION_LEAST_FORM void ApplyScreenEffectFilters(ScreenStateRecord&, int) {}
-PRESENTATION_LEAST_FORM int CaptureScreenGraph(ScreenStateRecord&, int) { return 0; }
-PRESENTATION_LEAST_FORM void DrawScreenTransition(SystemRuntimeState&) {}
-PRESENTATION_LEAST_FORM void ClipMouseToWindow(SystemRuntimeState&, int) {}
 PRESENTATION_LEAST_FORM void ResetMaskScreen() {}
 
-PRESENTATION_LEAST_FORM void StartScreenTransition() {}
 
-namespace ViRer {
-PRESENTATION_LEAST_FORM int DrawGraphAt(int, int, int, int) { return 0; }
-}  // namespace ViRer

@@ -3,6 +3,7 @@
 #include "VrGraphics_ShellServices.h"
 #include "VrInputWin.h"
 #include "VrSound.h"
+#include "VrGraphics_SoftImage.h"
 #include "VrSystemWin_Steps.h"
 #include "VrWindow.h"
 #include "engine/data/CommonEvent.h"

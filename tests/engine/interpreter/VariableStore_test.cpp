@@ -19,6 +19,7 @@
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/map/MapStateServices.h"
+#include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/Random.h"
 #include "engine/shell/DebugWindow.h"
@@ -452,7 +453,7 @@ TEST_F(CharacterPropertyTest, PartyByteSettingsAreKeptAsSystemValues) {
   SetVariableById(Variables, 9180005, 77);
   SetVariableById(Variables, 9180025, 0x105);
   EXPECT_EQ(GetVariableById(Variables, 9000036), 77);
-  EXPECT_EQ(SystemValueRecord.Values[88], 5);
+  EXPECT_EQ(ScreenState.SystemValues.Values[88], 5);
   ASSERT_EQ(Player.Followers[1].ByteSettings.size(), 1u);
 }
 
