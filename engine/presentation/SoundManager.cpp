@@ -456,7 +456,7 @@ void ChangeSoundVolume(int kind, int32_t value, bool master) {
       m.FadeLength = 1;
       m.FadeCounter = 0;
     }
-    SystemValueRecord.Values[100 + kind] = std::max(0, value);
+    ScreenState.SystemValues.Values[100 + kind] = std::max(0, value);
     return;
   }
   SystemRuntime.SoundEntryVolume[kind] = value;

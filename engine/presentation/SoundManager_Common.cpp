@@ -50,7 +50,7 @@ int32_t MidiEntry(int32_t number) {
   return number >= 0 && static_cast<std::size_t>(number) < table.size() ? table[number] : 0;
 }
 
-int32_t MasterVolume(int kind) { return SystemValueRecord.Values[100 + kind]; }
+int32_t MasterVolume(int kind) { return ScreenState.SystemValues.Values[100 + kind]; }
 
 bool KindEnabled(int kind) {
   if (kind == KIND_EFFECT) return SEandBGM == 1 || SEandBGM == 3;

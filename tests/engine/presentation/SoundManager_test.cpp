@@ -196,8 +196,8 @@ class SoundManagerTest : public testing::Test {
     SEandBGM = 3;
     FrameDivisor = 1;
     CurrentGameSettings.EditorVersion = 250;
-    for (int k = 100; k <= 102; ++k) SystemValueRecord.Values[k] = 100;
     ScreenState = ScreenStateRecord{};
+    for (int k = 100; k <= 102; ++k) ScreenState.SystemValues.Values[k] = 100;
     SystemRuntime = SystemRuntimeState{};
     SystemDatabase = Database(DATABASE_SYSTEM);
     SystemDatabase.Types.resize(4);
@@ -339,14 +339,14 @@ TEST_F(SoundManagerTest, BackToAFadingMusicRestartsItFromTheTopAndAKeptHandleKee
 TEST_F(SoundManagerTest, BackgroundSoundCrossFadesAndStartsFromTheTopEachTime) {
   SetList(1, {{"BGS/rain.ogg", 60, 0, 0}, {"BGS/wind.ogg", 0, 80, 700}});
   WriteFile("BGS/rain.ogg", "LOOPSTART=300 LOOPLENGTH=900");
-  SystemValueRecord.Values[101] = 1;  // a target below 1 is held at 1
+  ScreenState.SystemValues.Values[101] = 1;  // a target below 1 is held at 1
   PlayGameSound(1, 0, 0, 0, -1);
   const int rain = SoundManager.Music[1].Current;
   EXPECT_EQ(SoundManager.Music[1].Target, 1);
   EXPECT_TRUE(Logged(Call("loopPoint", {rain, 300})));
   EXPECT_FALSE(Logged(Call("loopEnd", {rain, 1200})));  // not for background sound
   EXPECT_EQ(ScreenState.BgsPlayValues[0], 60);
-  SystemValueRecord.Values[101] = 100;
+  ScreenState.SystemValues.Values[101] = 100;
   ChangeSoundVolume(1, 100, true);  // the master back at 100: 60 x 100 / 100
   Settle();
   EXPECT_EQ(g_Lib.volume[rain], 150);
@@ -410,13 +410,13 @@ TEST_F(SoundManagerTest, MidiMusicFadesInAndOutOnBothCurves) {
 
 TEST_F(SoundManagerTest, SilentMidiMusicPausesAndResumesWhenItsVolumeReturns) {
   SetList(0, {{}, {"BGM/b.mid"}});
-  SystemValueRecord.Values[100] = 0;
+  ScreenState.SystemValues.Values[100] = 0;
   PlayGameSound(0, 1, 0, 0, -1);
   EXPECT_EQ(g_Midi.back(), "Pause");
   EXPECT_EQ(SystemRuntime.MidiPaused, 1);
   Frames(3, {});
   EXPECT_EQ(std::count(g_Midi.begin(), g_Midi.end(), "Pause"), 1);  // once
-  SystemValueRecord.Values[100] = 100;
+  ScreenState.SystemValues.Values[100] = 100;
   ChangeSoundVolume(0, 100, true);
   g_MidiVolumes.clear();
   Frames(1, {});
@@ -465,9 +465,9 @@ TEST_F(SoundManagerTest, VolumeAndMasterChangesFadeTheMusic) {
   ChangeSoundVolume(0, 50, true);  // one step: 40 x 50 / 100
   EXPECT_EQ(Frames(1, {h}), (std::vector<std::vector<int>>{{50}}));
   ChangeSoundVolume(0, -20, true);
-  EXPECT_EQ(SystemValueRecord.Values[100], 0);
+  EXPECT_EQ(ScreenState.SystemValues.Values[100], 0);
   // Volumes out of range reach the library held within 0..255.
-  SystemValueRecord.Values[100] = 100000;
+  ScreenState.SystemValues.Values[100] = 100000;
   ChangeSoundVolume(0, 100000, false);
   Frames(4, {});
   EXPECT_EQ(g_Lib.volume[h], 255);
@@ -512,10 +512,10 @@ TEST_F(SoundManagerTest, EffectQueueWithTagsDelaysAndAQueuedStop) {
 
 TEST_F(SoundManagerTest, EffectsAreIgnoredAtMasterZeroAndAFailedDuplicateQueuesNothing) {
   SetList(2, {{"SE/a.wav"}});
-  SystemValueRecord.Values[102] = 0;
+  ScreenState.SystemValues.Values[102] = 0;
   PlayGameSound(2, 0, 0, 0, -1);
   EXPECT_TRUE(SoundManager.QueueHandles.empty());
-  SystemValueRecord.Values[102] = 100;
+  ScreenState.SystemValues.Values[102] = 100;
   g_Lib.failDuplicates = true;
   PlayGameSound(2, 0, 0, 0, 4);
   EXPECT_TRUE(SoundManager.QueueHandles.empty());

@@ -117,8 +117,8 @@ TEST(SoundPlaybackHeard, OggMusicFadesOutThenMidiMusicSounds) {
   SEandBGM = 3;
   FrameDivisor = 1;
   CurrentGameSettings.EditorVersion = 250;
-  for (int k = 100; k <= 102; ++k) SystemValueRecord.Values[k] = 100;
   ScreenState = ScreenStateRecord{};
+  for (int k = 100; k <= 102; ++k) ScreenState.SystemValues.Values[k] = 100;
   SoundManager = SoundManagerRecord{};
   SoundManager.FirstReservedSlot[0] = GetDatabaseEntryCount(SystemDatabase, 1) - 10;
   SoundManagerResizeTables();
