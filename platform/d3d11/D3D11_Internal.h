@@ -180,34 +180,62 @@ using D3D11DepthStencilState = D3D11StateBase<ID3D11DepthStencilState, D3D11_DEP
 using D3D11RasterizerState = D3D11StateBase<ID3D11RasterizerState, D3D11_RASTERIZER_DESC>;
 using D3D11SamplerState = D3D11StateBase<ID3D11SamplerState, D3D11_SAMPLER_DESC>;
 
-// The pipeline state the immediate context holds.  Bound objects are not
-// referenced, as a single-threaded caller keeps them alive while bound.
+// One binding of the context: it holds a reference on the bound object,
+// taken on bind and given back when the binding is replaced or cleared, so an
+// object released by its owner while bound stays alive until unbound.
+template <class Interface>
+class Bound {
+ public:
+  Bound() = default;
+  Bound(const Bound& other) : object_(other.object_) {
+    if (object_) object_->AddRef();
+  }
+  Bound& operator=(const Bound& other) { return *this = other.object_; }
+  Bound& operator=(Interface* object) {
+    if (object) object->AddRef();
+    Interface* old = object_;
+    object_ = object;
+    if (old) old->Release();
+    return *this;
+  }
+  ~Bound() {
+    if (object_) object_->Release();
+  }
+  operator Interface*() const { return object_; }
+  Interface* get() const { return object_; }
+
+ private:
+  Interface* object_ = nullptr;
+};
+
+// The pipeline state the immediate context holds; every bound object is
+// referenced, as Direct3D 11's context does.
 struct D3D11PipelineState {
-  ID3D11Buffer* vsConstants[14] = {};
-  ID3D11Buffer* psConstants[14] = {};
-  ID3D11Buffer* gsConstants[14] = {};
-  ID3D11ShaderResourceView* psResources[128] = {};
-  ID3D11SamplerState* psSamplers[16] = {};
-  ID3D11VertexShader* vertexShader = nullptr;
-  ID3D11PixelShader* pixelShader = nullptr;
-  ID3D11GeometryShader* geometryShader = nullptr;
-  ID3D11InputLayout* inputLayout = nullptr;
-  ID3D11Buffer* vertexBuffers[D3D11_IA_VERTEX_INPUT_SLOTS] = {};
+  Bound<ID3D11Buffer> vsConstants[14];
+  Bound<ID3D11Buffer> psConstants[14];
+  Bound<ID3D11Buffer> gsConstants[14];
+  Bound<ID3D11ShaderResourceView> psResources[128];
+  Bound<ID3D11SamplerState> psSamplers[16];
+  Bound<ID3D11VertexShader> vertexShader;
+  Bound<ID3D11PixelShader> pixelShader;
+  Bound<ID3D11GeometryShader> geometryShader;
+  Bound<ID3D11InputLayout> inputLayout;
+  Bound<ID3D11Buffer> vertexBuffers[D3D11_IA_VERTEX_INPUT_SLOTS];
   UINT vertexStrides[D3D11_IA_VERTEX_INPUT_SLOTS] = {};
   UINT vertexOffsets[D3D11_IA_VERTEX_INPUT_SLOTS] = {};
   RECT scissor{};
-  ID3D11Buffer* indexBuffer = nullptr;
+  Bound<ID3D11Buffer> indexBuffer;
   DXGI_FORMAT indexFormat = DXGI_FORMAT_UNKNOWN;
   UINT indexOffset = 0;
   int topology = 0;
-  ID3D11RenderTargetView* renderTargets[8] = {};
-  ID3D11DepthStencilView* depthStencil = nullptr;
-  ID3D11BlendState* blend = nullptr;
+  Bound<ID3D11RenderTargetView> renderTargets[8];
+  Bound<ID3D11DepthStencilView> depthStencil;
+  Bound<ID3D11BlendState> blend;
   FLOAT blendFactor[4] = {};
   UINT sampleMask = 0xFFFFFFFF;
-  ID3D11DepthStencilState* depthState = nullptr;
+  Bound<ID3D11DepthStencilState> depthState;
   UINT stencilRef = 0;
-  ID3D11RasterizerState* rasterizer = nullptr;
+  Bound<ID3D11RasterizerState> rasterizer;
   D3D11_VIEWPORT viewport{};
 };
 

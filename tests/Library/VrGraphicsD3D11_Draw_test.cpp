@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/d3d11/D3D11.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "tests/fixtures/ScreenPixels.h"
 #include "VrGraphics.h"
@@ -372,6 +373,34 @@ TEST_F(BatchTest, BlendModesOverAGradientMatchTheFormulas) {
             << "mode " << c.mode << " alpha " << c.alpha << " x " << x << " channel " << i;
     }
   }
+}
+
+// A custom blend state (mode 32) is private to the cache: when the next one
+// cannot be made, the context still holds the previous one, which the draw
+// then uses (and must not read freed).
+TEST_F(BatchTest, FailedCustomBlendKeepsDrawingWithThePreviousState) {
+  constexpr int kCustomMode = 32;
+  const int additive[7] = {1, 1, 1, 0, 1, 1, 0};  // one * source + one * screen
+  const int alpha[7] = {1, 4, 5, 0, 4, 5, 0};     // source alpha, inverse source alpha
+  Graphics_D3D11_ClearDrawTargets();
+  SetPixelSpace();
+  ASSERT_EQ(0, Graphics_D3D11_SetDrawBlendMode(0, nullptr, 0, 0));
+  ASSERT_EQ(0, Graphics_D3D11_ApplyDrawSettings());
+  AddRect(0, 0, 16, 16, 255, 0, 0, 200);
+  ASSERT_EQ(0, Graphics_D3D11_SetDrawBlendMode(kCustomMode, additive, 0, 0));
+  ASSERT_EQ(0, Graphics_D3D11_ApplyDrawSettings());
+  AddRect(0, 0, 16, 16, 128, 100, 0, 0);
+  Graphics_D3D11_FlushVertex(0, 0);
+  EXPECT_EQ((std::vector<int>{100, 0, 200}), ReadScreenPixel(1, 1));
+
+  D3D11_SetStateCreationFails(true);
+  ASSERT_EQ(0, Graphics_D3D11_SetDrawBlendMode(kCustomMode, alpha, 0, 0));
+  Graphics_D3D11_ApplyDrawSettings();
+  AddRect(4, 4, 12, 12, 128, 50, 0, 0);
+  Graphics_D3D11_FlushVertex(0, 0);
+  D3D11_SetStateCreationFails(false);
+  EXPECT_EQ((std::vector<int>{150, 0, 200}), ReadScreenPixel(6, 6));
+  EXPECT_EQ((std::vector<int>{100, 0, 200}), ReadScreenPixel(1, 1));
 }
 
 }  // namespace
