@@ -67,7 +67,9 @@ struct D3D11TextureStore {
   const D3D11FormatInfo* format = nullptr;
   UINT width = 0, height = 0, depth = 1, mipLevels = 1, arraySize = 1, samples = 1;
   bool staging = false;
+  UINT usage = D3D11_USAGE_DEFAULT, cpuAccess = 0;
   std::vector<std::vector<std::uint8_t>> cpuImages;  // per subresource, staging only
+  std::vector<bool> mapped;                          // per subresource, while mapped
   UINT LevelWidth(UINT mip) const { return width >> mip ? width >> mip : 1; }
   UINT LevelHeight(UINT mip) const { return height >> mip ? height >> mip : 1; }
   UINT LevelDepth(UINT mip) const { return depth >> mip ? depth >> mip : 1; }
@@ -79,6 +81,7 @@ class D3D11Buffer final : public ComObject<ID3D11Buffer> {
   GLuint buffer = 0;
   std::vector<std::uint8_t> shadow;  // the mapped memory of dynamic and staging buffers
   bool discarded = false;             // mapped with write-discard since the last unmap
+  bool mapped = false;
   void STDMETHODCALLTYPE GetType(UINT* dimension) override { *dimension = D3D11_RESOURCE_DIMENSION_BUFFER; }
   void STDMETHODCALLTYPE GetDesc(D3D11_BUFFER_DESC* out) override { *out = desc; }
   ~D3D11Buffer() override;
@@ -115,6 +118,11 @@ class D3D11TextureObject final : public ComObject<Interface> {
 };
 using D3D11Texture2D = D3D11TextureObject<ID3D11Texture2D, D3D11_TEXTURE2D_DESC, D3D11_RESOURCE_DIMENSION_TEXTURE2D>;
 using D3D11Texture3D = D3D11TextureObject<ID3D11Texture3D, D3D11_TEXTURE3D_DESC, D3D11_RESOURCE_DIMENSION_TEXTURE3D>;
+
+// Whether Direct3D 11 lets a resource of this usage and CPU access be mapped
+// with this map type, and be written by UpdateSubresource.
+bool D3D11_MapTypeFits(UINT usage, UINT cpuAccess, UINT mapType);
+bool D3D11_UpdatableUsage(UINT usage);
 
 // The texture store behind a resource, or null for a buffer.
 D3D11TextureStore* D3D11_TextureStoreOf(ID3D11Resource* resource);

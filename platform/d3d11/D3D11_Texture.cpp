@@ -131,6 +131,7 @@ HRESULT AllocateCpuImages(D3D11TextureStore& store) {
 
 HRESULT CreateStore(D3D11TextureStore& store, GLenum target, const D3D11_SUBRESOURCE_DATA* data, bool cpuCopy) {
   store.target = target;
+  store.mapped.assign(std::size_t(store.mipLevels) * store.arraySize, false);
   if (cpuCopy) AllocateCpuImages(store);
   if (store.staging) {
     for (UINT sub = 0; data && sub < store.cpuImages.size(); ++sub) {
@@ -217,6 +218,8 @@ HRESULT D3D11Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D
   store.arraySize = desc->ArraySize;
   store.samples = samples;
   store.staging = staging;
+  store.usage = desc->Usage;
+  store.cpuAccess = desc->CPUAccessFlags;
   store.mipLevels = desc->MipLevels ? desc->MipLevels : FullMipCount(desc->Width, desc->Height, 1);
   texture->desc.MipLevels = store.mipLevels;
   texture->desc.SampleDesc.Count = samples;
@@ -244,6 +247,8 @@ HRESULT D3D11Device::CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, const D3D
   store.height = desc->Height;
   store.depth = desc->Depth;
   store.staging = desc->Usage == D3D11_USAGE_STAGING;
+  store.usage = desc->Usage;
+  store.cpuAccess = desc->CPUAccessFlags;
   store.mipLevels = desc->MipLevels ? desc->MipLevels : FullMipCount(desc->Width, desc->Height, desc->Depth);
   texture->desc.MipLevels = store.mipLevels;
   HRESULT result = CreateStore(store, GL_TEXTURE_3D, data, store.staging);
@@ -418,21 +423,16 @@ void D3D11Context::UpdateSubresource(ID3D11Resource* destination, UINT subresour
   D3D11TextureStore* store = D3D11_TextureStoreOf(destination);
   if (!store) {
     auto* buffer = static_cast<D3D11Buffer*>(destination);
+    if (!D3D11_UpdatableUsage(buffer->desc.Usage)) return;
     UINT begin = box ? box->left : 0, end = box ? box->right : buffer->desc.ByteWidth;
     if (end <= begin || end > buffer->desc.ByteWidth) return;
     if (buffer->buffer) glNamedBufferSubData(buffer->buffer, begin, end - begin, data);
     if (!buffer->shadow.empty()) std::memcpy(buffer->shadow.data() + begin, data, end - begin);
     return;
   }
+  if (!D3D11_UpdatableUsage(store->usage)) return;
   Region region = BoxRegion(*store, subresource, box);
   if (!RegionFits(*store, region) || region.width == 0 || region.height == 0 || region.depth == 0) return;
-  if (store->staging) {
-    for (UINT slice = 0; slice < region.depth; ++slice)
-      CopyCpuRows(CpuAddress(*store, region) + std::size_t(slice) * CpuDepthPitch(*store, region.mip),
-                  CpuRowPitch(*store, region.mip), static_cast<const std::uint8_t*>(data) + std::size_t(slice) * depthPitch,
-                  rowPitch, D3D11_RowPitch(store->format, region.width), RowsOf(store->format, region.height));
-    return;
-  }
   Upload(*store, region, data, rowPitch, depthPitch);
 }
 
@@ -444,15 +444,20 @@ HRESULT D3D11Context::Map(ID3D11Resource* resource, UINT subresource, UINT mapTy
   D3D11TextureStore* store = D3D11_TextureStoreOf(resource);
   if (!store) {
     auto* buffer = static_cast<D3D11Buffer*>(resource);
-    if (buffer->shadow.empty() || subresource != 0) return E_INVALIDARG;
+    if (buffer->shadow.empty() || subresource != 0 || buffer->mapped ||
+        !D3D11_MapTypeFits(buffer->desc.Usage, buffer->desc.CPUAccessFlags, mapType))
+      return E_INVALIDARG;
+    buffer->mapped = true;
     // A discarded buffer's old contents are undefined: they are not cleared.
     buffer->discarded = mapType == D3D11_MAP_WRITE_DISCARD;
     mapped->pData = buffer->shadow.data();
     mapped->RowPitch = mapped->DepthPitch = buffer->desc.ByteWidth;
     return S_OK;
   }
-  if (store->cpuImages.empty() || subresource >= store->cpuImages.size()) return E_INVALIDARG;
-  if ((mapType == D3D11_MAP_READ || mapType == D3D11_MAP_READ_WRITE) && !store->staging) return E_INVALIDARG;
+  if (store->cpuImages.empty() || subresource >= store->cpuImages.size() || store->mapped[subresource] ||
+      !D3D11_MapTypeFits(store->usage, store->cpuAccess, mapType))
+    return E_INVALIDARG;
+  store->mapped[subresource] = true;
   UINT mip = subresource % store->mipLevels;
   mapped->pData = store->cpuImages[subresource].data();
   mapped->RowPitch = CpuRowPitch(*store, mip);
@@ -466,6 +471,8 @@ void D3D11Context::Unmap(ID3D11Resource* resource, UINT subresource) {
   D3D11TextureStore* store = D3D11_TextureStoreOf(resource);
   if (!store) {
     auto* buffer = static_cast<D3D11Buffer*>(resource);
+    if (!buffer->mapped) return;
+    buffer->mapped = false;
     if (!buffer->buffer || buffer->shadow.empty()) return;
     // Write-discard gives the buffer new storage, so a draw still reading
     // the old contents is not waited for.
@@ -476,7 +483,9 @@ void D3D11Context::Unmap(ID3D11Resource* resource, UINT subresource) {
     buffer->discarded = false;
     return;
   }
-  if (store->staging || subresource >= store->cpuImages.size()) return;
+  if (subresource >= store->cpuImages.size() || !store->mapped[subresource]) return;
+  store->mapped[subresource] = false;
+  if (store->staging) return;
   Region region = WholeSubresource(*store, subresource);
   Upload(*store, region, store->cpuImages[subresource].data(), CpuRowPitch(*store, region.mip),
          CpuDepthPitch(*store, region.mip));
@@ -510,3 +519,17 @@ void D3D11Context::ResolveSubresource(ID3D11Resource* destination, UINT destinat
   glNamedFramebufferTexture(read, point, 0, 0);
   glNamedFramebufferTexture(draw, point, 0, 0);
 }
+
+bool D3D11_MapTypeFits(UINT usage, UINT cpuAccess, UINT mapType) {
+  const bool read = cpuAccess & D3D11_CPU_ACCESS_READ, write = cpuAccess & D3D11_CPU_ACCESS_WRITE;
+  switch (usage) {
+    case D3D11_USAGE_DYNAMIC:
+      return write && (mapType == D3D11_MAP_WRITE_DISCARD || mapType == D3D11_MAP_WRITE_NO_OVERWRITE);
+    case D3D11_USAGE_STAGING:
+      return (mapType == D3D11_MAP_READ && read) || (mapType == D3D11_MAP_WRITE && write) ||
+             (mapType == D3D11_MAP_READ_WRITE && read && write);
+    default: return false;
+  }
+}
+
+bool D3D11_UpdatableUsage(UINT usage) { return usage == D3D11_USAGE_DEFAULT; }
