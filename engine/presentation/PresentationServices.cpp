@@ -49,7 +49,3 @@ PRESENTATION_LEAST_FORM void ReleaseIdleSounds(int) {}
 PRESENTATION_LEAST_FORM void SoundManagerReset() { SoundManager = SoundManagerRecord{}; }
 PRESENTATION_LEAST_FORM void SoundManagerResizeTables() {}
 PRESENTATION_LEAST_FORM void MidiPlayerClearList() {}
-
-namespace ViRer {
-PRESENTATION_LEAST_FORM int DrawGraphAt(int, int, int, int) { return 0; }
-}  // namespace ViRer

@@ -118,6 +118,4 @@ void SoundManagerReset();
 void SoundManagerResizeTables();
 void MidiPlayerClearList();
 
-namespace ViRer {
-int DrawGraphAt(int x, int y, int handle, int trans);
-}
+#include "VrGraphics_Draw.h"  // DrawGraphAt

@@ -653,7 +653,7 @@ int Graphics_D3D11_SubBackBuffer_Ensure();
 int Graphics_D3D11_AfterSetDrawScreen(int drawScreen);
 // Re-presents the front screen while it stays the draw target, and re-arms
 // itself.
-void CALLBACK FrontScreenRepaintTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
+void CALLBACK Graphics_D3D11_FrontScreenRepaintTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
 // ---- Services the back end calls --------------------------------------
 // Turns desktop composition on or off (through the system-function table)
 // when it differs from the stored state; 0.
