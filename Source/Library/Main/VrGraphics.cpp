@@ -2,8 +2,8 @@
 // end, and the screen-size helpers shared by the front end and back ends.
 #include "VrGraphics.h"
 
-#include "VrGraphicsD3D11.h"
 #include "VrFont.h"
+#include "VrGraphics_BackEnd.h"
 #include "VrGraphics_Helpers.h"
 #include "VrGraphics_ShellServices.h"
 #include "VrGraphics_Spans.h"
