@@ -104,6 +104,7 @@ TEST(VrGraphicsDispatchSettings, EveryDispatcherGivesItsAnswerWithoutADevice) {
       {"IsDeviceReady", 0, [&] { return Graphics_Dispatch_IsDeviceReady(); }},
       {"ReleaseDeviceObjects", 0, [&] { return Graphics_Dispatch_ReleaseDeviceObjects(); }},
       {"CheckDeviceLost", 0, [&] { return Graphics_Dispatch_CheckDeviceLost(); }},
+      {"SetFullscreenState", 0, [&] { return Graphics_Dispatch_SetFullscreenState(1); }},
       {"GetShaderModelLevel", 0, [&] { return Graphics_Dispatch_GetShaderModelLevel(); }},
       {"ReadTextureLevel", -1, [&] { return Graphics_Dispatch_ReadTextureLevel(nullptr, 0, 0, &image); }},
       {"CreateImageTextures", 0, [&] { return Graphics_Dispatch_CreateImageTextures(nullptr, 0); }},

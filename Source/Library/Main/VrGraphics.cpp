@@ -3,7 +3,6 @@
 #include "VrGraphics.h"
 
 #include "VrFont.h"
-#include "VrGraphics_BackEnd.h"
 #include "VrGraphics_Helpers.h"
 #include "VrGraphics_ShellServices.h"
 #include "VrGraphics_Spans.h"
@@ -117,7 +116,7 @@ int InitializeGraphicsSystem() {
     return -1;
   }
   if (g_GraphicsSystem.DeviceKind == GRAPHICS_DEVICE_D3D11)
-    g_WindowServiceHooks.SetD3D11FullscreenState = &Graphics_D3D11_SetFullscreenState;
+    g_WindowServiceHooks.SetD3D11FullscreenState = &Graphics_Dispatch_SetFullscreenState;
   g_WindowServiceHooks.CheckDeviceLost = &Graphics_Dispatch_CheckDeviceLost;
   g_WindowServiceHooks.SetGDIDialogMode = &Graphics_Dispatch_SetGDIDialogMode;
   g_WindowServiceHooks.TrimSystemMemoryPools = &Graphics_Dispatch_TrimSystemMemoryPools;

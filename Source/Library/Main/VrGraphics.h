@@ -304,6 +304,8 @@ int Graphics_Dispatch_ReleaseDeviceObjects();
 // The front end's part of a restore once the back end made its device
 // objects again (called by the back end's restore).
 void RestoreFrontEndAfterDeviceChange();
+// Leaves (0) or enters exclusive full screen on the device's swap chain.
+int Graphics_Dispatch_SetFullscreenState(int fullScreen);
 // 200, 400 or 500 by what the device's shaders can do; 0 without a device.
 int Graphics_Dispatch_GetShaderModelLevel();
 // One level of one face of a single-texture graph source read back from its

@@ -187,7 +187,7 @@ int Graphics_D3D11_GetShaderModelLevel();
 int Graphics_D3D11_ApplyShadowMaps();
 int Graphics_D3D11_ApplyShadowMapParams();
 int Graphics_D3D11_MarkShadowMapsDirty();
-// Used by the window code when it leaves or enters full screen.
+// The swap chain of the main window leaves or enters full screen.
 int Graphics_D3D11_SetFullscreenState(int fullScreen);
 
 // ---- Direct3D 9 (Windows/VrGraphicsD3D9*.cpp) ---------------------------
@@ -209,6 +209,7 @@ int Graphics_D3D9_TrimSystemMemoryPools();
 // Ends an open scene and sets the dialog-box mode when a device exists.
 int Graphics_D3D9_SetGDIDialogMode(int flag);
 int Graphics_D3D9_GetShaderModelLevel();
+int Graphics_D3D9_SetFullscreenState(int fullScreen);
 int Graphics_D3D9_ReadTextureLevel(const GRAPH_IMAGE_SOURCE* source, int face, int mip, BASEIMAGE* image);
 
 int Graphics_D3D9_RenderImage(int x, int y, float xf, float yf, GRAPH_HANDLE_RECORD* image,

@@ -142,6 +142,15 @@ int Graphics_Dispatch_CheckDeviceLost() {
   }
 }
 
+// The window code's switch of exclusive full screen.
+int Graphics_Dispatch_SetFullscreenState(int fullScreen) {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_SetFullscreenState(fullScreen);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetFullscreenState(fullScreen);
+    default: return 0;
+  }
+}
+
 int Graphics_Dispatch_GetShaderModelLevel() {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_GetShaderModelLevel();

@@ -350,7 +350,6 @@ int Graphics_D3D11_OutputWindow_ReleaseBuffer(int index);
 int Graphics_D3D11_OutputWindow_Recreate(int index);
 int Graphics_D3D11_OutputWindow_ResizeBackBuffer(int index, int width, int height);
 int Graphics_D3D11_OutputWindow_Remove(HWND window, int index);
-int Graphics_D3D11_SetFullscreenState(int fullScreen);
 int Graphics_D3D11_SubBackBuffer_Setup();
 int Graphics_D3D11_SubBackBuffer_Release();
 int Graphics_D3D11_ReleaseHandleDeviceObjects();
