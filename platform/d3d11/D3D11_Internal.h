@@ -51,6 +51,17 @@ struct D3D11FormatInfo {
   bool compressed;
   bool depth;
 };
+
+// How the CPU may reach a resource (its usage and CPU access flags), and
+// which of its subresources are mapped.
+struct D3D11CpuAccess {
+  UINT usage = D3D11_USAGE_DEFAULT;
+  UINT cpuAccess = 0;
+  std::vector<bool> mapped;  // per subresource
+};
+// The CPU access of a buffer or texture, or null.
+D3D11CpuAccess* D3D11_CpuAccessOf(ID3D11Resource* resource);
+
 const D3D11FormatInfo* D3D11_FindFormat(DXGI_FORMAT format);
 // Bytes of one row and of one image of a w x h level (block rows for the
 // block formats).
@@ -67,9 +78,7 @@ struct D3D11TextureStore {
   const D3D11FormatInfo* format = nullptr;
   UINT width = 0, height = 0, depth = 1, mipLevels = 1, arraySize = 1, samples = 1;
   bool staging = false;
-  UINT usage = D3D11_USAGE_DEFAULT, cpuAccess = 0;
   std::vector<std::vector<std::uint8_t>> cpuImages;  // per subresource, staging only
-  std::vector<bool> mapped;                          // per subresource, while mapped
   UINT LevelWidth(UINT mip) const { return width >> mip ? width >> mip : 1; }
   UINT LevelHeight(UINT mip) const { return height >> mip ? height >> mip : 1; }
   UINT LevelDepth(UINT mip) const { return depth >> mip ? depth >> mip : 1; }
@@ -81,7 +90,7 @@ class D3D11Buffer final : public ComObject<ID3D11Buffer> {
   GLuint buffer = 0;
   std::vector<std::uint8_t> shadow;  // the mapped memory of dynamic and staging buffers
   bool discarded = false;             // mapped with write-discard since the last unmap
-  bool mapped = false;
+  D3D11CpuAccess access;
   void STDMETHODCALLTYPE GetType(UINT* dimension) override { *dimension = D3D11_RESOURCE_DIMENSION_BUFFER; }
   void STDMETHODCALLTYPE GetDesc(D3D11_BUFFER_DESC* out) override { *out = desc; }
   ~D3D11Buffer() override;
@@ -104,6 +113,7 @@ class D3D11TextureObject final : public ComObject<Interface> {
  public:
   Desc desc{};
   D3D11TextureStore store;
+  D3D11CpuAccess access;
   void STDMETHODCALLTYPE GetType(UINT* dimension) override { *dimension = Dimension; }
   void STDMETHODCALLTYPE GetDesc(Desc* out) override { *out = desc; }
   ~D3D11TextureObject() override {

@@ -131,7 +131,6 @@ HRESULT AllocateCpuImages(D3D11TextureStore& store) {
 
 HRESULT CreateStore(D3D11TextureStore& store, GLenum target, const D3D11_SUBRESOURCE_DATA* data, bool cpuCopy) {
   store.target = target;
-  store.mapped.assign(std::size_t(store.mipLevels) * store.arraySize, false);
   if (cpuCopy) AllocateCpuImages(store);
   if (store.staging) {
     for (UINT sub = 0; data && sub < store.cpuImages.size(); ++sub) {
@@ -186,6 +185,15 @@ bool SameRegionSize(const Region& a, const Region& b) {
 
 }  // namespace
 
+D3D11CpuAccess* D3D11_CpuAccessOf(ID3D11Resource* resource) {
+  if (!resource) return nullptr;
+  UINT dimension = 0;
+  resource->GetType(&dimension);
+  if (dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D) return &static_cast<D3D11Texture2D*>(resource)->access;
+  if (dimension == D3D11_RESOURCE_DIMENSION_TEXTURE3D) return &static_cast<D3D11Texture3D*>(resource)->access;
+  return &static_cast<D3D11Buffer*>(resource)->access;
+}
+
 D3D11TextureStore* D3D11_TextureStoreOf(ID3D11Resource* resource) {
   if (!resource) return nullptr;
   UINT dimension = 0;
@@ -218,11 +226,11 @@ HRESULT D3D11Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D
   store.arraySize = desc->ArraySize;
   store.samples = samples;
   store.staging = staging;
-  store.usage = desc->Usage;
-  store.cpuAccess = desc->CPUAccessFlags;
   store.mipLevels = desc->MipLevels ? desc->MipLevels : FullMipCount(desc->Width, desc->Height, 1);
   texture->desc.MipLevels = store.mipLevels;
   texture->desc.SampleDesc.Count = samples;
+  texture->access = {desc->Usage, desc->CPUAccessFlags,
+                     std::vector<bool>(std::size_t(store.mipLevels) * store.arraySize)};
   bool cpuCopy = staging || (desc->CPUAccessFlags & D3D11_CPU_ACCESS_WRITE);
   HRESULT result = CreateStore(store, Target2D(*desc), data, cpuCopy);
   if (result != S_OK) {
@@ -247,10 +255,9 @@ HRESULT D3D11Device::CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, const D3D
   store.height = desc->Height;
   store.depth = desc->Depth;
   store.staging = desc->Usage == D3D11_USAGE_STAGING;
-  store.usage = desc->Usage;
-  store.cpuAccess = desc->CPUAccessFlags;
   store.mipLevels = desc->MipLevels ? desc->MipLevels : FullMipCount(desc->Width, desc->Height, desc->Depth);
   texture->desc.MipLevels = store.mipLevels;
+  texture->access = {desc->Usage, desc->CPUAccessFlags, std::vector<bool>(store.mipLevels)};
   HRESULT result = CreateStore(store, GL_TEXTURE_3D, data, store.staging);
   if (result != S_OK) {
     texture->Release();
@@ -419,18 +426,16 @@ void D3D11Context::CopyResource(ID3D11Resource* destination, ID3D11Resource* sou
 void D3D11Context::UpdateSubresource(ID3D11Resource* destination, UINT subresource, const D3D11_BOX* box,
                                      const void* data, UINT rowPitch, UINT depthPitch) {
   ++g_D3D11ContextCalls;
-  if (!destination || !data) return;
+  if (!destination || !data || !D3D11_UpdatableUsage(D3D11_CpuAccessOf(destination)->usage)) return;
   D3D11TextureStore* store = D3D11_TextureStoreOf(destination);
   if (!store) {
     auto* buffer = static_cast<D3D11Buffer*>(destination);
-    if (!D3D11_UpdatableUsage(buffer->desc.Usage)) return;
     UINT begin = box ? box->left : 0, end = box ? box->right : buffer->desc.ByteWidth;
     if (end <= begin || end > buffer->desc.ByteWidth) return;
     if (buffer->buffer) glNamedBufferSubData(buffer->buffer, begin, end - begin, data);
     if (!buffer->shadow.empty()) std::memcpy(buffer->shadow.data() + begin, data, end - begin);
     return;
   }
-  if (!D3D11_UpdatableUsage(store->usage)) return;
   Region region = BoxRegion(*store, subresource, box);
   if (!RegionFits(*store, region) || region.width == 0 || region.height == 0 || region.depth == 0) return;
   Upload(*store, region, data, rowPitch, depthPitch);
@@ -441,23 +446,23 @@ HRESULT D3D11Context::Map(ID3D11Resource* resource, UINT subresource, UINT mapTy
   ++g_D3D11ContextCalls;
   if (!resource || !mapped) return E_INVALIDARG;
   *mapped = D3D11_MAPPED_SUBRESOURCE{};
+  D3D11CpuAccess* access = D3D11_CpuAccessOf(resource);
+  if (subresource >= access->mapped.size() || access->mapped[subresource] ||
+      !D3D11_MapTypeFits(access->usage, access->cpuAccess, mapType))
+    return E_INVALIDARG;
   D3D11TextureStore* store = D3D11_TextureStoreOf(resource);
   if (!store) {
     auto* buffer = static_cast<D3D11Buffer*>(resource);
-    if (buffer->shadow.empty() || subresource != 0 || buffer->mapped ||
-        !D3D11_MapTypeFits(buffer->desc.Usage, buffer->desc.CPUAccessFlags, mapType))
-      return E_INVALIDARG;
-    buffer->mapped = true;
+    if (buffer->shadow.empty() || subresource != 0) return E_INVALIDARG;
+    access->mapped[0] = true;
     // A discarded buffer's old contents are undefined: they are not cleared.
     buffer->discarded = mapType == D3D11_MAP_WRITE_DISCARD;
     mapped->pData = buffer->shadow.data();
     mapped->RowPitch = mapped->DepthPitch = buffer->desc.ByteWidth;
     return S_OK;
   }
-  if (store->cpuImages.empty() || subresource >= store->cpuImages.size() || store->mapped[subresource] ||
-      !D3D11_MapTypeFits(store->usage, store->cpuAccess, mapType))
-    return E_INVALIDARG;
-  store->mapped[subresource] = true;
+  if (store->cpuImages.empty() || subresource >= store->cpuImages.size()) return E_INVALIDARG;
+  access->mapped[subresource] = true;
   UINT mip = subresource % store->mipLevels;
   mapped->pData = store->cpuImages[subresource].data();
   mapped->RowPitch = CpuRowPitch(*store, mip);
@@ -467,12 +472,12 @@ HRESULT D3D11Context::Map(ID3D11Resource* resource, UINT subresource, UINT mapTy
 
 void D3D11Context::Unmap(ID3D11Resource* resource, UINT subresource) {
   ++g_D3D11ContextCalls;
-  if (!resource) return;
+  D3D11CpuAccess* access = D3D11_CpuAccessOf(resource);
+  if (!access || subresource >= access->mapped.size() || !access->mapped[subresource]) return;
+  access->mapped[subresource] = false;
   D3D11TextureStore* store = D3D11_TextureStoreOf(resource);
   if (!store) {
     auto* buffer = static_cast<D3D11Buffer*>(resource);
-    if (!buffer->mapped) return;
-    buffer->mapped = false;
     if (!buffer->buffer || buffer->shadow.empty()) return;
     // Write-discard gives the buffer new storage, so a draw still reading
     // the old contents is not waited for.
@@ -483,9 +488,7 @@ void D3D11Context::Unmap(ID3D11Resource* resource, UINT subresource) {
     buffer->discarded = false;
     return;
   }
-  if (subresource >= store->cpuImages.size() || !store->mapped[subresource]) return;
-  store->mapped[subresource] = false;
-  if (store->staging) return;
+  if (store->staging || subresource >= store->cpuImages.size()) return;
   Region region = WholeSubresource(*store, subresource);
   Upload(*store, region, store->cpuImages[subresource].data(), CpuRowPitch(*store, region.mip),
          CpuDepthPitch(*store, region.mip));
