@@ -28,4 +28,3 @@ PRESENTATION_LEAST_FORM void ClearFontCache() {}
 
 PRESENTATION_LEAST_FORM void ResetMaskScreen() {}
 
-

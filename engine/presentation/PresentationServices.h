@@ -162,5 +162,3 @@ void DrawScreenTransition(SystemRuntimeState& runtime);
 void StartScreenTransition();
 void ClipMouseToWindow(SystemRuntimeState& runtime, int mode);
 void ResetMaskScreen();
-
-

@@ -55,6 +55,15 @@ bool SameRegionSize(const Region& a, const Region& b) {
 
 }  // namespace
 
+D3D11CpuAccess* D3D11_CpuAccessOf(ID3D11Resource* resource) {
+  if (!resource) return nullptr;
+  UINT dimension = 0;
+  resource->GetType(&dimension);
+  if (dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D) return &static_cast<D3D11Texture2D*>(resource)->access;
+  if (dimension == D3D11_RESOURCE_DIMENSION_TEXTURE3D) return &static_cast<D3D11Texture3D*>(resource)->access;
+  return &static_cast<D3D11Buffer*>(resource)->access;
+}
+
 D3D11TextureStore* D3D11_TextureStoreOf(ID3D11Resource* resource) {
   if (!resource) return nullptr;
   UINT dimension = 0;
@@ -90,6 +99,8 @@ HRESULT D3D11Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D
   store.mipLevels = desc->MipLevels ? desc->MipLevels : FullMipCount(desc->Width, desc->Height, 1);
   texture->desc.MipLevels = store.mipLevels;
   texture->desc.SampleDesc.Count = samples;
+  texture->access = {desc->Usage, desc->CPUAccessFlags,
+                     std::vector<bool>(std::size_t(store.mipLevels) * store.arraySize)};
   bool cpuCopy = staging || (desc->CPUAccessFlags & D3D11_CPU_ACCESS_WRITE);
   HRESULT result = CreateStore(store, Target2D(*desc), data, cpuCopy);
   if (result != S_OK) {
@@ -116,6 +127,7 @@ HRESULT D3D11Device::CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, const D3D
   store.staging = desc->Usage == D3D11_USAGE_STAGING;
   store.mipLevels = desc->MipLevels ? desc->MipLevels : FullMipCount(desc->Width, desc->Height, desc->Depth);
   texture->desc.MipLevels = store.mipLevels;
+  texture->access = {desc->Usage, desc->CPUAccessFlags, std::vector<bool>(store.mipLevels)};
   HRESULT result = CreateStore(store, GL_TEXTURE_3D, data, store.staging);
   if (result != S_OK) {
     texture->Release();
@@ -284,7 +296,7 @@ void D3D11Context::CopyResource(ID3D11Resource* destination, ID3D11Resource* sou
 void D3D11Context::UpdateSubresource(ID3D11Resource* destination, UINT subresource, const D3D11_BOX* box,
                                      const void* data, UINT rowPitch, UINT depthPitch) {
   ++g_D3D11ContextCalls;
-  if (!destination || !data) return;
+  if (!destination || !data || !D3D11_UpdatableUsage(D3D11_CpuAccessOf(destination)->usage)) return;
   D3D11TextureStore* store = D3D11_TextureStoreOf(destination);
   if (!store) {
     auto* buffer = static_cast<D3D11Buffer*>(destination);
@@ -296,13 +308,6 @@ void D3D11Context::UpdateSubresource(ID3D11Resource* destination, UINT subresour
   }
   Region region = BoxRegion(*store, subresource, box);
   if (!RegionFits(*store, region) || region.width == 0 || region.height == 0 || region.depth == 0) return;
-  if (store->staging) {
-    for (UINT slice = 0; slice < region.depth; ++slice)
-      CopyCpuRows(CpuAddress(*store, region) + std::size_t(slice) * CpuDepthPitch(*store, region.mip),
-                  CpuRowPitch(*store, region.mip), static_cast<const std::uint8_t*>(data) + std::size_t(slice) * depthPitch,
-                  rowPitch, D3D11_RowPitch(store->format, region.width), RowsOf(store->format, region.height));
-    return;
-  }
   Upload(*store, region, data, rowPitch, depthPitch);
 }
 
@@ -311,10 +316,15 @@ HRESULT D3D11Context::Map(ID3D11Resource* resource, UINT subresource, UINT mapTy
   ++g_D3D11ContextCalls;
   if (!resource || !mapped) return E_INVALIDARG;
   *mapped = D3D11_MAPPED_SUBRESOURCE{};
+  D3D11CpuAccess* access = D3D11_CpuAccessOf(resource);
+  if (subresource >= access->mapped.size() || access->mapped[subresource] ||
+      !D3D11_MapTypeFits(access->usage, access->cpuAccess, mapType))
+    return E_INVALIDARG;
   D3D11TextureStore* store = D3D11_TextureStoreOf(resource);
   if (!store) {
     auto* buffer = static_cast<D3D11Buffer*>(resource);
     if (buffer->shadow.empty() || subresource != 0) return E_INVALIDARG;
+    access->mapped[0] = true;
     // A discarded buffer's old contents are undefined: they are not cleared.
     buffer->discarded = mapType == D3D11_MAP_WRITE_DISCARD;
     mapped->pData = buffer->shadow.data();
@@ -322,7 +332,7 @@ HRESULT D3D11Context::Map(ID3D11Resource* resource, UINT subresource, UINT mapTy
     return S_OK;
   }
   if (store->cpuImages.empty() || subresource >= store->cpuImages.size()) return E_INVALIDARG;
-  if ((mapType == D3D11_MAP_READ || mapType == D3D11_MAP_READ_WRITE) && !store->staging) return E_INVALIDARG;
+  access->mapped[subresource] = true;
   UINT mip = subresource % store->mipLevels;
   mapped->pData = store->cpuImages[subresource].data();
   mapped->RowPitch = CpuRowPitch(*store, mip);
@@ -332,7 +342,9 @@ HRESULT D3D11Context::Map(ID3D11Resource* resource, UINT subresource, UINT mapTy
 
 void D3D11Context::Unmap(ID3D11Resource* resource, UINT subresource) {
   ++g_D3D11ContextCalls;
-  if (!resource) return;
+  D3D11CpuAccess* access = D3D11_CpuAccessOf(resource);
+  if (!access || subresource >= access->mapped.size() || !access->mapped[subresource]) return;
+  access->mapped[subresource] = false;
   D3D11TextureStore* store = D3D11_TextureStoreOf(resource);
   if (!store) {
     auto* buffer = static_cast<D3D11Buffer*>(resource);
@@ -380,3 +392,17 @@ void D3D11Context::ResolveSubresource(ID3D11Resource* destination, UINT destinat
   glNamedFramebufferTexture(read, point, 0, 0);
   glNamedFramebufferTexture(draw, point, 0, 0);
 }
+
+bool D3D11_MapTypeFits(UINT usage, UINT cpuAccess, UINT mapType) {
+  const bool read = cpuAccess & D3D11_CPU_ACCESS_READ, write = cpuAccess & D3D11_CPU_ACCESS_WRITE;
+  switch (usage) {
+    case D3D11_USAGE_DYNAMIC:
+      return write && (mapType == D3D11_MAP_WRITE_DISCARD || mapType == D3D11_MAP_WRITE_NO_OVERWRITE);
+    case D3D11_USAGE_STAGING:
+      return (mapType == D3D11_MAP_READ && read) || (mapType == D3D11_MAP_WRITE && write) ||
+             (mapType == D3D11_MAP_READ_WRITE && read && write);
+    default: return false;
+  }
+}
+
+bool D3D11_UpdatableUsage(UINT usage) { return usage == D3D11_USAGE_DEFAULT; }
