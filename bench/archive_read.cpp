@@ -2,12 +2,14 @@
 // same bytes from a plain file, and the LZ decoder against zlib's inflate of
 // the same bytes.  Counters: stored_vs_plain (time of the stored member over
 // time of the plain file) and lz_vs_inflate (LZ decode time over the time of
-// inflating the bytes packed by zlib at level 6), both on one core.
+// inflating the bytes packed by zlib at level 6, the fastest of each), both
+// on one core.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -120,7 +122,9 @@ double TimedDecode(Decode decode) {
 
 void BM_LZDecodeVsInflate(benchmark::State& state) {
   Fixture& f = Get();
-  double lzTime = 0, inflateTime = 0;
+  // The fastest run of each: what the decoders can do, with less of the
+  // noise of a shared machine.
+  double lzTime = 1e30, inflateTime = 1e30;
   for (auto _ : state) {
     const double lz = TimedDecode([&] { return ViRer::VRA_LZDecode(f.pack.data(), f.output.data()) == static_cast<int>(kSize); });
     const double inflated = TimedDecode([&] {
@@ -132,8 +136,8 @@ void BM_LZDecodeVsInflate(benchmark::State& state) {
       state.SkipWithError("a pack did not decode");
       return;
     }
-    lzTime += lz;
-    inflateTime += inflated;
+    lzTime = std::min(lzTime, lz);
+    inflateTime = std::min(inflateTime, inflated);
   }
   state.counters["lz_vs_inflate"] = lzTime / inflateTime;
 }

@@ -52,6 +52,31 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 jobs=${FUZZ_BUILD_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}
 cmake --build "$build" --parallel "$jobs" --target $(printf 'fuzzer_%s ' "${targets[@]}")
 
+# An image decoder's corpus starts with a few small files that
+# ImageMagick writes (when it is there), so the fuzzer begins inside the
+# format rather than at its magic bytes.
+seed_images() {
+  local target=$1 folder=$2
+  command -v convert >/dev/null || return 0
+  compgen -G "$folder/seed0.*" >/dev/null && return 0
+  local formats=()
+  case $target in
+    BmpDecode) formats=("bmp3:-type Palette" "bmp3:-type Palette -compress RLE" "bmp:-type TrueColor" "bmp:-define bmp:subtype=RGB565") ;;
+    TgaDecode) formats=("tga:-type TrueColor" "tga:-compress RLE" "tga:-colors 8 -type Palette") ;;
+    JpegDecode) formats=("jpg:-quality 80" "jpg:-interlace Plane") ;;
+    TiffDecode) formats=("tif:-compress None" "tif:-compress LZW -alpha set") ;;
+    DdsDecode) formats=("dds:-define dds:compression=dxt1" "dds:-define dds:compression=none") ;;
+    ImageDecode) formats=("png:-type TrueColorAlpha" "png:-colors 8 -type Palette" "png:-interlace PNG") ;;
+    *) return 0 ;;
+  esac
+  local i=0
+  for f in "${formats[@]}"; do
+    # shellcheck disable=SC2086
+    convert -seed 3 -size 12x9 plasma:fractal ${f#*:} "${f%%:*}:$folder/seed$i.${f%%:*}" 2>/dev/null || true
+    i=$((i + 1))
+  done
+}
+
 # Leaks count as findings while fuzzing; a single input may take 10 s and
 # 256 MiB (the inputs are a few KiB: a decoder that asks for more is wrong).
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
@@ -60,6 +85,7 @@ status=0
 for target in "${targets[@]}"; do
   grown="$build/fuzz-corpus/$target"
   mkdir -p "$grown" "$findings/$target"
+  seed_images "$target" "$grown"
   echo "== $target: ${seconds} s"
   if ! (cd "$build" && "$build/tests/fuzzer_$target" -max_total_time="$seconds" -timeout=10 \
           -rss_limit_mb=2048 -malloc_limit_mb=256 -print_final_stats=1 \

@@ -465,3 +465,33 @@ TEST(VrArchive, PackedTableClaimingMoreThanItsTokensMakeIsRefusedBeforeAllocatin
   SetTrackedMemoryRequestHook(nullptr);
   EXPECT_LT(largest, 4096u);
 }
+
+TEST(VrArchive, UnpackMemberChecksThePackBeforeAllocatingItsSize) {
+  ArchiveWriterOptions options;
+  options.ForceCompress = true;
+  options.Keyed = true;
+  OpenArchive a(options, nullptr);
+  ASSERT_EQ(a.opened, 0);
+  for (const ArchiveMember& m : SampleMembers()) {
+    if (m.Folder) continue;
+    const VRA_FileEntry* e = VRA_FindEntryUtf8(&a.archive, m.Name.data(), m.Name.size());
+    ASSERT_NE(e, nullptr);
+    BYTE* unpacked = VRA_UnpackMember(e, a.archive.Image + e->Position, 1);
+    ASSERT_NE(unpacked, nullptr) << m.Name;
+    EXPECT_TRUE(std::equal(m.Data.begin(), m.Data.end(), unpacked)) << m.Name;
+    FreeTrackedMemory(unpacked);
+  }
+  // A plain packed member whose table entry and pack both claim 1 GiB.
+  auto pack = LzPack(Bytes("tiny"));
+  const uint32_t claimed = 1u << 30;
+  for (int i = 0; i < 4; ++i) pack[i] = static_cast<uint8_t>(claimed >> (8 * i));
+  VRA_FileEntry entry{"x", 1, VRA_MEMBER_PACKED, 0, pack.size(), claimed, 0};
+  static size_t largest = 0;
+  SetTrackedMemoryRequestHook([](size_t size) {
+    largest = size > largest ? size : largest;
+    return true;
+  });
+  EXPECT_EQ(VRA_UnpackMember(&entry, pack.data(), 1), nullptr);
+  SetTrackedMemoryRequestHook(nullptr);
+  EXPECT_LT(largest, 4096u);
+}

@@ -94,6 +94,21 @@ Bytes Bgra(uint32_t width, uint32_t height, size_t dataBytes) {
   return b;
 }
 
+// A little-endian TIFF of 8-bit grey, one strip of the whole height, with
+// dataBytes of strip data.
+Bytes Tiff(uint32_t width, uint32_t height, uint32_t dataBytes) {
+  Bytes t = {'I', 'I', 42, 0};
+  Put32(&t, 8);
+  const uint32_t dataAt = 8 + 2 + 8 * 12 + 4;
+  const uint32_t entries[8][3] = {{256, 4, width}, {257, 4, height}, {258, 3, 8},       {259, 3, 1},
+                                  {262, 3, 1},     {273, 4, dataAt}, {278, 4, height}, {279, 4, dataBytes}};
+  Put16(&t, 8);
+  for (const auto& e : entries) Put16(&t, e[0]), Put16(&t, e[1]), Put32(&t, 1), Put32(&t, e[2]);
+  Put32(&t, 0);
+  t.resize(t.size() + dataBytes, 0x80);
+  return t;
+}
+
 struct TinyFile {
   const char* what;
   ImageDecoder decoder;
@@ -118,6 +133,7 @@ TEST_F(CappedDecodeTest, HeadersDeclaringMoreThanTheDataHoldsAreRefusedQuicklyAn
       {"DDS DXT5", LoadDdsImage, Dds(16384, 16384, "DXT5", 0x4, 0, 100)},
       {"DDS 32-bit", LoadDdsImage, Dds(16384, 16384, "\0\0\0\0", 0x40, 32, 100)},
       {"BGRA", LoadBgraImage, Bgra(16384, 16384, 100)},
+      {"TIFF", LoadTiffImage, Tiff(16000, 16000, 100)},
   };
   for (const TinyFile& f : files) {
     g_largest = 0;
@@ -146,6 +162,7 @@ TEST_F(CappedDecodeTest, DataThatHoldsTheImageStillDecodes) {
       {"TGA run-length true colour", LoadTgaImage, Tga(10, 512, 512, 32, packets)},
       {"BMP RLE8", LoadBmpImage, Bmp(300, 2, 8, 1, rle8)},
       {"DDS DXT1", LoadDdsImage, Dds(8, 8, "DXT1", 0x4, 0, 32)},
+      {"TIFF", LoadTiffImage, Tiff(30, 20, 600)},
   };
   for (const TinyFile& f : files) {
     BASEIMAGE image{};

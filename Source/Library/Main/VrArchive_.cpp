@@ -238,26 +238,54 @@ const BYTE* VRA_GetMemoryImage(const VRA_Archive* archive) {
   return archive != nullptr ? archive->Image : nullptr;
 }
 
+namespace {
+
+// The member's stored pack, unscrambled into a work copy (*work, to be
+// freed) when the member is keyed; null when no memory is left.
+const void* UnscrambledPack(const VRA_FileEntry* entry, const void* stored, BYTE** work) {
+  *work = nullptr;
+  if ((entry->Flags & VRA_MEMBER_KEYED) == 0) return stored;
+  *work = static_cast<BYTE*>(AllocTrackedMemory(entry->StoredSize + 1, "VrArchive_", __LINE__));
+  if (*work == nullptr) return nullptr;
+  MemCopy(*work, stored, entry->StoredSize);
+  VRA_ScrambleBytes(entry->Key, 0, *work, entry->StoredSize);
+  return *work;
+}
+
+}  // namespace
+
 int VRA_DecodeMember(const VRA_FileEntry* entry, const void* stored, void* output) {
   if (entry == nullptr || stored == nullptr || (output == nullptr && entry->Size > 0)) return -1;
-  const bool keyed = (entry->Flags & VRA_MEMBER_KEYED) != 0;
   if ((entry->Flags & VRA_MEMBER_PACKED) == 0) {
     MemCopy(output, stored, entry->StoredSize);
-    if (keyed) VRA_ScrambleBytes(entry->Key, 0, output, entry->StoredSize);
+    if (entry->Flags & VRA_MEMBER_KEYED) VRA_ScrambleBytes(entry->Key, 0, output, entry->StoredSize);
     return 0;
   }
-  const void* pack = stored;
   BYTE* work = nullptr;
-  if (keyed) {
-    work = static_cast<BYTE*>(AllocTrackedMemory(entry->StoredSize + 1, "VrArchive_", __LINE__));
-    if (work == nullptr) return -1;
-    MemCopy(work, stored, entry->StoredSize);
-    VRA_ScrambleBytes(entry->Key, 0, work, entry->StoredSize);
-    pack = work;
-  }
-  const LONGLONG n = VRA_LZDecodeBounded(pack, entry->StoredSize, output, entry->Size);
+  const void* pack = UnscrambledPack(entry, stored, &work);
+  const LONGLONG n = pack != nullptr ? VRA_LZDecodeBounded(pack, entry->StoredSize, output, entry->Size) : -1;
   FreeTrackedMemory(work);
   return n == static_cast<LONGLONG>(entry->Size) ? 0 : -1;
+}
+
+BYTE* VRA_UnpackMember(const VRA_FileEntry* entry, const void* stored, size_t extraBytes) {
+  if (entry == nullptr || stored == nullptr) return nullptr;
+  BYTE* work = nullptr;
+  const bool packed = (entry->Flags & VRA_MEMBER_PACKED) != 0;
+  const void* pack = packed ? UnscrambledPack(entry, stored, &work) : stored;
+  // A pack is walked before its unpacked size is allocated.
+  const bool whole = pack != nullptr &&
+                     (!packed || (VRA_LZCheck(pack, entry->StoredSize) == 0 &&
+                                  VRA_LZDecodeBounded(pack, entry->StoredSize, nullptr, 0) ==
+                                      static_cast<LONGLONG>(entry->Size)));
+  BYTE* output = whole ? static_cast<BYTE*>(AllocTrackedMemory(entry->Size + extraBytes, "VrArchive_", __LINE__))
+                       : nullptr;
+  FreeTrackedMemory(work);
+  if (output != nullptr && VRA_DecodeMember(entry, stored, output) != 0) {
+    FreeTrackedMemory(output);
+    output = nullptr;
+  }
+  return output;
 }
 
 }  // namespace ViRer

@@ -102,6 +102,10 @@ const BYTE* VRA_GetMemoryImage(const VRA_Archive* archive);
 // into output (entry->Size bytes).  The stored bytes are left as they were.
 // 0, or -1 for damaged data.
 int VRA_DecodeMember(const VRA_FileEntry* entry, const void* stored, void* output);
+// The same into a new tracked block of entry->Size + extraBytes bytes; a
+// packed member's pack is checked whole before that much is allocated.  Null
+// for damaged data or when no memory is left.
+BYTE* VRA_UnpackMember(const VRA_FileEntry* entry, const void* stored, size_t extraBytes);
 
 // ---------------------------------------------------------------- names
 // Folds one byte of a path for comparison: ASCII letters to lower case, "\" to "/".
