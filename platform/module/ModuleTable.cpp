@@ -6,10 +6,12 @@
 #include "platform/dinput/DInput.h"
 #include "platform/dsound/DSound.h"
 #include "platform/dxgi/DXGI.h"
+#include "platform/gdi/Font.h"
 #include "platform/gdi/FontResource.h"
 #include "platform/gdi/GDI.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/module/Module.h"
+#include "platform/usp10/Usp10.h"
 #include "platform/user/User.h"
 #include "platform/xinput/XInput.h"
 
@@ -24,6 +26,8 @@ const PlatformModuleProvider g_PlatformModuleProviders[] = {
     &DSound_ModuleExports,
     &Gdi_ModuleExports,
     &GdiFont_ModuleExports,
+    &GdiFontObject_ModuleExports,
+    &Usp10_ModuleExports,
 };
 
 const std::size_t g_PlatformModuleProviderCount = std::size(g_PlatformModuleProviders);
