@@ -196,9 +196,11 @@ int CaptureFontCreateParams(FONT_CREATE_PARAMS* params) {
 int MakeFontEdgeBrush(FONT_HANDLE_RECORD* font) {
   const int e = font->EdgeSize, side = 2 * e + 1;
   if (MakePAL8BaseImage(side, side, &font->EdgeBrush, 0) != 0) return -1;
+  // Index 0 everywhere, the disc in index 255 (white of the image's own
+  // palette); the palette is cleared afterwards.
+  std::memset(font->EdgeBrush.pixels, 0, size_t(font->EdgeBrush.pitch) * size_t(side));
+  DrawCircleOnBaseImage(&font->EdgeBrush, e, e, e, 255, 255, 255, 0, 1);
   std::memset(font->EdgeBrush.format.palette, 0, sizeof font->EdgeBrush.format.palette);
-  FillBaseImage(&font->EdgeBrush, 0, 0, 0, 0);
-  DrawCircleOnBaseImage(&font->EdgeBrush, e, e, e, 255, 0, 0, 0, 1);
   return 0;
 }
 
