@@ -363,4 +363,81 @@ TEST_F(FontTest, StringWidthDropsACharacterCutByTheLength) {
   EXPECT_EQ(GetStringWidthToFontHandle("A\xE6\x97\xA5", 4, font, 0), GetStringWidthToFontHandle("A", -1, font, 0) + one);
 }
 
+// Two solid glyphs of 6 x 8 that advance 8, in cells of 16.
+FontDataSpec BlockSpec(uint16_t extra = 0) {
+  FontDataSpec spec = CellSpec(16, 16);
+  spec.extraHeight = extra;
+  spec.glyphs = {SolidBitGlyph('A', 6, 8, 8), SolidBitGlyph('B', 6, 8, 8)};
+  return spec;
+}
+
+TEST_F(FontTest, PlacementOfHorizontalVerticalAndRotatedText) {
+  const int font = FromData(BlockSpec());
+  ASSERT_NE(font, -1);
+  ASSERT_EQ(DrawWideStringToFontHandle(100, 100, u"AB", -1, 0xFFFFFF, font, 0, 0), 0);
+  EXPECT_EQ(InkIn(100, 100, 106, 108), 48);
+  EXPECT_EQ(InkIn(108, 100, 114, 108), 48);
+  EXPECT_EQ(InkIn(106, 100, 108, 108) + InkIn(100, 108, 116, 112), 0);
+
+  // Vertical: the glyph's top on the right, B below A; a line feed moves to
+  // the column on the left.
+  Graphics_D3D11_ClearDrawTargets();
+  ASSERT_EQ(DrawWideStringToFontHandle(100, 100, u"AB", -1, 0xFFFFFF, font, 0, 1), 0);
+  EXPECT_EQ(InkIn(108, 100, 116, 106), 48);
+  EXPECT_EQ(InkIn(108, 108, 116, 114), 48);
+  EXPECT_EQ(InkIn(100, 100, 108, 120), 0);
+  Graphics_D3D11_ClearDrawTargets();
+  ASSERT_EQ(DrawWideStringToFontHandle(100, 100, u"A\nB", -1, 0xFFFFFF, font, 0, 1), 0);
+  EXPECT_EQ(InkIn(108, 100, 116, 106), 48);
+  EXPECT_EQ(InkIn(92, 100, 100, 106), 48);
+
+  // A quarter turn about (0, 0) at (100, 100): the line runs down from
+  // y = 100 with its glyphs left of x = 100.
+  Graphics_D3D11_ClearDrawTargets();
+  ASSERT_EQ(DrawRotatedWideStringCore(100, 100, 1, 1, 0, 0, 1.5707963267948966, 0xFFFFFF, font, 0, 0, u"AB", -1), 0);
+  EXPECT_GT(InkIn(90, 100, 100, 116), 80);
+  EXPECT_EQ(InkIn(101, 90, 120, 130) + InkIn(80, 80, 120, 99), 0);
+
+  // Scaled twice: A covers 12 x 16.
+  Graphics_D3D11_ClearDrawTargets();
+  ASSERT_EQ(DrawScaledWideStringCore(100, 100, 2, 2, u"A", -1, 0xFFFFFF, font, 0, 0), 0);
+  EXPECT_GT(InkIn(100, 100, 112, 116), 160);
+  EXPECT_EQ(InkIn(114, 100, 130, 116) + InkIn(100, 118, 112, 130), 0);
+}
+
+TEST_F(FontTest, ExtraHeightRaisesTheLineAndTheBlendGraphIsSetAside) {
+  const int font = FromData(BlockSpec(4));
+  ASSERT_NE(font, -1);
+  ASSERT_EQ(DrawWideStringToFontHandle(100, 100, u"A", -1, 0xFFFFFF, font, 0, 0), 0);
+  EXPECT_EQ(InkIn(100, 98, 106, 106), 48);
+  EXPECT_EQ(InkIn(100, 106, 106, 110), 0);
+  // Colour through the bright: the cache holds white glyphs.
+  Graphics_D3D11_ClearDrawTargets();
+  ASSERT_EQ(DrawWideStringToFontHandle(10, 10, u"B", -1, 0x00FF00, font, 0, 0), 0);
+  const std::vector<int> green = ReadScreenPixel(12, 12);
+  ASSERT_EQ(green.size(), 3u);
+  EXPECT_EQ(green[0], 0);
+  EXPECT_EQ(green[1], 255);
+  EXPECT_EQ(g_DrawState.Bright[0] + g_DrawState.Bright[1] + g_DrawState.Bright[2], 3 * 255);
+  const int blend = MakeSolidGraph(640, 480, 0, 0, 0, 255);
+  SelectBlendGraphWithBorder(blend, 128, 0);
+  Graphics_D3D11_ClearDrawTargets();
+  ASSERT_EQ(DrawWideStringToFontHandle(10, 10, u"B", -1, 0xFFFFFF, font, 0, 0), 0);
+  EXPECT_EQ(InkIn(10, 8, 16, 16), 48);
+  EXPECT_EQ(g_DrawState.BlendGraph, blend);
+  SelectBlendGraphWithBorder(-1, 0, 0);
+}
+
+TEST_F(FontTest, TheErrorPanelDrawsItsText) {
+  Graphics_D3D11_ClearDrawTargets();
+  SelectNarrowCharCode(65001);
+  SetDefaultFontName("Meiryo", -1);
+  SetDefaultFontSize(11);
+  SetDefaultFontType(2);
+  SetDefaultFontThickness(5);
+  ASSERT_EQ(DrawStringDefaultFont(10, 200, "エラー Error", 0xFFFFFF, 0), 0);
+  EXPECT_GT(InkIn(10, 198, 100, 214), 60);
+  EXPECT_GT(GetStringWidthDefaultFont("エラー Error", -1, 0), 50);
+}
+
 }  // namespace
