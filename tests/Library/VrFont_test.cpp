@@ -12,6 +12,7 @@
 #include "VrMath.h"
 #include "VrWinAPI.h"
 #include "platform/gdi/Font.h"
+#include "platform/gdi/GDI.h"
 #include "platform/module/Module.h"
 #include "tests/fixtures/FontDataWriter.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
@@ -438,6 +439,41 @@ TEST_F(FontTest, TheErrorPanelDrawsItsText) {
   ASSERT_EQ(DrawStringDefaultFont(10, 200, "エラー Error", 0xFFFFFF, 0), 0);
   EXPECT_GT(InkIn(10, 198, 100, 214), 60);
   EXPECT_GT(GetStringWidthDefaultFont("エラー Error", -1, 0), 50);
+}
+
+TEST_F(FontTest, LeadingCompensationAndInstalledFaces) {
+  // DejaVu's cell exceeds its em: the font is made again, taller by the
+  // leading, and the difference is the extra height.
+  HFONT probe = CreateFontW(16, 0, 0, 0, 600, 0, 0, 0, 0, 0, 0, 3, 1, u"DejaVu Sans");
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, probe);
+  TEXTMETRICW first{};
+  GetTextMetricsW(dc, &first);
+  SelectObject(dc, old);
+  DeleteObject(probe);
+  const int leading = first.tmInternalLeading + first.tmExternalLeading;
+  ASSERT_GT(leading, 0);
+  const int second = int(16.0f / (1.0f - float(leading) / float(first.tmHeight)));
+  probe = CreateFontW(second, 0, 0, 0, 600, 0, 0, 0, 0, 0, 0, 3, 1, u"DejaVu Sans");
+  old = SelectObject(dc, probe);
+  TEXTMETRICW again{};
+  GetTextMetricsW(dc, &again);
+  SelectObject(dc, old);
+  DeleteObject(probe);
+  DeleteDC(dc);
+  SelectNarrowCharCode(65001);
+  const int font = CreateFontToHandle("DejaVu Sans", 16, 6, VR_FONTTYPE_NORMAL, 5, 0, 0, -1);
+  ASSERT_NE(font, -1);
+  EXPECT_EQ(Record(font)->Metrics.ExtraHeight, again.tmHeight - first.tmHeight);
+  EXPECT_EQ(std::u16string(Record(font)->FaceNameW), u"DejaVu Sans");
+
+  const struct {
+    const char* face;
+    int set, installed;
+  } faces[] = {{"IPAGothic", 1, 1}, {"ＭＳ ゴシック", 1, 1}, {"No Such Face", 1, 0}, {"@IPAGothic", 1, 0},
+               {"DejaVu Sans", 1, 0} /* Shift-JIS: no Japanese in it */, {"DejaVu Sans", 5, 1}};
+  for (const auto& f : faces) EXPECT_EQ(IsFontFaceInstalled(f.face, f.set), f.installed) << f.face;
+  EXPECT_EQ(IsFontFaceInstalled("DejaVu Sans", 0), 1);
 }
 
 }  // namespace
