@@ -202,7 +202,8 @@ TEST(GdiFontTest, AddedFontFileIsAFamilyUntilRemoved) {
     for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at)) bytes.replace(at, from.size(), to);
   const fs::path file = folder / "private.ttf";
   std::ofstream(file, std::ios::binary) << bytes;
-  const std::u16string path(file.string().begin(), file.string().end());
+  const std::string narrowPath = file.string();
+  const std::u16string path(narrowPath.begin(), narrowPath.end());
 
   EXPECT_EQ(CountFaces(u"Zqxtst Sans Mono", ANSI_CHARSET), 0);
   ASSERT_EQ(AddFontResourceExW(path.c_str(), FR_PRIVATE, nullptr), 1);
