@@ -1,7 +1,11 @@
 #include "VrFont.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "VrChar.h"
@@ -474,6 +478,67 @@ TEST_F(FontTest, LeadingCompensationAndInstalledFaces) {
                {"DejaVu Sans", 1, 0} /* Shift-JIS: no Japanese in it */, {"DejaVu Sans", 5, 1}};
   for (const auto& f : faces) EXPECT_EQ(IsFontFaceInstalled(f.face, f.set), f.installed) << f.face;
   EXPECT_EQ(IsFontFaceInstalled("DejaVu Sans", 0), 1);
+}
+
+// One glyph of a memory-cache font in types 0, 2 and 34 against FreeType's
+// own rendering of the face at the font's size.
+TEST_F(FontTest, CachedGlyphsMatchFreeTypesRendering) {
+  FT_Library library;
+  FT_Face face;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  ASSERT_EQ(FT_New_Face(library, GdiFont_ResolvedFile(u"ＭＳ ゴシック", 128).c_str(), 0, &face), 0);
+  const DWORD code = 0x6F22;
+  SetFontCacheUsesTexture(0);
+  for (int type : {VR_FONTTYPE_NORMAL, VR_FONTTYPE_ANTIALIASING, VR_FONTTYPE_ANTIALIASING_8X8}) {
+    SCOPED_TRACE(type);
+    const int font = CreateFontToHandle("ＭＳ ゴシック", 16, 4, type, 1, 0, 0, -1);
+    ASSERT_NE(font, -1);
+    FONT_HANDLE_RECORD* r = Record(font);
+    const FONT_GLYPH_SLOT* slot = FindOrCacheGlyph(r, code, 0, nullptr, nullptr, nullptr, 1, 0);
+    ASSERT_NE(slot, nullptr);
+    const int f = FontOversampleFactor(type);
+    // The em of the cell height the font was made with (after its leading
+    // compensation): height x units per em / (win ascent + win descent).
+    LOGFONTW made{};
+    GetObjectW(r->PlatformData.Font, sizeof made, &made);
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const double em = double(made.lfHeight) * face->units_per_EM / (os2->usWinAscent + os2->usWinDescent);
+    FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(em * 64)), 72, 72);
+    const bool mono = type != VR_FONTTYPE_ANTIALIASING;
+    // As the font does: the space's one-bit outline is asked first.
+    FT_Load_Char(face, ' ', FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO);
+    FT_Load_Char(face, code, FT_LOAD_NO_BITMAP | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT));
+    FT_Render_Glyph(face->glyph, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL);
+    const FT_Bitmap& b = face->glyph->bitmap;
+    auto bit = [&](int x, int y) {
+      return x >= 0 && y >= 0 && x < int(b.width) && y < int(b.rows) ? b.buffer[y * b.pitch + x / 8] >> (7 - x % 8) & 1 : 0;
+    };
+    const int ascent = (r->Metrics.Ascent * f), top = ascent - face->glyph->bitmap_top, rest = top - f * (top / f);
+    EXPECT_EQ(slot->YOffset, top / f);
+    EXPECT_EQ(slot->Width, int(b.width + f - 1) / f);
+    const BYTE* cell = r->MemoryPixels + size_t(slot->CellRow) * r->Metrics.MaxWidth * r->MemoryPitch;
+    for (int y = 0; y < slot->Height; ++y)
+      for (int x = 0; x < slot->Width; ++x) {
+        int want;
+        if (type == VR_FONTTYPE_NORMAL) {
+          want = bit(x, y);
+          ASSERT_EQ(cell[y * r->MemoryPitch + x / 8] >> (7 - x % 8) & 1, want) << x << "," << y;
+          continue;
+        }
+        if (type == VR_FONTTYPE_ANTIALIASING) {
+          want = (b.buffer[y * b.pitch + x] * 16 + 127) / 255;
+        } else {
+          int count = 0;
+          for (int sy = y * f - rest; sy < y * f - rest + f; ++sy)
+            for (int sx = x * f; sx < x * f + f; ++sx) count += bit(sx, sy);
+          want = count / 4;
+        }
+        ASSERT_EQ(cell[y * r->MemoryPitch + x], want ? want - 1 : 0) << x << "," << y;
+      }
+    DeleteFontToHandle(font);
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
 }
 
 }  // namespace
