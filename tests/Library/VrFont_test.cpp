@@ -270,6 +270,10 @@ TEST_F(FontTest, GlyphsOfTheCacheAndTheirReuse) {
   EXPECT_EQ(selectors[0], 0xE0100u);
   EXPECT_EQ(FindOrCacheGlyph(r, 0x845B, 0xE0100, nullptr, nullptr, nullptr, 1, 0), nullptr);
   EXPECT_NE(FindOrCacheGlyph(r, 0x845B, 0, nullptr, nullptr, nullptr, 1, 0), nullptr);
+  // A pair cut by the length is not read.
+  const char16_t cut[] = {u'a', 0xD842, 0xDF9F, 0};
+  ASSERT_EQ(CacheStringGlyphs(r, cut, 2, codes, selectors, &count), 0);
+  EXPECT_EQ(count, 1);
 }
 
 TEST_F(FontTest, PlatformVariationSequencesAreCachedApart) {

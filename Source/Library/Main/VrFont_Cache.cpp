@@ -120,6 +120,12 @@ int SetupMemoryCache(const FONT_CREATE_PARAMS* params, FONT_HANDLE_RECORD* font)
 
 bool IsSelector(DWORD code) { return code >= kSelectorFirst && code <= kSelectorLast; }
 
+bool IsHighSurrogateAt(const WCHAR* unit, int charCode) {
+  const BYTE* p = reinterpret_cast<const BYTE*>(unit);
+  const DWORD value = charCode == 1201 ? DWORD(p[0]) << 8 | p[1] : DWORD(p[1]) << 8 | p[0];
+  return (value & 0xFC00) == 0xD800;
+}
+
 FONT_GLYPH_SLOT* FindImageGlyph(FONT_HANDLE_RECORD* font, DWORD code, DWORD selector) {
   for (int i = 0; i < font->ImageGlyphCount; ++i)
     if (font->ImageGlyphs[i].Code == code && font->ImageGlyphs[i].Selector == selector) return &font->ImageGlyphs[i];
@@ -284,15 +290,16 @@ int CacheStringGlyphs(FONT_HANDLE_RECORD* font, const WCHAR* text, int length, D
   if (!selectors) selectors = workSelectors;
   const int wideCode = GetWideCharCodeFormat();
   int at = 0, n = 0, batch = 0, flags = 0;
-  while (at < length) {
+  // A character is read only when all its units lie inside the length.
+  auto fits = [&](int from) { return from < length && (!IsHighSurrogateAt(text + from, wideCode) || from + 1 < length); };
+  while (fits(at)) {
     int bytes = 0;
     const DWORD code = DecodeUtf16Char(text + at, wideCode, &bytes);
-    if (at + bytes / 2 > length) break;
     at += bytes / 2;
     DWORD selector = 0;
-    if (at < length) {
+    if (fits(at)) {
       const DWORD next = DecodeUtf16Char(text + at, wideCode, &bytes);
-      if (IsSelector(next) && at + bytes / 2 <= length) selector = next, at += bytes / 2;
+      if (IsSelector(next)) selector = next, at += bytes / 2;
     }
     codes[n] = code, selectors[n] = selector, ++n;
     if (selector == 0 && FindImageGlyph(font, code, 0)) continue;

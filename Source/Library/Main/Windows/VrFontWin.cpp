@@ -434,6 +434,7 @@ int EnumPlatformFontNames(FONT_ENUM_CONTEXT* context, int findMode, int charSet)
 int ListFontNamesOfFace(WCHAR (*names)[FONT_ENUM_NAME_LENGTH], int maxCount, FONT_HANDLE_RECORD* font, int charSet) {
   FONT_ENUM_CONTEXT context{names, 0, maxCount, 0, font->FaceNameW};
   if (!names) return CountFontNames(&context, charSet);
+  if (maxCount <= 0) return 0;  // a list needs its room
   EnumPlatformFontNames(&context, 1, charSet);
   return context.NameCount;
 }
