@@ -5,7 +5,9 @@
 #include FT_TRUETYPE_TABLES_H
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "VrChar.h"
@@ -543,6 +545,48 @@ TEST_F(FontTest, CachedGlyphsMatchFreeTypesRendering) {
   }
   FT_Done_Face(face);
   FT_Done_FreeType(library);
+}
+
+// Strings of the four common types drawn on black: every pixel of each
+// glyph's box is the cache cell's coverage in the text colour over the edge
+// colour, within a small tolerance.
+TEST_F(FontTest, DrawnStringsShowTheirCacheCells) {
+  for (int type : {VR_FONTTYPE_NORMAL, VR_FONTTYPE_EDGE, VR_FONTTYPE_ANTIALIASING_8X8,
+                   VR_FONTTYPE_ANTIALIASING_EDGE_8X8}) {
+    SCOPED_TRACE(type);
+    Graphics_D3D11_ClearDrawTargets();
+    const int font = CreateFontToHandle("ＭＳ ゴシック", 16, 6, type, 1, 1, 0, -1);
+    ASSERT_NE(font, -1);
+    FONT_HANDLE_RECORD* r = Record(font);
+    const char16_t text[] = u"漢Ag";
+    ASSERT_EQ(DrawWideStringToFontHandle(40, 40, text, -1, 0xFFFFFF, font, 0xFF0000, 0), 0);
+    const BASEIMAGE& img = r->CacheImage;
+    auto alpha = [&](int x, int y) {
+      DWORD p = 0;
+      std::memcpy(&p, img.pixels + size_t(y) * img.pitch + size_t(x) * img.format.bytesPerPixel, img.format.bytesPerPixel);
+      const int a = int((p & img.format.alphaMask) >> img.format.alphaShift);
+      return double(a) / double((1 << img.format.alphaWidth) - 1);
+    };
+    const int cell = r->Metrics.MaxWidth, y0 = 40 - r->Metrics.ExtraHeight / 2;
+    int pen = 40, worst = 0;
+    for (int i = 0; text[i]; ++i) {
+      const FONT_GLYPH_SLOT* g = FindOrCacheGlyph(r, text[i], 0, nullptr, nullptr, nullptr, 1, 0);
+      ASSERT_NE(g, nullptr);
+      for (int y = 0; y < g->Height; ++y)
+        for (int x = 0; x < g->Width; ++x) {
+          const int cx = g->CellColumn * cell + 1 + x, cy = g->CellRow * cell + 1 + y;
+          const double body = alpha(cx, cy), edge = FontHasEdge(type) ? alpha(r->CacheWidth + cx, cy) : 0;
+          const double red = 255 * body + 255 * edge * (1 - body), other = 255 * body;
+          const std::vector<int> p = ReadScreenPixel(pen + g->XOffset + x, y0 + g->YOffset + y);
+          ASSERT_EQ(p.size(), 3u);
+          worst = std::max({worst, std::abs(p[0] - int(std::lround(red))), std::abs(p[1] - int(std::lround(other))),
+                            std::abs(p[2] - int(std::lround(other)))});
+        }
+      pen += g->Advance;
+    }
+    EXPECT_LE(worst, 3);
+    DeleteFontToHandle(font);
+  }
 }
 
 }  // namespace
