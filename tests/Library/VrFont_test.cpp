@@ -589,4 +589,42 @@ TEST_F(FontTest, DrawnStringsShowTheirCacheCells) {
   }
 }
 
+TEST_F(FontTest, TheDefaultFontKeepsItsStateAcrossAScreenModeChange) {
+  SetDefaultFontSize(20);
+  SetFontSpace(3);
+  const int font = CreateFontToHandle("ＭＳ ゴシック", 12, 6, VR_FONTTYPE_NORMAL, 1, 0, 0, -1);
+  ASSERT_EQ(ChangeGraphicsScreenMode(800, 600, 32, 0, -1, 0), 0);
+  EXPECT_EQ(GetFontNominalSize(DEFAULT_FONT_HANDLE), 20);
+  EXPECT_EQ(GetFontSpaceToHandle(DEFAULT_FONT_HANDLE), 3);
+  EXPECT_EQ(GetFontNominalSize(font), 12);
+  ASSERT_EQ(DrawWideStringToFontHandle(10, 10, u"漢", -1, 0xFFFFFF, font, 0, 0), 0);
+  EXPECT_GT(InkIn(10, 8, 24, 24), 10);
+  SetDefaultFontSize(-1);
+  SetFontSpace(0);
+}
+
+TEST_F(FontTest, ARestartedModuleKeepsTheDefaultFontsState) {
+  TerminateGraphicsSystem();
+  SetHardwareRenderingWanted(0);
+  ASSERT_EQ(InitializeGraphicsSystem(), 0);
+  ASSERT_EQ(IsFontTextureCached(DEFAULT_FONT_HANDLE), 0);  // software: a memory cache
+  SetDefaultFontState(u"ＭＳ 明朝", 22, 4, VR_FONTTYPE_ANTIALIASING, 1, 0, 0);
+  SetFontSpace(2);
+  ASSERT_EQ(ChangeGraphicsScreenMode(800, 600, 32, 0, -1, 0), 0);
+  WCHAR face[FONT_NAME_LENGTH];
+  int size = 0, thickness = 0, type = -1;
+  ASSERT_EQ(GetFontStateToHandle(face, &size, &thickness, DEFAULT_FONT_HANDLE, &type, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(std::u16string(face), u"ＭＳ 明朝");
+  EXPECT_EQ(size, 22);
+  EXPECT_EQ(thickness, 4);
+  EXPECT_EQ(type, VR_FONTTYPE_ANTIALIASING);
+  EXPECT_EQ(GetFontSpaceToHandle(DEFAULT_FONT_HANDLE), 2);
+  EXPECT_GT(GetWideStringWidthToFontHandle(u"漢字", -1, -1, DEFAULT_FONT_HANDLE, 0), 40);
+  TerminateGraphicsSystem();
+  SetHardwareRenderingWanted(1);
+  SetDefaultFontState(nullptr, -1, -1, -1, -1, -1, 0);
+  SetFontSpace(0);
+  ASSERT_EQ(InitializeGraphicsSystem(), 0);
+}
+
 }  // namespace

@@ -143,7 +143,11 @@ int DeleteAllFontHandlesCore(bool ending) {
     g_DefaultFontHandle = CreateFontHandleCore(&params, kept.FaceName, kept.Size, kept.Thickness, kept.FontType,
                                                kept.CharSet, kept.EdgeSize, kept.Italic, -1, 0);
     g_DefaultFontIsFallback = 0;
-    if (g_DefaultFontHandle != -1) SetHandleLostPointer(g_DefaultFontHandle, &g_DefaultFontHandle);
+    if (FONT_HANDLE_RECORD* font = RecordOf(g_DefaultFontHandle)) {
+      // The space setting too, so that a restart keeps it.
+      font->Space = g_DefaultFont.Space;
+      SetHandleLostPointer(g_DefaultFontHandle, &g_DefaultFontHandle);
+    }
   }
   DecLogTabCount();
   WriteLogUTF16LE(u"フォントの初期化は正常に終了しました\n");
