@@ -627,4 +627,22 @@ TEST_F(FontTest, ARestartedModuleKeepsTheDefaultFontsState) {
   ASSERT_EQ(InitializeGraphicsSystem(), 0);
 }
 
+TEST_F(FontTest, AFontWithoutOutlinesDrawsThroughTextOut) {
+  PlatformModule_SetMissing("gdi32.dll", "GetGlyphOutlineW", true);
+  LoadSystemFunctionTable();
+  const int font = CreateFontToHandle("ＭＳ ゴシック", 16, 6, VR_FONTTYPE_ANTIALIASING_EDGE, 1, 1, 0, -1);
+  ASSERT_NE(font, -1);
+  FONT_HANDLE_RECORD* r = Record(font);
+  EXPECT_EQ(r->PlatformData.TextOutFlag, 1);
+  EXPECT_EQ(r->FontType, VR_FONTTYPE_EDGE);
+  ASSERT_NE(r->PlatformData.DibPixels, nullptr);
+  ASSERT_EQ(DrawWideStringToFontHandle(20, 20, u"漢 A", -1, 0xFFFFFF, font, 0x0000FF, 0), 0);
+  EXPECT_GT(InkIn(20, 18, 38, 40), 40);
+  const FONT_GLYPH_SLOT* space = FindOrCacheGlyph(r, ' ', 0, nullptr, nullptr, nullptr, 1, 0);
+  ASSERT_NE(space, nullptr);
+  EXPECT_GT(space->Width, 0);  // drawn into the DIB like any other character
+  PlatformModule_ResetMissing();
+  LoadSystemFunctionTable();
+}
+
 }  // namespace
