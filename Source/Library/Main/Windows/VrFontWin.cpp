@@ -137,6 +137,19 @@ void ReleaseMadeParts(FONT_HANDLE_RECORD* font) {
   ReleasePlatformFontData(font);
 }
 
+// A memory context with the font selected; null (everything made so far
+// released) when none can be had.
+HDC OpenFontDC(FONT_HANDLE_RECORD* font, HGDIOBJ* oldFont) {
+  HDC dc = CreateMemoryDC();
+  if (!dc) {
+    WriteLogUTF16LE(u"デバイスコンテキストの取得に失敗しました\n");
+    ReleaseMadeParts(font);
+    return nullptr;
+  }
+  *oldFont = Select(dc, font->PlatformData.Font);
+  return dc;
+}
+
 int EnumFontFamilyProcFind(const LOGFONTW* described, const TEXTMETRICW*, DWORD, LPARAM parameter) {
   auto* context = reinterpret_cast<FONT_ENUM_CONTEXT*>(parameter);
   const WCHAR* full = reinterpret_cast<const ENUMLOGFONTEXW*>(described)->elfFullName;
@@ -257,13 +270,9 @@ int CreatePlatformFont(const FONT_CREATE_PARAMS*, FONT_HANDLE_RECORD* font, int 
     p.Font = CreateFontObject(font, cell + adjust);
     if (!p.Font) return -1;
     StoreCreatedFaceName(font);
-    HDC dc = CreateMemoryDC();
-    if (!dc) {
-      WriteLogUTF16LE(u"デバイスコンテキストの取得に失敗しました\n");
-      ReleaseMadeParts(font);
-      return -1;
-    }
-    HGDIOBJ oldFont = Select(dc, p.Font);
+    HGDIOBJ oldFont = nullptr;
+    HDC dc = OpenFontDC(font, &oldFont);
+    if (!dc) return -1;
     TEXTMETRICW tm{};
     WinAPI_GetTextMetricsW(dc, &tm);
     const int leading = tm.tmInternalLeading + tm.tmExternalLeading;
@@ -300,13 +309,9 @@ int SetupPlatformGlyphSurface(const FONT_CREATE_PARAMS*, FONT_HANDLE_RECORD* fon
   FONT_PLATFORM_DATA& p = font->PlatformData;
   p.Dib = nullptr, p.DibPixels = nullptr, p.DibPitch = 0;
   if (!p.TextOutFlag) return 0;
-  HDC dc = CreateMemoryDC();
-  if (!dc) {
-    WriteLogUTF16LE(u"デバイスコンテキストの取得に失敗しました\n");
-    ReleaseMadeParts(font);
-    return -1;
-  }
-  HGDIOBJ oldFont = Select(dc, p.Font);
+  HGDIOBJ oldFont = nullptr;
+  HDC dc = OpenFontDC(font, &oldFont);
+  if (!dc) return -1;
   if (FontIsAntialiased(font->FontType)) font->FontType = FontHasEdge(font->FontType) ? VR_FONTTYPE_EDGE : VR_FONTTYPE_NORMAL;
   struct {
     BITMAPINFOHEADER header;
