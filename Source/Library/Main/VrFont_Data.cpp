@@ -26,6 +26,8 @@ constexpr size_t kVersion0Shift = 44;
 constexpr size_t kFormatOffset = 344;
 constexpr size_t kGlyphTableOffset = 412;
 constexpr unsigned long long kDecodeBufferLimit = 64ull << 20;
+// An unpacked header of this size holds half a million glyph entries.
+constexpr unsigned long long kHeaderBodyLimit = 16ull << 20;
 constexpr int kFallbackGlyphCount = 128;
 constexpr int kFallbackCellWidth = 8, kFallbackCellHeight = 16, kFallbackAdvance = 8;
 
@@ -124,7 +126,7 @@ int SetupFontHandleFromFontData(const FONT_CREATE_PARAMS* params, int handle, co
   if (packed < VRA_LZ_HEADER_SIZE || packed > imageSize - kFileHeaderSize || dataOffset > imageSize ||
       decodeSize > kDecodeBufferLimit || extendedCount > glyphCount ||
       kFileHeaderSize + unpacked + shift < kGlyphTableOffset + 32ull * glyphCount ||
-      unpacked > (1ull << 30) || glyphCount > (1u << 24))
+      unpacked > kHeaderBodyLimit)
     return -1;
   const size_t headerSize = kFileHeaderSize + size_t(unpacked) + shift;
   const size_t headerAt = Align8(imageSize), indexAt = Align8(headerAt + headerSize);
