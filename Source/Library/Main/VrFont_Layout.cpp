@@ -115,6 +115,39 @@ void DrawQuadOfGraph(const QUAD& q, int graph, int trans) {
   DrawGraphToQuadF(q.x[0], q.y[0], q.x[1], q.y[1], q.x[2], q.y[2], q.x[3], q.y[3], graph, trans);
 }
 
+// Vertical glyphs at integer positions draw with the draw area narrowed to
+// their box (widened by one pixel) and put back after.
+class NarrowedDrawArea {
+ public:
+  NarrowedDrawArea(const QUAD& q, bool active) : active_(active), saved_(g_DrawState.RequestedDrawArea) {
+    if (!active_) return;
+    const float left = std::min({q.x[0], q.x[1], q.x[2], q.x[3]}), right = std::max({q.x[0], q.x[1], q.x[2], q.x[3]});
+    const float top = std::min({q.y[0], q.y[1], q.y[2], q.y[3]}), bottom = std::max({q.y[0], q.y[1], q.y[2], q.y[3]});
+    RECT box{LONG(std::floor(left)) - 1, LONG(std::floor(top)) - 1, LONG(std::ceil(right)) + 1, LONG(std::ceil(bottom)) + 1};
+    const RECT& area = g_DrawState.DrawArea;
+    box = {std::max(box.left, area.left), std::max(box.top, area.top), std::min(box.right, area.right),
+           std::min(box.bottom, area.bottom)};
+    if (box.right < box.left) box.right = box.left;
+    if (box.bottom < box.top) box.bottom = box.top;
+    ApplyDrawArea(int(box.left), int(box.top), int(box.right), int(box.bottom));
+  }
+  ~NarrowedDrawArea() {
+    if (active_) ApplyDrawArea(int(saved_.left), int(saved_.top), int(saved_.right), int(saved_.bottom));
+  }
+
+ private:
+  bool active_;
+  RECT saved_;
+};
+
+// An unscaled vertical glyph at an integer position: the whole cache graph
+// turned a quarter so that the glyph's bordered cell lands on its box.
+void DrawWholeCacheTurned(const DRAW_CONTEXT& c, const QUAD& box, int cx, int cy, int graph) {
+  const float w = c.Font->GraphWidthF, h = c.Font->GraphHeightF;
+  const float xr = box.x[0] + float(cy - 1), yt = box.y[0] - float(cx - 1);
+  DrawGraphToQuadF(xr, yt, xr, yt + w, xr - h, yt + w, xr - h, yt, graph, c.Args->Trans);
+}
+
 // One plane (body or edge graph) of a texture glyph.
 void DrawTexturePlane(const DRAW_CONTEXT& c, const PEN& pen, const FONT_GLYPH_SLOT& g, int graph) {
   const FONT_LAYOUT_ARGS& a = *c.Args;
@@ -133,6 +166,12 @@ void DrawTexturePlane(const DRAW_CONTEXT& c, const PEN& pen, const FONT_GLYPH_SL
   const QUAD q = PlaceQuad(c, pen, g.XOffset - 1, g.YOffset - 1, g.Width + 2, g.Height + 2);
   if (straight) {
     DrawGraphPartStretchedF(q.x[0], q.y[0], q.x[2], q.y[2], cx - 1, cy - 1, g.Width + 2, g.Height + 2, graph, a.Trans);
+    return;
+  }
+  const bool narrowed = a.Vertical && !a.Rotate && a.IntegerPosition;
+  const NarrowedDrawArea area(q, narrowed);
+  if (narrowed && !a.Scale && graph == c.Font->CacheGraph) {
+    DrawWholeCacheTurned(c, q, cx, cy, graph);
     return;
   }
   const int sub = CreateSubGraphFromGraph(cx - 1, cy - 1, g.Width + 2, g.Height + 2, graph);
