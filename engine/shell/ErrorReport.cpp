@@ -53,14 +53,14 @@ void QuitGame() {
 }
 
 void DrawPanelLine(const std::string& text, int y, bool mayBreak) {
-  const int width = ViRer::GetStringWidthDefaultFont(text.c_str(), static_cast<int>(text.size()));
+  const int width = ViRer::GetStringWidthDefaultFont(text.c_str(), static_cast<int>(text.size()), 0);
   if (!mayBreak || width < ScreenWidth) {
-    ViRer::DrawStringDefaultFont(kPanelTextX, y, text.c_str(), kWhite);
+    ViRer::DrawStringDefaultFont(kPanelTextX, y, text.c_str(), kWhite, 0);
     return;
   }
   const std::size_t cut = SplitPointOfLongLine(text);
-  ViRer::DrawStringDefaultFont(kPanelTextX, y, text.substr(0, cut).c_str(), kWhite);
-  ViRer::DrawStringDefaultFont(kPanelTextX, y + kSecondLineOffset, text.substr(cut).c_str(), kWhite);
+  ViRer::DrawStringDefaultFont(kPanelTextX, y, text.substr(0, cut).c_str(), kWhite, 0);
+  ViRer::DrawStringDefaultFont(kPanelTextX, y + kSecondLineOffset, text.substr(cut).c_str(), kWhite, 0);
 }
 
 void DrawPanel(const std::string& t1, const std::string& t2, const std::string& t3) {

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/gdi/GDI_FontInternal.h"
 #include "platform/gdi/GDI_Internal.h"
 #include "platform/module/Module.h"
 
@@ -95,6 +96,10 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, 
 }
 
 BOOL WINAPI DeleteObject(HGDIOBJ object) {
+  if (GdiFont* font = Gdi_Font(object)) {
+    Gdi_DeleteFont(font);
+    return TRUE;
+  }
   GdiSection* s = Gdi_Section(object);
   if (!s || s == &g_DefaultBitmap || s->external) return FALSE;  // a context's own surface stays
   s->magic = 0;
@@ -104,6 +109,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
 
 HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
   GdiContext* c = Gdi_Context(dc);
+  if (GdiFont* font = Gdi_Font(object)) return c ? Gdi_SelectFont(dc, font) : nullptr;
   GdiSection* s = Gdi_Section(object);
   if (!c || !s) return nullptr;
   GdiSection* old = c->selected;
@@ -112,6 +118,7 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
 }
 
 int WINAPI GetObjectA(HANDLE object, int size, LPVOID buffer) {
+  if (GdiFont* font = Gdi_Font(object)) return Gdi_FontObjectInfo(font, size, buffer);
   GdiSection* s = Gdi_Section(object);
   if (!s || !buffer || size < static_cast<int>(sizeof(BITMAP))) return 0;
   BITMAP bm{0, s->width, s->height, static_cast<LONG>(s->rowBytes), 1, static_cast<WORD>(s->bitCount),

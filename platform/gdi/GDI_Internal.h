@@ -29,10 +29,16 @@ struct GdiSection {
 
 inline BYTE* Gdi_SectionBits(GdiSection* s) { return s->external ? s->external : s->bits.data(); }
 
+struct GdiFont;
+
 struct GdiContext {
   DWORD magic;
   GdiSection* selected;
   GdiSection* surface = nullptr;  // the context's own section over outside pixels
+  GdiFont* font = nullptr;        // null: the system font
+  COLORREF textColor = 0;
+  COLORREF backColor = 0xFFFFFF;
+  int backMode = 2;  // opaque
 };
 
 inline constexpr DWORD kGdiSectionMagic = 0x42444953;  // "SIDB"

@@ -7,12 +7,14 @@
 #include "platform/dinput/DInput.h"
 #include "platform/dsound/DSound.h"
 #include "platform/dxgi/DXGI.h"
+#include "platform/gdi/Font.h"
 #include "platform/gdi/FontResource.h"
 #include "platform/gdi/GDI.h"
 #include "platform/midi/Midi.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/module/Module.h"
 #include "platform/ole32/Ole32.h"
+#include "platform/usp10/Usp10.h"
 #include "platform/user/User.h"
 #include "platform/xinput/XInput.h"
 
@@ -30,6 +32,8 @@ const PlatformModuleProvider g_PlatformModuleProviders[] = {
     &D3D9_ModuleExports,
     &Ole32_ModuleExports,
     &Midi_ModuleExports,
+    &GdiFontObject_ModuleExports,
+    &Usp10_ModuleExports,
 };
 
 const std::size_t g_PlatformModuleProviderCount = std::size(g_PlatformModuleProviders);

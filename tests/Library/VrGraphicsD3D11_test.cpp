@@ -18,6 +18,7 @@
 
 #include "VrASyncLoad.h"
 #include "VrBaseImage.h"
+#include "VrFont.h"
 #include "VrGraphics.h"
 #include "VrLog.h"
 #include "VrGraphicsD3D11.h"
@@ -504,6 +505,9 @@ TEST_F(VrGraphicsD3D11Test, ScreenModeChangeRebuildsAtTheNewSize) {
   Start(&result);
   ASSERT_EQ(0, result);
   ASSERT_EQ(0, ScreenFlip());
+  // Only the back end's own objects are counted: the fonts' cache graphs
+  // come back through the front end's restore, which this test does not run.
+  TerminateFontSystem();
   int liveBefore = TotalCounts();
   std::u16string log = Capture([] { Graphics_D3D11_RestoreOrChangeSetup(1, 320, 200, 32, 0); });
   EXPECT_TRUE(Has(log, u"Direct3D11 のオブジェクト合計数 : 0\n"));

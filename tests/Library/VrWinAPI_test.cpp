@@ -80,6 +80,7 @@ TEST_F(SystemFunctionTable, DeleteFileFallsBackToTheNarrowEntryThenFails) {
 
 TEST_F(SystemFunctionTable, FontWrappersFailWithoutTheirEntries) {
   PlatformModule_SetMissing("gdi32.dll", nullptr, true);
+  PlatformModule_SetMissing("usp10.dll", nullptr, true);
   Reload();
   EXPECT_EQ(g_WinAPI.useWideFunctions, 0);
   EXPECT_EQ(WinAPI_CreateFontW(16, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0, u"Face"), nullptr);

@@ -209,6 +209,7 @@ int RunGraphRestoreHandler() {
   SetASyncLoadFlag(0);
   if (g_GraphicsSystem.RestoreCallback) g_GraphicsSystem.RestoreCallback();
   else ReloadAllGraphs();
+  RestoreAllFontHandles();
   SetASyncLoadFlag(async);
   return 0;
 }
@@ -232,8 +233,32 @@ void StoreScreenMode(int width, int height, int colorBits, int refreshRate) {
   g_GraphicsScreen.ColorBits = colorBits;
 }
 
+// The default font's state, kept while the module is made again.
+struct SAVED_DEFAULT_FONT {
+  int Valid;
+  WCHAR FaceName[FONT_NAME_LENGTH];
+  int Size, Thickness, FontType, CharSet, EdgeSize, Italic, Space;
+};
+
+SAVED_DEFAULT_FONT SaveDefaultFont() {
+  SAVED_DEFAULT_FONT saved{};
+  if (!g_GraphicsSystem.Started || !IsFontSystemStarted() || !IsValidFontHandle(DEFAULT_FONT_HANDLE)) return saved;
+  saved.Valid = GetFontStateToHandle(saved.FaceName, &saved.Size, &saved.Thickness, DEFAULT_FONT_HANDLE,
+                                     &saved.FontType, &saved.CharSet, &saved.EdgeSize, &saved.Italic) == 0;
+  saved.Space = GetFontSpaceToHandle(DEFAULT_FONT_HANDLE);
+  return saved;
+}
+
+// Before the module starts: the settings then survive the start.
+void PutBackDefaultFont(const SAVED_DEFAULT_FONT& saved) {
+  if (!saved.Valid) return;
+  SetDefaultFontState(saved.FaceName, saved.Size, saved.Thickness, saved.FontType, saved.CharSet, saved.EdgeSize,
+                      saved.Italic);
+  SetFontSpace(saved.Space);
+}
+
 // The module is made again in the new mode, falling back step by step.
-int RecreateInMode(int width, int height, int colorBits, int refreshRate) {
+int RecreateInMode(int width, int height, int colorBits, int refreshRate, const SAVED_DEFAULT_FONT& font) {
   const int previous[3] = {g_GraphicsSystem.PreviousScreenWidth, g_GraphicsSystem.PreviousScreenHeight,
                            g_GraphicsScreen.ColorBits};
   const int previousRefresh = g_GraphicsScreen.RefreshRate;
@@ -248,6 +273,7 @@ int RecreateInMode(int width, int height, int colorBits, int refreshRate) {
     if (g_GraphicsSystem.Started) TerminateGraphicsSystem();
     if (attempts[i].quarter) g_GraphicsScreen.Emulation320x240 = 1;
     StoreScreenMode(attempts[i].width, attempts[i].height, attempts[i].bits, attempts[i].refresh);
+    PutBackDefaultFont(font);
     if (InitializeGraphicsSystem() == 0) return 0;
   }
   WriteLogUTF16LE(u"予期せぬ画面モード変更不能現象が起きました2\n");
@@ -270,6 +296,7 @@ int ChangeGraphicsScreenMode(int width, int height, int colorBits, int force, in
   if (!same || force || forceRefresh) {
     WriteLogUTF16LE(u"画面モード変更処理を開始します\n");
     IncLogTabCount();
+    const SAVED_DEFAULT_FONT font = SaveDefaultFont();
     g_GraphicsSystem.PreviousScreenWidth = screen.Width;
     g_GraphicsSystem.PreviousScreenHeight = screen.Height;
     if (!g_GraphicsSystem.Started) {
@@ -280,7 +307,7 @@ int ChangeGraphicsScreenMode(int width, int height, int colorBits, int force, in
       WriteLogUTF16LE(u"画面モード変更処理は正常に終了しました\n");
     } else {
       const int target = g_DrawState.Targets[0].Target;
-      result = RecreateInMode(width, height, colorBits, refreshRate);
+      result = RecreateInMode(width, height, colorBits, refreshRate, font);
       DecLogTabCount();
       if (result == 0) {
         WriteLogUTF16LE(u"画面モード変更処理は正常に終了しました\n");

@@ -1,11 +1,12 @@
 // The graphics calls the game shell makes: settings before the screen is made,
-// the draw target, flip, the draw state, boxes and default-font strings, and
-// the release of every graph, font and mask at the end.  The bodies beside
+// the draw target, flip, the draw state and boxes, and the release of every
+// graph and mask at the end (the font calls are the font module's, VrFont.h).  The bodies beside
 // this header are the least forms (weak, so the graphics module's own
 // definitions take their place): a screen that draws nothing.
 #pragma once
 
 #include "VrBaseImage.h"  // MakeScreenColor
+#include "VrFont.h"
 #include "platform/base/WinTypes.h"
 
 namespace ViRer {
@@ -32,16 +33,7 @@ int SetDrawSamplingMode(int mode);
 // right and bottom exclusive
 int DrawRectangle(int left, int top, int right, int bottom, unsigned int color, int fill);
 
-int SetDefaultFontName(const char* faceName, int charSet);
-int SetDefaultFontSize(int size);
-int SetDefaultFontType(int type);
-int SetDefaultFontThickness(int thickness);
-int DrawStringDefaultFont(int x, int y, const char* text, unsigned int color);
-// Width in pixels of the first length bytes of a UTF-8 text.
-int GetStringWidthDefaultFont(const char* text, int length);
-
 int DeleteAllGraphHandles(int flag);
-int DeleteAllFontHandles();
 int CreateMaskLayer();
 int SetMaskLayerActive(int flag);
 int DeleteMaskLayer();
