@@ -164,8 +164,8 @@ bool ScreenshotRequested() {
 }
 
 void DrawCentred(int y, const char* text) {
-  const int width = ViRer::GetStringWidthDefaultFont(text, static_cast<int>(std::char_traits<char>::length(text)));
-  ViRer::DrawStringDefaultFont((ScreenWidth - width) / 2, y, text, ViRer::MakeScreenColor(255, 255, 255));
+  const int width = ViRer::GetStringWidthDefaultFont(text, static_cast<int>(std::char_traits<char>::length(text)), 0);
+  ViRer::DrawStringDefaultFont((ScreenWidth - width) / 2, y, text, ViRer::MakeScreenColor(255, 255, 255), 0);
 }
 
 void DrawScreenshotNotice(const std::string& fileName) {
