@@ -43,6 +43,12 @@ int LightType(int slot) {
 
 }  // namespace
 
+int Graphics_D3D9_ShadowMapSlotCount() {
+  int count = 0;
+  for (int slot : g_ShadowMapSlots) count += slot > 0;
+  return count;
+}
+
 void Graphics_D3D9_Shader_FillIndexTables() {
   int number = 0;
   ForEachNonIncreasing(6, 4, [&](const int* t) {
@@ -73,7 +79,7 @@ void Graphics_D3D9_Shader_UpdateVariantIndexes() {
     for (int slot = 0; slot < 6; ++slot) t[slot] = LightType(slot);
     V().UseLight3To5 = GD3D9.State.LightEnable[3] || GD3D9.State.LightEnable[4] || GD3D9.State.LightEnable[5];
   }
-  int s = g_ShadowMapSlots[0] > 0 || g_ShadowMapSlots[1] > 0 || g_ShadowMapSlots[2] > 0;
+  int s = Graphics_D3D9_ShadowMapSlotCount() > 0;
   int c = s + 4 * (GD3D9.ShadowMapDrawing ? 1 : 0);
   int f = GD3D9.State.FogEnable ? GD3D9.State.FogVertexMode : 0;
   V().VariantIndexA = 2 * (V().ThreeLightIndex[t[0]][t[1]][t[2]] + 20 * (f + 24 * c));

@@ -170,12 +170,16 @@ struct GRAPHICS_D3D9_STATE {
   D3DMATRIX ViewMatrix;
   float MaterialTypeParam[4];
   int ShadowMapDrawing;  // a shadow map is the draw target
+  // The white 8x8 graph's texture, for the untextured x4 recipes.
+  IDirect3DTexture9* WhiteTexture;
 };
 
 extern GRAPHICS_D3D9_STATE GD3D9;
 
 // The device caps' stage count, at most the cache's 16.
 int Graphics_D3D9_MaxStageNum();
+// The number of the front end's shadow-map slots in use.
+int Graphics_D3D9_ShadowMapSlotCount();
 // Whether the device takes D3DTSS_RESULTARG.
 bool Graphics_D3D9_SupportsResultArg();
 // A spot light's 1 / (cos(theta / 2) - cos(phi / 2)), 100000 when the two
