@@ -9,6 +9,15 @@
 namespace ViRer {
 
 struct VERTEX2D;
+struct GRAPH_HANDLE_RECORD;
+
+// This back end's object behind a graph's texture (the `BackEnd` of its
+// image texture); the texture part keeps its surfaces beside it.
+struct GRAPHICS_D3D9_TEXTURE {
+  IDirect3DTexture9* Texture;
+};
+// The texture of a graph's draw entry, null when it has none.
+IDirect3DTexture9* Graphics_D3D9_GraphTileTexture(GRAPH_HANDLE_RECORD* image, int tileIndex);
 
 // Flag bits of Graphics_D3D9_PrepareDraw.
 inline constexpr unsigned D3D9_PREPARE_TRANS = 0x1;
@@ -44,6 +53,11 @@ int Graphics_D3D9_UpdateDrawColor();
 int Graphics_D3D9_FlushVertex(int onMainThread);
 void Graphics_D3D9_State_RefreshAll();
 void Graphics_D3D9_SetVertexFormat(int index);
+int Graphics_D3D9_DrawUserVertices(VERTEX2D* vertices, int count, int primitiveType, GRAPH_HANDLE_RECORD* image,
+                                   int trans, int depthAndFog, int ignored1, int ignored2, int tileIndex);
+int Graphics_D3D9_DrawFilterVertices(VERTEX2D* vertices, int count, int primitiveType, GRAPH_HANDLE_RECORD* image,
+                                     int trans, int copyMode, int depthAndFog, int mirrorX, int mirrorY,
+                                     int tileIndex, int isShadowMap);
 // Fills the batch buffers' fixed parts (z 0, rhw 1, white specular) and
 // empties the batch.
 void Graphics_D3D9_InitializeVertexBatch();
