@@ -7,6 +7,20 @@
 
 namespace ViRer {
 
+// A packed shader text: the library's Base64 text of LZ-packed data,
+// decoded in place the first time it is used.  Null text: an empty pack.
+struct D3D9_SHADER_PACK {
+  char* Text;
+  int Decoded;
+};
+// Pack 1, the base shaders: a keyed archive of shader blobs by file name.
+extern D3D9_SHADER_PACK g_D3D9BaseShaderPack;
+// Packs 2 (a code table of 512 entries) and 3 (an archive): the image
+// filters' pixel shaders.
+extern D3D9_SHADER_PACK g_D3D9FilterCodePack;
+extern D3D9_SHADER_PACK g_D3D9FilterArchivePack;
+inline constexpr int D3D9_FILTER_CODE_NUM = 512;
+
 int Graphics_D3D9_UnpackShaderPack();
 int Graphics_D3D9_ReleaseShaderPack();
 int Graphics_D3D9_Shader_Setup();

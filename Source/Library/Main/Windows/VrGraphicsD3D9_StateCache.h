@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "VrArchive_.h"
 #include "VrGraphicsD3D9_Constants.h"
 #include "platform/d3d9/D3D9.h"
 
@@ -139,6 +140,13 @@ struct GRAPHICS_D3D9_SHADER_STATE {
   int IndexTablesReady;
   int VariantIndexA, VariantIndexB, VariantIndexC, VariantIndexD;
   int UseLight3To5;
+  // The expanded packs: 1 and 3 open as archives, 2 as a code table.
+  int PackUnpacked;
+  void* PackImage[3];
+  VRA_Archive BaseArchive;
+  VRA_Archive FilterArchive;
+  const BYTE* FilterCodes[512];
+  std::uint16_t FilterCodeSizes[512];
 };
 
 inline constexpr int D3D9_FIXED_DECLARATION_NUM = 12;
