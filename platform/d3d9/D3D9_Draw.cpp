@@ -26,17 +26,28 @@ bool Drawable(D3DPRIMITIVETYPE type, UINT primitiveCount) {
   return primitiveCount > 0 && primitiveCount <= kMaxPrimitives && D3D9_PrimitiveVertexCount(type, 1) > 0;
 }
 
+void Record(D3D9Device* device, D3D9DrawRecord::Kind kind, D3DPRIMITIVETYPE type, UINT primitiveCount, UINT stride,
+            const void* vertices, std::size_t bytes) {
+  D3D9DrawRecord& record = device->lastDraw;
+  record.kind = kind;
+  record.type = type;
+  record.primitiveCount = primitiveCount;
+  record.stride = stride;
+  const BYTE* from = static_cast<const BYTE*>(vertices);
+  if (from) {
+    record.vertices.assign(from, from + bytes);
+  } else {
+    record.vertices.clear();
+  }
+  ++device->drawCalls;
+}
+
 }  // namespace
 
 HRESULT D3D9Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) {
   if (!vertices || stride == 0 || !Drawable(type, primitiveCount)) return D3DERR_INVALIDCALL;
   std::size_t bytes = std::size_t(D3D9_PrimitiveVertexCount(type, primitiveCount)) * stride;
-  lastDraw.kind = D3D9DrawRecord::USER;
-  lastDraw.type = type;
-  lastDraw.primitiveCount = primitiveCount;
-  lastDraw.stride = stride;
-  lastDraw.vertices.assign(static_cast<const BYTE*>(vertices), static_cast<const BYTE*>(vertices) + bytes);
-  ++drawCalls;
+  Record(this, D3D9DrawRecord::USER, type, primitiveCount, stride, vertices, bytes);
   return D3D_OK;
 }
 
@@ -48,12 +59,7 @@ HRESULT D3D9Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex,
   }
   if (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32) return D3DERR_INVALIDCALL;
   std::size_t bytes = (std::size_t(minIndex) + vertexCount) * stride;
-  lastDraw.kind = D3D9DrawRecord::INDEXED_USER;
-  lastDraw.type = type;
-  lastDraw.primitiveCount = primitiveCount;
-  lastDraw.stride = stride;
-  lastDraw.vertices.assign(static_cast<const BYTE*>(vertices), static_cast<const BYTE*>(vertices) + bytes);
-  ++drawCalls;
+  Record(this, D3D9DrawRecord::INDEXED_USER, type, primitiveCount, stride, vertices, bytes);
   return D3D_OK;
 }
 
@@ -62,11 +68,6 @@ HRESULT D3D9Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT, UINT, UINT 
   if (!state.indices || !state.streams[0].buffer || vertexCount == 0 || !Drawable(type, primitiveCount)) {
     return D3DERR_INVALIDCALL;
   }
-  lastDraw.kind = D3D9DrawRecord::INDEXED;
-  lastDraw.type = type;
-  lastDraw.primitiveCount = primitiveCount;
-  lastDraw.stride = state.streams[0].stride;
-  lastDraw.vertices.clear();
-  ++drawCalls;
+  Record(this, D3D9DrawRecord::INDEXED, type, primitiveCount, state.streams[0].stride, nullptr, 0);
   return D3D_OK;
 }

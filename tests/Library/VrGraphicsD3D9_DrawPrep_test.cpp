@@ -178,4 +178,28 @@ TEST_F(D3D9DrawPrepTest, TheDrawColourTakesBrightnessAndTheBlendParameter) {
   EXPECT_EQ(0xFF1E140Au, GD3D9.Batch.DrawColor);
 }
 
+TEST_F(D3D9DrawPrepTest, AUserShaderDrawTakesTheUserTexturesAndTheBlendModesOwnRow) {
+  DrawQuad(a, kImage);
+  GD3D9.UserShader.Textures[0] = a;
+  GD3D9.UserShader.Textures[2] = b;
+  g_DrawState.BlendMode = 3;
+  GD3D9.Caps.PrimitiveMiscCaps |= D3DPMISCCAPS_BLENDOP;
+  unsigned long before = Draws();
+  ASSERT_EQ(0, Graphics_D3D9_PrepareUserShaderDraw(0, -1, 1, 0));
+  EXPECT_EQ(before + 1, Draws());  // the queued quad went out first
+  EXPECT_EQ(nullptr, GD3D9.Draw.Texture);
+  EXPECT_EQ(a, Kept().textures[0]);
+  EXPECT_EQ(nullptr, Kept().textures[1]);
+  EXPECT_EQ(b, Kept().textures[2]);
+  EXPECT_EQ(2u, Kept().stageStates[2][D3DTSS_TEXCOORDINDEX]);
+  EXPECT_EQ(DWORD(D3DBLENDOP_REVSUBTRACT), RS(D3DRS_BLENDOP));
+  EXPECT_EQ(DWORD(D3DCMP_GREATER), RS(D3DRS_ALPHAFUNC));
+  EXPECT_EQ(708u, Kept().fvf);
+  EXPECT_EQ(9, GD3D9.Constants.UseMask);
+  EXPECT_EQ(1, GD3D9.Draw.BlendDirty);
+  GD3D9.UserShader = {};
+  GD3D9.Device->SetTexture(2, nullptr);
+  Graphics_D3D9_State_ApplyBlendInfo(nullptr, 0, 1, 0);
+}
+
 }  // namespace

@@ -205,6 +205,73 @@ void Graphics_D3D9_State_RefreshAll() {
   S().ForceAll = 0;
 }
 
+namespace {
+
+// The blend description of a user-shader draw: the blend mode's own row
+// (native subtract for mode 3 where the device has it), the front end's
+// alpha test, white factor, the user textures by stage.
+GRAPHICS_D3D9_BLEND_INFO UserShaderBlendInfo() {
+  GRAPHICS_D3D9_BLEND_INFO info{};
+  int mode = F().BlendMode >= 0 && F().BlendMode < D3D9_BLEND_MODE_NUM ? F().BlendMode : 0;
+  const D3D9_BLEND_MODE_ROW& row = g_D3D9BlendModeTable[mode];
+  info.AlphaTestEnable = 1;
+  info.AlphaFunc = F().AlphaTestMode != -1 ? F().AlphaTestMode : int(D3DCMP_GREATER);
+  info.AlphaRef = F().AlphaTestMode != -1 ? F().AlphaTestRef : 0;
+  info.AlphaBlendEnable = row.AlphaBlendEnable;
+  info.SeparateAlphaBlendEnable = row.SeparateAlphaBlendEnable;
+  info.TextureFactor = int(0xFFFFFFFFu);
+  info.SrcBlend = row.SrcBlend;
+  info.DestBlend = row.DestBlend;
+  info.BlendOp = row.BlendOp;
+  if (mode == 3 && (GD3D9.Caps.PrimitiveMiscCaps & D3DPMISCCAPS_BLENDOP)) {
+    info.SrcBlend = D3DBLEND_SRCALPHA;
+    info.DestBlend = D3DBLEND_ONE;
+    info.BlendOp = D3DBLENDOP_REVSUBTRACT;
+  }
+  info.SrcBlendAlpha = row.SrcBlendAlpha;
+  info.DestBlendAlpha = row.DestBlendAlpha;
+  info.BlendOpAlpha = row.BlendOpAlpha;
+  for (int stage = 0; stage < D3D9_STAGE_NUM; ++stage) {
+    IDirect3DBaseTexture9* texture = GD3D9.UserShader.Textures[stage];
+    info.TextureStageInfo[stage] = {texture, stage, -1, -1, -1, -1, -1, -1, -1};
+    if (texture) info.UseTextureStageNum = unsigned(stage + 1);
+  }
+  return info;
+}
+
+}  // namespace
+
+int Graphics_D3D9_PrepareUserShaderDraw(unsigned flags, int vertexType, int twoD, int constantSet) {
+  if (!GD3D9.Device) return -1;
+  if (D().Texture) {
+    Graphics_D3D9_State_FlushBeforeChange();
+    D().Texture = nullptr;
+    D().BlendDirty = 1;
+    D().TextureDirty = 1;
+    S().SettingsChanged = 1;
+  }
+  unsigned prepareFlags = flags | 0x7500u;
+  if (NeedsPrepare(prepareFlags)) Graphics_D3D9_PrepareDraw(prepareFlags);
+  Graphics_D3D9_ShaderConstant_ApplyUseMask(&GD3D9.Constants, constantSet ? 3 : 9);
+  Graphics_D3D9_State_SetVertexDeclaration(nullptr);
+  GRAPHICS_D3D9_BLEND_INFO info = UserShaderBlendInfo();
+  Graphics_D3D9_FlushVertex(0);
+  MDL_FlushDrawBatch();
+  Graphics_D3D9_State_ApplyBlendInfo(&info, 0, 0, 0);
+  D().BlendDirty = 1;
+  D().TextureDirty = 1;
+  Graphics_D3D9_State_ResetTexCoordIndex();
+  if (vertexType < 0 || vertexType >= D3D9_FIXED_DECLARATION_NUM) {
+    Graphics_D3D9_State_SetVertexShader(nullptr, 0);
+    Graphics_D3D9_State_SetFVF(twoD ? 708u : 722u);
+  } else {
+    Graphics_D3D9_State_SetVertexDeclaration(GD3D9.FixedDeclarations[vertexType]);
+    Graphics_D3D9_State_SetVertexShader(GD3D9.UserShader.VertexShader, 0);
+  }
+  Graphics_D3D9_State_SetPixelShader(GD3D9.UserShader.PixelShader, 0);
+  return 0;
+}
+
 IDirect3DTexture9* Graphics_D3D9_GraphTileTexture(GRAPH_HANDLE_RECORD* image, int tileIndex) {
   if (!image || tileIndex < 0 || tileIndex >= image->DrawEntryCount) return nullptr;
   GRAPH_IMAGE_TEXTURE* texture = image->DrawEntries[tileIndex].Texture;

@@ -180,6 +180,13 @@ struct GRAPHICS_D3D9_STATE {
   int ShadowMapDrawing;  // a shadow map is the draw target
   // The white 8x8 graph's texture, for the untextured x4 recipes.
   IDirect3DTexture9* WhiteTexture;
+  // The front end's user-shader selection as this back end's objects: the
+  // vertex and pixel shader and the textures of stages 0 to 15.
+  struct {
+    IDirect3DVertexShader9* VertexShader;
+    IDirect3DPixelShader9* PixelShader;
+    IDirect3DBaseTexture9* Textures[D3D9_STAGE_NUM];
+  } UserShader;
 };
 
 extern GRAPHICS_D3D9_STATE GD3D9;
