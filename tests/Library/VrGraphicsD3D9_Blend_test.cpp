@@ -303,6 +303,18 @@ TEST_F(D3D9BlendTest, ACallersThreeStagesLeaveTheRestEmptyAndDisabledUnderForceA
   EXPECT_EQ(DWORD(D3DTOP_MODULATE), Kept().stageStates[2][D3DTSS_COLOROP]);
 }
 
+TEST_F(D3D9BlendTest, AnInvalidHandleInACallersDescriptionLeavesItsStageEmpty) {
+  GRAPHICS_D3D9_BLEND_INFO info{};
+  info.UseTextureStageNum = 1;
+  info.SrcBlend = info.DestBlend = info.BlendOp = -1;
+  info.SrcBlendAlpha = info.DestBlendAlpha = info.BlendOpAlpha = -1;
+  info.TextureStageInfo[0] = {reinterpret_cast<IDirect3DBaseTexture9*>(std::intptr_t(0x12345)), 0, -1, -1, -1, -1, -1, -1, -1};
+  GD3D9.Device->SetTexture(0, image);
+  GD3D9.State.Stages[0].Texture = image;
+  ASSERT_EQ(0, Graphics_D3D9_State_ApplyBlendInfo(&info, 1, 1, 0));
+  EXPECT_EQ(nullptr, Bound(0));
+}
+
 TEST_F(D3D9BlendTest, ShapesDrawFromTheDiffuseColourAndTheCustomModeTranslatesItsFactors) {
   GD3D9.Draw.BlendMode = 32;
   const int custom[7] = {1, 4, 5, 2, 1, 0, 0};  // enable, SRCALPHA, INVSRCALPHA, REVSUBTRACT; ONE, ZERO, ADD

@@ -191,6 +191,12 @@ TEST_F(D3D9StateCacheTest, OnlyUserPixelShadersMarkTheSettingsChanged) {
     object->Release();
 }
 
+TEST_F(D3D9StateCacheTest, AShaderByABadHandleIsRefused) {
+  EXPECT_EQ(-1, Graphics_D3D9_State_SetVertexShaderByHandle(0));
+  EXPECT_EQ(-1, Graphics_D3D9_State_SetPixelShaderByHandle(-1));
+  EXPECT_EQ(nullptr, Kept().pixelShader);
+}
+
 TEST_F(D3D9StateCacheTest, SamplingModeAndAddressesReachEverySampler) {
   EXPECT_EQ(-1, Graphics_D3D9_State_SetSamplingMode(3));
   ASSERT_EQ(0, Graphics_D3D9_State_SetSamplingMode(2));

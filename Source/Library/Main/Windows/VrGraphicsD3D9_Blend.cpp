@@ -7,6 +7,7 @@
 
 #include "VrGraphics.h"
 #include "VrGraphicsD3D9_DrawPrep.h"
+#include "VrHandle.h"
 #include "VrGraphicsD3D9_Wrap.h"
 
 namespace ViRer {
@@ -416,6 +417,20 @@ void ApplyChanges(const Work& w, int stageNum, bool texturesOnly) {
   if (!texturesOnly) SendShader(w);
 }
 
+// A stage texture given as a handle: a graph's first texture page (a
+// handle still loading is waited for); shadow maps of this back end are
+// not made yet, so anything else gives none.
+IDirect3DBaseTexture9* TextureOfHandle(IDirect3DBaseTexture9* field) {
+  int handle = int(reinterpret_cast<std::intptr_t>(field));
+  if (handle == 0) return nullptr;
+  if (IsHandleASyncLoading(handle)) WaitHandleASyncLoadEnd(handle);
+  auto* graph = reinterpret_cast<GRAPH_HANDLE_RECORD*>(GetHandleRecordOfType(handle, GRAPH_HANDLE_TYPE));
+  if (!graph || !graph->Source || graph->Source->TextureCount < 1 || !graph->Source->Textures[0].BackEnd) {
+    return nullptr;
+  }
+  return static_cast<GRAPHICS_D3D9_TEXTURE*>(graph->Source->Textures[0].BackEnd)->Texture;
+}
+
 void RefreshSamplers() {
   int saved = S().ForceAll;
   S().ForceAll = 1;
@@ -436,9 +451,7 @@ int Graphics_D3D9_State_ApplyBlendInfo(const GRAPHICS_D3D9_BLEND_INFO* info, int
   if (info) {
     w.info = *info;
     if (handles) {
-      // Graph handles name textures of the graph records; without a record
-      // of this back end's textures a handle leaves its stage empty.
-      for (auto& stage : w.info.TextureStageInfo) stage.Texture = nullptr;
+      for (auto& stage : w.info.TextureStageInfo) stage.Texture = TextureOfHandle(stage.Texture);
     }
     stageNum = int(w.info.UseTextureStageNum > D3D9_STAGE_NUM ? D3D9_STAGE_NUM : w.info.UseTextureStageNum);
   } else {

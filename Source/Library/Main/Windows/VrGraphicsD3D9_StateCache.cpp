@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "VrGraphics.h"
+#include "VrGraphicsD3D11_UserShader.h"
 #include "VrGraphicsD3D9_DrawPrep.h"
 #include "VrGraphicsD3D9_Wrap.h"
 #include "VrLog.h"
@@ -601,6 +602,32 @@ int Graphics_D3D9_State_SetPixelShader(IDirect3DPixelShader9* shader, int isLibr
   S().PixelShaderIsLibrary = isLibrary;
   if (!isLibrary) S().SettingsChanged = 1;
   return 0;
+}
+
+namespace {
+
+// The device object of a shader handle of the kind, waiting for a handle
+// still loading; false for a bad handle or another kind.
+bool ShaderOfHandle(int handle, int kind, void** shader) {
+  if (IsHandleASyncLoading(handle)) WaitHandleASyncLoadEnd(handle);
+  auto* record = reinterpret_cast<SHADER_HANDLE_RECORD*>(GetHandleRecordOfType(handle, SHADER_HANDLE_TYPE));
+  if (!record || record->Kind != kind) return false;
+  *shader = record->Shader;
+  return true;
+}
+
+}  // namespace
+
+int Graphics_D3D9_State_SetVertexShaderByHandle(int handle) {
+  void* shader = nullptr;
+  if (!ShaderOfHandle(handle, 0, &shader)) return -1;
+  return Graphics_D3D9_State_SetVertexShader(static_cast<IDirect3DVertexShader9*>(shader), 0);
+}
+
+int Graphics_D3D9_State_SetPixelShaderByHandle(int handle) {
+  void* shader = nullptr;
+  if (!ShaderOfHandle(handle, 1, &shader)) return -1;
+  return Graphics_D3D9_State_SetPixelShader(static_cast<IDirect3DPixelShader9*>(shader), 0);
 }
 
 int Graphics_D3D9_State_ResetVertexShader(int keepLibrary) {

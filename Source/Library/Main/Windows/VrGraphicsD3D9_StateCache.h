@@ -244,6 +244,10 @@ int Graphics_D3D9_State_SetVertexDeclaration(IDirect3DVertexDeclaration9* declar
 int Graphics_D3D9_State_SetModelVertexDeclaration(int bump, int skinning, int extraSets);
 int Graphics_D3D9_State_SetVertexShader(IDirect3DVertexShader9* shader, int isLibrary);
 int Graphics_D3D9_State_SetPixelShader(IDirect3DPixelShader9* shader, int isLibrary);
+// The shader object of a shader handle of the right kind (0 vertex, 1
+// pixel), set as a user shader; -1 for a bad handle or the wrong kind.
+int Graphics_D3D9_State_SetVertexShaderByHandle(int handle);
+int Graphics_D3D9_State_SetPixelShaderByHandle(int handle);
 int Graphics_D3D9_State_ResetVertexShader(int keepLibrary);
 int Graphics_D3D9_State_ResetPixelShader(int keepLibrary);
 int Graphics_D3D9_State_ResetTexCoordIndex();
