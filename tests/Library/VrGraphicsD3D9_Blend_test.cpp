@@ -149,6 +149,15 @@ TEST(D3D9BlendTables, TheListedStageRecipes) {
   }
 }
 
+// A caller's description using `count` stages, every factor left.
+GRAPHICS_D3D9_BLEND_INFO CallerInfo(unsigned count) {
+  GRAPHICS_D3D9_BLEND_INFO info{};
+  info.UseTextureStageNum = count;
+  info.SrcBlend = info.DestBlend = info.BlendOp = -1;
+  info.SrcBlendAlpha = info.DestBlendAlpha = info.BlendOpAlpha = -1;
+  return info;
+}
+
 class D3D9BlendTest : public D3D9BackEndTest {
  protected:
   void SetUp() override {
@@ -285,10 +294,7 @@ TEST_F(D3D9BlendTest, AChangeOfStageCountResendsTheSamplersUnlessSetPerSampler) 
 }
 
 TEST_F(D3D9BlendTest, ACallersThreeStagesLeaveTheRestEmptyAndDisabledUnderForceAll) {
-  GRAPHICS_D3D9_BLEND_INFO info{};
-  info.UseTextureStageNum = 3;
-  info.SrcBlend = info.DestBlend = info.BlendOp = -1;
-  info.SrcBlendAlpha = info.DestBlendAlpha = info.BlendOpAlpha = -1;
+  GRAPHICS_D3D9_BLEND_INFO info = CallerInfo(3);
   for (int s = 0; s < 16; ++s) info.TextureStageInfo[s] = {image, 0, -1, -1, -1, D3DTOP_MODULATE, -1, -1, D3DTOP_MODULATE};
   GD3D9.Device->SetTexture(4, image);
   GD3D9.State.ForceAll = 1;
@@ -304,10 +310,7 @@ TEST_F(D3D9BlendTest, ACallersThreeStagesLeaveTheRestEmptyAndDisabledUnderForceA
 }
 
 TEST_F(D3D9BlendTest, AnInvalidHandleInACallersDescriptionLeavesItsStageEmpty) {
-  GRAPHICS_D3D9_BLEND_INFO info{};
-  info.UseTextureStageNum = 1;
-  info.SrcBlend = info.DestBlend = info.BlendOp = -1;
-  info.SrcBlendAlpha = info.DestBlendAlpha = info.BlendOpAlpha = -1;
+  GRAPHICS_D3D9_BLEND_INFO info = CallerInfo(1);
   info.TextureStageInfo[0] = {reinterpret_cast<IDirect3DBaseTexture9*>(std::intptr_t(0x12345)), 0, -1, -1, -1, -1, -1, -1, -1};
   GD3D9.Device->SetTexture(0, image);
   GD3D9.State.Stages[0].Texture = image;

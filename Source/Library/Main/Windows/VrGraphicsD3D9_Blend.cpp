@@ -84,15 +84,7 @@ void BlendRow(Work* w, int mode, D3D9_BLEND_MODE_ROW* out) {
                        &row.BlendOpAlpha};
     for (int i = 0; i < 6; ++i) *factors[i] = CustomFactor(custom[1 + i]);
   }
-  GRAPHICS_D3D9_BLEND_INFO& info = w->info;
-  info.SrcBlend = row.SrcBlend;
-  info.DestBlend = row.DestBlend;
-  info.BlendOp = row.BlendOp;
-  info.SrcBlendAlpha = row.SrcBlendAlpha;
-  info.DestBlendAlpha = row.DestBlendAlpha;
-  info.BlendOpAlpha = row.BlendOpAlpha;
-  info.AlphaBlendEnable = row.AlphaBlendEnable;
-  info.SeparateAlphaBlendEnable = row.SeparateAlphaBlendEnable;
+  Graphics_D3D9_BlendRowToInfo(row, &w->info);
   *out = row;
 }
 
@@ -440,6 +432,17 @@ void RefreshSamplers() {
 }
 
 }  // namespace
+
+void Graphics_D3D9_BlendRowToInfo(const D3D9_BLEND_MODE_ROW& row, GRAPHICS_D3D9_BLEND_INFO* info) {
+  info->SrcBlend = row.SrcBlend;
+  info->DestBlend = row.DestBlend;
+  info->BlendOp = row.BlendOp;
+  info->SrcBlendAlpha = row.SrcBlendAlpha;
+  info->DestBlendAlpha = row.DestBlendAlpha;
+  info->BlendOpAlpha = row.BlendOpAlpha;
+  info->AlphaBlendEnable = row.AlphaBlendEnable;
+  info->SeparateAlphaBlendEnable = row.SeparateAlphaBlendEnable;
+}
 
 int Graphics_D3D9_State_ApplyBlendInfo(const GRAPHICS_D3D9_BLEND_INFO* info, int texturesOnly, int handles,
                                        int shaderAllowed) {

@@ -32,6 +32,9 @@ struct D3D9_STAGE_RECIPE {
 const D3D9_STAGE_RECIPE& Graphics_D3D9_StageRecipe(int recipe, int blendKind, int colorFlag, int alphaFlag,
                                                    int variant);
 
+// A row's factors, operations and blend switches into a description.
+void Graphics_D3D9_BlendRowToInfo(const D3D9_BLEND_MODE_ROW& row, GRAPHICS_D3D9_BLEND_INFO* info);
+
 int Graphics_D3D9_State_ApplyBlendInfo(const GRAPHICS_D3D9_BLEND_INFO* info, int texturesOnly, int handles,
                                        int shaderAllowed);
 int Graphics_D3D9_State_SetCustomBlendInfo(const GRAPHICS_D3D9_BLEND_INFO* info, int texturesOnly, int handles,

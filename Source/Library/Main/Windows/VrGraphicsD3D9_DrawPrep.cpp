@@ -217,20 +217,13 @@ GRAPHICS_D3D9_BLEND_INFO UserShaderBlendInfo() {
   info.AlphaTestEnable = 1;
   info.AlphaFunc = F().AlphaTestMode != -1 ? F().AlphaTestMode : int(D3DCMP_GREATER);
   info.AlphaRef = F().AlphaTestMode != -1 ? F().AlphaTestRef : 0;
-  info.AlphaBlendEnable = row.AlphaBlendEnable;
-  info.SeparateAlphaBlendEnable = row.SeparateAlphaBlendEnable;
   info.TextureFactor = int(0xFFFFFFFFu);
-  info.SrcBlend = row.SrcBlend;
-  info.DestBlend = row.DestBlend;
-  info.BlendOp = row.BlendOp;
+  Graphics_D3D9_BlendRowToInfo(row, &info);
   if (mode == 3 && (GD3D9.Caps.PrimitiveMiscCaps & D3DPMISCCAPS_BLENDOP)) {
     info.SrcBlend = D3DBLEND_SRCALPHA;
     info.DestBlend = D3DBLEND_ONE;
     info.BlendOp = D3DBLENDOP_REVSUBTRACT;
   }
-  info.SrcBlendAlpha = row.SrcBlendAlpha;
-  info.DestBlendAlpha = row.DestBlendAlpha;
-  info.BlendOpAlpha = row.BlendOpAlpha;
   for (int stage = 0; stage < D3D9_STAGE_NUM; ++stage) {
     IDirect3DBaseTexture9* texture = GD3D9.UserShader.Textures[stage];
     info.TextureStageInfo[stage] = {texture, stage, -1, -1, -1, -1, -1, -1, -1};
