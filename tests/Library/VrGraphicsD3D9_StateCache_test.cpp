@@ -191,6 +191,26 @@ TEST_F(D3D9StateCacheTest, OnlyUserPixelShadersMarkTheSettingsChanged) {
     object->Release();
 }
 
+TEST_F(D3D9StateCacheTest, BaseStateAndTextureTransforms) {
+  Graphics_D3D9_State_SetCullMode(2);
+  GD3D9.State.VertexBuffer = reinterpret_cast<IDirect3DVertexBuffer9*>(std::intptr_t(16));
+  ASSERT_EQ(0, Graphics_D3D9_State_SetBaseState());
+  const DWORD coordIndex[4] = {0, 1, 1, 0};
+  for (int s = 0; s < 4; ++s) EXPECT_EQ(coordIndex[s], Kept().stageStates[s][D3DTSS_TEXCOORDINDEX]) << s;
+  EXPECT_EQ(DWORD(D3DCULL_NONE), Kept().renderStates[D3DRS_CULLMODE]);
+  EXPECT_EQ(2, GD3D9.State.CullMode);  // the cache keeps the caller's mode
+  EXPECT_EQ(nullptr, GD3D9.State.VertexBuffer);
+  EXPECT_EQ(2.0f, PS(0)[3]);
+  D3DMATRIX matrix{};
+  matrix.m[0][0] = 2.0f;
+  Graphics_D3D9_State_SetTextureTransform(1, &matrix, -1);
+  EXPECT_EQ(D3DTTFF_COUNT3, Kept().stageStates[3][D3DTSS_TEXTURETRANSFORMFLAGS]);
+  EXPECT_EQ(2.0f, Kept().Transform(D3DTS_TEXTURE0 + 2).m[0][0]);
+  Graphics_D3D9_State_SetTextureTransform(0, &matrix, 1);
+  EXPECT_EQ(D3DTTFF_DISABLE, Kept().stageStates[1][D3DTSS_TEXTURETRANSFORMFLAGS]);
+  EXPECT_EQ(0, Graphics_D3D9_State_SetTextureTransform(1, &matrix, 8));  // past the device's stages: nothing
+}
+
 TEST_F(D3D9StateCacheTest, AShaderByABadHandleIsRefused) {
   EXPECT_EQ(-1, Graphics_D3D9_State_SetVertexShaderByHandle(0));
   EXPECT_EQ(-1, Graphics_D3D9_State_SetPixelShaderByHandle(-1));
