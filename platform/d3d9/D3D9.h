@@ -320,6 +320,158 @@ inline constexpr DWORD D3DTS_PROJECTION = 3;
 inline constexpr DWORD D3DTS_TEXTURE0 = 16;
 inline constexpr DWORD D3DTS_WORLD = 256;
 
+// The render, sampler and texture-stage state numbers and values the media
+// library sends.
+inline constexpr DWORD D3DRS_FILLMODE = 8;
+inline constexpr DWORD D3DRS_SHADEMODE = 9;
+inline constexpr DWORD D3DRS_ZWRITEENABLE = 14;
+inline constexpr DWORD D3DRS_ALPHATESTENABLE = 15;
+inline constexpr DWORD D3DRS_SRCBLEND = 19;
+inline constexpr DWORD D3DRS_DESTBLEND = 20;
+inline constexpr DWORD D3DRS_CULLMODE = 22;
+inline constexpr DWORD D3DRS_ZFUNC = 23;
+inline constexpr DWORD D3DRS_ALPHAREF = 24;
+inline constexpr DWORD D3DRS_ALPHAFUNC = 25;
+inline constexpr DWORD D3DRS_DITHERENABLE = 26;
+inline constexpr DWORD D3DRS_ALPHABLENDENABLE = 27;
+inline constexpr DWORD D3DRS_FOGENABLE = 28;
+inline constexpr DWORD D3DRS_SPECULARENABLE = 29;
+inline constexpr DWORD D3DRS_FOGCOLOR = 34;
+inline constexpr DWORD D3DRS_FOGSTART = 36;
+inline constexpr DWORD D3DRS_FOGEND = 37;
+inline constexpr DWORD D3DRS_FOGDENSITY = 38;
+inline constexpr DWORD D3DRS_TEXTUREFACTOR = 60;
+inline constexpr DWORD D3DRS_LIGHTING = 137;
+inline constexpr DWORD D3DRS_AMBIENT = 139;
+inline constexpr DWORD D3DRS_FOGVERTEXMODE = 140;
+inline constexpr DWORD D3DRS_DIFFUSEMATERIALSOURCE = 145;
+inline constexpr DWORD D3DRS_SPECULARMATERIALSOURCE = 146;
+inline constexpr DWORD D3DRS_BLENDOP = 171;
+inline constexpr DWORD D3DRS_DEPTHBIAS = 195;
+inline constexpr DWORD D3DRS_SEPARATEALPHABLENDENABLE = 206;
+inline constexpr DWORD D3DRS_SRCBLENDALPHA = 207;
+inline constexpr DWORD D3DRS_DESTBLENDALPHA = 208;
+inline constexpr DWORD D3DRS_BLENDOPALPHA = 209;
+
+enum D3DCULL : DWORD { D3DCULL_NONE = 1, D3DCULL_CW = 2, D3DCULL_CCW = 3 };
+enum D3DZBUFFERTYPE : DWORD { D3DZB_FALSE = 0, D3DZB_TRUE = 1 };
+enum D3DSHADEMODE : DWORD { D3DSHADE_FLAT = 1, D3DSHADE_GOURAUD = 2 };
+enum D3DFILLMODE : DWORD { D3DFILL_POINT = 1, D3DFILL_WIREFRAME = 2, D3DFILL_SOLID = 3 };
+enum D3DCMPFUNC : DWORD {
+  D3DCMP_NEVER = 1,
+  D3DCMP_LESS = 2,
+  D3DCMP_EQUAL = 3,
+  D3DCMP_LESSEQUAL = 4,
+  D3DCMP_GREATER = 5,
+  D3DCMP_NOTEQUAL = 6,
+  D3DCMP_GREATEREQUAL = 7,
+  D3DCMP_ALWAYS = 8,
+};
+enum D3DFOGMODE : DWORD { D3DFOG_NONE = 0, D3DFOG_EXP = 1, D3DFOG_EXP2 = 2, D3DFOG_LINEAR = 3 };
+enum D3DMATERIALCOLORSOURCE : DWORD { D3DMCS_MATERIAL = 0, D3DMCS_COLOR1 = 1, D3DMCS_COLOR2 = 2 };
+enum D3DBLEND : DWORD {
+  D3DBLEND_ZERO = 1,
+  D3DBLEND_ONE = 2,
+  D3DBLEND_SRCCOLOR = 3,
+  D3DBLEND_INVSRCCOLOR = 4,
+  D3DBLEND_SRCALPHA = 5,
+  D3DBLEND_INVSRCALPHA = 6,
+  D3DBLEND_DESTALPHA = 7,
+  D3DBLEND_INVDESTALPHA = 8,
+  D3DBLEND_DESTCOLOR = 9,
+  D3DBLEND_INVDESTCOLOR = 10,
+  D3DBLEND_SRCALPHASAT = 11,
+};
+enum D3DBLENDOP : DWORD {
+  D3DBLENDOP_ADD = 1,
+  D3DBLENDOP_SUBTRACT = 2,
+  D3DBLENDOP_REVSUBTRACT = 3,
+  D3DBLENDOP_MIN = 4,
+  D3DBLENDOP_MAX = 5,
+};
+
+inline constexpr DWORD D3DSAMP_ADDRESSU = 1;
+inline constexpr DWORD D3DSAMP_ADDRESSV = 2;
+inline constexpr DWORD D3DSAMP_ADDRESSW = 3;
+inline constexpr DWORD D3DSAMP_MAGFILTER = 5;
+inline constexpr DWORD D3DSAMP_MINFILTER = 6;
+inline constexpr DWORD D3DSAMP_MIPFILTER = 7;
+inline constexpr DWORD D3DSAMP_MAXANISOTROPY = 10;
+enum D3DTEXTUREADDRESS : DWORD {
+  D3DTADDRESS_WRAP = 1,
+  D3DTADDRESS_MIRROR = 2,
+  D3DTADDRESS_CLAMP = 3,
+  D3DTADDRESS_BORDER = 4,
+  D3DTADDRESS_MIRRORONCE = 5,
+};
+
+inline constexpr DWORD D3DTSS_COLOROP = 1;
+inline constexpr DWORD D3DTSS_COLORARG1 = 2;
+inline constexpr DWORD D3DTSS_COLORARG2 = 3;
+inline constexpr DWORD D3DTSS_ALPHAOP = 4;
+inline constexpr DWORD D3DTSS_ALPHAARG1 = 5;
+inline constexpr DWORD D3DTSS_ALPHAARG2 = 6;
+inline constexpr DWORD D3DTSS_TEXCOORDINDEX = 11;
+inline constexpr DWORD D3DTSS_TEXTURETRANSFORMFLAGS = 24;
+inline constexpr DWORD D3DTSS_RESULTARG = 28;
+enum D3DTEXTUREOP : DWORD {
+  D3DTOP_DISABLE = 1,
+  D3DTOP_SELECTARG1 = 2,
+  D3DTOP_SELECTARG2 = 3,
+  D3DTOP_MODULATE = 4,
+  D3DTOP_MODULATE2X = 5,
+  D3DTOP_MODULATE4X = 6,
+  D3DTOP_ADD = 7,
+  D3DTOP_SUBTRACT = 10,
+  D3DTOP_BLENDDIFFUSEALPHA = 12,
+  D3DTOP_BLENDFACTORALPHA = 14,
+  D3DTOP_BLENDCURRENTALPHA = 16,
+};
+inline constexpr DWORD D3DTA_DIFFUSE = 0;
+inline constexpr DWORD D3DTA_CURRENT = 1;
+inline constexpr DWORD D3DTA_TEXTURE = 2;
+inline constexpr DWORD D3DTA_TFACTOR = 3;
+inline constexpr DWORD D3DTA_SPECULAR = 4;
+inline constexpr DWORD D3DTA_TEMP = 5;
+inline constexpr DWORD D3DTA_COMPLEMENT = 0x10;
+inline constexpr DWORD D3DTA_ALPHAREPLICATE = 0x20;
+inline constexpr DWORD D3DTTFF_DISABLE = 0;
+inline constexpr DWORD D3DTTFF_COUNT3 = 3;
+
+// Flexible vertex format bits.
+inline constexpr DWORD D3DFVF_XYZ = 0x2;
+inline constexpr DWORD D3DFVF_XYZRHW = 0x4;
+inline constexpr DWORD D3DFVF_NORMAL = 0x10;
+inline constexpr DWORD D3DFVF_DIFFUSE = 0x40;
+inline constexpr DWORD D3DFVF_SPECULAR = 0x80;
+inline constexpr DWORD D3DFVF_TEX1 = 0x100;
+inline constexpr DWORD D3DFVF_TEX2 = 0x200;
+
+enum D3DPRIMITIVETYPE : DWORD {
+  D3DPT_POINTLIST = 1,
+  D3DPT_LINELIST = 2,
+  D3DPT_LINESTRIP = 3,
+  D3DPT_TRIANGLELIST = 4,
+  D3DPT_TRIANGLESTRIP = 5,
+  D3DPT_TRIANGLEFAN = 6,
+};
+
+// Vertex declaration element types, methods and usages.
+inline constexpr BYTE D3DDECLTYPE_FLOAT2 = 1;
+inline constexpr BYTE D3DDECLTYPE_FLOAT3 = 2;
+inline constexpr BYTE D3DDECLTYPE_FLOAT4 = 3;
+inline constexpr BYTE D3DDECLTYPE_D3DCOLOR = 4;
+inline constexpr BYTE D3DDECLTYPE_UBYTE4 = 5;
+inline constexpr BYTE D3DDECLMETHOD_DEFAULT = 0;
+inline constexpr BYTE D3DDECLUSAGE_POSITION = 0;
+inline constexpr BYTE D3DDECLUSAGE_BLENDWEIGHT = 1;
+inline constexpr BYTE D3DDECLUSAGE_BLENDINDICES = 2;
+inline constexpr BYTE D3DDECLUSAGE_NORMAL = 3;
+inline constexpr BYTE D3DDECLUSAGE_TEXCOORD = 5;
+inline constexpr BYTE D3DDECLUSAGE_TANGENT = 6;
+inline constexpr BYTE D3DDECLUSAGE_BINORMAL = 7;
+inline constexpr BYTE D3DDECLUSAGE_COLOR = 10;
+
 struct IDirect3DResource9 : IUnknown {
   virtual D3DRESOURCETYPE STDMETHODCALLTYPE GetType() = 0;
 };
@@ -471,6 +623,18 @@ struct IDirect3DDevice9 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE SetPixelShaderConstantF(UINT start, const float* data, UINT count) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetPixelShaderConstantI(UINT start, const int* data, UINT count) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count) = 0;
+  // Draws from user memory, and from the bound streams and indices.  The
+  // stand-in records each call (see D3D9_DrawRecord); it does not
+  // rasterise yet.
+  virtual HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
+                                                    UINT stride) = 0;
+  virtual HRESULT STDMETHODCALLTYPE DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount,
+                                                           UINT primitiveCount, const void* indices,
+                                                           D3DFORMAT indexFormat, const void* vertices,
+                                                           UINT stride) = 0;
+  virtual HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex,
+                                                         UINT vertexCount, UINT startIndex,
+                                                         UINT primitiveCount) = 0;
 };
 
 struct IDirect3DDevice9Ex : IDirect3DDevice9 {

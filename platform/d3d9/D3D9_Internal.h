@@ -318,6 +318,18 @@ struct D3D9DeviceState {
   void Unbind();
 };
 
+// What the last draw call was given: kind, primitive type and count, and for
+// draws from user memory the stride and a copy of the vertices it covers.
+struct D3D9DrawRecord {
+  enum Kind { USER, INDEXED_USER, INDEXED } kind = USER;
+  D3DPRIMITIVETYPE type = D3DPT_POINTLIST;
+  UINT primitiveCount = 0;
+  UINT stride = 0;
+  std::vector<BYTE> vertices;
+};
+// The vertices a primitive count covers (0 for an unknown type).
+UINT D3D9_PrimitiveVertexCount(D3DPRIMITIVETYPE type, UINT primitiveCount);
+
 class D3D9Device final : public D3D9Object<IDirect3DDevice9Ex> {
  public:
   bool ex = false;
@@ -330,6 +342,8 @@ class D3D9Device final : public D3D9Object<IDirect3DDevice9Ex> {
   bool fullScreen = false;
   UINT maxFrameLatency = 3;
   GLuint framebuffers[2] = {};  // scratch read and draw framebuffers for copies and clears
+  unsigned long drawCalls = 0;  // draw calls accepted since creation
+  D3D9DrawRecord lastDraw;
   D3D9Device();
   ~D3D9Device() override;
   // Makes the swap chain and its back buffer and binds it as render target 0.
@@ -412,6 +426,13 @@ class D3D9Device final : public D3D9Object<IDirect3DDevice9Ex> {
   HRESULT STDMETHODCALLTYPE SetPixelShaderConstantF(UINT start, const float* data, UINT count) override;
   HRESULT STDMETHODCALLTYPE SetPixelShaderConstantI(UINT start, const int* data, UINT count) override;
   HRESULT STDMETHODCALLTYPE SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count) override;
+  HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
+                                            UINT stride) override;
+  HRESULT STDMETHODCALLTYPE DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount,
+                                                   UINT primitiveCount, const void* indices, D3DFORMAT indexFormat,
+                                                   const void* vertices, UINT stride) override;
+  HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex,
+                                                 UINT vertexCount, UINT startIndex, UINT primitiveCount) override;
 
  protected:
   void* Query(REFIID iid) override;

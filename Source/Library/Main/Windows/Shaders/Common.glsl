@@ -1,3 +1,16 @@
+// Direct3D 9 (D3D9 defined): the constants are the register files, vertex
+// c2 to c5 the projection (columns), pixel c5 the texture factor and c22
+// the add colour; the alpha test is the device's own.
+#ifdef D3D9
+uniform vec4 D3D9VertexFloat[256];
+uniform vec4 D3D9PixelFloat[224];
+#define AntiViewport mat4(D3D9VertexFloat[2], D3D9VertexFloat[3], D3D9VertexFloat[4], D3D9VertexFloat[5])
+#define FactorColor D3D9PixelFloat[5]
+#define AddColor D3D9PixelFloat[22]
+#define MulAlphaColor 0.0
+#define AlphaTestRef (-1.0)
+#define AlphaTestFunc 8
+#else
 // Constant buffers: vertex slot n is binding n, pixel slot n is binding 14 + n.
 // Matrices are stored one column after another, so v * M is Direct3D's
 // row-vector product.
@@ -23,3 +36,4 @@ layout(std140, binding = 15) uniform PixelBase {
   float IgnoreTextureAlpha;
   vec4 AddColor;
 };
+#endif

@@ -3,6 +3,10 @@
 #ifndef INVERT
 #define INVERT 0
 #endif
+// The mask channel (Direct3D 9's channel variants; r otherwise).
+#ifndef CHANNEL
+#define CHANNEL r
+#endif
 layout(binding = 0) uniform sampler2D Picture;
 layout(binding = 1) uniform sampler2D MaskTexture;
 layout(location = 0) in vec2 vTexCoord0;
@@ -11,7 +15,7 @@ layout(location = 0) out vec4 outColor;
 
 void main() {
   // Half a step of the byte: 0 stays below it, 1 and above do not.
-  bool masked = texture(MaskTexture, vTexCoord1).r > 0.5 / 255.0;
+  bool masked = texture(MaskTexture, vTexCoord1).CHANNEL > 0.5 / 255.0;
   if (masked != (INVERT != 0)) discard;
   outColor = texture(Picture, vTexCoord0);
 }
