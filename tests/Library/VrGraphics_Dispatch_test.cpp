@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "VrGraphics.h"
@@ -94,12 +95,14 @@ TEST(VrGraphicsDispatchSettings, EveryDispatcherGivesItsAnswerWithoutADevice) {
     const char* name;
     int answer;
     std::function<int()> call;
+    // The Direct3D 9 back end's own answer where it is built and differs.
+    std::optional<int> d3d9Answer = std::nullopt;
   };
   const Case cases[] = {
       {"InitializeSecondStage", 0, [&] { return Graphics_Dispatch_InitializeSecondStage(); }},
       {"InitializeDeviceStates", 0, [&] { return Graphics_Dispatch_InitializeDeviceStates(); }},
       {"Terminate", 0, [&] { return Graphics_Dispatch_Terminate(); }},
-      {"FlushVertices", 0, [&] { return Graphics_Dispatch_FlushVertices(0); }},
+      {"FlushVertices", 0, [&] { return Graphics_Dispatch_FlushVertices(0); }, -1},
       {"ResetDrawStates", -1, [&] { return Graphics_Dispatch_ResetDrawStates(); }},
       {"IsDeviceReady", 0, [&] { return Graphics_Dispatch_IsDeviceReady(); }},
       {"ReleaseDeviceObjects", 0, [&] { return Graphics_Dispatch_ReleaseDeviceObjects(); }},
@@ -189,7 +192,10 @@ TEST(VrGraphicsDispatchSettings, EveryDispatcherGivesItsAnswerWithoutADevice) {
   for (int kind : {GRAPHICS_DEVICE_NONE, GRAPHICS_DEVICE_D3D9}) {
     Graphics_ResetSettings();
     g_GraphicsSystem.DeviceKind = kind;
-    for (const Case& each : cases) EXPECT_EQ(each.answer, each.call()) << each.name << " on kind " << kind;
+    for (const Case& each : cases) {
+      const int answer = kind == GRAPHICS_DEVICE_D3D9 ? each.d3d9Answer.value_or(each.answer) : each.answer;
+      EXPECT_EQ(answer, each.call()) << each.name << " on kind " << kind;
+    }
     EXPECT_EQ(0, out) << "kind " << kind;  // no compressed format answered
   }
   Graphics_ResetSettings();

@@ -48,7 +48,6 @@ int Graphics_D3D9_RenderCircleThick(int, int, int, unsigned, int) { return 0; }
 int Graphics_D3D9_RenderOval(int, int, int, int, unsigned, int, int, int) { return 0; }
 int Graphics_D3D9_RenderOvalThick(int, int, int, int, unsigned, int) { return 0; }
 int Graphics_D3D9_RenderPrimitiveList(VERTEX2D*, int, int, GRAPH_HANDLE_RECORD*, int, int, int, int, int) { return 0; }
-int Graphics_D3D9_FlushVertex(int) { return 0; }
 int Graphics_D3D9_GetCompressedTextureFormat(const GRAPH_IMAGE_SOURCE*, int, int*, int, int*) { return 0; }
 int Graphics_D3D9_CreateHardwareTexture(GRAPH_IMAGE_SOURCE*, int) { return 0; }
 int Graphics_D3D9_ReleaseImageTextures(GRAPH_IMAGE_SOURCE*) { return 0; }
@@ -68,8 +67,6 @@ int Graphics_D3D9_CheckShaderRenderTarget(int, GRAPH_HANDLE_RECORD*) { return 0;
 int Graphics_D3D9_CreateShaderRenderSurface(SHADER_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*) { return 0; }
 int Graphics_D3D9_ApplyDepthBuffer() { return 0; }
 int Graphics_D3D9_PresentFrontScreen() { return 0; }
-int Graphics_D3D9_State_SetViewMatrix(const MATRIX*) { return 0; }
-int Graphics_D3D9_State_SetWorldMatrix(const MATRIX*) { return 0; }
 int Graphics_D3D9_SetProjectionMatrix(const MATRIX*) { return 0; }
 int Graphics_D3D9_SetTextureTransform(int, const MATRIX*) { return 0; }
 int Graphics_D3D9_SetTextureAddressMode(int, int, int) { return 0; }
@@ -79,14 +76,8 @@ int Graphics_D3D9_SetDrawAreaRect(int, int, int, int) { return 0; }
 int Graphics_D3D9_SetDiffuseColor() { return 0; }
 int Graphics_D3D9_SetAddColor(int, int, int) { return 0; }
 int Graphics_D3D9_SetBlendGraph(GRAPH_HANDLE_RECORD*, int, int, int) { return 0; }
-int Graphics_D3D9_State_SetFogEnable(int) { return 0; }
 int Graphics_D3D9_State_SetFogMode(int) { return 0; }
-int Graphics_D3D9_State_SetFogColor(int) { return 0; }
-int Graphics_D3D9_State_SetFogStartEnd(float, float) { return 0; }
-int Graphics_D3D9_State_SetLighting(int) { return 0; }
-int Graphics_D3D9_State_SetLightEnable(int, int) { return 0; }
 int Graphics_D3D9_State_SetLightState(int, const LIGHT_PARAM*) { return 0; }
-int Graphics_D3D9_State_SetMaterial(const MATERIAL_PARAM*) { return 0; }
 int Graphics_D3D9_ApplyShadowMaps() { return 0; }
 int Graphics_D3D9_ApplyShadowMapParams() { return 0; }
 int Graphics_D3D9_MarkShadowMapsDirty() { return 0; }
