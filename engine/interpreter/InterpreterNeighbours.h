@@ -51,17 +51,56 @@ struct InterpreterNeighbourTable {
   std::string (*TextInputTake)(int32_t handle);
   void (*TextInputDelete)(int32_t handle);
   bool (*CancelKeyPressed)();
+  // The sound and text services the system values and the variable store's
+  // save part call: by default the presentation's own functions.
+  void (*ChangeSoundVolume)(int kind, int32_t percent);
+  void (*SetSoundSpeed)(int kind, int32_t percent);
+  std::string (*UpgradeEncodedTextCodes)(const std::string& text);
 };
 extern InterpreterNeighbourTable InterpreterNeighbours;
 
+// A handler that does nothing: the command counts as done and the next one
+// runs at once.  Every handler starts as it.
+CommandResult ContinueCommand(EventInterpreter& interp);
+
 // The handlers of the commands other modules carry, by command.
 struct CommandHandlerTable {
-  CommandHandler ShowMessage, ShowChoices, DebugText, ClearDebugText, StringOperation,
-      WaitKeyInput, VariableOperationPlus, KeyInput, InputControl, Transfer, Sound,
-      Picture, ScreenColor, TransitionSetting, PrepareTransition, CaptureTransition,
-      FreezeMap, UnfreezeMap, SaveLoad, ReadSaveData, SaveDataVariable, RouteDuringBlock,
-      RouteDuringBlockOff, TileSetting, TileSetChange, SetMapTile, DatabaseOperation,
-      DatabaseCsv, DatabaseInsertRemove, Download, PartyOperation, ScreenShake,
-      ScrollScreen, Effect, Special, CloseChoice, CloseMessage;
+  CommandHandler ShowMessage = &ContinueCommand;
+  CommandHandler ShowChoices = &ContinueCommand;
+  CommandHandler DebugText = &ContinueCommand;
+  CommandHandler ClearDebugText = &ContinueCommand;
+  CommandHandler StringOperation = &ContinueCommand;
+  CommandHandler WaitKeyInput = &ContinueCommand;
+  CommandHandler VariableOperationPlus = &ContinueCommand;
+  CommandHandler KeyInput = &ContinueCommand;
+  CommandHandler InputControl = &ContinueCommand;
+  CommandHandler Transfer = &ContinueCommand;
+  CommandHandler Sound = &ContinueCommand;
+  CommandHandler Picture = &ContinueCommand;
+  CommandHandler ScreenColor = &ContinueCommand;
+  CommandHandler TransitionSetting = &ContinueCommand;
+  CommandHandler PrepareTransition = &ContinueCommand;
+  CommandHandler CaptureTransition = &ContinueCommand;
+  CommandHandler FreezeMap = &ContinueCommand;
+  CommandHandler UnfreezeMap = &ContinueCommand;
+  CommandHandler SaveLoad = &ContinueCommand;
+  CommandHandler ReadSaveData = &ContinueCommand;
+  CommandHandler SaveDataVariable = &ContinueCommand;
+  CommandHandler RouteDuringBlock = &ContinueCommand;
+  CommandHandler RouteDuringBlockOff = &ContinueCommand;
+  CommandHandler TileSetting = &ContinueCommand;
+  CommandHandler TileSetChange = &ContinueCommand;
+  CommandHandler SetMapTile = &ContinueCommand;
+  CommandHandler DatabaseOperation = &ContinueCommand;
+  CommandHandler DatabaseCsv = &ContinueCommand;
+  CommandHandler DatabaseInsertRemove = &ContinueCommand;
+  CommandHandler Download = &ContinueCommand;
+  CommandHandler PartyOperation = &ContinueCommand;
+  CommandHandler ScreenShake = &ContinueCommand;
+  CommandHandler ScrollScreen = &ContinueCommand;
+  CommandHandler Effect = &ContinueCommand;
+  CommandHandler Special = &ContinueCommand;
+  CommandHandler CloseChoice = &ContinueCommand;
+  CommandHandler CloseMessage = &ContinueCommand;
 };
 extern CommandHandlerTable CommandHandlers;

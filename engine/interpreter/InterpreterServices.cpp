@@ -4,6 +4,7 @@
 
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
+#include "engine/presentation/PresentationServices.h"
 
 InterpreterReportFunction ReportInterpreterError = &ReportRuntimeError;
 
@@ -27,22 +28,34 @@ void NoForce(Game_Character*, const MoveRoute&) {}
 int InputConfirmed(int32_t) { return 1; }
 std::string NoText(int32_t) { return {}; }
 
-CommandResult Continue(EventInterpreter&) { return COMMAND_CONTINUE; }
-
-CommandHandlerTable AllContinue() {
-  CommandHandlerTable table{};
-  CommandHandler* entries = reinterpret_cast<CommandHandler*>(&table);
-  for (size_t i = 0; i < sizeof(table) / sizeof(CommandHandler); ++i) entries[i] = &Continue;
-  return table;
-}
-
 }  // namespace
 
+CommandResult ContinueCommand(EventInterpreter&) { return COMMAND_CONTINUE; }
+
 InterpreterNeighbourTable InterpreterNeighbours = {
-    &SameText, &NoCharacter, &NoPage,  &NoStart, &Nothing,        &NothingFor,     &NoErase,   &NoRequest, &NoRoute,
-    &False,    &NoForce,     &False,   &False,   &False,          &InputConfirmed, &NoText,    &NothingFor, &False,
+    .ExpandTextControlCodes = &SameText,
+    .MapEventCharacter = &NoCharacter,
+    .MapEventPage = &NoPage,
+    .TakeMapEventStart = &NoStart,
+    .RefreshMapEvents = &Nothing,
+    .RestoreMapEventFacing = &NothingFor,
+    .EraseMapEvent = &NoErase,
+    .RequestMapEventStart = &NoRequest,
+    .CharacterRunsRoute = &NoRoute,
+    .AnyRouteRunning = &False,
+    .ForceMoveRoute = &NoForce,
+    .TransitionHoldsEvents = &False,
+    .ScrollRemaining = &False,
+    .MessageOrChoiceShown = &False,
+    .TextInputState = &InputConfirmed,
+    .TextInputTake = &NoText,
+    .TextInputDelete = &NothingFor,
+    .CancelKeyPressed = &False,
+    .ChangeSoundVolume = &ChangeSoundVolume,
+    .SetSoundSpeed = &SetSoundSpeed,
+    .UpgradeEncodedTextCodes = &UpgradeEncodedTextCodes,
 };
 
-CommandHandlerTable CommandHandlers = AllContinue();
+CommandHandlerTable CommandHandlers;
 
 __attribute__((weak)) void DrawKeyInputField(EventInterpreter&) {}

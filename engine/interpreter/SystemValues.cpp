@@ -11,6 +11,7 @@
 #include "engine/data/DataServices.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/EventInterpreter.h"
+#include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/PresentationServices.h"
@@ -271,10 +272,10 @@ void ApplySoundSetting(int k) {
     return static_cast<int32_t>(int64_t{values[95 + 2 * kind]} * values[100 + kind] / 100);
   };
   switch (k) {
-    case 95: case 100: ChangeSoundVolume(0, scaled(0)); return;
-    case 97: case 101: ChangeSoundVolume(1, scaled(1)); return;
-    case 96: SetSoundSpeed(0, values[96]); return;
-    case 98: SetSoundSpeed(1, values[98]); return;
+    case 95: case 100: InterpreterNeighbours.ChangeSoundVolume(0, scaled(0)); return;
+    case 97: case 101: InterpreterNeighbours.ChangeSoundVolume(1, scaled(1)); return;
+    case 96: InterpreterNeighbours.SetSoundSpeed(0, values[96]); return;
+    case 98: InterpreterNeighbours.SetSoundSpeed(1, values[98]); return;
     default: return;
   }
 }

@@ -156,14 +156,15 @@ void ReportSetSize(int32_t set, int32_t index, int32_t id) {
 }  // namespace
 
 int32_t GetVariableById(VariableStore& store, int32_t id, Database* override) {
-  if (id < 1000000) return id;
   if (id >= 1000000000) {
     DatabaseCell cell = DecodeDatabaseCell(id, override);
     if (!cell.db) return 0;
     if (cell.db == &ChangeableDatabase) GrowToEntry(cell);
     return GetDatabaseInt(*cell.db, cell.type, cell.entry, cell.field);
   }
+  // Every ID below the databases uses up the caller map, a literal too.
   const int32_t callerMap = ConsumeCallerMap(store);
+  if (id < 1000000) return id;
   if (id < 1500000) {
     const MapSelfSlot at = DecodeMapSelf(id, callerMap);
     if (at.map < 0 || static_cast<size_t>(at.map) >= store.MapSelf.size()) return 0;
@@ -204,7 +205,6 @@ int32_t GetVariableById(VariableStore& store, int32_t id, Database* override) {
 }
 
 void SetVariableById(VariableStore& store, int32_t id, int32_t value, Database* override) {
-  if (id < 1000000) return;
   if (id >= 1000000000) {
     DatabaseCell cell = DecodeDatabaseCell(id, override);
     if (!cell.db) {
@@ -222,6 +222,7 @@ void SetVariableById(VariableStore& store, int32_t id, int32_t value, Database* 
     return;
   }
   const int32_t callerMap = ConsumeCallerMap(store);
+  if (id < 1000000) return;
   if (id < 1500000) {
     const MapSelfSlot at = DecodeMapSelf(id, callerMap);
     if (at.map < 0) return;

@@ -44,6 +44,10 @@ PRESENTATION_LEAST_FORM int32_t LoadSoundFile(int, int32_t, const std::string&) 
 PRESENTATION_LEAST_FORM void UpdateSoundFades() {}
 PRESENTATION_LEAST_FORM void ChangeSoundVolume(int, int32_t) {}
 PRESENTATION_LEAST_FORM void SetSoundSpeed(int, int32_t) {}
+PRESENTATION_LEAST_FORM int32_t PlaySoundByFileName(int, int32_t, int32_t, int32_t, int32_t, int32_t, const std::string&) {
+  return -10;
+}
+PRESENTATION_LEAST_FORM void StartScreenTransition() {}
 PRESENTATION_LEAST_FORM void StopSoundEffects(int) {}
 PRESENTATION_LEAST_FORM void ReleaseIdleSounds(int) {}
 PRESENTATION_LEAST_FORM void SoundManagerReset() { SoundManager = SoundManagerRecord{}; }

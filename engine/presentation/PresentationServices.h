@@ -101,6 +101,9 @@ void ApplyScreenTone(ScreenStateRecord& state, int a, int b, int c);
 void ApplyScreenEffectFilters(ScreenStateRecord& state, int mode);
 int CaptureScreenGraph(ScreenStateRecord& state, int mode);
 void DrawScreenTransition(SystemRuntimeState& runtime);
+// Starts the screen transition from the captured transition graph (the
+// transfer and the transition commands share it).
+void StartScreenTransition();
 void ClipMouseToWindow(SystemRuntimeState& runtime, int mode);
 void ResetMaskScreen();
 
@@ -108,6 +111,10 @@ void PlayGameSound(int kind, int number, int fade, int start, int extra);
 // A sound handle, or -1.
 int32_t LoadSoundFile(int kind, int32_t slot, const std::string& fileName);
 void UpdateSoundFades();
+// Registers the request text's files (or "INITIALIZE") as sound entries of
+// a kind: the number to play, -1, or -10 when the request did everything.
+int32_t PlaySoundByFileName(int kind, int32_t fade, int32_t extra, int32_t volume, int32_t speed, int32_t start,
+                            const std::string& text);
 // The playing music (kind 0) or background sound (1) changes to a volume
 // or plays at a speed, in per cent.
 void ChangeSoundVolume(int kind, int32_t percent);

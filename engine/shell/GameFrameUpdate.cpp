@@ -10,6 +10,7 @@
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/shell/EngineGlobals.h"
+#include "engine/shell/FrameSteps.h"
 #include "engine/shell/FrameUpdate.h"
 #include "engine/shell/GameFrameLoop.h"
 #include "engine/shell/InputPoll.h"
@@ -55,7 +56,7 @@ int32_t ReloadSoundByFileName(int kind, int32_t number) {
     if (codes[field] < DATABASE_NUMBER_FIELD || codes[field] >= DATABASE_TEXT_FIELD) continue;
     if (int32_t* cell = GetDatabaseIntPtr(SystemDatabase, type, slot, field)) *cell = values[field - 1];
   }
-  const int32_t handle = LoadSoundFile(kind, slot, name);
+  const int32_t handle = FrameSteps.LoadSoundFile(kind, slot, name);
   SoundManager.SlotHandles[kind][slot] = handle;
   SoundManager.HandleByPath[DataFolder + name] = handle;
   ++SoundManager.UsedReservedSlots[kind];
@@ -67,8 +68,8 @@ void ResumeTitleSounds() {
   const int32_t sound = ScreenState.BgsNumber;
   ScreenState.BgmNumber = kTitleSoundCleared;
   ScreenState.BgsNumber = kTitleSoundCleared;
-  PlayGameSound(0, ReloadSoundByFileName(0, music), kResetFade, 0, -1);
-  PlayGameSound(1, ReloadSoundByFileName(1, sound), kResetFade, 0, -1);
+  FrameSteps.PlayGameSound(0, ReloadSoundByFileName(0, music), kResetFade, 0, -1);
+  FrameSteps.PlayGameSound(1, ReloadSoundByFileName(1, sound), kResetFade, 0, -1);
 }
 
 void ReloadCommonEvents() {
@@ -95,7 +96,7 @@ void RunResetBranch(GameScene& scene) {
   if (CurrentMap.ReloadMapData) CurrentMap.LoadMapData(CurrentMap.MapNumber);
   EventInterpreterSetup(MainInterpreter, 1);
   CurrentMap.ScrollSetup = 1;
-  CurrentMap.UpdateScroll();
+  FrameSteps.UpdateScroll();
   CurrentMap.ScrollSetup = 0;
   if (SystemRuntime.ScreenClearRequest) {
     ViRer::ClearWholeDrawTarget();
@@ -114,13 +115,13 @@ void UpdateCountdowns() {
 }
 
 void UpdateWindowsAndScreen() {
-  UpdateChoiceWindow();
-  UpdateMessageWindow();
-  UpdatePictures();
-  UpdateSoundFades();
+  FrameSteps.UpdateChoiceWindow();
+  FrameSteps.UpdateMessageWindow();
+  FrameSteps.UpdatePictures();
+  FrameSteps.UpdateSoundFades();
   UpdateCountdowns();
-  if (InputState.WasActive[0]) ClipMouseToWindow(SystemRuntime, -1);
-  UpdateScreenTone(ScreenState);
+  if (InputState.WasActive[0]) FrameSteps.ClipMouseToWindow(SystemRuntime, -1);
+  FrameSteps.UpdateScreenTone(ScreenState);
 }
 
 bool InterpretersEndedFrame() {
@@ -129,29 +130,29 @@ bool InterpretersEndedFrame() {
 
 // false when the frame ends after the interpreters.
 bool UpdateNewOrder(GameScene& scene) {
-  CurrentMap.UpdateScroll();
-  UpdatePlayerMovement(Player, 0, 1);
-  UpdatePanoramaScroll(scene.Panorama);
-  UpdateFogScroll(scene.Fog);
-  PollNetRequest();
+  FrameSteps.UpdateScroll();
+  FrameSteps.UpdatePlayerMovement(Player, 0, 1);
+  FrameSteps.UpdatePanoramaScroll(scene.Panorama);
+  FrameSteps.UpdateFogScroll(scene.Fog);
+  FrameSteps.PollNetRequest();
   RunFrameInterpreters(scene);
   if (InterpretersEndedFrame()) return false;
-  UpdatePlayerMovement(Player, 1, 0);
+  FrameSteps.UpdatePlayerMovement(Player, 1, 0);
   if (CurrentMap.PendingTransfer) PerformMapTransfer(scene);
   UpdateWindowsAndScreen();
   return true;
 }
 
 bool UpdateOldOrder(GameScene& scene) {
-  CurrentMap.UpdateScroll();
+  FrameSteps.UpdateScroll();
   RunFrameInterpreters(scene);
   if (InterpretersEndedFrame()) return false;
-  UpdatePlayerMovement(Player, 1, 1);
+  FrameSteps.UpdatePlayerMovement(Player, 1, 1);
   if (CurrentMap.PendingTransfer) PerformMapTransfer(scene);
   UpdateWindowsAndScreen();
-  UpdatePanoramaScroll(scene.Panorama);
-  UpdateFogScroll(scene.Fog);
-  PollNetRequest();
+  FrameSteps.UpdatePanoramaScroll(scene.Panorama);
+  FrameSteps.UpdateFogScroll(scene.Fog);
+  FrameSteps.PollNetRequest();
   return true;
 }
 
@@ -165,7 +166,7 @@ void SetToneBrightness() {
 
 void DrawMapOrSavedScreen(GameScene& scene) {
   if (ScreenState.MapVisible) {
-    DrawMapLayers(scene);
+    FrameSteps.DrawMapLayers(scene);
     return;
   }
   ViRer::SetDrawBlending(0, 255);
@@ -186,30 +187,30 @@ void DrawFlash() {
 }
 
 void DrawKeyInputFields() {
-  DrawKeyInputField(MainInterpreter);
+  FrameSteps.DrawKeyInputField(MainInterpreter);
   for (int32_t i = 0; i < CurrentMap.EventCount; ++i)
-    if (EventInterpreter* interp = CurrentMap.EventInterpreterOf(i)) DrawKeyInputField(*interp);
+    if (EventInterpreter* interp = CurrentMap.EventInterpreterOf(i)) FrameSteps.DrawKeyInputField(*interp);
   for (ParallelCommonEntry& entry : ParallelCommonEvents)
-    if (entry.Interpreter) DrawKeyInputField(*entry.Interpreter);
+    if (entry.Interpreter) FrameSteps.DrawKeyInputField(*entry.Interpreter);
 }
 
 void DrawScene(GameScene& scene) {
   SetToneBrightness();
   DrawMapOrSavedScreen(scene);
-  ApplyScreenTone(ScreenState, 1, 0, 0);
+  FrameSteps.ApplyScreenTone(ScreenState, 1, 0, 0);
   ViRer::SetDrawBrightnessRGB(255, 255, 255);
   ViRer::SetDrawSamplingMode(CurrentGameSettings.SettingBytes[18]);
   ViRer::SetDrawBlending(0, 255);
-  ApplyScreenEffectFilters(ScreenState, 1);
-  if (CaptureScreenGraph(ScreenState, 1) == 1) LoadPictureFile("<MAP_SCREENSHOT>");
-  DrawPictureLayer(0);
+  FrameSteps.ApplyScreenEffectFilters(ScreenState, 1);
+  if (FrameSteps.CaptureScreenGraph(ScreenState, 1) == 1) FrameSteps.LoadPictureFile("<MAP_SCREENSHOT>");
+  FrameSteps.DrawPictureLayer(0);
   ViRer::SetDrawBrightnessRGB(255, 255, 255);
-  DrawMessageWindow();
-  DrawChoiceWindow();
-  DrawPictureLayer(1);
+  FrameSteps.DrawMessageWindow();
+  FrameSteps.DrawChoiceWindow();
+  FrameSteps.DrawPictureLayer(1);
   ViRer::SetDrawSamplingMode(0);
   DrawFlash();
-  DrawScreenTransition(SystemRuntime);
+  FrameSteps.DrawScreenTransition(SystemRuntime);
   DrawKeyInputFields();
 }
 
@@ -220,11 +221,11 @@ void DrawFrame(GameScene& scene) {
   scene.Pacing.DrawAccumulator = 0.0f;
   ViRer::SetDrawSamplingMode(0);
   if (SystemRuntime.TransitionOnly)
-    DrawScreenTransition(SystemRuntime);
+    FrameSteps.DrawScreenTransition(SystemRuntime);
   else
     DrawScene(scene);
-  DrawDebugOverlay(ScreenState.DrawRate);
-  ApplyScreenEffectFilters(ScreenState, 2);
+  FrameSteps.DrawDebugOverlay(ScreenState.DrawRate);
+  FrameSteps.ApplyScreenEffectFilters(ScreenState, 2);
   if (DebugTextChanged) UpdateDebugWindow();
   FrameDrawTimeUs = NowUs() - drawStart;
   SystemRuntime.SpriteRefresh = 0;

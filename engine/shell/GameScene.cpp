@@ -99,7 +99,8 @@ void ResetReplay() {
 
 void ReplaceGameRecords() {
   ChangeableDatabase = Database{};
-  LoadDatabaseFiles(ChangeableDatabase, AbsoluteDataFolder + "BasicData/CDataBase", StartupKeyText);
+  if (!LoadDatabaseFiles(ChangeableDatabase, AbsoluteDataFolder + "BasicData/CDataBase", StartupKeyText))
+    ShutdownRoutine();
   VariableStoreInit(Variables);
   ScreenStateConstruct(ScreenState);
   Player = Game_Player{};
@@ -191,7 +192,9 @@ void StartNewGame(GameScene& scene) {
   DrawLoadingGauge(2);
   ResetSound();
   ResetReplay();
-  if (!firstPass || TestPlay) LoadAllDatabases(0, AbsoluteDataFolder, StartupKeyText);
+  // A database that cannot be read has been reported by the loader, which
+  // says that the game shuts down.
+  if ((!firstPass || TestPlay) && !LoadAllDatabases(0, AbsoluteDataFolder, StartupKeyText)) ShutdownRoutine();
   firstPass = false;
   SetupLanguageFonts();
   LoadIconList();

@@ -19,6 +19,7 @@ static_assert(sizeof(kArchiveKeyTextV11) == 41, "the format-11 archive key text 
 #include "engine/data/Database.h"
 #include "engine/data/GameDataLoader.h"
 #include "engine/data/NetServices.h"
+#include "engine/data/SaveSystem.h"
 #include "engine/data/TextUtil.h"
 #include "engine/shell/ArchiveVersionProbe.h"
 #include "engine/shell/DebugWindow.h"
@@ -104,6 +105,7 @@ void SetUpFolders() {
     PositionErrorStopFlag = 1;
   ViRer::SetUseArchiveFlag(1);
   RemoveNetDownloadFolder(ExeFolder);
+  RemoveStaleSaveTemporaries(ExeFolder);
 }
 
 // Step 4, a plain folder: the version of the per-folder archives; false
@@ -385,7 +387,9 @@ int MainRoutine(HINSTANCE instance, const char* commandLine) {
   OpenDebugWindowsOfCommandLine(instance, CommandLine.c_str(), WindowModeFlag);
   StartMidiLibrary(ExeFolder, CurrentGameSettings.SettingBytes);
   WriteGameIni(0, 0);
-  LoadAllDatabases(0, AbsoluteDataFolder, StartupKeyText);
+  // The loader has reported a database it cannot read, saying that the game
+  // shuts down.
+  if (!LoadAllDatabases(0, AbsoluteDataFolder, StartupKeyText)) return -1;
   RebuildDatabaseNameIndex();
   GameScene scene;
   GameSceneSetUp(scene);

@@ -9,37 +9,9 @@
 #include <vector>
 
 #include "platform/d3d11/D3D11.h"
+#include "platform/dxcommon/ComObject.h"
 #include "platform/gl/GLRenderer.h"
-
-// Reference counting and QueryInterface for one object; `Query` names the
-// interfaces the object answers.
-template <class Interface>
-class ComObject : public Interface {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (PlatformCOM_IsInterfaceRefused(iid)) return E_NOINTERFACE;
-    void* found = (iid == IID_IUnknown) ? static_cast<void*>(static_cast<IUnknown*>(this)) : Query(iid);
-    if (!found) return E_NOINTERFACE;
-    AddRef();
-    *out = found;
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-  virtual ~ComObject() = default;
-
- protected:
-  virtual void* Query(REFIID) { return nullptr; }
-
- private:
-  std::atomic<ULONG> references_{1};
-};
+#include "platform/gl/GLTextureStore.h"
 
 // What the renderer knows of one DXGI format.
 struct D3D11FormatInfo {
@@ -61,17 +33,7 @@ bool D3D11_IsFormatRefused(DXGI_FORMAT format);
 class D3D11Device;
 
 // Common part of textures: the GL texture and the CPU copy of staging ones.
-struct D3D11TextureStore {
-  GLuint texture = 0;
-  GLenum target = 0;
-  const D3D11FormatInfo* format = nullptr;
-  UINT width = 0, height = 0, depth = 1, mipLevels = 1, arraySize = 1, samples = 1;
-  bool staging = false;
-  std::vector<std::vector<std::uint8_t>> cpuImages;  // per subresource, staging only
-  UINT LevelWidth(UINT mip) const { return width >> mip ? width >> mip : 1; }
-  UINT LevelHeight(UINT mip) const { return height >> mip ? height >> mip : 1; }
-  UINT LevelDepth(UINT mip) const { return depth >> mip ? depth >> mip : 1; }
-};
+using D3D11TextureStore = GLTextureStore<D3D11FormatInfo>;
 
 class D3D11Buffer final : public ComObject<ID3D11Buffer> {
  public:

@@ -4,29 +4,11 @@
 #include <cstring>
 
 #include "platform/d3d11/D3D11_Internal.h"
+#include "platform/gl/GLTextureStore.h"
+
+using namespace GLTexture;
 
 namespace {
-
-UINT FullMipCount(UINT width, UINT height, UINT depth) {
-  UINT size = std::max(width, std::max(height, depth)), count = 1;
-  while (size > 1) {
-    size >>= 1;
-    ++count;
-  }
-  return count;
-}
-
-bool IsLayered(const D3D11TextureStore& store) { return store.target != GL_TEXTURE_2D; }
-
-// One region of a subresource: mip level, layer and the box within the level.
-struct Region {
-  UINT mip, layer, x, y, z, width, height, depth;
-};
-
-Region WholeSubresource(const D3D11TextureStore& store, UINT subresource) {
-  UINT mip = subresource % store.mipLevels, layer = subresource / store.mipLevels;
-  return {mip, layer, 0, 0, 0, store.LevelWidth(mip), store.LevelHeight(mip), store.LevelDepth(mip)};
-}
 
 Region BoxRegion(const D3D11TextureStore& store, UINT subresource, const D3D11_BOX* box) {
   Region region = WholeSubresource(store, subresource);
@@ -38,95 +20,6 @@ Region BoxRegion(const D3D11TextureStore& store, UINT subresource, const D3D11_B
   region.height = box->bottom > box->top ? box->bottom - box->top : 0;
   region.depth = box->back > box->front ? box->back - box->front : 0;
   return region;
-}
-
-bool RegionFits(const D3D11TextureStore& store, const Region& region) {
-  if (region.mip >= store.mipLevels || region.layer >= store.arraySize) return false;
-  return region.x + region.width <= store.LevelWidth(region.mip) &&
-         region.y + region.height <= store.LevelHeight(region.mip) &&
-         region.z + region.depth <= store.LevelDepth(region.mip);
-}
-
-UINT RowsOf(const D3D11FormatInfo* info, UINT height) { return info->compressed ? (height + 3) / 4 : height; }
-
-void SetRowLength(GLenum which, const D3D11FormatInfo* info, UINT rowPitch, UINT height) {
-  glPixelStorei(which == GL_UNPACK_ALIGNMENT ? GL_UNPACK_ROW_LENGTH : GL_PACK_ROW_LENGTH,
-                info->compressed ? 0 : GLint(rowPitch / info->bytesPerPixel));
-  glPixelStorei(which == GL_UNPACK_ALIGNMENT ? GL_UNPACK_IMAGE_HEIGHT : GL_PACK_IMAGE_HEIGHT, GLint(height));
-}
-
-// Writes CPU rows (top row first) into a region of a GL texture.
-void Upload(const D3D11TextureStore& store, const Region& region, const void* data, UINT rowPitch,
-            UINT depthPitch) {
-  const D3D11FormatInfo* info = store.format;
-  UINT z = store.target == GL_TEXTURE_3D ? region.z : region.layer;
-  UINT depth = store.target == GL_TEXTURE_3D ? region.depth : 1;
-  if (info->compressed) {
-    GLsizei size = GLsizei(D3D11_ImageSize(info, region.width, region.height) * depth);
-    if (IsLayered(store))
-      glCompressedTextureSubImage3D(store.texture, region.mip, region.x, region.y, z, region.width, region.height,
-                                    depth, info->internalFormat, size, data);
-    else
-      glCompressedTextureSubImage2D(store.texture, region.mip, region.x, region.y, region.width, region.height,
-                                    info->internalFormat, size, data);
-    return;
-  }
-  SetRowLength(GL_UNPACK_ALIGNMENT, info, rowPitch, depthPitch && rowPitch ? depthPitch / rowPitch : 0);
-  if (IsLayered(store))
-    glTextureSubImage3D(store.texture, region.mip, region.x, region.y, z, region.width, region.height, depth,
-                        info->pixelFormat, info->pixelType, data);
-  else
-    glTextureSubImage2D(store.texture, region.mip, region.x, region.y, region.width, region.height,
-                        info->pixelFormat, info->pixelType, data);
-  SetRowLength(GL_UNPACK_ALIGNMENT, info, 0, 0);
-}
-
-// Reads a region of a GL texture into CPU rows.
-void Download(const D3D11TextureStore& store, const Region& region, void* data, UINT rowPitch, UINT depthPitch,
-              UINT room) {
-  const D3D11FormatInfo* info = store.format;
-  UINT z = store.target == GL_TEXTURE_3D ? region.z : region.layer;
-  UINT depth = store.target == GL_TEXTURE_3D ? region.depth : 1;
-  if (info->compressed) {
-    glGetCompressedTextureSubImage(store.texture, region.mip, region.x, region.y, z, region.width, region.height,
-                                   depth, GLsizei(room), data);
-    return;
-  }
-  SetRowLength(GL_PACK_ALIGNMENT, info, rowPitch, rowPitch ? depthPitch / rowPitch : 0);
-  glGetTextureSubImage(store.texture, region.mip, region.x, region.y, z, region.width, region.height, depth,
-                       info->pixelFormat, info->pixelType, GLsizei(room), data);
-  SetRowLength(GL_PACK_ALIGNMENT, info, 0, 0);
-}
-
-UINT CpuRowPitch(const D3D11TextureStore& store, UINT mip) { return D3D11_RowPitch(store.format, store.LevelWidth(mip)); }
-UINT CpuDepthPitch(const D3D11TextureStore& store, UINT mip) {
-  return CpuRowPitch(store, mip) * RowsOf(store.format, store.LevelHeight(mip));
-}
-
-// The address of a region's first byte inside a CPU subresource image.
-std::uint8_t* CpuAddress(D3D11TextureStore& store, const Region& region) {
-  std::vector<std::uint8_t>& image = store.cpuImages[region.layer * store.mipLevels + region.mip];
-  UINT blockRows = store.format->compressed ? region.y / 4 : region.y;
-  UINT columns = store.format->compressed ? (region.x / 4) * store.format->bytesPerPixel
-                                          : region.x * store.format->bytesPerPixel;
-  return image.data() + std::size_t(region.z) * CpuDepthPitch(store, region.mip) +
-         std::size_t(blockRows) * CpuRowPitch(store, region.mip) + columns;
-}
-
-void CopyCpuRows(std::uint8_t* destination, UINT destinationPitch, const std::uint8_t* source, UINT sourcePitch,
-                 UINT rowBytes, UINT rows) {
-  for (UINT row = 0; row < rows; ++row)
-    std::memmove(destination + std::size_t(row) * destinationPitch, source + std::size_t(row) * sourcePitch,
-                 rowBytes);
-}
-
-HRESULT AllocateCpuImages(D3D11TextureStore& store) {
-  store.cpuImages.resize(std::size_t(store.mipLevels) * store.arraySize);
-  for (UINT layer = 0; layer < store.arraySize; ++layer)
-    for (UINT mip = 0; mip < store.mipLevels; ++mip)
-      store.cpuImages[layer * store.mipLevels + mip].assign(
-          std::size_t(CpuDepthPitch(store, mip)) * store.LevelDepth(mip), 0);
-  return S_OK;
 }
 
 HRESULT CreateStore(D3D11TextureStore& store, GLenum target, const D3D11_SUBRESOURCE_DATA* data, bool cpuCopy) {
@@ -141,30 +34,7 @@ HRESULT CreateStore(D3D11TextureStore& store, GLenum target, const D3D11_SUBRESO
     }
     return S_OK;
   }
-  glGetError();
-  glCreateTextures(target, 1, &store.texture);
-  GLenum internal = store.format->internalFormat;
-  switch (target) {
-    case GL_TEXTURE_2D:
-    case GL_TEXTURE_CUBE_MAP:
-      glTextureStorage2D(store.texture, store.mipLevels, internal, store.width, store.height);
-      break;
-    case GL_TEXTURE_2D_ARRAY:
-    case GL_TEXTURE_CUBE_MAP_ARRAY:
-      glTextureStorage3D(store.texture, store.mipLevels, internal, store.width, store.height, store.arraySize);
-      break;
-    case GL_TEXTURE_3D:
-      glTextureStorage3D(store.texture, store.mipLevels, internal, store.width, store.height, store.depth);
-      break;
-    case GL_TEXTURE_2D_MULTISAMPLE:
-      glTextureStorage2DMultisample(store.texture, store.samples, internal, store.width, store.height, GL_TRUE);
-      break;
-    default:
-      glTextureStorage3DMultisample(store.texture, store.samples, internal, store.width, store.height,
-                                    store.arraySize, GL_TRUE);
-      break;
-  }
-  if (glGetError() != GL_NO_ERROR) return E_INVALIDARG;
+  if (!AllocateStorage(store)) return E_INVALIDARG;
   if (!data) return S_OK;
   for (UINT sub = 0; sub < store.mipLevels * store.arraySize; ++sub)
     if (data[sub].pSysMem) Upload(store, WholeSubresource(store, sub), data[sub].pSysMem, data[sub].SysMemPitch,

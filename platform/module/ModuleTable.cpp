@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "platform/d3d11/D3D11.h"
+#include "platform/d3d9/D3D9.h"
 #include "platform/dinput/DInput.h"
 #include "platform/dsound/DSound.h"
 #include "platform/dxgi/DXGI.h"
@@ -11,6 +12,7 @@
 #include "platform/gdi/GDI.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/module/Module.h"
+#include "platform/ole32/Ole32.h"
 #include "platform/usp10/Usp10.h"
 #include "platform/user/User.h"
 #include "platform/xinput/XInput.h"
@@ -28,6 +30,8 @@ const PlatformModuleProvider g_PlatformModuleProviders[] = {
     &GdiFont_ModuleExports,
     &GdiFontObject_ModuleExports,
     &Usp10_ModuleExports,
+    &D3D9_ModuleExports,
+    &Ole32_ModuleExports,
 };
 
 const std::size_t g_PlatformModuleProviderCount = std::size(g_PlatformModuleProviders);

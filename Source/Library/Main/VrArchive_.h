@@ -141,6 +141,12 @@ int VRA_LZDecode(const void* packed, void* output);
 LONGLONG VRA_LZDecodeBounded(const void* packed, ULONGLONG sourceSize, void* output,
                              ULONGLONG outputCapacity);
 
+// Walks a pack's tokens without unpacking them: 0 when the pack is whole
+// (within sourceSize bytes) and unpacks to the size its header gives, -1
+// otherwise.  Lets a reader refuse a damaged pack before it allocates for
+// the size the header claims.
+int VRA_LZCheck(const void* packed, ULONGLONG sourceSize);
+
 // ---------------------------------------------------------------- Base64
 // Decodes the library's Base64 text: six characters with the decoded size,
 // then standard Base64 ("=" padded).  With a null output, the size.  The

@@ -12,7 +12,6 @@ namespace ViRer {
 namespace {
 
 constexpr const char* kSourceFile = "VrUseCLib_Tiff.cpp";
-constexpr uint32_t kMaxSide = 65536;
 
 struct TiffClient {
   IMAGE_STREAM_FUNCTIONS* stream;
@@ -79,7 +78,11 @@ int LoadTiffImage(IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly
     rowsPerStrip = height;
   }
   const ULONGLONG bytes = static_cast<ULONGLONG>(width) * height * 4;
-  if (width == 0 || width > kMaxSide || height > kMaxSide || bytes > static_cast<ULONGLONG>(IMAGE_DECODE_BYTES_MAX)) {
+  // A height of 0 is an empty image; anything else must be within the
+  // library's limit and what the file's size can describe.
+  const bool empty = width > 0 && width <= IMAGE_DECODE_SIDE_MAX && height == 0;
+  if (!empty && (!ImageSidesFit(width, height) ||
+                 !ImageBufferFits(bytes, static_cast<ULONGLONG>(client.end) * IMAGE_CODEC_RATIO_MAX))) {
     TIFFClose(tiff);
     return -1;
   }

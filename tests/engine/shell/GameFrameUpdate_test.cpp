@@ -15,6 +15,7 @@
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/shell/EngineGlobals.h"
+#include "engine/shell/FrameSteps.h"
 #include "engine/shell/FrameUpdate.h"
 #include "engine/shell/GameFrameLoop.h"
 #include "engine/shell/GameScene.h"
@@ -34,45 +35,49 @@ std::string DrawState() {
   const auto& d = ViRer::g_DrawState;
   return " bright" + Args({d.Bright[2], d.Bright[1], d.Bright[0]}) + " blend" + Args({d.BlendMode, d.BlendParam});
 }
-}  // namespace
 
-// The recording forms of the calls the frame makes.
-void MapState::UpdateScroll() { Note("UpdateScroll"); }
-void UpdatePlayerMovement(Game_Player&, int a, int b) { Note("UpdatePlayerMovement" + Args({a, b})); }
-void UpdatePanoramaScroll(ScrollLayerState&) { Note("UpdatePanoramaScroll"); }
-void UpdateFogScroll(ScrollLayerState&) { Note("UpdateFogScroll"); }
-void PollNetRequest() { Note("PollNetRequest"); }
-void UpdateChoiceWindow() { Note("UpdateChoiceWindow"); }
-void UpdateMessageWindow() { Note("UpdateMessageWindow"); }
-void UpdatePictures() { Note("UpdatePictures"); }
-void UpdateSoundFades() { Note("UpdateSoundFades"); }
-void ClipMouseToWindow(SystemRuntimeState&, int mode) { Note("ClipMouseToWindow" + Args({mode})); }
-void UpdateScreenTone(ScreenStateRecord&) { Note("UpdateScreenTone"); }
-void DrawMapLayers(GameScene&) { Note("DrawMapLayers" + DrawState()); }
-void ApplyScreenTone(ScreenStateRecord&, int a, int b, int c) { Note("ApplyScreenTone" + Args({a, b, c})); }
-void ApplyScreenEffectFilters(ScreenStateRecord&, int mode) { Note("ApplyScreenEffectFilters" + Args({mode})); }
-int CaptureScreenGraph(ScreenStateRecord&, int mode) {
-  Note("CaptureScreenGraph" + Args({mode}));
-  return g_CaptureResult;
-}
-void LoadPictureFile(const std::string& name) { Note("LoadPictureFile " + name); }
-void DrawPictureLayer(int band) { Note("DrawPictureLayer" + Args({band}) + DrawState()); }
-void DrawMessageWindow() { Note("DrawMessageWindow"); }
-void DrawChoiceWindow() { Note("DrawChoiceWindow"); }
-void DrawScreenTransition(SystemRuntimeState&) { Note("DrawScreenTransition" + DrawState()); }
-void DrawKeyInputField(EventInterpreter& interp) {
-  Note(&interp == &MainInterpreter ? "DrawKeyInputField main" : "DrawKeyInputField parallel");
-}
-void DrawDebugOverlay(float) { Note("DrawDebugOverlay"); }
-void PlayGameSound(int kind, int number, int fade, int start, int extra) {
-  Note("PlayGameSound" + Args({kind, number, fade, start, extra}));
-}
-int32_t LoadSoundFile(int kind, int32_t slot, const std::string& name) {
-  Note("LoadSoundFile" + Args({kind, slot}) + " " + name);
-  return 77;
+// The recording forms of the steps the frame takes.
+FrameStepTable RecordingSteps() {
+  return FrameStepTable{
+      .UpdateScroll = [] { Note("UpdateScroll"); },
+      .UpdatePlayerMovement = [](Game_Player&, int a, int b) { Note("UpdatePlayerMovement" + Args({a, b})); },
+      .UpdatePanoramaScroll = [](ScrollLayerState&) { Note("UpdatePanoramaScroll"); },
+      .UpdateFogScroll = [](ScrollLayerState&) { Note("UpdateFogScroll"); },
+      .PollNetRequest = [] { Note("PollNetRequest"); },
+      .UpdateChoiceWindow = [] { Note("UpdateChoiceWindow"); },
+      .UpdateMessageWindow = [] { Note("UpdateMessageWindow"); },
+      .UpdatePictures = [] { Note("UpdatePictures"); },
+      .UpdateSoundFades = [] { Note("UpdateSoundFades"); },
+      .ClipMouseToWindow = [](SystemRuntimeState&, int mode) { Note("ClipMouseToWindow" + Args({mode})); },
+      .UpdateScreenTone = [](ScreenStateRecord&) { Note("UpdateScreenTone"); },
+      .DrawMapLayers = [](GameScene&) { Note("DrawMapLayers" + DrawState()); },
+      .ApplyScreenTone = [](ScreenStateRecord&, int a, int b, int c) { Note("ApplyScreenTone" + Args({a, b, c})); },
+      .ApplyScreenEffectFilters = [](ScreenStateRecord&, int mode) { Note("ApplyScreenEffectFilters" + Args({mode})); },
+      .CaptureScreenGraph =
+          [](ScreenStateRecord&, int mode) {
+            Note("CaptureScreenGraph" + Args({mode}));
+            return g_CaptureResult;
+          },
+      .LoadPictureFile = [](const std::string& name) { Note("LoadPictureFile " + name); },
+      .DrawPictureLayer = [](int band) { Note("DrawPictureLayer" + Args({band}) + DrawState()); },
+      .DrawMessageWindow = [] { Note("DrawMessageWindow"); },
+      .DrawChoiceWindow = [] { Note("DrawChoiceWindow"); },
+      .DrawScreenTransition = [](SystemRuntimeState&) { Note("DrawScreenTransition" + DrawState()); },
+      .DrawKeyInputField =
+          [](EventInterpreter& interp) {
+            Note(&interp == &MainInterpreter ? "DrawKeyInputField main" : "DrawKeyInputField parallel");
+          },
+      .DrawDebugOverlay = [](float) { Note("DrawDebugOverlay"); },
+      .PlayGameSound = [](int kind, int number, int fade, int start,
+                          int extra) { Note("PlayGameSound" + Args({kind, number, fade, start, extra})); },
+      .LoadSoundFile =
+          [](int kind, int32_t slot, const std::string& name) {
+            Note("LoadSoundFile" + Args({kind, slot}) + " " + name);
+            return int32_t{77};
+          },
+  };
 }
 
-namespace {
 
 // The parallel common event's one command notes where the interpreters ran,
 // and sets the loaded flag when the test asks it to.
@@ -94,6 +99,8 @@ EventCommand Command(int32_t code) {
 class GameFrameUpdateTest : public testing::Test {
  protected:
   void SetUp() override {
+    savedSteps_ = FrameSteps;
+    FrameSteps = RecordingSteps();
     savedHandlers_ = CommandHandlers;
     savedReport_ = ReportInterpreterError;
     ReportInterpreterError = &NoteReport;
@@ -123,6 +130,7 @@ class GameFrameUpdateTest : public testing::Test {
     g_Calls.clear();
   }
   void TearDown() override {
+    FrameSteps = savedSteps_;
     CommandHandlers = savedHandlers_;
     ReportInterpreterError = savedReport_;
     ParallelCommonEvents.clear();
@@ -135,6 +143,7 @@ class GameFrameUpdateTest : public testing::Test {
     return g_Calls;
   }
 
+  FrameStepTable savedSteps_{};
   CommandHandlerTable savedHandlers_{};
   InterpreterReportFunction savedReport_ = nullptr;
   GameScene scene_;

@@ -1,0 +1,34 @@
+#include "engine/shell/FrameSteps.h"
+
+#include "engine/data/DataServices.h"
+#include "engine/interpreter/InterpreterServices.h"
+#include "engine/map/MapStateServices.h"
+#include "engine/presentation/PresentationServices.h"
+#include "engine/shell/FrameUpdate.h"
+
+FrameStepTable FrameSteps = {
+    .UpdateScroll = [] { CurrentMap.UpdateScroll(); },
+    .UpdatePlayerMovement = &UpdatePlayerMovement,
+    .UpdatePanoramaScroll = &UpdatePanoramaScroll,
+    .UpdateFogScroll = &UpdateFogScroll,
+    .PollNetRequest = &PollNetRequest,
+    .UpdateChoiceWindow = &UpdateChoiceWindow,
+    .UpdateMessageWindow = &UpdateMessageWindow,
+    .UpdatePictures = &UpdatePictures,
+    .UpdateSoundFades = &UpdateSoundFades,
+    .ClipMouseToWindow = &ClipMouseToWindow,
+    .UpdateScreenTone = &UpdateScreenTone,
+    .DrawMapLayers = &DrawMapLayers,
+    .ApplyScreenTone = &ApplyScreenTone,
+    .ApplyScreenEffectFilters = &ApplyScreenEffectFilters,
+    .CaptureScreenGraph = &CaptureScreenGraph,
+    .LoadPictureFile = &LoadPictureFile,
+    .DrawPictureLayer = &DrawPictureLayer,
+    .DrawMessageWindow = &DrawMessageWindow,
+    .DrawChoiceWindow = &DrawChoiceWindow,
+    .DrawScreenTransition = &DrawScreenTransition,
+    .DrawKeyInputField = &DrawKeyInputField,
+    .DrawDebugOverlay = &DrawDebugOverlay,
+    .PlayGameSound = &PlayGameSound,
+    .LoadSoundFile = &LoadSoundFile,
+};
