@@ -56,6 +56,8 @@ struct InterpreterNeighbourTable {
   void (*ChangeSoundVolume)(int kind, int32_t percent);
   void (*SetSoundSpeed)(int kind, int32_t percent);
   std::string (*UpgradeEncodedTextCodes)(const std::string& text);
+  // Internal text codes made printable again (texts used as names or values).
+  std::string (*RestoreTextControlCodes)(const std::string& text);
 };
 extern InterpreterNeighbourTable InterpreterNeighbours;
 

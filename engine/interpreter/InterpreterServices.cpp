@@ -15,6 +15,7 @@ int32_t DebugWindowShown = 0;
 namespace {
 
 std::string SameText(EventInterpreter&, const std::string& text) { return text; }
+std::string TextAsIs(const std::string& text) { return text; }
 Game_Character* NoCharacter(int32_t) { return nullptr; }
 const std::vector<EventCommand>* NoPage(int32_t, int32_t) { return nullptr; }
 int32_t NoStart(std::vector<EventCommand>&) { return -1; }
@@ -54,6 +55,7 @@ InterpreterNeighbourTable InterpreterNeighbours = {
     .ChangeSoundVolume = &ChangeSoundVolume,
     .SetSoundSpeed = &SetSoundSpeed,
     .UpgradeEncodedTextCodes = &UpgradeEncodedTextCodes,
+    .RestoreTextControlCodes = &TextAsIs,
 };
 
 CommandHandlerTable CommandHandlers;

@@ -17,7 +17,7 @@ PRESENTATION_LEAST_FORM void ClearPictureList(int) {}
 PRESENTATION_LEAST_FORM void UpdatePictures() {}
 PRESENTATION_LEAST_FORM void DrawPictureLayer(int) {}
 PRESENTATION_LEAST_FORM void LoadPictureFile(const std::string&) {}
-PRESENTATION_LEAST_FORM std::string UpgradeEncodedTextCodes(const std::string& text) { return text; }
+PRESENTATION_LEAST_FORM std::string GetPictureTextByNumber(int32_t) { return "<<NotFound>>"; }
 
 PRESENTATION_LEAST_FORM void ClearMessageWindow() {}
 PRESENTATION_LEAST_FORM void ClearChoiceWindow() {}

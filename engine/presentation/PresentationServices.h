@@ -83,6 +83,9 @@ void DrawPictureLayer(int band);
 // current form.
 std::string UpgradeEncodedTextCodes(const std::string& text);
 void LoadPictureFile(const std::string& fileName);
+// The text of a string picture, the file name of another picture, or
+// "<<NotFound>>" when no picture has the number.
+std::string GetPictureTextByNumber(int32_t number);
 
 void ClearMessageWindow();
 void ClearChoiceWindow();

@@ -1,4 +1,5 @@
 #include "engine/shell/MainRoutine.h"
+#include "engine/presentation/TextCodes.h"
 
 #include "engine/shell/ArchiveKeyTexts.h"
 
@@ -361,6 +362,7 @@ void LogStartupLine(const char16_t* text) { ViRer::WriteLogUTF16LE(text); }
 
 int MainRoutine(HINSTANCE instance, const char* commandLine) {
   ProcessInstance = instance;
+  InstallTextServices();
   ReadCommandLine(commandLine);
   SetUpLibraryBeforeStart();
   SetUpFolders();
