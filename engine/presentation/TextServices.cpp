@@ -1,4 +1,5 @@
 // The text routines as the interpreter reaches them.
+#include "engine/interpreter/CommandText.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/presentation/TextCodes.h"
@@ -18,4 +19,5 @@ void InstallTextServices() {
   InterpreterNeighbours.ExpandTextControlCodes = &ExpandForEvent;
   InterpreterNeighbours.RestoreTextControlCodes = &RestoreText;
   InterpreterNeighbours.UpgradeEncodedTextCodes = &UpgradeEncodedTextCodes;
+  CommandHandlers.StringOperation = &CommandStringOperation;
 }
