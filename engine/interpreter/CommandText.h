@@ -6,3 +6,6 @@
 #include "engine/interpreter/InterpreterNeighbours.h"
 
 CommandResult CommandStringOperation(EventInterpreter& interp);
+CommandResult CommandWaitKeyInput(EventInterpreter& interp);
+CommandResult CommandKeyInput(EventInterpreter& interp);
+CommandResult CommandInputControl(EventInterpreter& interp);

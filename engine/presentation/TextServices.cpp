@@ -20,4 +20,7 @@ void InstallTextServices() {
   InterpreterNeighbours.RestoreTextControlCodes = &RestoreText;
   InterpreterNeighbours.UpgradeEncodedTextCodes = &UpgradeEncodedTextCodes;
   CommandHandlers.StringOperation = &CommandStringOperation;
+  CommandHandlers.WaitKeyInput = &CommandWaitKeyInput;
+  CommandHandlers.KeyInput = &CommandKeyInput;
+  CommandHandlers.InputControl = &CommandInputControl;
 }
