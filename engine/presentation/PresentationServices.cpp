@@ -27,9 +27,6 @@ PRESENTATION_LEAST_FORM void DrawMessageWindow() {}
 PRESENTATION_LEAST_FORM void DrawChoiceWindow() {}
 PRESENTATION_LEAST_FORM void LoadWindowImages() {}
 PRESENTATION_LEAST_FORM void LoadMessageWaitCursor() {}
-PRESENTATION_LEAST_FORM void LoadIconList() {}
-PRESENTATION_LEAST_FORM void SetupLanguageFonts() {}
-PRESENTATION_LEAST_FORM void ClearFontCache() {}
 
 PRESENTATION_LEAST_FORM void UpdateScreenTone(ScreenStateRecord&) {}
 PRESENTATION_LEAST_FORM void ApplyScreenTone(ScreenStateRecord&, int, int, int) {}

@@ -31,6 +31,14 @@ struct ScreenStateRecord {
   int32_t FrameCounter = 0;   // frames modulo 10000000
   int32_t WholeSeconds = 0;   // seconds elapsed, kept by the frame counters
   int32_t DefaultFontSize = 12;  // system value 8
+  int32_t ShadowOffset = 0;      // text shadow offset in pixels, 0 none
+  int32_t RubySize = 10;         // font size of ruby text
+  // The faces asked for by slot (0 to 3 the text slots, 4 the key-input
+  // fields), saved; the statuses (1 in use, -1 not installed, 0 none asked)
+  // and the input-field face are rebuilt from them after a load.
+  std::string RequestedFaces[5];
+  int32_t FaceStatuses[5] = {};
+  std::string InputFieldFace;
 };
 
 // The runtime state that is not saved (one global).
