@@ -20,5 +20,4 @@ extern int32_t DebugWindowShown;
 extern std::vector<int32_t> ValueWatchList;
 
 // Draws the text entry of an interpreter's string input, when one is open.
-// The body here is the least form (weak): nothing drawn.
 void DrawKeyInputField(EventInterpreter& interp);
