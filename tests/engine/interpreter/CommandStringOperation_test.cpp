@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "fixtures/VariableStoreGame.h"
+
 #include "fixtures/ReportCapture.h"
 
 #include "engine/data/CommonEvent.h"
@@ -20,11 +22,7 @@ constexpr int32_t V = 2000000, S = 3000000;
 class StringOperation : public ::testing::Test {
  protected:
   void SetUp() override {
-    SystemDatabase = Database(DATABASE_SYSTEM);
-    SystemDatabase.Types.resize(24);
-    for (size_t t = 14; t < 24; ++t) SystemDatabase.Types[t].Entries.resize(100);
-    CommonEvents = MakeDefaultCommonEventList();
-    VariableStoreInit(Variables);
+    MakeVariableStoreGame(100);
     ClearDataReports();
     ReportInterpreterError = &RecordReport;
     InstallTextServices();
