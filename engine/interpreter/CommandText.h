@@ -9,3 +9,13 @@ CommandResult CommandStringOperation(EventInterpreter& interp);
 CommandResult CommandWaitKeyInput(EventInterpreter& interp);
 CommandResult CommandKeyInput(EventInterpreter& interp);
 CommandResult CommandInputControl(EventInterpreter& interp);
+
+// The message and choice hand-over; the choices' false is "nothing shown".
+CommandResult CommandShowMessage(EventInterpreter& interp);
+bool CommandShowChoices(EventInterpreter& interp, const EventCommand& command);
+CommandResult CommandShowChoiceWindow(EventInterpreter& interp);
+CommandResult CommandCloseChoice(EventInterpreter& interp);
+CommandResult CommandCloseMessage(EventInterpreter& interp);
+CommandResult CommandDebugText(EventInterpreter& interp);
+CommandResult CommandClearDebugText(EventInterpreter& interp);
+bool MessageOrChoiceShown();

@@ -9,6 +9,8 @@
 
 #include "engine/data/EventCommand.h"
 
+struct EventInterpreter;
+
 // The saved screen state (one global, saved with the game).
 struct ScreenStateRecord {
   float DrawRate = 1.0f;  // 1.0, 0.5 or 0.25 by frame-skip mode
@@ -58,6 +60,18 @@ struct SystemRuntimeState {
   uint8_t MouseClipped = 0;
   uint8_t ChoicesWithMessage = 0;  // the choices show together with a message
   EventCommand ChoiceCommand;      // the choice window's own copy of its command
+  // What the message and choice commands hand the windows.
+  std::string MessageText;         // empty while no message is shown
+  EventInterpreter* MessageWaiter = nullptr;
+  int32_t MessageLinkKind = 0;     // 1: closing clears the waiter's message wait
+  std::string ChoiceText;          // the choices, each ended by a line feed
+  int32_t ChoiceCount = 0;
+  int32_t ChoiceCancelValue = 0;
+  int32_t ChoiceOptions = 0;       // bits 0-2: key cases 100 to 102
+  int32_t ChoiceBranchIndent = -1; // -1 while no choice waits
+  EventInterpreter* ChoiceWaiter = nullptr;
+  uint8_t ChoiceCloseRequest = 0;
+  uint8_t MessageCloseRequest = 0;
 };
 
 // The engine's sound front end: the reserved slots of background music,

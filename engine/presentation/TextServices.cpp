@@ -38,6 +38,12 @@ void InstallTextServices() {
   InterpreterNeighbours.TextInputState = &EntryState;
   InterpreterNeighbours.TextInputTake = &EntryText;
   InterpreterNeighbours.TextInputDelete = &DeleteEntry;
+  // Messages and choices (commands 101 and 102) are handed over once the
+  // windows that close them are there.
+  CommandHandlers.CloseChoice = &CommandCloseChoice;
+  CommandHandlers.CloseMessage = &CommandCloseMessage;
+  CommandHandlers.DebugText = &CommandDebugText;
+  CommandHandlers.ClearDebugText = &CommandClearDebugText;
   CommandHandlers.StringOperation = &CommandStringOperation;
   CommandHandlers.WaitKeyInput = &CommandWaitKeyInput;
   CommandHandlers.KeyInput = &CommandKeyInput;
