@@ -136,3 +136,38 @@ TEST_F(StringOperation, TextEntryOpensOnceAndWaitsWhileOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The string branch (command 112) compares with a right side whose codes are
+// now expanded: a literal with a code, a string variable holding one, and an
+// empty literal, for the operators 0 to 3.
+TEST_F(StringOperation, StringBranchExpandsItsRightSide) {
+  struct BranchCase {
+    int op;
+    int32_t rightVariable;
+    std::string text;
+    int32_t taken;  // case 1 when the condition holds
+  };
+  SetVariableById(Variables, V + 1, 5);
+  SetStr(0, "v5");
+  SetStr(1, "v\\v[1]");
+  const BranchCase cases[] = {
+      {0, 0, "v\\v[1]", 1}, {0, S + 1, "", 1}, {0, 0, "", 0},     {1, 0, "v\\v[1]", 0},
+      {1, 0, "", 1},        {2, 0, "\\v[1]", 1}, {2, 0, "", 0},   {3, 0, "v", 1},
+      {3, S + 1, "", 1},    {3, 0, "", 1},
+  };
+  for (const BranchCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.op << " '" << c.text << "'");
+    const int32_t word = S | (c.rightVariable ? 1 << 24 : 0) | (c.op << 28);
+    command.Arguments = {112, 1, word, c.rightVariable};
+    command.Texts = {c.text};
+    command.Indent = 0;
+    interp.currentCommand = &command;
+    interp.branchTable[0] = -7;
+    ASSERT_TRUE(CommandBranchByString(interp));
+    EXPECT_EQ(interp.branchTable[0], c.taken);
+  }
+}
+
+}  // namespace
