@@ -60,4 +60,3 @@ InterpreterNeighbourTable InterpreterNeighbours = {
 
 CommandHandlerTable CommandHandlers;
 
-__attribute__((weak)) void DrawKeyInputField(EventInterpreter&) {}

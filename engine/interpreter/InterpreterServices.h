@@ -18,7 +18,10 @@ extern uint8_t DebugTextChanged;
 extern int32_t DebugWindowShown;
 // The variable IDs whose writes the debug text logs.
 extern std::vector<int32_t> ValueWatchList;
+// The picture numbers whose changes the debug text logs.
+extern std::vector<int32_t> PictureWatchList;
+// " -->[MapEv<n>/ｺﾓﾝ<n>/<pc>行]" of the running event, for debug text lines.
+std::string DebugLocationSuffix();
 
 // Draws the text entry of an interpreter's string input, when one is open.
-// The body here is the least form (weak): nothing drawn.
 void DrawKeyInputField(EventInterpreter& interp);

@@ -27,15 +27,23 @@ int32_t MapId(const EventInterpreter& interp, int32_t id, int flags) {
   return id;
 }
 
+}  // namespace
+
+std::string DebugLocationSuffix() {
+  std::string suffix = "-->[";
+  if (CurrentEventLocation.mapEvent != -1) suffix += FormatText("MapEv%d/", CurrentEventLocation.mapEvent);
+  if (CurrentEventLocation.commonEvent != -1) suffix += CatalogueFormat(u"ｺﾓﾝ%d/", CurrentEventLocation.commonEvent);
+  return suffix + CatalogueFormat(u"%d行]", CurrentEventLocation.pc);
+}
+
+namespace {
+
 void LogWatchedWrite(int32_t id, const std::string& valueText) {
   if (DebugWindowShown < 1 || ValueWatchList.empty()) return;
   for (int32_t watched : ValueWatchList) {
     if (watched != id) continue;
     std::string line = CatalogueFormat(u"# ValWatch=>  %d = %s", id, valueText.c_str());
-    line += "\r\n     -->[";
-    if (CurrentEventLocation.mapEvent != -1) line += FormatText("MapEv%d/", CurrentEventLocation.mapEvent);
-    if (CurrentEventLocation.commonEvent != -1) line += CatalogueFormat(u"ｺﾓﾝ%d/", CurrentEventLocation.commonEvent);
-    line += CatalogueFormat(u"%d行]", CurrentEventLocation.pc);
+    line += "\r\n     " + DebugLocationSuffix();
     DebugText += Utf8ToCodePage(line, CurrentGameSettings.TextEncodingLocale);
     DebugText += "\r\n";
     DebugTextChanged = 1;

@@ -12,7 +12,7 @@ PRESENTATION_LEAST_FORM void ClearPictureList(int) {}
 PRESENTATION_LEAST_FORM void UpdatePictures() {}
 PRESENTATION_LEAST_FORM void DrawPictureLayer(int) {}
 PRESENTATION_LEAST_FORM void LoadPictureFile(const std::string&) {}
-PRESENTATION_LEAST_FORM std::string UpgradeEncodedTextCodes(const std::string& text) { return text; }
+PRESENTATION_LEAST_FORM std::string GetPictureTextByNumber(int32_t) { return "<<NotFound>>"; }
 
 PRESENTATION_LEAST_FORM void ClearMessageWindow() {}
 PRESENTATION_LEAST_FORM void ClearChoiceWindow() {}
@@ -22,9 +22,6 @@ PRESENTATION_LEAST_FORM void DrawMessageWindow() {}
 PRESENTATION_LEAST_FORM void DrawChoiceWindow() {}
 PRESENTATION_LEAST_FORM void LoadWindowImages() {}
 PRESENTATION_LEAST_FORM void LoadMessageWaitCursor() {}
-PRESENTATION_LEAST_FORM void LoadIconList() {}
-PRESENTATION_LEAST_FORM void SetupLanguageFonts() {}
-PRESENTATION_LEAST_FORM void ClearFontCache() {}
 
 PRESENTATION_LEAST_FORM void ResetMaskScreen() {}
 

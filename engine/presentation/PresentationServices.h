@@ -12,6 +12,8 @@
 #include "engine/interpreter/SystemValues.h"
 #include "engine/presentation/SoundManager.h"
 
+struct EventInterpreter;
+
 // The saved screen state (one global, saved with the game).
 struct ScreenStateRecord {
   float DrawRate = 1.0f;  // 1.0, 0.5 or 0.25 by frame-skip mode
@@ -113,6 +115,18 @@ struct SystemRuntimeState {
   int32_t MidiListId = 0;                     // the list id of the playing MIDI music
   uint8_t MidiPaused = 0;
   int32_t LastFileSoundVolume = 100;          // the volume of the last request by file name
+  // What the message and choice commands hand the windows.
+  std::string MessageText;         // empty while no message is shown
+  EventInterpreter* MessageWaiter = nullptr;
+  int32_t MessageLinkKind = 0;     // 1: closing clears the waiter's message wait
+  std::string ChoiceText;          // the choices, each ended by a line feed
+  int32_t ChoiceCount = 0;
+  int32_t ChoiceCancelValue = 0;
+  int32_t ChoiceOptions = 0;       // bits 0-2: key cases 100 to 102
+  int32_t ChoiceBranchIndent = -1; // -1 while no choice waits
+  EventInterpreter* ChoiceWaiter = nullptr;
+  uint8_t ChoiceCloseRequest = 0;
+  uint8_t MessageCloseRequest = 0;
 };
 
 extern ScreenStateRecord ScreenState;
@@ -134,6 +148,9 @@ void DrawPictureLayer(int band);
 // current form.
 std::string UpgradeEncodedTextCodes(const std::string& text);
 void LoadPictureFile(const std::string& fileName);
+// The text of a string picture, the file name of another picture, or
+// "<<NotFound>>" when no picture has the number.
+std::string GetPictureTextByNumber(int32_t number);
 
 void ClearMessageWindow();
 void ClearChoiceWindow();

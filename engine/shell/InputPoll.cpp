@@ -246,6 +246,8 @@ void ClearForced(InputStateRecord& s) {
   std::memset(s.ForcedDirection, 0, sizeof s.ForcedDirection);
   std::memset(s.ForcedButton, 0, sizeof s.ForcedButton);
   s.MouseOverrideX = s.MouseOverrideY = s.MouseOverrideWheel = INPUT_MOUSE_NO_OVERRIDE;
+  std::memset(s.ForcedKeys, 0, sizeof s.ForcedKeys);
+  s.SimulatedInput = 0;
 }
 
 void ReportKeyConfigRange(int keyboard) {

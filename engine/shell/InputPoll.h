@@ -53,6 +53,11 @@ struct InputStateRecord {
   int32_t MouseOverrideX = INPUT_MOUSE_NO_OVERRIDE;
   int32_t MouseOverrideY = INPUT_MOUSE_NO_OVERRIDE;
   int32_t MouseOverrideWheel = INPUT_MOUSE_NO_OVERRIDE;
+  uint8_t ForcedKeys[256] = {};  // keys pressed by events for the next poll
+  uint8_t SimulatedInput = 0;    // an event pressed something for the next poll
+  // The buttons (decide, cancel, sub, up, down, left, right) the player's own
+  // movement and the decide-key start of events may use.
+  uint8_t PlayerUseEnabled[7] = {1, 1, 1, 1, 1, 1, 1};
 
   uint8_t Enter = 0, EnterPressed = 0, Escape = 0, EscapePressed = 0, WinKey = 0, WinKeyPressed = 0;
 

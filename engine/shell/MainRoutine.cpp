@@ -1,5 +1,6 @@
 #include "engine/shell/MainRoutine.h"
 #include "engine/presentation/CommandSound.h"
+#include "engine/presentation/TextCodes.h"
 
 #include "engine/shell/ArchiveKeyTexts.h"
 
@@ -364,6 +365,7 @@ void LogStartupLine(const char16_t* text) { ViRer::WriteLogUTF16LE(text); }
 int MainRoutine(HINSTANCE instance, const char* commandLine) {
   ProcessInstance = instance;
   InstallScreenCommands();
+  InstallTextServices();
   ReadCommandLine(commandLine);
   SetUpLibraryBeforeStart();
   SetUpFolders();

@@ -86,8 +86,11 @@ bool MatchFrom(std::string_view pattern, std::string_view name) {
       starP = p++;
       starN = n;
     } else if (p < pattern.size() && pattern[p] == '?') {
+      // A "?" before the dot of the extension also matches no character.
+      const std::size_t afterRun = pattern.find_first_not_of('?', p);
+      const bool beforeDot = afterRun != std::string_view::npos && pattern[afterRun] == '.';
+      if (!(beforeDot && name[n] == '.')) n += CharLength(name, n);
       ++p;
-      n += CharLength(name, n);
     } else if (p < pattern.size() && FoldAscii(pattern[p]) == FoldAscii(name[n])) {
       ++p;
       ++n;
@@ -99,7 +102,7 @@ bool MatchFrom(std::string_view pattern, std::string_view name) {
       return false;
     }
   }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
+  while (p < pattern.size() && (pattern[p] == '*' || pattern[p] == '?')) ++p;
   return p == pattern.size();
 }
 

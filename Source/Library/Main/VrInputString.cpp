@@ -1,7 +1,11 @@
 // Key-input handles over the input method's message queue.
 #include "VrInputString.h"
 
+#include <algorithm>
+
 #include "VrChar.h"
+#include "VrFont.h"
+#include "VrGraphics_Draw.h"
 #include "VrLog.h"
 #include "VrMemory.h"
 #include "platform/imm/Imm.h"
@@ -298,9 +302,39 @@ int GetKeyInputCursorPosition(int handle) {
   return input != nullptr ? input->Point : -1;
 }
 
-int DrawKeyInputHandle(int, int, int handle, int) {
+// The width in pixels of the first `units` units of a text in a font.
+static int WidthOf(const WCHAR* text, int units, int font) {
+  return units > 0 ? GetWideStringWidthToFontHandle(text, units, units, font, 0) : 0;
+}
+
+int DrawKeyInputHandle(int x, int y, int handle, int imeDrawFlag) {
   ProcessKeyInputMessages();
-  return GetKeyInput(handle) != nullptr ? 0 : -1;
+  const KeyInputData* input = GetKeyInput(handle);
+  if (input == nullptr) return -1;
+  const int font = EnsureDefaultFontHandle();
+  if (font <= 0) return 0;
+  const ULONGLONG* colors = KeyInputSystem.Colors;
+  int size = 0;
+  GetFontStateToHandle(nullptr, &size, nullptr, font, nullptr, nullptr, nullptr, nullptr);
+  // The typed text, then the cursor (slot 2) at its position; while the
+  // handle is active, the input method's composition (slot 5) is drawn at the
+  // cursor, underlined, with the cursor inside it.
+  DrawWideStringToFontHandle(x, y, input->Buffer, input->StrLength, static_cast<unsigned>(colors[0]), font,
+                             static_cast<unsigned>(colors[7]), 0);
+  const int cursorX = x + WidthOf(input->Buffer, input->Point, font);
+  const bool composing = imeDrawFlag != 0 && KeyInputSystem.ActiveHandle == handle && KeyInputSystem.ImeTextLength > 0;
+  int caret = cursorX;
+  if (composing) {
+    const WCHAR* ime = KeyInputSystem.ImeText;
+    const int imeWidth = WidthOf(ime, KeyInputSystem.ImeTextLength, font);
+    DrawFilledBox(cursorX, y, cursorX + imeWidth, y + size, static_cast<unsigned>(colors[9]));
+    DrawWideStringToFontHandle(cursorX, y, ime, KeyInputSystem.ImeTextLength, static_cast<unsigned>(colors[4]), font,
+                               static_cast<unsigned>(colors[7]), 0);
+    DrawFilledBox(cursorX, y + size, cursorX + imeWidth, y + size + 1, static_cast<unsigned>(colors[4]));
+    caret = cursorX + WidthOf(ime, std::min(KeyInputSystem.ImeCursor, KeyInputSystem.ImeTextLength), font);
+  }
+  if (KeyInputSystem.ActiveHandle == handle) DrawFilledBox(caret, y, caret + 2, y + size, static_cast<unsigned>(colors[1]));
+  return 0;
 }
 
 int SetKeyInputColors(ULONGLONG c1, ULONGLONG c2, ULONGLONG c3, ULONGLONG c4, ULONGLONG c5, ULONGLONG c6,

@@ -86,7 +86,9 @@ int GetKeyInputTextW(WCHAR* buffer, int handle, std::size_t bufferUnits);
 int SetKeyInputHandleText(const char* text, int handle);
 // Cursor position in units; -1 for an invalid handle.
 int GetKeyInputCursorPosition(int handle);
-// Draws the field once fonts exist; validates the handle.  0 or -1.
+// Draws the text, the cursor and, while the handle is active and the flag is
+// set, the input method's composition, in the default font, top-left at
+// (x, y).  0, or -1 for an invalid handle.
 int DrawKeyInputHandle(int x, int y, int handle, int imeDrawFlag);
 // The seventeen colours; KEYINPUT_COLOR_NONE leaves slots 1-10, 16 and 17,
 // returns slots 12-15 to their defaults and sets slot 11 from slot 3 when
