@@ -120,14 +120,14 @@ int32_t ClampScroll(int32_t value, int64_t low, int64_t high) {
 
 // The view moved to a pixel scroll, kept within the map.
 void WriteScrollX(int32_t value) {
-  const int64_t tile = ChipSize, w = CurrentMap.Width;
+  const int64_t tile = ChipSize, w = CurrentMap.GetWidth();
   const int32_t x = CurrentMap.LoopX ? ClampScroll(value, 1 - 10 * tile, (w - 10) * tile)
                                      : ClampScroll(value, 0, (w - 20) * tile);
   CurrentMap.ScrollX = static_cast<int32_t>(static_cast<uint32_t>(x) * 4u);
 }
 
 void WriteScrollY(int32_t value) {
-  const int64_t tile = ChipSize, h = CurrentMap.Height;
+  const int64_t tile = ChipSize, h = CurrentMap.GetHeight();
   const int64_t halfScreen = static_cast<int64_t>(7.5 * tile);
   const int32_t y = CurrentMap.LoopY
                         ? ClampScroll(value, -halfScreen - 1, static_cast<int64_t>((h - 7.5) * tile + 1))
@@ -216,8 +216,8 @@ int32_t ReadSpecial(int k) {
     case 75: case 83: return values[k];
     case 84: return ScreenSizeCode();
     case 85: return 0;
-    case 104: return ScrollReadOut(CurrentMap.ScrollX, CurrentMap.Width, 10.0);
-    case 105: return ScrollReadOut(CurrentMap.ScrollY, CurrentMap.Height, 7.5);
+    case 104: return ScrollReadOut(CurrentMap.ScrollX, CurrentMap.GetWidth(), 10.0);
+    case 105: return ScrollReadOut(CurrentMap.ScrollY, CurrentMap.GetHeight(), 7.5);
     case 108: return FrameStepCounter;
     case 110:
       if (SystemValueRecord.Values[110] == 0) SystemValueRecord.Values[110] = static_cast<int32_t>(GetTickCount());

@@ -1,5 +1,5 @@
-// The least forms of the map and characters: an empty map, a player that
-// stands still and a renderer that draws nothing.  They are weak, so the
+// The least forms of the characters and the renderer: a player that stands
+// still, events that keep their place and a renderer that draws nothing.  They are weak, so the
 // map module's own definitions take their place.
 #include "engine/map/MapStateServices.h"
 
@@ -11,15 +11,11 @@ MapState CurrentMap;
 int32_t CharacterGraphicsChanged = 0;
 Game_Player Player;
 
-MAP_LEAST_FORM void MapState::UpdateScroll() { FrameStepCounter = 0; }
-MAP_LEAST_FORM void MapState::Setup(int32_t mapNumber) {
-  MapNumber = mapNumber;
-  EventCount = 0;
-  MapChanged = 1;
-}
-MAP_LEAST_FORM void MapState::LoadMapData(int32_t mapNumber) { MapNumber = mapNumber; }
 MAP_LEAST_FORM CharacterSprite* MapState::EventSprite(int32_t) { return nullptr; }
 MAP_LEAST_FORM EventInterpreter* MapState::EventInterpreterOf(int32_t) { return nullptr; }
+
+MAP_LEAST_FORM void Game_Event::Refresh() {}
+MAP_LEAST_FORM void Game_Event::Update() {}
 
 MAP_LEAST_FORM void Game_Character::SetGraphicName(const std::string& name) { GraphicName = name; }
 MAP_LEAST_FORM void Game_Character::ShiftByPixels(int32_t dx, int32_t dy) {

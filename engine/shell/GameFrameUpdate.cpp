@@ -188,7 +188,7 @@ void DrawFlash() {
 
 void DrawKeyInputFields() {
   FrameSteps.DrawKeyInputField(MainInterpreter);
-  for (int32_t i = 0; i < CurrentMap.EventCount; ++i)
+  for (int32_t i = 0; i < CurrentMap.EventCount(); ++i)
     if (EventInterpreter* interp = CurrentMap.EventInterpreterOf(i)) FrameSteps.DrawKeyInputField(*interp);
   for (ParallelCommonEntry& entry : ParallelCommonEvents)
     if (entry.Interpreter) FrameSteps.DrawKeyInputField(*entry.Interpreter);
@@ -232,7 +232,7 @@ void DrawFrame(GameScene& scene) {
 }
 
 void RefreshEventSprites() {
-  for (int32_t i = 0; i < CurrentMap.EventCount; ++i)
+  for (int32_t i = 0; i < CurrentMap.EventCount(); ++i)
     if (CharacterSprite* sprite = CurrentMap.EventSprite(i)) DrawOverlayCharChips(*sprite);
 }
 

@@ -104,6 +104,7 @@ void ReplaceGameRecords() {
   ScreenStateConstruct(ScreenState);
   Player = Game_Player{};
   Player.GraphicName = CurrentGameSettings.Text(7);
+  CurrentMap.Clear();  // its interpreters end before the record is replaced
   CurrentMap = MapState{};
   ClearPictureList(1);
   ResetInputGlobals();
@@ -136,7 +137,7 @@ void GameSceneReset(GameScene& scene) {
   scene.PlayerSprite.Character = &Player;
   scene.PartySprites.resize(PARTY_SPRITE_COUNT);
   for (CharacterSprite& sprite : scene.PartySprites) sprite = CharacterSprite{};
-  scene.EventSprites.assign(static_cast<std::size_t>(CurrentMap.EventCount), CharacterSprite{});
+  scene.EventSprites.assign(static_cast<std::size_t>(CurrentMap.EventCount()), CharacterSprite{});
   scene.Renderer = MapRenderer{};
   scene.Panorama = scene.Fog = ScrollLayerState{};
 }

@@ -390,8 +390,8 @@ TEST_F(VariableStoreTest, MapScrollWritesStayInTheMapAndReadsWrapOnLoopingMaps) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.id) + " " + std::to_string(c.written));
-    CurrentMap.Width = c.width;
-    CurrentMap.Height = c.height;
+    CurrentMap.Data.Info.Width = c.width;
+    CurrentMap.Data.Info.Height = c.height;
     CurrentMap.LoopX = CurrentMap.LoopY = c.loop;
     SetVariableById(Variables, c.id, c.written);
     EXPECT_EQ(c.id == 9000104 ? CurrentMap.ScrollX : CurrentMap.ScrollY, c.quarterPixels);
