@@ -368,8 +368,8 @@ std::string GetStringSystemValue(int k) {
       GetInputCodeName(name, (k - 1) % 3, k <= 3 ? 1 : 0);
       return name;
     }
-    case 10: return Player.GraphicName;
-    case 11: case 12: case 13: case 14: case 15: return Player.Followers[k - 11].GraphicName;
+    case 10: return Player.graphicName;
+    case 11: case 12: case 13: case 14: case 15: return Player.party[k - 11].graphicName;
     case 30: case 31: case 20: case 21: case 25: case 26: case 27: case 54: case 55:
       return SystemValueRecord.StringValues[k];
     case 33: return ScreenState.BgmFileName;
@@ -394,7 +394,7 @@ std::string CleanGraphicName(std::string text) {
 void SetStringSystemValue(int k, const std::string& text) {
   switch (k) {
     case 10: Player.SetGraphicName(CleanGraphicName(text)); return;
-    case 11: case 12: case 13: case 14: case 15: Player.Followers[k - 11].SetGraphicName(CleanGraphicName(text)); return;
+    case 11: case 12: case 13: case 14: case 15: Player.party[k - 11].SetGraphicName(CleanGraphicName(text)); return;
     case 30: case 31:
       SystemValueRecord.StringValues[k] = text;
       (k == 30 ? CurrentMap.PanoramaChanged : CurrentMap.FogChanged) = 1;

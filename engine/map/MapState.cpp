@@ -57,6 +57,8 @@ void ReleaseSlots(std::vector<ParallelCommonEventSlot>& slots) {
 
 }  // namespace
 
+MapState CurrentMap;
+
 int32_t MapListFieldCount() { return GetDatabaseFieldCount(SystemDatabase, kMapListType); }
 
 MapState::MapState() { Clear(); }

@@ -125,5 +125,8 @@ struct MapState {
                         int32_t stepSize) const;
 };
 
+// The current map (one for the whole game).
+extern MapState CurrentMap;
+
 // The map list's field count (system database type 0).
 int32_t MapListFieldCount();

@@ -4,12 +4,11 @@
 #include "engine/map/MapStateServices.h"
 
 #include "engine/interpreter/InterpreterServices.h"
+#include "engine/map/MoveRouteRun.h"
 
 #define MAP_LEAST_FORM __attribute__((weak))
 
-MapState CurrentMap;
 int32_t CharacterGraphicsChanged = 0;
-Game_Player Player;
 
 MAP_LEAST_FORM CharacterSprite* MapState::EventSprite(int32_t) { return nullptr; }
 MAP_LEAST_FORM EventInterpreter* MapState::EventInterpreterOf(int32_t) { return nullptr; }
@@ -17,16 +16,11 @@ MAP_LEAST_FORM EventInterpreter* MapState::EventInterpreterOf(int32_t) { return 
 MAP_LEAST_FORM void Game_Event::Refresh() {}
 MAP_LEAST_FORM void Game_Event::Update() {}
 
-MAP_LEAST_FORM void Game_Character::SetGraphicName(const std::string& name) { GraphicName = name; }
-MAP_LEAST_FORM void Game_Character::ShiftByPixels(int32_t dx, int32_t dy) {
-  PixelX += dx;
-  PixelY += dy;
+MAP_LEAST_FORM void Game_Character::MoveByPixels(int32_t dx, int32_t dy) {
+  pixelOffsetX += dx;
+  pixelOffsetY += dy;
 }
-int Game_Player::FollowerCount() const {
-  int count = 0;
-  while (count < PLAYER_FOLLOWER_COUNT && !Followers[count].GraphicName.empty()) ++count;
-  return count;
-}
+MAP_LEAST_FORM void ExecuteForcedMoveRoute(Game_Character&) {}
 
 MAP_LEAST_FORM void UpdatePlayerMovement(Game_Player&, int, int) {}
 MAP_LEAST_FORM void UpdatePanoramaScroll(ScrollLayerState&) {}

@@ -14,9 +14,15 @@
 inline constexpr int PLAYER_FOLLOWER_COUNT = 5;
 
 struct Game_Player : Game_Character {
-  // A follower without a graphic is absent.
-  Game_Character Followers[PLAYER_FOLLOWER_COUNT];
-  // The followers present before the first absent one.
+  uint8_t cellChangedFlag = 0;  // the input phase of this frame changed the cell
+  uint8_t partyMirror = 0;      // the members copy the player's moves side by side
+  int32_t mirrorStep = 0;
+  // A member without a graphic is absent.
+  Game_Character party[PLAYER_FOLLOWER_COUNT];
+
+  Game_Player();
+  void Refresh() override { opacity = 255; }
+  // The members present before the first absent one.
   int FollowerCount() const;
 };
 
@@ -37,7 +43,6 @@ struct ScrollLayerState {
   int32_t SpeedX = 0, SpeedY = 0;
 };
 
-extern MapState CurrentMap;
 extern Game_Player Player;
 
 void UpdatePlayerMovement(Game_Player& player, int a, int b);

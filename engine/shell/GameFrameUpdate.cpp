@@ -32,8 +32,8 @@ int64_t NowUs() { return FramePacingClock.NowUs(); }
 
 void PerformMapTransfer(GameScene& scene) {
   CurrentMap.Setup(StartPosition.Map);
-  Player.X = StartPosition.X;
-  Player.Y = StartPosition.Y;
+  Player.cellX = StartPosition.X;
+  Player.cellY = StartPosition.Y;
   CurrentMap.PendingTransfer = 0;
   GameSceneReset(scene);
 }

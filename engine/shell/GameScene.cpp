@@ -46,10 +46,10 @@ void ReadStartPosition() {
 
 void ApplyPlayerOptions() {
   const uint8_t* bytes = CurrentGameSettings.SettingBytes;
-  Player.OptionFlag = bytes[9] == 1 ? 1 : 0;
-  Player.OptionValue = bytes[8] == 1 ? 2 : 1;
+  Player.tallCollision = bytes[9] == 1 ? 1 : 0;
+  Player.stepSize = bytes[8] == 1 ? 2 : 1;
   const int pattern = bytes[7] == 3 ? 1 : (bytes[7] == 5 ? 2 : -1);
-  if (pattern >= 0) Player.StandingPattern = Player.WalkBasePattern = pattern;
+  if (pattern >= 0) Player.standingPattern = Player.animBasePattern = static_cast<int16_t>(pattern);
 }
 
 void ReadBasicSettings() {
@@ -103,7 +103,7 @@ void ReplaceGameRecords() {
   VariableStoreInit(Variables);
   ScreenStateConstruct(ScreenState);
   Player = Game_Player{};
-  Player.GraphicName = CurrentGameSettings.Text(7);
+  Player.graphicName = CurrentGameSettings.Text(7);
   CurrentMap.Clear();  // its interpreters end before the record is replaced
   CurrentMap = MapState{};
   ClearPictureList(1);

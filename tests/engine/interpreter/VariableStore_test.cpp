@@ -269,8 +269,8 @@ class CharacterPropertyTest : public VariableStoreTest {
   void SetUp() override {
     VariableStoreTest::SetUp();
     Player = Game_Player{};
-    Player.Followers[0].GraphicName = "a.png";
-    Player.Followers[1].GraphicName = "b.png";
+    Player.party[0].graphicName = "a.png";
+    Player.party[1].graphicName = "b.png";
   }
   void TearDown() override { Player = Game_Player{}; }
 };
@@ -295,7 +295,7 @@ TEST_F(CharacterPropertyTest, WritesReadBackThroughTheCharacterFields) {
 }
 
 TEST_F(CharacterPropertyTest, EightWayFacingKeepsDiagonalsAndClamps) {
-  Player.EightDirection = 1;
+  Player.eightDirGraphic = 1;
   for (auto [written, read] : {std::pair{1, 1}, {9, 9}, {12, 9}, {-3, 1}, {5, 2}}) {
     SetVariableById(Variables, 9180006, written);
     EXPECT_EQ(GetVariableById(Variables, 9180006), read) << written;
@@ -307,13 +307,13 @@ TEST_F(CharacterPropertyTest, PartyByteSettingsAreKeptAsSystemValues) {
   SetVariableById(Variables, 9180025, 0x105);
   EXPECT_EQ(GetVariableById(Variables, 9000036), 77);
   EXPECT_EQ(SystemValueRecord.Values[88], 5);
-  ASSERT_EQ(Player.Followers[1].ByteSettings.size(), 1u);
+  ASSERT_EQ(Player.party[1].attributeBytes.size(), 1u);
 }
 
 TEST_F(CharacterPropertyTest, FollowerGraphicByStringAndNumberWriteIgnored) {
   CharacterGraphicsChanged = 0;
   SetStringVariableById(Variables, 9180019, nullptr, "c.png");
-  EXPECT_EQ(Player.Followers[0].GraphicName, "c.png");
+  EXPECT_EQ(Player.party[0].graphicName, "c.png");
   EXPECT_EQ(CharacterGraphicsChanged, 1);  // the map renderer reloads the sprites
   SetVariableById(Variables, 9180019, 4);
   EXPECT_EQ(GetVariableById(Variables, 9180019), 0);
@@ -361,7 +361,7 @@ TEST_F(VariableStoreTest, SoundSettingsReachThePlayingSoundsThroughTheMasterVolu
 
 TEST_F(CharacterPropertyTest, StringSystemValuesNameFollowerGraphicsAndMarkThePanorama) {
   SetStringVariableById(Variables, 9900012, nullptr, std::string("Chara\x01\x02\x01//b.png"));
-  EXPECT_EQ(Player.Followers[1].GraphicName, "Chara/b.png");
+  EXPECT_EQ(Player.party[1].graphicName, "Chara/b.png");
   EXPECT_EQ(GetStringVariableById(Variables, 9900012), "Chara/b.png");
   CurrentMap.PanoramaChanged = 0;
   SetStringVariableById(Variables, 9900030, nullptr, "sky.png");

@@ -321,7 +321,7 @@ TEST_F(MapSetupTest, EntersTheMap) {
   EXPECT_EQ(map.ScrollDistanceX, 0);
   EXPECT_EQ(map.ScrollStepX, 4);
   ASSERT_EQ(map.EventCount(), 3);
-  EXPECT_EQ(map.Events[2].X, 6);
+  EXPECT_EQ(map.Events[2].cellX, 6);
   EXPECT_EQ(map.Events[2].Event.Name, "twin");
   EXPECT_EQ(map.EventNameIndex["twin"], 2);  // the later one
   EXPECT_EQ(map.EventNameIndex["other"], 1);

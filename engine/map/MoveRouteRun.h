@@ -1,0 +1,8 @@
+// Following move routes: a character's forced route, given by an event
+// command, advances one command at a time.
+#pragma once
+
+struct Game_Character;
+
+// Advances the character's forced route (routeActive set).
+void ExecuteForcedMoveRoute(Game_Character& character);
