@@ -126,6 +126,46 @@ struct Game_Character {
   void SetOverlayChip(const std::string& file, int32_t layer);
   // Moves by pixels, crossing half cells as the offset passes half a tile.
   void MoveByPixels(int32_t dx, int32_t dy);
+
+  // Whether the character at cell (x, y) may step in direction dir (0 the
+  // cell itself).
+  bool IsPassable(int32_t x, int32_t y, int32_t dir) const;
+  // Steps: true when the character moved.
+  bool StepDown(bool turnFirst);
+  bool StepLeft(bool turnFirst);
+  bool StepRight(bool turnFirst);
+  bool StepUp(bool turnFirst);
+  bool StepDownLeft(bool turnFirst);
+  bool StepDownRight(bool turnFirst);
+  bool StepUpLeft(bool turnFirst);
+  bool StepUpRight(bool turnFirst);
+  // The step in a keypad direction (1 to 9 but 5); false for any other.
+  bool StepInDirection(int32_t dir, bool turnFirst);
+  void MoveRandom();
+  void MoveTowardPlayer();
+  void MoveAwayFromPlayer();
+  // Toward a character (a: event number, -2 the player, -3 to -7 members)
+  // or, byCharacter clear, toward tile (a, b).
+  void MoveToward(bool byCharacter, int32_t a, int32_t b);
+  void StepBackward();
+  void TurnRight();
+  void TurnLeft();
+  void TurnTowardPlayer();
+  void TurnAwayFromPlayer();
+  void FaceVector(int32_t dx, int32_t dy);
+  void Jump(int32_t dx, int32_t dy);
+
+ private:
+  bool PassableFrom(int32_t x, int32_t y, int32_t dir) const;
+  bool StraightStep(int32_t dir, bool turnFirst);
+  bool DiagonalStep(int32_t dir, bool turnFirst);
+  void Face(int32_t dir);
+  void StepToward(int64_t dx, int64_t dy, bool away);
+  void RecordPlayerStep(int32_t dir);
+  void DropOffsetsAfter(int32_t dir);
+  void PixelMoveAxis(int32_t delta, bool horizontal);
+
+ public:
   void Save(SaveStream& stream) const;
   bool Load(SaveStream& stream);
 
@@ -133,6 +173,12 @@ struct Game_Character {
   int32_t TargetX() const;
   int32_t TargetY() const;
 };
+
+// Whether no blocking map event stands at cell (x, y).
+bool IsCellFreeOfEvents(int32_t x, int32_t y);
+// Places the character at (x, y): tiles when half is 0, half tiles when 1;
+// a position outside the map is reported and brought inside.
+void ClampCharacterIntoMap(Game_Character& character, int32_t x, int32_t y, int32_t half);
 
 // The pattern count of character sheets (basic-settings byte 7).
 int PatternCount();

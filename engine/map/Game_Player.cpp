@@ -21,3 +21,14 @@ int Game_Player::FollowerCount() const {
   while (count < PLAYER_FOLLOWER_COUNT && !party[count].graphicName.empty()) ++count;
   return count;
 }
+
+void Game_Player::RecordStep(int32_t dir) {
+  if (partyMirror) {
+    mirrorStep = dir;
+  } else {
+    stepHistory.insert(stepHistory.begin(), dir);
+    // The members walk at most a few spacings behind: the oldest steps go.
+    if (stepHistory.size() > PLAYER_STEP_HISTORY_LIMIT) stepHistory.resize(PLAYER_STEP_HISTORY_LIMIT);
+  }
+  steppedThisFrame = 1;
+}

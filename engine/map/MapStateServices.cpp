@@ -16,10 +16,6 @@ MAP_LEAST_FORM EventInterpreter* MapState::EventInterpreterOf(int32_t) { return 
 MAP_LEAST_FORM void Game_Event::Refresh() {}
 MAP_LEAST_FORM void Game_Event::Update() {}
 
-MAP_LEAST_FORM void Game_Character::MoveByPixels(int32_t dx, int32_t dy) {
-  pixelOffsetX += dx;
-  pixelOffsetY += dy;
-}
 MAP_LEAST_FORM void ExecuteForcedMoveRoute(Game_Character&) {}
 
 MAP_LEAST_FORM void UpdatePlayerMovement(Game_Player&, int, int) {}

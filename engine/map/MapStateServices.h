@@ -12,6 +12,7 @@
 #include "engine/map/MapState.h"
 
 inline constexpr int PLAYER_FOLLOWER_COUNT = 5;
+inline constexpr size_t PLAYER_STEP_HISTORY_LIMIT = 1000;
 
 struct Game_Player : Game_Character {
   uint8_t cellChangedFlag = 0;  // the input phase of this frame changed the cell
@@ -24,6 +25,8 @@ struct Game_Player : Game_Character {
   void Refresh() override { opacity = 255; }
   // The members present before the first absent one.
   int FollowerCount() const;
+  // Records a step of the player for the members.
+  void RecordStep(int32_t dir);
 };
 
 struct CharacterSprite {

@@ -283,7 +283,7 @@ TEST_F(CharacterPropertyTest, WritesReadBackThroughTheCharacterFields) {
       {9180005, 0x1C3, 0xC3},                       // first byte, low 8 bits
       {9180006, 5, 2},  {9180006, 0, 2},  {9180006, 7, 8},  // player without eight directions
       {9180016, 9, 8},  {9180016, 3, 2},            // follower 1 likewise
-      {9180027, 13, 13}, {9180028, -4, -4},         // pixel offsets of follower 2
+      {9180027, 13, 13}, {9180028, 4, 4},           // pixel offsets of follower 2 (on row 0: down)
       {9180030, 5, -1},                             // no third follower
   };
   for (const auto& c : cases) {
