@@ -20,6 +20,9 @@ constexpr int32_t kSoundRequestDone = -10;
 // Loads the map file that the map list names for the map; false when there
 // is none or it cannot be read.
 bool LoadMapFile(int32_t mapNumber, MapData& data) {
+  if (mapNumber < 0 || mapNumber >= GetDatabaseEntryCount(SystemDatabase, kMapListType) ||
+      MapListFieldCount() <= kFieldFileName)
+    return false;
   const std::string name = GetDatabaseString(SystemDatabase, kMapListType, mapNumber, kFieldFileName);
   if (name.empty() || !IsSafeRelativePath(name, 0)) return false;
   return LoadMap(data, AbsoluteDataFolder + name, 1, StartupKeyText);
@@ -58,6 +61,7 @@ void ReleaseSlots(std::vector<ParallelCommonEventSlot>& slots) {
 }  // namespace
 
 MapState CurrentMap;
+const bool kMapSaveHooksInstalled = (InstallMapSaveHooks(), true);
 
 int32_t MapListFieldCount() { return GetDatabaseFieldCount(SystemDatabase, kMapListType); }
 
@@ -129,7 +133,10 @@ void MapState::LoadMapData(int32_t mapNumber) {
     SystemRuntime.Scene = -1;
     return;
   }
+  // The map may have been resized since the save: the size follows the layers.
   for (int layer = 0; layer < MAP_LAYER_COUNT; ++layer) Data.Layers[layer] = std::move(loaded.Layers[layer]);
+  Data.Info.Width = loaded.Info.Width;
+  Data.Info.Height = loaded.Info.Height;
   ReloadMapData = 0;
 }
 

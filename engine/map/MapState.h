@@ -18,6 +18,8 @@
 #include "engine/data/TileSet.h"
 #include "engine/map/Game_Event.h"
 
+struct SaveStream;
+
 // Tile flag bits (per tile index).
 inline constexpr int32_t TILE_BLOCK_DOWN = 0x1;   // quarter mode: lower right
 inline constexpr int32_t TILE_BLOCK_LEFT = 0x2;   // quarter mode: lower left
@@ -104,6 +106,11 @@ struct MapState {
   void PlayMapSound();
   void RefreshEvents();
 
+  // The map's part of a save.  Load with setUp sets the saved map up again
+  // from its file first; false when the part is damaged or ends early.
+  void Save(SaveStream& stream) const;
+  bool Load(SaveStream& stream, bool setUp);
+
   void StartScroll(int32_t dx, int32_t dy, int32_t speed);
   // The frame's step of the scroll, the shake, the view effect, the events
   // and the animation counter.
@@ -127,6 +134,10 @@ struct MapState {
 
 // The current map (one for the whole game).
 extern MapState CurrentMap;
+
+// Puts the map's and the player's parts into the save system's hooks (done
+// at start).
+void InstallMapSaveHooks();
 
 // The map list's field count (system database type 0).
 int32_t MapListFieldCount();

@@ -27,6 +27,9 @@ struct Game_Player : Game_Character {
   int FollowerCount() const;
   // Records a step of the player for the members.
   void RecordStep(int32_t dir);
+  // The player's part of a save: its character, then the party.
+  void Save(SaveStream& stream) const;
+  bool Load(SaveStream& stream);
 };
 
 struct CharacterSprite {
