@@ -4,6 +4,7 @@
 
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
+#include "engine/map/MapEventNeighbours.h"
 #include "engine/presentation/PresentationServices.h"
 
 InterpreterReportFunction ReportInterpreterError = &ReportRuntimeError;
@@ -15,12 +16,7 @@ int32_t DebugWindowShown = 0;
 namespace {
 
 std::string SameText(EventInterpreter&, const std::string& text) { return text; }
-Game_Character* NoCharacter(int32_t) { return nullptr; }
-const std::vector<EventCommand>* NoPage(int32_t, int32_t) { return nullptr; }
-int32_t NoStart(std::vector<EventCommand>&) { return -1; }
-void Nothing() {}
 void NothingFor(int32_t) {}
-bool NoErase(int32_t, int32_t) { return false; }
 void NoRequest(int32_t, int32_t) {}
 bool NoRoute(Game_Character*) { return false; }
 bool False() { return false; }
@@ -34,12 +30,12 @@ CommandResult ContinueCommand(EventInterpreter&) { return COMMAND_CONTINUE; }
 
 InterpreterNeighbourTable InterpreterNeighbours = {
     .ExpandTextControlCodes = &SameText,
-    .MapEventCharacter = &NoCharacter,
-    .MapEventPage = &NoPage,
-    .TakeMapEventStart = &NoStart,
-    .RefreshMapEvents = &Nothing,
-    .RestoreMapEventFacing = &NothingFor,
-    .EraseMapEvent = &NoErase,
+    .MapEventCharacter = &MapEventCharacter,
+    .MapEventPage = &MapEventPage,
+    .TakeMapEventStart = &TakeMapEventStart,
+    .RefreshMapEvents = &RefreshMapEvents,
+    .RestoreMapEventFacing = &RestoreMapEventFacing,
+    .EraseMapEvent = &EraseMapEvent,
     .RequestMapEventStart = &NoRequest,
     .CharacterRunsRoute = &NoRoute,
     .AnyRouteRunning = &False,

@@ -57,7 +57,7 @@ const Game_Character* NamedCharacter(int32_t a) {
   }
   if (a < 0) return nullptr;
   for (const Game_Event& event : CurrentMap.Events)
-    if (event.Event.Id == a) return &event;
+    if (event.mapEvent.Id == a) return &event;
   return nullptr;
 }
 

@@ -140,7 +140,8 @@ struct Game_Character {
   bool StepUpLeft(bool turnFirst);
   bool StepUpRight(bool turnFirst);
   // The step in a keypad direction (1 to 9 but 5); false for any other.
-  bool StepInDirection(int32_t dir, bool turnFirst);
+  // An event first tests whether the step touches the player.
+  virtual bool StepInDirection(int32_t dir, bool turnFirst);
   void MoveRandom();
   void MoveTowardPlayer();
   void MoveAwayFromPlayer();

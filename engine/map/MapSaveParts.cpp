@@ -4,6 +4,7 @@
 #include "engine/data/ErrorReportHook.h"
 #include "engine/data/SaveParts.h"
 #include "engine/data/SaveStream.h"
+#include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
@@ -232,7 +233,7 @@ bool LoadMapPart(SaveStream& stream, GameSnapshot* snapshot) {
     return false;
   }
   const bool loaded = CurrentMap.Load(stream, true);
-  CurrentMap.EventRefreshRequest = 1;
+  EventRefreshRequest = 1;
   return loaded;
 }
 

@@ -91,6 +91,7 @@ void MapState::UpdateShake() {
 
 void MapState::UpdateScroll() {
   FrameStepCounter = 0;
+  RetiredEvents.clear();  // the interpreters of the last frame have returned
   if (EventRefreshRequest) RefreshEvents();
   ScrollAxis(ScrollX, ScrollDistanceX, ScrollStepX, ScrollDirectionX == 6, LoopX, GetWidth(), ScreenWidth);
   ScrollAxis(ScrollY, ScrollDistanceY, ScrollStepY, ScrollDirectionY == 2, LoopY, GetHeight(), ScreenHeight);
@@ -109,6 +110,8 @@ void MapState::UpdateScroll() {
     view[VIEW_CURRENT_Y] = view[VIEW_TARGET_Y];
     view[VIEW_CURRENT_ZOOM] = view[VIEW_TARGET_ZOOM];
   }
-  for (Game_Event& event : Events) event.Update();
+  // An event's interpreter may set a map up: the new events wait a frame.
+  const uint32_t generation = EventGeneration;
+  for (size_t i = 0; i < Events.size() && EventGeneration == generation; ++i) Events[i].Update();
   AnimationCounter = (AnimationCounter + 1) % MAP_ANIMATION_PERIOD;
 }

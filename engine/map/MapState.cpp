@@ -4,6 +4,8 @@
 #include "engine/data/Database.h"
 #include "engine/data/FileUtil.h"
 #include "engine/data/GameDataLoader.h"
+#include "engine/data/MapEventServices.h"
+#include "engine/interpreter/EventInterpreter.h"
 #include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
 
@@ -98,7 +100,8 @@ void MapState::Setup(int32_t mapNumber) {
   TileTags = Tileset.Tags;
   ScrollX = ScrollY = 0;
   EventRefreshRequest = 0;
-  Events.clear();
+  RetireEvents();
+  CurrentMapEvents = Data.Events;
   Events.reserve(Data.Events.size());
   for (const MapEvent& event : Data.Events) {
     MapEvent copy;
@@ -124,6 +127,13 @@ void MapState::Setup(int32_t mapNumber) {
   EventNameIndex.clear();
   for (const MapEvent& event : Data.Events) EventNameIndex[event.Name] = event.Id;
   MapChanged = 1;
+}
+
+void MapState::RetireEvents() {
+  RetiredEvents.insert(RetiredEvents.end(), std::make_move_iterator(Events.begin()),
+                       std::make_move_iterator(Events.end()));
+  Events.clear();
+  ++EventGeneration;
 }
 
 void MapState::LoadMapData(int32_t mapNumber) {

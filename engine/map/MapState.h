@@ -57,11 +57,14 @@ struct MapState {
   int32_t ScrollStepX = 4;
   int32_t ScrollStepY = 4;
   std::string TileSetFileNames[TILESET_IMAGE_COUNT];
-  uint8_t EventRefreshRequest = 0;  // the events choose their pages at the next frame
   std::vector<uint8_t> TileTags;     // by tile index
   std::vector<int32_t> TileFlags;    // by tile index; commands change entries
   std::vector<int32_t> TileSetFlags;  // the flags as set-up left them
   std::vector<Game_Event> Events;     // in map file order
+  // The events a set-up replaced during this frame: an interpreter of one
+  // of them may still be running.  Dropped at the next frame.
+  std::vector<Game_Event> RetiredEvents;
+  uint32_t EventGeneration = 0;  // counts the set-ups
   std::vector<ParallelCommonEventSlot> ParallelCommonEvents;
   int32_t AnimationCounter = 0;
   uint8_t LoopX = 0;  // the map wraps horizontally
@@ -88,6 +91,8 @@ struct MapState {
   // Enters map n: its file, tileset, tables, events, parallel common events
   // and loop flags.  A map file that cannot be loaded ends the game.
   void Setup(int32_t mapNumber);
+  // Moves the events aside until the next frame (a set-up replaces them).
+  void RetireEvents();
   // Replaces only the three tile layers with those of the map file.
   void LoadMapData(int32_t mapNumber);
   int32_t GetWidth() const { return Data.Info.Width; }

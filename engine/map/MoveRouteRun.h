@@ -6,3 +6,5 @@ struct Game_Character;
 
 // Advances the character's forced route (routeActive set).
 void ExecuteForcedMoveRoute(Game_Character& character);
+// Advances an event's own route (move type 1).
+void ExecuteEventMoveRoute(Game_Character& character);

@@ -31,6 +31,9 @@ struct ScreenStateRecord {
   int32_t FrameCounter = 0;   // frames modulo 10000000
   int32_t WholeSeconds = 0;   // seconds elapsed, kept by the frame counters
   int32_t DefaultFontSize = 12;  // system value 8
+  // Autonomous movement of events and of the player's custom route goes on
+  // while the main interpreter runs.
+  uint8_t KeepMoving = 0;
 };
 
 // The runtime state that is not saved (one global).

@@ -49,6 +49,9 @@ class MovementTest : public testing::Test {
     event.X = x;
     event.Y = y;
     Game_Event& added = CurrentMap.Events.emplace_back(0, event);
+    added.cellX = x;  // half cells here
+    added.cellY = y;
+    added.passThrough = 0;  // a solid event, though it has no page
     added.SetGraphicName(graphic);
     return added;
   }

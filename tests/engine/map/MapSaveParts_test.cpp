@@ -86,7 +86,7 @@ TEST_F(MapSaveTest, RoundTripOfTheMapPart) {
   EXPECT_EQ(loaded.TileSetFileNames[31], "MapChip/Last.png");
   EXPECT_EQ(loaded.TileFlags, original.TileFlags);
   ASSERT_EQ(loaded.EventCount(), 2);
-  EXPECT_EQ(loaded.Events[0].cellX, 4);
+  EXPECT_EQ(loaded.Events[0].cellX, 8);
   EXPECT_EQ(loaded.Events[0].graphicName, "Chara/e.png");
   EXPECT_EQ(loaded.ViewEffect[VIEW_CURRENT_ZOOM], 150);
   EXPECT_EQ(loaded.ReloadMapData, 0);
@@ -238,8 +238,8 @@ TEST_F(MapSaveTest, FewerEventsThanSavedAreWarnedOnce) {
   ASSERT_TRUE(running.Load(stream, true));
   EXPECT_EQ(SystemRuntime.Scene, 0);  // the map file was read
   EXPECT_EQ(running.EventCount(), 3);
-  EXPECT_EQ(running.Events[0].Event.Name, "only");  // set up from the file
-  EXPECT_EQ(running.Events[0].cellX, 4);            // placed where it was saved
+  EXPECT_EQ(running.Events[0].mapEvent.Name, "only");  // set up from the file
+  EXPECT_EQ(running.Events[0].cellX, 8);            // placed where it was saved
   EXPECT_EQ(LastRuntimeError.Count, 1);
   EXPECT_FALSE(LastRuntimeError.Text3.empty());  // three lines
   std::filesystem::remove_all(dir);

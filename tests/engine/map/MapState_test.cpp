@@ -253,10 +253,10 @@ TEST_F(MapScrollTest, ViewEffectReachesItsTargetsAfterItsDuration) {
 TEST_F(MapScrollTest, AnimationCounterAndRefresh) {
   MapState map = TinyMap(2, 2);
   map.AnimationCounter = MAP_ANIMATION_PERIOD - 1;
-  map.EventRefreshRequest = 1;
+  EventRefreshRequest = 1;
   map.UpdateScroll();
   EXPECT_EQ(map.AnimationCounter, 0);
-  EXPECT_EQ(map.EventRefreshRequest, 0);
+  EXPECT_EQ(EventRefreshRequest, 0);
 }
 
 // A game with two maps: map 0 loops both ways and has two events named
@@ -321,8 +321,8 @@ TEST_F(MapSetupTest, EntersTheMap) {
   EXPECT_EQ(map.ScrollDistanceX, 0);
   EXPECT_EQ(map.ScrollStepX, 4);
   ASSERT_EQ(map.EventCount(), 3);
-  EXPECT_EQ(map.Events[2].cellX, 6);
-  EXPECT_EQ(map.Events[2].Event.Name, "twin");
+  EXPECT_EQ(map.Events[2].cellX, 12);  // tiles into half cells
+  EXPECT_EQ(map.Events[2].mapEvent.Name, "twin");
   EXPECT_EQ(map.EventNameIndex["twin"], 2);  // the later one
   EXPECT_EQ(map.EventNameIndex["other"], 1);
   ASSERT_EQ(map.ParallelCommonEvents.size(), 1u);
