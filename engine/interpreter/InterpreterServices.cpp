@@ -5,6 +5,7 @@
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/map/MapEventNeighbours.h"
+#include "engine/map/MoveRouteRun.h"
 #include "engine/presentation/PresentationServices.h"
 
 InterpreterReportFunction ReportInterpreterError = &ReportRuntimeError;
@@ -18,9 +19,7 @@ namespace {
 std::string SameText(EventInterpreter&, const std::string& text) { return text; }
 void NothingFor(int32_t) {}
 void NoRequest(int32_t, int32_t) {}
-bool NoRoute(Game_Character*) { return false; }
 bool False() { return false; }
-void NoForce(Game_Character*, const MoveRoute&) {}
 int InputConfirmed(int32_t) { return 1; }
 std::string NoText(int32_t) { return {}; }
 
@@ -37,9 +36,9 @@ InterpreterNeighbourTable InterpreterNeighbours = {
     .RestoreMapEventFacing = &RestoreMapEventFacing,
     .EraseMapEvent = &EraseMapEvent,
     .RequestMapEventStart = &NoRequest,
-    .CharacterRunsRoute = &NoRoute,
-    .AnyRouteRunning = &False,
-    .ForceMoveRoute = &NoForce,
+    .CharacterRunsRoute = &CharacterRunsRoute,
+    .AnyRouteRunning = &AnyRouteRunning,
+    .ForceMoveRoute = &ForceMoveRoute,
     .TransitionHoldsEvents = &False,
     .ScrollRemaining = &False,
     .MessageOrChoiceShown = &False,

@@ -4,7 +4,6 @@
 #include "engine/map/MapStateServices.h"
 
 #include "engine/interpreter/InterpreterServices.h"
-#include "engine/map/MoveRouteRun.h"
 
 #define MAP_LEAST_FORM __attribute__((weak))
 
@@ -14,8 +13,6 @@ MAP_LEAST_FORM CharacterSprite* MapState::EventSprite(int32_t) { return nullptr;
 MAP_LEAST_FORM EventInterpreter* MapState::EventInterpreterOf(int32_t) { return nullptr; }
 
 
-MAP_LEAST_FORM void ExecuteForcedMoveRoute(Game_Character&) {}
-MAP_LEAST_FORM void ExecuteEventMoveRoute(Game_Character&) {}
 
 MAP_LEAST_FORM void UpdatePlayerMovement(Game_Player&, int, int) {}
 MAP_LEAST_FORM void UpdatePanoramaScroll(ScrollLayerState&) {}
