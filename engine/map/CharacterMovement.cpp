@@ -459,4 +459,5 @@ void Game_Character::MoveByPixels(int32_t dx, int32_t dy) {
   pixelDeltaX = Clamp32(int64_t{pixelDeltaX} + (int64_t{preciseX} - startX) / 4);
   pixelDeltaY = Clamp32(int64_t{pixelDeltaY} + (int64_t{preciseY} - startY) / 4);
   stepSize = savedStep;
+  if (this == &Player) FollowPlayerScroll(startX, startY, preciseX - startX, preciseY - startY);
 }

@@ -14,7 +14,6 @@ MAP_LEAST_FORM EventInterpreter* MapState::EventInterpreterOf(int32_t) { return 
 
 
 
-MAP_LEAST_FORM void UpdatePlayerMovement(Game_Player&, int, int) {}
 MAP_LEAST_FORM void UpdatePanoramaScroll(ScrollLayerState&) {}
 MAP_LEAST_FORM void UpdateFogScroll(ScrollLayerState&) {}
 MAP_LEAST_FORM void MapRendererRefreshTileset(MapRenderer& renderer) { ++renderer.Generation; }

@@ -12,7 +12,7 @@
 #include "engine/map/MapState.h"
 
 inline constexpr int PLAYER_FOLLOWER_COUNT = 5;
-inline constexpr size_t PLAYER_STEP_HISTORY_LIMIT = 1000;
+inline constexpr size_t PLAYER_STEP_HISTORY_LIMIT = 100000;
 
 struct Game_Player : Game_Character {
   uint8_t cellChangedFlag = 0;  // the input phase of this frame changed the cell
@@ -27,6 +27,8 @@ struct Game_Player : Game_Character {
   int FollowerCount() const;
   // Records a step of the player for the members.
   void RecordStep(int32_t dir);
+  // Puts every party member on the player.
+  void SyncPartyPosition();
   // The player's part of a save: its character, then the party.
   void Save(SaveStream& stream) const;
   bool Load(SaveStream& stream);
@@ -51,7 +53,18 @@ struct ScrollLayerState {
 
 extern Game_Player Player;
 
-void UpdatePlayerMovement(Game_Player& player, int a, int b);
+// The player's part of a frame: the input phase (keys, confirm) and the
+// update phase (glide, party, scroll, touches).
+void UpdatePlayerMovement(Game_Player& player, int input, int update);
+void UpdateFollowers();
+// The player's ways of starting events; kinds holds one byte per trigger
+// kind 0 to 4, non-zero for the kinds that may start.
+bool TriggerEventsAtPlayer(const uint8_t kinds[5]);
+bool TriggerEventInFront(const uint8_t kinds[5]);
+bool TriggerEventsByTouch(int32_t x, int32_t y, int32_t dir);
+// The map scroll follows a move of the player by (dx, dy) quarter pixels
+// from the precise position (fromX, fromY).
+void FollowPlayerScroll(int32_t fromX, int32_t fromY, int32_t dx, int32_t dy);
 void UpdatePanoramaScroll(ScrollLayerState& panorama);
 void UpdateFogScroll(ScrollLayerState& fog);
 void MapRendererRefreshTileset(MapRenderer& renderer);

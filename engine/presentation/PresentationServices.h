@@ -34,6 +34,10 @@ struct ScreenStateRecord {
   // Autonomous movement of events and of the player's custom route goes on
   // while the main interpreter runs.
   uint8_t KeepMoving = 0;
+  int32_t ScrollLock = 0;   // 1: the map scroll does not follow the player
+  uint8_t PartyFollow = 1;  // the party members follow the player
+  // The shadow numbers of party members 1 to 5: -1 the player's, below -1 none.
+  int32_t MemberShadows[5] = {-1, -1, -1, -1, -1};
 };
 
 // The runtime state that is not saved (one global).
