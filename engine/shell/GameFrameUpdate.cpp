@@ -9,6 +9,7 @@
 #include "engine/data/GameDataLoader.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/InterpreterServices.h"
+#include "engine/map/MapTransfer.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/FrameSteps.h"
 #include "engine/shell/FrameUpdate.h"
@@ -29,14 +30,6 @@ constexpr int32_t kTitleSoundCleared = -100;
 constexpr int kResetFade = 20;
 
 int64_t NowUs() { return FramePacingClock.NowUs(); }
-
-void PerformMapTransfer(GameScene& scene) {
-  CurrentMap.Setup(StartPosition.Map);
-  Player.cellX = StartPosition.X;
-  Player.cellY = StartPosition.Y;
-  CurrentMap.PendingTransfer = 0;
-  GameSceneReset(scene);
-}
 
 // The sound of a kind (0 music, 1 background sound) playing by file name
 // when the reset came: loaded again into the kind's first reserved slot.
