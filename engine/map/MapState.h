@@ -78,7 +78,8 @@ struct MapState {
 
   // What the shell and the renderer ask of the map.
   uint8_t PendingTransfer = 0;
-  int32_t TransferMap = 0, TransferX = 0, TransferY = 0;
+  int32_t TransferMap = 0, TransferX = 0, TransferY = 0;  // X and Y in half cells
+  int32_t TransferDirection = 2;  // the player's facing when the transfer was asked
   uint8_t MapChanged = 0;
   uint8_t ReloadMapData = 0;  // the saved game held no tiles: reload them from the map file
   uint8_t ScrollSetup = 0;    // set around the scroll update of a reset

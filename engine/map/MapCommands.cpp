@@ -1,0 +1,3 @@
+#include "engine/map/MapCommands.h"
+
+void InstallMapCommandHandlers() { CommandHandlers.Transfer = &CommandTransfer; }

@@ -1,0 +1,11 @@
+// The event commands the map carries, and their place in the interpreter's
+// handler table.
+#pragma once
+
+#include "engine/interpreter/InterpreterNeighbours.h"
+
+CommandResult CommandTransfer(EventInterpreter& interp);
+
+// Puts the map's commands into the handler table (the shell's start, and
+// tests that run them).
+void InstallMapCommandHandlers();

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "engine/interpreter/EventInterpreter.h"
+#include "engine/interpreter/VariableStore.h"
+#include "engine/map/MapCommands.h"
+#include "engine/map/MapState.h"
+#include "engine/map/MapStateServices.h"
+#include "engine/presentation/PresentationServices.h"
+#include "engine/shell/EngineGlobals.h"
+
+namespace {
+
+class TransferCommandTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = ChipSize;
+    ChipSize = 32;
+    VariableStoreInit(Variables);
+    CurrentMap = MapState{};
+    CurrentMap.MapNumber = 2;
+    CurrentMap.Data.Info.Width = 20;
+    CurrentMap.Data.Info.Height = 15;
+    MapEvent event;
+    event.Id = 5;
+    CurrentMap.Events.emplace_back(2, event);
+    Player = Game_Player{};
+    Player.direction = 4;
+    EventInterpreterInit(interp_);
+    InstallMapCommandHandlers();
+  }
+  void TearDown() override {
+    ChipSize = saved_;
+    CurrentMap = MapState{};
+    Player = Game_Player{};
+  }
+  CommandResult Run(std::vector<int32_t> arguments) {
+    commands_ = {EventCommand{}};
+    commands_[0].Arguments = std::move(arguments);
+    interp_.commands = &commands_;
+    interp_.pc = 0;
+    return CommandHandlers.Transfer(interp_);
+  }
+  int saved_ = 0;
+  EventInterpreter interp_;
+  std::vector<EventCommand> commands_;
+};
+
+TEST_F(TransferCommandTest, APlayerTransferWaitsForTheFrameToCarryItOut) {
+  EXPECT_EQ(Run({130, -1, 3, 4, 7}), COMMAND_CONTINUE);
+  EXPECT_EQ(interp_.waitTime, 1);
+  EXPECT_EQ(CurrentMap.PendingTransfer, 1);
+  EXPECT_EQ(CurrentMap.TransferMap, 7);
+  EXPECT_EQ(CurrentMap.TransferX, 6);  // cells into half cells
+  EXPECT_EQ(CurrentMap.TransferY, 8);
+  EXPECT_EQ(CurrentMap.TransferDirection, 4);
+  EXPECT_EQ(Run({130, -1, 1, 1, -1}), COMMAND_WAIT);  // one is pending
+  CurrentMap.PendingTransfer = 0;
+  EXPECT_EQ(Run({130, -1, 5, 9, -1, 0x01}), COMMAND_CONTINUE);
+  EXPECT_EQ(CurrentMap.TransferMap, 2);  // the current map
+  EXPECT_EQ(CurrentMap.TransferX, 5);    // half cells already
+}
+
+TEST_F(TransferCommandTest, ACharacterMovesAtOnce) {
+  EXPECT_EQ(Run({130, 5, 3, 4, -1, 0x10}), COMMAND_CONTINUE);
+  EXPECT_EQ(CurrentMap.Events[0].cellX, 6);
+  EXPECT_EQ(CurrentMap.Events[0].cellY, 8);
+  EXPECT_EQ(CurrentMap.PendingTransfer, 0);
+  EXPECT_EQ(interp_.waitTime, 0);
+  EXPECT_EQ(Run({130, 9, 3, 4, -1}), COMMAND_CONTINUE);  // no event 9: nothing
+  EXPECT_EQ(Run({130, -1000, 3, 4, -1}), COMMAND_CONTINUE);
+  EXPECT_EQ(CurrentMap.PendingTransfer, 0);
+}
+
+}  // namespace
