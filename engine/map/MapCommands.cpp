@@ -1,3 +1,6 @@
 #include "engine/map/MapCommands.h"
 
-void InstallMapCommandHandlers() { CommandHandlers.Transfer = &CommandTransfer; }
+void InstallMapCommandHandlers() {
+  CommandHandlers.Transfer = &CommandTransfer;
+  CommandHandlers.ScrollScreen = &CommandScrollScreen;
+}

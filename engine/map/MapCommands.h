@@ -5,6 +5,7 @@
 #include "engine/interpreter/InterpreterNeighbours.h"
 
 CommandResult CommandTransfer(EventInterpreter& interp);
+CommandResult CommandScrollScreen(EventInterpreter& interp);
 
 // Puts the map's commands into the handler table (the shell's start, and
 // tests that run them).

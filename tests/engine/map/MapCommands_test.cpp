@@ -72,3 +72,50 @@ TEST_F(TransferCommandTest, ACharacterMovesAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+class ScrollCommandTest : public TransferCommandTest {
+ protected:
+  CommandResult Scroll(std::vector<int32_t> arguments) {
+    commands_ = {EventCommand{}};
+    commands_[0].Arguments = std::move(arguments);
+    interp_.commands = &commands_;
+    interp_.pc = 0;
+    return CommandHandlers.ScrollScreen(interp_);
+  }
+};
+
+TEST_F(ScrollCommandTest, DistancesLockAndTheWayBack) {
+  const int width = ScreenWidth, height = ScreenHeight, scale = DisplayScale;
+  ScreenWidth = 640;
+  ScreenHeight = 480;
+  DisplayScale = 1;
+  EXPECT_EQ(Scroll({281, 0x180, 3, 0}), COMMAND_DONE);
+  EXPECT_EQ(CurrentMap.ScrollDistanceX, 384);
+  EXPECT_EQ(CurrentMap.ScrollDirectionX, 6);
+  EXPECT_EQ(interp_.scrollWait, 1);
+  Scroll({281, 0x200, 0, -3});
+  EXPECT_EQ(CurrentMap.ScrollDistanceY, 12);
+  EXPECT_EQ(CurrentMap.ScrollDirectionY, 8);
+  interp_.scrollWait = 0;
+  Scroll({281, 0x102});
+  EXPECT_EQ(ScreenState.ScrollLock, 1);
+  EXPECT_EQ(interp_.scrollWait, 0);
+  Scroll({281, 3});
+  EXPECT_EQ(ScreenState.ScrollLock, 0);
+  // Back to the player on a map 40 tiles wide: the right edge is the map
+  // less the view.
+  CurrentMap.Data.Info.Width = 40;
+  Player.cellX = 79;
+  Scroll({281, 1});
+  EXPECT_EQ(CurrentMap.ScrollDistanceX, (40 * 32 - 640) * 4);
+  CurrentMap.Data.Info.Width = 20;
+  Scroll({281, 1});
+  EXPECT_EQ(CurrentMap.ScrollDistanceX, 0);
+  ScreenWidth = width;
+  ScreenHeight = height;
+  DisplayScale = scale;
+}
+
+}  // namespace
