@@ -7,6 +7,7 @@
 #include "engine/map/MapCommands.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
+#include "engine/map/MapUnits.h"
 #include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int kAnchorXValue = 131, kAnchorYValue = 132;
 
-int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // The scroll that centres the player on one axis.  The limit is the map less
 // the view, as the transfer centres it (not a fixed 20 by 15 tiles).
@@ -36,7 +36,7 @@ CommandResult CommandScrollScreen(EventInterpreter& interp) {
       const int64_t chip = ChipSize, d = (word & 0x200) ? std::max<int64_t>(chip, 1) : 1;
       const int64_t dx = int64_t{EventInterpreterGetValue(interp, command.Argument(2))} * 2 * chip / d * 2;
       const int64_t dy = int64_t{EventInterpreterGetValue(interp, command.Argument(3))} * 2 * chip / d * 2;
-      CurrentMap.StartScroll(Clamp32(dx), Clamp32(dy), speed);
+      CurrentMap.StartScroll(ClampToInt32(dx), ClampToInt32(dy), speed);
       interp.scrollWait = wait;
       break;
     }
@@ -46,7 +46,7 @@ CommandResult CommandScrollScreen(EventInterpreter& interp) {
                                   CurrentMap.GetWidth(), CurrentMap.LoopX);
       const int64_t y = CentredOn(Player.cellY, ScreenHeight / scale, GetSystemValue(kAnchorYValue),
                                   CurrentMap.GetHeight(), CurrentMap.LoopY);
-      CurrentMap.StartScroll(Clamp32(x - CurrentMap.ScrollX), Clamp32(y - CurrentMap.ScrollY), speed);
+      CurrentMap.StartScroll(ClampToInt32(x - CurrentMap.ScrollX), ClampToInt32(y - CurrentMap.ScrollY), speed);
       interp.scrollWait = wait;
       break;
     }

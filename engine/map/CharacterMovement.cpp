@@ -10,6 +10,7 @@
 #include "engine/data/TextUtil.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
+#include "engine/map/MapUnits.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/Random.h"
 
@@ -17,12 +18,7 @@ namespace {
 
 constexpr int16_t kVersionAwayDiagonals = 220;
 
-// a modulo m, non-negative (m at least 1).
-int64_t Wrap(int64_t a, int64_t m) { return m < 1 ? a : ((a % m) + m) % m; }
-int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
-int StepX(int32_t dir) { return dir == 3 || dir == 6 || dir == 9 ? 1 : dir == 1 || dir == 4 || dir == 7 ? -1 : 0; }
-int StepY(int32_t dir) { return dir == 1 || dir == 2 || dir == 3 ? 1 : dir == 7 || dir == 8 || dir == 9 ? -1 : 0; }
 int32_t Columns() { return std::max(2 * CurrentMap.GetWidth(), 1); }
 int32_t Rows() { return std::max(2 * CurrentMap.GetHeight(), 1); }
 int MoveDirections() { return CurrentGameSettings.SettingBytes[2]; }
@@ -31,9 +27,8 @@ bool HasNoGraphic(const Game_Character& c) { return c.graphicName.empty() && c.t
 
 // The keypad direction of a horizontal and a vertical part (either 0).
 int32_t Combine(int32_t horizontal, int32_t vertical) {
-  const int sx = StepX(horizontal), sy = StepY(vertical);
-  static constexpr int32_t kPad[3][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}};
-  return kPad[sy + 1][sx + 1];
+  const int sx = DirectionDx(horizontal), sy = DirectionDy(vertical);
+  return KeypadDirection(sx, sy);
 }
 
 // d, d - span or d + span, whichever is smallest in size (the earlier on a
@@ -73,12 +68,12 @@ void TargetCell(const Game_Character& c, int64_t& x, int64_t& y) {
 
 bool Game_Character::PassableFrom(int32_t x, int32_t y, int32_t dir) const {
   const int64_t s = stepSize, w2 = Columns(), h2 = Rows();
-  int64_t tx = x + StepX(dir) * s, ty = y + StepY(dir) * s;
+  int64_t tx = x + DirectionDx(dir) * s, ty = y + DirectionDy(dir) * s;
   const int64_t e = s == 1 && tallCollision ? 1 : 0;
   if (!CurrentMap.LoopX && (tx < 0 || tx >= w2 - 1)) return false;
   if (!CurrentMap.LoopY && (ty + e < 0 || ty + e >= h2)) return false;
-  if (CurrentMap.LoopX) tx = Wrap(tx, w2);
-  if (CurrentMap.LoopY) ty = Wrap(ty, h2);
+  if (CurrentMap.LoopX) tx = WrapIndex(tx, w2);
+  if (CurrentMap.LoopY) ty = WrapIndex(ty, h2);
   if (passThrough) return true;
   if (!CurrentMap.IsMovePassable(x, y, dir, stepSize) ||
       !CurrentMap.IsMovePassable(static_cast<int32_t>(tx), static_cast<int32_t>(ty), 10 - dir, stepSize))
@@ -86,15 +81,15 @@ bool Game_Character::PassableFrom(int32_t x, int32_t y, int32_t dir) const {
   const bool party = isPlayer || isPartyMember;
   for (const Game_Event& event : CurrentMap.Events) {
     if (event.characterId == characterId || event.passThrough) continue;
-    const int64_t ey = Wrap(event.cellY, h2), ex = Wrap(event.cellX, w2);
-    const bool row = ey == ty || (event.tallCollision && ey == Wrap(ty + 1, h2));
-    const bool column = ex == Wrap(tx - 1, w2) || ex == tx || ex == Wrap(tx + 1, w2);
+    const int64_t ey = WrapIndex(event.cellY, h2), ex = WrapIndex(event.cellX, w2);
+    const bool row = ey == ty || (event.tallCollision && ey == WrapIndex(ty + 1, h2));
+    const bool column = ex == WrapIndex(tx - 1, w2) || ex == tx || ex == WrapIndex(tx + 1, w2);
     if (row && column && !(party && HasNoGraphic(event))) return false;
   }
   if (this != &Player && !isPlayer) {
     const int64_t py = Player.cellY, px = Player.cellX;
-    const bool row = py == ty || (Player.tallCollision && Wrap(py - 1, h2) == ty);
-    const bool column = px == Wrap(tx + 1, w2) || px == Wrap(tx, w2) || px == Wrap(tx - 1, w2);
+    const bool row = py == ty || (Player.tallCollision && WrapIndex(py - 1, h2) == ty);
+    const bool column = px == WrapIndex(tx + 1, w2) || px == WrapIndex(tx, w2) || px == WrapIndex(tx - 1, w2);
     if (row && column && !Player.passThrough && !HasNoGraphic(*this)) return false;
   }
   return true;
@@ -102,16 +97,16 @@ bool Game_Character::PassableFrom(int32_t x, int32_t y, int32_t dir) const {
 
 bool Game_Character::IsPassable(int32_t x, int32_t y, int32_t dir) const {
   if (!PassableFrom(x, y, dir)) return false;
-  return !(stepSize == 1 && tallCollision) || PassableFrom(x, Clamp32(int64_t{y} - 1), dir);
+  return !(stepSize == 1 && tallCollision) || PassableFrom(x, ClampToInt32(int64_t{y} - 1), dir);
 }
 
 bool IsCellFreeOfEvents(int32_t x, int32_t y) {
   const int64_t w2 = Columns(), h2 = Rows();
   for (const Game_Event& event : CurrentMap.Events) {
     if (event.passThrough || HasNoGraphic(event)) continue;
-    const int64_t ex = Wrap(event.cellX, w2), ey = Wrap(event.cellY, h2);
-    const bool column = ex == Wrap(int64_t{x} - 1, w2) || ex == x;
-    const bool row = ey == Wrap(y, h2) || (event.tallCollision && ey == int64_t{y} - 1);
+    const int64_t ex = WrapIndex(event.cellX, w2), ey = WrapIndex(event.cellY, h2);
+    const bool column = ex == WrapIndex(int64_t{x} - 1, w2) || ex == x;
+    const bool row = ey == WrapIndex(y, h2) || (event.tallCollision && ey == int64_t{y} - 1);
     if (column && row) return false;
   }
   return true;
@@ -132,8 +127,8 @@ void ClampCharacterIntoMap(Game_Character& c, int32_t x, int32_t y, int32_t half
     cy = std::min(cy, half ? 2 * h - 2 : h - 1);
   }
   const int64_t scale = 2 - half;
-  c.cellX = static_cast<int32_t>(Wrap(cx * scale, 2 * std::max<int64_t>(w, 1)));
-  c.cellY = static_cast<int32_t>(Wrap(cy * scale, 2 * std::max<int64_t>(h, 1)));
+  c.cellX = static_cast<int32_t>(WrapIndex(cx * scale, 2 * std::max<int64_t>(w, 1)));
+  c.cellY = static_cast<int32_t>(WrapIndex(cy * scale, 2 * std::max<int64_t>(h, 1)));
   c.pixelOffsetX = c.pixelOffsetY = 0;
   c.directionBeforeEvent = 0;
   c.preciseX = c.TargetX();
@@ -151,8 +146,8 @@ void Game_Character::Face(int32_t dir) {
 }
 
 void Game_Character::DropOffsetsAfter(int32_t dir) {
-  if (StepY(dir) > 0 && pixelOffsetY >= 1 && !IsPassable(cellX, cellY, 2)) pixelOffsetY = 0;
-  if (StepX(dir) > 0 && pixelOffsetX >= 1 && !IsPassable(cellX, cellY, 6)) pixelOffsetX = 0;
+  if (DirectionDy(dir) > 0 && pixelOffsetY >= 1 && !IsPassable(cellX, cellY, 2)) pixelOffsetY = 0;
+  if (DirectionDx(dir) > 0 && pixelOffsetX >= 1 && !IsPassable(cellX, cellY, 6)) pixelOffsetX = 0;
 }
 
 bool Game_Character::StraightStep(int32_t dir, bool turnFirst) {
@@ -163,8 +158,8 @@ bool Game_Character::StraightStep(int32_t dir, bool turnFirst) {
     return false;
   }
   if (!directionFix) direction = static_cast<int16_t>(dir);
-  cellX = Clamp32(int64_t{cellX} + StepX(dir) * int64_t{stepSize});
-  cellY = Clamp32(int64_t{cellY} + StepY(dir) * int64_t{stepSize});
+  cellX = ClampToInt32(int64_t{cellX} + DirectionDx(dir) * int64_t{stepSize});
+  cellY = ClampToInt32(int64_t{cellY} + DirectionDy(dir) * int64_t{stepSize});
   stopCounter = 0;
   RecordPlayerStep(dir);
   lastStepDirection = dir;
@@ -173,13 +168,13 @@ bool Game_Character::StraightStep(int32_t dir, bool turnFirst) {
 }
 
 bool Game_Character::DiagonalStep(int32_t dir, bool turnFirst) {
-  const int32_t v = StepY(dir) > 0 ? 2 : 8, h = StepX(dir) > 0 ? 6 : 4;
+  const int32_t v = DirectionDy(dir) > 0 ? 2 : 8, h = DirectionDx(dir) > 0 ? 6 : 4;
   const int32_t facing = eightDirGraphic ? dir : (direction == 10 - h ? h : v);
   if (turnFirst) Face(facing);
-  const int64_t dx = StepX(dir) * int64_t{stepSize}, dy = StepY(dir) * int64_t{stepSize};
+  const int64_t dx = DirectionDx(dir) * int64_t{stepSize}, dy = DirectionDy(dir) * int64_t{stepSize};
   const bool verticalFree = IsPassable(cellX, cellY, v), horizontalFree = IsPassable(cellX, cellY, h);
-  const bool open = verticalFree && IsPassable(cellX, Clamp32(cellY + dy), h) && horizontalFree &&
-                    IsPassable(Clamp32(cellX + dx), cellY, v);
+  const bool open = verticalFree && IsPassable(cellX, ClampToInt32(cellY + dy), h) && horizontalFree &&
+                    IsPassable(ClampToInt32(cellX + dx), cellY, v);
   int32_t moved = dir;
   if (!open) {
     if (!diagonalSlide && !pathSlide) return false;
@@ -190,8 +185,8 @@ bool Game_Character::DiagonalStep(int32_t dir, bool turnFirst) {
   }
   lastStepDirection = moved;
   Face(facing);
-  if (moved != h) cellY = Clamp32(cellY + dy);
-  if (moved != v) cellX = Clamp32(cellX + dx);
+  if (moved != h) cellY = ClampToInt32(cellY + dy);
+  if (moved != v) cellX = ClampToInt32(cellX + dx);
   stopCounter = 0;
   RecordPlayerStep(moved);
   if (moved == v) pixelOffsetX = 0;
@@ -366,7 +361,7 @@ void Game_Character::Jump(int32_t jx, int32_t jy) {
   // A jump round a looping map goes at most once round it.
   if (CurrentMap.LoopX) dx %= Columns();
   if (CurrentMap.LoopY) dy %= Rows();
-  const int32_t tx = Clamp32(cellX + dx), ty = Clamp32(cellY + dy);
+  const int32_t tx = ClampToInt32(cellX + dx), ty = ClampToInt32(cellY + dy);
   if (dx != 0 || dy != 0) {
     if (!directionFix) {
       stopCounter = 0;
@@ -381,8 +376,8 @@ void Game_Character::Jump(int32_t jx, int32_t jy) {
   cellY = ty;
   const double distance = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
   const int64_t half = (static_cast<int64_t>(std::min(distance, 1e9)) - moveSpeed + 15) / 2;
-  jumpHalf = Clamp32(half);
-  jumpCounter = Clamp32(2 * half);
+  jumpHalf = ClampToInt32(half);
+  jumpCounter = ClampToInt32(2 * half);
   stopCounter = 0;
 }
 
@@ -394,8 +389,8 @@ void Game_Character::PixelMoveAxis(int32_t delta, bool horizontal) {
   const int32_t forward = horizontal ? 6 : 2, backward = horizontal ? 4 : 8, side = horizontal ? 2 : 6;
   const int32_t across = horizontal ? pixelOffsetY : pixelOffsetX;
   const auto blocked = [&](int32_t dir, int32_t step) {
-    const int32_t sx = horizontal ? Clamp32(int64_t{cellX} + step) : cellX;
-    const int32_t sy = horizontal ? cellY : Clamp32(int64_t{cellY} + step);
+    const int32_t sx = horizontal ? ClampToInt32(int64_t{cellX} + step) : cellX;
+    const int32_t sy = horizontal ? cellY : ClampToInt32(int64_t{cellY} + step);
     return !IsPassable(cellX, cellY, dir) || (across >= 1 && !IsPassable(sx, sy, side));
   };
   // Once the first pass has chosen its way, a remainder of the other sign
@@ -404,18 +399,18 @@ void Game_Character::PixelMoveAxis(int32_t delta, bool horizontal) {
   if (d > 0) {
     for (;;) {
       if (blocked(forward, 1)) {
-        precise = Clamp32(int64_t{precise} - int64_t{offset} * 4);
+        precise = ClampToInt32(int64_t{precise} - int64_t{offset} * 4);
         offset = 0;
         return;
       }
       if (offset + d < h) {
-        offset = Clamp32(offset + d);
-        precise = Clamp32(precise + d * 4);
+        offset = ClampToInt32(offset + d);
+        precise = ClampToInt32(precise + d * 4);
         return;
       }
-      cell = Clamp32(int64_t{cell} + 1);
+      cell = ClampToInt32(int64_t{cell} + 1);
       pixelCellChanged = 1;
-      precise = Clamp32(int64_t{precise} + int64_t{h} * 4);
+      precise = ClampToInt32(int64_t{precise} + int64_t{h} * 4);
       if (d == h) return;
       d -= h;
     }
@@ -423,25 +418,25 @@ void Game_Character::PixelMoveAxis(int32_t delta, bool horizontal) {
   while (d != 0) {
     if (blocked(backward, -1)) {
       const int64_t m = std::max<int64_t>(d, -int64_t{offset});
-      offset = Clamp32(offset + m);
-      precise = Clamp32(precise + m * 4);
+      offset = ClampToInt32(offset + m);
+      precise = ClampToInt32(precise + m * 4);
       return;
     }
     if (d + offset >= 0) {
-      offset = Clamp32(offset + d);
-      precise = Clamp32(precise + d * 4);
+      offset = ClampToInt32(offset + d);
+      precise = ClampToInt32(precise + d * 4);
       return;
     }
-    cell = Clamp32(int64_t{cell} - 1);
+    cell = ClampToInt32(int64_t{cell} - 1);
     pixelCellChanged = 1;
-    precise = Clamp32(int64_t{precise} - int64_t{h} * 4);
+    precise = ClampToInt32(int64_t{precise} - int64_t{h} * 4);
     d += h;
   }
 }
 
 void Game_Character::MoveByPixels(int32_t dx, int32_t dy) {
-  pixelMoveX = Clamp32(int64_t{pixelMoveX} + dx);
-  pixelMoveY = Clamp32(int64_t{pixelMoveY} + dy);
+  pixelMoveX = ClampToInt32(int64_t{pixelMoveX} + dx);
+  pixelMoveY = ClampToInt32(int64_t{pixelMoveY} + dy);
   if (dx != 0 || dy != 0) pixelMoveActive = 1;
   const int32_t savedStep = stepSize;
   stepSize = 1;
@@ -456,8 +451,8 @@ void Game_Character::MoveByPixels(int32_t dx, int32_t dy) {
   const int32_t startX = preciseX, startY = preciseY;
   PixelMoveAxis(static_cast<int32_t>(reduce(dx, spanX, CurrentMap.LoopX)), true);
   PixelMoveAxis(static_cast<int32_t>(reduce(dy, spanY, CurrentMap.LoopY)), false);
-  pixelDeltaX = Clamp32(int64_t{pixelDeltaX} + (int64_t{preciseX} - startX) / 4);
-  pixelDeltaY = Clamp32(int64_t{pixelDeltaY} + (int64_t{preciseY} - startY) / 4);
+  pixelDeltaX = ClampToInt32(int64_t{pixelDeltaX} + (int64_t{preciseX} - startX) / 4);
+  pixelDeltaY = ClampToInt32(int64_t{pixelDeltaY} + (int64_t{preciseY} - startY) / 4);
   stepSize = savedStep;
   if (this == &Player) FollowPlayerScroll(startX, startY, preciseX - startX, preciseY - startY);
 }

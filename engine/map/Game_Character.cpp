@@ -6,6 +6,7 @@
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/map/MapState.h"
+#include "engine/map/MapUnits.h"
 #include "engine/map/MoveRouteRun.h"
 #include "engine/shell/EngineGlobals.h"
 
@@ -27,7 +28,6 @@ void AdjustAnimationWait() {
 
 int32_t Divisor() { return std::max(FrameDivisor, 1); }
 
-int32_t Clamp32(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 // (a / 4) rounded up, for either sign.
 int64_t QuarterUp(int64_t a) { return a >= 0 ? (a + 3) / 4 : -((-a) / 4); }
@@ -63,12 +63,12 @@ void UpdateShakeEffect(Game_Character& c) {
     oy = c.shakeAmplitudeY - k * c.shakeAmplitudeY / g;
   }
   const int sign = c.shakeCount % 2 == 1 ? 1 : -1;
-  c.drawOffsetX = Clamp32(ox * sign);
-  c.drawOffsetY = Clamp32(oy * sign);
+  c.drawOffsetX = ClampToInt32(ox * sign);
+  c.drawOffsetY = ClampToInt32(oy * sign);
   if (--c.shakePhase <= 0) {
     if (c.shakeCount >= CHARACTER_ENDLESS_SHAKE && c.shakeCount % 2 == 0) ++c.shakeCount;
     else --c.shakeCount;
-    c.shakePhase = Clamp32(2 * g);
+    c.shakePhase = ClampToInt32(2 * g);
   }
 }
 
@@ -98,10 +98,10 @@ void Game_Character::ApplyBasicSettings() {
 }
 
 int32_t Game_Character::TargetX() const {
-  return Clamp32((int64_t{cellX} * ChipSize + int64_t{pixelOffsetX} * 2) * 2);
+  return ClampToInt32((int64_t{cellX} * ChipSize + int64_t{pixelOffsetX} * 2) * 2);
 }
 int32_t Game_Character::TargetY() const {
-  return Clamp32((int64_t{cellY} * ChipSize + int64_t{pixelOffsetY} * 2) * 2);
+  return ClampToInt32((int64_t{cellY} * ChipSize + int64_t{pixelOffsetY} * 2) * 2);
 }
 
 bool Game_Character::UpdateMovingFlag() {
@@ -115,19 +115,19 @@ void Game_Character::Update() {
   if (jumpCounter > 0) {
     jumpCounter = std::max(jumpCounter - t, 0);
     const int64_t n = jumpCounter;
-    preciseX = Clamp32((int64_t{preciseX} * n + TargetX()) / (n + 1));
-    preciseY = Clamp32((int64_t{preciseY} * n + TargetY()) / (n + 1));
+    preciseX = ClampToInt32((int64_t{preciseX} * n + TargetX()) / (n + 1));
+    preciseY = ClampToInt32((int64_t{preciseY} * n + TargetY()) / (n + 1));
   } else if (UpdateMovingFlag() || pixelMoveActive != 0) {
     UpdateMove();
   } else {
     if (stepAnimation) animTimer += t * 0.75;
     else if (pattern != standingPattern) animTimer += t;
-    stopCounter = Clamp32(int64_t{stopCounter} + t);
+    stopCounter = ClampToInt32(int64_t{stopCounter} + t);
   }
   if (flashCounter > 0) --flashCounter;
   if (pulsePeriod > 0) {
-    if (pulseMode == 0) pulsePhase = Clamp32((int64_t{pulsePhase} + 1) % (2 * int64_t{pulsePeriod}));
-    if (pulseMode == 1) pulsePhase = Clamp32((int64_t{pulsePhase} + 1) % pulsePeriod);
+    if (pulseMode == 0) pulsePhase = ClampToInt32((int64_t{pulsePhase} + 1) % (2 * int64_t{pulsePeriod}));
+    if (pulseMode == 1) pulsePhase = ClampToInt32((int64_t{pulsePhase} + 1) % pulsePeriod);
   }
   UpdateShakeEffect(*this);
   if (opacityFadeCounter > 0) --opacityFadeCounter;
@@ -156,12 +156,12 @@ void Game_Character::UpdateMove() {
   const int64_t tx = TargetX(), ty = TargetY();
   const auto diagonal = [v](int percentValue) { return std::max<int64_t>(v * GetSystemValue(percentValue) / 100, 1); };
   constexpr int kHorizontalPercent = 129, kVerticalPercent = 130;
-  if (ty > preciseY) preciseY = Clamp32(std::min<int64_t>(preciseY + (tx == preciseX ? v : diagonal(kVerticalPercent)), ty));
-  if (tx < preciseX) preciseX = Clamp32(std::max<int64_t>(preciseX - (ty == preciseY ? v : diagonal(kHorizontalPercent)), tx));
-  if (tx > preciseX) preciseX = Clamp32(std::min<int64_t>(preciseX + (ty == preciseY ? v : diagonal(kHorizontalPercent)), tx));
-  if (ty < preciseY) preciseY = Clamp32(std::max<int64_t>(preciseY - (tx == preciseX ? v : diagonal(kVerticalPercent)), ty));
+  if (ty > preciseY) preciseY = ClampToInt32(std::min<int64_t>(preciseY + (tx == preciseX ? v : diagonal(kVerticalPercent)), ty));
+  if (tx < preciseX) preciseX = ClampToInt32(std::max<int64_t>(preciseX - (ty == preciseY ? v : diagonal(kHorizontalPercent)), tx));
+  if (tx > preciseX) preciseX = ClampToInt32(std::min<int64_t>(preciseX + (ty == preciseY ? v : diagonal(kHorizontalPercent)), tx));
+  if (ty < preciseY) preciseY = ClampToInt32(std::max<int64_t>(preciseY - (tx == preciseX ? v : diagonal(kVerticalPercent)), ty));
   if (int64_t{cellX} * ChipSize * 2 < int64_t{preciseX} - int64_t{pixelOffsetX} * 4 && ty == preciseY) pathSlide = 0;
-  if (tx == preciseX && ty == preciseY) stopCounter = Clamp32(int64_t{stopCounter} + t);
+  if (tx == preciseX && ty == preciseY) stopCounter = ClampToInt32(int64_t{stopCounter} + t);
   if (walkAnimation) animTimer += t;
   else if (stepAnimation) animTimer += t * 0.75;
 }
@@ -176,7 +176,7 @@ int32_t Game_Character::ScreenX(bool wrap) const {
     const int64_t h = (span - screen) / 2;
     if (x > std::max<int64_t>(h, 0) + screen) x -= span;
   }
-  return Clamp32(x + drawOffsetX);
+  return ClampToInt32(x + drawOffsetX);
 }
 
 namespace {
@@ -201,7 +201,7 @@ int32_t Game_Character::ScreenY(bool wrap) const {
     if (y > span) y -= span;
     if (y <= kRowBound) y += span;
   }
-  return Clamp32(y + drawOffsetY);
+  return ClampToInt32(y + drawOffsetY);
 }
 
 int32_t Game_Character::ScreenZ() const {
@@ -215,7 +215,7 @@ int32_t Game_Character::ScreenZ() const {
     if (t > span) t -= span;
     y = t;
   }
-  return Clamp32(y + drawOffsetY);
+  return ClampToInt32(y + drawOffsetY);
 }
 
 void Game_Character::SetGraphicName(const std::string& name) {

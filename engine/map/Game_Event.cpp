@@ -8,6 +8,7 @@
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
+#include "engine/map/MapUnits.h"
 #include "engine/map/MoveRouteRun.h"
 #include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
@@ -25,8 +26,6 @@ constexpr uint8_t kOptionTall = 0x20;
 constexpr uint8_t kOptionHalfHigher = 0x40;
 constexpr uint8_t kOptionHalfLeft = 0x80;
 
-int StepX(int32_t dir) { return dir == 3 || dir == 6 || dir == 9 ? 1 : dir == 1 || dir == 4 || dir == 7 ? -1 : 0; }
-int StepY(int32_t dir) { return dir == 1 || dir == 2 || dir == 3 ? 1 : dir == 7 || dir == 8 || dir == 9 ? -1 : 0; }
 int32_t Divisor() { return std::max(FrameDivisor, 1); }
 bool AutonomousMovementRuns() { return MainInterpreterIdle() || ScreenState.KeepMoving; }
 
@@ -179,8 +178,8 @@ void Game_Event::EventOverlapCheck() {
 
 bool Game_Event::StepInDirection(int32_t dir, bool turnFirst) {
   if (!IsPassable(cellX, cellY, dir) || TriggerHeight() != 0)
-    EventTouchAt(static_cast<int32_t>(cellX + int64_t{StepX(dir)} * stepSize),
-                 static_cast<int32_t>(cellY + int64_t{StepY(dir)} * stepSize));
+    EventTouchAt(static_cast<int32_t>(cellX + int64_t{DirectionDx(dir)} * stepSize),
+                 static_cast<int32_t>(cellY + int64_t{DirectionDy(dir)} * stepSize));
   return Game_Character::StepInDirection(dir, turnFirst);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/map/Game_Event.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
+#include "engine/map/MapUnits.h"
 #include "engine/map/MoveRouteRun.h"
 #include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
@@ -20,24 +21,19 @@ constexpr int kFollowSpacingValue = 37;
 constexpr int kAnchorXValue = 131, kAnchorYValue = 132;
 constexpr size_t kSyncedHistory = 100;
 
-int StepX(int32_t dir) { return dir == 3 || dir == 6 || dir == 9 ? 1 : dir == 1 || dir == 4 || dir == 7 ? -1 : 0; }
-int StepY(int32_t dir) { return dir == 1 || dir == 2 || dir == 3 ? 1 : dir == 7 || dir == 8 || dir == 9 ? -1 : 0; }
-int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-int64_t Wrap(int64_t a, int64_t m) { return m < 1 ? a : ((a % m) + m) % m; }
 
 // The pressed direction as a keypad digit (5 none): Direction holds up,
 // down, left and right.
 int32_t EightWayDirection() {
   const uint8_t* d = InputState.Direction;
   const int dx = (d[3] ? 1 : 0) - (d[2] ? 1 : 0), dy = (d[1] ? 1 : 0) - (d[0] ? 1 : 0);
-  static constexpr int32_t kPad[3][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}};
-  return kPad[dy + 1][dx + 1];
+  return KeypadDirection(dx, dy);
 }
 
 // The four-way direction: the vertical part of a diagonal wins.
 int32_t FourWayDirection() {
   const int32_t d = EightWayDirection();
-  if (StepY(d) != 0) return StepY(d) > 0 ? 2 : 8;
+  if (DirectionDy(d) != 0) return DirectionDy(d) > 0 ? 2 : 8;
   return d;
 }
 
@@ -70,9 +66,9 @@ void FollowAxis(int32_t& scroll, int64_t d, bool loop, int64_t mapPixels, int64_
   } else if (!loop) {
     moved = std::max<int64_t>(moved, 0);
   } else if (span > 0) {
-    moved = Wrap(moved, span);
+    moved = WrapIndex(moved, span);
   }
-  scroll = Clamp32(moved);
+  scroll = ClampToInt32(moved);
 }
 
 // On a looping axis a cell that glided off the map comes back by whole map
@@ -84,13 +80,13 @@ void BringIntoMap(Game_Character& c, bool horizontal, bool moveScroll) {
   int32_t& precise = horizontal ? c.preciseX : c.preciseY;
   if (!loop || cells < 1 || (cell >= 0 && cell < cells)) return;
   if (precise != (horizontal ? c.TargetX() : c.TargetY())) return;
-  const int64_t wrapped = Wrap(cell, cells);
+  const int64_t wrapped = WrapIndex(cell, cells);
   const int64_t shift = (wrapped - cell) * ChipSize * 2;
   cell = static_cast<int32_t>(wrapped);
-  precise = Clamp32(precise + shift);
+  precise = ClampToInt32(precise + shift);
   if (moveScroll) {
     int32_t& scroll = horizontal ? CurrentMap.ScrollX : CurrentMap.ScrollY;
-    scroll = Clamp32(scroll + shift);
+    scroll = ClampToInt32(scroll + shift);
   }
 }
 
@@ -102,8 +98,8 @@ void FollowPlayerScroll(int32_t fromX, int32_t fromY, int32_t dx, int32_t dy) {
   const int64_t sw = ScreenPixels(ScreenWidth), sh = ScreenPixels(ScreenHeight);
   const int64_t mapW = int64_t{CurrentMap.GetWidth()} * tile, mapH = int64_t{CurrentMap.GetHeight()} * tile;
   int64_t px = int64_t{fromX} / 4 - CurrentMap.ScrollX / 4, py = int64_t{fromY} / 4 - CurrentMap.ScrollY / 4;
-  if (CurrentMap.LoopX && px < 0) px = Wrap(px, std::max<int64_t>(mapW, 1));
-  if (CurrentMap.LoopY && py < 0) py = Wrap(py, std::max<int64_t>(mapH, 1));
+  if (CurrentMap.LoopX && px < 0) px = WrapIndex(px, std::max<int64_t>(mapW, 1));
+  if (CurrentMap.LoopY && py < 0) py = WrapIndex(py, std::max<int64_t>(mapH, 1));
   if (dy > 0 && 4 * py > 2 * (2 * ay + sh - tile)) FollowAxis(CurrentMap.ScrollY, dy, CurrentMap.LoopY, mapH, sh);
   if (dx < 0 && 4 * px < 2 * (sw + 2 * ax - tile)) FollowAxis(CurrentMap.ScrollX, dx, CurrentMap.LoopX, mapW, sw);
   if (dx > 0 && 4 * px > 2 * (2 * ax + sw - tile)) FollowAxis(CurrentMap.ScrollX, dx, CurrentMap.LoopX, mapW, sw);
@@ -167,10 +163,10 @@ bool TriggerEventInFront(const uint8_t kinds[5]) {
   if (!MainInterpreterIdle()) return false;
   const Game_Player& p = Player;
   const int32_t d = p.direction;
-  int64_t fx = p.cellX + int64_t{StepX(d)} * p.stepSize;
-  int64_t fy = StepY(d) < 0 && p.tallCollision ? p.cellY - 2 : p.cellY + int64_t{StepY(d)} * p.stepSize;
-  if (StepX(d) < 0 && p.pixelOffsetX >= 1) fx += 1;
-  if (StepY(d) < 0 && p.pixelOffsetY >= 1) fy += 1;
+  int64_t fx = p.cellX + int64_t{DirectionDx(d)} * p.stepSize;
+  int64_t fy = DirectionDy(d) < 0 && p.tallCollision ? p.cellY - 2 : p.cellY + int64_t{DirectionDy(d)} * p.stepSize;
+  if (DirectionDx(d) < 0 && p.pixelOffsetX >= 1) fx += 1;
+  if (DirectionDy(d) < 0 && p.pixelOffsetY >= 1) fy += 1;
   const int64_t w2 = 2 * int64_t{CurrentMap.GetWidth()}, h2 = 2 * int64_t{CurrentMap.GetHeight()};
   if (CurrentMap.LoopX) fx = fx >= w2 - 1 ? fx - (w2 - 1) : fx <= -1 ? fx + w2 : fx;
   if (CurrentMap.LoopY) fy = fy >= h2 - 1 ? fy - (h2 - 1) : fy <= -1 ? fy + h2 : fy;
@@ -179,8 +175,8 @@ bool TriggerEventInFront(const uint8_t kinds[5]) {
   const int64_t right = (d == 2 || d == 8) && p.pixelOffsetX > 0 ? 1 : 0;
   if (StartFirstMeeting(kinds, fx, fy, up, down, right, true)) return true;
   // Across a counter the event two half cells further answers.
-  if (!CurrentMap.IsCounterAt(Clamp32(fx), Clamp32(fy))) return false;
-  return StartFirstMeeting(kinds, fx + 2 * StepX(d), fy + 2 * StepY(d), 0, 0, 0, false);
+  if (!CurrentMap.IsCounterAt(ClampToInt32(fx), ClampToInt32(fy))) return false;
+  return StartFirstMeeting(kinds, fx + 2 * DirectionDx(d), fy + 2 * DirectionDy(d), 0, 0, 0, false);
 }
 
 bool TriggerEventsByTouch(int32_t x, int32_t y, int32_t dir) {
@@ -248,8 +244,8 @@ void UpdatePlayerMovement(Game_Player& p, int input, int update) {
     const int count = CurrentGameSettings.SettingBytes[2];
     const int32_t d = count == 8 ? EightWayDirection() : count == 4 ? FourWayDirection() : 5;
     if (d != 5) {
-      TriggerEventsByTouch(Clamp32(p.cellX + int64_t{StepX(d)} * p.stepSize),
-                           Clamp32(p.cellY + int64_t{StepY(d)} * p.stepSize), 0);
+      TriggerEventsByTouch(ClampToInt32(p.cellX + int64_t{DirectionDx(d)} * p.stepSize),
+                           ClampToInt32(p.cellY + int64_t{DirectionDy(d)} * p.stepSize), 0);
       p.StepInDirection(d, !p.directionFix);
     }
   }
@@ -270,7 +266,7 @@ void UpdatePlayerMovement(Game_Player& p, int input, int update) {
       p.pixelMovedThisFrame = 0;
     }
     UpdateFollowers();
-    FollowPlayerScroll(fromX, fromY, Clamp32(int64_t{p.preciseX} - fromX), Clamp32(int64_t{p.preciseY} - fromY));
+    FollowPlayerScroll(fromX, fromY, ClampToInt32(int64_t{p.preciseX} - fromX), ClampToInt32(int64_t{p.preciseY} - fromY));
     BringIntoMap(p, true, !ScreenState.ScrollLock);
     BringIntoMap(p, false, !ScreenState.ScrollLock);
     const bool autonomous = MainInterpreterIdle() || ScreenState.KeepMoving;
@@ -280,9 +276,8 @@ void UpdatePlayerMovement(Game_Player& p, int input, int update) {
     if (p.pixelMoveX != 0 || p.pixelMoveY != 0) {
       const int32_t tx = p.pixelMoveX > 0 ? p.cellX + 1 : p.pixelMoveX < 0 ? p.cellX - (p.pixelOffsetX < 1 ? 1 : 0) : p.cellX;
       const int32_t ty = p.pixelMoveY > 0 ? p.cellY + 1 : p.pixelMoveY < 0 ? p.cellY - (p.pixelOffsetY < 1 ? 1 : 0) : p.cellY;
-      static constexpr int32_t kPad[3][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}};
       const int sx = (p.pixelMoveX > 0) - (p.pixelMoveX < 0), sy = (p.pixelMoveY > 0) - (p.pixelMoveY < 0);
-      TriggerEventsByTouch(tx, ty, kPad[sy + 1][sx + 1]);
+      TriggerEventsByTouch(tx, ty, KeypadDirection(sx, sy));
       p.FaceVector(p.pixelMoveX, p.pixelMoveY);
     }
     const bool movingNow = p.preciseX != p.TargetX() || p.preciseY != p.TargetY();

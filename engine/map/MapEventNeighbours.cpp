@@ -51,3 +51,9 @@ bool EraseMapEvent(int32_t eventNumber, int32_t fadeFrames) {
   event->eraseCounter = event->eraseDuration = fadeFrames;
   return true;
 }
+
+EventInterpreter* MapState::EventInterpreterOf(int32_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= Events.size()) return nullptr;
+  Game_Event& event = Events[static_cast<size_t>(index)];
+  return event.parallelInterpreter.empty() ? nullptr : event.parallelInterpreter.front().get();
+}

@@ -6,15 +6,12 @@
 
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/map/MapState.h"
+#include "engine/map/MapUnits.h"
 #include "engine/shell/EngineGlobals.h"
 
 namespace {
 
 constexpr int32_t kInstantSpeed = 8;
-
-int32_t ClampTo32(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 // Quarter pixels an axis moves per frame at the speed, before the share of
 // the axis in the whole distance.
@@ -40,13 +37,13 @@ void ScrollAxis(int32_t& position, int32_t& distance, int32_t step, bool forward
   if (forward) {
     const int64_t moved = int64_t{position} + m;
     const int64_t limit = std::max<int64_t>((int64_t{tiles} * ChipSize - screenPixels / DisplayScale) * 4, 0);
-    position = ClampTo32(loop ? moved : std::clamp<int64_t>(moved, 0, limit));
+    position = ClampToInt32(loop ? moved : std::clamp<int64_t>(moved, 0, limit));
   } else if (!loop) {
-    position = ClampTo32(std::max<int64_t>(int64_t{position} - m, 0));
+    position = ClampToInt32(std::max<int64_t>(int64_t{position} - m, 0));
   } else if (span > 0) {
-    position = ClampTo32(((int64_t{position} + span - m) % span + span) % span);
+    position = ClampToInt32(((int64_t{position} + span - m) % span + span) % span);
   }
-  distance = ClampTo32(std::max<int64_t>(int64_t{distance} - step, 0));
+  distance = ClampToInt32(std::max<int64_t>(int64_t{distance} - step, 0));
 }
 
 void ShakeAxis(int32_t& power, int32_t speed, int32_t& duration, int32_t& offset, int32_t& direction) {
@@ -56,7 +53,7 @@ void ShakeAxis(int32_t& power, int32_t speed, int32_t& duration, int32_t& offset
   const int64_t step = static_cast<int64_t>(std::clamp<__int128>(divided, INT32_MIN, INT32_MAX));
   const int64_t moved = int64_t{offset} + step;
   const bool sameSide = (offset > 0 && moved > 0) || (offset < 0 && moved < 0);
-  offset = duration > 1 || sameSide ? ClampTo32(moved) : 0;
+  offset = duration > 1 || sameSide ? ClampToInt32(moved) : 0;
   const int64_t swing = int64_t{power} * 128;
   if (offset > swing) direction = -1;
   if (offset < -swing) direction = 1;
@@ -66,7 +63,7 @@ void ShakeAxis(int32_t& power, int32_t speed, int32_t& duration, int32_t& offset
 int32_t Glide(int32_t target, int32_t start, int32_t framesLeft, int32_t duration) {
   if (duration == 0) return target;
   const __int128 glide = static_cast<__int128>(int64_t{target} - start) * framesLeft / duration;
-  return ClampTo32(int64_t{target} - static_cast<int64_t>(glide));
+  return ClampToInt32(int64_t{target} - static_cast<int64_t>(glide));
 }
 
 }  // namespace
@@ -75,8 +72,8 @@ void MapState::StartScroll(int32_t dx, int32_t dy, int32_t speed) {
   ScrollDirectionX = dx > 0 ? 6 : 4;
   ScrollDirectionY = dy > 0 ? 2 : 8;
   const int64_t ax = std::llabs(int64_t{dx}), ay = std::llabs(int64_t{dy});
-  ScrollDistanceX = ClampTo32(ax);
-  ScrollDistanceY = ClampTo32(ay);
+  ScrollDistanceX = ClampToInt32(ax);
+  ScrollDistanceY = ClampToInt32(ay);
   const double length = std::sqrt(static_cast<double>(ax) * ax + static_cast<double>(ay) * ay);
   ScrollStepX = AxisStep(BaseScrollSpeed(speed, ax), ax, length);
   ScrollStepY = AxisStep(BaseScrollSpeed(speed, ay), ay, length);
@@ -96,8 +93,8 @@ void MapState::UpdateScroll() {
   ScrollAxis(ScrollX, ScrollDistanceX, ScrollStepX, ScrollDirectionX == 6, LoopX, GetWidth(), ScreenWidth);
   ScrollAxis(ScrollY, ScrollDistanceY, ScrollStepY, ScrollDirectionY == 2, LoopY, GetHeight(), ScreenHeight);
   UpdateShake();
-  ShakeOffsetX = ClampTo32(int64_t{ChipSize} * Shake[SHAKE_OFFSET_X] / 2048);
-  ShakeOffsetY = ClampTo32(int64_t{ChipSize} * Shake[SHAKE_OFFSET_Y] / 2048);
+  ShakeOffsetX = ClampToInt32(int64_t{ChipSize} * Shake[SHAKE_OFFSET_X] / 2048);
+  ShakeOffsetY = ClampToInt32(int64_t{ChipSize} * Shake[SHAKE_OFFSET_Y] / 2048);
   int32_t* view = ViewEffect;
   if (view[VIEW_FRAMES_LEFT] > 0) {
     if (--view[VIEW_FRAMES_LEFT] <= 0) view[VIEW_START_ZOOM] = view[VIEW_TARGET_ZOOM];

@@ -1,19 +1,12 @@
-// The least forms of the characters and the renderer: a player that stands
-// still, events that keep their place and a renderer that draws nothing.  They are weak, so the
-// map module's own definitions take their place.
+// The least forms of the map renderer: it draws nothing and keeps no sprites.
+// They are weak, so the renderer's own definitions take their place.
 #include "engine/map/MapStateServices.h"
-
-#include "engine/interpreter/InterpreterServices.h"
 
 #define MAP_LEAST_FORM __attribute__((weak))
 
 int32_t CharacterGraphicsChanged = 0;
 
 MAP_LEAST_FORM CharacterSprite* MapState::EventSprite(int32_t) { return nullptr; }
-MAP_LEAST_FORM EventInterpreter* MapState::EventInterpreterOf(int32_t) { return nullptr; }
-
-
-
 MAP_LEAST_FORM void UpdatePanoramaScroll(ScrollLayerState&) {}
 MAP_LEAST_FORM void UpdateFogScroll(ScrollLayerState&) {}
 MAP_LEAST_FORM void MapRendererRefreshTileset(MapRenderer& renderer) { ++renderer.Generation; }

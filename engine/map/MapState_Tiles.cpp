@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/data/GameSettings.h"
+#include "engine/map/MapUnits.h"
 
 namespace {
 
@@ -11,8 +12,6 @@ constexpr int32_t kAutotileBase = 100000;
 constexpr int32_t kPlainTileOffset = 32;
 constexpr int kTopLayer = MAP_LAYER_COUNT - 1;
 
-// a modulo m, made non-negative.
-int64_t Wrap(int64_t a, int64_t m) { return ((a % m) + m) % m; }
 
 int32_t DirectionBit(int32_t direction) {
   switch (direction) {
@@ -36,7 +35,7 @@ int32_t QuarterBit(int32_t x, int32_t y) {
 int32_t MapState::TileAt(int32_t x, int32_t y, int layer) const {
   const int64_t w = GetWidth(), h = GetHeight();
   if (w < 1 || h < 1 || layer < 0 || layer > kTopLayer) return -1;
-  const int64_t column = Wrap(x, 2 * w) / 2, row = Wrap(y, 2 * h) / 2;
+  const int64_t column = WrapIndex(x, 2 * w) / 2, row = WrapIndex(y, 2 * h) / 2;
   // A layer may be smaller than the map's size: no tile there.
   const MapLayer& tiles = Data.Layers[layer];
   if (static_cast<uint64_t>(column) >= tiles.size()) return -1;
@@ -105,7 +104,7 @@ bool MapState::IsMovePassable(int32_t x, int32_t y, int32_t direction, int32_t s
   const int64_t w = GetWidth(), h = GetHeight();
   if (!LoopX && (x < 0 || x > 2 * w - 2)) return false;
   if (!LoopY && (int64_t{y} + 1 < 0 || int64_t{y} + 1 > 2 * h - 1)) return false;
-  const int32_t next = static_cast<int32_t>(Wrap(int64_t{x} + 1, 2 * std::max<int64_t>(w, 1)));
+  const int32_t next = static_cast<int32_t>(WrapIndex(int64_t{x} + 1, 2 * std::max<int64_t>(w, 1)));
   return !MoveColumnBlocks(x, true, x, y, direction, stepSize) &&
          !MoveColumnBlocks(next, false, x, y, direction, stepSize);
 }

@@ -10,6 +10,7 @@
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
+#include "engine/map/MapUnits.h"
 #include "engine/presentation/PresentationServices.h"
 #include "engine/shell/ErrorReport.h"
 #include "engine/shell/Random.h"
@@ -28,12 +29,11 @@ enum class Kind { Move, Turn, Option };
 
 bool InRange(int32_t v, int32_t low, int32_t end) { return v >= low && v < end; }
 
-int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // The event's own self variable and information ids, by its number.
 int32_t RemapOwn(const Game_Character& c, int32_t v) {
-  if (InRange(v, kOwnSelfFirst, kOwnSelfEnd)) return Clamp32(1000000 + int64_t{c.characterId} * 10 + v % 10);
-  if (InRange(v, kOwnInfoFirst, kOwnInfoEnd)) return Clamp32(9100000 + int64_t{c.characterId} * 10 + v % 10);
+  if (InRange(v, kOwnSelfFirst, kOwnSelfEnd)) return ClampToInt32(1000000 + int64_t{c.characterId} * 10 + v % 10);
+  if (InRange(v, kOwnInfoFirst, kOwnInfoEnd)) return ClampToInt32(9100000 + int64_t{c.characterId} * 10 + v % 10);
   return v;
 }
 
@@ -135,7 +135,7 @@ Kind RunCommand(Game_Character& c, const MoveCommand& command, const std::vector
       const int32_t id = RemapOwn(c, Argument(args, 0));
       const int64_t amount = GetVariableById(Variables, Argument(args, 1));
       const int64_t base = code == 55 ? GetVariableById(Variables, id) : 0;
-      SetVariableById(Variables, id, Clamp32(base + amount));
+      SetVariableById(Variables, id, ClampToInt32(base + amount));
       // The pages are chosen again at the next chance, not now: an event's
       // interpreter may be running.
       EventRefreshRequest = 1;
