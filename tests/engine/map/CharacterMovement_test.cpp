@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include "engine/data/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
@@ -10,6 +11,7 @@
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/shell/EngineGlobals.h"
+#include "fixtures/MapTestWorld.h"
 
 namespace {
 
@@ -18,30 +20,13 @@ constexpr int32_t kWall = 1;  // plain tile 1, index 33, blocks every way
 class MovementTest : public testing::Test {
  protected:
   void SetUp() override {
-    savedSettings_ = CurrentGameSettings;
-    saved_ = {ChipSize, FrameDivisor};
-    ChipSize = 32;
-    FrameDivisor = 1;
-    CurrentGameSettings.SettingBytes[2] = 8;
-    CurrentGameSettings.SettingBytes[7] = 3;
-    CurrentMap = MapState{};
-    CurrentMap.MapNumber = 0;
-    CurrentMap.Data.Info.Width = 20;
-    CurrentMap.Data.Info.Height = 15;
-    CurrentMap.Data.ResizeLayers(20, 15, MAP_EMPTY_TILE);
-    CurrentMap.TileFlags.assign(64, 0);
+    world_.reset();
+    world_.emplace(20, 15);
     CurrentMap.TileFlags[33] = 0xF;
-    Player = Game_Player{};
     Player.cellX = Player.cellY = 30;  // out of the way
     ClearDataReports();
   }
-  void TearDown() override {
-    CurrentGameSettings = savedSettings_;
-    ChipSize = saved_[0];
-    FrameDivisor = saved_[1];
-    CurrentMap = MapState{};
-    Player = Game_Player{};
-  }
+  void TearDown() override { world_.reset(); }
   static void Wall(int32_t tileX, int32_t tileY) { CurrentMap.Data.Layers[0][tileX][tileY] = kWall; }
   static Game_Event& AddEvent(int32_t id, int32_t x, int32_t y, const char* graphic) {
     MapEvent event;
@@ -55,17 +40,8 @@ class MovementTest : public testing::Test {
     added.SetGraphicName(graphic);
     return added;
   }
-  static Game_Character At(int32_t x, int32_t y) {
-    Game_Character c;
-    c.characterId = 99;
-    c.cellX = x;
-    c.cellY = y;
-    c.preciseX = c.TargetX();
-    c.preciseY = c.TargetY();
-    return c;
-  }
-  GameSettings savedSettings_;
-  std::array<int, 2> saved_{};
+  static Game_Character At(int32_t x, int32_t y) { return MapTestWorld::At(x, y); }
+  std::optional<MapTestWorld> world_;
 };
 
 TEST_F(MovementTest, EdgeCases) {

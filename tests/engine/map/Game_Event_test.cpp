@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
+#include <optional>
 
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/EventInterpreter.h"
@@ -11,6 +11,7 @@
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/shell/EngineGlobals.h"
+#include "fixtures/MapTestWorld.h"
 
 namespace {
 
@@ -29,31 +30,18 @@ EventPage Page(int16_t direction, uint8_t trigger, const char* graphic, bool wit
 class EventTest : public testing::Test {
  protected:
   void SetUp() override {
-    savedSettings_ = CurrentGameSettings;
-    saved_ = {ChipSize, FrameDivisor};
-    ChipSize = 32;
-    FrameDivisor = 1;
-    CurrentGameSettings.SettingBytes[7] = 3;
+    world_.reset();
+    world_.emplace(20, 15);
     VariableStoreInit(Variables);
     Variables.Sets = {std::vector<int32_t>(10, 0)};
-    CurrentMap = MapState{};
-    CurrentMap.MapNumber = 0;
-    CurrentMap.Data.Info.Width = 20;
-    CurrentMap.Data.Info.Height = 15;
-    CurrentMap.Data.ResizeLayers(20, 15, MAP_EMPTY_TILE);
-    CurrentMap.TileFlags.assign(64, 0);
-    Player = Game_Player{};
     Player.cellX = Player.cellY = 30;
     MainInterpreter.commands = nullptr;
   }
   void TearDown() override {
-    CurrentGameSettings = savedSettings_;
-    ChipSize = saved_[0];
-    FrameDivisor = saved_[1];
-    CurrentMap = MapState{};
-    Player = Game_Player{};
     VariableStoreInit(Variables);
+    world_.reset();
   }
+
   // An event at tile (2, 2) with the pages given.
   static Game_Event& Add(std::vector<EventPage> pages, int32_t id = 1) {
     MapEvent event;
@@ -63,8 +51,7 @@ class EventTest : public testing::Test {
     event.PageCount = static_cast<int32_t>(event.Pages.size());
     return CurrentMap.Events.emplace_back(0, event);
   }
-  GameSettings savedSettings_;
-  std::array<int, 2> saved_{};
+  std::optional<MapTestWorld> world_;
 };
 
 TEST_F(EventTest, TheHighestHoldingPageIsActive) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <array>
+#include <optional>
 
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/EventInterpreter.h"
@@ -12,6 +12,7 @@
 #include "engine/map/MapStateServices.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/InputPoll.h"
+#include "fixtures/MapTestWorld.h"
 
 namespace {
 
@@ -20,45 +21,24 @@ enum { kUp = 0, kDown = 1, kLeft = 2, kRight = 3 };
 class PlayerTest : public testing::Test {
  protected:
   void SetUp() override {
-    savedSettings_ = CurrentGameSettings;
-    saved_ = {ChipSize, FrameDivisor, ScreenWidth, ScreenHeight, DisplayScale};
-    ChipSize = 32;
-    FrameDivisor = 1;
-    ScreenWidth = 640;
-    ScreenHeight = 480;
-    DisplayScale = 1;
-    CurrentGameSettings.SettingBytes[2] = 8;
-    CurrentGameSettings.SettingBytes[7] = 3;
+    world_.reset();
+    world_.emplace(40, 30);
     CurrentGameSettings.Shorts.assign(16, 8);  // 8 quarter pixels a frame
     SystemValueRecord.Values[37] = 2;
     SystemValueRecord.Values[129] = SystemValueRecord.Values[130] = 100;
     VariableStoreInit(Variables);
     MainInterpreter.commands = nullptr;
-    CurrentMap = MapState{};
-    CurrentMap.MapNumber = 0;
-    CurrentMap.Data.Info.Width = 40;
-    CurrentMap.Data.Info.Height = 30;
-    CurrentMap.Data.ResizeLayers(40, 30, MAP_EMPTY_TILE);
-    CurrentMap.TileFlags.assign(64, 0);
     CurrentMap.TileFlags[33] = 0x80;  // a counter
-    Player = Game_Player{};
     Place(20, 20);
     InputState = InputStateRecord{};
-    savedShown_ = InterpreterNeighbours.MessageOrChoiceShown;
   }
   void TearDown() override {
-    CurrentGameSettings = savedSettings_;
-    ChipSize = saved_[0];
-    FrameDivisor = saved_[1];
-    ScreenWidth = saved_[2];
-    ScreenHeight = saved_[3];
-    DisplayScale = saved_[4];
     SystemValueRecord.Values[37] = SystemValueRecord.Values[129] = SystemValueRecord.Values[130] = 0;
     InterpreterNeighbours.MessageOrChoiceShown = savedShown_;
     InputState = InputStateRecord{};
-    CurrentMap = MapState{};
-    Player = Game_Player{};
+    world_.reset();
   }
+
   static void Place(int32_t x, int32_t y) {
     Player.cellX = x;
     Player.cellY = y;
@@ -87,9 +67,8 @@ class PlayerTest : public testing::Test {
     added.cellY = y;
     return added;
   }
-  GameSettings savedSettings_;
-  std::array<int, 5> saved_{};
-  bool (*savedShown_)() = nullptr;
+  std::optional<MapTestWorld> world_;
+  bool (*savedShown_)() = InterpreterNeighbours.MessageOrChoiceShown;
 };
 
 TEST_F(PlayerTest, KeysStepAndTheScrollFollows) {

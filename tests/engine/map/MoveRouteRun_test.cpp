@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
+#include <optional>
 
 #include "engine/data/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
@@ -11,6 +11,7 @@
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/shell/EngineGlobals.h"
+#include "fixtures/MapTestWorld.h"
 
 namespace {
 
@@ -26,43 +27,21 @@ MoveCommand Code(uint8_t code, std::vector<int32_t> args = {}) { return {code, s
 class RouteTest : public testing::Test {
  protected:
   void SetUp() override {
-    savedSettings_ = CurrentGameSettings;
-    saved_ = {ChipSize, FrameDivisor};
-    ChipSize = 32;
-    FrameDivisor = 1;
-    CurrentGameSettings.SettingBytes[7] = 3;
-    CurrentMap = MapState{};
-    CurrentMap.MapNumber = 0;
-    CurrentMap.Data.Info.Width = 20;
-    CurrentMap.Data.Info.Height = 15;
-    CurrentMap.Data.ResizeLayers(20, 15, MAP_EMPTY_TILE);
-    CurrentMap.TileFlags.assign(64, 0);
+    world_.reset();
+    world_.emplace(20, 15);
     CurrentMap.TileFlags[33] = 0xF;
-    Player = Game_Player{};
     Player.cellX = Player.cellY = 30;
     VariableStoreInit(Variables);
     ClearDataReports();
     EventRefreshRequest = 0;
   }
   void TearDown() override {
-    CurrentGameSettings = savedSettings_;
-    ChipSize = saved_[0];
-    FrameDivisor = saved_[1];
-    CurrentMap = MapState{};
-    Player = Game_Player{};
     EventRefreshRequest = 0;
+    world_.reset();
   }
-  static Game_Character At(int32_t x, int32_t y) {
-    Game_Character c;
-    c.characterId = 12;
-    c.cellX = x;
-    c.cellY = y;
-    c.preciseX = c.TargetX();
-    c.preciseY = c.TargetY();
-    return c;
-  }
-  GameSettings savedSettings_;
-  std::array<int, 2> saved_{};
+
+  static Game_Character At(int32_t x, int32_t y) { return MapTestWorld::At(x, y); }
+  std::optional<MapTestWorld> world_;
 };
 
 TEST_F(RouteTest, ATurnEndsTheCallAndTheStepStartsInTheNext) {
