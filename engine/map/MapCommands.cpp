@@ -3,4 +3,8 @@
 void InstallMapCommandHandlers() {
   CommandHandlers.Transfer = &CommandTransfer;
   CommandHandlers.ScrollScreen = &CommandScrollScreen;
+  CommandHandlers.RouteDuringBlock = &CommandRouteDuringBlock;
+  CommandHandlers.RouteDuringBlockOff = &CommandRouteDuringBlockOff;
+  CommandHandlers.TileSetChange = &CommandTileSetChange;
+  CommandHandlers.ScreenShake = &CommandScreenShake;
 }

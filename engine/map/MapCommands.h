@@ -6,6 +6,10 @@
 
 CommandResult CommandTransfer(EventInterpreter& interp);
 CommandResult CommandScrollScreen(EventInterpreter& interp);
+CommandResult CommandRouteDuringBlock(EventInterpreter& interp);
+CommandResult CommandRouteDuringBlockOff(EventInterpreter& interp);
+CommandResult CommandTileSetChange(EventInterpreter& interp);
+CommandResult CommandScreenShake(EventInterpreter& interp);
 
 // Puts the map's commands into the handler table (the shell's start, and
 // tests that run them).

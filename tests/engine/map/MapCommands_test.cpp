@@ -119,3 +119,53 @@ TEST_F(ScrollCommandTest, DistancesLockAndTheWayBack) {
 }
 
 }  // namespace
+
+namespace {
+
+class MapSettingCommandTest : public TransferCommandTest {
+ protected:
+  CommandResult RunWith(CommandHandler handler, std::vector<int32_t> arguments) {
+    commands_ = {EventCommand{}};
+    commands_[0].Arguments = std::move(arguments);
+    interp_.commands = &commands_;
+    interp_.pc = 0;
+    return handler(interp_);
+  }
+};
+
+TEST_F(MapSettingCommandTest, ShakesStartAndStop) {
+  EXPECT_EQ(RunWith(CommandHandlers.ScreenShake, {280, 0x023, 29}), COMMAND_DONE);
+  EXPECT_EQ(CurrentMap.Shake[SHAKE_POWER_X], 8);
+  EXPECT_EQ(CurrentMap.Shake[SHAKE_SPEED_X], 4);
+  EXPECT_EQ(CurrentMap.Shake[SHAKE_DURATION_X], 30);
+  EXPECT_EQ(CurrentMap.Shake[SHAKE_DIRECTION_X], 1);
+  RunWith(CommandHandlers.ScreenShake, {280, 0x100, 99999});  // 100000 frames: no end
+  EXPECT_EQ(CurrentMap.Shake[SHAKE_POWER_Y], 1);
+  EXPECT_EQ(CurrentMap.Shake[SHAKE_DURATION_Y], 100000);
+  RunWith(CommandHandlers.ScreenShake, {280, 0x200, 0});
+  EXPECT_EQ(CurrentMap.Shake[SHAKE_DURATION_X], 0);
+  EXPECT_EQ(CurrentMap.Shake[SHAKE_DURATION_Y], 0);
+}
+
+TEST_F(MapSettingCommandTest, TilesetChangeAndRoutesDuringBlocks) {
+  TileSetList saved = TileSets;
+  TileSet other;
+  other.ImageNames[0] = "MapChip/Other.png";
+  other.Flags = {0, 15};
+  other.Tags = {0, 3};
+  TileSets.Sets = {TileSet{}, other};
+  RunWith(CommandHandlers.TileSetChange, {241, 1});
+  EXPECT_EQ(CurrentMap.TileSetFileNames[0], "MapChip/Other.png");
+  EXPECT_EQ(CurrentMap.TileFlags, other.Flags);
+  EXPECT_EQ(CurrentMap.TileSetFlags, other.Flags);
+  EXPECT_EQ(CurrentMap.TileTags, other.Tags);
+  RunWith(CommandHandlers.TileSetChange, {241, 2});  // no such tileset: nothing
+  EXPECT_EQ(CurrentMap.TileFlags, other.Flags);
+  TileSets = saved;
+  RunWith(CommandHandlers.RouteDuringBlock, {230});
+  EXPECT_EQ(ScreenState.KeepMoving, 1);
+  RunWith(CommandHandlers.RouteDuringBlockOff, {231});
+  EXPECT_EQ(ScreenState.KeepMoving, 0);
+}
+
+}  // namespace
