@@ -7,4 +7,5 @@ void InstallMapCommandHandlers() {
   CommandHandlers.RouteDuringBlockOff = &CommandRouteDuringBlockOff;
   CommandHandlers.TileSetChange = &CommandTileSetChange;
   CommandHandlers.ScreenShake = &CommandScreenShake;
+  CommandHandlers.SetMapTile = &CommandSetMapTile;
 }

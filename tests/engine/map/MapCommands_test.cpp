@@ -169,3 +169,59 @@ TEST_F(MapSettingCommandTest, TilesetChangeAndRoutesDuringBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+class SetMapTileTest : public MapSettingCommandTest {
+ protected:
+  void Map(int32_t w, int32_t h) {
+    CurrentMap.Data.Info.Width = w;
+    CurrentMap.Data.Info.Height = h;
+    CurrentMap.Data.ResizeLayers(w, h, MAP_EMPTY_TILE);
+    CurrentMap.TileFlags.assign(64, 0);
+  }
+  int32_t At(int layer, int x, int y) { return CurrentMap.Data.Layers[layer][x][y]; }
+  void Set(int32_t layer, int32_t x, int32_t y, int32_t w, int32_t h, int32_t chip) {
+    RunWith(CommandHandlers.SetMapTile, {242, layer, x, y, w, h, chip});
+  }
+};
+
+TEST_F(SetMapTileTest, ConnectionCodes) {
+  Map(3, 3);
+  Set(1, 0, 0, 1, 1, 3);
+  EXPECT_EQ(At(0, 0, 0), 400000 + 4120);  // outside the map counts as joined
+  Map(3, 3);
+  Set(1, 1, 1, 1, 1, 3);
+  EXPECT_EQ(At(0, 1, 1), 400000);
+  Map(5, 5);
+  Set(2, 1, 1, 3, 3, 3);
+  EXPECT_EQ(At(1, 1, 1), 400000 + 214);
+  EXPECT_EQ(At(1, 2, 2), 400000 + 4444);  // strictly inside: untouched
+  EXPECT_EQ(At(1, 3, 3), 400000 + 4120);
+  Set(2, 2, 1, 1, 1, 16);  // chip 40: a plain tile
+  EXPECT_EQ(At(1, 2, 1), 8);
+  EXPECT_EQ(At(1, 1, 1), 400000 + 11);  // no longer joined to the right
+  // Chip 1 takes part in the recomputation, chip 0 does not.
+  Map(3, 3);
+  Set(1, 1, 1, 1, 1, 1);
+  EXPECT_EQ(At(0, 1, 1), 200000);
+  Map(3, 3);
+  Set(1, 1, 1, 1, 1, 0);
+  EXPECT_EQ(At(0, 1, 1), 100000 + 4444);
+}
+
+TEST_F(SetMapTileTest, RectanglesAreCutAndBadOperandsIgnored) {
+  Map(3, 3);
+  Set(3, 1, 0, 99, 1, 16);
+  EXPECT_EQ(At(2, 1, 0), 8);
+  EXPECT_EQ(At(2, 2, 0), 8);
+  Set(4, 0, 0, 1, 1, 16);   // no layer 4
+  Set(1, 3, 0, 1, 1, 16);   // x outside
+  Set(1, 0, 0, 1, 1, 500);  // beyond the flag table
+  EXPECT_EQ(At(0, 0, 0), MAP_EMPTY_TILE);
+  CurrentMap.Data.Layers[0].resize(1);  // layers smaller than the map: no write past them
+  Set(1, 0, 0, 3, 3, 3);
+  EXPECT_EQ(CurrentMap.Data.Layers[0].size(), 1u);
+}
+
+}  // namespace
