@@ -4,6 +4,8 @@
 
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
+#include "engine/map/MapEventNeighbours.h"
+#include "engine/map/MoveRouteRun.h"
 #include "engine/presentation/PresentationServices.h"
 
 InterpreterReportFunction ReportInterpreterError = &ReportRuntimeError;
@@ -16,16 +18,9 @@ namespace {
 
 std::string SameText(EventInterpreter&, const std::string& text) { return text; }
 std::string UnchangedText(const std::string& text) { return text; }
-Game_Character* NoCharacter(int32_t) { return nullptr; }
-const std::vector<EventCommand>* NoPage(int32_t, int32_t) { return nullptr; }
-int32_t NoStart(std::vector<EventCommand>&) { return -1; }
-void Nothing() {}
 void NothingFor(int32_t) {}
-bool NoErase(int32_t, int32_t) { return false; }
 void NoRequest(int32_t, int32_t) {}
-bool NoRoute(Game_Character*) { return false; }
 bool False() { return false; }
-void NoForce(Game_Character*, const MoveRoute&) {}
 int InputConfirmed(int32_t) { return 1; }
 std::string NoText(int32_t) { return {}; }
 
@@ -36,16 +31,16 @@ CommandResult ContinueCommand(EventInterpreter&) { return COMMAND_CONTINUE; }
 InterpreterNeighbourTable InterpreterNeighbours = {
     .ExpandTextControlCodes = &SameText,
     .RestoreTextControlCodes = &UnchangedText,
-    .MapEventCharacter = &NoCharacter,
-    .MapEventPage = &NoPage,
-    .TakeMapEventStart = &NoStart,
-    .RefreshMapEvents = &Nothing,
-    .RestoreMapEventFacing = &NothingFor,
-    .EraseMapEvent = &NoErase,
+    .MapEventCharacter = &MapEventCharacter,
+    .MapEventPage = &MapEventPage,
+    .TakeMapEventStart = &TakeMapEventStart,
+    .RefreshMapEvents = &RefreshMapEvents,
+    .RestoreMapEventFacing = &RestoreMapEventFacing,
+    .EraseMapEvent = &EraseMapEvent,
     .RequestMapEventStart = &NoRequest,
-    .CharacterRunsRoute = &NoRoute,
-    .AnyRouteRunning = &False,
-    .ForceMoveRoute = &NoForce,
+    .CharacterRunsRoute = &CharacterRunsRoute,
+    .AnyRouteRunning = &AnyRouteRunning,
+    .ForceMoveRoute = &ForceMoveRoute,
     .TransitionHoldsEvents = &False,
     .ScrollRemaining = &False,
     .MessageOrChoiceShown = &False,

@@ -87,6 +87,7 @@ Game_Character* EventInterpreterGetCharacter(EventInterpreter& interp, int32_t o
   const int32_t v = EventInterpreterGetValue(interp, operand);
   if (v == -1) return interp.mapEvent == -1 ? nullptr : InterpreterNeighbours.MapEventCharacter(interp.mapEvent);
   if (v == -2) return &Player;
-  if (v <= -3) return nullptr;  // followers are kept by the party
+  if (v <= -3 && v > -3 - PLAYER_FOLLOWER_COUNT) return &Player.party[-3 - v];  // party members 1 to 5
+  if (v <= -3) return nullptr;
   return InterpreterNeighbours.MapEventCharacter(v);
 }

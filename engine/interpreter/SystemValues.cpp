@@ -118,14 +118,14 @@ int32_t ClampScroll(int32_t value, int64_t low, int64_t high) {
 
 // The view moved to a pixel scroll, kept within the map.
 void WriteScrollX(int32_t value) {
-  const int64_t tile = ChipSize, w = CurrentMap.Width;
+  const int64_t tile = ChipSize, w = CurrentMap.GetWidth();
   const int32_t x = CurrentMap.LoopX ? ClampScroll(value, 1 - 10 * tile, (w - 10) * tile)
                                      : ClampScroll(value, 0, (w - 20) * tile);
   CurrentMap.ScrollX = static_cast<int32_t>(static_cast<uint32_t>(x) * 4u);
 }
 
 void WriteScrollY(int32_t value) {
-  const int64_t tile = ChipSize, h = CurrentMap.Height;
+  const int64_t tile = ChipSize, h = CurrentMap.GetHeight();
   const int64_t halfScreen = static_cast<int64_t>(7.5 * tile);
   const int32_t y = CurrentMap.LoopY
                         ? ClampScroll(value, -halfScreen - 1, static_cast<int64_t>((h - 7.5) * tile + 1))
@@ -218,8 +218,8 @@ int32_t ReadSpecial(int k) {
     case 75: case 83: return values[k];
     case 84: return ScreenSizeCode();
     case 85: return 0;
-    case 104: return ScrollReadOut(CurrentMap.ScrollX, CurrentMap.Width, 10.0);
-    case 105: return ScrollReadOut(CurrentMap.ScrollY, CurrentMap.Height, 7.5);
+    case 104: return ScrollReadOut(CurrentMap.ScrollX, CurrentMap.GetWidth(), 10.0);
+    case 105: return ScrollReadOut(CurrentMap.ScrollY, CurrentMap.GetHeight(), 7.5);
     case 108: return FrameStepCounter;
     case 110:
       if (ScreenState.SystemValues.Values[110] == 0) ScreenState.SystemValues.Values[110] = static_cast<int32_t>(GetTickCount());
@@ -384,8 +384,8 @@ std::string GetStringSystemValue(int k) {
       GetInputCodeName(name, (k - 1) % 3, k <= 3 ? 1 : 0);
       return name;
     }
-    case 10: return Player.GraphicName;
-    case 11: case 12: case 13: case 14: case 15: return Player.Followers[k - 11].GraphicName;
+    case 10: return Player.graphicName;
+    case 11: case 12: case 13: case 14: case 15: return Player.party[k - 11].graphicName;
     case 30: case 31: return ScreenState.TextGroup[k - 30];
     case 20: return Proxy;
     case 21: return ProxyPort;
@@ -413,7 +413,7 @@ std::string CleanGraphicName(std::string text) {
 void SetStringSystemValue(int k, const std::string& text) {
   switch (k) {
     case 10: Player.SetGraphicName(CleanGraphicName(text)); return;
-    case 11: case 12: case 13: case 14: case 15: Player.Followers[k - 11].SetGraphicName(CleanGraphicName(text)); return;
+    case 11: case 12: case 13: case 14: case 15: Player.party[k - 11].SetGraphicName(CleanGraphicName(text)); return;
     case 30: case 31:
       ScreenState.TextGroup[k - 30] = text;
       (k == 30 ? CurrentMap.PanoramaChanged : CurrentMap.FogChanged) = 1;

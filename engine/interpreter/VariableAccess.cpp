@@ -85,7 +85,7 @@ Game_Character* PropertyTarget(int32_t id, int32_t& missingValue, int& member) {
   missingValue = -1;
   member = (id % 9180000) / 10;
   if (member == 0) return &Player;
-  return member <= Player.FollowerCount() ? &Player.Followers[member - 1] : nullptr;
+  return member <= Player.FollowerCount() ? &Player.party[member - 1] : nullptr;
 }
 
 Game_Character* PropertyTarget(int32_t id, int32_t& missingValue) {
@@ -95,15 +95,15 @@ Game_Character* PropertyTarget(int32_t id, int32_t& missingValue) {
 
 int32_t ReadProperty(const Game_Character& character, int property) {
   switch (property) {
-    case 0: return character.X / 2;
-    case 1: return character.Y / 2;
-    case 2: return character.X;
-    case 3: return character.Y;
-    case 4: return character.HeightOffset;
-    case 5: return character.ByteSettings.empty() ? 0 : character.ByteSettings[0];
-    case 6: return character.Direction;
-    case 7: return character.PixelX;
-    case 8: return character.PixelY;
+    case 0: return character.cellX / 2;
+    case 1: return character.cellY / 2;
+    case 2: return character.cellX;
+    case 3: return character.cellY;
+    case 4: return character.altitude;
+    case 5: return character.attributeBytes.empty() ? 0 : character.attributeBytes[0];
+    case 6: return character.direction;
+    case 7: return character.pixelOffsetX;
+    case 8: return character.pixelOffsetY;
     default: return 0;
   }
 }
@@ -126,19 +126,19 @@ void KeepPartyByteSetting(int member, int32_t byte) {
 
 void WriteProperty(Game_Character& character, int property, int32_t value, int member) {
   switch (property) {
-    case 0: character.X = static_cast<int32_t>(static_cast<uint32_t>(value) * 2u); break;
-    case 1: character.Y = static_cast<int32_t>(static_cast<uint32_t>(value) * 2u); break;
-    case 2: character.X = value; break;
-    case 3: character.Y = value; break;
-    case 4: character.HeightOffset = value; break;
+    case 0: character.cellX = static_cast<int32_t>(static_cast<uint32_t>(value) * 2u); break;
+    case 1: character.cellY = static_cast<int32_t>(static_cast<uint32_t>(value) * 2u); break;
+    case 2: character.cellX = value; break;
+    case 3: character.cellY = value; break;
+    case 4: character.altitude = value; break;
     case 5:
-      if (character.ByteSettings.empty()) character.ByteSettings.push_back(0);
-      character.ByteSettings[0] = static_cast<uint8_t>(value & 0xFF);
+      if (character.attributeBytes.empty()) character.attributeBytes.push_back(0);
+      character.attributeBytes[0] = static_cast<uint8_t>(value & 0xFF);
       KeepPartyByteSetting(member, value & 0xFF);
       break;
-    case 6: character.Direction = FacingOfValue(value, character.EightDirection != 0, member >= 0); break;
-    case 7: character.ShiftByPixels(static_cast<int32_t>(static_cast<int64_t>(value) - character.PixelX), 0); break;
-    case 8: character.ShiftByPixels(0, static_cast<int32_t>(static_cast<int64_t>(value) - character.PixelY)); break;
+    case 6: character.direction = FacingOfValue(value, character.eightDirGraphic != 0, member >= 0); break;
+    case 7: character.MoveByPixels(static_cast<int32_t>(static_cast<int64_t>(value) - character.pixelOffsetX), 0); break;
+    case 8: character.MoveByPixels(0, static_cast<int32_t>(static_cast<int64_t>(value) - character.pixelOffsetY)); break;
     default: break;
   }
 }
@@ -282,7 +282,7 @@ std::string GetStringVariableById(VariableStore& store, int32_t id, Database* ov
   if (InRange(id, 9100000, 9190000) && id % 10 == 9) {
     int32_t missing = 0;
     const Game_Character* target = PropertyTarget(id, missing);
-    return target ? target->GraphicName : ERROR_TEXT;
+    return target ? target->graphicName : ERROR_TEXT;
   }
   if (InRange(id, 9900000, 10000000)) return GetStringSystemValue(id % 100000);
   if (InRange(id, 15000000, 16000000)) {

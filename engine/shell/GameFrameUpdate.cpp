@@ -10,6 +10,7 @@
 #include "engine/data/GameDataLoader.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/InterpreterServices.h"
+#include "engine/map/MapTransfer.h"
 #include "engine/presentation/ScreenEffects.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/FrameSteps.h"
@@ -30,14 +31,6 @@ constexpr int32_t kTitleSoundCleared = -100;
 constexpr int kResetFade = 20;
 
 int64_t NowUs() { return FramePacingClock.NowUs(); }
-
-void PerformMapTransfer(GameScene& scene) {
-  CurrentMap.Setup(StartPosition.Map);
-  Player.X = StartPosition.X;
-  Player.Y = StartPosition.Y;
-  CurrentMap.PendingTransfer = 0;
-  GameSceneReset(scene);
-}
 
 // The sound of a kind (0 music, 1 background sound) playing by file name
 // when the reset came: loaded again into the kind's first reserved slot.
@@ -157,7 +150,7 @@ void DrawMapOrSavedScreen(GameScene& scene) {
 
 void DrawKeyInputFields() {
   FrameSteps.DrawKeyInputField(MainInterpreter);
-  for (int32_t i = 0; i < CurrentMap.EventCount; ++i)
+  for (int32_t i = 0; i < CurrentMap.EventCount(); ++i)
     if (EventInterpreter* interp = CurrentMap.EventInterpreterOf(i)) FrameSteps.DrawKeyInputField(*interp);
   for (ParallelCommonEntry& entry : ParallelCommonEvents)
     if (entry.Interpreter) FrameSteps.DrawKeyInputField(*entry.Interpreter);
@@ -201,7 +194,7 @@ void DrawFrame(GameScene& scene) {
 }
 
 void RefreshEventSprites() {
-  for (int32_t i = 0; i < CurrentMap.EventCount; ++i)
+  for (int32_t i = 0; i < CurrentMap.EventCount(); ++i)
     if (CharacterSprite* sprite = CurrentMap.EventSprite(i)) DrawOverlayCharChips(*sprite);
 }
 

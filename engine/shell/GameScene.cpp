@@ -47,10 +47,10 @@ void ReadStartPosition() {
 
 void ApplyPlayerOptions() {
   const uint8_t* bytes = CurrentGameSettings.SettingBytes;
-  Player.OptionFlag = bytes[9] == 1 ? 1 : 0;
-  Player.OptionValue = bytes[8] == 1 ? 2 : 1;
+  Player.tallCollision = bytes[9] == 1 ? 1 : 0;
+  Player.stepSize = bytes[8] == 1 ? 2 : 1;
   const int pattern = bytes[7] == 3 ? 1 : (bytes[7] == 5 ? 2 : -1);
-  if (pattern >= 0) Player.StandingPattern = Player.WalkBasePattern = pattern;
+  if (pattern >= 0) Player.standingPattern = Player.animBasePattern = static_cast<int16_t>(pattern);
 }
 
 void ReadBasicSettings() {
@@ -105,7 +105,8 @@ void ReplaceGameRecords() {
   VariableStoreInit(Variables);
   ScreenStateConstruct(ScreenState);
   Player = Game_Player{};
-  Player.GraphicName = CurrentGameSettings.Text(7);
+  Player.graphicName = CurrentGameSettings.Text(7);
+  CurrentMap.Clear();  // its interpreters end before the record is replaced
   CurrentMap = MapState{};
   ClearPictureList(1);
   ResetInputGlobals();
@@ -138,7 +139,7 @@ void GameSceneReset(GameScene& scene) {
   scene.PlayerSprite.Character = &Player;
   scene.PartySprites.resize(PARTY_SPRITE_COUNT);
   for (CharacterSprite& sprite : scene.PartySprites) sprite = CharacterSprite{};
-  scene.EventSprites.assign(static_cast<std::size_t>(CurrentMap.EventCount), CharacterSprite{});
+  scene.EventSprites.assign(static_cast<std::size_t>(CurrentMap.EventCount()), CharacterSprite{});
   scene.Renderer = MapRenderer{};
   scene.Panorama = scene.Fog = ScrollLayerState{};
 }

@@ -2,6 +2,7 @@
 #include "engine/presentation/CommandSound.h"
 #include "engine/presentation/TextCodes.h"
 
+#include "engine/map/MapCommands.h"
 #include "engine/shell/ArchiveKeyTexts.h"
 
 static_assert(sizeof(kArchiveKeyTextV10) == 31, "the format-10 archive key text has 30 characters");
@@ -95,6 +96,7 @@ void SetUpLibraryBeforeStart() {
   ViRer::EnableDirectInput(1);
   ViRer::SetWindowIconResource(100);
   ViRer::SetHardwareRenderingWanted(1);
+  InstallMapCommandHandlers();
 }
 
 // Step 3.

@@ -539,7 +539,9 @@ TEST_F(InterpreterTest, RelativeIdsNameTheRunningEvent) {
   EXPECT_EQ(EventInterpreterGetValue(mapEvent, 1600007), 0);  // no common event: 14999907 reads 0
   EXPECT_EQ(EventInterpreterGetValue(mapEvent, 999999), 999999);
   EXPECT_EQ(EventInterpreterGetValue(mapEvent, -5), -5);
-  EXPECT_EQ(EventInterpreterGetCharacter(mapEvent, -3), nullptr);  // no party
+  EXPECT_EQ(EventInterpreterGetCharacter(mapEvent, -3), &Player.party[0]);  // party members 1 to 5
+  EXPECT_EQ(EventInterpreterGetCharacter(mapEvent, -7), &Player.party[4]);
+  EXPECT_EQ(EventInterpreterGetCharacter(mapEvent, -8), nullptr);
   EXPECT_EQ(EventInterpreterGetCharacter(mapEvent, -2), &Player);
 }
 

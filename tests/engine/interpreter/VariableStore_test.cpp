@@ -416,8 +416,8 @@ class CharacterPropertyTest : public VariableStoreTest {
   void SetUp() override {
     VariableStoreTest::SetUp();
     Player = Game_Player{};
-    Player.Followers[0].GraphicName = "a.png";
-    Player.Followers[1].GraphicName = "b.png";
+    Player.party[0].graphicName = "a.png";
+    Player.party[1].graphicName = "b.png";
   }
   void TearDown() override { Player = Game_Player{}; }
 };
@@ -430,7 +430,7 @@ TEST_F(CharacterPropertyTest, WritesReadBackThroughTheCharacterFields) {
       {9180005, 0x1C3, 0xC3},                       // first byte, low 8 bits
       {9180006, 5, 2},  {9180006, 0, 2},  {9180006, 7, 8},  // player without eight directions
       {9180016, 9, 8},  {9180016, 3, 2},            // follower 1 likewise
-      {9180027, 13, 13}, {9180028, -4, -4},         // pixel offsets of follower 2
+      {9180027, 13, 13}, {9180028, 4, 4},           // pixel offsets of follower 2 (on row 0: down)
       {9180030, 5, -1},                             // no third follower
   };
   for (const auto& c : cases) {
@@ -442,7 +442,7 @@ TEST_F(CharacterPropertyTest, WritesReadBackThroughTheCharacterFields) {
 }
 
 TEST_F(CharacterPropertyTest, EightWayFacingKeepsDiagonalsAndClamps) {
-  Player.EightDirection = 1;
+  Player.eightDirGraphic = 1;
   for (auto [written, read] : {std::pair{1, 1}, {9, 9}, {12, 9}, {-3, 1}, {5, 2}}) {
     SetVariableById(Variables, 9180006, written);
     EXPECT_EQ(GetVariableById(Variables, 9180006), read) << written;
@@ -454,13 +454,13 @@ TEST_F(CharacterPropertyTest, PartyByteSettingsAreKeptAsSystemValues) {
   SetVariableById(Variables, 9180025, 0x105);
   EXPECT_EQ(GetVariableById(Variables, 9000036), 77);
   EXPECT_EQ(ScreenState.SystemValues.Values[88], 5);
-  ASSERT_EQ(Player.Followers[1].ByteSettings.size(), 1u);
+  ASSERT_EQ(Player.party[1].attributeBytes.size(), 1u);
 }
 
 TEST_F(CharacterPropertyTest, FollowerGraphicByStringAndNumberWriteIgnored) {
   CharacterGraphicsChanged = 0;
   SetStringVariableById(Variables, 9180019, nullptr, "c.png");
-  EXPECT_EQ(Player.Followers[0].GraphicName, "c.png");
+  EXPECT_EQ(Player.party[0].graphicName, "c.png");
   EXPECT_EQ(CharacterGraphicsChanged, 1);  // the map renderer reloads the sprites
   SetVariableById(Variables, 9180019, 4);
   EXPECT_EQ(GetVariableById(Variables, 9180019), 0);
@@ -509,7 +509,7 @@ TEST_F(VariableStoreTest, SoundSettingsReachThePlayingSoundsWithVolumeAndMasterA
 
 TEST_F(CharacterPropertyTest, StringSystemValuesNameFollowerGraphicsAndMarkThePanorama) {
   SetStringVariableById(Variables, 9900012, nullptr, std::string("Chara\x01\x02\x01//b.png"));
-  EXPECT_EQ(Player.Followers[1].GraphicName, "Chara/b.png");
+  EXPECT_EQ(Player.party[1].graphicName, "Chara/b.png");
   EXPECT_EQ(GetStringVariableById(Variables, 9900012), "Chara/b.png");
   CurrentMap.PanoramaChanged = 0;
   SetStringVariableById(Variables, 9900030, nullptr, "sky.png");
@@ -538,8 +538,8 @@ TEST_F(VariableStoreTest, MapScrollWritesStayInTheMapAndReadsWrapOnLoopingMaps) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.id) + " " + std::to_string(c.written));
-    CurrentMap.Width = c.width;
-    CurrentMap.Height = c.height;
+    CurrentMap.Data.Info.Width = c.width;
+    CurrentMap.Data.Info.Height = c.height;
     CurrentMap.LoopX = CurrentMap.LoopY = c.loop;
     SetVariableById(Variables, c.id, c.written);
     EXPECT_EQ(c.id == 9000104 ? CurrentMap.ScrollX : CurrentMap.ScrollY, c.quarterPixels);

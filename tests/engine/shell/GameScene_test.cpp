@@ -76,10 +76,10 @@ TEST_F(GameSceneTest, NewGamePassRebuildsTheGameRecords) {
   EXPECT_EQ(SoundManager.FirstReservedSlot[2], -7);
   EXPECT_EQ(CurrentFrameSkipMode, 1);
   EXPECT_EQ(ScreenState.DrawRate, 0.5f);
-  EXPECT_EQ(Player.OptionFlag, 1);
-  EXPECT_EQ(Player.OptionValue, 2);
-  EXPECT_EQ(Player.StandingPattern, 1);
-  EXPECT_EQ(Player.WalkBasePattern, 1);
+  EXPECT_EQ(Player.tallCollision, 1);
+  EXPECT_EQ(Player.stepSize, 2);
+  EXPECT_EQ(Player.standingPattern, 1);
+  EXPECT_EQ(Player.animBasePattern, 1);
   EXPECT_EQ(CommonEventNameMap.at("second"), 1);
   EXPECT_EQ(CommonEventNameMap.at("first"), 0);
 }

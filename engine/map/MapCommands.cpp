@@ -1,0 +1,11 @@
+#include "engine/map/MapCommands.h"
+
+void InstallMapCommandHandlers() {
+  CommandHandlers.Transfer = &CommandTransfer;
+  CommandHandlers.ScrollScreen = &CommandScrollScreen;
+  CommandHandlers.RouteDuringBlock = &CommandRouteDuringBlock;
+  CommandHandlers.RouteDuringBlockOff = &CommandRouteDuringBlockOff;
+  CommandHandlers.TileSetChange = &CommandTileSetChange;
+  CommandHandlers.ScreenShake = &CommandScreenShake;
+  CommandHandlers.SetMapTile = &CommandSetMapTile;
+}

@@ -1,0 +1,20 @@
+// The event commands the map carries, and their place in the interpreter's
+// handler table.
+#pragma once
+
+#include "engine/interpreter/InterpreterNeighbours.h"
+
+CommandResult CommandTransfer(EventInterpreter& interp);
+CommandResult CommandScrollScreen(EventInterpreter& interp);
+CommandResult CommandRouteDuringBlock(EventInterpreter& interp);
+CommandResult CommandRouteDuringBlockOff(EventInterpreter& interp);
+CommandResult CommandTileSetChange(EventInterpreter& interp);
+CommandResult CommandScreenShake(EventInterpreter& interp);
+CommandResult CommandSetMapTile(EventInterpreter& interp);
+// The connection code of an autotile cell from its nine neighbour flags in
+// reading order (the centre unused): one digit per quarter, upper-left first.
+int32_t ComputeTileConnectionCode(const bool joined[9]);
+
+// Puts the map's commands into the handler table (the shell's start, and
+// tests that run them).
+void InstallMapCommandHandlers();

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "engine/data/GameSettings.h"
+#include "engine/interpreter/EventInterpreter.h"
+#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/SystemValues.h"
+#include "engine/interpreter/VariableStore.h"
+#include "engine/map/Game_Event.h"
+#include "engine/map/MapState.h"
+#include "engine/map/MapStateServices.h"
+#include "engine/shell/EngineGlobals.h"
+#include "engine/shell/InputPoll.h"
+#include "fixtures/MapTestWorld.h"
+
+namespace {
+
+enum { kUp = 0, kDown = 1, kLeft = 2, kRight = 3 };
+
+class PlayerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    world_.reset();
+    world_.emplace(40, 30);
+    CurrentGameSettings.Shorts.assign(16, 8);  // 8 quarter pixels a frame
+    ScreenState.SystemValues.Values[37] = 2;
+    ScreenState.SystemValues.Values[129] = ScreenState.SystemValues.Values[130] = 100;
+    VariableStoreInit(Variables);
+    MainInterpreter.commands = nullptr;
+    CurrentMap.TileFlags[33] = 0x80;  // a counter
+    Place(20, 20);
+    InputState = InputStateRecord{};
+  }
+  void TearDown() override {
+    ScreenState.SystemValues.Values[37] = ScreenState.SystemValues.Values[129] = ScreenState.SystemValues.Values[130] = 0;
+    InterpreterNeighbours.MessageOrChoiceShown = savedShown_;
+    InputState = InputStateRecord{};
+    world_.reset();
+  }
+
+  static void Place(int32_t x, int32_t y) {
+    Player.cellX = x;
+    Player.cellY = y;
+    Player.preciseX = Player.TargetX();
+    Player.preciseY = Player.TargetY();
+  }
+  static void Press(std::initializer_list<int> directions) {
+    for (uint8_t& d : InputState.Direction) d = 0;
+    for (int d : directions) InputState.Direction[d] = 1;
+  }
+  // Frames until the player stands again.
+  static void Frames(int n) {
+    for (int i = 0; i < n; ++i) UpdatePlayerMovement(Player, 1, 1);
+  }
+  static Game_Event& AddEvent(int32_t x, int32_t y, uint8_t trigger, const char* graphic) {
+    MapEvent event;
+    event.Id = static_cast<int32_t>(CurrentMap.Events.size());
+    EventPage page;
+    page.TriggerKind = trigger;
+    page.GraphicName = graphic;
+    page.ExtraBytes = {0, 0, 0};
+    page.Commands.resize(1);
+    event.Pages = {page};
+    Game_Event& added = CurrentMap.Events.emplace_back(0, event);
+    added.cellX = x;
+    added.cellY = y;
+    return added;
+  }
+  std::optional<MapTestWorld> world_;
+  bool (*savedShown_)() = InterpreterNeighbours.MessageOrChoiceShown;
+};
+
+TEST_F(PlayerTest, KeysStepAndTheScrollFollows) {
+  Press({kDown, kRight});
+  UpdatePlayerMovement(Player, 1, 1);
+  EXPECT_EQ(Player.cellX, 21);
+  EXPECT_EQ(Player.cellY, 21);
+  EXPECT_EQ(Player.direction, 2);  // no diagonal graphics: the vertical part
+  const int32_t scroll = CurrentMap.ScrollY;
+  Frames(7);
+  EXPECT_EQ(Player.preciseY, Player.TargetY());
+  EXPECT_GT(CurrentMap.ScrollY, scroll);  // below the middle: the map follows
+  Press({});
+  Frames(1);
+  EXPECT_EQ(Player.cellY, 21);
+}
+
+TEST_F(PlayerTest, NothingMovesThePlayerWhileAMessageOrAnEventRuns) {
+  Press({kLeft});
+  InterpreterNeighbours.MessageOrChoiceShown = [] { return true; };
+  Frames(1);
+  EXPECT_EQ(Player.cellX, 20);
+  InterpreterNeighbours.MessageOrChoiceShown = savedShown_;
+  std::vector<EventCommand> running(1);
+  MainInterpreter.commands = &running;
+  Frames(1);
+  EXPECT_EQ(Player.cellX, 20);
+  MainInterpreter.commands = nullptr;
+  Frames(1);
+  EXPECT_EQ(Player.cellX, 19);
+}
+
+TEST_F(PlayerTest, MembersFollowOnTheTrailOrMirror) {
+  for (Game_Character& member : Player.party) member.SetGraphicName("m.png");
+  Player.SyncPartyPosition();
+  EXPECT_EQ(Player.stepHistory.size(), 100u);
+  Press({kRight});
+  Frames(1);
+  EXPECT_EQ(Player.party[0].cellX, 20);  // two steps of spacing: it waits
+  Frames(7);
+  Frames(8);
+  Frames(8);
+  EXPECT_EQ(Player.cellX, 23);
+  EXPECT_EQ(Player.party[0].cellX, 21);  // the step recorded two steps before
+  EXPECT_EQ(Player.stepHistory.size(), 100u);
+  Player.partyMirror = 1;
+  Press({kDown});
+  Frames(1);
+  for (const Game_Character& member : Player.party) EXPECT_EQ(member.direction, 2);
+  EXPECT_EQ(Player.party[4].cellY, 21);
+}
+
+TEST_F(PlayerTest, TriggerKindsAndTheCounter) {
+  struct Case { const char* name; uint8_t trigger; int32_t dx, dy; bool confirm; bool started; } cases[] = {
+      {"kind 4 one half cell beside", 4, 1, 0, false, true},
+      {"kind 3 one half cell beside", 3, 1, 0, false, false},
+      {"kind 3 under the player", 3, 0, 0, false, true},
+      {"kind 0 under the player, confirmed", 0, 0, 0, true, true},
+      {"kind 0 under the player, no key", 0, 0, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Game_Event& event = AddEvent(20 + c.dx, 20 + c.dy, c.trigger, "");
+    InputState.GameButtonPressed[0] = c.confirm;
+    Player.cellChangedFlag = 1;
+    Frames(1);
+    EXPECT_EQ(event.startFlag, c.started ? 1 : 0) << c.name;
+  }
+  // Facing a counter, the event two half cells beyond starts.
+  SetUp();
+  CurrentMap.Data.Layers[0][10][9] = 1;  // counter tile at cells 20..21, 18..19
+  Game_Event& clerk = AddEvent(20, 17, 0, "clerk.png");
+  clerk.passThrough = 0;
+  Player.direction = 8;
+  InputState.GameButtonPressed[0] = 1;
+  Frames(1);
+  EXPECT_EQ(clerk.startFlag, 1);
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include "engine/interpreter/EventInterpreter.h"
+#include "engine/interpreter/VariableStore.h"
+#include "engine/map/MapCommands.h"
+#include "engine/map/MapState.h"
+#include "engine/map/MapStateServices.h"
+#include "engine/presentation/PresentationServices.h"
+#include "engine/shell/EngineGlobals.h"
+
+namespace {
+
+class TransferCommandTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = ChipSize;
+    ChipSize = 32;
+    VariableStoreInit(Variables);
+    CurrentMap = MapState{};
+    CurrentMap.MapNumber = 2;
+    CurrentMap.Data.Info.Width = 20;
+    CurrentMap.Data.Info.Height = 15;
+    MapEvent event;
+    event.Id = 5;
+    CurrentMap.Events.emplace_back(2, event);
+    Player = Game_Player{};
+    Player.direction = 4;
+    EventInterpreterInit(interp_);
+    InstallMapCommandHandlers();
+  }
+  void TearDown() override {
+    ChipSize = saved_;
+    CurrentMap = MapState{};
+    Player = Game_Player{};
+  }
+  CommandResult Run(std::vector<int32_t> arguments) {
+    commands_ = {EventCommand{}};
+    commands_[0].Arguments = std::move(arguments);
+    interp_.commands = &commands_;
+    interp_.pc = 0;
+    return CommandHandlers.Transfer(interp_);
+  }
+  int saved_ = 0;
+  EventInterpreter interp_;
+  std::vector<EventCommand> commands_;
+};
+
+TEST_F(TransferCommandTest, APlayerTransferWaitsForTheFrameToCarryItOut) {
+  EXPECT_EQ(Run({130, -1, 3, 4, 7}), COMMAND_CONTINUE);
+  EXPECT_EQ(interp_.waitTime, 1);
+  EXPECT_EQ(CurrentMap.PendingTransfer, 1);
+  EXPECT_EQ(CurrentMap.TransferMap, 7);
+  EXPECT_EQ(CurrentMap.TransferX, 6);  // cells into half cells
+  EXPECT_EQ(CurrentMap.TransferY, 8);
+  EXPECT_EQ(CurrentMap.TransferDirection, 4);
+  EXPECT_EQ(Run({130, -1, 1, 1, -1}), COMMAND_WAIT);  // one is pending
+  CurrentMap.PendingTransfer = 0;
+  EXPECT_EQ(Run({130, -1, 5, 9, -1, 0x01}), COMMAND_CONTINUE);
+  EXPECT_EQ(CurrentMap.TransferMap, 2);  // the current map
+  EXPECT_EQ(CurrentMap.TransferX, 5);    // half cells already
+}
+
+TEST_F(TransferCommandTest, ACharacterMovesAtOnce) {
+  EXPECT_EQ(Run({130, 5, 3, 4, -1, 0x10}), COMMAND_CONTINUE);
+  EXPECT_EQ(CurrentMap.Events[0].cellX, 6);
+  EXPECT_EQ(CurrentMap.Events[0].cellY, 8);
+  EXPECT_EQ(CurrentMap.PendingTransfer, 0);
+  EXPECT_EQ(interp_.waitTime, 0);
+  EXPECT_EQ(Run({130, 9, 3, 4, -1}), COMMAND_CONTINUE);  // no event 9: nothing
+  EXPECT_EQ(Run({130, -1000, 3, 4, -1}), COMMAND_CONTINUE);
+  EXPECT_EQ(CurrentMap.PendingTransfer, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class ScrollCommandTest : public TransferCommandTest {
+ protected:
+  CommandResult Scroll(std::vector<int32_t> arguments) {
+    commands_ = {EventCommand{}};
+    commands_[0].Arguments = std::move(arguments);
+    interp_.commands = &commands_;
+    interp_.pc = 0;
+    return CommandHandlers.ScrollScreen(interp_);
+  }
+};
+
+TEST_F(ScrollCommandTest, DistancesLockAndTheWayBack) {
+  const int width = ScreenWidth, height = ScreenHeight, scale = DisplayScale;
+  ScreenWidth = 640;
+  ScreenHeight = 480;
+  DisplayScale = 1;
+  EXPECT_EQ(Scroll({281, 0x180, 3, 0}), COMMAND_DONE);
+  EXPECT_EQ(CurrentMap.ScrollDistanceX, 384);
+  EXPECT_EQ(CurrentMap.ScrollDirectionX, 6);
+  EXPECT_EQ(interp_.scrollWait, 1);
+  Scroll({281, 0x200, 0, -3});
+  EXPECT_EQ(CurrentMap.ScrollDistanceY, 12);
+  EXPECT_EQ(CurrentMap.ScrollDirectionY, 8);
+  interp_.scrollWait = 0;
+  Scroll({281, 0x102});
+  EXPECT_EQ(ScreenState.ScrollLock, 1);
+  EXPECT_EQ(interp_.scrollWait, 0);
+  Scroll({281, 3});
+  EXPECT_EQ(ScreenState.ScrollLock, 0);
+  // Back to the player on a map 40 tiles wide: the right edge is the map
+  // less the view.
+  CurrentMap.Data.Info.Width = 40;
+  Player.cellX = 79;
+  Scroll({281, 1});
+  EXPECT_EQ(CurrentMap.ScrollDistanceX, (40 * 32 - 640) * 4);
+  CurrentMap.Data.Info.Width = 20;
+  Scroll({281, 1});
+  EXPECT_EQ(CurrentMap.ScrollDistanceX, 0);
+  ScreenWidth = width;
+  ScreenHeight = height;
+  DisplayScale = scale;
+}
+
+}  // namespace
+
+namespace {
+
+class MapSettingCommandTest : public TransferCommandTest {
+ protected:
+  CommandResult RunWith(CommandHandler handler, std::vector<int32_t> arguments) {
+    commands_ = {EventCommand{}};
+    commands_[0].Arguments = std::move(arguments);
+    interp_.commands = &commands_;
+    interp_.pc = 0;
+    return handler(interp_);
+  }
+};
+
+TEST_F(MapSettingCommandTest, ShakesStartAndStop) {
+  EXPECT_EQ(RunWith(CommandHandlers.ScreenShake, {280, 0x023, 29}), COMMAND_DONE);
+  EXPECT_EQ(CurrentMap.Shake[SHAKE_POWER_X], 8);
+  EXPECT_EQ(CurrentMap.Shake[SHAKE_SPEED_X], 4);
+  EXPECT_EQ(CurrentMap.Shake[SHAKE_DURATION_X], 30);
+  EXPECT_EQ(CurrentMap.Shake[SHAKE_DIRECTION_X], 1);
+  RunWith(CommandHandlers.ScreenShake, {280, 0x100, 99999});  // 100000 frames: no end
+  EXPECT_EQ(CurrentMap.Shake[SHAKE_POWER_Y], 1);
+  EXPECT_EQ(CurrentMap.Shake[SHAKE_DURATION_Y], 100000);
+  RunWith(CommandHandlers.ScreenShake, {280, 0x200, 0});
+  EXPECT_EQ(CurrentMap.Shake[SHAKE_DURATION_X], 0);
+  EXPECT_EQ(CurrentMap.Shake[SHAKE_DURATION_Y], 0);
+}
+
+TEST_F(MapSettingCommandTest, TilesetChangeAndRoutesDuringBlocks) {
+  TileSetList saved = TileSets;
+  TileSet other;
+  other.ImageNames[0] = "MapChip/Other.png";
+  other.Flags = {0, 15};
+  other.Tags = {0, 3};
+  TileSets.Sets = {TileSet{}, other};
+  RunWith(CommandHandlers.TileSetChange, {241, 1});
+  EXPECT_EQ(CurrentMap.TileSetFileNames[0], "MapChip/Other.png");
+  EXPECT_EQ(CurrentMap.TileFlags, other.Flags);
+  EXPECT_EQ(CurrentMap.TileSetFlags, other.Flags);
+  EXPECT_EQ(CurrentMap.TileTags, other.Tags);
+  RunWith(CommandHandlers.TileSetChange, {241, 2});  // no such tileset: nothing
+  EXPECT_EQ(CurrentMap.TileFlags, other.Flags);
+  TileSets = saved;
+  RunWith(CommandHandlers.RouteDuringBlock, {230});
+  EXPECT_EQ(ScreenState.KeepMoving, 1);
+  RunWith(CommandHandlers.RouteDuringBlockOff, {231});
+  EXPECT_EQ(ScreenState.KeepMoving, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class SetMapTileTest : public MapSettingCommandTest {
+ protected:
+  void Map(int32_t w, int32_t h) {
+    CurrentMap.Data.Info.Width = w;
+    CurrentMap.Data.Info.Height = h;
+    CurrentMap.Data.ResizeLayers(w, h, MAP_EMPTY_TILE);
+    CurrentMap.TileFlags.assign(64, 0);
+  }
+  int32_t At(int layer, int x, int y) { return CurrentMap.Data.Layers[layer][x][y]; }
+  void Set(int32_t layer, int32_t x, int32_t y, int32_t w, int32_t h, int32_t chip) {
+    RunWith(CommandHandlers.SetMapTile, {242, layer, x, y, w, h, chip});
+  }
+};
+
+TEST_F(SetMapTileTest, ConnectionCodes) {
+  Map(3, 3);
+  Set(1, 0, 0, 1, 1, 3);
+  EXPECT_EQ(At(0, 0, 0), 400000 + 4120);  // outside the map counts as joined
+  Map(3, 3);
+  Set(1, 1, 1, 1, 1, 3);
+  EXPECT_EQ(At(0, 1, 1), 400000);
+  Map(5, 5);
+  Set(2, 1, 1, 3, 3, 3);
+  EXPECT_EQ(At(1, 1, 1), 400000 + 214);
+  EXPECT_EQ(At(1, 2, 2), 400000 + 4444);  // strictly inside: untouched
+  EXPECT_EQ(At(1, 3, 3), 400000 + 4120);
+  Set(2, 2, 1, 1, 1, 16);  // chip 40: a plain tile
+  EXPECT_EQ(At(1, 2, 1), 8);
+  EXPECT_EQ(At(1, 1, 1), 400000 + 11);  // no longer joined to the right
+  // Chip 1 takes part in the recomputation, chip 0 does not.
+  Map(3, 3);
+  Set(1, 1, 1, 1, 1, 1);
+  EXPECT_EQ(At(0, 1, 1), 200000);
+  Map(3, 3);
+  Set(1, 1, 1, 1, 1, 0);
+  EXPECT_EQ(At(0, 1, 1), 100000 + 4444);
+}
+
+TEST_F(SetMapTileTest, RectanglesAreCutAndBadOperandsIgnored) {
+  Map(3, 3);
+  Set(3, 1, 0, 99, 1, 16);
+  EXPECT_EQ(At(2, 1, 0), 8);
+  EXPECT_EQ(At(2, 2, 0), 8);
+  Set(4, 0, 0, 1, 1, 16);   // no layer 4
+  Set(1, 3, 0, 1, 1, 16);   // x outside
+  Set(1, 0, 0, 1, 1, 500);  // beyond the flag table
+  EXPECT_EQ(At(0, 0, 0), MAP_EMPTY_TILE);
+  CurrentMap.Data.Layers[0].resize(1);  // layers smaller than the map: no write past them
+  Set(1, 0, 0, 3, 3, 3);
+  EXPECT_EQ(CurrentMap.Data.Layers[0].size(), 1u);
+}
+
+}  // namespace
