@@ -322,5 +322,9 @@ int Graphics_Soft_RestoreOrChangeScreen(int change, int width, int height, int c
 int Graphics_Soft_Present();
 // Arms the front-screen repaint timer when the target is the front screen.
 int Graphics_Soft_AfterSetDrawTarget(int target);
+// Releases the DirectDraw 7 object of the vertical-sync wait.
+int Graphics_Soft_ReleaseSystem();
+// The DirectDraw 7 object of the vertical-sync wait, or null.
+void* Graphics_Soft_GetDirectDraw7Object();
 
 }  // namespace ViRer
