@@ -8,6 +8,7 @@
 #include "VrBaseImage.h"
 #include "VrHandle.h"
 #include "VrMath.h"
+#include "VrMemImg.h"
 
 struct BITMAPINFO;
 
@@ -125,7 +126,7 @@ struct GRAPH_IMAGE_SOURCE {
   int MipCount;
   int TextureCount;
   int Restored;         // set while ReloadAllGraphs has refilled it whole
-  BASEIMAGE Memory;     // software mode: the image itself
+  MEMIMG Memory;        // software mode: the image itself
   GRAPH_IMAGE_TEXTURE Textures[1];  // TextureCount entries
 };
 
@@ -171,6 +172,7 @@ struct GRAPH_HANDLE_RECORD {
   int KeepOnDeleteAll;
   int LibraryInternal;
   int ReleaseOnReset;
+  MEMIMG SoftImage;  // software mode: the view of the graph's rectangle
   int DrawEntryCount;
   GRAPH_TEXTURE_DRAW_ENTRY DrawEntries[GRAPH_FIXED_DRAW_ENTRIES];  // more in an enlarged record
 };

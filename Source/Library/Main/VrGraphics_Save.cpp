@@ -30,11 +30,7 @@ int TargetSize(int target, int mip, int* width, int* height) {
 
 // The pixels of a software target described as a base image: 0 or -1.
 int SoftwareImage(int target, BASEIMAGE* out) {
-  if (target < 0) return DescribeMemImgAsBaseImage(&g_SoftwareScreen.Screen, out);
-  GRAPH_HANDLE_RECORD* graph = GetGraphRecord(target, 0);
-  if (!graph || !graph->Source || !graph->Source->Memory.pixels) return -1;
-  *out = graph->Source->Memory;
-  return 0;
+  return DescribeMemImgAsBaseImage(Graphics_Soft_TargetImage(target), out);
 }
 
 int WriteImage(BASEIMAGE* image, const WCHAR* path, int type, int quality, int sampling2x1, int pngLevel) {

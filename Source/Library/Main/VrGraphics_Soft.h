@@ -19,6 +19,7 @@ struct SOFTWARE_SCREEN_IMAGES {
   MEMIMG Auxiliary;
   MEMIMG Work[2];
   MEMIMG* DrawImage;
+  MEMIMG* BlendGraphImage;  // the selected blend graph's memory image, or null
   int ScreenMade;
   int BorderClearCount;  // full-screen presents left that paint the display black first
 };
@@ -31,6 +32,39 @@ inline constexpr int SOFTWARE_BORDER_CLEAR_PRESENTS = 10;
 void CALLBACK FrontScreenRepaintTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
 int CreateSoftwareScreenImages();
 int ReleaseSoftwareScreenImages();
+
+struct GRAPH_IMAGE_SOURCE;
+struct GRAPH_HANDLE_RECORD;
+
+// The memory image of a new image source, of the colour type its
+// description gives (one byte per pixel for blend graphs): 0 or -1 logged.
+int Graphics_Soft_CreateImageSource(GRAPH_IMAGE_SOURCE* source);
+void Graphics_Soft_ReleaseImageSource(GRAPH_IMAGE_SOURCE* source);
+// The graph's view of its rectangle of the source's memory image.
+int Graphics_Soft_BuildGraphView(GRAPH_HANDLE_RECORD* graph);
+void Graphics_Soft_ReleaseGraphView(GRAPH_HANDLE_RECORD* graph);
+// Copies the rectangle of the image (and alpha image) to (x, y) of the
+// source's memory image, clipped to it.
+int Graphics_Soft_TransferImage(const RECT* rect, int x, int y, GRAPH_IMAGE_SOURCE* source, const BASEIMAGE* image,
+                                const BASEIMAGE* alphaImage);
+// Fills the graph's whole memory image with the colour.
+int Graphics_Soft_FillImage(GRAPH_HANDLE_RECORD* graph, int red, int green, int blue);
+// The memory image of a target: the screen for a negative value, else the
+// graph's view; null when there is none.
+MEMIMG* Graphics_Soft_TargetImage(int target);
+// Copies a rectangle of a graph (the draw target for a negative value) to
+// (x, y) of another; the caller checked that both hold it.
+int Graphics_Soft_CopyDrawTargetRect(int source, const RECT* rect, int x, int y, int destination);
+// Clears the draw target's memory image (the target graph's, else the
+// screen), or a rectangle of it, to the background colour.
+int Graphics_Soft_ClearDrawTarget(const RECT* rect);
+// -1 for a graph whose memory image cannot be drawn into (palette indices
+// or one-channel images), else 0.
+int Graphics_Soft_CheckDrawTarget(int target);
+// The draw image follows a new target.
+int Graphics_Soft_SetDrawTarget(int target);
+// The blend graph's image and, for kind 1, its border parameters.
+int Graphics_Soft_SetBlendGraph(GRAPH_HANDLE_RECORD* graph, int kind, int border, int range);
 
 // A base-image description of a memory image's pixels (not a copy: the
 // pixels stay the memory image's); -1 for an image that is not valid.

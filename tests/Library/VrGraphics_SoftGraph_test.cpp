@@ -1,0 +1,207 @@
+// Graphs and screens of software rendering through the public calls: fills,
+// clears, copies, pixel reads and saved files agree on 16- and 32-bit
+// screens; the draw state reaches the software renderer.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "VrGraphics.h"
+#include "VrHandle.h"
+#include "VrGraphics_Draw.h"
+#include "VrGraphics_Helpers.h"
+#include "VrGraphics_ShellServices.h"
+#include "VrGraphics_Soft.h"
+#include "VrMemImg.h"
+#include "VrMemory.h"
+#include "VrWindow.h"
+#include "VrWindow_Hooks.h"
+#include "platform/ddraw/DDraw.h"
+
+using namespace ViRer;
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Rgb& c) { return out << c.r << "," << c.g << "," << c.b; }
+
+// The raw screen pixel of a colour, packed here from the format's layout:
+// R5G6B5 or X8R8G8B8.
+int Packed(int bits, Rgb c) {
+  return bits == 16 ? (c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3) : c.r << 16 | c.g << 8 | c.b;
+}
+
+// ImageMagick's reading of one pixel of a saved file.
+Rgb FilePixel(const std::string& path, int x, int y) {
+  const std::string at = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
+  const std::string command = "convert '" + path + "' -format '%[fx:int(255*" + at + ".r+0.5)],%[fx:int(255*" + at +
+                              ".g+0.5)],%[fx:int(255*" + at + ".b+0.5)]' info:";
+  Rgb c{-1, -1, -1};
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    if (std::fscanf(pipe, "%d,%d,%d", &c.r, &c.g, &c.b) != 3) c = Rgb{-1, -1, -1};
+    pclose(pipe);
+  }
+  return c;
+}
+
+class SoftwareGraphTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/soft_graph_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    folder_ = pattern;
+    DDraw_SetRefreshRateOverride(500);
+    Graphics_ResetSettings();
+    g_WindowServiceHooks = WindowServiceHooks{};
+    ChangeWindowMode(1);
+    ASSERT_EQ(0, AllowDirect3D11(0));
+    ASSERT_EQ(0, SetHardwareRenderingWanted(0));
+    ASSERT_EQ(0, SetScreenModeParams(64, 48, GetParam(), 60));
+    ASSERT_EQ(0, Window_CreateMainWindow());
+    ASSERT_EQ(0, InitializeGraphicsSystem());
+    ASSERT_EQ(0, g_GraphicsSystem.HardwareActive);
+    ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
+  }
+  void TearDown() override {
+    TerminateGraphicsSystem();
+    Window_DestroyMainWindow();
+    DDraw_SetRefreshRateOverride(0);
+    Graphics_ResetSettings();
+    std::filesystem::remove_all(folder_);
+  }
+  void SetBackground(Rgb c) {
+    g_GraphicsScreen.BackgroundColor[0] = c.r;
+    g_GraphicsScreen.BackgroundColor[1] = c.g;
+    g_GraphicsScreen.BackgroundColor[2] = c.b;
+  }
+  int Bits() const { return GetParam(); }
+
+  std::string folder_;
+};
+
+// Colours whose channels a 16-bit screen holds exactly.
+constexpr Rgb kRed{248, 0, 0}, kTeal{0, 252, 248}, kGrey{128, 128, 128}, kBlue{0, 0, 248};
+
+TEST_P(SoftwareGraphTest, ClearFillCopyReadAndSaveAgree) {
+  SetBackground(kGrey);
+  ASSERT_EQ(0, ClearDrawTarget(nullptr));
+  SetBackground(kRed);
+  const RECT part{10, 5, 20, 15};
+  ASSERT_EQ(0, ClearDrawTarget(&part));
+  EXPECT_EQ(Packed(Bits(), kGrey), GetDrawTargetPixel(9, 5));
+  EXPECT_EQ(Packed(Bits(), kRed), GetDrawTargetPixel(10, 5));
+  EXPECT_EQ(Packed(Bits(), kRed), GetDrawTargetPixel(19, 14));
+  EXPECT_EQ(Packed(Bits(), kGrey), GetDrawTargetPixel(20, 14));
+  EXPECT_EQ(-1, GetDrawTargetPixel(64, 0));
+
+  // A drawable graph filled, partly filled, then drawn into as the target.
+  const int graph = CreateRenderTargetGraph(16, 8, 0);
+  ASSERT_NE(-1, graph);
+  ASSERT_EQ(0, FillGraph(graph, kTeal.r, kTeal.g, kTeal.b, 0));
+  ASSERT_EQ(0, FillGraphRect(graph, 4, 2, 3, 3, kBlue.r, kBlue.g, kBlue.b, 255));
+  ASSERT_EQ(0, SetDrawTarget(graph));
+  EXPECT_EQ(Packed(Bits(), kTeal), GetDrawTargetPixel(3, 2));
+  EXPECT_EQ(Packed(Bits(), kBlue), GetDrawTargetPixel(4, 2));
+  EXPECT_EQ(Packed(Bits(), kBlue), GetDrawTargetPixel(6, 4));
+  EXPECT_EQ(Packed(Bits(), kTeal), GetDrawTargetPixel(7, 4));
+  EXPECT_EQ(-1, GetDrawTargetPixel(16, 0));
+
+  // The graph copied onto the screen's sibling graph, then the screen part
+  // copied into the graph.
+  const int copy = CreateRenderTargetGraph(16, 8, 0);
+  ASSERT_NE(-1, copy);
+  ASSERT_EQ(0, CopyDrawTargetRectToGraph(graph, 0, 0, 0, 0, 16, 8, 0, 0, copy));
+  ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
+  EXPECT_EQ(-1, CopyDrawTargetRectToGraph(-1, 0, 0, 0, 0, 65, 8, 0, 0, copy));
+  EXPECT_EQ(-1, CopyDrawTargetRectToGraph(-1, 0, 0, 8, 4, 24, 12, 1, 0, copy));
+  ASSERT_EQ(0, CopyDrawTargetRectToGraph(-1, 0, 0, 8, 4, 24, 12, 0, 0, graph));
+  ASSERT_EQ(0, SetDrawTarget(copy));
+  EXPECT_EQ(Packed(Bits(), kBlue), GetDrawTargetPixel(5, 3));
+  EXPECT_EQ(Packed(Bits(), kTeal), GetDrawTargetPixel(15, 7));
+  ASSERT_EQ(0, SetDrawTarget(graph));
+  EXPECT_EQ(Packed(Bits(), kGrey), GetDrawTargetPixel(1, 0));   // screen (9, 4)
+  EXPECT_EQ(Packed(Bits(), kRed), GetDrawTargetPixel(2, 1));    // screen (10, 5)
+  EXPECT_EQ(Packed(Bits(), kGrey), GetDrawTargetPixel(15, 7));  // screen (23, 11)
+
+  // The screen saved as PNG, read back by ImageMagick.
+  ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
+  const std::string path = folder_ + "/screen.png";
+  ASSERT_EQ(0, SaveDrawTargetToFile(0, 0, 64, 48, path.c_str(), 2, 80, 0, -1));
+  const int slack = Bits() == 16 ? 7 : 0;
+  for (const auto& [x, y, want] : {std::tuple{0, 0, kGrey}, {10, 5, kRed}, {19, 14, kRed}, {63, 47, kGrey}}) {
+    const Rgb seen = FilePixel(path, x, y);
+    EXPECT_NEAR(want.r, seen.r, slack) << x << "," << y;
+    EXPECT_NEAR(want.g, seen.g, slack) << x << "," << y;
+    EXPECT_NEAR(want.b, seen.b, slack) << x << "," << y;
+  }
+}
+
+TEST_P(SoftwareGraphTest, GraphsAreMemoryImagesOfTheScreensColourType) {
+  const int colorType = Bits() == 16 ? 0 : 1;
+  EXPECT_EQ(colorType, g_SoftwareScreen.Screen.base->colorType);
+  const int blocks = GetTrackedMemoryAllocNum();
+  const int plain = CreateBlankImageGraph(5, 3, 0);
+  ASSERT_NE(-1, plain);
+  const MEMIMG& memory = GetGraphRecord(plain, 0)->Source->Memory;
+  ASSERT_EQ(1, MemImg_IsValid(&memory));
+  EXPECT_EQ(colorType, memory.base->colorType);
+  // A sub-graph views its rectangle of the parent's pixels.
+  const int sub = CreateSubGraphFromGraph(1, 1, 3, 2, plain);
+  ASSERT_NE(-1, sub);
+  const GRAPH_HANDLE_RECORD* record = GetGraphRecord(sub, 0);
+  EXPECT_EQ(memory.pixels + memory.base->pitch + memory.base->colorFormat->bytesPerPixel, record->SoftImage.pixels);
+  EXPECT_EQ(3, record->SoftImage.width);
+  // The parent goes first; its image stays for the view, and deleting the
+  // view gives every block back.
+  ASSERT_EQ(0, FreeHandle(plain));
+  EXPECT_EQ(1, MemImg_IsValid(&record->SoftImage));
+  EXPECT_EQ(2, record->SoftImage.base->referenceCount);  // the source's image and the view
+  ASSERT_EQ(0, FreeHandle(sub));
+  EXPECT_EQ(blocks, GetTrackedMemoryAllocNum());
+}
+
+TEST_P(SoftwareGraphTest, DrawStateSettersReachTheSoftwareRenderer) {
+  ASSERT_EQ(0, SetDrawBlending(1, 300));
+  EXPECT_EQ(1, g_MemImgDrawState.blendMode);
+  EXPECT_EQ(255, g_MemImgDrawState.blendParam);
+  ASSERT_EQ(0, SetDrawBlending(2, 77));
+  EXPECT_EQ(77, g_MemImgDrawState.blendParam);
+  ASSERT_EQ(0, SetDrawBrightnessRGB(10, 20, 300));
+  EXPECT_EQ(0x0A14FFu, g_MemImgDrawState.brightColor);
+  // The draw area as applied, clipped to the target.
+  ASSERT_EQ(0, ApplyDrawArea(50, 40, -5, 3));
+  EXPECT_EQ((std::vector<LONG>{0, 3, 50, 40}),
+            (std::vector<LONG>{g_MemImgDrawState.drawArea.left, g_MemImgDrawState.drawArea.top,
+                               g_MemImgDrawState.drawArea.right, g_MemImgDrawState.drawArea.bottom}));
+  // A kind-1 blend graph sets the ramp and the blend image.
+  GRAPH_SETUP_PARAMS setup;
+  CaptureGraphSetupParams(&setup);
+  setup.BlendGraph = 1;
+  const int blend = CreateBlankGraph(&setup, 4, 4, 0, 0, 0, 0, nullptr);
+  ASSERT_NE(-1, blend);
+  EXPECT_EQ(2, GetGraphRecord(blend, 0)->Source->Memory.base->colorType);
+  ASSERT_EQ(0, SelectBlendGraph(blend, 1, 255, 255));
+  EXPECT_EQ(&GetGraphRecord(blend, 0)->Source->Memory, g_SoftwareScreen.BlendGraphImage);
+  // Border 255 over the full range: i - 254 clamped; border 0: all 255.
+  EXPECT_EQ(0, g_MemImgDrawState.blendGraphTable[0]);
+  EXPECT_EQ(1, g_MemImgDrawState.blendGraphTable[255]);
+  ASSERT_EQ(0, SelectBlendGraph(blend, 1, 0, 255));
+  EXPECT_EQ(255, g_MemImgDrawState.blendGraphTable[0]);
+  ASSERT_EQ(0, SelectBlendGraph(-1, 0, 0, 0));
+  EXPECT_EQ(nullptr, g_SoftwareScreen.BlendGraphImage);
+  // A blend graph cannot be a draw target.
+  EXPECT_EQ(-1, SetDrawTarget(blend));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SoftwareGraphTest, ::testing::Values(16, 32),
+                         [](const auto& info) { return std::to_string(info.param) + "Bit"; });
+
+}  // namespace
