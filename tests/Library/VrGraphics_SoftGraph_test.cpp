@@ -17,6 +17,7 @@
 #include "VrGraphics_Helpers.h"
 #include "VrGraphics_ShellServices.h"
 #include "VrGraphics_Soft.h"
+#include "VrMask.h"
 #include "VrMemImg.h"
 #include "VrMemory.h"
 #include "VrWindow.h"
@@ -199,6 +200,45 @@ TEST_P(SoftwareGraphTest, DrawStateSettersReachTheSoftwareRenderer) {
   EXPECT_EQ(nullptr, g_SoftwareScreen.BlendGraphImage);
   // A blend graph cannot be a draw target.
   EXPECT_EQ(-1, SetDrawTarget(blend));
+}
+
+// A masked draw goes into the work image and reaches the target only where
+// the layer byte is 0; the work image grows with a larger target.
+TEST_P(SoftwareGraphTest, AMaskedDrawChangesOnlyLayerZeroPixels) {
+  SetBackground(kGrey);
+  ASSERT_EQ(0, ClearDrawTarget(nullptr));
+  ASSERT_EQ(0, CreateMaskLayer());
+  ASSERT_EQ(0, FillMaskLayer(1));
+  int pitch = 0;
+  unsigned char* layer = const_cast<unsigned char*>(GetMaskLayerBytes(&pitch, nullptr, nullptr));
+  ASSERT_NE(nullptr, layer);
+  for (int y = 10; y < 20; ++y) std::memset(layer + y * pitch + 10, 0, 10);  // the window (10, 10)-(20, 20)
+  ASSERT_EQ(1, IsMaskDrawActive());
+  ASSERT_EQ(&g_SoftwareScreen.MaskWork, g_SoftwareScreen.DrawImage);
+  const RECT drawn{5, 5, 30, 30};
+  ASSERT_EQ(0, BeginMaskedDraw(drawn));
+  // The draw paints the rectangle of the work image.
+  MemImg_Clear(g_SoftwareScreen.DrawImage, &drawn, MemImg_ColorValue(g_SoftwareScreen.DrawImage, 248, 0, 0, 255));
+  ASSERT_EQ(0, EndMaskedDraw(drawn));
+  ASSERT_EQ(0, SetMaskLayerActive(0));
+  EXPECT_EQ(&g_SoftwareScreen.Screen, g_SoftwareScreen.DrawImage);
+  for (int y = 0; y < 48; y += 1)
+    for (int x = 0; x < 64; x += 1) {
+      const bool shows = x >= 10 && x < 20 && y >= 10 && y < 20;
+      ASSERT_EQ(Packed(Bits(), shows ? kRed : kGrey), GetDrawTargetPixel(x, y)) << x << "," << y;
+    }
+  // A larger target grows the layer and the work image, keeping the layer.
+  ASSERT_EQ(0, SetMaskLayerActive(1));
+  const int big = CreateRenderTargetGraph(100, 20, 0);
+  ASSERT_NE(-1, big);
+  ASSERT_EQ(0, SetDrawTarget(big));
+  EXPECT_EQ(100, g_SoftwareScreen.MaskWork.width);
+  EXPECT_EQ(48, g_SoftwareScreen.MaskWork.height);
+  EXPECT_EQ(&g_SoftwareScreen.MaskWork, g_SoftwareScreen.DrawImage);
+  EXPECT_EQ(0, GetMaskLayerBytes(&pitch, nullptr, nullptr)[15 * pitch + 15]);
+  ASSERT_EQ(0, DeleteMaskLayer());
+  EXPECT_EQ(0, MemImg_IsValid(&g_SoftwareScreen.MaskWork));
+  EXPECT_EQ(&GetGraphRecord(big, 0)->SoftImage, g_SoftwareScreen.DrawImage);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SoftwareGraphTest, ::testing::Values(16, 32),
