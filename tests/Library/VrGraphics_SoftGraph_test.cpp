@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "VrBaseImage.h"
 #include "VrGraphics.h"
 #include "VrHandle.h"
 #include "VrGraphics_Draw.h"
@@ -32,7 +33,6 @@ struct Rgb {
   int r, g, b;
   bool operator==(const Rgb&) const = default;
 };
-std::ostream& operator<<(std::ostream& out, const Rgb& c) { return out << c.r << "," << c.g << "," << c.b; }
 
 // The raw screen pixel of a colour, packed here from the format's layout:
 // R5G6B5 or X8R8G8B8.
@@ -239,6 +239,86 @@ TEST_P(SoftwareGraphTest, AMaskedDrawChangesOnlyLayerZeroPixels) {
   ASSERT_EQ(0, DeleteMaskLayer());
   EXPECT_EQ(0, MemImg_IsValid(&g_SoftwareScreen.MaskWork));
   EXPECT_EQ(&GetGraphRecord(big, 0)->SoftImage, g_SoftwareScreen.DrawImage);
+}
+
+// A 4 x 2 graph of distinct colours, each channel a multiple of 8 so that
+// 16-bit screens hold them exactly: column c, row r.
+Rgb Cell(int c, int r) { return {c * 64, r * 128 + 64 - 8 * c, 248 - c * 56}; }
+
+int MakeCellGraph() {
+  BASEIMAGE image{};
+  if (MakeXRGB8BaseImage(4, 2, &image) != 0) return -1;
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 4; ++c) SetBaseImagePixel(&image, c, r, Cell(c, r).r, Cell(c, r).g, Cell(c, r).b, 255);
+  const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
+  FreeBaseImage(&image);
+  return graph;
+}
+
+// The plain, float, stretched, turned and part draws land where the
+// geometry says, with the graph's pixels, in software mode.
+TEST_P(SoftwareGraphTest, GraphDrawsPlaceTheGraphsPixels) {
+  const int graph = MakeCellGraph();
+  ASSERT_NE(-1, graph);
+  SetBackground(kGrey);
+  auto drawn = [&](auto draw, auto expected) {
+    ASSERT_EQ(0, ClearDrawTarget(nullptr));
+    ASSERT_EQ(0, draw());
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 24; ++x)  // the unused byte of 32-bit pixels is left out
+        ASSERT_EQ(Packed(Bits(), expected(x, y)), GetDrawTargetPixel(x, y) & 0xFFFFFF) << x << "," << y;
+  };
+  auto inside = [](int x, int y, int left, int top, int w, int h) {
+    return x >= left && x < left + w && y >= top && y < top + h;
+  };
+  {
+    SCOPED_TRACE("at (3, 4)");
+    drawn([&] { return DrawGraphAt(3, 4, graph, 0); },
+          [&](int x, int y) { return inside(x, y, 3, 4, 4, 2) ? Cell(x - 3, y - 4) : kGrey; });
+  }
+  {
+    SCOPED_TRACE("at (5.7, 1.2) truncated");
+    drawn([&] { return DrawGraphAtF(5.7f, 1.2f, graph, 0); },
+          [&](int x, int y) { return inside(x, y, 5, 1, 4, 2) ? Cell(x - 5, y - 1) : kGrey; });
+  }
+  {
+    SCOPED_TRACE("stretched twice at (2, 2)");
+    drawn([&] { return DrawGraphStretched(2, 2, 10, 6, graph, 0); },
+          [&](int x, int y) { return inside(x, y, 2, 2, 8, 4) ? Cell((x - 2) / 2, (y - 2) / 2) : kGrey; });
+  }
+  {
+    SCOPED_TRACE("turned about both axes at (1, 1)");
+    drawn([&] { return DrawGraphTurned(1, 1, graph, 0, 1, 1); },
+          [&](int x, int y) { return inside(x, y, 1, 1, 4, 2) ? Cell(3 - (x - 1), 1 - (y - 1)) : kGrey; });
+  }
+  {
+    SCOPED_TRACE("part (1, 0) 2 x 2 at (10, 10)");
+    drawn([&] { return DrawGraphPart(10, 10, 1, 0, 2, 2, graph, 0, 0, 0); },
+          [&](int x, int y) { return inside(x, y, 10, 10, 2, 2) ? Cell(x - 9, y - 10) : kGrey; });
+    EXPECT_EQ(64, g_MemImgDrawState.drawArea.right);  // the area is back
+  }
+  {
+    SCOPED_TRACE("a base image through a passing graph");
+    BASEIMAGE image{};
+    ASSERT_EQ(0, MakeXRGB8BaseImage(2, 1, &image));
+    SetBaseImagePixel(&image, 0, 0, kRed.r, kRed.g, kRed.b, 255);
+    SetBaseImagePixel(&image, 1, 0, kBlue.r, kBlue.g, kBlue.b, 255);
+    drawn([&] { return DrawBaseImageViaTempGraph(7, 7, &image); },
+          [&](int x, int y) { return y == 7 && (x == 7 || x == 8) ? (x == 7 ? kRed : kBlue) : kGrey; });
+    FreeBaseImage(&image);
+  }
+  {
+    SCOPED_TRACE("through the mask: only layer-0 pixels");
+    ASSERT_EQ(0, CreateMaskLayer());
+    ASSERT_EQ(0, FillMaskLayer(1));
+    int pitch = 0;
+    unsigned char* layer = const_cast<unsigned char*>(GetMaskLayerBytes(&pitch, nullptr, nullptr));
+    layer[4 * pitch + 4] = 0;
+    layer[5 * pitch + 6] = 0;
+    drawn([&] { return DrawGraphAt(3, 4, graph, 0); },
+          [&](int x, int y) { return (x == 4 && y == 4) || (x == 6 && y == 5) ? Cell(x - 3, y - 4) : kGrey; });
+    ASSERT_EQ(0, DeleteMaskLayer());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SoftwareGraphTest, ::testing::Values(16, 32),

@@ -56,6 +56,12 @@ MEMIMG* Graphics_Soft_TargetImage(int target);
 // Copies a rectangle of a graph (the draw target for a negative value) to
 // (x, y) of another; the caller checked that both hold it.
 int Graphics_Soft_CopyDrawTargetRect(int source, const RECT* rect, int x, int y, int destination);
+// Draws the graph's view into the software draw image at (x, y), or
+// stretched into (x1, y1)-(x2, y2) (an axis given reversed mirrors it),
+// with the software blend-graph image; always 0.
+int SoftDrawGraph(int x, int y, const GRAPH_HANDLE_RECORD* graph, int transparency);
+int SoftDrawGraphScaled(int x1, int y1, int x2, int y2, const GRAPH_HANDLE_RECORD* graph, int transparency);
+
 // Clears the draw target's memory image (the target graph's, else the
 // screen), or a rectangle of it, to the background colour.
 int Graphics_Soft_ClearDrawTarget(const RECT* rect);
