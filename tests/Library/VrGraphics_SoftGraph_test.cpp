@@ -35,9 +35,9 @@ struct Rgb {
 };
 
 // The raw screen pixel of a colour, packed here from the format's layout:
-// R5G6B5 or X8R8G8B8.
+// R5G6B5 or X8R8G8B8 with the unused byte set.
 int Packed(int bits, Rgb c) {
-  return bits == 16 ? (c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3) : c.r << 16 | c.g << 8 | c.b;
+  return bits == 16 ? (c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3) : int(0xFF000000u | c.r << 16 | c.g << 8 | c.b);
 }
 
 // ImageMagick's reading of one pixel of a saved file.
@@ -265,8 +265,7 @@ TEST_P(SoftwareGraphTest, GraphDrawsPlaceTheGraphsPixels) {
     ASSERT_EQ(0, ClearDrawTarget(nullptr));
     ASSERT_EQ(0, draw());
     for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 24; ++x)  // the unused byte of 32-bit pixels is left out
-        ASSERT_EQ(Packed(Bits(), expected(x, y)), GetDrawTargetPixel(x, y) & 0xFFFFFF) << x << "," << y;
+      for (int x = 0; x < 24; ++x) ASSERT_EQ(Packed(Bits(), expected(x, y)), GetDrawTargetPixel(x, y)) << x << "," << y;
   };
   auto inside = [](int x, int y, int left, int top, int w, int h) {
     return x >= left && x < left + w && y >= top && y < top + h;

@@ -250,8 +250,9 @@ uint32_t MemImg_ColorValue(const MEMIMG* image, int red, int green, int blue, in
     if (width == 0) return 0;
     return (uint32_t(value & 0xFF) >> (8 - width)) << shift;
   };
+  // The unused bits are set, as the image converter writes them.
   return channel(red, f.redWidth, f.redShift) | channel(green, f.greenWidth, f.greenShift) |
-         channel(blue, f.blueWidth, f.blueShift) | channel(alpha, f.alphaWidth, f.alphaShift);
+         channel(blue, f.blueWidth, f.blueShift) | channel(alpha, f.alphaWidth, f.alphaShift) | f.unusedMask;
 }
 
 }  // namespace ViRer

@@ -76,7 +76,8 @@ int Graphics_Soft_SetBlendGraph(GRAPH_HANDLE_RECORD* graph, int kind, int border
 // A base-image description of a memory image's pixels (not a copy: the
 // pixels stay the memory image's); -1 for an image that is not valid.
 int DescribeMemImgAsBaseImage(const MEMIMG* image, BASEIMAGE* out);
-// The raw value of a colour (0..255 each) in the memory image's format.
+// The raw value of a colour (0..255 each) in the memory image's format,
+// unused bits set as the image converter leaves them.
 uint32_t MemImg_ColorValue(const MEMIMG* image, int red, int green, int blue, int alpha);
 
 }  // namespace ViRer

@@ -85,9 +85,11 @@ int Graphics_Soft_TransferImage(const RECT* rect, int x, int y, GRAPH_IMAGE_SOUR
   const RECT room{part.left, part.top, part.left + memory.width - x, part.top + memory.height - y};
   ClipRectToRect(&part, &room);
   if (x < 0 || y < 0 || part.right <= part.left || part.bottom <= part.top) return 0;
+  // The description never asks for the transparent colour in software
+  // mode: an image without alpha keeps honouring its colour key.
+  const int keyed = memory.base->alphaFlag ? 0 : 1;
   const int result = MemImg_BltFromBaseImage(image, alphaImage, &memory, int(part.left), int(part.top),
-                                             int(part.right - part.left), int(part.bottom - part.top), x, y,
-                                             source->Format.UseTransColor);
+                                             int(part.right - part.left), int(part.bottom - part.top), x, y, keyed);
   if (result < 0) return -1;
   if (memory.base->paletteFlag) memory.base->transparentColor = PaletteTransparentIndex(memory.base, source->TransColor);
   return 0;
