@@ -136,7 +136,7 @@ class CrossBackEndTest : public ::testing::Test {
     char pattern[] = "/tmp/cross_back_end_XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
     folder_ = pattern;
-    DDraw_SetRefreshRateOverride(500);
+    DDraw_SetRefreshRateOverride(100);
   }
   void TearDown() override {
     DDraw_SetRefreshRateOverride(0);

@@ -59,7 +59,7 @@ class SoftwareGraphTest : public ::testing::TestWithParam<int> {
     char pattern[] = "/tmp/soft_graph_XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
     folder_ = pattern;
-    DDraw_SetRefreshRateOverride(500);
+    DDraw_SetRefreshRateOverride(100);
     Graphics_ResetSettings();
     g_WindowServiceHooks = WindowServiceHooks{};
     ChangeWindowMode(1);
@@ -318,6 +318,36 @@ TEST_P(SoftwareGraphTest, GraphDrawsPlaceTheGraphsPixels) {
           [&](int x, int y) { return (x == 4 && y == 4) || (x == 6 && y == 5) ? Cell(x - 3, y - 4) : kGrey; });
     ASSERT_EQ(0, DeleteMaskLayer());
   }
+}
+
+// A one-byte palette image stays palette indices in software mode; the
+// index of the transparent colour (black) is the key the draw skips.
+TEST_P(SoftwareGraphTest, PaletteImagesKeepTheirIndicesAndTheirKey) {
+  BASEIMAGE image{};
+  MakeColorFormat(&image.format, 8, 0xFF0000, 0xFF00, 0xFF, 0);
+  const Rgb entries[3] = {kRed, {0, 0, 0}, kBlue};  // index 1 is the transparent colour
+  for (int i = 0; i < 3; ++i) {
+    image.format.palette[i][0] = BYTE(entries[i].b);
+    image.format.palette[i][1] = BYTE(entries[i].g);
+    image.format.palette[i][2] = BYTE(entries[i].r);
+  }
+  image.format.highestPaletteIndex = 2;
+  BYTE pixels[2 * 3] = {0, 1, 2, 2, 1, 0};
+  image.width = 3, image.height = 2, image.pitch = 3, image.pixels = pixels;
+  const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
+  ASSERT_NE(-1, graph);
+  const MEMIMG_BASE* base = GetGraphRecord(graph, 0)->Source->Memory.base;
+  EXPECT_EQ(1, base->paletteFlag);
+  EXPECT_EQ(1u, base->transparentColor);
+  SetBackground(kGrey);
+  ASSERT_EQ(0, ClearDrawTarget(nullptr));
+  ASSERT_EQ(0, DrawGraphAt(2, 2, graph, 1));
+  const Rgb want[2][3] = {{kRed, kGrey, kBlue}, {kBlue, kGrey, kRed}};
+  // Palette entries carry no fourth byte: the colour bits are compared.
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(Packed(Bits(), want[y][x]) & 0xFFFFFF, GetDrawTargetPixel(2 + x, 2 + y) & 0xFFFFFF) << x << "," << y;
+  EXPECT_EQ(-1, FillGraph(graph, 1, 2, 3, 255));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SoftwareGraphTest, ::testing::Values(16, 32),

@@ -107,7 +107,7 @@ struct ScreenSetup {
 class SoftwarePresentTest : public ::testing::Test {
  protected:
   void Start(const ScreenSetup& setup) {
-    DDraw_SetRefreshRateOverride(500);
+    DDraw_SetRefreshRateOverride(100);
     Graphics_ResetSettings();
     g_WindowServiceHooks = WindowServiceHooks{};
     g_WindowServiceHooks.GetGraphicsScreenSize = &GetEffectiveScreenSize;
@@ -265,9 +265,10 @@ TEST_F(SoftwarePresentTest, DrawingToTheFrontScreenShowsWithoutAFlip) {
 TEST_F(SoftwarePresentTest, PresentsWaitForTheVerticalBlankOfTheDirectDrawObject) {
   Start({64, 48, 32, 1.0});
   ASSERT_NE(nullptr, GetDirectDraw7Object());
-  const LONGLONG period = MilliSecondsToPerfCount(2);
-  if (g_DDraw7.RefreshPeriod != -1)  // a busy machine may never see ten steady blanks
-    EXPECT_NEAR(double(g_DDraw7.RefreshPeriod), double(period), double(MilliSecondsToPerfCount(1)));
+  const LONGLONG period = MilliSecondsToPerfCount(10);
+  if (g_DDraw7.RefreshPeriod != -1) {  // a busy machine may never see ten steady blanks
+    EXPECT_NEAR(double(g_DDraw7.RefreshPeriod), double(period), double(MilliSecondsToPerfCount(1)) * 1.5);
+  }
   int waits = DDraw_WaitCount();
   ASSERT_EQ(0, FlipDrawScreen());
   const LONGLONG first = g_DDraw7.LastBlankTime;

@@ -474,6 +474,9 @@ int CreateBlankGraph(const GRAPH_SETUP_PARAMS* setup, int width, int height, int
                      int paletteBits, int async, void* job);
 int CreateBlankImageGraph(int width, int height, int flag);
 int CreateRenderTargetGraph(int width, int height, int alpha);
+// 1 when a one-byte image of 8-bit palette entries becomes a graph of
+// palette indices (memory images only), else 0.
+int UsesPaletteImage(const GRAPH_SETUP_PARAMS& setup, const BASEIMAGE* image, const BASEIMAGE* alphaImage);
 int SetupGraphImageSource(const GRAPH_SETUP_PARAMS* setup, int handle, int width, int height, int alpha,
                           int paletteFlag, int paletteBits, int compression, int mipLevels, void* job);
 int MakeGraphFromBaseImage(const BASEIMAGE* image, const BASEIMAGE* alphaImage, int textureFlag, void* job);

@@ -302,6 +302,17 @@ int CreateRenderTargetGraph(int width, int height, int alpha) {
   return CreateBlankGraph(&setup, width, height, 0, 0, 0, 0, nullptr);
 }
 
+int UsesPaletteImage(const GRAPH_SETUP_PARAMS& setup, const BASEIMAGE* image, const BASEIMAGE* alphaImage) {
+  // Palette textures are not made on the devices: only memory images keep
+  // palette indices.
+  if (g_GraphicsSystem.HardwareActive || alphaImage || setup.NoPaletteTexture || setup.BlendGraph) return 0;
+  const COLOR_FORMAT& f = image->format;
+  return f.kind == 0 && f.bytesPerPixel == 1 && f.redMask == 0xFF0000 && f.greenMask == 0xFF00 && f.blueMask == 0xFF &&
+                 f.alphaWidth == 0
+             ? 1
+             : 0;
+}
+
 int MakeGraphFromBaseImage(const BASEIMAGE* image, const BASEIMAGE* alphaImage, int, void* job) {
   if (!g_GraphicsSystem.Started || !image) return -1;
   if (alphaImage && (alphaImage->width != image->width || alphaImage->height != image->height)) return -1;
@@ -317,7 +328,9 @@ int MakeGraphFromBaseImage(const BASEIMAGE* image, const BASEIMAGE* alphaImage, 
   if (handle == -1) return -1;
   const int alpha = image->format.alphaWidth > 0 || alphaImage != nullptr;
   const RECT whole{0, 0, image->width, image->height};
-  if (SetupGraphImageSource(&setup, handle, image->width, image->height, alpha, 0, 0, 0, image->mipCount >= 2 ? image->mipCount : -1, job) != 0 ||
+  const int palette = UsesPaletteImage(setup, image, alphaImage);
+  if (SetupGraphImageSource(&setup, handle, image->width, image->height, alpha, palette, palette ? 8 : 0, 0,
+                            image->mipCount >= 2 ? image->mipCount : -1, job) != 0 ||
       BltBaseImageToGraphImage(&whole, 0, 0, handle, image, alphaImage, 0, 0, 0, job) != 0) {
     FreeHandle(handle);
     return -1;
