@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "VrWindow.h"
 #include "VrWindow_Hooks.h"
 #include "platform/ddraw/DDraw.h"
+#include "tests/fixtures/SoundFiles.h"
 
 using namespace ViRer;
 
@@ -56,9 +56,7 @@ Rgb FilePixel(const std::string& path, int x, int y) {
 class SoftwareGraphTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/soft_graph_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    folder_ = pattern;
+    ASSERT_FALSE(folder_.Dir().empty());
     DDraw_SetRefreshRateOverride(100);
     Graphics_ResetSettings();
     g_WindowServiceHooks = WindowServiceHooks{};
@@ -76,7 +74,6 @@ class SoftwareGraphTest : public ::testing::TestWithParam<int> {
     Window_DestroyMainWindow();
     DDraw_SetRefreshRateOverride(0);
     Graphics_ResetSettings();
-    std::filesystem::remove_all(folder_);
   }
   void SetBackground(Rgb c) {
     g_GraphicsScreen.BackgroundColor[0] = c.r;
@@ -85,7 +82,7 @@ class SoftwareGraphTest : public ::testing::TestWithParam<int> {
   }
   int Bits() const { return GetParam(); }
 
-  std::string folder_;
+  ScratchFolder folder_;
 };
 
 // Colours whose channels a 16-bit screen holds exactly.
@@ -134,7 +131,7 @@ TEST_P(SoftwareGraphTest, ClearFillCopyReadAndSaveAgree) {
 
   // The screen saved as PNG, read back by ImageMagick.
   ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
-  const std::string path = folder_ + "/screen.png";
+  const std::string path = folder_.Path("screen.png");
   ASSERT_EQ(0, SaveDrawTargetToFile(0, 0, 64, 48, path.c_str(), 2, 80, 0, -1));
   const int slack = Bits() == 16 ? 7 : 0;
   for (const auto& [x, y, want] : {std::tuple{0, 0, kGrey}, {10, 5, kRed}, {19, 14, kRed}, {63, 47, kGrey}}) {
