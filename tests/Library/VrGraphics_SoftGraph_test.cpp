@@ -186,6 +186,7 @@ TEST_P(SoftwareGraphTest, DrawStateSettersReachTheSoftwareRenderer) {
   const int blend = CreateBlankGraph(&setup, 4, 4, 0, 0, 0, 0, nullptr);
   ASSERT_NE(-1, blend);
   EXPECT_EQ(2, GetGraphRecord(blend, 0)->Source->Memory.base->colorType);
+  EXPECT_EQ(-1, SetDrawTarget(blend));  // a blend graph is no draw target
   ASSERT_EQ(0, SelectBlendGraph(blend, 1, 255, 255));
   EXPECT_EQ(&GetGraphRecord(blend, 0)->Source->Memory, g_SoftwareScreen.BlendGraphImage);
   // Border 255 over the full range: i - 254 clamped; border 0: all 255.
@@ -195,8 +196,11 @@ TEST_P(SoftwareGraphTest, DrawStateSettersReachTheSoftwareRenderer) {
   EXPECT_EQ(255, g_MemImgDrawState.blendGraphTable[0]);
   ASSERT_EQ(0, SelectBlendGraph(-1, 0, 0, 0));
   EXPECT_EQ(nullptr, g_SoftwareScreen.BlendGraphImage);
-  // A blend graph cannot be a draw target.
-  EXPECT_EQ(-1, SetDrawTarget(blend));
+  // A selected blend graph that is deleted is no longer read.
+  ASSERT_EQ(0, SelectBlendGraph(blend, 1, 0, 255));
+  ASSERT_EQ(0, FreeHandle(blend));
+  EXPECT_EQ(nullptr, g_SoftwareScreen.BlendGraphImage);
+
 }
 
 // A masked draw goes into the work image and reaches the target only where

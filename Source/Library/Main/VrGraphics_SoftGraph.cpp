@@ -63,7 +63,11 @@ int Graphics_Soft_CreateImageSource(GRAPH_IMAGE_SOURCE* source) {
   return 0;
 }
 
-void Graphics_Soft_ReleaseImageSource(GRAPH_IMAGE_SOURCE* source) { MemImg_Terminate(&source->Memory); }
+// The software renderer lets go of a blend graph or draw image that goes.
+void Graphics_Soft_ReleaseImageSource(GRAPH_IMAGE_SOURCE* source) {
+  if (g_SoftwareScreen.BlendGraphImage == &source->Memory) g_SoftwareScreen.BlendGraphImage = nullptr;
+  MemImg_Terminate(&source->Memory);
+}
 
 int Graphics_Soft_BuildGraphView(GRAPH_HANDLE_RECORD* graph) {
   MemImg_Terminate(&graph->SoftImage);
@@ -73,6 +77,7 @@ int Graphics_Soft_BuildGraphView(GRAPH_HANDLE_RECORD* graph) {
 }
 
 void Graphics_Soft_ReleaseGraphView(GRAPH_HANDLE_RECORD* graph) {
+  if (g_SoftwareScreen.DrawImage == &graph->SoftImage) g_SoftwareScreen.DrawImage = Graphics_Soft_TargetImage(DRAW_TARGET_BACK);
   MemImg_Terminate(&graph->SoftImage);
   graph->SoftImage = MEMIMG{};
 }
