@@ -55,6 +55,27 @@ int MakeSourceGraph(int width, int height, bool alpha) {
   return graph;
 }
 
+// A blend graph: a diagonal grey ramp whose alpha is the grey too.  The
+// software blend graph keeps one byte of the colour; the device's blend
+// texture is read by its alpha, and an opaque grey image reaches it with
+// alpha 255 (no grey-to-alpha transfer is made for blend graphs there), so
+// only an image whose alpha equals its grey means the same to both.
+int MakeBlendGraph(int width, int height) {
+  BASEIMAGE image{};
+  MakeARGB8BaseImage(width, height, &image);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int v = (x + y) * 255 / (width + height - 2);
+      SetBaseImagePixel(&image, x, y, v, v, v, v);
+    }
+  GRAPH_LOAD_PARAMS params;
+  InitGraphLoadParams(&params);
+  params.Setup.BlendGraph = 1;
+  const int graph = CreateGraphFromBaseImageWithLoadParams(&params, 0, -1, &image, nullptr, 1, 0, 0, nullptr);
+  FreeBaseImage(&image);
+  return graph;
+}
+
 // The background every scene starts from, drawn as a graph: bands the
 // blends mix with.
 void PaintBackground() {
@@ -124,6 +145,10 @@ const std::vector<Scene>& Scenes() {
       // 7 columns into 17: the blit maps floor(j x 65536 / step), the device
       // samples pixel centres, so a column may land one over.
       {"stretched 7 into 17", 0, true, [] { DrawGraphStretched(3, 3, 20, 20, MakeSourceGraph(7, 7, false), 0); }},
+      // A blend graph of kind 1 with a soft ramp (border 128, range 255):
+      // the blend-graph weight and the table's rounding, within 2.
+      {"blend graph", 2, false,
+       [] { DrawGraphWithBlendGraph(4, 5, MakeSourceGraph(24, 16, false), 0, MakeBlendGraph(24, 16), 128, 255); }},
       // A part of the graph, drawn 1:1.
       {"part", 0, false, [] { DrawGraphPart(6, 9, 3, 2, 11, 7, MakeSourceGraph(20, 12, false), 0, 0, 0); }},
   };
