@@ -10,6 +10,7 @@
 #include "VrGraphicsD3D11_Light.h"
 #include "VrGraphics_Draw.h"
 #include "VrGraphics_Helpers.h"
+#include "VrGraphics_Soft.h"
 #include "VrGraphics_ShellServices.h"
 #include "VrWindow.h"
 #include "platform/gdi/GDI.h"
@@ -506,7 +507,8 @@ TEST_F(SoftwareHelpersTest, FillOfAMemoryGraphAndItsSubGraph) {
   const int sub = CreateSubGraphFromGraph(2, 2, 4, 4, graph);
   ASSERT_EQ(0, FillGraphRect(sub, 1, 0, 2, 3, 300, 9, 8, 0));
   EXPECT_EQ(-1, FillGraphRect(sub, 3, 0, 2, 1, 0, 0, 0, 0));
-  BASEIMAGE& memory = GetGraphRecord(graph, 0)->Source->Memory;
+  BASEIMAGE memory{};
+  ASSERT_EQ(0, DescribeMemImgAsBaseImage(&GetGraphRecord(graph, 0)->Source->Memory, &memory));
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) {
       int r, g, b, a;

@@ -9,6 +9,8 @@
 #include "VrWinAPI.h"
 #include "VrWindow.h"
 #include "VrWindow_Hooks.h"
+#include "VrGraphicsDDraw7.h"
+#include "platform/ddraw/DDraw.h"
 #include "platform/gdi/GDI.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/user/User.h"
@@ -61,7 +63,8 @@ std::ostream& operator<<(std::ostream& out, const Rgb& c) { return out << c.r <<
 Rgb Pattern(int x, int y) { return {(x / 3) % 2 ? 255 : 0, (y / 5) % 2 ? 255 : 0, (x + 2 * y) % 7 < 3 ? 255 : 0}; }
 
 void PaintScreenImage(Rgb (*pattern)(int, int)) {
-  BASEIMAGE& screen = g_SoftwareScreen.Screen;
+  BASEIMAGE screen{};
+  ASSERT_EQ(0, DescribeMemImgAsBaseImage(&g_SoftwareScreen.Screen, &screen));
   for (int y = 0; y < screen.height; ++y)
     for (int x = 0; x < screen.width; ++x) {
       const Rgb c = pattern(x, y);
@@ -104,6 +107,7 @@ struct ScreenSetup {
 class SoftwarePresentTest : public ::testing::Test {
  protected:
   void Start(const ScreenSetup& setup) {
+    DDraw_SetRefreshRateOverride(100);
     Graphics_ResetSettings();
     g_WindowServiceHooks = WindowServiceHooks{};
     g_WindowServiceHooks.GetGraphicsScreenSize = &GetEffectiveScreenSize;
@@ -133,6 +137,7 @@ class SoftwarePresentTest : public ::testing::Test {
     TerminateGraphicsSystem();
     Window_DestroyMainWindow();
     SetWindowScaleRate(1.0, 1.0);
+    DDraw_SetRefreshRateOverride(0);
   }
 };
 
@@ -253,6 +258,40 @@ TEST_F(SoftwarePresentTest, DrawingToTheFrontScreenShowsWithoutAFlip) {
   const int copies = g_calls.copies;
   pump(300, [] { return false; });
   EXPECT_EQ(copies, g_calls.copies);
+}
+
+// Presents wait for the DirectDraw object's vertical blank, measured at
+// start; with the wait switched off or without the object they do not.
+TEST_F(SoftwarePresentTest, PresentsWaitForTheVerticalBlankOfTheDirectDrawObject) {
+  Start({64, 48, 32, 1.0});
+  ASSERT_NE(nullptr, GetDirectDraw7Object());
+  const LONGLONG period = MilliSecondsToPerfCount(10);
+  if (g_DDraw7.RefreshPeriod != -1) {  // a busy machine may never see ten steady blanks
+    EXPECT_NEAR(double(g_DDraw7.RefreshPeriod), double(period), double(MilliSecondsToPerfCount(1)) * 1.5);
+  }
+  int waits = DDraw_WaitCount();
+  ASSERT_EQ(0, FlipDrawScreen());
+  const LONGLONG first = g_DDraw7.LastBlankTime;
+  ASSERT_EQ(0, FlipDrawScreen());
+  EXPECT_EQ(waits + 2, DDraw_WaitCount());
+  EXPECT_GE(g_DDraw7.LastBlankTime - first, period - MilliSecondsToPerfCount(3));
+  g_GraphCreateOptions.VSyncOff = 1;  // what SetVSyncWait(0) before the start leaves
+  waits = DDraw_WaitCount();
+  ASSERT_EQ(0, FlipDrawScreen());
+  EXPECT_EQ(waits, DDraw_WaitCount());
+  EXPECT_EQ(3, g_calls.copies);
+  g_GraphCreateOptions.VSyncOff = 0;
+  TearDown();
+  EXPECT_EQ(0, DDraw_LiveObjectCount());
+
+  DDraw_SetRefusals(true, false);
+  Start({64, 48, 32, 1.0});
+  DDraw_SetRefusals(false, false);
+  EXPECT_EQ(nullptr, GetDirectDraw7Object());
+  waits = DDraw_WaitCount();
+  ASSERT_EQ(0, FlipDrawScreen());
+  EXPECT_EQ(waits, DDraw_WaitCount());
+  EXPECT_EQ(1, g_calls.copies);
 }
 
 }  // namespace

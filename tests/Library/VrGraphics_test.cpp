@@ -436,11 +436,14 @@ TEST(VrGraphicsSoftware, ScreenImagesFollowTheScreen) {
   ASSERT_EQ(0, CreateSoftwareScreenImages());
   EXPECT_EQ((std::vector<int>{40, 30}), (std::vector<int>{g_SoftwareScreen.Screen.width, g_SoftwareScreen.Screen.height}));
   int r, g, b, a;
-  GetBaseImagePixel(&g_SoftwareScreen.Screen, 39, 29, &r, &g, &b, &a);
+  BASEIMAGE screen{};
+  ASSERT_EQ(0, DescribeMemImgAsBaseImage(&g_SoftwareScreen.Screen, &screen));
+  GetBaseImagePixel(&screen, 39, 29, &r, &g, &b, &a);
   EXPECT_EQ((std::vector<int>{0, 0, 200}), (std::vector<int>{r, g, b}));
-  EXPECT_GT(g_SoftwareScreen.Work[1].format.alphaWidth, 0);
+  EXPECT_EQ(1, g_SoftwareScreen.Work[1].base->alphaFlag);
+  EXPECT_EQ(&g_SoftwareScreen.Screen, g_SoftwareScreen.DrawImage);
   ReleaseSoftwareScreenImages();
-  EXPECT_EQ(nullptr, g_SoftwareScreen.Screen.pixels);
+  EXPECT_EQ(0, MemImg_IsValid(&g_SoftwareScreen.Screen));
   Graphics_ResetSettings();
 }
 

@@ -108,6 +108,7 @@ int InitializeGraphicsSystem() {
   if (g_GraphicsSystem.HardwareActive) Graphics_Dispatch_InitializeDeviceStates();
   else CreateSoftwareScreenImages();
   ResetDrawStateDefaults();
+  MemImg_InitializeManage();
   InitializeLightHandles();
   InitializeFontSystem();
   InitializeMaskSystem();

@@ -8,6 +8,7 @@
 #include "VrBaseImage.h"
 #include "VrHandle.h"
 #include "VrMath.h"
+#include "VrMemImg.h"
 
 struct BITMAPINFO;
 
@@ -125,7 +126,7 @@ struct GRAPH_IMAGE_SOURCE {
   int MipCount;
   int TextureCount;
   int Restored;         // set while ReloadAllGraphs has refilled it whole
-  BASEIMAGE Memory;     // software mode: the image itself
+  MEMIMG Memory;        // software mode: the image itself
   GRAPH_IMAGE_TEXTURE Textures[1];  // TextureCount entries
 };
 
@@ -171,6 +172,7 @@ struct GRAPH_HANDLE_RECORD {
   int KeepOnDeleteAll;
   int LibraryInternal;
   int ReleaseOnReset;
+  MEMIMG SoftImage;  // software mode: the view of the graph's rectangle
   int DrawEntryCount;
   GRAPH_TEXTURE_DRAW_ENTRY DrawEntries[GRAPH_FIXED_DRAW_ENTRIES];  // more in an enlarged record
 };
@@ -472,6 +474,9 @@ int CreateBlankGraph(const GRAPH_SETUP_PARAMS* setup, int width, int height, int
                      int paletteBits, int async, void* job);
 int CreateBlankImageGraph(int width, int height, int flag);
 int CreateRenderTargetGraph(int width, int height, int alpha);
+// 1 when a one-byte image of 8-bit palette entries becomes a graph of
+// palette indices (memory images only), else 0.
+int UsesPaletteImage(const GRAPH_SETUP_PARAMS& setup, const BASEIMAGE* image, const BASEIMAGE* alphaImage);
 int SetupGraphImageSource(const GRAPH_SETUP_PARAMS* setup, int handle, int width, int height, int alpha,
                           int paletteFlag, int paletteBits, int compression, int mipLevels, void* job);
 int MakeGraphFromBaseImage(const BASEIMAGE* image, const BASEIMAGE* alphaImage, int textureFlag, void* job);

@@ -322,5 +322,19 @@ int Graphics_Soft_RestoreOrChangeScreen(int change, int width, int height, int c
 int Graphics_Soft_Present();
 // Arms the front-screen repaint timer when the target is the front screen.
 int Graphics_Soft_AfterSetDrawTarget(int target);
+// Releases the DirectDraw 7 object of the vertical-sync wait.
+int Graphics_Soft_ReleaseSystem();
+// The DirectDraw 7 object of the vertical-sync wait, or null.
+void* Graphics_Soft_GetDirectDraw7Object();
+// The mask's work image, of the layer's size: masked draws go into it while
+// masking is on; the bracket copies the target's rectangle in and copies
+// back the pixels whose layer byte is 0.
+int Graphics_Soft_MaskCreateSurfaces(int width, int height);
+int Graphics_Soft_MaskReleaseForResize();
+int Graphics_Soft_MaskRestoreContents(int oldWidth, int oldHeight);
+int Graphics_Soft_MaskReleaseSurfaces();
+int Graphics_Soft_MaskSetActive();
+int Graphics_Soft_MaskBegin(const RECT& rect);
+int Graphics_Soft_MaskApply(const RECT& rect);
 
 }  // namespace ViRer

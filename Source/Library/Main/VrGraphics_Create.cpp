@@ -6,6 +6,7 @@
 
 #include "VrGraphics.h"
 
+#include "VrGraphics_Soft.h"
 #include "VrLog.h"
 #include "VrMemory.h"
 #include "VrWindow.h"
@@ -61,13 +62,6 @@ void LayOutTextures(GRAPH_IMAGE_SOURCE* source, const int* widths, int columns, 
   }
 }
 
-int MakeSoftwareImage(GRAPH_IMAGE_SOURCE* source) {
-  const int made = source->Format.AlphaChannel ? MakeARGB8BaseImage(source->Width, source->Height, &source->Memory)
-                                               : MakeXRGB8BaseImage(source->Width, source->Height, &source->Memory);
-  if (made != 0) WriteLogUTF16LE(u"メモリイメージの作成に失敗しました\n");
-  return made;
-}
-
 }  // namespace
 
 // Marks the graph's textures and fills one draw entry per texture part;
@@ -76,7 +70,7 @@ int BuildGraphTextureDrawInfo(int handle) {
   GRAPH_HANDLE_RECORD* graph = GetGraphRecord(handle, 1);
   if (!graph || !graph->Source) return -1;
   GRAPH_IMAGE_SOURCE* source = graph->Source;
-  if (!source->Format.Textures) return 0;
+  if (!source->Format.Textures) return Graphics_Soft_BuildGraphView(graph);
   const RECT area{graph->UseX, graph->UseY, graph->UseX + graph->Width, graph->UseY + graph->Height};
   int count = 0;
   for (int i = 0; i < source->TextureCount; ++i) {
@@ -274,7 +268,7 @@ int SetupGraphImageSource(const GRAPH_SETUP_PARAMS* setup, int handle, int width
       source->DepthFormat = setup->DepthBits == 24 ? 1 : setup->DepthBits == 32 ? 2 : 0;
     }
     if (Graphics_Dispatch_CreateImageTextures(source, job != nullptr) != 0) return -1;
-  } else if (MakeSoftwareImage(source) != 0) {
+  } else if (Graphics_Soft_CreateImageSource(source) != 0) {
     return -1;
   }
   return BuildGraphTextureDrawInfo(handle);
@@ -308,6 +302,17 @@ int CreateRenderTargetGraph(int width, int height, int alpha) {
   return CreateBlankGraph(&setup, width, height, 0, 0, 0, 0, nullptr);
 }
 
+int UsesPaletteImage(const GRAPH_SETUP_PARAMS& setup, const BASEIMAGE* image, const BASEIMAGE* alphaImage) {
+  // Palette textures are not made on the devices: only memory images keep
+  // palette indices.
+  if (g_GraphicsSystem.HardwareActive || alphaImage || setup.NoPaletteTexture || setup.BlendGraph) return 0;
+  const COLOR_FORMAT& f = image->format;
+  return f.kind == 0 && f.bytesPerPixel == 1 && f.redMask == 0xFF0000 && f.greenMask == 0xFF00 && f.blueMask == 0xFF &&
+                 f.alphaWidth == 0
+             ? 1
+             : 0;
+}
+
 int MakeGraphFromBaseImage(const BASEIMAGE* image, const BASEIMAGE* alphaImage, int, void* job) {
   if (!g_GraphicsSystem.Started || !image) return -1;
   if (alphaImage && (alphaImage->width != image->width || alphaImage->height != image->height)) return -1;
@@ -323,7 +328,9 @@ int MakeGraphFromBaseImage(const BASEIMAGE* image, const BASEIMAGE* alphaImage, 
   if (handle == -1) return -1;
   const int alpha = image->format.alphaWidth > 0 || alphaImage != nullptr;
   const RECT whole{0, 0, image->width, image->height};
-  if (SetupGraphImageSource(&setup, handle, image->width, image->height, alpha, 0, 0, 0, image->mipCount >= 2 ? image->mipCount : -1, job) != 0 ||
+  const int palette = UsesPaletteImage(setup, image, alphaImage);
+  if (SetupGraphImageSource(&setup, handle, image->width, image->height, alpha, palette, palette ? 8 : 0, 0,
+                            image->mipCount >= 2 ? image->mipCount : -1, job) != 0 ||
       BltBaseImageToGraphImage(&whole, 0, 0, handle, image, alphaImage, 0, 0, 0, job) != 0) {
     FreeHandle(handle);
     return -1;
@@ -366,10 +373,7 @@ int TransferPlainImage(const RECT* sourceRect, int x, int y, int handle, const B
   if (rect.right == rect.left || rect.bottom == rect.top) return 0;
   if (source->Format.Textures)
     return Graphics_Dispatch_TransferImageToTexture(&rect, x, y, source, image, alphaImage);
-  const BASEIMAGE& memory = source->Memory;
-  return ConvertImagePixels(memory.pixels, memory.pitch, &memory.format, image->pixels, image->pitch, &image->format,
-                            alphaImage ? alphaImage->pixels : nullptr, alphaImage ? alphaImage->pitch : 0,
-                            alphaImage ? &alphaImage->format : nullptr, x, y, &rect, 0, 0, 0, 0, 0);
+  return Graphics_Soft_TransferImage(&rect, x, y, source, image, alphaImage);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ int Graphics_Dispatch_Terminate() {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ReleaseSystem();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_ReleaseSystem();
-    default: return 0;
+    default: return Graphics_Soft_ReleaseSystem();
   }
 }
 

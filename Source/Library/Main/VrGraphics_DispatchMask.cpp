@@ -1,5 +1,5 @@
-// The mask dispatchers: the mask surfaces of the device's back end; without
-// a device the mask is drawn by the software path and there is nothing to do.
+// The mask dispatchers: the mask surfaces of the device's back end, or the
+// software renderer's work image.
 #include "VrGraphics_BackEnd.h"
 #include "VrGraphics_DispatchKind.h"
 #include "VrMask.h"
@@ -10,7 +10,7 @@ int Graphics_Dispatch_MaskCreateSurfaces(int width, int height) {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_MaskCreateSurfaces(width, height);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_MaskCreateSurfaces(width, height);
-    default: return 0;
+    default: return Graphics_Soft_MaskCreateSurfaces(width, height);
   }
 }
 
@@ -18,7 +18,7 @@ int Graphics_Dispatch_MaskReleaseForResize() {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_MaskReleaseForResize();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_MaskReleaseForResize();
-    default: return 0;
+    default: return Graphics_Soft_MaskReleaseForResize();
   }
 }
 
@@ -26,7 +26,7 @@ int Graphics_Dispatch_MaskRestoreContents(int oldWidth, int oldHeight) {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_MaskRestoreContents(oldWidth, oldHeight);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_MaskRestoreContents(oldWidth, oldHeight);
-    default: return 0;
+    default: return Graphics_Soft_MaskRestoreContents(oldWidth, oldHeight);
   }
 }
 
@@ -34,7 +34,7 @@ int Graphics_Dispatch_MaskReleaseSurfaces() {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_MaskReleaseSurfaces();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_MaskReleaseSurfaces();
-    default: return 0;
+    default: return Graphics_Soft_MaskReleaseSurfaces();
   }
 }
 
@@ -58,7 +58,7 @@ int Graphics_Dispatch_MaskSetActive() {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_MaskSetActive();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_MaskSetActive();
-    default: return 0;
+    default: return Graphics_Soft_MaskSetActive();
   }
 }
 
@@ -66,7 +66,7 @@ int Graphics_Dispatch_MaskBegin(const RECT& rect) {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_MaskBegin(rect);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_MaskBegin(rect);
-    default: return 0;
+    default: return Graphics_Soft_MaskBegin(rect);
   }
 }
 
@@ -74,7 +74,7 @@ int Graphics_Dispatch_MaskApply(const RECT& rect) {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_MaskApply(rect);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_MaskApply(rect);
-    default: return 0;
+    default: return Graphics_Soft_MaskApply(rect);
   }
 }
 

@@ -49,6 +49,6 @@ int SetAllowGDIDrawing(int flag) {
 
 int IsGDIDrawingAllowed() { return g_GraphicsSystem.GDIDrawingAllowed; }
 
-void* GetDirectDraw7Object() { return nullptr; }
+void* GetDirectDraw7Object() { return Graphics_Soft_GetDirectDraw7Object(); }
 
 }  // namespace ViRer

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "VrGraphics_Soft.h"
 #include "VrMask.h"
 #include "VrWindow.h"
 
@@ -78,8 +79,10 @@ int DrawGraphAt(int x, int y, int handle, int trans) {
   int result = 0;
   if (!BeginGraphDraw(handle, &g, &result)) return result;
   const RECT touched{x, y, x + g.Image->Width, y + g.Image->Height};
-  return RunDrawPath(touched, GraphHasTextures(g.Image), [&] {
-    return Graphics_Dispatch_RenderImage(x, y, float(x), float(y), g.Image, g.Blend, trans, 1);
+  const int hasTextures = GraphHasTextures(g.Image);
+  return RunDrawPath(touched, hasTextures, [&] {
+    return hasTextures ? Graphics_Dispatch_RenderImage(x, y, float(x), float(y), g.Image, g.Blend, trans, 1)
+                       : SoftDrawGraph(x, y, g.Image, trans);
   });
 }
 
@@ -89,8 +92,10 @@ int DrawGraphAtF(float x, float y, int handle, int trans) {
   if (!BeginGraphDraw(handle, &g, &result)) return result;
   const int ix = int(x), iy = int(y);
   const RECT touched{ix, iy, ix + g.Image->Width, iy + g.Image->Height};
-  return RunDrawPath(touched, GraphHasTextures(g.Image), [&] {
-    return Graphics_Dispatch_RenderImage(ix, iy, x, y, g.Image, g.Blend, trans, 0);
+  const int hasTextures = GraphHasTextures(g.Image);
+  return RunDrawPath(touched, hasTextures, [&] {
+    return hasTextures ? Graphics_Dispatch_RenderImage(ix, iy, x, y, g.Image, g.Blend, trans, 0)
+                       : SoftDrawGraph(ix, iy, g.Image, trans);
   });
 }
 
@@ -106,9 +111,11 @@ int DrawGraphStretched(int x1, int y1, int x2, int y2, int handle, int trans) {
   GRAPH_DRAW_RECORDS g{};
   int result = 0;
   if (!BeginGraphDraw(handle, &g, &result)) return result;
-  return RunDrawPath(OrderedRect(x1, y1, x2, y2), GraphHasTextures(g.Image), [&] {
-    return Graphics_Dispatch_RenderImageScaled(x1, y1, x2, y2, float(x1), float(y1), float(x2), float(y2), g.Image,
-                                               g.Blend, trans, 1);
+  const int hasTextures = GraphHasTextures(g.Image);
+  return RunDrawPath(OrderedRect(x1, y1, x2, y2), hasTextures, [&] {
+    return hasTextures ? Graphics_Dispatch_RenderImageScaled(x1, y1, x2, y2, float(x1), float(y1), float(x2),
+                                                             float(y2), g.Image, g.Blend, trans, 1)
+                       : SoftDrawGraphScaled(x1, y1, x2, y2, g.Image, trans);
   });
 }
 
@@ -117,8 +124,11 @@ int DrawGraphStretchedF(float x1, float y1, float x2, float y2, int handle, int 
   int result = 0;
   if (!BeginGraphDraw(handle, &g, &result)) return result;
   const int ix1 = int(x1), iy1 = int(y1), ix2 = int(x2), iy2 = int(y2);
-  return RunDrawPath(OrderedRect(ix1, iy1, ix2, iy2), GraphHasTextures(g.Image), [&] {
-    return Graphics_Dispatch_RenderImageScaled(ix1, iy1, ix2, iy2, x1, y1, x2, y2, g.Image, g.Blend, trans, 0);
+  const int hasTextures = GraphHasTextures(g.Image);
+  return RunDrawPath(OrderedRect(ix1, iy1, ix2, iy2), hasTextures, [&] {
+    return hasTextures ? Graphics_Dispatch_RenderImageScaled(ix1, iy1, ix2, iy2, x1, y1, x2, y2, g.Image, g.Blend,
+                                                             trans, 0)
+                       : SoftDrawGraphScaled(ix1, iy1, ix2, iy2, g.Image, trans);
   });
 }
 

@@ -4,6 +4,7 @@
 
 #include "VrGraphics_DispatchShape.h"
 #include "VrGraphics_Draw.h"
+#include "VrGraphics_Soft.h"
 #include "VrGraphics_Spans.h"
 #include "VrMask.h"
 #include "VrWindow.h"
@@ -116,7 +117,7 @@ int DrawPrimitiveList2D(VERTEX2D* vertices, int count, int primitiveType, int ha
 int ClearDrawTarget(const RECT* rect) {
   EndPendingMaskedDraw();
   if (rect && (rect->left < 0 || rect->top < 0)) rect = nullptr;
-  if (!Hardware()) return 0;
+  if (!Hardware()) return Graphics_Soft_ClearDrawTarget(rect);
   Graphics_Dispatch_ClearDrawTarget(rect);
   return 0;
 }

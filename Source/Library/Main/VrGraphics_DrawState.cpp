@@ -6,6 +6,7 @@
 #include "VrGraphics.h"
 
 #include "VrGraphics_ShellServices.h"
+#include "VrGraphics_Soft.h"
 #include "VrWindow.h"
 
 namespace ViRer {
@@ -21,7 +22,16 @@ bool Hardware() { return g_GraphicsSystem.HardwareActive != 0; }
 
 void Flush() { Graphics_Dispatch_FlushVertices(0); }
 
+// The bright colour to the device, or to the software renderer.
 void SendBright() {
+  if (Hardware()) Graphics_Dispatch_SetDiffuseColor();
+  else MemImg_SetDrawBright(uint32_t(g_DrawState.Bright[2]) << 16 | uint32_t(g_DrawState.Bright[1]) << 8 | g_DrawState.Bright[0]);
+}
+
+// The blend mode and parameter reach the software renderer in every mode;
+// the device takes them with its diffuse colour.
+void SendBlending() {
+  MemImg_SetDrawBlendMode(g_DrawState.BlendMode, g_DrawState.BlendParam);
   if (Hardware()) Graphics_Dispatch_SetDiffuseColor();
 }
 
@@ -45,7 +55,7 @@ void InvertRect(int left, int top, int right, int bottom, int nextMode) {
     if (g_DrawState.BlendMode != 3) g_DrawState.Changed = 1;
     g_DrawState.BlendMode = 3;
     g_DrawState.BlendParam = 255;
-    SendBright();
+    SendBlending();
   }
   DrawRectangle(left, top, right, bottom, 0xFFFFFF, 1);
   if (bright[0] != 255 || bright[1] != 255 || bright[2] != 255) {
@@ -81,6 +91,7 @@ int ResetDrawStateDefaults() {
   g_GraphCreateOptions.UseTransColor = 1;
   g_GraphCreateOptions.NewGraphColorBits = 0;
   if (!wasWhite) SendBright();
+  MemImg_SetDrawBlendMode(g_DrawState.BlendMode, g_DrawState.BlendParam);
   if (Hardware()) {
     if (add[0] || add[1] || add[2]) Graphics_Dispatch_SetAddColor(0, 0, 0);
     Flush();
@@ -99,7 +110,7 @@ int SetDrawBlending(int mode, int parameter) {
   if (mode != g_DrawState.BlendMode) g_DrawState.Changed = 1;
   g_DrawState.BlendMode = mode;
   g_DrawState.BlendParam = parameter;
-  SendBright();
+  SendBlending();
   return 0;
 }
 
@@ -194,6 +205,7 @@ int SelectBlendGraph(int handle, int kind, int parameter1, int parameter2) {
     range = g_DrawState.BlendGraphRange = Clamp255(parameter2);
   }
   if (Hardware()) Graphics_Dispatch_SetBlendGraph(graph, kind, border, range);
+  else Graphics_Soft_SetBlendGraph(graph, kind, border, range);
   return 0;
 }
 

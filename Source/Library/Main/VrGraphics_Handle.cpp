@@ -5,6 +5,7 @@
 
 #include "VrGraphics_Helpers.h"
 #include "VrGraphics_ShellServices.h"
+#include "VrGraphics_Soft.h"
 #include "VrLog.h"
 #include "VrMemory.h"
 
@@ -16,7 +17,7 @@ void ReleaseImageSource(GRAPH_IMAGE_SOURCE* source) {
   if (--source->RefCount > 0) return;
   if (source->MovieHandle != -1) ReleaseHandleOfAnyType(source->MovieHandle);
   if (source->Format.Textures) Graphics_Dispatch_ReleaseImageTextures(source);
-  else FreeBaseImage(&source->Memory);
+  else Graphics_Soft_ReleaseImageSource(source);
   FreeTrackedMemory(source);
 }
 
@@ -41,6 +42,7 @@ int TerminateGraphHandle(HandleHeader* header) {
     g_DrawState.DepthGraph = NO_DEPTH_GRAPH;
     if (g_GraphicsSystem.Started) ApplyDrawTargetDepthBuffer();
   }
+  Graphics_Soft_ReleaseGraphView(graph);
   if (graph->Source) ReleaseImageSource(graph->Source);
   graph->Source = nullptr;
   for (void*& block : graph->WorkBlock) {

@@ -9,6 +9,7 @@
 #include "platform/gdi/GDI.h"
 #include "VrGraphics_Draw.h"
 #include "VrGraphics_ShellServices.h"
+#include "VrGraphics_Soft.h"
 
 namespace ViRer {
 
@@ -160,7 +161,11 @@ int FillGraphRect(int graph, int x, int y, int width, int height, int red, int g
   if (wholeImage && x == 0 && y == 0 && width == record->Width && height == record->Height)
     return FillGraph(graph, red, green, blue, alpha);
   if (!source.Format.Textures) {
-    return FillBaseImageRect(&source.Memory, record->UseX + x, record->UseY + y, width, height, red, green, blue, 255);
+    MEMIMG* view = Graphics_Soft_TargetImage(graph);
+    if (!view || view->base->paletteFlag) return -1;
+    const RECT rect{x, y, x + width, y + height};
+    MemImg_Clear(view, &rect, MemImg_ColorValue(view, red, green, blue, 255));
+    return 0;
   }
   if (source.Format.Drawable && wholeImage)
     return FillDrawableGraphRect(graph, x, y, width, height, red, green, blue, alpha);

@@ -131,8 +131,9 @@ int CreateGraphImageFromBaseImage(const GRAPH_SETUP_PARAMS& setup, int handle, i
     GRAPH_SETUP_PARAMS own = setup;
     own.CubeMap = image->cubeFaceCount == 6;
     const int alpha = image->format.alphaWidth > 0 || alphaImage != nullptr;
-    if (SetupGraphImageSource(&own, handle, image->width, image->height, alpha, 0, 0, image->format.kind, image->mipCount >= 2 ? image->mipCount : -1, job) !=
-        0)
+    const int palette = UsesPaletteImage(own, image, alphaImage);
+    if (SetupGraphImageSource(&own, handle, image->width, image->height, alpha, palette, palette ? 8 : 0,
+                              image->format.kind, image->mipCount >= 2 ? image->mipCount : -1, job) != 0)
       return -1;
   }
   const RECT whole{0, 0, image->width, image->height};

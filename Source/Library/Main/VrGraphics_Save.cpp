@@ -28,10 +28,9 @@ int TargetSize(int target, int mip, int* width, int* height) {
   return mip > 0 ? ComputeMipLevelSize(*width, *height, mip, width, height) : 0;
 }
 
-const BASEIMAGE* SoftwareImage(int target) {
-  if (target < 0) return &g_SoftwareScreen.Screen;
-  GRAPH_HANDLE_RECORD* graph = GetGraphRecord(target, 0);
-  return graph && graph->Source ? &graph->Source->Memory : nullptr;
+// The pixels of a software target described as a base image: 0 or -1.
+int SoftwareImage(int target, BASEIMAGE* out) {
+  return DescribeMemImgAsBaseImage(Graphics_Soft_TargetImage(target), out);
 }
 
 int WriteImage(BASEIMAGE* image, const WCHAR* path, int type, int quality, int sampling2x1, int pngLevel) {
@@ -115,10 +114,10 @@ int LockDrawTargetToBaseImage(const RECT* rect, BASEIMAGE* image, int target, in
     const GRAPH_HANDLE_RECORD* graph = target < 0 ? nullptr : GetGraphRecord(target, 0);
     if (Graphics_Dispatch_LockDrawTarget(rect, image, graph, surface, mip, 0) != 0) return -1;
   } else {
-    const BASEIMAGE* memory = SoftwareImage(target);
-    if (!memory || !memory->pixels) return -1;
-    *image = *memory;
-    image->pixels = memory->pixels + rect->top * memory->pitch + rect->left * memory->format.bytesPerPixel;
+    BASEIMAGE memory{};
+    if (SoftwareImage(target, &memory) != 0) return -1;
+    *image = memory;
+    image->pixels = memory.pixels + int64_t(rect->top) * memory.pitch + rect->left * memory.format.bytesPerPixel;
     image->width = rect->right - rect->left;
     image->height = rect->bottom - rect->top;
     image->mipCount = 0;

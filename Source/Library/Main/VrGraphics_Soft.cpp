@@ -11,6 +11,7 @@
 #include "VrMemImg.h"
 #include "VrWinAPI.h"
 #include "VrWindow.h"
+#include "VrGraphicsDDraw7.h"
 #include "platform/gdi/GDI.h"
 #include "platform/user/User.h"
 
@@ -20,21 +21,12 @@ SOFTWARE_SCREEN_IMAGES g_SoftwareScreen;
 
 namespace {
 
-// Rows of a screen image hold a whole number of 8 (16-bit) or 4 pixels.
-int ScreenPitchPixels(int width, int bytesPerPixel) {
-  const int step = bytesPerPixel == 2 ? 8 : 4;
-  return (width + step - 1) / step * step;
-}
-
-int MakeScreenImage(BASEIMAGE* image, int alpha) {
+int MakeScreenImage(MEMIMG* image, int alpha) {
   int width = 0, height = 0;
   GetEffectiveScreenSize(&width, &height);
   const int colorType = g_GraphicsScreen.ColorBits == 16 ? 0 : 1;
-  const COLOR_FORMAT* format = MemImg_GetColorData(colorType, alpha, 0);
-  if (MakeBaseImageOfColorFormat(ScreenPitchPixels(width, format->bytesPerPixel), height, format, image) != 0)
-    return -1;
-  image->width = width;
-  return 0;
+  *image = MEMIMG{};
+  return MemImg_Initialize(image, width, height, -1, 0, colorType, 0, alpha, 0, nullptr);
 }
 
 // A bit-field DIB header of the screen image: top-down rows, the width
@@ -64,9 +56,9 @@ bool LayeredWindow() {
 
 bool VSyncWanted() { return !g_GraphCreateOptions.VSyncOff; }
 
-// The vertical-blank wait of the software renderer; there is no DirectDraw
-// object behind it in this build, so presents are not paced here.
-void WaitVSync() {}
+// The vertical-blank wait of the software renderer: the DirectDraw 7
+// object's, nothing when the object could not be made.
+void WaitVSync() { DDraw7_LocalWaitVSync(); }
 
 // Hands the screen to the layered window: 0, or -1 when it cannot be locked.
 int PresentLayered() {
@@ -137,17 +129,30 @@ void PresentWindow(const PresentCopy& copy, int width, int height) {
 
 }  // namespace
 
-int Graphics_Soft_InitializeFirstStage() { return 0; }
+// The full-screen display-mode change is not made here yet: in full screen
+// the software renderer keeps the desktop's mode.
+int Graphics_Soft_InitializeFirstStage() {
+  DDraw7_Create();
+  DDraw7_InitializeVSyncWait();
+  return 0;
+}
 
 int Graphics_Soft_RestoreOrChangeScreen(int change, int width, int height, int colorBits, int refreshRate) {
+  DDraw7_Release();
   if (change) {
     SetScreenSizeValues(width, height);
     g_GraphicsScreen.ColorBits = colorBits;
     g_GraphicsScreen.RefreshRate = refreshRate;
   }
   g_GraphicsScreen.FullScreenResolutionMode = g_GraphicsScreen.RequestedFullScreenResolutionMode;
+  if (DDraw7_Create() != 0) return -1;
+  DDraw7_InitializeVSyncWait();
   return 0;
 }
+
+int Graphics_Soft_ReleaseSystem() { return DDraw7_Release(); }
+
+void* Graphics_Soft_GetDirectDraw7Object() { return g_DDraw7.DirectDraw; }
 
 int Graphics_Soft_Present() {
   const bool windowMode = IsWindowModeActive() != 0;
@@ -161,8 +166,9 @@ int Graphics_Soft_Present() {
     width = int(width * rateX);
     height = g_WindowSystemState.ToolbarFlag ? screenHeight : int(height * rateY);
   }
-  const BASEIMAGE& screen = g_SoftwareScreen.Screen;
-  if (!screen.pixels || !g_SoftwareScreen.Auxiliary.pixels) return 0;
+  if (!MemImg_IsValid(&g_SoftwareScreen.Screen) || !MemImg_IsValid(&g_SoftwareScreen.Auxiliary)) return 0;
+  BASEIMAGE screen{};
+  DescribeMemImgAsBaseImage(&g_SoftwareScreen.Screen, &screen);
   if (VSyncWanted()) WaitVSync();
   if (LayeredWindow()) return PresentLayered();
   if (!g_WinAPI.GetDCFunc || !g_WinAPI.ReleaseDCFunc || !g_WinAPI.SetDIBitsToDeviceFunc || !g_WinAPI.StretchDIBitsFunc)
@@ -211,18 +217,42 @@ int CreateSoftwareScreenImages() {
   }
   if (MakeScreenImage(&s.Work[0], 0) != 0 || MakeScreenImage(&s.Work[1], 1) != 0) return -1;
   const int* c = g_GraphicsScreen.BackgroundColor;
-  FillBaseImage(&s.Screen, c[0], c[1], c[2], 255);
+  MemImg_Clear(&s.Screen, nullptr, MemImg_ColorValue(&s.Screen, c[0], c[1], c[2], 255));
+  s.DrawImage = &s.Screen;
   return 0;
 }
 
 int ReleaseSoftwareScreenImages() {
   SOFTWARE_SCREEN_IMAGES& s = g_SoftwareScreen;
-  for (BASEIMAGE* image : {&s.Screen, &s.Auxiliary, &s.Work[0], &s.Work[1]}) {
-    if (image->pixels) FreeBaseImage(image);
-    *image = BASEIMAGE{};
+  for (MEMIMG* image : {&s.Screen, &s.Auxiliary, &s.Work[0], &s.Work[1]}) {
+    MemImg_Terminate(image);
+    *image = MEMIMG{};
   }
+  s.DrawImage = nullptr;
   s.ScreenMade = 0;
   return 0;
+}
+
+int DescribeMemImgAsBaseImage(const MEMIMG* image, BASEIMAGE* out) {
+  if (!MemImg_IsValid(image)) return -1;
+  *out = BASEIMAGE{};
+  out->format = *image->base->colorFormat;
+  out->width = image->width;
+  out->height = image->height;
+  out->pitch = image->base->pitch;
+  out->pixels = image->pixels;
+  return 0;
+}
+
+uint32_t MemImg_ColorValue(const MEMIMG* image, int red, int green, int blue, int alpha) {
+  const COLOR_FORMAT& f = *image->base->colorFormat;
+  auto channel = [](int value, int width, int shift) -> uint32_t {
+    if (width == 0) return 0;
+    return (uint32_t(value & 0xFF) >> (8 - width)) << shift;
+  };
+  // The unused bits are set, as the image converter writes them.
+  return channel(red, f.redWidth, f.redShift) | channel(green, f.greenWidth, f.greenShift) |
+         channel(blue, f.blueWidth, f.blueShift) | channel(alpha, f.alphaWidth, f.alphaShift) | f.unusedMask;
 }
 
 }  // namespace ViRer

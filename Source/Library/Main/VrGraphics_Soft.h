@@ -5,16 +5,22 @@
 
 #include "platform/base/WinTypes.h"
 #include "VrBaseImage.h"
+#include "VrMemImg.h"
 
 namespace ViRer {
 
-// The four screen-sized images of software rendering: the screen, the
-// auxiliary image and two work images (the second with alpha).  Their rows
-// are a whole number of 8 (16-bit) or 4 (32-bit) pixels apart.
+// The four screen-sized memory images of software rendering: the screen,
+// the auxiliary image and two work images (the second with alpha), of the
+// screen's colour type.  Their rows are 16 bytes apart, a whole number of 8
+// (16-bit) or 4 (32-bit) pixels.  Software draws go into the draw image:
+// the screen, a drawable graph's view or the mask work image.
 struct SOFTWARE_SCREEN_IMAGES {
-  BASEIMAGE Screen;
-  BASEIMAGE Auxiliary;
-  BASEIMAGE Work[2];
+  MEMIMG Screen;
+  MEMIMG Auxiliary;
+  MEMIMG Work[2];
+  MEMIMG* DrawImage;
+  MEMIMG* BlendGraphImage;
+  MEMIMG MaskWork;  // the mask's work image while the mask layer exists  // the selected blend graph's memory image, or null
   int ScreenMade;
   int BorderClearCount;  // full-screen presents left that paint the display black first
 };
@@ -27,5 +33,51 @@ inline constexpr int SOFTWARE_BORDER_CLEAR_PRESENTS = 10;
 void CALLBACK FrontScreenRepaintTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
 int CreateSoftwareScreenImages();
 int ReleaseSoftwareScreenImages();
+
+struct GRAPH_IMAGE_SOURCE;
+struct GRAPH_HANDLE_RECORD;
+
+// The memory image of a new image source, of the colour type its
+// description gives (one byte per pixel for blend graphs): 0 or -1 logged.
+int Graphics_Soft_CreateImageSource(GRAPH_IMAGE_SOURCE* source);
+void Graphics_Soft_ReleaseImageSource(GRAPH_IMAGE_SOURCE* source);
+// The graph's view of its rectangle of the source's memory image.
+int Graphics_Soft_BuildGraphView(GRAPH_HANDLE_RECORD* graph);
+void Graphics_Soft_ReleaseGraphView(GRAPH_HANDLE_RECORD* graph);
+// Copies the rectangle of the image (and alpha image) to (x, y) of the
+// source's memory image, clipped to it.
+int Graphics_Soft_TransferImage(const RECT* rect, int x, int y, GRAPH_IMAGE_SOURCE* source, const BASEIMAGE* image,
+                                const BASEIMAGE* alphaImage);
+// Fills the graph's whole memory image with the colour.
+int Graphics_Soft_FillImage(GRAPH_HANDLE_RECORD* graph, int red, int green, int blue);
+// The memory image of a target: the screen for a negative value, else the
+// graph's view; null when there is none.
+MEMIMG* Graphics_Soft_TargetImage(int target);
+// Copies a rectangle of a graph (the draw target for a negative value) to
+// (x, y) of another; the caller checked that both hold it.
+int Graphics_Soft_CopyDrawTargetRect(int source, const RECT* rect, int x, int y, int destination);
+// Draws the graph's view into the software draw image at (x, y), or
+// stretched into (x1, y1)-(x2, y2) (an axis given reversed mirrors it),
+// with the software blend-graph image; always 0.
+int SoftDrawGraph(int x, int y, const GRAPH_HANDLE_RECORD* graph, int transparency);
+int SoftDrawGraphScaled(int x1, int y1, int x2, int y2, const GRAPH_HANDLE_RECORD* graph, int transparency);
+
+// Clears the draw target's memory image (the target graph's, else the
+// screen), or a rectangle of it, to the background colour.
+int Graphics_Soft_ClearDrawTarget(const RECT* rect);
+// -1 for a graph whose memory image cannot be drawn into (palette indices
+// or one-channel images), else 0.
+int Graphics_Soft_CheckDrawTarget(int target);
+// The draw image follows a new target.
+int Graphics_Soft_SetDrawTarget(int target);
+// The blend graph's image and, for kind 1, its border parameters.
+int Graphics_Soft_SetBlendGraph(GRAPH_HANDLE_RECORD* graph, int kind, int border, int range);
+
+// A base-image description of a memory image's pixels (not a copy: the
+// pixels stay the memory image's); -1 for an image that is not valid.
+int DescribeMemImgAsBaseImage(const MEMIMG* image, BASEIMAGE* out);
+// The raw value of a colour (0..255 each) in the memory image's format,
+// unused bits set as the image converter leaves them.
+uint32_t MemImg_ColorValue(const MEMIMG* image, int red, int green, int blue, int alpha);
 
 }  // namespace ViRer

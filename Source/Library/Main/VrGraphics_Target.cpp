@@ -5,6 +5,7 @@
 #include "VrGraphics.h"
 
 #include "VrGraphics_ShellServices.h"
+#include "VrGraphics_Soft.h"
 #include "VrMask.h"
 #include "VrWindow.h"
 
@@ -54,6 +55,7 @@ int SetDrawTarget(int target) {
   if (!IsScreenTarget(target)) {
     graph = GetGraphRecord(target, 0);
     if (!graph || !graph->Source || !graph->Source->Format.Drawable) return -1;
+    if (!g_GraphicsSystem.HardwareActive && Graphics_Soft_CheckDrawTarget(target) != 0) return -1;
   }
   RENDER_TARGET_SLOT& slot = g_DrawState.Targets[0];
   if (slot.Target == DRAW_TARGET_FRONT && g_GraphicsSystem.HardwareActive) Graphics_Dispatch_PresentFrontScreen();
@@ -72,6 +74,8 @@ int SetDrawTarget(int target) {
   Graphics_Dispatch_ResolveDrawTarget();
   if (g_GraphicsSystem.HardwareActive)
     Graphics_Dispatch_SetRenderTarget(target, previous.SurfaceIndex, previous.MipLevel, graph, previousGraph);
+  else
+    Graphics_Soft_SetDrawTarget(target);
   ApplyDrawArea(0, 0, g_DrawState.TargetWidth, g_DrawState.TargetHeight);
   if (maskLayer) SetMaskLayerActive(maskWanted);
   Graphics_Dispatch_AfterSetDrawTarget(target);
@@ -98,6 +102,7 @@ int ApplyDrawArea(int left, int top, int right, int bottom) {
   const RECT whole{0, 0, width, height};
   ClipRectToRect(&area, &whole);
   StoreDrawAreaRect(area);
+  MemImg_SetDrawArea(&area);
   g_DrawState.DrawAreaEmpty = area.right == area.left || area.bottom == area.top;
   if (g_DrawState.DrawAreaEmpty) return 0;
   BuildViewport(area);

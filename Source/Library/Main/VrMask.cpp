@@ -118,8 +118,6 @@ int IsMaskSystemStarted() { return g_Mask.Started; }
 
 int CreateMaskLayerBuffers(int create, int width, int height) {
   if (!create) return 0;
-  // The software renderer's work image is not available in this build.
-  if (!Hardware()) return -1;
   MASK_LAYER old{};
   if (g_Mask.Layer.Bytes) {
     width = std::max(width, g_Mask.Layer.Width);
@@ -210,7 +208,7 @@ int SetMaskLayerActive(int flag) {
   g_Mask.Wanted = flag;
   g_Mask.Active = flag && g_Mask.Created ? 1 : 0;
   if (!g_Mask.Created) return -1;
-  if (Hardware()) Graphics_Dispatch_MaskSetActive();
+  Graphics_Dispatch_MaskSetActive();
   return 0;
 }
 
@@ -244,7 +242,7 @@ int BeginMaskedDraw(const RECT& rect) {
   EndPendingMaskedDraw();
   if (g_Mask.Nesting++ != 0) return 0;
   const RECT clipped = ClipToDrawArea(rect);
-  if (g_Mask.Active && Hardware()) Graphics_Dispatch_MaskBegin(clipped);
+  if (g_Mask.Active) Graphics_Dispatch_MaskBegin(clipped);
   return 0;
 }
 
@@ -254,7 +252,7 @@ int EndMaskedDraw(const RECT& rect) {
   if (--g_Mask.Nesting != 0) return 0;
   const RECT clipped = ClipToDrawArea(rect);
   if (IsEmpty(clipped)) return 0;
-  if (g_Mask.Active && Hardware()) Graphics_Dispatch_MaskApply(clipped);
+  if (g_Mask.Active) Graphics_Dispatch_MaskApply(clipped);
   return 0;
 }
 

@@ -1,0 +1,273 @@
+// The same scenes drawn by the software renderer and by Direct3D 11, read
+// back from the back screen and compared within a tolerance written beside
+// each scene.  A failing scene leaves both pictures and their difference as
+// PNG files in the test's scratch folder (kept when the test fails).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "VrBaseImage.h"
+#include "VrBaseImage_Save.h"
+#include "VrGraphics.h"
+#include "VrGraphics_Draw.h"
+#include "VrGraphics_ShellServices.h"
+#include "VrWindow.h"
+#include "VrWindow_Hooks.h"
+#include "platform/ddraw/DDraw.h"
+
+using namespace ViRer;
+
+namespace {
+
+constexpr int kWidth = 64, kHeight = 48;
+
+// An owned ARGB8 picture.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<int> rgb;  // 0xRRGGBB per pixel
+  int At(int x, int y) const { return rgb[size_t(y) * width + x]; }
+};
+
+// Generated sources: a gradient with a black (transparent-colour) stripe,
+// and the same with an alpha ramp.
+BASEIMAGE MakeSource(int width, int height, bool alpha) {
+  BASEIMAGE image{};
+  alpha ? MakeARGB8BaseImage(width, height, &image) : MakeXRGB8BaseImage(width, height, &image);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool stripe = x % 5 == 2;
+      const int r = stripe ? 0 : 40 + x * 200 / width, g = stripe ? 0 : 30 + y * 210 / height,
+                b = stripe ? 0 : 255 - (x * 7 + y * 3) % 200;
+      SetBaseImagePixel(&image, x, y, r, g, b, alpha ? (x * 255) / (width - 1) : 255);
+    }
+  return image;
+}
+
+int MakeSourceGraph(int width, int height, bool alpha) {
+  BASEIMAGE image = MakeSource(width, height, alpha);
+  const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
+  FreeBaseImage(&image);
+  return graph;
+}
+
+// A blend graph: a diagonal grey ramp whose alpha is the grey too.  The
+// software blend graph keeps one byte of the colour; the device's blend
+// texture is read by its alpha, and an opaque grey image reaches it with
+// alpha 255 (no grey-to-alpha transfer is made for blend graphs there), so
+// only an image whose alpha equals its grey means the same to both.
+int MakeBlendGraph(int width, int height) {
+  BASEIMAGE image{};
+  MakeARGB8BaseImage(width, height, &image);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int v = (x + y) * 255 / (width + height - 2);
+      SetBaseImagePixel(&image, x, y, v, v, v, v);
+    }
+  GRAPH_LOAD_PARAMS params;
+  InitGraphLoadParams(&params);
+  params.Setup.BlendGraph = 1;
+  const int graph = CreateGraphFromBaseImageWithLoadParams(&params, 0, -1, &image, nullptr, 1, 0, 0, nullptr);
+  FreeBaseImage(&image);
+  return graph;
+}
+
+// The background every scene starts from, drawn as a graph: bands the
+// blends mix with.
+void PaintBackground() {
+  BASEIMAGE image{};
+  MakeXRGB8BaseImage(kWidth, kHeight, &image);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const int band = x / 8;
+      SetBaseImagePixel(&image, x, y, band * 32, 200 - band * 20 + y, 60 + band * 24, 255);
+    }
+  const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
+  FreeBaseImage(&image);
+  SetDrawBlending(0, 255);
+  DrawGraphAt(0, 0, graph, 0);
+}
+
+struct Scene {
+  const char* name;
+  // The tolerance per channel, from the blend arithmetic of both sides.
+  int tolerance;
+  // At stretch factors that are not whole numbers one source column or row
+  // may differ: a pixel may then match its neighbour in the other picture.
+  bool neighbourSlack;
+  std::function<void()> draw;
+};
+
+const std::vector<Scene>& Scenes() {
+  static const std::vector<Scene> scenes = {
+      // A plain copy: the same pixels.
+      {"copy 1:1", 0, false, [] { DrawGraphAt(5, 6, MakeSourceGraph(20, 12, false), 0); }},
+      // The transparent colour: the same coverage, the same pixels.
+      {"transparent colour", 0, false, [] { DrawGraphAt(7, 3, MakeSourceGraph(20, 12, false), 1); }},
+      // Alpha blend, one weight factor (the parameter): within 1.
+      {"alpha p=128", 1, false,
+       [] {
+         SetDrawBlending(1, 128);
+         DrawGraphAt(3, 4, MakeSourceGraph(24, 16, false), 0);
+       }},
+      // Per-pixel alpha times the parameter, two weight factors: within 2.
+      {"alpha channel p=200", 2, false,
+       [] {
+         SetDrawBlending(1, 200);
+         DrawGraphAt(10, 8, MakeSourceGraph(30, 20, true), 1);
+       }},
+      // Packed add: one weight factor plus 2 for the packed arithmetic.
+      {"add p=200", 3, false,
+       [] {
+         SetDrawBlending(2, 200);
+         DrawGraphAt(2, 2, MakeSourceGraph(24, 16, false), 0);
+       }},
+      // Packed subtract: one weight factor plus 2.
+      {"subtract p=255", 3, false,
+       [] {
+         SetDrawBlending(3, 255);
+         DrawGraphAt(12, 12, MakeSourceGraph(24, 16, false), 0);
+       }},
+      // Bright: one weight factor per channel.
+      {"bright", 1, false,
+       [] {
+         SetDrawBrightnessRGB(128, 255, 64);
+         DrawGraphAt(1, 1, MakeSourceGraph(20, 12, false), 0);
+         SetDrawBrightnessRGB(255, 255, 255);
+       }},
+      // A whole-number stretch and a mirror: the same coverage and pixels.
+      {"stretched x2", 0, false, [] { DrawGraphStretched(4, 4, 44, 28, MakeSourceGraph(20, 12, false), 0); }},
+      {"turned", 0, false, [] { DrawGraphTurned(9, 5, MakeSourceGraph(20, 12, false), 0, 1, 1); }},
+      // 7 columns into 17: the blit maps floor(j x 65536 / step), the device
+      // samples pixel centres, so a column may land one over.
+      {"stretched 7 into 17", 0, true, [] { DrawGraphStretched(3, 3, 20, 20, MakeSourceGraph(7, 7, false), 0); }},
+      // A blend graph of kind 1 with a soft ramp (border 128, range 255):
+      // the blend-graph weight and the table's rounding, within 2.
+      {"blend graph", 2, false,
+       [] { DrawGraphWithBlendGraph(4, 5, MakeSourceGraph(24, 16, false), 0, MakeBlendGraph(24, 16), 128, 255); }},
+      // A part of the graph, drawn 1:1.
+      {"part", 0, false, [] { DrawGraphPart(6, 9, 3, 2, 11, 7, MakeSourceGraph(20, 12, false), 0, 0, 0); }},
+  };
+  return scenes;
+}
+
+class CrossBackEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/cross_back_end_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    folder_ = pattern;
+    DDraw_SetRefreshRateOverride(100);
+  }
+  void TearDown() override {
+    DDraw_SetRefreshRateOverride(0);
+    Graphics_ResetSettings();
+    if (HasFailure())
+      std::printf("pictures of the failing scenes: %s\n", folder_.c_str());
+    else
+      std::filesystem::remove_all(folder_);
+  }
+
+  // Starts the module on the device kind, draws the scene on the back
+  // screen and reads it back.
+  static Picture Render(bool software, const Scene& scene) {
+    Picture picture;
+    Graphics_ResetSettings();
+    g_WindowServiceHooks = WindowServiceHooks{};
+    ChangeWindowMode(1);
+    SetWindowScaleRate(1.0, 1.0);
+    if (software) {
+      AllowDirect3D11(0);
+      SetHardwareRenderingWanted(0);
+    }
+    SetScreenModeParams(kWidth, kHeight, 32, 60);
+    if (Window_CreateMainWindow() != 0) return picture;
+    if (InitializeGraphicsSystem() == 0 && (g_GraphicsSystem.HardwareActive != 0) != software) {
+      SetDrawTarget(DRAW_TARGET_BACK);
+      PaintBackground();
+      scene.draw();
+      SetDrawBlending(0, 255);
+      const RECT whole{0, 0, kWidth, kHeight};
+      BASEIMAGE locked{};
+      if (LockDrawTargetToBaseImage(&whole, &locked, -1, 0, 0, 0, 0) == 0) {
+        picture.width = kWidth, picture.height = kHeight;
+        for (int y = 0; y < kHeight; ++y)
+          for (int x = 0; x < kWidth; ++x) {
+            int r = 0, g = 0, b = 0, a = 0;
+            GetBaseImagePixel(&locked, x, y, &r, &g, &b, &a);
+            picture.rgb.push_back(r << 16 | g << 8 | b);
+          }
+        UnlockDrawTargetBaseImage();
+      }
+    }
+    TerminateGraphicsSystem();
+    Window_DestroyMainWindow();
+    return picture;
+  }
+
+  void WritePng(const std::string& name, const Picture& picture) const {
+    BASEIMAGE image{};
+    if (MakeXRGB8BaseImage(picture.width, picture.height, &image) != 0) return;
+    for (int y = 0; y < picture.height; ++y)
+      for (int x = 0; x < picture.width; ++x) {
+        const int c = picture.At(x, y);
+        SetBaseImagePixel(&image, x, y, c >> 16 & 255, c >> 8 & 255, c & 255, 255);
+      }
+    const std::string path = folder_ + "/" + name + ".png";
+    const std::u16string wide(path.begin(), path.end());
+    SaveBaseImageAsPng(wide.c_str(), &image, -1);
+    FreeBaseImage(&image);
+  }
+
+  std::string folder_;
+};
+
+int ChannelDistance(int a, int b) {
+  int worst = 0;
+  for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs((a >> shift & 255) - (b >> shift & 255)));
+  return worst;
+}
+
+TEST_F(CrossBackEndTest, SoftwareAndDirect3D11AgreeOnEveryScene) {
+  const Picture background = Render(true, Scene{"background", 0, false, [] {}});
+  ASSERT_EQ(kWidth, background.width);
+  for (size_t index = 0; index < Scenes().size(); ++index) {
+    const Scene& scene = Scenes()[index];
+    SCOPED_TRACE(scene.name);
+    const Picture soft = Render(true, scene), hard = Render(false, scene);
+    ASSERT_EQ(kWidth, soft.width) << "no software picture";
+    ASSERT_EQ(kWidth, hard.width) << "no Direct3D 11 picture";
+    EXPECT_NE(background.rgb, soft.rgb) << "the scene drew nothing";
+    Picture difference{kWidth, kHeight, std::vector<int>(size_t(kWidth) * kHeight, 0)};
+    int bad = 0, worst = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        int distance = ChannelDistance(soft.At(x, y), hard.At(x, y));
+        if (scene.neighbourSlack)
+          for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+              const int nx = x + dx, ny = y + dy;
+              if (nx >= 0 && nx < kWidth && ny >= 0 && ny < kHeight)
+                distance = std::min(distance, ChannelDistance(soft.At(x, y), hard.At(nx, ny)));
+            }
+        if (distance > scene.tolerance) {
+          ++bad;
+          worst = std::max(worst, distance);
+          difference.rgb[size_t(y) * kWidth + x] = 0xFFFFFF;
+        }
+      }
+    EXPECT_EQ(0, bad) << bad << " pixels differ, by up to " << worst;
+    if (bad) {
+      const std::string stem = "scene" + std::to_string(index);
+      WritePng(stem + "_software", soft);
+      WritePng(stem + "_direct3d11", hard);
+      WritePng(stem + "_difference", difference);
+    }
+  }
+}
+
+}  // namespace
