@@ -8,4 +8,5 @@ void InstallMapCommandHandlers() {
   CommandHandlers.TileSetChange = &CommandTileSetChange;
   CommandHandlers.ScreenShake = &CommandScreenShake;
   CommandHandlers.SetMapTile = &CommandSetMapTile;
+  CommandHandlers.PartyOperation = &CommandPartyOperation;
 }

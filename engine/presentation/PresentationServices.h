@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/data/EventCommand.h"
 
@@ -38,6 +39,7 @@ struct ScreenStateRecord {
   uint8_t PartyFollow = 1;  // the party members follow the player
   // The shadow numbers of party members 1 to 5: -1 the player's, below -1 none.
   int32_t MemberShadows[5] = {-1, -1, -1, -1, -1};
+  std::vector<std::string> SavedParty;  // the six graphic names the party command keeps
 };
 
 // The runtime state that is not saved (one global).

@@ -6,6 +6,7 @@
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/PresentationServices.h"
+#include "engine/data/ErrorReportHook.h"
 #include "engine/shell/EngineGlobals.h"
 
 namespace {
@@ -222,6 +223,60 @@ TEST_F(SetMapTileTest, RectanglesAreCutAndBadOperandsIgnored) {
   CurrentMap.Data.Layers[0].resize(1);  // layers smaller than the map: no write past them
   Set(1, 0, 0, 3, 3, 3);
   EXPECT_EQ(CurrentMap.Data.Layers[0].size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+class PartyCommandTest : public MapSettingCommandTest {
+ protected:
+  void Party(std::vector<std::string> names) {
+    for (int n = 0; n < 6; ++n) (n == 0 ? static_cast<Game_Character&>(Player) : Player.party[n - 1]).SetGraphicName(names[n]);
+  }
+  std::vector<std::string> Names() {
+    std::vector<std::string> names{Player.graphicName};
+    for (const Game_Character& member : Player.party) names.push_back(member.graphicName);
+    return names;
+  }
+  void Operate(int32_t word, int32_t member, const char* text = "") {
+    commands_ = {EventCommand{}};
+    commands_[0].Arguments = {270, word, member};
+    commands_[0].Texts = {text};
+    interp_.commands = &commands_;
+    interp_.pc = 0;
+    CommandHandlers.PartyOperation(interp_);
+  }
+};
+
+TEST_F(PartyCommandTest, MembersByTheirGraphics) {
+  Party({"A", "B", "C", "D", "E", "F"});
+  Operate(1, 2, "N");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "N", "B", "C", "D", "E"}));
+  Operate(1, 6, "Z");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "N", "B", "C", "D", "Z"}));
+  Operate(1, 1, "P");  // the player too: the moves stop at member 2
+  EXPECT_EQ(Names(), (std::vector<std::string>{"P", "A", "N", "B", "C", "D"}));
+  Party({"A", "", "B", "", "", ""});
+  Operate(4 | (0 << 4), 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "", "", "", ""}));
+  Party({"A", "X", "B", "X", "", ""});
+  Operate(3, 0, "X");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "", "B", "", "", ""}));
+  Operate(4 | (7 << 4), 0);
+  Operate(4 | (1 << 4), 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>(6, "")));
+  Operate(4 | (8 << 4), 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "", "B", "", "", ""}));
+  ScreenState.SavedParty.clear();
+  ClearDataReports();
+  Operate(2, 0, "Q");
+  EXPECT_EQ(LastRuntimeError.Count, 1);
+  Operate(2, 7, "Q");
+  EXPECT_EQ(LastRuntimeError.Count, 2);
+  EXPECT_EQ(Names()[0], "A");
+  Operate(2, 1, "a\\\\b");
+  EXPECT_EQ(Player.graphicName, "a\\b");
 }
 
 }  // namespace
