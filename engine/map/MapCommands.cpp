@@ -5,6 +5,7 @@ void InstallMapCommandHandlers() {
   CommandHandlers.ScrollScreen = &CommandScrollScreen;
   CommandHandlers.RouteDuringBlock = &CommandRouteDuringBlock;
   CommandHandlers.RouteDuringBlockOff = &CommandRouteDuringBlockOff;
+  CommandHandlers.TileSetting = &CommandTileSetting;
   CommandHandlers.TileSetChange = &CommandTileSetChange;
   CommandHandlers.ScreenShake = &CommandScreenShake;
   CommandHandlers.SetMapTile = &CommandSetMapTile;

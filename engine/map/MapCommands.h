@@ -8,6 +8,7 @@ CommandResult CommandTransfer(EventInterpreter& interp);
 CommandResult CommandScrollScreen(EventInterpreter& interp);
 CommandResult CommandRouteDuringBlock(EventInterpreter& interp);
 CommandResult CommandRouteDuringBlockOff(EventInterpreter& interp);
+CommandResult CommandTileSetting(EventInterpreter& interp);
 CommandResult CommandTileSetChange(EventInterpreter& interp);
 CommandResult CommandScreenShake(EventInterpreter& interp);
 CommandResult CommandSetMapTile(EventInterpreter& interp);

@@ -163,6 +163,11 @@ TEST_F(MapSettingCommandTest, TilesetChangeAndRoutesDuringBlocks) {
   RunWith(CommandHandlers.TileSetChange, {241, 2});  // no such tileset: nothing
   EXPECT_EQ(CurrentMap.TileFlags, other.Flags);
   TileSets = saved;
+  RunWith(CommandHandlers.TileSetting, {240, 1, 0x20});  // editor chip 1: index 1
+  RunWith(CommandHandlers.TileSetting, {240, 9, 0x20});  // editor chip 9: index 33, beyond the table
+  EXPECT_EQ(CurrentMap.TileFlags, (std::vector<int32_t>{0, 0x20}));
+  RunWith(CommandHandlers.TileSetting, {240, -1000000});
+  EXPECT_EQ(CurrentMap.TileFlags, other.Flags);  // back to the tileset's
   RunWith(CommandHandlers.RouteDuringBlock, {230});
   EXPECT_EQ(ScreenState.KeepMoving, 1);
   RunWith(CommandHandlers.RouteDuringBlockOff, {231});
