@@ -10,4 +10,5 @@ void InstallMapCommandHandlers() {
   CommandHandlers.ScreenShake = &CommandScreenShake;
   CommandHandlers.SetMapTile = &CommandSetMapTile;
   CommandHandlers.PartyOperation = &CommandPartyOperation;
+  CommandHandlers.Effect = &CommandEffect;
 }

@@ -40,6 +40,7 @@ struct ScreenStateRecord {
   // The shadow numbers of party members 1 to 5: -1 the player's, below -1 none.
   int32_t MemberShadows[5] = {-1, -1, -1, -1, -1};
   std::vector<std::string> SavedParty;  // the six graphic names the party command keeps
+  uint8_t MapMask = 0;  // map tiles are drawn through the mask screen
 };
 
 // The runtime state that is not saved (one global).

@@ -285,3 +285,54 @@ TEST_F(PartyCommandTest, MembersByTheirGraphics) {
 }
 
 }  // namespace
+
+namespace {
+
+class EffectCommandTest : public MapSettingCommandTest {
+ protected:
+  void Effect(int32_t word, int32_t frames, int32_t a, int32_t b, int32_t p1, int32_t p2, int32_t p3) {
+    RunWith(CommandHandlers.Effect, {290, word, frames, a, b, p1, p2, p3});
+  }
+};
+
+TEST_F(EffectCommandTest, CharacterEffects) {
+  Effect(1 | (0 << 4), 20, -2, 0, 250, -300, 0);
+  EXPECT_EQ(Player.flashColour, 200u * 65536u + 0u * 256u + 100u);
+  EXPECT_EQ(Player.flashCounter, 20);
+  Effect(1 | (1 << 4), 0, 5, 0, 4, 2, 3);
+  EXPECT_EQ(CurrentMap.Events[0].shakeHalfPeriod, 1);  // at least one frame
+  EXPECT_EQ(CurrentMap.Events[0].shakeCount, 3);
+  Effect(1 | (6 << 4), 0, -3, 0, 12, 0, 0);
+  EXPECT_EQ(Player.party[0].altitude, 12);
+  Effect(1 | (6 << 4), 0, 9, 0, 12, 0, 0);  // no event 9: nothing
+  EXPECT_EQ(CurrentMap.Events[0].altitude, 0);
+}
+
+TEST_F(EffectCommandTest, ZoomStartsFromWhatIsShown) {
+  Effect(2, 30, 0, 0, 10, 20, 200);
+  for (int frame = 0; frame < 15; ++frame) CurrentMap.UpdateScroll();
+  EXPECT_EQ(CurrentMap.ViewEffect[VIEW_CURRENT_ZOOM], 150);
+  Effect(2, 10, 0, 0, 0, 0, 100);
+  EXPECT_EQ(CurrentMap.ViewEffect[VIEW_START_ZOOM], 150);
+  EXPECT_EQ(CurrentMap.ViewEffect[VIEW_START_X], 10);  // the centre shown now
+  Effect(2, 10, 0, 0, 0, 0, 0);
+  EXPECT_EQ(CurrentMap.ViewEffect[VIEW_TARGET_ZOOM], 1);
+}
+
+TEST_F(EffectCommandTest, MaskFlagsOverCharacterRanges) {
+  interp_.mapEvent = 5;
+  interp_.ownerMap = CurrentMap.MapNumber;
+  Effect(3 | (7 << 4), 0, -7, 3, 0, 0, 0);
+  EXPECT_EQ(Player.maskLayer, 1);
+  for (const Game_Character& member : Player.party) EXPECT_EQ(member.maskLayer, 1);
+  EXPECT_EQ(CurrentMap.Events[0].maskLayer, 1);  // the running event, number 5
+  Effect(3 | (8 << 4), 0, 3, -2, 0, 0, 0);
+  EXPECT_EQ(Player.maskLayer, 0);
+  EXPECT_EQ(Player.party[0].maskLayer, 1);
+  Effect(3 | (9 << 4), 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(ScreenState.MapMask, 1);
+  Effect(3 | (10 << 4), 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(ScreenState.MapMask, 0);
+}
+
+}  // namespace
