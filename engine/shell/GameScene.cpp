@@ -13,7 +13,6 @@
 #include "engine/data/GraphicList.h"
 #include "engine/data/SaveSystem.h"
 #include "engine/interpreter/InterpreterServices.h"
-#include "engine/interpreter/SystemValues.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/GameFrameLoop.h"
 #include "engine/shell/GameIni.h"
@@ -103,7 +102,6 @@ void ReplaceGameRecords() {
   LoadDatabaseFiles(ChangeableDatabase, AbsoluteDataFolder + "BasicData/CDataBase", StartupKeyText);
   VariableStoreInit(Variables);
   ScreenStateConstruct(ScreenState);
-  SystemValueTableReset(SystemValueRecord);  // the diagonal speeds and the rest start anew
   Player = Game_Player{};
   Player.graphicName = CurrentGameSettings.Text(7);
   CurrentMap.Clear();  // its interpreters end before the record is replaced
