@@ -1,7 +1,10 @@
-// Commands 230 and 231 (routes keep running while the player is held),
-// 241 (the map takes another tileset) and 280 (screen shake).
+// Commands 230 and 231 (routes keep running while the player is held), 240
+// (a tile's flags), 241 (the map takes another tileset) and 280 (screen
+// shake).
 #include <algorithm>
 
+#include "engine/data/GameSettings.h"
+#include "engine/data/TextUtil.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/map/MapCommands.h"
 #include "engine/map/MapState.h"
@@ -9,6 +12,8 @@
 #include "engine/shell/EngineGlobals.h"
 
 namespace {
+
+constexpr int32_t kRestoreFlags = -1000000;
 
 const EventCommand& Current(EventInterpreter& interp) { return (*interp.commands)[static_cast<size_t>(interp.pc)]; }
 
@@ -30,6 +35,27 @@ CommandResult CommandRouteDuringBlock(EventInterpreter&) {
 
 CommandResult CommandRouteDuringBlockOff(EventInterpreter&) {
   ScreenState.KeepMoving = 0;
+  return COMMAND_DONE;
+}
+
+CommandResult CommandTileSetting(EventInterpreter& interp) {
+  const EventCommand& command = Current(interp);
+  const int32_t operand = command.Argument(1);
+  MapState& map = CurrentMap;
+  map.MapChanged = 1;
+  if (operand == kRestoreFlags) {
+    map.TileFlags = map.TileSetFlags;
+    return COMMAND_DONE;
+  }
+  int64_t chip = EventInterpreterGetValue(interp, operand);
+  if (operand < 1000000) {
+    chip = ConvertChipNumber(operand);
+  } else {
+    const bool unshifted = CurrentGameSettings.EditorVersion >= 230 && CurrentGameSettings.Utf8Flag == 1;
+    if (chip >= 16 && !unshifted) chip += 16;
+  }
+  if (chip >= 0 && static_cast<uint64_t>(chip) < map.TileFlags.size())
+    map.TileFlags[static_cast<size_t>(chip)] = command.Argument(2);
   return COMMAND_DONE;
 }
 

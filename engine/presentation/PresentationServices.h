@@ -77,6 +77,7 @@ struct ScreenStateRecord {
   std::string InputFieldFace;
   std::vector<int32_t> FaceStatus;
   int32_t Language = -1;        // the game's language when saved, -1 none
+  uint8_t MapMask = 0;  // map tiles are drawn through the mask screen
 };
 
 // The runtime state that is not saved (one global).

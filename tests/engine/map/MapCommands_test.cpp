@@ -6,6 +6,7 @@
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/PresentationServices.h"
+#include "engine/data/ErrorReportHook.h"
 #include "engine/shell/EngineGlobals.h"
 
 namespace {
@@ -162,6 +163,11 @@ TEST_F(MapSettingCommandTest, TilesetChangeAndRoutesDuringBlocks) {
   RunWith(CommandHandlers.TileSetChange, {241, 2});  // no such tileset: nothing
   EXPECT_EQ(CurrentMap.TileFlags, other.Flags);
   TileSets = saved;
+  RunWith(CommandHandlers.TileSetting, {240, 1, 0x20});  // editor chip 1: index 1
+  RunWith(CommandHandlers.TileSetting, {240, 9, 0x20});  // editor chip 9: index 33, beyond the table
+  EXPECT_EQ(CurrentMap.TileFlags, (std::vector<int32_t>{0, 0x20}));
+  RunWith(CommandHandlers.TileSetting, {240, -1000000});
+  EXPECT_EQ(CurrentMap.TileFlags, other.Flags);  // back to the tileset's
   RunWith(CommandHandlers.RouteDuringBlock, {230});
   EXPECT_EQ(ScreenState.KeepMoving, 1);
   RunWith(CommandHandlers.RouteDuringBlockOff, {231});
@@ -222,6 +228,111 @@ TEST_F(SetMapTileTest, RectanglesAreCutAndBadOperandsIgnored) {
   CurrentMap.Data.Layers[0].resize(1);  // layers smaller than the map: no write past them
   Set(1, 0, 0, 3, 3, 3);
   EXPECT_EQ(CurrentMap.Data.Layers[0].size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+class PartyCommandTest : public MapSettingCommandTest {
+ protected:
+  void Party(std::vector<std::string> names) {
+    for (int n = 0; n < 6; ++n) (n == 0 ? static_cast<Game_Character&>(Player) : Player.party[n - 1]).SetGraphicName(names[n]);
+  }
+  std::vector<std::string> Names() {
+    std::vector<std::string> names{Player.graphicName};
+    for (const Game_Character& member : Player.party) names.push_back(member.graphicName);
+    return names;
+  }
+  void Operate(int32_t word, int32_t member, const char* text = "") {
+    commands_ = {EventCommand{}};
+    commands_[0].Arguments = {270, word, member};
+    commands_[0].Texts = {text};
+    interp_.commands = &commands_;
+    interp_.pc = 0;
+    CommandHandlers.PartyOperation(interp_);
+  }
+};
+
+TEST_F(PartyCommandTest, MembersByTheirGraphics) {
+  Party({"A", "B", "C", "D", "E", "F"});
+  Operate(1, 2, "N");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "N", "B", "C", "D", "E"}));
+  Operate(1, 6, "Z");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "N", "B", "C", "D", "Z"}));
+  Operate(1, 1, "P");  // the player too: the moves stop at member 2
+  EXPECT_EQ(Names(), (std::vector<std::string>{"P", "A", "N", "B", "C", "D"}));
+  Party({"A", "", "B", "", "", ""});
+  Operate(4 | (0 << 4), 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "", "", "", ""}));
+  Party({"A", "X", "B", "X", "", ""});
+  Operate(3, 0, "X");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "", "B", "", "", ""}));
+  Operate(4 | (7 << 4), 0);
+  Operate(4 | (1 << 4), 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>(6, "")));
+  Operate(4 | (8 << 4), 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "", "B", "", "", ""}));
+  ScreenState.SavedTexts.clear();
+  ClearDataReports();
+  Operate(2, 0, "Q");
+  EXPECT_EQ(LastRuntimeError.Count, 1);
+  Operate(2, 7, "Q");
+  EXPECT_EQ(LastRuntimeError.Count, 2);
+  EXPECT_EQ(Names()[0], "A");
+  Operate(2, 1, "a\\\\b");
+  EXPECT_EQ(Player.graphicName, "a\\b");
+}
+
+}  // namespace
+
+namespace {
+
+class EffectCommandTest : public MapSettingCommandTest {
+ protected:
+  void Effect(int32_t word, int32_t frames, int32_t a, int32_t b, int32_t p1, int32_t p2, int32_t p3) {
+    RunWith(CommandHandlers.Effect, {290, word, frames, a, b, p1, p2, p3});
+  }
+};
+
+TEST_F(EffectCommandTest, CharacterEffects) {
+  Effect(1 | (0 << 4), 20, -2, 0, 250, -300, 0);
+  EXPECT_EQ(Player.flashColour, 200u * 65536u + 0u * 256u + 100u);
+  EXPECT_EQ(Player.flashCounter, 20);
+  Effect(1 | (1 << 4), 0, 5, 0, 4, 2, 3);
+  EXPECT_EQ(CurrentMap.Events[0].shakeHalfPeriod, 1);  // at least one frame
+  EXPECT_EQ(CurrentMap.Events[0].shakeCount, 3);
+  Effect(1 | (6 << 4), 0, -3, 0, 12, 0, 0);
+  EXPECT_EQ(Player.party[0].altitude, 12);
+  Effect(1 | (6 << 4), 0, 9, 0, 12, 0, 0);  // no event 9: nothing
+  EXPECT_EQ(CurrentMap.Events[0].altitude, 0);
+}
+
+TEST_F(EffectCommandTest, ZoomStartsFromWhatIsShown) {
+  Effect(2, 30, 0, 0, 10, 20, 200);
+  for (int frame = 0; frame < 15; ++frame) CurrentMap.UpdateScroll();
+  EXPECT_EQ(CurrentMap.ViewEffect[VIEW_CURRENT_ZOOM], 150);
+  Effect(2, 10, 0, 0, 0, 0, 100);
+  EXPECT_EQ(CurrentMap.ViewEffect[VIEW_START_ZOOM], 150);
+  EXPECT_EQ(CurrentMap.ViewEffect[VIEW_START_X], 10);  // the centre shown now
+  Effect(2, 10, 0, 0, 0, 0, 0);
+  EXPECT_EQ(CurrentMap.ViewEffect[VIEW_TARGET_ZOOM], 1);
+}
+
+TEST_F(EffectCommandTest, MaskFlagsOverCharacterRanges) {
+  interp_.mapEvent = 5;
+  interp_.ownerMap = CurrentMap.MapNumber;
+  Effect(3 | (7 << 4), 0, -7, 3, 0, 0, 0);
+  EXPECT_EQ(Player.maskLayer, 1);
+  for (const Game_Character& member : Player.party) EXPECT_EQ(member.maskLayer, 1);
+  EXPECT_EQ(CurrentMap.Events[0].maskLayer, 1);  // the running event, number 5
+  Effect(3 | (8 << 4), 0, 3, -2, 0, 0, 0);
+  EXPECT_EQ(Player.maskLayer, 0);
+  EXPECT_EQ(Player.party[0].maskLayer, 1);
+  Effect(3 | (9 << 4), 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(ScreenState.MapMask, 1);
+  Effect(3 | (10 << 4), 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(ScreenState.MapMask, 0);
 }
 
 }  // namespace
