@@ -8,10 +8,8 @@
 ScreenStateRecord ScreenState;
 SystemRuntimeState SystemRuntime;
 
-PRESENTATION_LEAST_FORM void ClearPictureList(int) {}
 PRESENTATION_LEAST_FORM void UpdatePictures() {}
 PRESENTATION_LEAST_FORM void DrawPictureLayer(int) {}
-PRESENTATION_LEAST_FORM void LoadPictureFile(const std::string&) {}
 PRESENTATION_LEAST_FORM std::string UpgradeEncodedTextCodes(const std::string& text) { return text; }
 
 PRESENTATION_LEAST_FORM void ClearMessageWindow() {}

@@ -14,6 +14,7 @@
 #include "engine/data/GraphicList.h"
 #include "engine/data/SaveSystem.h"
 #include "engine/interpreter/InterpreterServices.h"
+#include "engine/presentation/Pictures.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/GameFrameLoop.h"
 #include "engine/shell/GameIni.h"
@@ -107,7 +108,7 @@ void ReplaceGameRecords() {
   Player = Game_Player{};
   Player.GraphicName = CurrentGameSettings.Text(7);
   CurrentMap = MapState{};
-  ClearPictureList(1);
+  ClearPictureList(GamePictures, true);
   ResetInputGlobals();
   for (int value = 1; value <= 4; ++value) ApplySystemVariableWrite(value, -1);
   ApplyPlayerOptions();
@@ -186,7 +187,7 @@ void StartNewGame(GameScene& scene) {
   ViRer::DeleteAllSoftImages();
   ResetMaskScreen();
   CreateScreenBuffers();
-  ClearPictureList(1);
+  ClearPictureList(GamePictures, true);
   ReloadSceneWindowResources(scene);
   ReadBasicSettings();
   ReloadCommonEvents();

@@ -1,0 +1,24 @@
+// The media library calls of the picture image cache and the filters.  They
+// go through this table, whose entries are the library's functions, so that
+// a test can stand in for files and graphs and record what is released.
+#pragma once
+
+#include <cstdint>
+
+struct PictureGraphicsTable {
+  int (*OpenFileHandle)(const char* path);
+  int (*ReadFileHandle)(void* buffer, int size, int fileHandle);
+  int64_t (*GetFileSizeByName)(const char* path);
+  int (*CloseFileHandle)(int fileHandle);
+  int (*LoadGraphFromFile)(const char* path, int flag);
+  int (*CreateGraphFromMemoryImage)(const void* data, int size);
+  int (*CreateSubGraphFromGraph)(int x, int y, int width, int height, int source);
+  int (*GetGraphHandleSize)(int graph, int* width, int* height);
+  int (*ReleaseGraphHandle)(int graph);
+  int (*PlayGraphMovie)(int graph, int playType, int flag);
+  int (*SetGraphMovieVolume)(int volume, int graph);
+  int (*GetDrawTargetHandle)();
+  // Graph filter `id` on the graph in place, with up to five values.
+  int (*ApplyGraphFilter)(int graph, int id, int a, int b, int c, int d, int e);
+};
+extern PictureGraphicsTable PictureGraphics;

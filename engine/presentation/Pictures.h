@@ -1,0 +1,171 @@
+// The numbered pictures that event commands show: the picture record, the
+// sorted picture list with its number index, and the image cache the
+// pictures' graphs come from (with the release bookkeeping and the filters).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/presentation/PresentationServices.h"
+
+// One picture.  Animated properties are pairs: the target (the value when the
+// transition ends) and the start (the value when it began).  Graph handles are
+// owned by the image cache, except the filter work graph and its cells.
+struct Picture {
+  int32_t graphHandle = 0;
+  int32_t previousGraphHandle = 0;
+  TextRenderer textRenderer;
+  // The text a string picture shows (the renderer's second text slot).
+  std::string textRendererText;
+  std::vector<int32_t> divisionHandles;
+  std::vector<int32_t> previousDivisionHandles;
+  std::string loadedFileKey;
+  std::string fileName;
+  double targetX = 0, startX = 0;
+  double targetY = 0, startY = 0;
+  int32_t targetPattern = 1, startPattern = 1;
+  int32_t targetOpacity = 0, startOpacity = 0;
+  int32_t targetBlendMode = 0, startBlendMode = 0;
+  int32_t moveFramesLeft = 0;
+  int32_t moveFramesTotal = 0;
+  int32_t targetAngle = 0, startAngle = 0;
+  int32_t width = 0, startWidth = 0;
+  int32_t height = 0, startHeight = 0;
+  double targetZoomX = 100.0, startZoomX = 100.0;
+  double targetZoomY = 100.0, startZoomY = 100.0;
+  int32_t targetRed = 0, targetGreen = 0, targetBlue = 0;
+  int32_t startRed = 0, startGreen = 0, startBlue = 0;
+  int32_t loopOffsetX = 0, loopOffsetY = 0;
+  double targetCornerX[4] = {};
+  double startCornerX[4] = {};
+  double targetCornerY[4] = {};
+  double startCornerY[4] = {};
+  bool useCorners = false;
+  std::vector<std::vector<std::string>> queuedCommandTexts;
+  std::vector<std::vector<int32_t>> queuedCommands;
+  bool isString = false;
+  bool isWindow = false;
+  bool scrollLinked = false;
+  bool tileWindowEdges = false;
+  int16_t targetAnchor = 0, startAnchor = 0;
+  int32_t number = -1;
+  int32_t divisionsX = 1, divisionsY = 1;
+  bool fadingOut = false;
+  bool erased = false;
+  bool vacant = true;
+  double drawnLeft = -100.0, drawnRight = -100.0, drawnTop = -100.0, drawnBottom = -100.0;
+  double drawnCornerX[4] = {};
+  double drawnCornerY[4] = {};
+
+  // Effect state: colours packed as red << 16 | green << 8 | blue, each
+  // 0..200 with 100 no change.
+  int32_t flashColor = 0, flashFramesTotal = 0, flashFramesLeft = 0;
+  int32_t swellColor = 0, swellFramesTotal = 0, swellFramesLeft = 0;
+  int32_t tintTarget = 0x646464, tintStart = 0x646464, tintFramesTotal = 0, tintFramesLeft = 0;
+  int32_t shiftXTarget = 0, shiftXStart = 0, shiftYTarget = 0, shiftYStart = 0, shiftFramesTotal = 0,
+          shiftFramesLeft = 0;
+  int32_t shakeAmplitudeX = 0, shakeAmplitudeY = 0, shakeSwingsLeft = 0, shakeHalfPeriod = 0, shakePhase = 0;
+  int32_t focusXTarget = 0, focusXStart = 0, focusYTarget = 0, focusYStart = 0, focusZoomTarget = 100,
+          focusZoomStart = 100, focusFramesTotal = 0, focusFramesLeft = 0;
+  int32_t blinkColor = 0, blinkPeriod = 0, blinkPhase = 0, blinkMode = 0;
+  int32_t breathZoomX = 0, breathZoomY = 0, breathPhase = 0, breathHalfPeriod = 0, breathCount = 0;
+  int32_t animFromPattern = 0, animToPattern = 0, animCountdown = 0, animInterval = 0, animMode = 0,
+          animPattern = 0;
+  int32_t pivotXTarget = 0, pivotXStart = 0, pivotYTarget = 0, pivotYStart = 0, pivotFramesTotal = 0,
+          pivotFramesLeft = 0;
+  int32_t extraZoomXTarget = 100, extraZoomXStart = 100, extraZoomYTarget = 100, extraZoomYStart = 100,
+          extraZoomFramesTotal = 0, extraZoomFramesLeft = 0;
+  int32_t extraAngleTarget = 0, extraAngleStart = 0, extraAngleFramesTotal = 0, extraAngleFramesLeft = 0;
+  int32_t extraOpacityTarget = 0, extraOpacityStart = 0, extraOpacityFramesTotal = 0,
+          extraOpacityFramesLeft = 0;
+
+  int32_t shownMapId = -1, shownMapEvent = -1, shownCommonEvent = -1, shownLine = -1;
+  int32_t movedMapId = -1, movedMapEvent = -1, movedCommonEvent = -1, movedLine = -1;
+  int32_t shapeKind = -1;  // -1 image; 0 square, 1 line, 2 circle, 3 triangle, 4/5 gradients
+  int32_t shapeParam = -1;
+  int32_t shapeFilled = 1;
+  int32_t nearestSampling = 0;
+  int32_t movieTime = -1;
+  int32_t movieState = -1;
+  int32_t movieLoop = 0;
+  int32_t movieVolume = 100;
+  int32_t movieSpeed = 100;
+  int32_t movieRestorePending = 0;
+  bool extraZoomActive = false, extraAngleActive = false, pivotActive = false;
+  std::vector<std::vector<int32_t>> filters;
+  int32_t filterGraphHandle = -1;
+  int32_t unfilteredGraphHandle = -1;
+  std::vector<int32_t> unfilteredDivisionHandles;
+  int32_t maskMode = 0;
+  int32_t screenshotKind = 0;
+  int32_t cutEnabled = 0;
+  int32_t cutX = 0, cutWidth = 0, cutY = 0, cutHeight = 0;
+  int32_t isMovie = 0;
+};
+
+// The pictures sorted by number, ascending, each number at most once, with
+// 31 sample numbers that shorten the search.
+struct PictureList {
+  std::vector<Picture> pictures;
+  int32_t indexedCount = 0;
+  int32_t numberIndex[32] = {};
+};
+
+// The game's pictures.
+extern PictureList GamePictures;
+
+// Every field back to its value after construction, except the queued texts,
+// the filters, the strings, the handle lists and the text renderer; the
+// queued commands are emptied.
+void ResetPicture(Picture& picture);
+void CopyPicture(Picture& destination, const Picture& source);
+// Destroys every picture and empties the index; with releaseImages the image
+// cache is emptied too and its graphs released.
+void ClearPictureList(PictureList& list, bool releaseImages);
+// The index of the first picture of the game's list whose number is not
+// below `number` (the vector's size when all are smaller).
+void FindPictureByNumber(int32_t number, int32_t& position);
+void RebuildPictureIndex(PictureList& list);
+// The picture of the game's list with this number, or null.
+Picture* FindPicture(int32_t number);
+
+// ------------------------------------------------------------------ the image cache
+
+// Loaded images keyed by source name (case-sensitive) and the two division
+// numbers; seven parallel lists, one element per entry.
+struct PictureImageCacheRecord {
+  std::vector<std::string> cachedNames;
+  std::vector<int32_t> cachedDivisionsX;
+  std::vector<int32_t> cachedDivisionsY;
+  std::vector<int32_t> cachedGraphHandles;
+  std::vector<std::vector<int32_t>> cachedCellHandles;
+  std::vector<int32_t> cachedCellWidths;
+  std::vector<int32_t> cachedCellHeights;
+  // Capture entries show a graph the screen state owns: never released here.
+  std::vector<uint8_t> cachedBorrowed;
+  std::set<std::string> releasedImageNames;
+  std::map<std::string, int32_t> releasedImageOwners;
+};
+extern PictureImageCacheRecord PictureImageCache;
+
+// The graph and cells of the source, cut into dx x dy cells, from the cache
+// or freshly loaded; false after a reported failure.
+bool LoadPictureGraphic(Picture& picture, int32_t dx, int32_t dy, const std::string& source);
+// The same from a private copy that no cache entry holds.
+bool LoadPictureGraphicUncached(Picture& picture, int32_t dx, int32_t dy, const std::string& source);
+// Once per frame: drops the released names no picture shows any more.
+void FreeReleasedPictureImages();
+// Drops every entry of the name (any case) and loads it again for every
+// picture that shows it.
+bool ReloadPictureFile(const std::string& source);
+// The file name a picture shows, a string picture's text, or "<<NotFound>>".
+std::string GetPictureFileName(int32_t number);
+// Marks the picture's source released (by the picture `owner`).
+void ReleasePictureImageName(const std::string& name, int32_t owner);
+
+void PrepareFilterWorkGraph(Picture& picture);
+void ApplyPictureFilter(Picture& picture, const std::vector<int32_t>& entry);
+void ReleasePictureFilters(Picture& picture);
