@@ -34,6 +34,8 @@ PictureGraphicsTable PictureGraphics = {
     .ReleaseGraphHandle = &ViRer::ReleaseGraphHandle,
     .PlayGraphMovie = &ViRer::PlayGraphMovie,
     .SetGraphMovieVolume = &ViRer::SetGraphMovieVolume,
+    .SeekGraphMovie = &ViRer::SeekGraphMovie,
+    .GetGraphHandleCount = &ViRer::GetGraphHandleCount,
     .GetDrawTargetHandle = &ViRer::GetDrawTargetHandle,
     .ApplyGraphFilter = [](int graph, int id, int a, int b, int c, int d, int) {
       return ApplyGraphFilterLeastForm(graph, id, a, b, c, d);

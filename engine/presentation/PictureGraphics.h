@@ -17,6 +17,9 @@ struct PictureGraphicsTable {
   int (*ReleaseGraphHandle)(int graph);
   int (*PlayGraphMovie)(int graph, int playType, int flag);
   int (*SetGraphMovieVolume)(int volume, int graph);
+  int (*SeekGraphMovie)(int graph, int time);
+  // Graphs alive in the library, cells included.
+  int (*GetGraphHandleCount)();
   int (*GetDrawTargetHandle)();
   // Graph filter `id` on the graph in place, with up to five values.
   int (*ApplyGraphFilter)(int graph, int id, int a, int b, int c, int d, int e);

@@ -169,3 +169,36 @@ void ReleasePictureImageName(const std::string& name, int32_t owner);
 void PrepareFilterWorkGraph(Picture& picture);
 void ApplyPictureFilter(Picture& picture, const std::vector<int32_t>& entry);
 void ReleasePictureFilters(Picture& picture);
+
+// ------------------------------------------------------------------ shows
+
+inline constexpr int32_t PICTURE_KEEP = -1000000;  // keep the picture's current value
+// At most this many pictures come from one show (larger ranges are reported
+// and cut).
+inline constexpr int64_t PICTURE_RANGE_LIMIT = 100000;
+
+// The values of a file, window or shape show of one picture.
+struct PictureShowValues {
+  int32_t divisionsX = 1;  // window or shape picture: its width in pixels
+  int32_t divisionsY = 1;
+  int32_t x = 0, y = 0;
+  int32_t pattern = 1;
+  int32_t opacity = 255;
+  int32_t flags = 0;  // bits 0-3 blend (15 keep), 0x100 scroll link, 0x200 tiled window edges
+  int32_t frames = 0;
+  int32_t zoomX = 100, zoomY = 100;
+  int32_t angle = 0;
+  int32_t anchor = 0;
+  int32_t color = 0x646464;  // 0x1000000 keeps the current colour
+  int32_t delay = 0;
+  bool relative = false;
+  int32_t kind = 0;  // 4 window picture, 0 file picture
+  std::string source;
+};
+
+void ShowFileOnPicture(Picture& picture, const PictureShowValues& values);
+// Shows every picture of first..last (inclusive, in either order only for
+// the warning) and rebuilds the index once.
+void ShowFilePicture(int32_t first, int32_t last, const PictureShowValues& values);
+// The map, event and line the running command comes from.
+void RecordPictureShowOrigin(Picture& picture);
