@@ -18,6 +18,10 @@ struct PictureGraphicsTable {
   int (*PlayGraphMovie)(int graph, int playType, int flag);
   int (*SetGraphMovieVolume)(int volume, int graph);
   int (*SeekGraphMovie)(int graph, int time);
+  int (*PauseGraphMovie)(int graph, int flag);
+  int (*SetGraphMoviePlaySpeed)(int graph, double rate);
+  int (*TellGraphMovie)(int graph);
+  int (*GetGraphMovieState)(int graph);
   // Graphs alive in the library, cells included.
   int (*GetGraphHandleCount)();
   int (*GetDrawTargetHandle)();

@@ -290,8 +290,6 @@ void PlaceTarget(Picture& p, int64_t x, int64_t y, bool relative, int32_t anchor
   p.startY -= std::trunc(dy);
 }
 
-int32_t ColorTarget(int32_t channel) { return static_cast<int32_t>(std::trunc((channel - 100) * 2.55)); }
-
 void SetTargets(Picture& p, const PictureShowValues& v, int32_t blend) {
   if (v.pattern != PICTURE_KEEP) p.targetPattern = v.pattern;
   if (v.opacity != PICTURE_KEEP) p.targetOpacity = v.opacity;
@@ -301,9 +299,9 @@ void SetTargets(Picture& p, const PictureShowValues& v, int32_t blend) {
   if (blend != 15) p.targetBlendMode = blend;
   p.targetAnchor = static_cast<int16_t>(v.anchor);
   if (v.color & 0x1000000) return;
-  p.targetRed = ColorTarget(v.color / 65536);
-  p.targetGreen = ColorTarget((v.color % 65536) / 256);
-  p.targetBlue = ColorTarget(v.color % 256);
+  p.targetRed = PictureColorOffset(v.color / 65536);
+  p.targetGreen = PictureColorOffset((v.color % 65536) / 256);
+  p.targetBlue = PictureColorOffset(v.color % 256);
 }
 
 }  // namespace

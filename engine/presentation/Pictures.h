@@ -202,3 +202,24 @@ void ShowFileOnPicture(Picture& picture, const PictureShowValues& values);
 void ShowFilePicture(int32_t first, int32_t last, const PictureShowValues& values);
 // The map, event and line the running command comes from.
 void RecordPictureShowOrigin(Picture& picture);
+
+// ------------------------------------------------------------------ moves, erases, the update
+
+struct PictureMoveValues {
+  int32_t x = 0, y = 0;
+  int32_t pattern = PICTURE_KEEP, opacity = PICTURE_KEEP;
+  int32_t blend = 15;
+  int32_t frames = 0;
+  int32_t zoomX = PICTURE_KEEP, zoomY = PICTURE_KEEP, angle = PICTURE_KEEP;
+  int32_t color = 0x1000000;
+  int32_t delay = 0;
+  bool relative = false;
+};
+
+void MovePicture(Picture& picture, const PictureMoveValues& values);
+void ErasePicture(Picture& picture, int32_t frames, int32_t delay, int32_t color);
+void FinishPictureErase(Picture& picture);
+// The colour offset (c - 100) x 2.55 of one channel of a packed colour.
+int32_t PictureColorOffset(int32_t channel);
+
+void UpdatePicture(Picture& picture);
