@@ -10,7 +10,10 @@
 #include "VrFile.h"
 #include "VrGraphics.h"
 #include "VrGraphics_Helpers.h"
+#include "VrGraphics_Draw.h"
+#include "VrGraphics_ShellServices.h"
 #include "VrHandle.h"
+#include "VrMask.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/ErrorReportHook.h"
 #include "engine/data/FileUtil.h"
@@ -41,6 +44,18 @@ PictureGraphicsTable PictureGraphics = {
     .GetGraphMovieState = &ViRer::GetGraphMovieState,
     .GetGraphHandleCount = &ViRer::GetGraphHandleCount,
     .GetDrawTargetHandle = &ViRer::GetDrawTargetHandle,
+    .DrawGraphStretched = &ViRer::DrawGraphStretched,
+    .DrawGraphStretchedF = &ViRer::DrawGraphStretchedF,
+    .DrawGraphRotatedF = &ViRer::DrawGraphRotatedF,
+    .DrawGraphRotatedFastAroundPoint = &ViRer::DrawGraphRotatedFastAroundPoint,
+    .DrawGraphToQuadF = &ViRer::DrawGraphToQuadF,
+    .DrawGraphPartRotated = &ViRer::DrawGraphPartRotated,
+    .DrawLineSegment = &ViRer::DrawLineSegment,
+    .DrawEllipse = &ViRer::DrawEllipse,
+    .DrawTriangle2D = &ViRer::DrawTriangle2D,
+    .SetDrawSamplingMode = &ViRer::SetDrawSamplingMode,
+    .SetMaskLayerActive = &ViRer::SetMaskLayerActive,
+    .IsMaskLayerCreated = &ViRer::IsMaskLayerCreated,
     .ApplyGraphFilter = [](int graph, int id, int a, int b, int c, int d, int) {
       return ApplyGraphFilterLeastForm(graph, id, a, b, c, d);
     },

@@ -25,6 +25,21 @@ struct PictureGraphicsTable {
   // Graphs alive in the library, cells included.
   int (*GetGraphHandleCount)();
   int (*GetDrawTargetHandle)();
+  int (*DrawGraphStretched)(int x1, int y1, int x2, int y2, int graph, int trans);
+  int (*DrawGraphStretchedF)(float x1, float y1, float x2, float y2, int graph, int trans);
+  int (*DrawGraphRotatedF)(float x, float y, double scale, double angle, int graph, int trans, int turnX, int turnY);
+  int (*DrawGraphRotatedFastAroundPoint)(float x, float y, float cx, float cy, float scaleX, float scaleY, float angle,
+                                         int graph, int trans, int turnX, int turnY);
+  int (*DrawGraphToQuadF)(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, int graph,
+                          int trans);
+  int (*DrawGraphPartRotated)(int x1, int y1, int x2, int y2, int offsetX, int offsetY, double scale, double angle,
+                              int graph, int trans);
+  int (*DrawLineSegment)(int x1, int y1, int x2, int y2, unsigned color, int thickness);
+  int (*DrawEllipse)(int x, int y, int radiusX, int radiusY, unsigned color, int fill, int thickness);
+  int (*DrawTriangle2D)(int x1, int y1, int x2, int y2, int x3, int y3, unsigned color, int fill);
+  int (*SetDrawSamplingMode)(int mode);
+  int (*SetMaskLayerActive)(int flag);
+  int (*IsMaskLayerCreated)();
   // Graph filter `id` on the graph in place, with up to five values.
   int (*ApplyGraphFilter)(int graph, int id, int a, int b, int c, int d, int e);
 };

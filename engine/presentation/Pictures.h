@@ -223,3 +223,18 @@ void FinishPictureErase(Picture& picture);
 int32_t PictureColorOffset(int32_t channel);
 
 void UpdatePicture(Picture& picture);
+// Once per frame: every picture one frame on, then the erased ones removed.
+void UpdatePictures();
+
+// ------------------------------------------------------------------ drawing
+
+// Draws every picture of the band (0: 0..99999, 1: 100000 and above, -1:
+// -99999..-1, -2: -100000 and below) in ascending number.
+void DrawPictureLayer(int band);
+bool PictureInBand(int32_t number, int band);
+// Draws one picture; with draw false it only records where it would stand.
+void DrawPicture(Picture& picture, bool draw);
+// Draws a string picture's text at the screen position (x, y), turned by
+// theta about it and scaled.  The text renderer draws it; until it is wired
+// in, nothing is drawn.
+void RenderPictureString(Picture& picture, float x, float y, double scaleX, double scaleY, double theta);

@@ -8,7 +8,6 @@
 ScreenStateRecord ScreenState;
 SystemRuntimeState SystemRuntime;
 
-PRESENTATION_LEAST_FORM void DrawPictureLayer(int) {}
 PRESENTATION_LEAST_FORM std::string UpgradeEncodedTextCodes(const std::string& text) { return text; }
 
 PRESENTATION_LEAST_FORM void ClearMessageWindow() {}

@@ -127,8 +127,6 @@ void ScreenStateConstruct(ScreenStateRecord& state);
 void ScreenStateReset(ScreenStateRecord& state);
 void SystemRuntimeConstruct(SystemRuntimeState& state);
 void CreateScreenBuffers();
-void UpdatePictures();
-void DrawPictureLayer(int band);
 // A text of an old save (format below 125) with its encoded codes in the
 // current form.
 std::string UpgradeEncodedTextCodes(const std::string& text);
