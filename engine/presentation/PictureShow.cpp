@@ -306,14 +306,19 @@ void SetTargets(Picture& p, const PictureShowValues& v, int32_t blend) {
 
 }  // namespace
 
-void RecordPictureShowOrigin(Picture& picture) {
+PictureOrigin CurrentPictureOrigin() {
   EventLocation at = CurrentEventLocation;
   if (CurrentInterpreter)
     at = EventLocation{CurrentInterpreter->mapEvent, CurrentInterpreter->commonEvent, CurrentInterpreter->pc};
-  picture.shownMapId = CurrentMap.MapNumber;
+  return {CurrentMap.MapNumber, at.mapEvent, at.commonEvent, at.pc};
+}
+
+void RecordPictureShowOrigin(Picture& picture) {
+  const PictureOrigin at = CurrentPictureOrigin();
+  picture.shownMapId = at.mapId;
   picture.shownMapEvent = at.mapEvent;
   picture.shownCommonEvent = at.commonEvent;
-  picture.shownLine = at.pc;
+  picture.shownLine = at.line;
 }
 
 void ShowFileOnPicture(Picture& p, const PictureShowValues& v) {

@@ -201,6 +201,10 @@ void ShowFileOnPicture(Picture& picture, const PictureShowValues& values);
 // the warning) and rebuilds the index once.
 void ShowFilePicture(int32_t first, int32_t last, const PictureShowValues& values);
 // The map, event and line the running command comes from.
+struct PictureOrigin {
+  int32_t mapId = -1, mapEvent = -1, commonEvent = -1, line = -1;
+};
+PictureOrigin CurrentPictureOrigin();
 void RecordPictureShowOrigin(Picture& picture);
 
 // ------------------------------------------------------------------ moves, erases, the update

@@ -22,6 +22,7 @@ static_assert(sizeof(kArchiveKeyTextV11) == 41, "the format-11 archive key text 
 #include "engine/data/NetServices.h"
 #include "engine/data/SaveSystem.h"
 #include "engine/data/TextUtil.h"
+#include "engine/interpreter/CommandPicture.h"
 #include "engine/interpreter/ScreenCommands.h"
 #include "engine/shell/ArchiveVersionProbe.h"
 #include "engine/shell/DebugWindow.h"
@@ -364,6 +365,7 @@ void LogStartupLine(const char16_t* text) { ViRer::WriteLogUTF16LE(text); }
 int MainRoutine(HINSTANCE instance, const char* commandLine) {
   ProcessInstance = instance;
   InstallScreenCommands();
+  InstallPictureCommands();
   ReadCommandLine(commandLine);
   SetUpLibraryBeforeStart();
   SetUpFolders();
