@@ -242,3 +242,19 @@ void DrawPicture(Picture& picture, bool draw);
 // theta about it and scaled.  The text renderer draws it; until it is wired
 // in, nothing is drawn.
 void RenderPictureString(Picture& picture, float x, float y, double scaleX, double scaleY, double theta);
+
+// ------------------------------------------------------------------ saves
+
+struct SaveStream;
+// Appends one picture record at the stream position (both passes).  False,
+// with a report, for a text too long for its 16-bit length.
+bool WritePictureToSave(const Picture& picture, SaveStream& stream);
+// Reads one record.  With reloadGraphics (a load into the running game) the
+// picture's graphs and filters are made again and captures are erased; a
+// read into a snapshot touches nothing but the record.
+bool ReadPictureFromSave(Picture& picture, SaveStream& stream, bool reloadGraphics);
+// The whole section: count, then the records.
+bool WritePictureListToSave(const PictureList& list, SaveStream& stream);
+bool ReadPictureListFromSave(PictureList& list, SaveStream& stream, bool reloadGraphics);
+// Sets the pictures' entries of the save hooks.
+void InstallPictureSaveHooks();

@@ -24,6 +24,7 @@ static_assert(sizeof(kArchiveKeyTextV11) == 41, "the format-11 archive key text 
 #include "engine/data/TextUtil.h"
 #include "engine/interpreter/CommandPicture.h"
 #include "engine/interpreter/ScreenCommands.h"
+#include "engine/presentation/Pictures.h"
 #include "engine/shell/ArchiveVersionProbe.h"
 #include "engine/shell/DebugWindow.h"
 #include "engine/shell/EngineGlobals.h"
@@ -366,6 +367,7 @@ int MainRoutine(HINSTANCE instance, const char* commandLine) {
   ProcessInstance = instance;
   InstallScreenCommands();
   InstallPictureCommands();
+  InstallPictureSaveHooks();
   ReadCommandLine(commandLine);
   SetUpLibraryBeforeStart();
   SetUpFolders();
