@@ -7,6 +7,7 @@
 
 #include "engine/data/GameSettings.h"
 #include "engine/map/MapStateServices.h"
+#include "engine/presentation/MaskScreen.h"
 #include "engine/presentation/PictureGraphics.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/presentation/ScreenGraphics.h"
@@ -495,7 +496,7 @@ void DrawPicture(Picture& p, bool draw) {
   if (at.shape == Shape::Image && OffScreen(at)) return;
   if (!draw) return;
 
-  if (PictureGraphics.IsMaskLayerCreated() == 1) {
+  if (MaskScreen.layerCreated == 1) {
     if (p.maskMode == 1) PictureGraphics.SetMaskLayerActive(1);
     if (p.maskMode == 0 || p.maskMode == -1) PictureGraphics.SetMaskLayerActive(0);
   }
@@ -532,5 +533,5 @@ void DrawPicture(Picture& p, bool draw) {
 void DrawPictureLayer(int band) {
   for (size_t i = 0; i < GamePictures.pictures.size(); ++i)
     if (PictureInBand(GamePictures.pictures[i].number, band)) DrawPicture(GamePictures.pictures[i], true);
-  if (PictureGraphics.IsMaskLayerCreated() == 1) PictureGraphics.SetMaskLayerActive(0);
+  if (MaskScreen.layerCreated == 1) PictureGraphics.SetMaskLayerActive(0);
 }

@@ -55,7 +55,14 @@ PictureGraphicsTable PictureGraphics = {
     .DrawTriangle2D = &ViRer::DrawTriangle2D,
     .SetDrawSamplingMode = &ViRer::SetDrawSamplingMode,
     .SetMaskLayerActive = &ViRer::SetMaskLayerActive,
-    .IsMaskLayerCreated = &ViRer::IsMaskLayerCreated,
+    .CreateMaskLayer = &ViRer::CreateMaskLayer,
+    .DeleteMaskLayer = &ViRer::DeleteMaskLayer,
+    .FillMaskLayer = &ViRer::FillMaskLayer,
+    .LoadMaskImage = &ViRer::LoadMaskImage,
+    .DrawMaskImage = &ViRer::DrawMaskImage,
+    .GetMaskImageSize = &ViRer::GetMaskImageSize,
+    .DeleteAllMaskImages = &ViRer::DeleteAllMaskImages,
+    .ReleaseMaskImage = &ViRer::ReleaseHandleOfAnyType,
     .ApplyGraphFilter = [](int graph, int id, int a, int b, int c, int d, int) {
       return ApplyGraphFilterLeastForm(graph, id, a, b, c, d);
     },

@@ -39,7 +39,14 @@ struct PictureGraphicsTable {
   int (*DrawTriangle2D)(int x1, int y1, int x2, int y2, int x3, int y3, unsigned color, int fill);
   int (*SetDrawSamplingMode)(int mode);
   int (*SetMaskLayerActive)(int flag);
-  int (*IsMaskLayerCreated)();
+  int (*CreateMaskLayer)();
+  int (*DeleteMaskLayer)();
+  int (*FillMaskLayer)(int flag);
+  int (*LoadMaskImage)(const char* path);
+  int (*DrawMaskImage)(int x, int y, int mask, int mode);
+  int (*GetMaskImageSize)(int* width, int* height, int mask);
+  int (*DeleteAllMaskImages)();
+  int (*ReleaseMaskImage)(int mask);
   // Graph filter `id` on the graph in place, with up to five values.
   int (*ApplyGraphFilter)(int graph, int id, int a, int b, int c, int d, int e);
 };

@@ -22,5 +22,4 @@ PRESENTATION_LEAST_FORM void LoadIconList() {}
 PRESENTATION_LEAST_FORM void SetupLanguageFonts() {}
 PRESENTATION_LEAST_FORM void ClearFontCache() {}
 
-PRESENTATION_LEAST_FORM void ResetMaskScreen() {}
 

@@ -157,4 +157,3 @@ void DrawScreenTransition(SystemRuntimeState& runtime);
 // transition runs or a message or choice window is open.
 void StartScreenTransition();
 void ClipMouseToWindow(SystemRuntimeState& runtime, int mode);
-void ResetMaskScreen();

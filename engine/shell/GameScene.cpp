@@ -14,6 +14,7 @@
 #include "engine/data/GraphicList.h"
 #include "engine/data/SaveSystem.h"
 #include "engine/interpreter/InterpreterServices.h"
+#include "engine/presentation/MaskScreen.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/GameFrameLoop.h"
