@@ -65,26 +65,28 @@ struct DrawValues {
   double Theta() const { return Lerp(int64_t{angleT}, int64_t{angleS}) * kRadiansPerTenth; }
 };
 
+// The colour terms of the effects; 2.55 per step is taken as 255 / 100 so
+// that full strength is exact (a flash of 200 adds 510).
 void AddColorEffects(const Picture& p, DrawValues& v) {
   for (int i = 0; i < 3; ++i) {
     int32_t& e = v.e[i];
     if (p.flashFramesLeft > 0)
-      e += static_cast<int32_t>(2 * 2.55 * (Channel(p.flashColor, i) - 100) * p.flashFramesLeft /
-                                std::max(p.flashFramesTotal, 1));
+      e += static_cast<int32_t>(int64_t{510} * (Channel(p.flashColor, i) - 100) * p.flashFramesLeft /
+                                (int64_t{100} * std::max(p.flashFramesTotal, 1)));
     const int32_t half = p.swellFramesTotal / 2;
     if (p.swellFramesLeft > 0 && half > 0) {
       const double k = static_cast<double>(half - std::abs(p.swellFramesLeft - half)) / half;
-      e = static_cast<int32_t>(2.55 * (Channel(p.swellColor, i) - 100) * k + e);
+      e = static_cast<int32_t>(255.0 * (Channel(p.swellColor, i) - 100) * k / 100 + e);
     }
     const int32_t tint = p.tintFramesLeft < 1 ? Channel(p.tintTarget, i)
                                               : Interpolate(Channel(p.tintTarget, i), Channel(p.tintStart, i),
                                                             p.tintFramesLeft, p.tintFramesTotal);
-    e = static_cast<int32_t>(2 * 2.55 * (tint - 100) + e);
+    e += (tint - 100) * 510 / 100;
     const int32_t period = p.blinkPeriod;
     if (period > 0 && (p.blinkMode == 0 || p.blinkMode == 1)) {
       const double k = p.blinkMode == 0 ? std::abs(p.blinkPhase - period) / static_cast<double>(period)
                                         : (period - p.blinkPhase) / static_cast<double>(period);
-      e = static_cast<int32_t>(2 * 2.55 * (Channel(p.blinkColor, i) - 100) * k + e);
+      e = static_cast<int32_t>(510.0 * (Channel(p.blinkColor, i) - 100) * k / 100 + e);
     }
   }
 }

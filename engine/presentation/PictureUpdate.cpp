@@ -183,10 +183,7 @@ void StepMovie(Picture& p) {
     p.movieRestorePending = 0;
     PictureGraphics.SeekGraphMovie(p.graphHandle, p.movieTime);
     PictureGraphics.SetGraphMoviePlaySpeed(p.graphHandle, p.movieSpeed * 0.01);
-    const int32_t master = std::clamp(ScreenState.SystemValues.Values[100], 0, 100);
-    const int32_t volume = std::clamp(p.movieVolume, 0, 100);
-    const int cube = static_cast<int>(std::pow(100.0 - volume * master / 100, 3.0));
-    PictureGraphics.SetGraphMovieVolume(10000 - cube / 100, p.graphHandle);
+    PictureGraphics.SetGraphMovieVolume(PictureMovieVolume(p.movieVolume), p.graphHandle);
     if (p.movieState == 1)
       PictureGraphics.PlayGraphMovie(p.graphHandle, 1, 0);
     else
@@ -207,6 +204,13 @@ void StepMovie(Picture& p) {
 bool Removable(const Picture& p) { return p.erased && p.queuedCommands.empty(); }
 
 }  // namespace
+
+int PictureMovieVolume(int32_t percent) {
+  const int32_t master = std::clamp(ScreenState.SystemValues.Values[100], 0, 100);
+  const int32_t volume = std::clamp(percent, 0, 100);
+  const int cube = static_cast<int>(std::pow(100.0 - volume * master / 100, 3.0));
+  return 10000 - cube / 100;
+}
 
 void UpdatePicture(Picture& p) {
   RunQueuedCommands(p);

@@ -258,3 +258,15 @@ bool WritePictureListToSave(const PictureList& list, SaveStream& stream);
 bool ReadPictureListFromSave(PictureList& list, SaveStream& stream, bool reloadGraphics);
 // Sets the pictures' entries of the save hooks.
 void InstallPictureSaveHooks();
+
+// ------------------------------------------------------------------ effects
+
+// Effect `code` with its values on every picture of first..last (15 and 16
+// copy or move picture a into the range, 1001 and 1002 switch masked drawing
+// on and off).
+void ApplyPictureEffect(int32_t first, int32_t last, int32_t code, int32_t a, int32_t b, int32_t c, int32_t frames);
+void ApplyEffectToPicture(Picture& picture, int32_t code, int32_t a, int32_t b, int32_t c, int32_t frames);
+void CopyPictureToRange(int32_t first, int32_t last, int32_t source, bool eraseSource);
+// The movie volume for a picture volume in percent, under the music master
+// volume of the screen state.
+int PictureMovieVolume(int32_t percent);
