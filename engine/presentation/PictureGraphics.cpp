@@ -30,6 +30,7 @@ PictureGraphicsTable PictureGraphics = {
     .GetFileSizeByName = [](const char* path) -> int64_t { return ViRer::GetFileSizeByName(path); },
     .CloseFileHandle = &ViRer::ReleaseHandleOfAnyType,
     .LoadGraphFromFile = &ViRer::LoadGraphFromFile,
+    .ReloadGraphFromFile = &ViRer::ReloadGraphFromFile,
     .CreateGraphFromMemoryImage =
         [](const void* data, int size) { return ViRer::CreateGraphFromMemoryImage(data, size, nullptr, 0, 1, 0); },
     .CreateSubGraphFromGraph = &ViRer::CreateSubGraphFromGraph,
@@ -288,26 +289,67 @@ bool ReloadPictureFile(const std::string& source) {
   RemoveCacheEntriesWhere([&](const std::string& cached) { return AsciiUpperCopy(cached) == key; });
   for (Picture& picture : GamePictures.pictures) {
     if (AsciiUpperCopy(picture.fileName) != key) continue;
-    const bool filtered = picture.filterGraphHandle != -1;
-    if (filtered) {
-      ReleaseCells(picture.divisionHandles);
-      picture.divisionHandles.clear();
-      PictureGraphics.ReleaseGraphHandle(picture.filterGraphHandle);
-    }
-    if (picture.isWindow) {
-      const int32_t windowWidth = picture.divisionsX, windowHeight = picture.divisionsY;
-      LoadPictureGraphic(picture, 3, 3, picture.fileName);
-      picture.divisionsX = windowWidth;
-      picture.divisionsY = windowHeight;
-    } else {
-      LoadPictureGraphic(picture, picture.divisionsX, picture.divisionsY, picture.fileName);
-    }
-    if (filtered) {
-      picture.filterGraphHandle = -1;
-      for (const std::vector<int32_t>& entry : picture.filters) ApplyPictureFilter(picture, entry);
-    }
+    const bool filtered = DropFilterWorkGraph(picture);
+    LoadPictureSource(picture);
+    if (filtered) ReapplyPictureFilters(picture);
   }
   return true;
+}
+
+bool DropFilterWorkGraph(Picture& picture) {
+  if (picture.filterGraphHandle == -1) return false;
+  ReleaseCells(picture.divisionHandles);
+  picture.divisionHandles.clear();
+  PictureGraphics.ReleaseGraphHandle(picture.filterGraphHandle);
+  return true;
+}
+
+void ReapplyPictureFilters(Picture& picture) {
+  picture.filterGraphHandle = -1;
+  for (const std::vector<int32_t>& entry : picture.filters) ApplyPictureFilter(picture, entry);
+}
+
+void LoadPictureSource(Picture& picture) {
+  if (!picture.isWindow) {
+    LoadPictureGraphic(picture, picture.divisionsX, picture.divisionsY, picture.fileName);
+    return;
+  }
+  // A window skin is cut in 3 x 3; the picture's divisions hold its size.
+  const int32_t windowWidth = picture.divisionsX, windowHeight = picture.divisionsY;
+  LoadPictureGraphic(picture, 3, 3, picture.fileName);
+  picture.divisionsX = windowWidth;
+  picture.divisionsY = windowHeight;
+}
+
+void RestorePictureCache(int mode) {
+  PictureImageCacheRecord& cache = PictureImageCache;
+  for (size_t i = cache.cachedNames.size(); i-- > 0;) {
+    const std::string path = AbsoluteDataFolder + cache.cachedNames[i];
+    if (cache.cachedBorrowed[i]) {
+      // A capture entry has no file: it goes, and the shows take the new
+      // capture again.
+      if (mode == 1) RemoveCacheEntry(i);
+      continue;
+    }
+    if (mode == 0) {
+      PictureGraphics.ReloadGraphFromFile(path.c_str(), cache.cachedGraphHandles[i], 0);
+      continue;
+    }
+    if (mode != 1) continue;
+    ReleaseCells(cache.cachedCellHandles[i]);
+    PictureGraphics.ReleaseGraphHandle(cache.cachedGraphHandles[i]);
+    const int graph = PictureGraphics.LoadGraphFromFile(path.c_str(), 0);
+    cache.cachedGraphHandles[i] = graph;
+    cache.cachedCellHandles[i].clear();
+    int w = 0, h = 0;
+    if (graph == -1 || PictureGraphics.GetGraphHandleSize(graph, &w, &h) != 0) continue;
+    const int32_t dx = std::max(cache.cachedDivisionsX[i], 1), dy = std::max(cache.cachedDivisionsY[i], 1);
+    if (int64_t{dx} * dy > 10000) continue;
+    for (int32_t row = 0; row < dy; ++row)
+      for (int32_t column = 0; column < dx; ++column)
+        cache.cachedCellHandles[i].push_back(
+            PictureGraphics.CreateSubGraphFromGraph(column * (w / dx), row * (h / dy), w / dx, h / dy, graph));
+  }
 }
 
 std::string GetPictureFileName(int32_t number) {

@@ -11,6 +11,7 @@ struct PictureGraphicsTable {
   int64_t (*GetFileSizeByName)(const char* path);
   int (*CloseFileHandle)(int fileHandle);
   int (*LoadGraphFromFile)(const char* path, int flag);
+  int (*ReloadGraphFromFile)(const char* path, int graph, int mirror);
   int (*CreateGraphFromMemoryImage)(const void* data, int size);
   int (*CreateSubGraphFromGraph)(int x, int y, int width, int height, int source);
   int (*GetGraphHandleSize)(int graph, int* width, int* height);

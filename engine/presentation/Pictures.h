@@ -166,6 +166,19 @@ std::string GetPictureFileName(int32_t number);
 // Marks the picture's source released (by the picture `owner`).
 void ReleasePictureImageName(const std::string& name, int32_t owner);
 
+// A picture's source loaded again (a window skin in 3 x 3, its size kept).
+void LoadPictureSource(Picture& picture);
+// Releases a filtered picture's work graph and cells; false when it has none.
+bool DropFilterWorkGraph(Picture& picture);
+// Applies every filter of the picture again on a new work graph.
+void ReapplyPictureFilters(Picture& picture);
+// Renews the cache's graphs: mode 0 reloads images into the same handles,
+// mode 1 makes new graphs and cells.
+void RestorePictureCache(int mode);
+// After a device reset (mode 0) or a screen-mode change (mode 1): the cache,
+// the captures, every picture and the mask screen made valid again.
+void RestorePictureGraphics(int mode);
+
 void PrepareFilterWorkGraph(Picture& picture);
 void ApplyPictureFilter(Picture& picture, const std::vector<int32_t>& entry);
 void ReleasePictureFilters(Picture& picture);

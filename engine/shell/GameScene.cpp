@@ -177,7 +177,7 @@ void GameSceneSetUp(GameScene& scene) {
   SceneChoiceWindow = &scene.ChoiceWindow;
   scene.SceneTable[0] = [](GameScene&) {};
   scene.SceneTable[1] = RunGameScene;
-  ViRer::RegisterGraphRestoreHandler(nullptr);
+  ViRer::RegisterGraphRestoreHandler([] { RestorePictureGraphics(0); });
   if (TestPlay) LogStartupLine(u"タイトル処理開始\n");
 }
 
