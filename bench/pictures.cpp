@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "SpriteFrames.h"
+#include "SpriteGraph.h"
 #include "VrBaseImage.h"
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11_Draw.h"
@@ -22,16 +23,6 @@
 namespace {
 
 constexpr int kPictures = 10000, kSize = 32, kWidth = 640, kHeight = 480;
-
-int MakeSprite() {
-  ViRer::BASEIMAGE image{};
-  ViRer::MakeARGB8BaseImage(kSize, kSize, &image);
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) ViRer::SetBaseImagePixel(&image, x, y, x * 8, y * 8, 128, (x + y) * 4);
-  const int graph = ViRer::MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
-  ViRer::FreeBaseImage(&image);
-  return graph;
-}
 
 void FinishFrame() {
   ViRer::Graphics_D3D11_FlushVertex(0, 0);
@@ -66,7 +57,7 @@ void Pictures(benchmark::State& state) {
     return;
   }
   ScreenWidth = kWidth, ScreenHeight = kHeight, DisplayScale = 1, FrameDivisor = 1;
-  const int sprite = MakeSprite();
+  const int sprite = bench::MakeSpriteGraph(kSize);
   const std::vector<bench::Position> at = bench::SpritePositions(kPictures, kSize, kWidth, kHeight);
   FillPictures(sprite, at);
   std::vector<double> pictureFrames, plainFrames;

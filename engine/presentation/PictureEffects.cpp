@@ -65,12 +65,7 @@ void ResetEffects(Picture& p) {
 void RemoveFilters(Picture& p) {
   if (p.filterGraphHandle != -1) ReleasePictureFilters(p);
   if (!p.divisionHandles.empty() || p.isString || p.isWindow || p.shapeKind >= 0) return;
-  const int32_t across = std::max(p.divisionsX, 1), down = std::max(p.divisionsY, 1);
-  if (int64_t{across} * down > 10000) return;
-  for (int32_t y = 0; y < down; ++y)
-    for (int32_t x = 0; x < across; ++x)
-      p.divisionHandles.push_back(
-          PictureGraphics.CreateSubGraphFromGraph(x * p.width, y * p.height, p.width, p.height, p.graphHandle));
+  p.divisionHandles = CutPictureCells(p, p.graphHandle);
 }
 
 void ApplyMovieEffect(Picture& p, int32_t code, int32_t a) {

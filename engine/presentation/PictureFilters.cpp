@@ -9,16 +9,6 @@
 
 namespace {
 
-// The cells of a graph, row by row.
-std::vector<int32_t> CutCells(const Picture& picture, int graph) {
-  std::vector<int32_t> cells;
-  for (int32_t row = 0; row < picture.divisionsY; ++row)
-    for (int32_t column = 0; column < picture.divisionsX; ++column)
-      cells.push_back(PictureGraphics.CreateSubGraphFromGraph(column * picture.width, row * picture.height,
-                                                              picture.width, picture.height, graph));
-  return cells;
-}
-
 // A drawable copy of the picture's image becomes its graph and cells; the
 // cached graph and cells are kept aside (other pictures may show them).
 void CopyIntoWorkGraph(Picture& picture, int alpha) {
@@ -36,10 +26,21 @@ void CopyIntoWorkGraph(Picture& picture, int alpha) {
   picture.unfilteredGraphHandle = picture.graphHandle;
   picture.unfilteredDivisionHandles = picture.divisionHandles;
   picture.graphHandle = work;
-  picture.divisionHandles = CutCells(picture, work);
+  picture.divisionHandles = CutPictureCells(picture, work);
 }
 
 }  // namespace
+
+std::vector<int32_t> CutPictureCells(const Picture& picture, int graph) {
+  std::vector<int32_t> cells;
+  const int32_t across = std::max(picture.divisionsX, 1), down = std::max(picture.divisionsY, 1);
+  if (int64_t{across} * down > 10000) return cells;
+  for (int32_t row = 0; row < down; ++row)
+    for (int32_t column = 0; column < across; ++column)
+      cells.push_back(PictureGraphics.CreateSubGraphFromGraph(column * picture.width, row * picture.height,
+                                                              picture.width, picture.height, graph));
+  return cells;
+}
 
 void PrepareFilterWorkGraph(Picture& picture) {
   if (picture.filterGraphHandle != -1) return;

@@ -21,7 +21,9 @@ double Current(double target, double start, int32_t left, int32_t total) {
   return target + (start - target) * left / std::max(total, 1);
 }
 
-void StartFromCurrent(Picture& p, int32_t n) {
+}  // namespace
+
+void TakePictureCurrentAsStart(Picture& p, int32_t n) {
   const int32_t T = p.moveFramesTotal;
   if (n > 0) {
     if (!p.useCorners) {
@@ -60,6 +62,8 @@ void StartFromCurrent(Picture& p, int32_t n) {
   }
   p.startAnchor = p.targetAnchor;
 }
+
+namespace {
 
 void PlaceMoveTarget(Picture& p, const PictureMoveValues& v) {
   if (!p.useCorners) {
@@ -110,7 +114,7 @@ void MovePicture(Picture& p, const PictureMoveValues& v) {
   }
   const int32_t n = std::max(p.moveFramesLeft - FrameDivisor, -1);
   p.moveFramesLeft = n;
-  StartFromCurrent(p, n);
+  TakePictureCurrentAsStart(p, n);
   PlaceMoveTarget(p, v);
   SetMoveTargets(p, v);
   const int64_t cells = static_cast<int64_t>(p.divisionHandles.size());

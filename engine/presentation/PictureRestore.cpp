@@ -21,13 +21,7 @@ void RenewCaptureGraphs(int mode) {
 void RestoreCapturePicture(Picture& p) {
   if (p.screenshotKind == 1) p.graphHandle = ScreenState.CaptureGraph[0];
   if (p.screenshotKind == 2) p.graphHandle = ScreenState.CaptureGraph[1];
-  p.divisionHandles.clear();
-  const int32_t across = std::max(p.divisionsX, 1), down = std::max(p.divisionsY, 1);
-  if (int64_t{across} * down > 10000) return;
-  for (int32_t row = 0; row < down; ++row)
-    for (int32_t column = 0; column < across; ++column)
-      p.divisionHandles.push_back(
-          PictureGraphics.CreateSubGraphFromGraph(column * p.width, row * p.height, p.width, p.height, p.graphHandle));
+  p.divisionHandles = CutPictureCells(p, p.graphHandle);
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ bool ParseShapeSource(Picture& picture, const std::string& source) {
         picture.shapeParam = i + 1;
         return true;
       }
-    ReportRuntimeError(Catalogue(u"[ピクチャ表示] <TRI-???>で入力可能な???は DOWN,LEFT,RIGHT,UP のみです"), source,
+    ReportRuntimeError(Catalogue(u"[ピクチャ表示] <TRI-\?\?\?>で入力可能な\?\?\?は DOWN,LEFT,RIGHT,UP のみです"), source,
                        FormatErrorLocation());
     return true;
   }
@@ -158,7 +158,7 @@ bool LoadShowSource(Picture& picture, const PictureShowValues& v, std::string& s
     if (StartsWith(source, "<")) {
       if (!ParseShapeSource(picture, source)) {
         ReportRuntimeError(std::string(Catalogue(u"[ピクチャ表示]対応する図形モードがありません　＞　")) + source,
-                           Catalogue(u"選択例一覧=>[<SQUARE><LINE><TRI-??>(??=UP/DOWN/LEFT/RIGHT) <CIRCLE><GRADX-999-000><GRADY-911-119>]"),
+                           Catalogue(u"選択例一覧=>[<SQUARE><LINE><TRI-\?\?>(\?\?=UP/DOWN/LEFT/RIGHT) <CIRCLE><GRADX-999-000><GRADY-911-119>]"),
                            FormatErrorLocation());
         return false;
       }
@@ -221,46 +221,6 @@ void ChangeSource(Picture& picture, const std::string& source) {
   }
   picture.fileName = source;
   picture.loadedFileKey = source;
-}
-
-// Step 10: what is shown now becomes the start of the new transition.
-void TakeCurrentAsStart(Picture& p) {
-  const int32_t L = p.moveFramesLeft, T = p.moveFramesTotal;
-  if (L > 0) {
-    if (p.useCorners) {
-      for (int k = 0; k < 4; ++k) {
-        p.startCornerX[k] = CurrentCorner(p.targetCornerX[k], p.startCornerX[k], L, T);
-        p.startCornerY[k] = CurrentCorner(p.targetCornerY[k], p.startCornerY[k], L, T);
-      }
-    } else {
-      p.startX = std::trunc(Between(p.targetX, p.startX, L, T));
-      p.startY = std::trunc(Between(p.targetY, p.startY, L, T));
-    }
-    p.startZoomX = Between(p.targetZoomX, p.startZoomX, L, T);
-    p.startZoomY = Between(p.targetZoomY, p.startZoomY, L, T);
-    p.startAngle = p.targetAngle + ClampToInt32(int64_t{p.startAngle - int64_t{p.targetAngle}} * L / std::max(T, 1));
-    p.startRed = ClampToInt32(Between<int64_t>(p.targetRed, p.startRed, L, T));
-    p.startGreen = ClampToInt32(Between<int64_t>(p.targetGreen, p.startGreen, L, T));
-    p.startBlue = ClampToInt32(Between<int64_t>(p.targetBlue, p.startBlue, L, T));
-  } else {
-    if (p.useCorners) {
-      std::copy(std::begin(p.targetCornerX), std::end(p.targetCornerX), p.startCornerX);
-      std::copy(std::begin(p.targetCornerY), std::end(p.targetCornerY), p.startCornerY);
-    } else {
-      p.startX = p.targetX;
-      p.startY = p.targetY;
-    }
-    p.startPattern = p.targetPattern;
-    p.startOpacity = p.targetOpacity;
-    p.startBlendMode = p.targetBlendMode;
-    p.startZoomX = p.targetZoomX;
-    p.startZoomY = p.targetZoomY;
-    p.startAngle = p.targetAngle;
-    p.startRed = p.targetRed;
-    p.startGreen = p.targetGreen;
-    p.startBlue = p.targetBlue;
-  }
-  p.startAnchor = p.targetAnchor;
 }
 
 // Step 11: the new position, carried over to the new anchor.
@@ -363,7 +323,7 @@ void ShowFileOnPicture(Picture& p, const PictureShowValues& v) {
   ChangeSource(p, source);
   if (!p.fileName.empty()) PictureImageCache.releasedImageNames.erase(p.fileName);
   p.moveFramesLeft = std::max(p.moveFramesLeft - FrameDivisor, -1);
-  TakeCurrentAsStart(p);
+  TakePictureCurrentAsStart(p, p.moveFramesLeft);
   const int32_t anchor = v.anchor;
   PlaceTarget(p, x, y, v.relative, anchor);
   const int32_t oldPattern = p.targetPattern;

@@ -179,6 +179,10 @@ void RestorePictureCache(int mode);
 // the captures, every picture and the mask screen made valid again.
 void RestorePictureGraphics(int mode);
 
+// The picture's divisionsX x divisionsY cells of width x height cut from
+// the graph, row by row (none past 10000 cells).
+std::vector<int32_t> CutPictureCells(const Picture& picture, int graph);
+
 void PrepareFilterWorkGraph(Picture& picture);
 void ApplyPictureFilter(Picture& picture, const std::vector<int32_t>& entry);
 void ReleasePictureFilters(Picture& picture);
@@ -234,6 +238,9 @@ struct PictureMoveValues {
 };
 
 void MovePicture(Picture& picture, const PictureMoveValues& values);
+// What the picture shows with n frames of its transition left becomes the
+// start of a new transition (the targets when n <= 0).
+void TakePictureCurrentAsStart(Picture& picture, int32_t n);
 void ErasePicture(Picture& picture, int32_t frames, int32_t delay, int32_t color);
 void FinishPictureErase(Picture& picture);
 // The colour offset (c - 100) x 2.55 of one channel of a packed colour.

@@ -21,12 +21,6 @@ class CommandPictureTest : public PictureWorldTest {
     PictureWorldTest::SetUp();
     world.files["/game/Data/a.png"] = {40, 20};
     VariableStoreInit(Variables);
-    savedDivisor = FrameDivisor;
-    FrameDivisor = 1;
-  }
-  void TearDown() override {
-    FrameDivisor = savedDivisor;
-    PictureWorldTest::TearDown();
   }
   // A show or move command: flag word, first number, frames 0, divisions
   // 1 x 1, pattern 1, opacity 255, X 10, Y 20, zoom 100, angle 0, then the
@@ -48,7 +42,6 @@ class CommandPictureTest : public PictureWorldTest {
     for (const Picture& p : GamePictures.pictures) numbers.push_back(p.number);
     return numbers;
   }
-  int savedDivisor = 1;
 };
 
 constexpr int32_t kRange = 1 << 24;

@@ -21,14 +21,14 @@ class PictureDrawTest : public PictureWorldTest {
     PictureWorldTest::SetUp();
     world.files["/game/Data/a.png"] = {40, 20};
     world.files["/game/Data/skin.png"] = {48, 48};
-    saved = {ScreenWidth, ScreenHeight, DisplayScale, FrameDivisor, ChipSize};
-    ScreenWidth = 640, ScreenHeight = 480, DisplayScale = 1, FrameDivisor = 1, ChipSize = 16;
+    saved = {ScreenWidth, ScreenHeight, DisplayScale, ChipSize};
+    ScreenWidth = 640, ScreenHeight = 480, DisplayScale = 1, ChipSize = 16;
     savedEditor = CurrentGameSettings.EditorVersion;
     CurrentGameSettings.EditorVersion = 300;
     CurrentMap = MapState{};
   }
   void TearDown() override {
-    ScreenWidth = saved[0], ScreenHeight = saved[1], DisplayScale = saved[2], FrameDivisor = saved[3], ChipSize = saved[4];
+    ScreenWidth = saved[0], ScreenHeight = saved[1], DisplayScale = saved[2], ChipSize = saved[3];
     CurrentGameSettings.EditorVersion = savedEditor;
     CurrentMap = MapState{};
     PictureWorldTest::TearDown();

@@ -17,12 +17,6 @@ class PictureEffectsTest : public PictureWorldTest {
   void SetUp() override {
     PictureWorldTest::SetUp();
     world.files["/game/Data/a.png"] = {40, 20};
-    savedDivisor = FrameDivisor;
-    FrameDivisor = 1;
-  }
-  void TearDown() override {
-    FrameDivisor = savedDivisor;
-    PictureWorldTest::TearDown();
   }
   Picture& Shown(int32_t number) {
     PictureShowValues v;
@@ -37,7 +31,6 @@ class PictureEffectsTest : public PictureWorldTest {
     for (const Picture& p : GamePictures.pictures) numbers.push_back(p.number);
     return numbers;
   }
-  int savedDivisor = 1;
 };
 
 TEST_F(PictureEffectsTest, FlashStartsFullAndFades) {

@@ -18,12 +18,6 @@ class PictureRestoreTest : public PictureWorldTest {
   void SetUp() override {
     PictureWorldTest::SetUp();
     world.files["/game/Data/a.png"] = {80, 40};
-    savedDivisor = FrameDivisor;
-    FrameDivisor = 1;
-  }
-  void TearDown() override {
-    FrameDivisor = savedDivisor;
-    PictureWorldTest::TearDown();
   }
   Picture& Shown(int32_t number, int32_t across, int32_t down, int32_t pattern) {
     PictureShowValues v;
@@ -34,7 +28,6 @@ class PictureRestoreTest : public PictureWorldTest {
     ShowFilePicture(number, number, v);
     return *FindPicture(number);
   }
-  int savedDivisor = 1;
 };
 
 TEST_F(PictureRestoreTest, ModeZeroKeepsHandles) {

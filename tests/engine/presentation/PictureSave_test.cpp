@@ -38,12 +38,6 @@ class PictureSaveTest : public PictureWorldTest {
   void SetUp() override {
     PictureWorldTest::SetUp();
     world.files["/game/Data/a.png"] = {40, 20};
-    savedDivisor = FrameDivisor;
-    FrameDivisor = 1;
-  }
-  void TearDown() override {
-    FrameDivisor = savedDivisor;
-    PictureWorldTest::TearDown();
   }
   PictureList Sample() {
     PictureList list;
@@ -74,7 +68,6 @@ class PictureSaveTest : public PictureWorldTest {
     list.pictures = {a, s};
     return list;
   }
-  int savedDivisor = 1;
 };
 
 TEST_F(PictureSaveTest, RoundTripIntoTheRunningGame) {

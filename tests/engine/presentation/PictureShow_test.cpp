@@ -20,13 +20,7 @@ class PictureShowTest : public PictureWorldTest {
     PictureWorldTest::SetUp();
     world.files["/game/Data/a.png"] = {64, 32};
     world.files["/game/Data/big.png"] = {200, 200};
-    savedDivisor = FrameDivisor;
-    FrameDivisor = 1;
     CurrentMap.ScrollX = CurrentMap.ScrollY = 0;
-  }
-  void TearDown() override {
-    FrameDivisor = savedDivisor;
-    PictureWorldTest::TearDown();
   }
   static PictureShowValues File(const std::string& source, int32_t across = 1, int32_t down = 1) {
     PictureShowValues v;
@@ -45,7 +39,6 @@ class PictureShowTest : public PictureWorldTest {
     for (const Picture& p : GamePictures.pictures) numbers.push_back(p.number);
     return numbers;
   }
-  int savedDivisor = 1;
 };
 
 TEST_F(PictureShowTest, RangesInsertInOrderAndReuse) {

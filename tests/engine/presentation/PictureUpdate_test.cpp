@@ -18,12 +18,6 @@ class PictureUpdateTest : public PictureWorldTest {
   void SetUp() override {
     PictureWorldTest::SetUp();
     world.files["/game/Data/a.png"] = {30, 10};
-    savedDivisor = FrameDivisor;
-    FrameDivisor = 1;
-  }
-  void TearDown() override {
-    FrameDivisor = savedDivisor;
-    PictureWorldTest::TearDown();
   }
   // Picture `number` shown at (x, y) at rest, cut into `cells` across.
   Picture& Shown(int32_t number, int32_t x, int32_t y, int32_t cells = 1) {
@@ -44,7 +38,6 @@ class PictureUpdateTest : public PictureWorldTest {
     v.frames = frames;
     return v;
   }
-  int savedDivisor = 1;
 };
 
 TEST_F(PictureUpdateTest, MoveKeepValuesChangeOnlyThePosition) {
@@ -187,7 +180,9 @@ TEST_F(PictureUpdateTest, ShakeStopsAfterItsSwingsUnlessEndless) {
       ++frames;
     }
     EXPECT_EQ(p.shakeSwingsLeft == 0, c.ends);
-    if (c.ends) EXPECT_EQ(frames, 12);
+    if (c.ends) {
+      EXPECT_EQ(frames, 12);
+    }
   }
 }
 
