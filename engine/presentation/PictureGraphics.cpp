@@ -43,6 +43,9 @@ PictureGraphicsTable PictureGraphics = {
     .SetGraphMoviePlaySpeed = &ViRer::SetGraphMoviePlaySpeed,
     .TellGraphMovie = &ViRer::TellGraphMovie,
     .GetGraphMovieState = &ViRer::GetGraphMovieState,
+    .GetGraphMovieTotalFrames = &ViRer::GetGraphMovieTotalFrames,
+    // The movie player gives no frame time yet: every movie counts 1 us a frame.
+    .GetGraphMovieFrameTime = [](int) { return -1; },
     .GetGraphHandleCount = &ViRer::GetGraphHandleCount,
     .GetDrawTargetHandle = &ViRer::GetDrawTargetHandle,
     .DrawGraphStretched = &ViRer::DrawGraphStretched,

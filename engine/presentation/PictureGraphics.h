@@ -23,6 +23,9 @@ struct PictureGraphicsTable {
   int (*SetGraphMoviePlaySpeed)(int graph, double rate);
   int (*TellGraphMovie)(int graph);
   int (*GetGraphMovieState)(int graph);
+  int (*GetGraphMovieTotalFrames)(int graph);
+  // The movie's frame time in microseconds.
+  int (*GetGraphMovieFrameTime)(int graph);
   // Graphs alive in the library, cells included.
   int (*GetGraphHandleCount)();
   int (*GetDrawTargetHandle)();

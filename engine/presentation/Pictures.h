@@ -290,3 +290,8 @@ void CopyPictureToRange(int32_t first, int32_t last, int32_t source, bool eraseS
 // The movie volume for a picture volume in percent, under the music master
 // volume of the screen state.
 int PictureMovieVolume(int32_t percent);
+
+// Property 0..22 of a picture as it is shown now (position, size, pattern,
+// opacity, angle, zooms, mouse over, shown, corners, movie time); -1 for
+// another property or one that does not apply.
+int32_t GetPictureValue(Picture& picture, int32_t property);
