@@ -85,11 +85,32 @@ std::string NameOfVariable(const Operands& o, bool lineBreaksAsText) {
   return joined;
 }
 
+void ShowCorners(const Operands& o, const Decoded& d, const std::string& source) {
+  PictureCornerShowValues v;
+  v.source = source;
+  v.divisionsX = o.Value(4);
+  v.divisionsY = o.Value(5);
+  v.cornerX[0] = o.Value(8), v.cornerY[0] = o.Value(9);
+  for (int k = 1; k < 4; ++k) v.cornerX[k] = o.Value(18 + 2 * k), v.cornerY[k] = o.Value(19 + 2 * k);
+  v.pattern = o.Value(6);
+  v.opacity = o.Value(7);
+  v.flags = d.originFlags;
+  v.frames = o.Value(3);
+  v.anchor = d.anchor;
+  v.color = d.color;
+  v.delay = d.delay;
+  v.relative = d.relative;
+  ShowPictureCorners(d.first, d.last, v);
+}
+
 void Show(const Operands& o, const Decoded& d) {
-  if (d.kind == 2 || d.kind > 4 || (d.flags & (1 << 26))) return;  // string and four-corner shows come with their parts
-  PictureShowValues v;
+  if (d.kind == 2 || d.kind > 4) return;  // string pictures come with the text renderer
   const std::vector<std::string>& texts = o.interp.currentCommand->Texts;
-  v.source = d.kind == 1 || d.kind == 4 ? NameOfVariable(o, d.kind == 1) : texts.empty() ? std::string() : texts[0];
+  const std::string source =
+      d.kind == 1 || d.kind == 4 ? NameOfVariable(o, d.kind == 1) : texts.empty() ? std::string() : texts[0];
+  if ((d.flags & (1 << 26)) && d.kind <= 1) return ShowCorners(o, d, source);
+  PictureShowValues v;
+  v.source = source;
   v.kind = d.kind >= 3 ? 4 : 0;
   v.divisionsX = o.Value(4);
   v.divisionsY = o.Value(5);

@@ -119,10 +119,7 @@ void MovePicture(Picture& p, const PictureMoveValues& v) {
   SetMoveTargets(p, v);
   const int64_t cells = static_cast<int64_t>(p.divisionHandles.size());
   if (!p.isString && !p.isWindow && cells > 0 && cells < p.targetPattern) {
-    ReportRuntimeError(
-        FormatText(GetMessageTextUtf8(u"ｴﾗｰ【ピクチャ】パターン番号が大きすぎます！ >ID%d パターン%d(Max%d)"), p.number,
-                   p.targetPattern, static_cast<int>(cells)),
-        GetMessageTextUtf8(u"※ディレイが設定されていた場合は、↓の位置とは異なります"), FormatErrorLocation());
+    ReportPatternTooLarge(p, cells);
     return;
   }
   p.moveFramesLeft = p.moveFramesTotal = v.frames;

@@ -119,6 +119,7 @@ AnchorOffset AnchorOffsetOf(int anchor, int32_t w, int32_t h) {
   }
 }
 
+
 void QueueDelayedShow(Picture& picture, const PictureShowValues& v) {
   picture.queuedCommands.push_back({v.delay, v.kind, v.divisionsX, v.divisionsY, v.x, v.y, v.pattern, v.opacity,
                                     v.flags, v.frames, v.zoomX, v.zoomY, v.angle, v.anchor, v.color,
@@ -250,7 +251,8 @@ void PlaceTarget(Picture& p, int64_t x, int64_t y, bool relative, int32_t anchor
   p.startY -= std::trunc(dy);
 }
 
-void SetTargets(Picture& p, const PictureShowValues& v, int32_t blend) {
+template <typename Values>
+void SetTargets(Picture& p, const Values& v, int32_t blend) {
   if (v.pattern != PICTURE_KEEP) p.targetPattern = v.pattern;
   if (v.opacity != PICTURE_KEEP) p.targetOpacity = v.opacity;
   if (v.zoomX != PICTURE_KEEP) p.targetZoomX = v.zoomX;
@@ -265,6 +267,12 @@ void SetTargets(Picture& p, const PictureShowValues& v, int32_t blend) {
 }
 
 }  // namespace
+
+void ReportPatternTooLarge(const Picture& p, int64_t cells) {
+  ReportRuntimeError(FormatText(Catalogue(u"ｴﾗｰ【ピクチャ】パターン番号が大きすぎます！ >ID%d パターン%d(Max%d)"), p.number,
+                                p.targetPattern, static_cast<int>(cells)),
+                     Catalogue(u"※ディレイが設定されていた場合は、↓の位置とは異なります"), FormatErrorLocation());
+}
 
 PictureOrigin CurrentPictureOrigin() {
   EventLocation at = CurrentEventLocation;
@@ -348,9 +356,7 @@ void ShowFileOnPicture(Picture& p, const PictureShowValues& v) {
   p.startHeight = p.height;
   const int64_t cells = static_cast<int64_t>(p.divisionHandles.size());
   if (!p.isWindow && cells >= 1 && cells < p.targetPattern) {
-    ReportRuntimeError(FormatText(Catalogue(u"ｴﾗｰ【ピクチャ】パターン番号が大きすぎます！ >ID%d パターン%d(Max%d)"), p.number,
-                                  p.targetPattern, static_cast<int>(cells)),
-                       Catalogue(u"※ディレイが設定されていた場合は、↓の位置とは異なります"), FormatErrorLocation());
+    ReportPatternTooLarge(p, cells);
     // The picture keeps the cell it showed.
     p.targetPattern = oldPattern;
     return;
@@ -392,4 +398,109 @@ void ShowPictureRange(int32_t first, int32_t last, const std::function<void(Pict
 
 void ShowFilePicture(int32_t first, int32_t last, const PictureShowValues& values) {
   ShowPictureRange(first, last, [&values](Picture& picture) { ShowFileOnPicture(picture, values); });
+}
+
+void ShowPictureCorners(int32_t first, int32_t last, const PictureCornerShowValues& values) {
+  ShowPictureRange(first, last, [&values](Picture& picture) { ShowCornersOnPicture(picture, values); });
+}
+
+void ShowCornersOnPicture(Picture& p, const PictureCornerShowValues& v) {
+  if (v.delay >= 1) {
+    std::vector<int32_t> entry = {v.delay, 5, v.divisionsX, v.divisionsY};
+    for (int k = 0; k < 4; ++k) entry.push_back(v.cornerX[k]), entry.push_back(v.cornerY[k]);
+    entry.insert(entry.end(), {v.pattern, v.opacity, v.flags, v.frames, v.zoomX, v.zoomY, v.angle, v.anchor, v.color,
+                               v.relative ? 1 : 0});
+    p.queuedCommands.push_back(std::move(entry));
+    p.queuedCommandTexts.push_back({v.source});
+    return;
+  }
+  p.erased = p.vacant = p.fadingOut = p.isString = p.isWindow = false;
+  p.shapeKind = -1;
+  p.screenshotKind = -1;
+  p.cutEnabled = 0;
+  p.nearestSampling = ScreenState.SystemValues.Values[123] != 0 ? 1 : 0;
+  if (!p.useCorners) {
+    p.targetCornerX[0] = p.targetCornerX[2] = p.drawnLeft;
+    p.targetCornerX[1] = p.targetCornerX[3] = p.drawnRight;
+    p.targetCornerY[0] = p.targetCornerY[1] = p.drawnTop;
+    p.targetCornerY[2] = p.targetCornerY[3] = p.drawnBottom;
+  }
+  int32_t across = v.divisionsX, down = v.divisionsY;
+  if (!CheckDivisions(p, across, down)) {
+    p.erased = true;
+    return;
+  }
+  int64_t x[4], y[4];
+  for (int k = 0; k < 4; ++k) x[k] = v.cornerX[k], y[k] = v.cornerY[k];
+  const int64_t sx = CurrentMap.ScrollX / 4, sy = CurrentMap.ScrollY / 4;
+  const auto shiftAll = [&](int64_t dx, int64_t dy) {
+    for (int k = 0; k < 4; ++k) x[k] += dx, y[k] += dy;
+  };
+  if (v.flags & 0x100) {
+    if (!(v.relative && p.scrollLinked)) shiftAll(sx, sy);
+    p.scrollLinked = true;
+  } else if (p.scrollLinked) {
+    p.scrollLinked = false;
+    if (v.relative) shiftAll(-sx, -sy);
+  }
+  p.previousGraphHandle = p.graphHandle;
+  ReleasePictureFilters(p);
+  std::string source = v.source;
+  ApplyCutPrefix(p, source);
+  if (StartsWith(source, "<SCREENSHOT>")) {
+    p.screenshotKind = 2;
+    ScreenState.CaptureRequest[1] = 1;
+    if (CaptureScreenGraph(ScreenState, 2) == 1) ReloadPictureFile("<SCREENSHOT>");
+  }
+  if (!LoadPictureGraphic(p, across, down, source)) {
+    p.erased = true;
+    return;
+  }
+  if (p.cutEnabled) ClampCutToCell(p);
+  if (p.fileName != source && !p.loadedFileKey.empty()) ReleasePictureImageName(p.loadedFileKey, p.number);
+  p.fileName = p.loadedFileKey = source;
+  if (!source.empty()) PictureImageCache.releasedImageNames.erase(source);
+  const int32_t r = p.moveFramesLeft - FrameDivisor;
+  p.moveFramesLeft = std::max(r, -1);
+  // The corners' start values follow the same rule as the rest of the look.
+  const bool corners = p.useCorners;
+  p.useCorners = true;
+  TakePictureCurrentAsStart(p, r);
+  p.useCorners = corners;
+  for (int k = 0; k < 4; ++k) {
+    p.targetCornerX[k] = static_cast<double>(x[k]) + (v.relative ? p.startCornerX[k] : 0);
+    p.targetCornerY[k] = static_cast<double>(y[k]) + (v.relative ? p.startCornerY[k] : 0);
+  }
+  if (p.previousGraphHandle != 0) {
+    const AnchorOffset from = AnchorOffsetOf(p.startAnchor, p.width, p.height);
+    const AnchorOffset to = AnchorOffsetOf(v.anchor, p.width, p.height);
+    p.startX -= std::trunc((from.x - to.x) * p.startZoomX / 100);
+    p.startY -= std::trunc((from.y - to.y) * p.startZoomY / 100);
+  }
+  const int32_t blend = v.flags & 15;
+  SetTargets(p, v, blend);
+  if (p.previousGraphHandle == 0) {
+    for (int k = 0; k < 4; ++k) {
+      p.startCornerX[k] = p.targetCornerX[k] = static_cast<double>(x[k]);
+      p.startCornerY[k] = p.targetCornerY[k] = static_cast<double>(y[k]);
+    }
+    p.startPattern = v.pattern;
+    p.startBlendMode = blend;
+    p.startZoomX = p.targetZoomX;
+    p.startZoomY = p.targetZoomY;
+    p.startOpacity = 0;
+    p.startAngle = v.angle == PICTURE_KEEP ? 0 : v.angle;
+    if (!(v.color & 0x1000000)) p.startRed = p.targetRed, p.startGreen = p.targetGreen, p.startBlue = p.targetBlue;
+  }
+  p.startAnchor = p.targetAnchor;
+  p.startWidth = p.width;
+  p.startHeight = p.height;
+  const int64_t cells = static_cast<int64_t>(p.divisionHandles.size());
+  if (cells >= 1 && cells < p.targetPattern) {
+    ReportPatternTooLarge(p, cells);
+    return;
+  }
+  p.useCorners = true;
+  p.loopOffsetX = p.loopOffsetY = 0;
+  p.moveFramesLeft = p.moveFramesTotal = v.frames;
 }

@@ -35,6 +35,26 @@ PictureShowValues QueuedShow(const std::vector<int32_t>& e, const std::vector<st
   return v;
 }
 
+// A queued free-transform show: delay, kind, 19 values, relative flag.
+PictureCornerShowValues QueuedCornerShow(const std::vector<int32_t>& e, const std::vector<std::string>& texts) {
+  PictureCornerShowValues v;
+  v.divisionsX = Value(e, 2);
+  v.divisionsY = Value(e, 3);
+  for (int k = 0; k < 4; ++k) v.cornerX[k] = Value(e, 4 + 2 * k), v.cornerY[k] = Value(e, 5 + 2 * k);
+  v.pattern = Value(e, 12);
+  v.opacity = Value(e, 13);
+  v.flags = Value(e, 14);
+  v.frames = Value(e, 15);
+  v.zoomX = Value(e, 16);
+  v.zoomY = Value(e, 17);
+  v.angle = Value(e, 18);
+  v.anchor = Value(e, 19);
+  v.color = Value(e, 20);
+  v.relative = Value(e, 21) != 0;
+  v.source = texts.empty() ? std::string() : texts[0];
+  return v;
+}
+
 PictureMoveValues QueuedMove(const std::vector<int32_t>& e) {
   PictureMoveValues v;
   v.x = Value(e, 2);
@@ -62,6 +82,9 @@ void ReplayQueuedCommand(Picture& picture, const std::vector<int32_t>& entry, co
       break;
     case 3:
       ErasePicture(picture, Value(entry, 2), 0, Value(entry, 3));
+      break;
+    case 5:
+      ShowCornersOnPicture(picture, QueuedCornerShow(entry, texts));
       break;
     default:
       break;

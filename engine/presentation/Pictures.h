@@ -214,6 +214,8 @@ struct PictureShowValues {
 };
 
 void ShowFileOnPicture(Picture& picture, const PictureShowValues& values);
+// The report of a pattern beyond the picture's cells.
+void ReportPatternTooLarge(const Picture& picture, int64_t cells);
 // Shows every picture of first..last (inclusive, in either order only for
 // the warning) and rebuilds the index once.
 void ShowFilePicture(int32_t first, int32_t last, const PictureShowValues& values);
@@ -295,3 +297,20 @@ int PictureMovieVolume(int32_t percent);
 // opacity, angle, zooms, mouse over, shown, corners, movie time); -1 for
 // another property or one that does not apply.
 int32_t GetPictureValue(Picture& picture, int32_t property);
+
+// ------------------------------------------------------------------ free transform
+
+// The values of a free-transform show: four corners (0 top-left, 1
+// top-right, 2 bottom-left, 3 bottom-right) instead of a position.
+struct PictureCornerShowValues {
+  int32_t divisionsX = 1, divisionsY = 1;
+  int32_t cornerX[4] = {}, cornerY[4] = {};
+  int32_t pattern = 1, opacity = 255, flags = 0, frames = 0;
+  int32_t zoomX = PICTURE_KEEP, zoomY = PICTURE_KEEP, angle = PICTURE_KEEP;
+  int32_t anchor = 0, color = 0x646464, delay = 0;
+  bool relative = false;
+  std::string source;
+};
+
+void ShowCornersOnPicture(Picture& picture, const PictureCornerShowValues& values);
+void ShowPictureCorners(int32_t first, int32_t last, const PictureCornerShowValues& values);

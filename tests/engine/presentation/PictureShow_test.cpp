@@ -236,3 +236,63 @@ TEST_F(PictureShowTest, ChangingTheSourceReleasesTheOldName) {
 }
 
 }  // namespace
+
+namespace {
+
+class PictureCornerShowTest : public PictureWorldTest {
+ protected:
+  void SetUp() override {
+    PictureWorldTest::SetUp();
+    world.files["/game/Data/a.png"] = {64, 32};
+  }
+  static PictureCornerShowValues Corners(int32_t dx = 0) {
+    PictureCornerShowValues v;
+    v.source = "a.png";
+    const int32_t x[4] = {10, 90, 20, 80}, y[4] = {10, 12, 60, 70};
+    for (int k = 0; k < 4; ++k) v.cornerX[k] = x[k] + dx, v.cornerY[k] = y[k];
+    return v;
+  }
+};
+
+TEST_F(PictureCornerShowTest, FirstShowPlacesTheCornersAndFadesIn) {
+  PictureCornerShowValues v = Corners();
+  v.frames = 20;
+  ShowPictureCorners(1, 1, v);
+  const Picture& p = GamePictures.pictures[0];
+  EXPECT_TRUE(p.useCorners);
+  EXPECT_EQ(p.startCornerX[3], 80);
+  EXPECT_EQ(p.targetCornerY[3], 70);
+  EXPECT_EQ(p.startOpacity, 0);
+  EXPECT_EQ(p.startAngle, 0);
+  EXPECT_EQ(p.moveFramesLeft, 20);
+}
+
+TEST_F(PictureCornerShowTest, RelativeShowAddsToTheCurrentCornersAndDelaysReplay) {
+  ShowPictureCorners(1, 1, Corners());
+  PictureCornerShowValues v = Corners(-10);
+  for (int k = 0; k < 4; ++k) v.cornerX[k] = 5, v.cornerY[k] = 0;
+  v.relative = true;
+  v.delay = 1;
+  ShowPictureCorners(1, 1, v);
+  Picture& p = GamePictures.pictures[0];
+  ASSERT_EQ(p.queuedCommands.size(), 1u);
+  EXPECT_EQ(p.queuedCommands[0].size(), 22u);
+  UpdatePictures();
+  UpdatePictures();
+  EXPECT_EQ(p.targetCornerX[0], 15);
+  EXPECT_EQ(p.targetCornerX[3], 85);
+}
+
+TEST_F(PictureCornerShowTest, AFileShowOfAnotherSourceEndsTheFreeTransform) {
+  world.files["/game/Data/b.png"] = {8, 8};
+  ShowPictureCorners(1, 1, Corners());
+  PictureShowValues v;
+  v.source = "b.png";
+  ShowFilePicture(1, 1, v);
+  const Picture& p = GamePictures.pictures[0];
+  EXPECT_FALSE(p.useCorners);
+  EXPECT_EQ(p.startX, 50);  // from the corners' mean, 200 / 4
+  EXPECT_EQ(p.targetX, 0);
+}
+
+}  // namespace
