@@ -148,8 +148,25 @@ void RecordMoveOrigin(Picture& picture) {
   picture.movedLine = at.line;
 }
 
+void MoveCorners(const Operands& o, const Decoded& d) {
+  PictureCornerMoveValues v;
+  v.cornerX[0] = o.Value(8), v.cornerY[0] = o.Value(9);
+  for (int k = 1; k < 4; ++k) v.cornerX[k] = o.Value(18 + 2 * k), v.cornerY[k] = o.Value(19 + 2 * k);
+  v.pattern = o.Value(6);
+  v.opacity = o.Value(7);
+  v.blend = d.blend;
+  v.frames = o.Value(3);
+  v.color = d.color;
+  v.delay = d.delay;
+  v.relative = d.relative;
+  ForEachInRange(d, [&v](Picture& picture) {
+    MovePictureCorners(picture, v);
+    RecordMoveOrigin(picture);
+  });
+}
+
 void Move(const Operands& o, const Decoded& d) {
-  if (d.flags & (1 << 26)) return;  // the corner move comes with the free-transform part
+  if (d.flags & (1 << 26)) return MoveCorners(o, d);
   PictureMoveValues v;
   v.x = o.Value(8);
   v.y = o.Value(9);

@@ -125,6 +125,64 @@ void MovePicture(Picture& p, const PictureMoveValues& v) {
   p.moveFramesLeft = p.moveFramesTotal = v.frames;
 }
 
+namespace {
+
+// The unrotated rectangle the picture shows now, as its four corners.
+void CornersFromRectangle(Picture& p) {
+  const int32_t L = std::max(p.moveFramesLeft, 0), T = p.moveFramesTotal;
+  const double zx = Current(p.targetZoomX, p.startZoomX, L, T), zy = Current(p.targetZoomY, p.startZoomY, L, T);
+  const double fx[7] = {0, 0.5, 0, 1, 1, 0.5, 0.5}, fy[7] = {0, 0.5, 1, 0, 1, 0, 1};
+  const int anchor = p.targetAnchor >= 0 && p.targetAnchor < 7 ? p.targetAnchor : 0;
+  const double left = std::trunc(Current(p.targetX, p.startX, L, T) - fx[anchor] * p.width * zx / 100);
+  const double top = std::trunc(Current(p.targetY, p.startY, L, T) - fy[anchor] * p.height * zy / 100);
+  const double round = DisplayScale == 1 ? 0.5 : 0;
+  const double right = std::trunc(left + p.width * zx / 100 + round);
+  const double bottom = std::trunc(top + p.height * zy / 100 + round);
+  p.targetCornerX[0] = p.targetCornerX[2] = p.drawnLeft = left;
+  p.targetCornerX[1] = p.targetCornerX[3] = p.drawnRight = right;
+  p.targetCornerY[0] = p.targetCornerY[1] = p.drawnTop = top;
+  p.targetCornerY[2] = p.targetCornerY[3] = p.drawnBottom = bottom;
+}
+
+}  // namespace
+
+void MovePictureCorners(Picture& p, const PictureCornerMoveValues& v) {
+  if (v.delay >= 1) {
+    std::vector<int32_t> entry = {v.delay, 6};
+    for (int k = 0; k < 4; ++k) entry.push_back(v.cornerX[k]), entry.push_back(v.cornerY[k]);
+    entry.insert(entry.end(), {v.pattern, v.opacity, v.blend, v.frames, v.zoomX, v.zoomY, v.angle, v.color,
+                               v.relative ? 1 : 0});
+    p.queuedCommands.push_back(std::move(entry));
+    p.queuedCommandTexts.push_back({""});
+    return;
+  }
+  if (p.isString || p.isWindow) {
+    PictureMoveValues plain = v;
+    plain.x = v.cornerX[0];
+    plain.y = v.cornerY[0];
+    return MovePicture(p, plain);
+  }
+  if (!p.useCorners) CornersFromRectangle(p);
+  const int32_t n = p.moveFramesLeft - FrameDivisor;
+  p.moveFramesLeft = std::max(n, -1);
+  const bool corners = p.useCorners;
+  p.useCorners = true;
+  TakePictureCurrentAsStart(p, n);
+  p.useCorners = corners;
+  for (int k = 0; k < 4; ++k) {
+    p.targetCornerX[k] = v.cornerX[k] + (v.relative ? p.startCornerX[k] : 0);
+    p.targetCornerY[k] = v.cornerY[k] + (v.relative ? p.startCornerY[k] : 0);
+  }
+  SetMoveTargets(p, v);
+  const int64_t cells = static_cast<int64_t>(p.divisionHandles.size());
+  if (cells > 0 && cells < p.targetPattern) {
+    ReportPatternTooLarge(p, cells);
+    return;
+  }
+  p.moveFramesLeft = p.moveFramesTotal = v.frames;
+  p.useCorners = true;
+}
+
 void ErasePicture(Picture& p, int32_t frames, int32_t delay, int32_t color) {
   if (delay >= 1) {
     p.queuedCommands.push_back({delay, 3, frames, color});

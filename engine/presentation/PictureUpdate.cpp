@@ -86,6 +86,21 @@ void ReplayQueuedCommand(Picture& picture, const std::vector<int32_t>& entry, co
     case 5:
       ShowCornersOnPicture(picture, QueuedCornerShow(entry, texts));
       break;
+    case 6: {
+      PictureCornerMoveValues v;
+      for (int k = 0; k < 4; ++k) v.cornerX[k] = Value(entry, 2 + 2 * k), v.cornerY[k] = Value(entry, 3 + 2 * k);
+      v.pattern = Value(entry, 10);
+      v.opacity = Value(entry, 11);
+      v.blend = Value(entry, 12);
+      v.frames = Value(entry, 13);
+      v.zoomX = Value(entry, 14);
+      v.zoomY = Value(entry, 15);
+      v.angle = Value(entry, 16);
+      v.color = Value(entry, 17);
+      v.relative = Value(entry, 18) != 0;
+      MovePictureCorners(picture, v);
+      break;
+    }
     default:
       break;
   }

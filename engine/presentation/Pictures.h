@@ -240,6 +240,12 @@ struct PictureMoveValues {
 };
 
 void MovePicture(Picture& picture, const PictureMoveValues& values);
+// A move to four corners (0 top-left, 1 top-right, 2 bottom-left, 3
+// bottom-right); x and y of the values are unused.
+struct PictureCornerMoveValues : PictureMoveValues {
+  int32_t cornerX[4] = {}, cornerY[4] = {};
+};
+void MovePictureCorners(Picture& picture, const PictureCornerMoveValues& values);
 // What the picture shows with n frames of its transition left becomes the
 // start of a new transition (the targets when n <= 0).
 void TakePictureCurrentAsStart(Picture& picture, int32_t n);

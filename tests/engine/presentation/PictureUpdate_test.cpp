@@ -218,3 +218,39 @@ TEST_F(PictureUpdateTest, PatternAnimations) {
 }
 
 }  // namespace
+
+namespace {
+
+using PictureCornerMoveTest = PictureUpdateTest;
+
+TEST_F(PictureCornerMoveTest, StartsFromTheRectangleAndMovesItsCorners) {
+  Picture& p = Shown(1, 100, 50);  // 30 x 10
+  PictureCornerMoveValues v;
+  const int32_t x[4] = {100, 130, 100, 130}, y[4] = {50, 50, 60, 60};
+  for (int k = 0; k < 4; ++k) v.cornerX[k] = x[k] + 10, v.cornerY[k] = y[k];
+  v.frames = 10;
+  MovePictureCorners(p, v);
+  EXPECT_TRUE(p.useCorners);
+  EXPECT_EQ(p.startCornerX[0], 100);  // the rectangle it showed: no jump
+  EXPECT_EQ(p.startCornerX[3], 130);
+  EXPECT_EQ(p.startCornerY[3], 60);
+  EXPECT_EQ(p.targetCornerX[3], 140);
+  EXPECT_EQ(p.moveFramesLeft, 10);
+  v.delay = 2;
+  MovePictureCorners(p, v);
+  EXPECT_EQ(p.queuedCommands[0].size(), 19u);
+}
+
+TEST_F(PictureCornerMoveTest, AStringPictureMovesPlainly) {
+  Picture& p = Shown(1, 0, 0);
+  p.isString = true;
+  PictureCornerMoveValues v;
+  v.cornerX[0] = 70;
+  v.cornerY[0] = 30;
+  MovePictureCorners(p, v);
+  EXPECT_FALSE(p.useCorners);
+  EXPECT_EQ(p.targetX, 70);
+  EXPECT_EQ(p.targetY, 30);
+}
+
+}  // namespace
