@@ -19,6 +19,7 @@
 #include "VrWindow_Hooks.h"
 #include "platform/gl/GLRenderer.h"
 #include "SpriteFrames.h"
+#include "SpriteGraph.h"
 
 namespace {
 
@@ -32,16 +33,6 @@ unsigned SpriteTexel(int x, int y) {
   return unsigned((x + y) * 4) << 24 | 128u << 16 | unsigned(y * 8) << 8 | unsigned(x * 8);
 }
 
-int MakeSprite() {
-  ViRer::BASEIMAGE image{};
-  ViRer::MakeARGB8BaseImage(kSize, kSize, &image);
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) ViRer::SetBaseImagePixel(&image, x, y, x * 8, y * 8, 128, (x + y) * 4);
-  const int graph = ViRer::MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
-  ViRer::FreeBaseImage(&image);
-  return graph;
-}
-
 using bench::Median;
 using bench::Seconds;
 
@@ -53,7 +44,7 @@ class RuntimeFrame {
     ViRer::Graphics_ResetSettings();
     ViRer::ChangeWindowMode(1);
     if (ViRer::Window_CreateMainWindow() != 0 || ViRer::InitializeGraphicsSystem() != 0) return false;
-    sprite_ = MakeSprite();
+    sprite_ = bench::MakeSpriteGraph(kSize);
     ViRer::SetDrawBlending(1, 200);
     return true;
   }

@@ -8,11 +8,6 @@
 ScreenStateRecord ScreenState;
 SystemRuntimeState SystemRuntime;
 
-PRESENTATION_LEAST_FORM void ClearPictureList(int) {}
-PRESENTATION_LEAST_FORM void UpdatePictures() {}
-PRESENTATION_LEAST_FORM void DrawPictureLayer(int) {}
-PRESENTATION_LEAST_FORM void LoadPictureFile(const std::string&) {}
-PRESENTATION_LEAST_FORM std::string GetPictureTextByNumber(int32_t) { return "<<NotFound>>"; }
 
 PRESENTATION_LEAST_FORM void ClearMessageWindow() {}
 PRESENTATION_LEAST_FORM void ClearChoiceWindow() {}
@@ -23,5 +18,4 @@ PRESENTATION_LEAST_FORM void DrawChoiceWindow() {}
 PRESENTATION_LEAST_FORM void LoadWindowImages() {}
 PRESENTATION_LEAST_FORM void LoadMessageWaitCursor() {}
 
-PRESENTATION_LEAST_FORM void ResetMaskScreen() {}
 

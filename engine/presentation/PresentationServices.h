@@ -142,16 +142,9 @@ void ScreenStateConstruct(ScreenStateRecord& state);
 void ScreenStateReset(ScreenStateRecord& state);
 void SystemRuntimeConstruct(SystemRuntimeState& state);
 void CreateScreenBuffers();
-void ClearPictureList(int flag);
-void UpdatePictures();
-void DrawPictureLayer(int band);
 // A text of an old save (format below 125) with its encoded codes in the
 // current form.
 std::string UpgradeEncodedTextCodes(const std::string& text);
-void LoadPictureFile(const std::string& fileName);
-// The text of a string picture, the file name of another picture, or
-// "<<NotFound>>" when no picture has the number.
-std::string GetPictureTextByNumber(int32_t number);
 
 void ClearMessageWindow();
 void ClearChoiceWindow();
@@ -179,4 +172,3 @@ void DrawScreenTransition(SystemRuntimeState& runtime);
 // transition runs or a message or choice window is open.
 void StartScreenTransition();
 void ClipMouseToWindow(SystemRuntimeState& runtime, int mode);
-void ResetMaskScreen();

@@ -11,6 +11,7 @@
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/presentation/PresentationServices.h"
+#include "engine/presentation/Pictures.h"
 #include "engine/presentation/TextCodes.h"
 #include "engine/shell/EngineGlobals.h"
 
@@ -76,7 +77,7 @@ std::string ValueOfCode(int32_t token, int32_t n, ExpansionContext& context) {
     case TOKEN_SYSTEM_STRING:
       return StringOf(9900000LL + n);
     case TOKEN_PICTURE_TEXT:
-      return GetPictureTextByNumber(n);
+      return GetPictureFileName(n);
     default:  // "\v[" and the spare sets "\v1[" to "\v9["
       return NumberOf(2000000LL + int64_t{token - TOKEN_VARIABLE} * 100000 + n);
   }

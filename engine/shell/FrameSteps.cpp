@@ -4,6 +4,7 @@
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/PresentationServices.h"
+#include "engine/presentation/Pictures.h"
 #include "engine/shell/FrameUpdate.h"
 
 FrameStepTable FrameSteps = {
@@ -22,7 +23,7 @@ FrameStepTable FrameSteps = {
     .ApplyScreenTone = &ApplyScreenTone,
     .ApplyScreenEffectFilters = &ApplyScreenEffectFilters,
     .CaptureScreenGraph = &CaptureScreenGraph,
-    .LoadPictureFile = &LoadPictureFile,
+    .ReloadPictureFile = &ReloadPictureFile,
     .DrawPictureLayer = &DrawPictureLayer,
     .DrawMessageWindow = &DrawMessageWindow,
     .DrawChoiceWindow = &DrawChoiceWindow,

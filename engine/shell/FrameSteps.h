@@ -32,7 +32,7 @@ struct FrameStepTable {
   void (*ApplyScreenTone)(ScreenStateRecord& state, bool additive, bool reset, int32_t* brightness);
   void (*ApplyScreenEffectFilters)(ScreenStateRecord& state, int mode);
   int (*CaptureScreenGraph)(ScreenStateRecord& state, int mode);
-  void (*LoadPictureFile)(const std::string& fileName);
+  bool (*ReloadPictureFile)(const std::string& source);
   void (*DrawPictureLayer)(int band);
   void (*DrawMessageWindow)();
   void (*DrawChoiceWindow)();

@@ -16,6 +16,7 @@
 #include "engine/data/GameSettings.h"
 #include "engine/data/GraphicList.h"
 #include "engine/data/NetServices.h"
+#include "engine/presentation/Pictures.h"
 #include "engine/shell/DebugWindow.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/GameFrameLoop.h"
@@ -137,7 +138,7 @@ void ResetToNewGame() {
   AbortNetRequest();
   DeleteGraphicList(LoadedGraphicList);
   ClearFontCache();
-  ClearPictureList(1);
+  ClearPictureList(GamePictures, true);
   LoadIconList();
   SystemRuntime.Scene = 0;
   SystemRuntime.ResetPending = 1;

@@ -164,7 +164,7 @@ void DrawScene(GameScene& scene) {
   ViRer::SetDrawSamplingMode(CurrentGameSettings.SettingBytes[18]);
   ViRer::SetDrawBlending(0, 255);
   FrameSteps.ApplyScreenEffectFilters(ScreenState, 1);
-  if (FrameSteps.CaptureScreenGraph(ScreenState, 1) == 1) FrameSteps.LoadPictureFile("<MAP_SCREENSHOT>");
+  if (FrameSteps.CaptureScreenGraph(ScreenState, 1) == 1) FrameSteps.ReloadPictureFile("<MAP_SCREENSHOT>");
   FrameSteps.DrawPictureLayer(0);
   ViRer::SetDrawBrightnessRGB(255, 255, 255);
   FrameSteps.DrawMessageWindow();

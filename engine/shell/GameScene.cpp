@@ -14,6 +14,8 @@
 #include "engine/data/GraphicList.h"
 #include "engine/data/SaveSystem.h"
 #include "engine/interpreter/InterpreterServices.h"
+#include "engine/presentation/MaskScreen.h"
+#include "engine/presentation/Pictures.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/GameFrameLoop.h"
 #include "engine/shell/GameIni.h"
@@ -108,7 +110,7 @@ void ReplaceGameRecords() {
   Player.graphicName = CurrentGameSettings.Text(7);
   CurrentMap.Clear();  // its interpreters end before the record is replaced
   CurrentMap = MapState{};
-  ClearPictureList(1);
+  ClearPictureList(GamePictures, true);
   ResetInputGlobals();
   for (int value = 1; value <= 4; ++value) ApplySystemVariableWrite(value, -1);
   ApplyPlayerOptions();
@@ -176,7 +178,7 @@ void GameSceneSetUp(GameScene& scene) {
   SceneChoiceWindow = &scene.ChoiceWindow;
   scene.SceneTable[0] = [](GameScene&) {};
   scene.SceneTable[1] = RunGameScene;
-  ViRer::RegisterGraphRestoreHandler(nullptr);
+  ViRer::RegisterGraphRestoreHandler([] { RestorePictureGraphics(0); });
   if (TestPlay) LogStartupLine(u"タイトル処理開始\n");
 }
 
@@ -187,7 +189,7 @@ void StartNewGame(GameScene& scene) {
   ViRer::DeleteAllSoftImages();
   ResetMaskScreen();
   CreateScreenBuffers();
-  ClearPictureList(1);
+  ClearPictureList(GamePictures, true);
   ReloadSceneWindowResources(scene);
   ReadBasicSettings();
   ReloadCommonEvents();

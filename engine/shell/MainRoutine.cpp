@@ -24,7 +24,9 @@ static_assert(sizeof(kArchiveKeyTextV11) == 41, "the format-11 archive key text 
 #include "engine/data/NetServices.h"
 #include "engine/data/SaveSystem.h"
 #include "engine/data/TextUtil.h"
+#include "engine/interpreter/CommandPicture.h"
 #include "engine/interpreter/ScreenCommands.h"
+#include "engine/presentation/Pictures.h"
 #include "engine/shell/ArchiveVersionProbe.h"
 #include "engine/shell/DebugWindow.h"
 #include "engine/shell/EngineGlobals.h"
@@ -368,6 +370,8 @@ int MainRoutine(HINSTANCE instance, const char* commandLine) {
   ProcessInstance = instance;
   InstallScreenCommands();
   InstallTextServices();
+  InstallPictureCommands();
+  InstallPictureSaveHooks();
   ReadCommandLine(commandLine);
   SetUpLibraryBeforeStart();
   SetUpFolders();

@@ -2,4 +2,6 @@
 // resources of its own yet, so there is nothing to rebuild.
 #include "engine/shell/TestPlayReloads.h"
 
-void ReloadScreenResources() {}
+#include "engine/presentation/Pictures.h"
+
+void ReloadScreenResources() { RestorePictureGraphics(1); }

@@ -62,7 +62,7 @@ FrameStepTable RecordingSteps() {
             Note("CaptureScreenGraph" + Args({mode}));
             return g_CaptureResult;
           },
-      .LoadPictureFile = [](const std::string& name) { Note("LoadPictureFile " + name); },
+      .ReloadPictureFile = [](const std::string& name) { Note("ReloadPictureFile " + name); return true; },
       .DrawPictureLayer = [](int band) { Note("DrawPictureLayer" + Args({band}) + DrawState()); },
       .DrawMessageWindow = [] { Note("DrawMessageWindow"); },
       .DrawChoiceWindow = [] { Note("DrawChoiceWindow"); },
@@ -239,7 +239,7 @@ TEST_F(GameFrameUpdateTest, HiddenMapDrawsNoLayersAndCaptureLoadsTheScreenshotPi
   const std::vector<std::string> calls = Frame(231);
   EXPECT_TRUE(CallsFrom(calls, "DrawMapLayers", 1).empty());
   EXPECT_EQ(CallsFrom(calls, "CaptureScreenGraph(1)", 2),
-            (std::vector<std::string>{"CaptureScreenGraph(1)", "LoadPictureFile <MAP_SCREENSHOT>"}));
+            (std::vector<std::string>{"CaptureScreenGraph(1)", "ReloadPictureFile <MAP_SCREENSHOT>"}));
 }
 
 TEST_F(GameFrameUpdateTest, TransitionOnlyDrawsTheTransitionAndTheOverlay) {

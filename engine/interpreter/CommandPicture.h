@@ -1,0 +1,9 @@
+// The picture command: shows, moves and erases pictures over number ranges,
+// or drops their delayed commands.
+#pragma once
+
+#include "engine/interpreter/InterpreterNeighbours.h"
+
+CommandResult CommandPicture(EventInterpreter& interp);
+// Sets the command's handler.
+void InstallPictureCommands();

@@ -1,0 +1,92 @@
+// Restoring the pictures' graphs: mode 0 keeps every handle, mode 1 gives
+// new cells, filters again and the captures anew without leaking the old.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/presentation/MaskScreen.h"
+#include "engine/presentation/Pictures.h"
+#include "engine/shell/EngineGlobals.h"
+#include "fixtures/PictureWorld.h"
+
+namespace {
+
+class PictureRestoreTest : public PictureWorldTest {
+ protected:
+  void SetUp() override {
+    PictureWorldTest::SetUp();
+    world.files["/game/Data/a.png"] = {80, 40};
+  }
+  Picture& Shown(int32_t number, int32_t across, int32_t down, int32_t pattern) {
+    PictureShowValues v;
+    v.source = "a.png";
+    v.divisionsX = across;
+    v.divisionsY = down;
+    v.pattern = pattern;
+    ShowFilePicture(number, number, v);
+    return *FindPicture(number);
+  }
+};
+
+TEST_F(PictureRestoreTest, ModeZeroKeepsHandles) {
+  Picture& p = Shown(1, 4, 2, 6);
+  const int graph = p.graphHandle;
+  const std::vector<int32_t> cells = p.divisionHandles;
+  p.movieTime = 100;
+  RestorePictureGraphics(0);
+  EXPECT_EQ(p.graphHandle, graph);
+  EXPECT_EQ(p.divisionHandles, cells);
+  EXPECT_EQ(p.movieRestorePending, 1);
+  EXPECT_EQ(world.loads.back(), "reload /game/Data/a.png");
+}
+
+TEST_F(PictureRestoreTest, ModeOneGivesNewCellsAndFiltersAgain) {
+  Picture& p = Shown(1, 4, 2, 6);
+  const std::vector<int32_t> cells = p.divisionHandles;
+  ApplyPictureFilter(p, {3});
+  p.filters = {{3}, {2, 4, 0, 0, 0}};
+  const int oldWork = p.filterGraphHandle;
+  world.filters.clear();
+  RestorePictureGraphics(1);
+  ASSERT_EQ(p.unfilteredDivisionHandles.size(), 8u);
+  const FakeGraph& sixth = world.graphs.at(p.unfilteredDivisionHandles[5]);
+  EXPECT_EQ(sixth.x, 20);
+  EXPECT_EQ(sixth.y, 20);
+  for (size_t i = 0; i < cells.size(); ++i) EXPECT_NE(p.unfilteredDivisionHandles[i], cells[i]);
+  EXPECT_EQ(world.filters.size(), 2u);
+  EXPECT_EQ(world.filters[0][1], 6);
+  EXPECT_EQ(world.filters[1][1], 1);
+  EXPECT_TRUE(Released(oldWork));
+}
+
+TEST_F(PictureRestoreTest, CapturesAreRenewedAndTheOldReleased) {
+  ScreenState.CaptureImage[1] = 5;
+  world.graphs[7] = {320, 240};
+  ScreenState.CaptureGraph[1] = 7;
+  PictureShowValues v;
+  v.source = "<SCREENSHOT>";
+  ScreenState.CapturedThisFrame[1] = 1;
+  Picture* p = nullptr;
+  ShowFilePicture(1, 1, v);
+  p = FindPicture(1);
+  ASSERT_FALSE(p->erased);
+  const int before = ScreenState.CaptureGraph[1];
+  RestorePictureGraphics(1);
+  EXPECT_NE(ScreenState.CaptureGraph[1], before);
+  EXPECT_TRUE(Released(before));
+  EXPECT_EQ(p->graphHandle, ScreenState.CaptureGraph[1]);
+  EXPECT_EQ(p->divisionHandles.size(), 1u);
+}
+
+TEST_F(PictureRestoreTest, SavedDivisionsOfZeroDoNotDivide) {
+  Picture& p = Shown(1, 2, 2, 1);
+  PictureImageCache.cachedDivisionsX[0] = 0;
+  PictureImageCache.cachedDivisionsY[0] = 0;
+  p.divisionsX = 0;
+  RestorePictureGraphics(1);
+  EXPECT_EQ(PictureImageCache.cachedCellHandles[0].size(), 1u);
+}
+
+}  // namespace

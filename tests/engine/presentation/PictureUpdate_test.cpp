@@ -1,0 +1,256 @@
+// Moves, erases and the per-frame update: keep values, moves from the
+// current look, delays at frame divisors 1 and 2, erase fades and removal,
+// shakes and the pattern animations.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/data/ErrorReportHook.h"
+#include "engine/presentation/Pictures.h"
+#include "engine/shell/EngineGlobals.h"
+#include "fixtures/PictureWorld.h"
+
+namespace {
+
+class PictureUpdateTest : public PictureWorldTest {
+ protected:
+  void SetUp() override {
+    PictureWorldTest::SetUp();
+    world.files["/game/Data/a.png"] = {30, 10};
+  }
+  // Picture `number` shown at (x, y) at rest, cut into `cells` across.
+  Picture& Shown(int32_t number, int32_t x, int32_t y, int32_t cells = 1) {
+    PictureShowValues v;
+    v.source = "a.png";
+    v.divisionsX = cells;
+    v.x = x;
+    v.y = y;
+    ShowFilePicture(number, number, v);
+    Picture& p = *FindPicture(number);
+    p.moveFramesLeft = -1;
+    return p;
+  }
+  static PictureMoveValues To(int32_t x, int32_t y, int32_t frames = 0) {
+    PictureMoveValues v;
+    v.x = x;
+    v.y = y;
+    v.frames = frames;
+    return v;
+  }
+};
+
+TEST_F(PictureUpdateTest, MoveKeepValuesChangeOnlyThePosition) {
+  Picture& p = Shown(1, 100, 50);
+  p.targetZoomX = p.targetZoomY = 150;
+  p.targetAngle = 30;
+  p.targetRed = 20;
+  MovePicture(p, To(10, 0));
+  EXPECT_EQ(p.targetX, 10);
+  EXPECT_EQ(p.targetZoomX, 150);
+  EXPECT_EQ(p.targetAngle, 30);
+  EXPECT_EQ(p.targetRed, 20);
+  EXPECT_EQ(p.targetOpacity, 255);
+  PictureMoveValues onlyX = To(10, 0);
+  onlyX.zoomX = 300;  // zoom Y kept: neither changes
+  onlyX.relative = true;
+  MovePicture(p, onlyX);
+  EXPECT_EQ(p.targetZoomX, 150);
+  EXPECT_EQ(p.targetX, 20);  // relative to the position at rest
+  PictureMoveValues colors = To(0, 0);
+  const struct {
+    int32_t color, red, green, blue;
+  } cases[] = {{100 * 65536 + 100 * 256 + 100, 0, 0, 0}, {0, -255, -255, -255}, {50 * 65536 + 100 * 256 + 150, -127, 0, 127},
+               {200 * 65536 + 200 * 256 + 200, 255, 255, 255}};
+  for (const auto& c : cases) {
+    colors.color = c.color;
+    MovePicture(p, colors);
+    EXPECT_EQ(p.targetRed, c.red);
+    EXPECT_EQ(p.targetGreen, c.green);
+    EXPECT_EQ(p.targetBlue, c.blue);
+  }
+}
+
+TEST_F(PictureUpdateTest, MoveHalfwayStartsFromTheCurrentPosition) {
+  Picture& p = Shown(1, 0, 0);
+  MovePicture(p, To(120, 0, 60));
+  for (int i = 0; i < 30; ++i) UpdatePictures();
+  EXPECT_EQ(p.moveFramesLeft, 30);
+  MovePicture(p, To(0, 0, 60));
+  EXPECT_EQ(p.startX, 62);  // 120 + (0 - 120) x 29 / 60, the frame of the move counted
+  EXPECT_EQ(p.moveFramesLeft, 60);
+}
+
+TEST_F(PictureUpdateTest, PatternBeyondTheCellsKeepsTheTransition) {
+  Picture& p = Shown(1, 0, 0, 3);
+  PictureMoveValues v = To(5, 5, 40);
+  v.pattern = 4;
+  MovePicture(p, v);
+  EXPECT_EQ(LastRuntimeError.Count, 1);
+  EXPECT_EQ(p.targetPattern, 4);
+  EXPECT_NE(p.moveFramesTotal, 40);
+}
+
+TEST_F(PictureUpdateTest, DelaysAtDivisorsOneAndTwo) {
+  const struct {
+    int divisor, delay, runsInUpdate;
+  } cases[] = {{1, 1, 2}, {2, 3, 3}, {1, 5, 6}};
+  for (const auto& c : cases) {
+    FrameDivisor = c.divisor;
+    ClearPictureList(GamePictures, false);
+    Picture& p = Shown(1, 0, 0);
+    PictureMoveValues v = To(99, 0);
+    v.delay = c.delay;
+    MovePicture(p, v);
+    int ranIn = 0;
+    for (int update = 1; update <= 10 && ranIn == 0; ++update) {
+      UpdatePictures();
+      if (FindPicture(1)->targetX == 99) ranIn = update;
+    }
+    EXPECT_EQ(ranIn, c.runsInUpdate) << "divisor " << c.divisor << " delay " << c.delay;
+  }
+}
+
+TEST_F(PictureUpdateTest, QueuedCommandsRunWhenDueInQueueOrder) {
+  Picture& p = Shown(1, 0, 0);
+  PictureMoveValues late = To(1, 0);
+  late.delay = 4;
+  PictureMoveValues early = To(2, 0);
+  early.delay = 1;
+  MovePicture(p, late);
+  MovePicture(p, early);
+  UpdatePictures();
+  UpdatePictures();
+  EXPECT_EQ(FindPicture(1)->targetX, 2);
+  EXPECT_EQ(FindPicture(1)->queuedCommands.size(), 1u);
+  for (int i = 0; i < 4; ++i) UpdatePictures();
+  EXPECT_EQ(FindPicture(1)->targetX, 1);
+  EXPECT_TRUE(FindPicture(1)->queuedCommands.empty());
+}
+
+TEST_F(PictureUpdateTest, EraseFadesThenGoesInTheSameUpdate) {
+  Picture& p = Shown(1, 0, 0);
+  ErasePicture(p, 20, 0, 0x1000000);
+  ErasePicture(p, 0, 0, 0x1000000);  // ignored during the fade
+  EXPECT_FALSE(p.erased);
+  for (int i = 0; i < 19; ++i) UpdatePictures();
+  ASSERT_NE(FindPicture(1), nullptr);
+  EXPECT_EQ(FindPicture(1)->moveFramesLeft, 1);
+  UpdatePictures();
+  EXPECT_EQ(FindPicture(1), nullptr);
+  EXPECT_TRUE(PictureImageCache.cachedNames.empty());  // released: no other picture shows it
+}
+
+TEST_F(PictureUpdateTest, ImmediateEraseReleasesTheCacheEntry) {
+  Shown(1, 0, 0);
+  Shown(2, 0, 0);
+  ErasePicture(*FindPicture(1), 0, 0, 0x1000000);
+  UpdatePictures();
+  EXPECT_EQ(PictureImageCache.cachedNames.size(), 1u);  // picture 2 still shows a.png
+  ErasePicture(*FindPicture(2), 0, 0, 0x1000000);
+  UpdatePictures();
+  EXPECT_TRUE(GamePictures.pictures.empty());
+  EXPECT_TRUE(PictureImageCache.cachedNames.empty());
+}
+
+TEST_F(PictureUpdateTest, ErasedNeighboursGoTogetherAndTheRestUpdateOnce) {
+  for (int32_t n = 1; n <= 5; ++n) Shown(n, 0, 0);
+  for (int32_t n = 2; n <= 4; ++n) ErasePicture(*FindPicture(n), 0, 0, 0x1000000);
+  FindPicture(5)->moveFramesLeft = 10;
+  UpdatePictures();
+  std::vector<int32_t> numbers;
+  for (const Picture& p : GamePictures.pictures) numbers.push_back(p.number);
+  EXPECT_EQ(numbers, (std::vector<int32_t>{1, 5}));
+  EXPECT_EQ(FindPicture(5)->moveFramesLeft, 9);
+}
+
+TEST_F(PictureUpdateTest, ShakeStopsAfterItsSwingsUnlessEndless) {
+  const struct {
+    int32_t swings;
+    bool ends;
+  } cases[] = {{3, true}, {100001, false}};
+  for (const auto& c : cases) {
+    Picture p;
+    p.shakeSwingsLeft = c.swings;
+    p.shakeHalfPeriod = 2;
+    p.shakePhase = 4;
+    int frames = 0;
+    while (p.shakeSwingsLeft > 0 && frames < 100) {
+      UpdatePicture(p);
+      ++frames;
+    }
+    EXPECT_EQ(p.shakeSwingsLeft == 0, c.ends);
+    if (c.ends) {
+      EXPECT_EQ(frames, 12);
+    }
+  }
+}
+
+TEST_F(PictureUpdateTest, PatternAnimations) {
+  const struct {
+    int32_t mode, from, to;
+    std::vector<int32_t> shown;  // animPattern after each step
+  } cases[] = {
+      {0, 1, 4, {2, 3, 4, 4}},
+      {0, 4, 1, {3, 2, 1, 1}},
+      {1, 1, 3, {2, 3, 1, 2}},
+      {2, 1, 3, {2, 3, 2, 1, 2, 3}},
+  };
+  for (const auto& c : cases) {
+    Picture p;
+    p.animMode = c.mode;
+    p.animFromPattern = c.from;
+    p.animToPattern = c.to;
+    p.animPattern = c.from;
+    p.animInterval = 1;
+    p.animCountdown = 1;
+    std::vector<int32_t> shown;
+    for (size_t i = 0; i < c.shown.size(); ++i) {
+      UpdatePicture(p);
+      shown.push_back(p.animPattern);
+    }
+    EXPECT_EQ(shown, c.shown) << "mode " << c.mode;
+    if (c.mode == 0) {
+      EXPECT_EQ(p.animInterval, 0);
+      EXPECT_EQ(p.targetPattern, c.to);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using PictureCornerMoveTest = PictureUpdateTest;
+
+TEST_F(PictureCornerMoveTest, StartsFromTheRectangleAndMovesItsCorners) {
+  Picture& p = Shown(1, 100, 50);  // 30 x 10
+  PictureCornerMoveValues v;
+  const int32_t x[4] = {100, 130, 100, 130}, y[4] = {50, 50, 60, 60};
+  for (int k = 0; k < 4; ++k) v.cornerX[k] = x[k] + 10, v.cornerY[k] = y[k];
+  v.frames = 10;
+  MovePictureCorners(p, v);
+  EXPECT_TRUE(p.useCorners);
+  EXPECT_EQ(p.startCornerX[0], 100);  // the rectangle it showed: no jump
+  EXPECT_EQ(p.startCornerX[3], 130);
+  EXPECT_EQ(p.startCornerY[3], 60);
+  EXPECT_EQ(p.targetCornerX[3], 140);
+  EXPECT_EQ(p.moveFramesLeft, 10);
+  v.delay = 2;
+  MovePictureCorners(p, v);
+  EXPECT_EQ(p.queuedCommands[0].size(), 19u);
+}
+
+TEST_F(PictureCornerMoveTest, AStringPictureMovesPlainly) {
+  Picture& p = Shown(1, 0, 0);
+  p.isString = true;
+  PictureCornerMoveValues v;
+  v.cornerX[0] = 70;
+  v.cornerY[0] = 30;
+  MovePictureCorners(p, v);
+  EXPECT_FALSE(p.useCorners);
+  EXPECT_EQ(p.targetX, 70);
+  EXPECT_EQ(p.targetY, 30);
+}
+
+}  // namespace
