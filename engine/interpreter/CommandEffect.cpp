@@ -1,7 +1,8 @@
-// Command 290: timed effects on one map character, the zoom of the map
-// view, and which characters and tiles the mask screen covers.  The picture
-// effects and the mask's own images are the pictures' part.
+// Command 290: timed effects on a range of pictures or one map character,
+// the zoom of the map view, and the mask screen: which pictures, characters
+// and tiles it covers and what it holds.
 #include <algorithm>
+#include <climits>
 
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
@@ -10,11 +11,13 @@
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/map/MapUnits.h"
+#include "engine/presentation/MaskScreen.h"
+#include "engine/presentation/Pictures.h"
 #include "engine/presentation/PresentationServices.h"
 
 namespace {
 
-constexpr int kCharacterKind = 1, kZoomKind = 2, kMaskKind = 3;
+constexpr int kPictureKind = 0, kCharacterKind = 1, kZoomKind = 2, kMaskKind = 3;
 
 uint32_t PackedTint(int64_t r, int64_t g, int64_t b) {
   const auto part = [](int64_t v) { return static_cast<uint32_t>(std::clamp<int64_t>(v, -100, 100) + 100); };
@@ -98,6 +101,37 @@ void MaskCharacters(EventInterpreter& interp, int64_t low, int64_t high, uint8_t
   }
 }
 
+constexpr int32_t kFirstPicture = -2147483647, kLastPicture = 2147483646;
+constexpr int kThroughMask = 1001, kNotThroughMask = 1002;
+
+void MaskEffect(EventInterpreter& interp, const EventCommand& command, int code, int64_t low, int64_t high,
+                const Parameters& p) {
+  const auto pictures = [&](int32_t first, int32_t last, int effect) {
+    ApplyPictureEffect(first, last, effect, p.p1, p.p2, p.p3, p.frames);
+  };
+  const auto clampToInt = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  switch (code) {
+    case 0:
+      pictures(kFirstPicture, kLastPicture, kNotThroughMask);
+      ResetMaskScreen();
+      return;
+    case 1: pictures(clampToInt(low), clampToInt(high), kThroughMask); return;
+    case 2: pictures(clampToInt(low), clampToInt(high), kNotThroughMask); return;
+    case 3: FillMaskScreen(0); return;
+    case 4: FillMaskScreen(1); return;
+    case 5:
+    case 6: {
+      const std::string name =
+          command.Texts.empty() ? std::string() : InterpreterNeighbours.ExpandTextControlCodes(interp, command.Texts[0]);
+      SetMaskImage(p.p1, p.p2, code - 5, command.Argument(7), name);
+      return;
+    }
+    case 7: case 8: MaskCharacters(interp, low, high, code == 7 ? 1 : 0); return;
+    case 9: case 10: ScreenState.MapMask = code == 9 ? 1 : 0; return;
+    default: return;
+  }
+}
+
 }  // namespace
 
 CommandResult CommandEffect(EventInterpreter& interp) {
@@ -106,14 +140,17 @@ CommandResult CommandEffect(EventInterpreter& interp) {
   const int kind = word & 0xF, code = (word >> 4) & 0xFF;
   const auto value = [&](size_t k) { return EventInterpreterGetValue(interp, command.Argument(k)); };
   const Parameters p{value(2), value(5), value(6), value(7)};
-  if (kind == kCharacterKind) {
+  if (kind == kPictureKind) {
+    const int64_t a = value(3), b = value(4);
+    ApplyPictureEffect(static_cast<int32_t>(std::min(a, b)), static_cast<int32_t>(std::max(a, b)), code, p.p1, p.p2,
+                       p.p3, p.frames);
+  } else if (kind == kCharacterKind) {
     if (Game_Character* c = EventInterpreterGetCharacter(interp, command.Argument(3))) CharacterEffect(interp, *c, code, p);
   } else if (kind == kZoomKind && code == 0) {
     StartZoom(p);
   } else if (kind == kMaskKind) {
     const int64_t a = value(3), b = value(4);
-    if (code == 7 || code == 8) MaskCharacters(interp, std::min(a, b), std::max(a, b), code == 7 ? 1 : 0);
-    if (code == 9 || code == 10) ScreenState.MapMask = code == 9 ? 1 : 0;
+    MaskEffect(interp, command, code, std::min(a, b), std::max(a, b), p);
   }
   return COMMAND_DONE;
 }

@@ -5,6 +5,7 @@
 #include "engine/map/MapCommands.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
+#include "engine/presentation/MaskScreen.h"
 #include "engine/presentation/PresentationServices.h"
 #include "engine/data/ErrorReportHook.h"
 #include "engine/shell/EngineGlobals.h"
@@ -333,6 +334,18 @@ TEST_F(EffectCommandTest, MaskFlagsOverCharacterRanges) {
   EXPECT_EQ(ScreenState.MapMask, 1);
   Effect(3 | (10 << 4), 0, 0, 0, 0, 0, 0);
   EXPECT_EQ(ScreenState.MapMask, 0);
+}
+
+TEST_F(EffectCommandTest, MaskFillsAndTheResetReachTheMaskScreen) {
+  MaskScreen = MaskScreenRecord{};
+  Effect(3 | (4 << 4), 0, 0, 0, 0, 0, 0);  // filled whole, the layer made first
+  EXPECT_EQ(MaskScreen.layerCreated, 1);
+  ASSERT_EQ(MaskScreen.history.size(), 1u);
+  EXPECT_EQ(MaskScreen.history[0][2], 1);
+  Effect(3, 0, 0, 0, 0, 0, 0);  // pictures off the mask, then the mask reset to 0
+  ASSERT_EQ(MaskScreen.history.size(), 1u);
+  EXPECT_EQ(MaskScreen.history[0][2], 0);
+  MaskScreen = MaskScreenRecord{};
 }
 
 }  // namespace
