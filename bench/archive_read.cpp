@@ -1,11 +1,15 @@
 // Reading a 64 MiB archive member, stored and LZ-packed, against reading the
-// same bytes from a plain file.  Counters: stored_vs_plain (time of the
-// stored member over time of the plain file) and lz_mb_per_s (LZ output per
-// second on one core).
+// same bytes from a plain file, and the LZ decoder against zlib's inflate of
+// the same bytes.  Counters: stored_vs_plain (time of the stored member over
+// time of the plain file) and lz_vs_inflate (LZ decode time over the time of
+// inflating the bytes packed by zlib at level 6, the fastest of each), both
+// on one core.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -44,6 +48,7 @@ std::vector<uint8_t> SampleData() {
 struct Fixture {
   std::filesystem::path folder;
   std::vector<uint8_t> pack;
+  std::vector<uint8_t> deflated;
   std::vector<uint8_t> output;
   Fixture() {
     ViRer::SelectNarrowCharCode(65001);
@@ -51,6 +56,10 @@ struct Fixture {
     std::filesystem::create_directories(folder);
     const std::vector<uint8_t> data = SampleData();
     pack = LzPack(data);
+    uLongf deflatedSize = compressBound(data.size());
+    deflated.resize(deflatedSize);
+    compress2(deflated.data(), &deflatedSize, data.data(), data.size(), 6);
+    deflated.resize(deflatedSize);
     output.resize(kSize);
     WriteBytesToFile((folder / "plain.bin").string(), data);
     ArchiveWriterOptions options;
@@ -102,17 +111,36 @@ void BM_StoredMemberVsPlainFile(benchmark::State& state) {
 }
 BENCHMARK(BM_StoredMemberVsPlainFile)->Unit(benchmark::kMillisecond)->Iterations(8);
 
-void BM_LZDecode(benchmark::State& state) {
+// Seconds for one call of the decoder; -1 when it did not give every byte.
+template <typename Decode>
+double TimedDecode(Decode decode) {
+  const auto start = std::chrono::steady_clock::now();
+  const bool whole = decode();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return whole ? seconds : -1;
+}
+
+void BM_LZDecodeVsInflate(benchmark::State& state) {
   Fixture& f = Get();
+  // The fastest run of each: what the decoders can do, with less of the
+  // noise of a shared machine.
+  double lzTime = 1e30, inflateTime = 1e30;
   for (auto _ : state) {
-    if (ViRer::VRA_LZDecode(f.pack.data(), f.output.data()) != static_cast<int>(kSize)) {
-      state.SkipWithError("the pack did not decode");
+    const double lz = TimedDecode([&] { return ViRer::VRA_LZDecode(f.pack.data(), f.output.data()) == static_cast<int>(kSize); });
+    const double inflated = TimedDecode([&] {
+      uLongf size = f.output.size();
+      return uncompress(f.output.data(), &size, f.deflated.data(), f.deflated.size()) == Z_OK && size == kSize;
+    });
+    benchmark::DoNotOptimize(f.output.data());
+    if (lz < 0 || inflated < 0) {
+      state.SkipWithError("a pack did not decode");
       return;
     }
+    lzTime = std::min(lzTime, lz);
+    inflateTime = std::min(inflateTime, inflated);
   }
-  state.counters["lz_mb_per_s"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kSize / 1e6, benchmark::Counter::kIsRate);
+  state.counters["lz_vs_inflate"] = lzTime / inflateTime;
 }
-BENCHMARK(BM_LZDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LZDecodeVsInflate)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 }  // namespace

@@ -18,26 +18,15 @@
 #include "VrWindow.h"
 #include "VrWindow_Hooks.h"
 #include "platform/gl/GLRenderer.h"
+#include "SpriteFrames.h"
 
 namespace {
 
 constexpr int kSprites = 10000, kSize = 32, kWidth = 640, kHeight = 480;
 
-struct Position {
-  int x, y;
-};
+using bench::Position;
 
-std::vector<Position> Positions() {
-  std::vector<Position> out;
-  unsigned seed = 12345;
-  for (int i = 0; i < kSprites; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    const int x = int(seed >> 8) % (kWidth - kSize);
-    seed = seed * 1103515245u + 12345u;
-    out.push_back({x, int(seed >> 8) % (kHeight - kSize)});
-  }
-  return out;
-}
+std::vector<Position> Positions() { return bench::SpritePositions(kSprites, kSize, kWidth, kHeight); }
 
 unsigned SpriteTexel(int x, int y) {
   return unsigned((x + y) * 4) << 24 | 128u << 16 | unsigned(y * 8) << 8 | unsigned(x * 8);
@@ -53,15 +42,8 @@ int MakeSprite() {
   return graph;
 }
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return values[values.size() / 2];
-}
+using bench::Median;
+using bench::Seconds;
 
 // One frame through the library: clear, 10000 graph draws, the batch drawn
 // out, and one pixel read back to wait for the frame; the draw calls made.

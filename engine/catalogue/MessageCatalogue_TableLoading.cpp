@@ -39,6 +39,7 @@ const MessageCatalogueRow kRows[] = {
     {u"データベースファイル読み込みに失敗、強制終了します。\n\r\n\r%s\r\nのファイルがあるか確認してください", u"Failed to read database file. Shutting down.Check for file \n\r\n\r%s\r\n"},
     {u"データベースファイル\n%sが\n破損しているか、バージョンが古い可能性があります。", u"Database file \n%s is corrupted ot an older version."},
     {u"データファイル %s がありません", u"The data file %s does not exist"},
+    {u"ｼｽﾃﾑDBﾀｲﾌﾟ%d の項目数が10未満のため、ファイル名でサウンドを指定できません", u"SysDB type%d has fewer than 10 entries: sounds cannot be named by file"},
 };
 }  // namespace
 

@@ -10,7 +10,10 @@
 
 namespace {
 
+// Writes stay inside the game folder and never go through a link as the
+// file itself.
 bool WriteFileBytes(const std::string& path, std::string_view bytes, bool append) {
+  if (!IsInsideGameFolder(path) || IsLinkPath(path)) return false;
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                             append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;

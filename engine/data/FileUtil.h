@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/WinTypes.h"
+
 // False when the path could leave the game folder: "//", "\\\\", "..", a drive
 // colon, "%" forms, a leading "/", "\\" or "~", or a NUL byte.
 bool IsSafeRelativePath(std::string_view path, int flag);
@@ -26,3 +28,22 @@ inline constexpr int64_t DATA_FILE_SIZE_LIMIT = int64_t{1} << 30;
 // The whole file, read through the file layer: 1 read, 0 missing, -1 it
 // cannot be read whole or is larger than the limit.
 int ReadWholeDataFile(const std::string& path, std::vector<uint8_t>& bytes);
+
+// ---------------------------------------------------------------- writes inside the game folder
+
+// True when a file at the path (relative to the current folder, or absolute)
+// lies inside the game folder (the executable's folder; the current folder
+// while that is not known) with every link resolved: the real path of its
+// nearest existing folder is the game folder's real path or below it.
+bool IsInsideGameFolder(const std::string& path);
+// True when the path's last component is a symbolic link.
+bool IsLinkPath(const std::string& path);
+
+// Writes the bytes of a file, as WriteFile does; 0 when all were written.
+using FileWriteFunction = int (*)(HANDLE file, const void* data, DWORD size, DWORD* written);
+// Writes the bytes to "<path>.tmp" beside the file and renames that onto the
+// path in one step, the folder synced after, so that the file is either the
+// old one or the whole new one. A link at the path is replaced, never written
+// through. The system error, or ERROR_SUCCESS; on failure the temporary file
+// is removed and the old file is left as it was.
+DWORD ReplaceFileWhole(const std::string& path, const std::vector<uint8_t>& bytes, FileWriteFunction write);

@@ -40,7 +40,7 @@ void CaptureChangeableDatabase(GameSnapshot& snapshot) {
 }
 
 void DoNothing() {}
-void StartNoReplay(const GameSnapshot&) {}
+bool StartNoReplay(const GameSnapshot&) { return false; }
 // The game is known by its title.
 std::string GameTitle() { return CurrentGameSettings.Text(0); }
 

@@ -68,8 +68,9 @@ struct SaveHooks {
   // Run before the parts are read into the running game, and after.
   void (*beforeApply)();
   void (*afterApply)();
-  // Restarts the game playing back the input record of the snapshot.
-  void (*startReplay)(const GameSnapshot& snapshot);
+  // Restarts the game playing back the input record of the snapshot; false
+  // when the snapshot holds none.
+  bool (*startReplay)(const GameSnapshot& snapshot);
   // The variable of a variable ID in the snapshot.
   int32_t (*getVariable)(GameSnapshot& snapshot, int32_t id);
   std::string (*getStringVariable)(GameSnapshot& snapshot, int32_t id);

@@ -66,17 +66,17 @@ void HandleUnreadableSave(SaveReadResult result, const std::string& fileName,
   }
 }
 
-// Reads the save file into a fresh snapshot, handling what cannot be read.
-// A file that cannot be read (moved aside, or never there) is remembered as
-// missing and leaves the cache.
-SaveReadResult ReadSaveIntoSnapshot(const std::string& fileName, GameSnapshot& snapshot) {
-  std::vector<uint8_t> bytes;
+// Reads the save file into a fresh snapshot, handling what cannot be read;
+// `bytes` keeps the file's bytes. A file that cannot be read (moved aside, or
+// never there) is remembered as missing and leaves the cache.
+SaveReadResult ReadSaveIntoSnapshot(const std::string& fileName, GameSnapshot& snapshot,
+                                    std::vector<uint8_t>& bytes) {
   SaveReadResult result = ReadSaveFileBytes(fileName, bytes);
   std::string savedName;
   if (result == SaveReadResult::Read) {
     GetSaveHooks().makeEmptySnapshot(snapshot);
     SaveStream stream;
-    stream.BeginRead(std::move(bytes));
+    stream.BeginRead(bytes);
     result = ReadSave(stream, &snapshot, savedName);
   }
   HandleUnreadableSave(result, fileName, savedName);
@@ -87,18 +87,24 @@ SaveReadResult ReadSaveIntoSnapshot(const std::string& fileName, GameSnapshot& s
   return result;
 }
 
-// Reads a save already checked into the running game.
-bool ApplySave(const std::string& fileName) {
+SaveReadResult ReadSaveIntoSnapshot(const std::string& fileName, GameSnapshot& snapshot) {
   std::vector<uint8_t> bytes;
-  if (ReadSaveFileBytes(fileName, bytes) != SaveReadResult::Read) return false;
+  return ReadSaveIntoSnapshot(fileName, snapshot, bytes);
+}
+
+// Reads the bytes of a save that was read whole into a snapshot already into
+// the running game. Should a part still refuse, the save is handled as damaged.
+bool ApplySave(const std::string& fileName, std::vector<uint8_t> bytes) {
   const SaveHooks& hooks = GetSaveHooks();
   hooks.beforeApply();
   SaveStream stream;
   stream.BeginRead(std::move(bytes));
   std::string savedName;
-  const bool read = ReadSave(stream, nullptr, savedName) == SaveReadResult::Read;
+  const SaveReadResult result = ReadSave(stream, nullptr, savedName);
   hooks.afterApply();
-  return read;
+  if (result == SaveReadResult::Read) return true;
+  HandleUnreadableSave(result, fileName, savedName);
+  return false;
 }
 
 // The cached snapshot of the save, read now unless it is cached already; null
@@ -175,9 +181,10 @@ bool LoadGame(int32_t slot, bool apply, bool replay, const std::string& text) {
   const std::string fileName = MakeSaveFileName(slot, text);
   if (!apply && !replay) return CachedSave(fileName) != nullptr;
   GameSnapshot snapshot;
-  if (ReadSaveIntoSnapshot(fileName, snapshot) != SaveReadResult::Read) return false;
-  if (replay) GetSaveHooks().startReplay(snapshot);
-  return !apply || ApplySave(fileName);
+  std::vector<uint8_t> bytes;
+  if (ReadSaveIntoSnapshot(fileName, snapshot, bytes) != SaveReadResult::Read) return false;
+  if (apply && !ApplySave(fileName, std::move(bytes))) return false;
+  return !replay || GetSaveHooks().startReplay(snapshot);
 }
 
 int32_t GetSaveFileVariable(int32_t slot, int32_t id, const std::string& text) {

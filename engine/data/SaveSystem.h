@@ -57,6 +57,10 @@ void SetSaveFileVariable(int32_t slot, int32_t id, int32_t value, const std::str
 void SetSaveFileStringVariable(int32_t slot, int32_t id, const std::string& value,
                                const std::string& text);
 
+// Removes the temporary files of saves that a kill or a full disk left in
+// the game folder's tree; called once at start.
+void RemoveStaleSaveTemporaries(const std::string& gameFolder);
+
 // Writes of save files go through this function (WriteOnlyFileWrite by
 // default), so that a test can make one fail.
 extern int (*SaveFileWriteFunction)(HANDLE file, const void* data, DWORD size, DWORD* written);

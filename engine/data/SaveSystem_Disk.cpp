@@ -1,5 +1,8 @@
 // Save files on disk: reading one whole, writing one through a temporary file,
 // and moving a bad one aside.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -37,30 +40,37 @@ void ReportWriteFailure(DWORD error, const std::string& fileName) {
       fileName);
 }
 
-// Writes the bytes into a new file; the system error, or ERROR_SUCCESS.
-DWORD WriteWholeFile(const std::u16string& path, const std::vector<uint8_t>& bytes) {
-  HANDLE file = ViRer::WriteOnlyFileOpen(path.c_str());
-  if (file == nullptr) return GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_ACCESS_DENIED;
-  DWORD written = 0;
-  const int result = SaveFileWriteFunction(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written);
-  const DWORD error = result != 0 || written != bytes.size() ? GetLastError() : ERROR_SUCCESS;
-  // The bytes reach the disk before the file is renamed over the old save.
-  if (result == 0 && written == bytes.size()) FlushFileBuffers(file);
-  ViRer::WriteOnlyFileClose(file);
-  if (result == 0 && written == bytes.size()) return ERROR_SUCCESS;
-  return error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT;
-}
-
-// Moves the written temporary file onto the save in one step: the old save
-// stays whole until the new one has taken its name.
-bool ReplaceWithTemporary(const std::u16string& temporary, const std::u16string& target) {
-  return MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+// A save's temporary file: "<name>.tmp" holding the start of a save, or one
+// of a ".sav" name cut off before its header was whole.
+bool IsSaveTemporary(const std::filesystem::path& path, std::uintmax_t size) {
+  const std::string name = path.filename().string();
+  if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".tmp") != 0) return false;
+  if (size < SAVE_HEADER_SIZE) return name.size() > 8 && name.compare(name.size() - 8, 8, ".sav.tmp") == 0;
+  char magic[4] = {};
+  std::ifstream in(path, std::ios::binary);
+  return in.read(magic, sizeof magic) && std::memcmp(magic, "VRSV", sizeof magic) == 0;
 }
 
 }  // namespace
 
+void RemoveStaleSaveTemporaries(const std::string& gameFolder) {
+  namespace fs = std::filesystem;
+  constexpr int kMaxEntries = 200000;  // bounds the walk through a very large folder
+  std::error_code error;
+  fs::recursive_directory_iterator it(gameFolder.empty() ? "." : gameFolder,
+                                      fs::directory_options::skip_permission_denied, error);
+  int seen = 0;
+  for (const fs::recursive_directory_iterator end; !error && it != end && seen < kMaxEntries; it.increment(error), ++seen) {
+    std::error_code ignored;
+    // Links are neither followed nor removed.
+    if (it->symlink_status(ignored).type() != fs::file_type::regular) continue;
+    const std::uintmax_t size = it->file_size(ignored);
+    if (!ignored && IsSaveTemporary(it->path(), size)) fs::remove(it->path(), ignored);
+  }
+}
+
 SaveReadResult ReadSaveFileBytes(const std::string& fileName, std::vector<uint8_t>& bytes) {
-  if (!IsSafeRelativePath(fileName, 1)) return SaveReadResult::Missing;
+  if (!IsSafeRelativePath(fileName, 1) || !IsInsideGameFolder(fileName)) return SaveReadResult::Missing;
   switch (ReadWholeDataFile(fileName, bytes)) {
     case 1: return SaveReadResult::Read;
     case 0: return SaveReadResult::Missing;
@@ -69,25 +79,21 @@ SaveReadResult ReadSaveFileBytes(const std::string& fileName, std::vector<uint8_
 }
 
 bool WriteSaveFileBytes(const std::string& fileName, const std::vector<uint8_t>& bytes) {
-  const std::u16string target = WidePath(fileName);
-  const std::u16string temporary = target + u".tmp";
-  CreateParentFolders(target);
-  const DWORD error = WriteWholeFile(temporary, bytes);
-  if (error != ERROR_SUCCESS) {
-    ViRer::DeleteFileByName(temporary.c_str());
-    ReportWriteFailure(error, fileName);
+  // Checked before any folder is made: a folder along the path may be a
+  // link that leads out of the game folder.
+  if (!IsInsideGameFolder(fileName)) {
+    ReportSaveError(GetMessageTextUtf8(u"ゲームフォルダ外部にはファイル出力できません。"), fileName);
     return false;
   }
-  if (!ReplaceWithTemporary(temporary, target)) {
-    const DWORD moveError = GetLastError();
-    ViRer::DeleteFileByName(temporary.c_str());
-    ReportWriteFailure(moveError, fileName);
-    return false;
-  }
-  return true;
+  CreateParentFolders(WidePath(fileName));
+  const DWORD error = ReplaceFileWhole(fileName, bytes, SaveFileWriteFunction);
+  if (error == ERROR_SUCCESS) return true;
+  ReportWriteFailure(error, fileName);
+  return false;
 }
 
 void RenameSaveFileAside(const std::string& fileName, const char* suffix) {
+  if (!IsInsideGameFolder(fileName)) return;
   const std::u16string path = WidePath(fileName);
   const std::u16string aside = path + WidePath(suffix);
   ViRer::DeleteFileByName(aside.c_str());

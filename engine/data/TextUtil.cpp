@@ -77,6 +77,45 @@ uint32_t DecodeUtf8(std::string_view text, size_t i, size_t* length) {
   return code;
 }
 
+// Windows calls take paths as wide text. A byte outside well-formed UTF-8
+// (a folder named in another encoding) travels as one lone low surrogate,
+// U+DC80 to U+DCFF, and becomes that byte again, so that every path the
+// system gives can be opened again.
+constexpr char16_t kByteEscape = 0xDC00;
+
+std::u16string Utf8ToWideCarryingBytes(std::string_view text) {
+  std::u16string wide;
+  wide.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    size_t length;
+    const uint32_t code = DecodeUtf8(text, i, &length);
+    if (length == 0) {
+      wide += static_cast<char16_t>(kByteEscape + static_cast<unsigned char>(text[i++]));
+    } else if (code >= 0x10000) {
+      wide += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+      wide += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+      i += length;
+    } else {
+      wide += static_cast<char16_t>(code);
+      i += length;
+    }
+  }
+  return wide;
+}
+
+std::string WideToUtf8CarryingBytes(std::u16string_view text) {
+  std::string narrow;
+  size_t run = 0;  // start of the text not yet converted
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] < kByteEscape + 0x80 || text[i] > kByteEscape + 0xFF) continue;
+    if (i > 0 && text[i - 1] >= 0xD800 && text[i - 1] < 0xDC00) continue;  // the low half of a pair
+    narrow += FromWide(CP_UTF8, text.substr(run, i - run));
+    narrow += static_cast<char>(text[i] - kByteEscape);
+    run = i + 1;
+  }
+  return narrow + FromWide(CP_UTF8, text.substr(run));
+}
+
 }  // namespace
 
 unsigned CodePageOfLocale(std::string_view locale) {
@@ -93,11 +132,11 @@ unsigned CodePageOfLocale(std::string_view locale) {
 
 const char16_t* Utf8ToWide(std::string_view text) {
   std::u16string& slot = WideRing.Take();
-  slot = ToWide(CP_UTF8, text);
+  slot = Utf8ToWideCarryingBytes(text);
   return slot.c_str();
 }
 
-const char* WideToUtf8(std::u16string_view text) { return Keep(FromWide(CP_UTF8, text)); }
+const char* WideToUtf8(std::u16string_view text) { return Keep(WideToUtf8CarryingBytes(text)); }
 
 const char* Utf8ToCodePage(std::string_view text, std::string_view locale) {
   return Keep(Recode(CP_UTF8, CodePageOfLocale(locale), text));

@@ -31,6 +31,9 @@ inline constexpr unsigned char TEXT_CONTROL_BYTE = 1;
 // after its last dot; 932 when there are none.
 unsigned CodePageOfLocale(std::string_view locale);
 
+// UTF-8 and wide text for Windows calls. A byte outside well-formed UTF-8
+// becomes the lone surrogate U+DC80..U+DCFF and back, so that a path in
+// another encoding survives the round trip.
 const char16_t* Utf8ToWide(std::string_view text);
 const char* WideToUtf8(std::u16string_view text);
 const char* Utf8ToCodePage(std::string_view text, std::string_view locale);

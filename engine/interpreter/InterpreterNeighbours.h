@@ -25,6 +25,8 @@ using CommandHandler = CommandResult (*)(EventInterpreter& interp);
 struct InterpreterNeighbourTable {
   // Text control codes of a text, expanded in the event's context.
   std::string (*ExpandTextControlCodes)(EventInterpreter& interp, const std::string& text);
+  // The internal codes of an expanded text turned back into printable codes.
+  std::string (*RestoreTextControlCodes)(const std::string& text);
   // The map event's character on the current map, or none.
   Game_Character* (*MapEventCharacter)(int32_t eventNumber);
   // Page `page` of a map event (negative: its active page), or none.
@@ -53,7 +55,8 @@ struct InterpreterNeighbourTable {
   bool (*CancelKeyPressed)();
   // The sound and text services the system values and the variable store's
   // save part call: by default the presentation's own functions.
-  void (*ChangeSoundVolume)(int kind, int32_t percent);
+  // A new volume, or with `master` a new master volume, of kind 0 or 1.
+  void (*ChangeSoundVolume)(int kind, int32_t percent, bool master);
   void (*SetSoundSpeed)(int kind, int32_t percent);
   std::string (*UpgradeEncodedTextCodes)(const std::string& text);
 };

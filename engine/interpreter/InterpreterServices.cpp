@@ -15,6 +15,7 @@ int32_t DebugWindowShown = 0;
 namespace {
 
 std::string SameText(EventInterpreter&, const std::string& text) { return text; }
+std::string UnchangedText(const std::string& text) { return text; }
 Game_Character* NoCharacter(int32_t) { return nullptr; }
 const std::vector<EventCommand>* NoPage(int32_t, int32_t) { return nullptr; }
 int32_t NoStart(std::vector<EventCommand>&) { return -1; }
@@ -34,6 +35,7 @@ CommandResult ContinueCommand(EventInterpreter&) { return COMMAND_CONTINUE; }
 
 InterpreterNeighbourTable InterpreterNeighbours = {
     .ExpandTextControlCodes = &SameText,
+    .RestoreTextControlCodes = &UnchangedText,
     .MapEventCharacter = &NoCharacter,
     .MapEventPage = &NoPage,
     .TakeMapEventStart = &NoStart,

@@ -24,8 +24,6 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/user/User.h"
 
-SystemValueTable SystemValueRecord;
-
 namespace {
 
 // How a system value reads and writes.
@@ -55,7 +53,7 @@ constexpr std::array<ValueRule, SYSTEM_VALUE_COUNT> MakeRules() {
   for (int k : {0, 7, 8, 9, 10, 11, 17, 18, 19, 21, 25, 29, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 73, 87, 88, 89,
                 90, 91, 95, 96, 97, 98, 100, 101, 102})
     rules[k].rule = Rule::Stored;
-  for (int k : {12, 20, 24, 32, 39, 43, 44, 45, 46, 47, 49, 50, 51, 69, 70, 121}) rules[k].rule = Rule::Kept;
+  for (int k : {12, 20, 24, 32, 39, 43, 44, 45, 46, 47, 49, 50, 51, 121}) rules[k].rule = Rule::Kept;
   for (int k : {5, 6, 36, 37, 40, 41}) rules[k].rule = Rule::Low16;
   rules[14].rule = Rule::Low8;
   const struct {
@@ -71,7 +69,7 @@ constexpr std::array<ValueRule, SYSTEM_VALUE_COUNT> MakeRules() {
 constexpr std::array<ValueRule, SYSTEM_VALUE_COUNT> kRules = MakeRules();
 
 int32_t ClockValue(int k) {
-  const int32_t* values = SystemValueRecord.Values;
+  const int32_t* values = ScreenState.SystemValues.Values;
   const std::time_t now = std::time(nullptr) + values[83];
   std::tm parts{};
   if (values[75] == 1)
@@ -198,11 +196,13 @@ void WriteWindowMode(int32_t mode) {
 }
 
 int32_t ReadSpecial(int k) {
-  const int32_t* values = SystemValueRecord.Values;
+  const int32_t* values = ScreenState.SystemValues.Values;
   const int scale = DisplayScale > 0 ? DisplayScale : 1;
   switch (k) {
-    case 1: case 2: case 3: case 4: case 26: case 27: case 33: case 48: case 71: case 72: case 74: case 125:
+    case 1: case 2: case 3: case 4: case 26: case 27: case 48: case 71: case 72: case 125:
       return values[k];
+    case 33: return CurrentFrameSkipMode;
+    case 74: return ScreenState.CursorVisible;
     case 137: return ReadWindowMagnification();
     case 138: return ReadWindowMode();
     case 13: return values[13] != 0 ? 1 : 0;
@@ -213,6 +213,8 @@ int32_t ReadSpecial(int k) {
     case 52: case 53: case 54: return ScreenState.KeyConfigKeyboard[k - 52];
     case 55: case 56: return GetConfiguredPadCode(k - 55, 0, &ScreenState);
     case 57: return PadCodeOfBits(ScreenState.KeyConfigPad[2]);
+    case 69: return SystemRuntime.MouseClipped;  // the cursor lock of F9 is available
+    case 70: return SystemRuntime.MouseClipped && SystemRuntime.MouseClipOption;
     case 75: case 83: return values[k];
     case 84: return ScreenSizeCode();
     case 85: return 0;
@@ -220,8 +222,8 @@ int32_t ReadSpecial(int k) {
     case 105: return ScrollReadOut(CurrentMap.ScrollY, CurrentMap.GetHeight(), 7.5);
     case 108: return FrameStepCounter;
     case 110:
-      if (SystemValueRecord.Values[110] == 0) SystemValueRecord.Values[110] = static_cast<int32_t>(GetTickCount());
-      return SystemValueRecord.Values[110];
+      if (ScreenState.SystemValues.Values[110] == 0) ScreenState.SystemValues.Values[110] = static_cast<int32_t>(GetTickCount());
+      return ScreenState.SystemValues.Values[110];
     case 111: return 1;
     case 112: return TestPlay;
     case 115: return 308;
@@ -259,21 +261,18 @@ int32_t MessageDefault(int k) {
 // other kept.
 void MoveMouseOnAxis(int axis, int32_t value) {
   const int scale = DisplayScale > 0 ? DisplayScale : 1;
-  SystemValueRecord.Values[71 + axis] = value;
+  ScreenState.SystemValues.Values[71 + axis] = value;
   const int32_t x = axis == 0 ? value : InputState.MouseX, y = axis == 1 ? value : InputState.MouseY;
   ViRer::SetMousePosition(static_cast<int>(int64_t{x} * scale), static_cast<int>(int64_t{y} * scale));
 }
 
-// The sound settings take effect on the playing sounds: volumes 95 and 97
-// scaled by the master volumes 100 and 101, speeds 96 and 98.
+// The sound settings take effect on the playing sounds: volumes 95 and 97,
+// master volumes 100 and 101, speeds 96 and 98.
 void ApplySoundSetting(int k) {
-  const int32_t* values = SystemValueRecord.Values;
-  const auto scaled = [&](int kind) {
-    return static_cast<int32_t>(int64_t{values[95 + 2 * kind]} * values[100 + kind] / 100);
-  };
+  const int32_t* values = ScreenState.SystemValues.Values;
   switch (k) {
-    case 95: case 100: InterpreterNeighbours.ChangeSoundVolume(0, scaled(0)); return;
-    case 97: case 101: InterpreterNeighbours.ChangeSoundVolume(1, scaled(1)); return;
+    case 95: case 97: InterpreterNeighbours.ChangeSoundVolume((k - 95) / 2, values[k], false); return;
+    case 100: case 101: InterpreterNeighbours.ChangeSoundVolume(k - 100, values[k], true); return;
     case 96: InterpreterNeighbours.SetSoundSpeed(0, values[96]); return;
     case 98: InterpreterNeighbours.SetSoundSpeed(1, values[98]); return;
     default: return;
@@ -281,15 +280,14 @@ void ApplySoundSetting(int k) {
 }
 
 void WriteSpecial(int k, int32_t value) {
-  int32_t* values = SystemValueRecord.Values;
+  int32_t* values = ScreenState.SystemValues.Values;
   switch (k) {
     case 1: case 2: case 3: case 4: values[k] = value == -1 ? MessageDefault(k) : value; return;
     case 26: case 27: if (CurrentGameSettings.EditorVersion >= 230) values[k] = value; return;
     case 28: ScreenState.FrameCounter = value; return;
-    case 30: SystemValueRecord.FrameStampWrite = value; return;
+    case 30: ScreenState.SystemValues.FrameStampWrite = value; return;
     case 33: {
       const int32_t mode = std::clamp(value, 0, 2);
-      values[33] = mode;
       CurrentFrameSkipMode = mode;
       ScreenState.DrawRate = mode == 0 ? 1.0f : mode == 1 ? 0.5f : 0.25f;
       return;
@@ -299,7 +297,6 @@ void WriteSpecial(int k, int32_t value) {
     case 55: case 56: case 57: ApplyKeyConfig(value, k - 55, 0, &ScreenState); return;
     case 71: case 72: MoveMouseOnAxis(k - 71, value); return;
     case 74:
-      values[74] = value != 0;
       ScreenState.CursorVisible = value != 0;
       ViRer::SetMouseCursorVisible(value != 0 ? 1 : 0);
       return;
@@ -323,17 +320,36 @@ void WriteSpecial(int k, int32_t value) {
 
 void SystemValueTableReset(SystemValueTable& table) {
   table = SystemValueTable{};
-  for (int k = 1; k <= 4; ++k) table.Values[k] = -1;
-  table.Values[8] = ScreenWidth < 640 ? 12 : ScreenWidth < 800 ? 22 : 28;
-  table.Values[23] = ScreenWidth >= 640 ? 10 : 5;
-  table.Values[15] = table.Values[16] = 1;
-  for (int k : {100, 101, 102, 129, 130}) table.Values[k] = 100;
-  table.Values[125] = 5;
+  int32_t* v = table.Values;
+  const int scale = DisplayScale > 0 ? DisplayScale : 1;
+  const int width = ScreenWidth / scale;
+  const double tile = ChipSize;
+  for (int k : {1, 2, 3, 4, 17, 18, 19, 25, 61, 66}) v[k] = -1;
+  v[8] = width < 640 ? 12 : width < 800 ? 22 : 28;  // the default font size
+  v[23] = width < 640 ? 5 : 10;                      // the ruby size
+  v[5] = static_cast<int16_t>(ChipSize * 10);        // the wait cursor
+  v[6] = static_cast<int16_t>(static_cast<int32_t>(tile * 4.3));
+  v[40] = static_cast<int16_t>(static_cast<int32_t>(tile * 4.7));
+  v[41] = static_cast<int16_t>(static_cast<int32_t>(tile * 12.5));
+  v[9] = 120;      // message speed
+  v[10] = 1;       // message delay
+  v[11] = 1000000; // default text speed
+  v[14] = 1;       // choice skin fades in
+  v[15] = 16;      // key repeat: first, then every
+  v[16] = 5;
+  v[37] = 2;       // party member spacing
+  v[42] = 1;
+  v[65] = 255;     // fog opacity
+  for (int k : {100, 101, 102, 129, 130}) v[k] = 100;
+  v[125] = 5;      // font thickness
+  v[134] = v[135] = 1;
+  // The choice window's paddings: the older layout before data version 230.
+  v[26] = v[27] = CurrentGameSettings.EditorVersion < 230 ? -999 : 14 / scale;
 }
 
 int32_t GetSystemValue(int k) {
   if (k < 0 || k >= SYSTEM_VALUE_COUNT) return -1;
-  const int32_t stored = SystemValueRecord.Values[k];
+  const int32_t stored = ScreenState.SystemValues.Values[k];
   switch (kRules[k].rule) {
     case Rule::Unused: return -1;
     case Rule::UnusedZero: return 0;
@@ -346,7 +362,7 @@ int32_t GetSystemValue(int k) {
 
 void ApplySystemVariableWrite(int k, int32_t value) {
   if (k < 0 || k >= SYSTEM_VALUE_COUNT) return;
-  int32_t& stored = SystemValueRecord.Values[k];
+  int32_t& stored = ScreenState.SystemValues.Values[k];
   const ValueRule& rule = kRules[k];
   switch (rule.rule) {
     case Rule::Stored:
@@ -370,12 +386,15 @@ std::string GetStringSystemValue(int k) {
     }
     case 10: return Player.graphicName;
     case 11: case 12: case 13: case 14: case 15: return Player.party[k - 11].graphicName;
-    case 30: case 31: case 20: case 21: case 25: case 26: case 27: case 54: case 55:
-      return SystemValueRecord.StringValues[k];
+    case 30: case 31: return ScreenState.TextGroup[k - 30];
+    case 20: return Proxy;
+    case 21: return ProxyPort;
+    case 25: case 26: case 27: case 54: case 55:
+      return ScreenState.SystemValues.StringValues[k];
     case 33: return ScreenState.BgmFileName;
     case 34: return ScreenState.BgsFileName;
     case 52: return DataFolder;
-    default: return k >= 40 && k <= 49 ? SystemValueRecord.StringValues[k] : std::string();
+    default: return k >= 40 && k <= 49 ? ScreenState.SystemValues.StringValues[k] : std::string();
   }
 }
 
@@ -396,14 +415,16 @@ void SetStringSystemValue(int k, const std::string& text) {
     case 10: Player.SetGraphicName(CleanGraphicName(text)); return;
     case 11: case 12: case 13: case 14: case 15: Player.party[k - 11].SetGraphicName(CleanGraphicName(text)); return;
     case 30: case 31:
-      SystemValueRecord.StringValues[k] = text;
+      ScreenState.TextGroup[k - 30] = text;
       (k == 30 ? CurrentMap.PanoramaChanged : CurrentMap.FogChanged) = 1;
       return;
-    case 20: case 21: case 25: case 26: case 27: case 54: case 55:
-      SystemValueRecord.StringValues[k] = text;
+    case 20: Proxy = text; return;
+    case 21: ProxyPort = text; return;
+    case 25: case 26: case 27: case 54: case 55:
+      ScreenState.SystemValues.StringValues[k] = text;
       return;
     default:
-      if (k >= 40 && k <= 49) SystemValueRecord.StringValues[k] = text;  // the choice window's texts
+      if (k >= 40 && k <= 49) ScreenState.SystemValues.StringValues[k] = text;  // the choice window's texts
       return;
   }
 }

@@ -6,6 +6,7 @@
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/SystemValues.h"
+#include "engine/presentation/PresentationServices.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/shell/Random.h"
@@ -120,7 +121,7 @@ int16_t FacingOfValue(int32_t value, bool eightWay, bool partyMember) {
 // player's as 36, follower n's in the member list of 87 to 91.
 void KeepPartyByteSetting(int member, int32_t byte) {
   if (member == 0) ApplySystemVariableWrite(36, byte);
-  if (member >= 1 && member <= PLAYER_FOLLOWER_COUNT) SystemValueRecord.Values[87 + member - 1] = byte;
+  if (member >= 1 && member <= PLAYER_FOLLOWER_COUNT) ScreenState.SystemValues.Values[87 + member - 1] = byte;
 }
 
 void WriteProperty(Game_Character& character, int property, int32_t value, int member) {
@@ -156,14 +157,15 @@ void ReportSetSize(int32_t set, int32_t index, int32_t id) {
 }  // namespace
 
 int32_t GetVariableById(VariableStore& store, int32_t id, Database* override) {
-  if (id < 1000000) return id;
   if (id >= 1000000000) {
     DatabaseCell cell = DecodeDatabaseCell(id, override);
     if (!cell.db) return 0;
     if (cell.db == &ChangeableDatabase) GrowToEntry(cell);
     return GetDatabaseInt(*cell.db, cell.type, cell.entry, cell.field);
   }
+  // Every ID below the databases uses up the caller map, a literal too.
   const int32_t callerMap = ConsumeCallerMap(store);
+  if (id < 1000000) return id;
   if (id < 1500000) {
     const MapSelfSlot at = DecodeMapSelf(id, callerMap);
     if (at.map < 0 || static_cast<size_t>(at.map) >= store.MapSelf.size()) return 0;
@@ -204,7 +206,6 @@ int32_t GetVariableById(VariableStore& store, int32_t id, Database* override) {
 }
 
 void SetVariableById(VariableStore& store, int32_t id, int32_t value, Database* override) {
-  if (id < 1000000) return;
   if (id >= 1000000000) {
     DatabaseCell cell = DecodeDatabaseCell(id, override);
     if (!cell.db) {
@@ -222,6 +223,7 @@ void SetVariableById(VariableStore& store, int32_t id, int32_t value, Database* 
     return;
   }
   const int32_t callerMap = ConsumeCallerMap(store);
+  if (id < 1000000) return;
   if (id < 1500000) {
     const MapSelfSlot at = DecodeMapSelf(id, callerMap);
     if (at.map < 0) return;

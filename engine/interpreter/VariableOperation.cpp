@@ -94,9 +94,9 @@ void CompiledForm(EventCommand& command) {
   if (AssignInteger(*a[0], r, x, y, j[1], out)) *a[0] = out;
 }
 
-void StringForm(EventInterpreter& interp, const EventCommand& command, int32_t flags) {
-  const int32_t target = flags & FLAG_INDIRECT_TARGET ? EventInterpreterGetValue(interp, command.Argument(1))
-                                                      : command.Argument(1);
+// `target` is the string's ID after the changeable-database form and the
+// indirect flag.
+void StringForm(EventInterpreter& interp, const EventCommand& command, int32_t flags, int32_t target) {
   const int assign = (flags >> 8) & 15, calc = (flags >> 12) & 15;
   std::string text = assign == 1 ? EventInterpreterGetString(interp, target) : std::string();
   int32_t a = command.Argument(2), b = command.Argument(3);
@@ -140,7 +140,7 @@ bool OneElement(EventInterpreter& interp, const EventCommand& command, int32_t f
                               : static_cast<int32_t>(int64_t{command.Argument(1)} + i);
   int32_t target = flags & FLAG_INDIRECT_TARGET ? EventInterpreterGetValue(interp, target0) : target0;
   if (!IsNumericVariableId(target)) {
-    if (count == 0) StringForm(interp, command, flags);
+    if (count == 0) StringForm(interp, command, flags, target);
     return count != 0;
   }
   int32_t v = EventInterpreterGetValue(interp, target0);

@@ -3,6 +3,7 @@
 #include "engine/data/CommonEvent.h"
 #include "engine/data/Database.h"
 #include "engine/interpreter/SystemValues.h"
+#include "engine/presentation/PresentationServices.h"
 
 VariableStore Variables;
 
@@ -44,7 +45,7 @@ bool IsNumericDatabaseCell(const Database& db, int32_t type, int32_t field) {
 
 void VariableStoreInit(VariableStore& store) {
   VariableStoreDestroy(store);
-  store.SystemValues = &SystemValueRecord;
+  store.SystemValues = &ScreenState.SystemValues;
   VariableStoreClear(store);
 }
 

@@ -97,86 +97,16 @@ bool LoadCommonLists(std::vector<std::vector<Item>>& lists, SaveStream& stream, 
   return true;
 }
 
-// The running game's store in a snapshot's bytes, and back.
-std::vector<uint8_t> EncodeStore(const VariableStore& store) {
-  SaveStream stream;
-  stream.BeginMeasure();
-  VariableStoreSave(store, stream);
-  stream.BeginWrite(stream.position);
-  VariableStoreSave(store, stream);
-  return stream.buffer;
+// Items 2 to 6 of the part, after the seed.
+bool LoadStoreBody(VariableStore& store, SaveStream& stream) {
+  const auto readNumber = [](SaveStream& s, int32_t& value) { return s.ReadInt32(value); };
+  return LoadMapSelf(store, stream) && LoadSets(store, stream) && LoadStrings(store, stream) &&
+         LoadCommonLists(store.CommonSelf, stream, COMMON_SELF_SLOT_COUNT, readNumber) &&
+         LoadCommonLists(store.CommonSelfStrings, stream, COMMON_SELF_STRING_COUNT, ReadText);
 }
 
-bool DecodeStore(VariableStore& store, const std::vector<uint8_t>& bytes) {
-  VariableStoreInit(store);
-  if (bytes.empty()) return true;
-  SaveStream stream;
-  stream.BeginRead(bytes);
-  return VariableStoreLoad(store, stream, false);
-}
-
-bool LoadStorePart(SaveStream& stream, GameSnapshot* snapshot) {
-  if (snapshot) {
-    const uint8_t* start = stream.buffer.data() + stream.position;
-    snapshot->variableStore.bytes.assign(start, start + stream.Remaining());
-    stream.position = stream.size;
-    return true;
-  }
-  const bool loaded = VariableStoreLoad(Variables, stream, true);
-  PrescanCommonEvents(Variables);  // the store's lists may have been resized
-  return loaded;
-}
-
-void (*ChainedCapture)(GameSnapshot&) = nullptr;
-void (*ChainedEmpty)(GameSnapshot&) = nullptr;
-
-void CaptureStore(GameSnapshot& snapshot) {
-  ChainedCapture(snapshot);
-  snapshot.variableStore.bytes = EncodeStore(Variables);
-}
-
-void EmptyStore(GameSnapshot& snapshot) {
-  ChainedEmpty(snapshot);
-  VariableStore fresh;
-  VariableStoreInit(fresh);
-  snapshot.variableStore.bytes = EncodeStore(fresh);
-}
-
-int32_t SnapshotVariable(GameSnapshot& snapshot, int32_t id) {
-  VariableStore store;
-  DecodeStore(store, snapshot.variableStore.bytes);
-  return GetVariableById(store, id, &snapshot.changeableDatabase);
-}
-
-std::string SnapshotString(GameSnapshot& snapshot, int32_t id) {
-  VariableStore store;
-  DecodeStore(store, snapshot.variableStore.bytes);
-  return GetStringVariableById(store, id, &snapshot.changeableDatabase);
-}
-
-void SetSnapshotVariable(GameSnapshot& snapshot, int32_t id, int32_t value) {
-  VariableStore store;
-  DecodeStore(store, snapshot.variableStore.bytes);
-  SetVariableById(store, id, value, &snapshot.changeableDatabase);
-  snapshot.variableStore.bytes = EncodeStore(store);
-}
-
-void SetSnapshotString(GameSnapshot& snapshot, int32_t id, const std::string& text) {
-  VariableStore store;
-  DecodeStore(store, snapshot.variableStore.bytes);
-  SetStringVariableById(store, id, &snapshot.changeableDatabase, text);
-  snapshot.variableStore.bytes = EncodeStore(store);
-}
-
-bool SaveStorePart(SaveStream& stream, const GameSnapshot& snapshot) {
-  stream.WriteBytes(snapshot.variableStore.bytes.data(), snapshot.variableStore.bytes.size());
-  return true;
-}
-
-}  // namespace
-
-bool VariableStoreSave(const VariableStore& store, SaveStream& stream) {
-  stream.WriteInt32(RandomNext(1, 0));
+void SaveStoreBody(const VariableStore& store, int32_t seed, SaveStream& stream) {
+  stream.WriteInt32(seed);
   stream.WriteInt32(static_cast<int32_t>(store.MapSelf.size()));
   for (const auto& events : store.MapSelf) {
     stream.WriteInt32(static_cast<int32_t>(events.size()));
@@ -202,6 +132,108 @@ bool VariableStoreSave(const VariableStore& store, SaveStream& stream) {
     stream.WriteUInt8(static_cast<uint8_t>(strings.size()));
     for (const std::string& text : strings) WriteText(stream, text);
   }
+}
+
+// A snapshot holds its store as the part's bytes in the current format
+// (format number and UTF-8 mark of the saves this runtime writes), with the
+// seed the save was made with.
+std::vector<uint8_t> EncodeStore(const VariableStore& store, int32_t seed) {
+  SaveStream stream;
+  stream.BeginMeasure();
+  SaveStoreBody(store, seed, stream);
+  stream.BeginWrite(stream.position);
+  SaveStoreBody(store, seed, stream);
+  return stream.buffer;
+}
+
+// Reads the part from a stream that carries the format number and mark of
+// the save it came from into a fresh store.
+bool DecodeStore(VariableStore& store, int32_t& seed, SaveStream& stream) {
+  VariableStoreInit(store);
+  seed = 0;
+  return stream.ReadInt32(seed) && LoadStoreBody(store, stream);
+}
+
+bool DecodeSnapshotStore(const GameSnapshot& snapshot, VariableStore& store, int32_t& seed) {
+  if (snapshot.variableStore.bytes.empty()) {
+    VariableStoreInit(store);
+    seed = RandomNext(1, 0);
+    return true;
+  }
+  SaveStream stream;
+  stream.BeginRead(snapshot.variableStore.bytes);
+  return DecodeStore(store, seed, stream);
+}
+
+// Into a snapshot the part is read whole (a damaged one refuses the save
+// before anything is applied) and kept in the current format.
+bool LoadStorePart(SaveStream& stream, GameSnapshot* snapshot) {
+  if (snapshot) {
+    VariableStore store;
+    int32_t seed = 0;
+    if (!DecodeStore(store, seed, stream)) return false;
+    snapshot->variableStore.bytes = EncodeStore(store, seed);
+    return true;
+  }
+  const bool loaded = VariableStoreLoad(Variables, stream, true);
+  PrescanCommonEvents(Variables);  // the store's lists may have been resized
+  return loaded;
+}
+
+void (*ChainedCapture)(GameSnapshot&) = nullptr;
+void (*ChainedEmpty)(GameSnapshot&) = nullptr;
+
+void CaptureStore(GameSnapshot& snapshot) {
+  ChainedCapture(snapshot);
+  snapshot.variableStore.bytes = EncodeStore(Variables, RandomNext(1, 0));
+}
+
+void EmptyStore(GameSnapshot& snapshot) {
+  ChainedEmpty(snapshot);
+  VariableStore fresh;
+  VariableStoreInit(fresh);
+  snapshot.variableStore.bytes = EncodeStore(fresh, RandomNext(1, 0));
+}
+
+int32_t SnapshotVariable(GameSnapshot& snapshot, int32_t id) {
+  VariableStore store;
+  int32_t seed = 0;
+  DecodeSnapshotStore(snapshot, store, seed);
+  return GetVariableById(store, id, &snapshot.changeableDatabase);
+}
+
+std::string SnapshotString(GameSnapshot& snapshot, int32_t id) {
+  VariableStore store;
+  int32_t seed = 0;
+  DecodeSnapshotStore(snapshot, store, seed);
+  return GetStringVariableById(store, id, &snapshot.changeableDatabase);
+}
+
+void SetSnapshotVariable(GameSnapshot& snapshot, int32_t id, int32_t value) {
+  VariableStore store;
+  int32_t seed = 0;
+  DecodeSnapshotStore(snapshot, store, seed);
+  SetVariableById(store, id, value, &snapshot.changeableDatabase);
+  snapshot.variableStore.bytes = EncodeStore(store, seed);
+}
+
+void SetSnapshotString(GameSnapshot& snapshot, int32_t id, const std::string& text) {
+  VariableStore store;
+  int32_t seed = 0;
+  DecodeSnapshotStore(snapshot, store, seed);
+  SetStringVariableById(store, id, &snapshot.changeableDatabase, text);
+  snapshot.variableStore.bytes = EncodeStore(store, seed);
+}
+
+bool SaveStorePart(SaveStream& stream, const GameSnapshot& snapshot) {
+  stream.WriteBytes(snapshot.variableStore.bytes.data(), snapshot.variableStore.bytes.size());
+  return true;
+}
+
+}  // namespace
+
+bool VariableStoreSave(const VariableStore& store, SaveStream& stream) {
+  SaveStoreBody(store, RandomNext(1, 0), stream);
   return true;
 }
 
@@ -209,10 +241,7 @@ bool VariableStoreLoad(VariableStore& store, SaveStream& stream, bool restoreSee
   int32_t seed = 0;
   if (!stream.ReadInt32(seed)) return false;
   if (restoreSeed) RandomNext(2, seed);
-  const auto readNumber = [](SaveStream& s, int32_t& value) { return s.ReadInt32(value); };
-  return LoadMapSelf(store, stream) && LoadSets(store, stream) && LoadStrings(store, stream) &&
-         LoadCommonLists(store.CommonSelf, stream, COMMON_SELF_SLOT_COUNT, readNumber) &&
-         LoadCommonLists(store.CommonSelfStrings, stream, COMMON_SELF_STRING_COUNT, ReadText);
+  return LoadStoreBody(store, stream);
 }
 
 void InstallVariableStoreSaveHooks() {

@@ -7,12 +7,7 @@
 
 ScreenStateRecord ScreenState;
 SystemRuntimeState SystemRuntime;
-SoundManagerRecord SoundManager;
 
-PRESENTATION_LEAST_FORM void ScreenStateConstruct(ScreenStateRecord& state) { state = ScreenStateRecord{}; }
-PRESENTATION_LEAST_FORM void ScreenStateReset(ScreenStateRecord& state) { state = ScreenStateRecord{}; }
-PRESENTATION_LEAST_FORM void SystemRuntimeConstruct(SystemRuntimeState& state) { state = SystemRuntimeState{}; }
-PRESENTATION_LEAST_FORM void CreateScreenBuffers() {}
 PRESENTATION_LEAST_FORM void ClearPictureList(int) {}
 PRESENTATION_LEAST_FORM void UpdatePictures() {}
 PRESENTATION_LEAST_FORM void DrawPictureLayer(int) {}
@@ -31,29 +26,5 @@ PRESENTATION_LEAST_FORM void LoadIconList() {}
 PRESENTATION_LEAST_FORM void SetupLanguageFonts() {}
 PRESENTATION_LEAST_FORM void ClearFontCache() {}
 
-PRESENTATION_LEAST_FORM void UpdateScreenTone(ScreenStateRecord&) {}
-PRESENTATION_LEAST_FORM void ApplyScreenTone(ScreenStateRecord&, int, int, int) {}
-PRESENTATION_LEAST_FORM void ApplyScreenEffectFilters(ScreenStateRecord&, int) {}
-PRESENTATION_LEAST_FORM int CaptureScreenGraph(ScreenStateRecord&, int) { return 0; }
-PRESENTATION_LEAST_FORM void DrawScreenTransition(SystemRuntimeState&) {}
-PRESENTATION_LEAST_FORM void ClipMouseToWindow(SystemRuntimeState&, int) {}
 PRESENTATION_LEAST_FORM void ResetMaskScreen() {}
 
-PRESENTATION_LEAST_FORM void PlayGameSound(int, int, int, int, int) {}
-PRESENTATION_LEAST_FORM int32_t LoadSoundFile(int, int32_t, const std::string&) { return -1; }
-PRESENTATION_LEAST_FORM void UpdateSoundFades() {}
-PRESENTATION_LEAST_FORM void ChangeSoundVolume(int, int32_t) {}
-PRESENTATION_LEAST_FORM void SetSoundSpeed(int, int32_t) {}
-PRESENTATION_LEAST_FORM int32_t PlaySoundByFileName(int, int32_t, int32_t, int32_t, int32_t, int32_t, const std::string&) {
-  return -10;
-}
-PRESENTATION_LEAST_FORM void StartScreenTransition() {}
-PRESENTATION_LEAST_FORM void StopSoundEffects(int) {}
-PRESENTATION_LEAST_FORM void ReleaseIdleSounds(int) {}
-PRESENTATION_LEAST_FORM void SoundManagerReset() { SoundManager = SoundManagerRecord{}; }
-PRESENTATION_LEAST_FORM void SoundManagerResizeTables() {}
-PRESENTATION_LEAST_FORM void MidiPlayerClearList() {}
-
-namespace ViRer {
-PRESENTATION_LEAST_FORM int DrawGraphAt(int, int, int, int) { return 0; }
-}  // namespace ViRer

@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/data/EventCommand.h"
+#include "engine/interpreter/SystemValues.h"
+#include "engine/presentation/SoundManager.h"
 
 // The saved screen state (one global, saved with the game).
 struct ScreenStateRecord {
@@ -21,8 +24,8 @@ struct ScreenStateRecord {
   int32_t BgsPlayValues[3] = {0, 0, 0};
   int16_t Tone[3] = {0, 0, 0};
   int16_t FlashColor[3] = {0, 0, 0};
-  int16_t FlashCounter = 0;
-  int16_t FlashDuration = 0;
+  int16_t FlashCounter = -1;   // flash frames left
+  int16_t FlashDuration = -1;  // flash frames total
   uint8_t CursorVisible = 1;
   uint8_t AnalogInputOption = 0;
   uint8_t PovInputOption = 1;
@@ -30,7 +33,48 @@ struct ScreenStateRecord {
   int32_t ScrollMode = 0;
   int32_t FrameCounter = 0;   // frames modulo 10000000
   int32_t WholeSeconds = 0;   // seconds elapsed, kept by the frame counters
-  int32_t DefaultFontSize = 12;  // system value 8
+
+  // The system values 9000000 + k: their one home (GetSystemValue reads them).
+  SystemValueTable SystemValues;
+  uint8_t SavedBytes[2] = {0, 0};
+  int32_t ReservedInt = 0;
+  int16_t ToneTarget[3] = {0, 0, 0};
+  int16_t ToneStart[3] = {0, 0, 0};
+  int16_t ToneFramesLeft = -1;  // -1: no tone change runs
+  int16_t ToneFramesTotal = -1;
+  uint8_t KeepMoving = 0;       // autonomous movement goes on while events run
+  int32_t ScrollLock = 0;       // 1 keeps the scroll from following the player
+  int32_t TransitionSetting[2] = {-1, 20};  // the transition setting's rule image and length
+  uint8_t TransitionSettingFlag = 0;
+  std::vector<std::string> SavedTexts;
+  std::vector<int32_t> MemberShadows = std::vector<int32_t>(5, -1);
+  int32_t KeySettingsExtra[2] = {0, 0};  // the two key settings before 59 and 60
+  std::string TextGroup[5];     // panorama file, fog file, three more
+  uint8_t PartyFollow = 1;
+  // Screen effects: the work screen they draw into, and per pass (0 the map,
+  // 1 the whole screen) a colour filter and a blur with their changes.
+  struct FilterPass {
+    int32_t ColorEnd[3] = {0, 0, 0};
+    int32_t ColorStart[3] = {0, 0, 0};
+    int32_t BlurEnd = 0, BlurStart = 0;
+    int32_t ColorLeft = 0, ColorTotal = 0;
+    int32_t BlurLeft = 0, BlurTotal = 0;
+  };
+  int32_t EffectWorkScreen = -1;
+  int32_t EffectState = 0;
+  int32_t FilterMode[2] = {0, 0};
+  FilterPass Filters[2];
+  // Screen captures: 0 the map picture, 1 the whole screen.
+  int32_t CaptureImage[2] = {-1, -1};
+  int32_t CaptureGraph[2] = {-1, -1};
+  int32_t CaptureRequest[2] = {0, 0};
+  int32_t CapturedThisFrame[2] = {0, 0};
+  int32_t SavedIntBeforePaddings = 0;
+  std::string SavedText;
+  std::vector<std::string> FaceNames;  // requested faces of the text face slots
+  std::string InputFieldFace;
+  std::vector<int32_t> FaceStatus;
+  int32_t Language = -1;        // the game's language when saved, -1 none
 };
 
 // The runtime state that is not saved (one global).
@@ -38,34 +82,41 @@ struct SystemRuntimeState {
   int32_t Scene = 0;          // 1 runs the game, 0 asks for a new game, -1 ends
   uint8_t ResetPending = 0;
   int32_t WaitCarry = 0;      // milliseconds that correct the next waits
-  int32_t TransitionCount = 0;
-  int32_t FadeCount = 0;
+  int32_t TransitionCount = 20;  // frames of the running transition, counted down
+  int32_t FadeCount = -1;        // the transition's frames left
   uint8_t TransitionOnly = 0;
   uint8_t DrawSuppress = 0;
   uint8_t SpriteRefresh = 0;
   uint8_t ScreenClearRequest = 0;
   int32_t OffscreenGraph = -1;
   int32_t SavedScreenGraph = -1;
-  uint8_t MouseClipOption = 0;
-  uint8_t MouseClipped = 0;
+  uint8_t MouseClipOption = 1;  // the mouse clip is wanted (F9 toggles it)
+  uint8_t MouseClipped = 0;     // the game allows the clip (set by the shell)
+  // Screen transitions: the rule image the transition setting loaded, the
+  // screen the transition fades out from and its progress.
+  std::string TransitionImageName;
+  uint8_t TransitionRunning = 0;
+  uint8_t TransitionWaiting = 0;  // the transition screen is captured, not yet started
+  uint8_t TransitionHold = 0;     // events wait while the transition runs
+  uint8_t TransitionFlag = 0;
+  uint8_t NoTransitionImage = 1;
+  int32_t TransitionParameter = 20;  // the transition's length in frames
+  int32_t TransitionImage = 0;       // the loaded rule image, 0 none
+  int32_t OldScreen = -1;
+  uint8_t TransitionStartRequested = 0;
+  int32_t TransitionKind = -1;       // 0 rule-image wipe, other cross-fade
+  int32_t TransitionBlendImage = -1;
+  int32_t TransitionFramesTotal = -1;
   uint8_t ChoicesWithMessage = 0;  // the choices show together with a message
   EventCommand ChoiceCommand;      // the choice window's own copy of its command
-};
-
-// The engine's sound front end: the reserved slots of background music,
-// background sound and sound effects that sounds played by file name use.
-struct SoundManagerRecord {
-  int32_t FirstReservedSlot[3] = {-11, -11, -11};
-  int32_t UsedReservedSlots[3] = {0, 0, 0};
-  // Per kind (music, background sound): the sound handle of a slot.
-  std::map<int32_t, int32_t> SlotHandles[2];
-  // The handles of sounds loaded by path (data folder and file name).
-  std::map<std::string, int32_t> HandleByPath;
+  int32_t SoundEntryVolume[2] = {100, 100};  // field 1 of the playing music and background sound
+  int32_t MidiListId = 0;                     // the list id of the playing MIDI music
+  uint8_t MidiPaused = 0;
+  int32_t LastFileSoundVolume = 100;          // the volume of the last request by file name
 };
 
 extern ScreenStateRecord ScreenState;
 extern SystemRuntimeState SystemRuntime;
-extern SoundManagerRecord SoundManager;
 
 // The message or choice window's drawable.
 struct TextRenderer {
@@ -97,34 +148,17 @@ void SetupLanguageFonts();
 void ClearFontCache();
 
 void UpdateScreenTone(ScreenStateRecord& state);
-void ApplyScreenTone(ScreenStateRecord& state, int a, int b, int c);
+// Screen tone: the brightness pass (additive false) or the additive box;
+// reset sets the draw brightness back.  `brightness` receives the pass's
+// brightness when given.
+void ApplyScreenTone(ScreenStateRecord& state, bool additive, bool reset, int32_t* brightness = nullptr);
 void ApplyScreenEffectFilters(ScreenStateRecord& state, int mode);
 int CaptureScreenGraph(ScreenStateRecord& state, int mode);
 void DrawScreenTransition(SystemRuntimeState& runtime);
 // Starts the screen transition from the captured transition graph (the
-// transfer and the transition commands share it).
+// transfer and the transition commands share it): the caller has copied the
+// screen into SystemRuntime.OldScreen (CopyDrawTargetToGraph) unless a
+// transition runs or a message or choice window is open.
 void StartScreenTransition();
 void ClipMouseToWindow(SystemRuntimeState& runtime, int mode);
 void ResetMaskScreen();
-
-void PlayGameSound(int kind, int number, int fade, int start, int extra);
-// A sound handle, or -1.
-int32_t LoadSoundFile(int kind, int32_t slot, const std::string& fileName);
-void UpdateSoundFades();
-// Registers the request text's files (or "INITIALIZE") as sound entries of
-// a kind: the number to play, -1, or -10 when the request did everything.
-int32_t PlaySoundByFileName(int kind, int32_t fade, int32_t extra, int32_t volume, int32_t speed, int32_t start,
-                            const std::string& text);
-// The playing music (kind 0) or background sound (1) changes to a volume
-// or plays at a speed, in per cent.
-void ChangeSoundVolume(int kind, int32_t percent);
-void SetSoundSpeed(int kind, int32_t percent);
-void StopSoundEffects(int number);
-void ReleaseIdleSounds(int flag);
-void SoundManagerReset();
-void SoundManagerResizeTables();
-void MidiPlayerClearList();
-
-namespace ViRer {
-int DrawGraphAt(int x, int y, int handle, int trans);
-}

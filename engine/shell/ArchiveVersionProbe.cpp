@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/codepage/CodePage.h"
+#include "engine/data/TextUtil.h"
 #include "platform/kernel/Kernel.h"
 
 namespace {
@@ -12,14 +12,7 @@ constexpr unsigned kMagic = 0x5844;
 constexpr unsigned kContainerVersion = 8;
 constexpr unsigned kFormatMarkV11 = 300;
 
-std::u16string ToWide(const std::string& text) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-  if (n <= 0) return {};
-  std::u16string wide(static_cast<size_t>(n), u'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), n);
-  wide.resize(static_cast<size_t>(n - 1));
-  return wide;
-}
+std::u16string ToWide(const std::string& text) { return Utf8ToWide(text); }
 
 // 0 when the path without its extension exists, else -1.
 int ProbeFolderOfSameName(const std::string& path) {

@@ -183,5 +183,5 @@ void ReportRuntimeError(const std::string& text1, const std::string& text2, cons
     QuitGame();
     return;
   }
-  ViRer::SetDefaultFontSize(ScreenState.DefaultFontSize);
+  ViRer::SetDefaultFontSize(GetSystemValue(8));
 }

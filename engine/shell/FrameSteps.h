@@ -29,7 +29,7 @@ struct FrameStepTable {
   void (*UpdateScreenTone)(ScreenStateRecord& state);
   // The drawing of the frame.
   void (*DrawMapLayers)(GameScene& scene);
-  void (*ApplyScreenTone)(ScreenStateRecord& state, int a, int b, int c);
+  void (*ApplyScreenTone)(ScreenStateRecord& state, bool additive, bool reset, int32_t* brightness);
   void (*ApplyScreenEffectFilters)(ScreenStateRecord& state, int mode);
   int (*CaptureScreenGraph)(ScreenStateRecord& state, int mode);
   void (*LoadPictureFile)(const std::string& fileName);

@@ -1,15 +1,97 @@
-// The keys that belong to the runtime.  Built so far: F5 (frame-skip mode)
-// and F12 (reset to a new game); the window, test-play and screenshot keys
-// come with the graphics and test-play tools.
+// The keys that belong to the runtime.  The debug window (F3), the picture
+// and variable inspectors (F7, F9 in test play) and the data reload of test
+// play (F11 alone) come with the test-play tools.
+#include "engine/shell/FunctionKeys.h"
+
+#include <cstdio>
+
+#include "VrGraphics.h"
+#include "VrGraphics_Draw.h"
+#include "VrGraphics_Helpers.h"
 #include "VrGraphics_ShellServices.h"
+#include "VrInputWin.h"
+#include "VrWindow.h"
+#include "engine/catalogue/MessageCatalogue.h"
+#include "engine/data/DataServices.h"
 #include "engine/data/GameSettings.h"
+#include "engine/data/GraphicList.h"
+#include "engine/data/NetServices.h"
+#include "engine/shell/DebugWindow.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/GameFrameLoop.h"
 #include "engine/shell/GameIni.h"
 #include "engine/shell/InputPoll.h"
+#include "engine/shell/TestPlayReloads.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/user/User.h"
+
+int F12ResetFlag = 0;
+int FullScreenRestorePending = 0;
+int (*ScreenshotNoticeWait)() = &ViRer::WaitAnyKey;
 
 namespace {
 
+constexpr int kWindowIcon = 100;
+constexpr int kFramedStyle = 7;
+constexpr int kBorderlessStyle = 2;
+constexpr int kOverlayOff = -10;
+constexpr int kPngLevel = 6;
+constexpr int kNoticeFontSize = 12;
+constexpr int kNoticeAlpha = 180;
+
+void SetScale(double rate) { ViRer::SetWindowScaleRate(rate, -1.0); }
+
+// A rate equal to the current one changes nothing, so the slightly larger
+// one comes first.
+void SetFramedScale(double rate) {
+  ViRer::SetWindowStyleNumber(kFramedStyle);
+  SetScale(rate + 0.001);
+  ViRer::SetWindowStyleNumber(kFramedStyle);
+  SetScale(rate);
+}
+
+void ShowMainWindow(int command) {
+  ShowWindow(ViRer::GetLibraryMainWindow(), command);
+  WindowMaximizedFlag = command == SW_MAXIMIZE ? 1 : 0;
+}
+
+void KeepWindowTopOnScreen() {
+  int x = 0, y = 0;
+  ViRer::GetMainWindowPosition(&x, &y);
+  if (y < 0) ViRer::SetMainWindowPosition(x, 0);
+}
+
+double CurrentScale() {
+  double x = 1.0, y = 1.0;
+  ViRer::GetWindowScaleRate(&x, &y);
+  return x;
+}
+
+// 1x, 2x, ... while the next size fits the desktop, then maximised, then 1x.
+void CycleWindowSize() {
+  if (WindowModeFlag == 0) {
+    SetScale(1.0);
+    KeepWindowTopOnScreen();
+  } else {
+    const int m = static_cast<int>(CurrentScale() + 0.01);
+    const bool nextFits = GetSystemMetrics(SM_CXFULLSCREEN) >= ScreenWidth * (m + 1.01) &&
+                          GetSystemMetrics(SM_CYFULLSCREEN) >= ScreenHeight * (m + 1.01);
+    if (WindowMaximizedFlag) {
+      ShowMainWindow(SW_RESTORE);
+      SetFramedScale(1.0);
+    } else if (nextFits) {
+      ShowMainWindow(SW_RESTORE);
+      SetFramedScale(m + 1.0);
+    } else {
+      ViRer::SetWindowStyleNumber(kBorderlessStyle);
+      ShowMainWindow(SW_MAXIMIZE);
+    }
+    ViRer::SetWindowIconResource(kWindowIcon);
+    KeepWindowTopOnScreen();
+    ViRer::SetMouseCursorVisible(ScreenState.CursorVisible);
+  }
+  ClipMouseToWindow(SystemRuntime, -1);
+}
 
 void CycleFrameSkipMode() {
   CurrentFrameSkipMode = (CurrentFrameSkipMode + 1) % 3;
@@ -17,8 +99,43 @@ void CycleFrameSkipMode() {
   ScreenState.DrawRate = DrawRateOfFrameSkipMode(CurrentFrameSkipMode);
 }
 
+void ToggleMouseClip() {
+  if (!SystemRuntime.MouseClipped) return;
+  ClipMouseToWindow(SystemRuntime, 1 - SystemRuntime.MouseClipOption);
+  TestPlayOverlayMode = kOverlayOff;
+}
+
+// Full screen becomes a 1x window; a maximised window 1x; a window is
+// maximised without its frame.
+void ToggleFullScreen() {
+  if (WindowModeFlag == 0 || WindowMaximizedFlag) {
+    if (WindowModeFlag == 0) {
+      ViRer::ChangeWindowMode(1);
+      ViRer::SetDrawTarget(-2);
+      ReloadScreenResources();
+      ViRer::SetMouseCursorVisible(ScreenState.CursorVisible);
+    } else {
+      ShowMainWindow(SW_RESTORE);
+    }
+    SetFramedScale(1.0);
+    WindowModeFlag = 1;
+    ViRer::SetWindowIconResource(kWindowIcon);
+    return;
+  }
+  ViRer::SetWindowStyleNumber(kBorderlessStyle);
+  ShowMainWindow(SW_MAXIMIZE);
+  WindowModeFlag = 1;
+}
+
+void FillScreen(unsigned int color) { ViRer::DrawRectangle(0, 0, ScreenWidth, ScreenHeight, color, 1); }
+
 void ResetToNewGame() {
+  F12ResetFlag = 1;
+  ViRer::SetDrawBlending(0, 255);
+  FillScreen(ViRer::MakeScreenColor(0, 0, 0));
   ViRer::FlipDrawScreen();
+  AbortNetRequest();
+  DeleteGraphicList(LoadedGraphicList);
   ClearFontCache();
   ClearPictureList(1);
   LoadIconList();
@@ -26,10 +143,78 @@ void ResetToNewGame() {
   SystemRuntime.ResetPending = 1;
 }
 
+// A Windows key leaves the full screen; the picture is rebuilt from the
+// next frame in which the window is active again.
+void ReturnToFullScreen() {
+  if (FullScreenRestorePending == 1 && InputState.WasActive[0] && WindowModeFlag == 0) {
+    SetScale(1.0);
+    ReloadScreenResources();
+    ViRer::SetMouseCursorVisible(ScreenState.CursorVisible);
+    FullScreenRestorePending = 0;
+  }
+  if (InputState.WinKeyPressed) FullScreenRestorePending = 1;
+}
+
+bool ScreenshotRequested() {
+  if (!InputState.WasActive[0] || ScreenShotFlag == 0 || CurrentGameSettings.SettingBytes[27] == 0) return false;
+  for (uint8_t held : InputState.ScreenshotKey)
+    if (held) return true;
+  constexpr int kPrintScreenKey = 183;
+  return (GetAsyncKeyState(VK_SNAPSHOT) & 0x8000) != 0 && InputState.KeyEnabled[kPrintScreenKey];
+}
+
+void DrawCentred(int y, const char* text) {
+  const int width = ViRer::GetStringWidthDefaultFont(text, static_cast<int>(std::char_traits<char>::length(text)));
+  ViRer::DrawStringDefaultFont((ScreenWidth - width) / 2, y, text, ViRer::MakeScreenColor(255, 255, 255));
+}
+
+void DrawScreenshotNotice(const std::string& fileName) {
+  const int scale = DisplayScale > 0 ? DisplayScale : 1;
+  const int viewWidth = ScreenWidth / scale, viewHeight = ScreenHeight / scale;
+  const int shift = ChipSize == 16 && scale == 1 ? -10 : ChipSize == 16 && scale == 2 ? -20 : 0;
+  ViRer::SetDefaultFontSize(kNoticeFontSize);
+  ViRer::SetDrawBlending(1, kNoticeAlpha);
+  ViRer::DrawRectangle(0, static_cast<int>(0.4 * viewHeight) * scale, viewWidth * scale,
+                       static_cast<int>(0.6 * viewHeight) * scale, ViRer::MakeScreenColor(0, 90, 0), 1);
+  ViRer::SetDrawBlending(0, 255);
+  DrawCentred(static_cast<int>(viewHeight / 2.1) * scale + shift, GetMessageTextUtf8(u"スクリーンショットを撮影しました"));
+  DrawCentred(static_cast<int>(viewHeight / 1.9) * scale + shift, fileName.c_str());
+  ViRer::SetDefaultFontSize(GetSystemValue(8));
+}
+
+void TakeScreenshot() {
+  ViRer::SetMainWindowTitle(GetMessageTextUtf8(u"スクリーンショット撮影中です、しばらくお待ち下さい"));
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  const std::string name = ScreenshotFileName(now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
+  const int graph = ViRer::CreateRenderTargetGraph(ScreenWidth, ScreenHeight, 0);
+  ViRer::CopyDrawTargetToGraph(0, 0, ScreenWidth, ScreenHeight, graph);
+  ViRer::SaveDrawableGraphAsPng(graph, 0, 0, ScreenWidth, ScreenHeight, name.c_str(), kPngLevel);
+  ViRer::ReleaseGraphHandle(graph);
+  DrawScreenshotNotice(name);
+  ViRer::FlipDrawScreen();
+  ScreenshotNoticeWait();
+  TestPlayOverlayMode = kOverlayOff;
+}
+
 }  // namespace
+
+std::string ScreenshotFileName(int year, int month, int day, int hour, int minute, int second) {
+  char name[96];
+  std::snprintf(name, sizeof name, "ScreenShot_%d_%02d%02d_%02d_%02d_%02d.png", year, month, day, hour, minute, second);
+  return name;
+}
 
 void HandleSystemKeys() {
   const uint8_t* bytes = CurrentGameSettings.SettingBytes;
-  if (InputState.FunctionKeyPressed[5] && bytes[23] != 0) CycleFrameSkipMode();
-  if (InputState.FunctionKeyPressed[12] && F12_Reset != 0 && bytes[26] != 0) ResetToNewGame();
+  const uint8_t* pressed = InputState.FunctionKeyPressed;
+  if (pressed[4] && bytes[22] != 0) CycleWindowSize();
+  if (pressed[5] && bytes[23] != 0) CycleFrameSkipMode();
+  if (pressed[8] && bytes[24] != 0) TestPlayOverlayMode = (TestPlayOverlayMode + 1) % 2;
+  if (pressed[9]) ToggleMouseClip();
+  const bool fullScreenKey = TestPlay ? pressed[11] && InputState.Shift : pressed[11] && bytes[25] != 0;
+  if (fullScreenKey) ToggleFullScreen();
+  if (pressed[12] && F12_Reset != 0 && bytes[26] != 0) ResetToNewGame();
+  ReturnToFullScreen();
+  if (ScreenshotRequested()) TakeScreenshot();
 }

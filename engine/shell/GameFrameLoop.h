@@ -44,5 +44,5 @@ void GameFrameLoop(GameScene& scene);
 // One frame of the game: pending transfers and resets, the updates in their
 // order, and the drawing when the frame is to be drawn.
 void GameFrameUpdate(GameScene& scene);
-// The keys that belong to the runtime: frame-skip mode and the reset.
+// The keys that belong to the runtime (engine/shell/FunctionKeys.h).
 void HandleSystemKeys();

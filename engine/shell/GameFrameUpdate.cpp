@@ -1,6 +1,7 @@
 // One frame of the game: the transfer to the start position, the reset
 // branch, the updates in the order of the game's editor version, and the
 // drawing of the frame when it is to be drawn.
+#include "VrGraphics_Draw.h"
 #include "VrGraphics_ShellServices.h"
 #include "VrSystemWin.h"
 #include "engine/data/CommonEvent.h"
@@ -9,6 +10,7 @@
 #include "engine/data/GameDataLoader.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/InterpreterServices.h"
+#include "engine/presentation/ScreenEffects.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/FrameSteps.h"
 #include "engine/shell/FrameUpdate.h"
@@ -23,7 +25,6 @@ namespace {
 constexpr int32_t kFrameCounterModulus = 10000000;
 constexpr int kNewOrderEditorVersion = 231;
 constexpr int kCountdownFloor = -10;
-constexpr int kBackScreen = -2;
 constexpr int32_t kSoundByFileName = -3;
 constexpr int32_t kTitleSoundCleared = -100;
 constexpr int kResetFade = 20;
@@ -47,19 +48,8 @@ int32_t ReloadSoundByFileName(int kind, int32_t number) {
   const std::string& name = kind == 0 ? ScreenState.BgmFileName : ScreenState.BgsFileName;
   if (name.empty()) return -1;
   const int32_t* values = kind == 0 ? ScreenState.BgmPlayValues : ScreenState.BgsPlayValues;
-  const int32_t type = kind + 1;
-  SetDatabaseString(SystemDatabase, type, slot, 0, name);
-  for (int32_t field = 1; field <= 3; ++field) {
-    if (type >= static_cast<int32_t>(SystemDatabase.Types.size())) break;
-    const std::vector<int32_t>& codes = SystemDatabase.Types[type].FieldCodes;
-    if (field >= static_cast<int32_t>(codes.size())) break;
-    if (codes[field] < DATABASE_NUMBER_FIELD || codes[field] >= DATABASE_TEXT_FIELD) continue;
-    if (int32_t* cell = GetDatabaseIntPtr(SystemDatabase, type, slot, field)) *cell = values[field - 1];
-  }
-  const int32_t handle = FrameSteps.LoadSoundFile(kind, slot, name);
-  SoundManager.SlotHandles[kind][slot] = handle;
-  SoundManager.HandleByPath[DataFolder + name] = handle;
-  ++SoundManager.UsedReservedSlots[kind];
+  WriteFileSlotEntry(kind, slot, name, values, true);
+  RecordRestoredFileSound(kind, slot, name, FrameSteps.LoadSoundFile(kind, slot, name));
   return slot;
 }
 
@@ -156,14 +146,6 @@ bool UpdateOldOrder(GameScene& scene) {
   return true;
 }
 
-int ToneBrightness(int16_t tone) { return tone <= 0 ? 255 + tone : 255; }
-
-void SetToneBrightness() {
-  const int16_t* tone = ScreenState.Tone;
-  if (tone[0] > 0 && tone[1] > 0 && tone[2] > 0) return;
-  ViRer::SetDrawBrightnessRGB(ToneBrightness(tone[0]), ToneBrightness(tone[1]), ToneBrightness(tone[2]));
-}
-
 void DrawMapOrSavedScreen(GameScene& scene) {
   if (ScreenState.MapVisible) {
     FrameSteps.DrawMapLayers(scene);
@@ -171,19 +153,6 @@ void DrawMapOrSavedScreen(GameScene& scene) {
   }
   ViRer::SetDrawBlending(0, 255);
   ViRer::DrawGraphAt(0, 0, SystemRuntime.SavedScreenGraph, 0);
-}
-
-int ClampColor(int value) { return value < 0 ? 0 : value > 255 ? 255 : value; }
-
-void DrawFlash() {
-  const int32_t counter = ScreenState.FlashCounter;
-  if (counter <= 0) return;
-  const int32_t duration = ScreenState.FlashDuration > 0 ? ScreenState.FlashDuration : 1;
-  ViRer::SetDrawBlending(1, counter * 255 / duration);
-  ViRer::SetDrawBrightnessRGB(255, 255, 255);
-  const int16_t* color = ScreenState.FlashColor;
-  const unsigned int fill = ViRer::MakeScreenColor(ClampColor(color[0]), ClampColor(color[1]), ClampColor(color[2]));
-  ViRer::DrawRectangle(0, 0, ScreenWidth, ScreenHeight, fill, 1);
 }
 
 void DrawKeyInputFields() {
@@ -195,9 +164,9 @@ void DrawKeyInputFields() {
 }
 
 void DrawScene(GameScene& scene) {
-  SetToneBrightness();
+  FrameSteps.ApplyScreenTone(ScreenState, false, false, nullptr);
   DrawMapOrSavedScreen(scene);
-  FrameSteps.ApplyScreenTone(ScreenState, 1, 0, 0);
+  FrameSteps.ApplyScreenTone(ScreenState, true, false, nullptr);
   ViRer::SetDrawBrightnessRGB(255, 255, 255);
   ViRer::SetDrawSamplingMode(CurrentGameSettings.SettingBytes[18]);
   ViRer::SetDrawBlending(0, 255);
@@ -209,14 +178,14 @@ void DrawScene(GameScene& scene) {
   FrameSteps.DrawChoiceWindow();
   FrameSteps.DrawPictureLayer(1);
   ViRer::SetDrawSamplingMode(0);
-  DrawFlash();
+  DrawScreenFlash(ScreenState);
   FrameSteps.DrawScreenTransition(SystemRuntime);
   DrawKeyInputFields();
 }
 
 void DrawFrame(GameScene& scene) {
   const int64_t drawStart = NowUs();
-  ViRer::SetDrawTarget(SystemRuntime.OffscreenGraph >= 0 ? SystemRuntime.OffscreenGraph : kBackScreen);
+  FrameSteps.ApplyScreenEffectFilters(ScreenState, 0);
   ViRer::ClearDrawTarget(nullptr);
   scene.Pacing.DrawAccumulator = 0.0f;
   ViRer::SetDrawSamplingMode(0);

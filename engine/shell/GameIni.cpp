@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "VrFileWin.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/FileUtil.h"
 #include "engine/data/TextUtil.h"
@@ -22,6 +23,8 @@ int Display_Number = 0;
 int Old_DirectX_Use = 0;
 int ClipBoard_Use = 1;
 int MainText_to_ClipBoard = 0;
+
+int (*GameIniWriteFunction)(HANDLE file, const void* data, DWORD size, DWORD* written) = ViRer::WriteOnlyFileWrite;
 
 namespace {
 
@@ -79,7 +82,9 @@ void ParseGameIniText(std::string_view raw, int& start, int& softModeFlag, int& 
 void ReadGameIni(int& start, int& softModeFlag, int& windowModeFlag, int& seAndBgm,
                  int& frameSkip) {
   std::vector<uint8_t> bytes;
-  ReadWholeDataFile(GameIniPath(), bytes);
+  // A file that cannot be read is taken as a missing one: every key then
+  // has its default, and the first write at start replaces the file.
+  if (ReadWholeDataFile(GameIniPath(), bytes) != 1) bytes.clear();
   const std::size_t used = bytes.size() < kGameIniReadLimit ? bytes.size() : kGameIniReadLimit;
   ParseGameIniText(std::string_view(reinterpret_cast<const char*>(bytes.data()), used), start,
                    softModeFlag, windowModeFlag, seAndBgm, frameSkip);
@@ -105,15 +110,14 @@ std::string FormatGameIniText(int start, int frameSkip) {
 
 void WriteGameIni(int start, int frameSkip) {
   const std::string text = FormatGameIniText(start, frameSkip);
-  HANDLE file = CreateFileW(Utf8ToWide(GameIniPath()), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    MessageBoxA(nullptr,
-                GetMessageTextUtf8(u"Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"),
-                GetMessageTextUtf8(u"書き込みエラー"), MB_OK);
-    return;
-  }
-  DWORD written = 0;
-  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
+  const std::string path = GameIniPath();
+  // The file is replaced whole or not at all; a link in its place is
+  // replaced, never written through, and a folder leading out of the game
+  // folder is refused.
+  const bool written = IsInsideGameFolder(path) &&
+                       ReplaceFileWhole(path, std::vector<uint8_t>(text.begin(), text.end()), GameIniWriteFunction) ==
+                           ERROR_SUCCESS;
+  if (written) return;
+  MessageBoxA(nullptr, GetMessageTextUtf8(u"Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"),
+              GetMessageTextUtf8(u"書き込みエラー"), MB_OK);
 }

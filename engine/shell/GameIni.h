@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/WinTypes.h"
+
 extern int SoftModeFlag;     // 1 software rendering
 extern int WindowModeFlag;   // 1 window, 0 full screen
 extern int SEandBGM;         // 0 none, 1 sound effects, 2 music, 3 both
@@ -27,5 +29,9 @@ void ParseGameIniText(std::string_view text, int& start, int& softModeFlag, int&
                       int& seAndBgm, int& frameSkip);
 // The file's text with every line ended by CR LF.
 std::string FormatGameIniText(int start, int frameSkip);
-// Replaces the file; a file that cannot be written is reported in a box.
+// Replaces the file whole (through a temporary file beside it); a file that
+// cannot be written is reported in a box and the old one stays as it was.
 void WriteGameIni(int start, int frameSkip);
+// The file's bytes are written through this function (WriteOnlyFileWrite by
+// default), so that a test can make the write fail.
+extern int (*GameIniWriteFunction)(HANDLE file, const void* data, DWORD size, DWORD* written);

@@ -3,6 +3,7 @@
 #include "VrGraphics_ShellServices.h"
 #include "VrInputWin.h"
 #include "VrSound.h"
+#include "VrGraphics_SoftImage.h"
 #include "VrSystemWin_Steps.h"
 #include "VrWindow.h"
 #include "engine/data/CommonEvent.h"
@@ -99,7 +100,8 @@ void ResetReplay() {
 
 void ReplaceGameRecords() {
   ChangeableDatabase = Database{};
-  LoadDatabaseFiles(ChangeableDatabase, AbsoluteDataFolder + "BasicData/CDataBase", StartupKeyText);
+  if (!LoadDatabaseFiles(ChangeableDatabase, AbsoluteDataFolder + "BasicData/CDataBase", StartupKeyText))
+    ShutdownRoutine();
   VariableStoreInit(Variables);
   ScreenStateConstruct(ScreenState);
   Player = Game_Player{};
@@ -192,7 +194,9 @@ void StartNewGame(GameScene& scene) {
   DrawLoadingGauge(2);
   ResetSound();
   ResetReplay();
-  if (!firstPass || TestPlay) LoadAllDatabases(0, AbsoluteDataFolder, StartupKeyText);
+  // A database that cannot be read has been reported by the loader, which
+  // says that the game shuts down.
+  if ((!firstPass || TestPlay) && !LoadAllDatabases(0, AbsoluteDataFolder, StartupKeyText)) ShutdownRoutine();
   firstPass = false;
   SetupLanguageFonts();
   LoadIconList();

@@ -1,4 +1,5 @@
 #include "engine/shell/MainRoutine.h"
+#include "engine/presentation/CommandSound.h"
 
 #include "engine/shell/ArchiveKeyTexts.h"
 
@@ -19,7 +20,9 @@ static_assert(sizeof(kArchiveKeyTextV11) == 41, "the format-11 archive key text 
 #include "engine/data/Database.h"
 #include "engine/data/GameDataLoader.h"
 #include "engine/data/NetServices.h"
+#include "engine/data/SaveSystem.h"
 #include "engine/data/TextUtil.h"
+#include "engine/interpreter/ScreenCommands.h"
 #include "engine/shell/ArchiveVersionProbe.h"
 #include "engine/shell/DebugWindow.h"
 #include "engine/shell/EngineGlobals.h"
@@ -104,6 +107,7 @@ void SetUpFolders() {
     PositionErrorStopFlag = 1;
   ViRer::SetUseArchiveFlag(1);
   RemoveNetDownloadFolder(ExeFolder);
+  RemoveStaleSaveTemporaries(ExeFolder);
 }
 
 // Step 4, a plain folder: the version of the per-folder archives; false
@@ -359,6 +363,7 @@ void LogStartupLine(const char16_t* text) { ViRer::WriteLogUTF16LE(text); }
 
 int MainRoutine(HINSTANCE instance, const char* commandLine) {
   ProcessInstance = instance;
+  InstallScreenCommands();
   ReadCommandLine(commandLine);
   SetUpLibraryBeforeStart();
   SetUpFolders();
@@ -385,8 +390,11 @@ int MainRoutine(HINSTANCE instance, const char* commandLine) {
   OpenDebugWindowsOfCommandLine(instance, CommandLine.c_str(), WindowModeFlag);
   StartMidiLibrary(ExeFolder, CurrentGameSettings.SettingBytes);
   WriteGameIni(0, 0);
-  LoadAllDatabases(0, AbsoluteDataFolder, StartupKeyText);
+  // The loader has reported a database it cannot read, saying that the game
+  // shuts down.
+  if (!LoadAllDatabases(0, AbsoluteDataFolder, StartupKeyText)) return -1;
   RebuildDatabaseNameIndex();
+  InstallSoundServices();
   GameScene scene;
   GameSceneSetUp(scene);
   RunSceneLoop(scene);

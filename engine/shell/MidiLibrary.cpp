@@ -4,6 +4,7 @@
 
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/TextUtil.h"
+#include "engine/presentation/MidiPlayer.h"
 #include "engine/shell/EngineGlobals.h"
 #include "platform/module/Module.h"
 #include "platform/user/User.h"
@@ -19,26 +20,18 @@ namespace {
 constexpr int kDeviceDefault = -1;
 constexpr int kDeviceAlternative = -1100;
 HMODULE g_MidiLibrary = nullptr;
-bool g_MidiPlayerMade = false;
 
 }  // namespace
 
 int MidiDeviceNumber(uint8_t settingByte6) { return settingByte6 == 0 ? kDeviceDefault : kDeviceAlternative; }
 
-void EnsureMidiPlayer() { g_MidiPlayerMade = true; }
-bool MidiPlayerExists() { return g_MidiPlayerMade; }
-
 void OpenMidiDevice(uint8_t settingByte6) {
   if (!MidiLibraryFunctions[MIDI_OPEN_DEVICE]) return;
-  PlatformModule_As<MidiOpenDeviceFunction>(MidiLibraryFunctions[MIDI_OPEN_DEVICE])(MidiDeviceNumber(settingByte6),
+  PlatformModule_As<GGS4OpenDeviceFunction>(MidiLibraryFunctions[MIDI_OPEN_DEVICE])(MidiDeviceNumber(settingByte6),
                                                                                      nullptr);
 }
 
-void StopMidiPlayback() {
-  EnsureMidiPlayer();
-  if (!MidiLibraryFunctions[MIDI_STOP]) return;
-  PlatformModule_As<MidiStopFunction>(MidiLibraryFunctions[MIDI_STOP])(0);
-}
+void StopMidiPlayback() { MidiPlayerStop(); }
 
 void StartMidiLibrary(const std::string& exeFolder, const uint8_t* settingBytes) {
   if (settingBytes[3] != 1) return;
@@ -51,6 +44,6 @@ void StartMidiLibrary(const std::string& exeFolder, const uint8_t* settingBytes)
   }
   for (int i = 0; i < MIDI_ENTRY_COUNT; ++i)
     MidiLibraryFunctions[i] = GetProcAddress(g_MidiLibrary, MidiLibraryEntryNames[i]);
-  EnsureMidiPlayer();
+  GetMidiPlayer();
   OpenMidiDevice(settingBytes[6]);
 }

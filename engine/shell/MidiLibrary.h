@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/base/WinTypes.h"
+#include "platform/midi/Midi.h"
 
 enum MidiLibraryEntry {
   MIDI_OPEN_DEVICE, MIDI_PLAY, MIDI_STOP, MIDI_PAUSE, MIDI_RESTART, MIDI_SET_MASTER_TEMPO,
@@ -15,9 +16,6 @@ enum MidiLibraryEntry {
   MIDI_CLEAR_LIST, MIDI_GET_SMF_INFORMATION, MIDI_ENTRY_COUNT
 };
 inline constexpr const char* MIDI_LIBRARY_NAME = "GuruGuruSMF4.dll";
-
-using MidiOpenDeviceFunction = int(WINAPI*)(int device, HWND window);
-using MidiStopFunction = int(WINAPI*)(int fadeOutMs);
 
 // The bound entries, by MidiLibraryEntry; null when not bound.
 extern FARPROC MidiLibraryFunctions[MIDI_ENTRY_COUNT];
@@ -35,6 +33,3 @@ void OpenMidiDevice(uint8_t settingByte6);
 // The MIDI player made when missing, then playback stopped when the entry
 // is bound.
 void StopMidiPlayback();
-// The MIDI player object is made once.
-void EnsureMidiPlayer();
-bool MidiPlayerExists();

@@ -2,7 +2,9 @@
 
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/ErrorReportHook.h"
+#include "engine/data/SaveParts.h"
 #include "engine/data/TextUtil.h"
+#include "engine/presentation/PresentationServices.h"
 #include "platform/kernel/Kernel.h"
 
 namespace {
@@ -102,9 +104,14 @@ void ReplayNextInput(uint8_t out[8]) {
     ++r.PlayedFrames;
     return;
   }
-  ReportRuntimeError(GetMessageTextUtf8(u"リプレイデータが終了しました"), "", "");
+  // The flag is set before the report: the report waits for the player by
+  // polling the input, which must read the keys then and not come back here.
   ReplayEnded = 1;
   ++r.PlayedFrames;
+  const uint8_t playing = ReplayPlaying;
+  ReplayPlaying = 0;
+  ReportRuntimeError(GetMessageTextUtf8(u"リプレイデータが終了しました"), "", "");
+  ReplayPlaying = playing;
 }
 
 bool ReplayRecorderLoad(ReplayRecord& recorder, SaveStream& stream) {
@@ -149,3 +156,81 @@ void ReplayRecorderFree(ReplayRecord& recorder) {
   recorder.Values.clear();
   recorder.Values.shrink_to_fit();
 }
+
+// ------------------------------------------------------------ saves
+
+namespace {
+
+std::vector<uint8_t> EncodeReplay(const ReplayRecord& recorder) {
+  SaveStream stream;
+  stream.BeginMeasure();
+  ReplayRecorderSave(recorder, stream);
+  stream.BeginWrite(stream.position);
+  ReplayRecorderSave(recorder, stream);
+  return stream.buffer;
+}
+
+// The record of a snapshot; false when it holds none (a save without the
+// present byte, or without any entry).
+bool DecodeReplay(const std::vector<uint8_t>& bytes, ReplayRecord& recorder) {
+  recorder = ReplayRecord{};
+  if (bytes.empty()) return false;
+  SaveStream stream;
+  stream.BeginRead(bytes);
+  return ReplayRecorderLoad(recorder, stream) && !recorder.Codes.empty();
+}
+
+bool SaveReplayPart(SaveStream& stream, const GameSnapshot& snapshot) {
+  stream.WriteBytes(snapshot.replayRecorder.bytes.data(), snapshot.replayRecorder.bytes.size());
+  return true;
+}
+
+// An empty part (saves made before the record was kept) holds no record.
+// Into the running game the record replaces the recorder's, except while a
+// replay is being played: a load inside the replay leaves it playing.
+bool LoadReplayPart(SaveStream& stream, GameSnapshot* snapshot) {
+  if (stream.Remaining() == 0) return true;
+  const size_t start = stream.position;
+  ReplayRecord record;
+  if (!ReplayRecorderLoad(record, stream)) return false;
+  if (snapshot) {
+    snapshot->replayRecorder.bytes.assign(stream.buffer.begin() + static_cast<std::ptrdiff_t>(start),
+                                          stream.buffer.begin() + static_cast<std::ptrdiff_t>(stream.position));
+  } else if (!ReplayPlaying && !record.Codes.empty()) {
+    ReplayRecorder = std::move(record);
+  }
+  return true;
+}
+
+void (*ChainedCapture)(GameSnapshot&) = nullptr;
+
+// The record so far, with the open run closed in the copy.
+void CaptureReplay(GameSnapshot& snapshot) {
+  ChainedCapture(snapshot);
+  ReplayRecord record = ReplayRecorder;
+  ReplayRecorderFlushRun(record);
+  snapshot.replayRecorder.bytes = EncodeReplay(record);
+}
+
+bool StartReplay(const GameSnapshot& snapshot) {
+  ReplayRecord record;
+  if (!DecodeReplay(snapshot.replayRecorder.bytes, record)) return false;
+  SystemRuntime.Scene = 0;
+  ReplayRecorder = std::move(record);
+  ReplayPlaying = 1;
+  ReplayEnded = 0;
+  return true;
+}
+
+void InstallReplaySaveHooks() {
+  SaveHooks& hooks = GetSaveHooks();
+  if (hooks.captureRunningGame == &CaptureReplay) return;
+  ChainedCapture = hooks.captureRunningGame;
+  hooks.parts[SAVE_PART_REPLAY_RECORDER] = {&SaveReplayPart, &LoadReplayPart};
+  hooks.captureRunningGame = &CaptureReplay;
+  hooks.startReplay = &StartReplay;
+}
+
+const bool kReplaySaveHooksInstalled = (InstallReplaySaveHooks(), true);
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "VrGraphics_ShellServices.h"
 #include "VrSound.h"
 #include "VrSystemWin.h"
+#include "VrGraphics_SoftImage.h"
 #include "VrSystemWin_Steps.h"
 #include "engine/data/NetServices.h"
 #include "engine/interpreter/InterpreterServices.h"

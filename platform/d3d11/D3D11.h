@@ -466,6 +466,10 @@ void D3D11_SetFormatRefused(DXGI_FORMAT format, bool refused);
 // GetDeviceRemovedReason and from every swap chain's Present.
 void D3D11_SetDeviceLost(bool lost);
 bool D3D11_IsDeviceLost();
+// Test hook: while set, creating a blend, depth-stencil, rasterizer or
+// sampler state fails with E_OUTOFMEMORY.
+void D3D11_SetStateCreationFails(bool fails);
+bool D3D11_StateCreationFails();
 void D3D11_ResetTestHooks();
 // Test hook: the number of calls made so far on device contexts (bindings,
 // state, maps, draws, copies and clears).

@@ -11,7 +11,7 @@ namespace {
 constexpr int kPixelConstantBase = 14;
 constexpr int kGeometryConstantBase = 28;
 
-void SetRun(ID3D11Buffer** slots, UINT slot, UINT count, ID3D11Buffer* const* buffers) {
+void SetRun(Bound<ID3D11Buffer>* slots, UINT slot, UINT count, ID3D11Buffer* const* buffers) {
   for (UINT i = 0; i < count && slot + i < 14; ++i) slots[slot + i] = buffers ? buffers[i] : nullptr;
 }
 
@@ -140,14 +140,14 @@ void D3D11Context::OMSetBlendState(ID3D11BlendState* blend, const FLOAT factor[4
 void D3D11Context::AttachTargets() {
   Attachment wanted[9];
   for (int i = 0; i < 8; ++i)
-    if (auto* view = static_cast<D3D11RenderTargetView*>(state.renderTargets[i]))
+    if (auto* view = static_cast<D3D11RenderTargetView*>(state.renderTargets[i].get()))
       wanted[i] = {view->texture, view->mip, view->layer, GLenum(GL_COLOR_ATTACHMENT0 + i)};
-  auto* depth = static_cast<D3D11DepthStencilView*>(state.depthStencil);
+  auto* depth = static_cast<D3D11DepthStencilView*>(state.depthStencil.get());
   if (depth) wanted[8] = {depth->texture, depth->mip, depth->layer, DepthPoint(depth)};
   if (attachedAfterDeletions == g_D3D11TextureDeletions && std::equal(wanted, wanted + 9, attached)) return;
   GLenum buffers[8];
   for (int i = 0; i < 8; ++i) {
-    auto* view = static_cast<D3D11RenderTargetView*>(state.renderTargets[i]);
+    auto* view = static_cast<D3D11RenderTargetView*>(state.renderTargets[i].get());
     Attach(drawFramebuffer, GL_COLOR_ATTACHMENT0 + i, view);
     buffers[i] = view ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
   }
@@ -163,7 +163,7 @@ void D3D11Context::ApplyOutputMerger() {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
 
   D3D11_BLEND_DESC blend{};
-  if (state.blend) static_cast<D3D11BlendState*>(state.blend)->GetDesc(&blend);
+  if (state.blend) static_cast<D3D11BlendState*>(state.blend.get())->GetDesc(&blend);
   for (GLuint i = 0; i < 8; ++i) {
     const D3D11_RENDER_TARGET_BLEND_DESC& target = blend.RenderTarget[blend.IndependentBlendEnable ? i : 0];
     BYTE mask = state.blend ? target.RenderTargetWriteMask : 0xF;
@@ -185,7 +185,7 @@ void D3D11Context::ApplyOutputMerger() {
   glSampleMaski(0, state.sampleMask);
 
   D3D11_DEPTH_STENCIL_DESC depthDesc{TRUE, 1, 2, FALSE, 0xFF, 0xFF, {1, 1, 1, 8}, {1, 1, 1, 8}};
-  if (state.depthState) static_cast<D3D11DepthStencilState*>(state.depthState)->GetDesc(&depthDesc);
+  if (state.depthState) static_cast<D3D11DepthStencilState*>(state.depthState.get())->GetDesc(&depthDesc);
   if (depthDesc.DepthEnable || depthDesc.StencilEnable)
     glEnable(GL_DEPTH_TEST);
   else
@@ -212,7 +212,7 @@ void D3D11Context::ApplyOutputMerger() {
 // after its upper-left window origin, so clockwise means the same there.
 void D3D11Context::ApplyRasterizer() {
   D3D11_RASTERIZER_DESC desc{D3D11_FILL_SOLID, D3D11_CULL_BACK, FALSE, 0, 0.0f, 0.0f, TRUE, FALSE, FALSE, FALSE};
-  if (state.rasterizer) static_cast<D3D11RasterizerState*>(state.rasterizer)->GetDesc(&desc);
+  if (state.rasterizer) static_cast<D3D11RasterizerState*>(state.rasterizer.get())->GetDesc(&desc);
   glPolygonMode(GL_FRONT_AND_BACK, desc.FillMode == D3D11_FILL_WIREFRAME ? GL_LINE : GL_FILL);
   if (desc.CullMode == D3D11_CULL_NONE) {
     glDisable(GL_CULL_FACE);
@@ -246,10 +246,10 @@ void D3D11Context::ApplyRasterizer() {
 void D3D11Context::ApplyResources(GLuint program) {
   glUseProgram(program);
   for (int i = 0; i < 14; ++i) {
-    auto* vs = static_cast<D3D11Buffer*>(state.vsConstants[i]);
-    auto* ps = static_cast<D3D11Buffer*>(state.psConstants[i]);
+    auto* vs = static_cast<D3D11Buffer*>(state.vsConstants[i].get());
+    auto* ps = static_cast<D3D11Buffer*>(state.psConstants[i].get());
     glBindBufferBase(GL_UNIFORM_BUFFER, i, vs ? vs->buffer : 0);
-    auto* gs = static_cast<D3D11Buffer*>(state.gsConstants[i]);
+    auto* gs = static_cast<D3D11Buffer*>(state.gsConstants[i].get());
     glBindBufferBase(GL_UNIFORM_BUFFER, kPixelConstantBase + i, ps ? ps->buffer : 0);
     glBindBufferBase(GL_UNIFORM_BUFFER, kGeometryConstantBase + i, gs ? gs->buffer : 0);
   }
@@ -260,29 +260,29 @@ void D3D11Context::ApplyResources(GLuint program) {
   }
   const int units = textureUnits;
   for (int i = 0; i < units; ++i) {
-    auto* view = static_cast<D3D11ShaderResourceView*>(state.psResources[i]);
+    auto* view = static_cast<D3D11ShaderResourceView*>(state.psResources[i].get());
     glBindTextureUnit(i, view ? view->texture : 0);
-    auto* sampler = static_cast<D3D11SamplerState*>(state.psSamplers[i < 16 ? i : 0]);
+    auto* sampler = static_cast<D3D11SamplerState*>(state.psSamplers[i < 16 ? i : 0].get());
     glBindSampler(i, sampler ? sampler->sampler : 0);
   }
-  auto* layout = static_cast<D3D11InputLayout*>(state.inputLayout);
+  auto* layout = static_cast<D3D11InputLayout*>(state.inputLayout.get());
   static GLuint emptyArray = 0;
   if (!layout && !emptyArray) glCreateVertexArrays(1, &emptyArray);
   GLuint vertexArray = layout ? layout->vertexArray : emptyArray;
   for (UINT slot = 0; layout && slot < D3D11_IA_VERTEX_INPUT_SLOTS; ++slot) {
-    auto* vertices = static_cast<D3D11Buffer*>(state.vertexBuffers[slot]);
+    auto* vertices = static_cast<D3D11Buffer*>(state.vertexBuffers[slot].get());
     glVertexArrayVertexBuffer(vertexArray, slot, vertices ? vertices->buffer : 0, state.vertexOffsets[slot],
                               GLsizei(state.vertexStrides[slot]));
   }
-  auto* indices = static_cast<D3D11Buffer*>(state.indexBuffer);
+  auto* indices = static_cast<D3D11Buffer*>(state.indexBuffer.get());
   glVertexArrayElementBuffer(vertexArray, indices ? indices->buffer : 0);
   glBindVertexArray(vertexArray);
 }
 
 bool D3D11Context::PrepareDraw() {
-  auto* vs = static_cast<D3D11VertexShader*>(state.vertexShader);
-  auto* ps = static_cast<D3D11PixelShader*>(state.pixelShader);
-  auto* gs = static_cast<D3D11GeometryShader*>(state.geometryShader);
+  auto* vs = static_cast<D3D11VertexShader*>(state.vertexShader.get());
+  auto* ps = static_cast<D3D11PixelShader*>(state.pixelShader.get());
+  auto* gs = static_cast<D3D11GeometryShader*>(state.geometryShader.get());
   if (!vs) return false;
   GLuint program = device->ProgramFor({vs->id, ps ? ps->id : 0, gs ? gs->id : 0},
                                       {vs->shader, ps ? ps->shader : 0, gs ? gs->shader : 0});

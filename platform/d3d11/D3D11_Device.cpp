@@ -107,6 +107,7 @@ HRESULT D3D11Device::CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUB
   if (!out) return S_FALSE;
   auto* buffer = new D3D11Buffer();
   buffer->desc = *desc;
+  buffer->access = {desc->Usage, desc->CPUAccessFlags, std::vector<bool>(1)};
   if (desc->Usage == D3D11_USAGE_DYNAMIC || desc->Usage == D3D11_USAGE_STAGING)
     buffer->shadow.assign(desc->ByteWidth, 0);
   if (data && data->pSysMem && !buffer->shadow.empty())

@@ -79,6 +79,12 @@ D3D_FEATURE_LEVEL D3D11_MaxFeatureLevel() { return g_MaxFeatureLevel; }
 void D3D11_SetDeviceLost(bool lost) { g_DeviceLost = lost; }
 bool D3D11_IsDeviceLost() { return g_DeviceLost; }
 
+namespace {
+bool g_StateCreationFails = false;
+}
+void D3D11_SetStateCreationFails(bool fails) { g_StateCreationFails = fails; }
+bool D3D11_StateCreationFails() { return g_StateCreationFails; }
+
 
 std::uint64_t g_D3D11TextureDeletions = 0;
 unsigned long long g_D3D11ContextCalls = 0;
@@ -86,6 +92,7 @@ unsigned long long D3D11_ContextCallCount() { return g_D3D11ContextCalls; }
 
 void D3D11_ResetTestHooks() {
   g_DeviceLost = false;
+  g_StateCreationFails = false;
   g_RefusedFormats.clear();
   g_MaxFeatureLevel = D3D_FEATURE_LEVEL_11_1;
 }

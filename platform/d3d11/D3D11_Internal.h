@@ -9,37 +9,9 @@
 #include <vector>
 
 #include "platform/d3d11/D3D11.h"
+#include "platform/dxcommon/ComObject.h"
 #include "platform/gl/GLRenderer.h"
-
-// Reference counting and QueryInterface for one object; `Query` names the
-// interfaces the object answers.
-template <class Interface>
-class ComObject : public Interface {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (PlatformCOM_IsInterfaceRefused(iid)) return E_NOINTERFACE;
-    void* found = (iid == IID_IUnknown) ? static_cast<void*>(static_cast<IUnknown*>(this)) : Query(iid);
-    if (!found) return E_NOINTERFACE;
-    AddRef();
-    *out = found;
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-  virtual ~ComObject() = default;
-
- protected:
-  virtual void* Query(REFIID) { return nullptr; }
-
- private:
-  std::atomic<ULONG> references_{1};
-};
+#include "platform/gl/GLTextureStore.h"
 
 // What the renderer knows of one DXGI format.
 struct D3D11FormatInfo {
@@ -51,6 +23,17 @@ struct D3D11FormatInfo {
   bool compressed;
   bool depth;
 };
+
+// How the CPU may reach a resource (its usage and CPU access flags), and
+// which of its subresources are mapped.
+struct D3D11CpuAccess {
+  UINT usage = D3D11_USAGE_DEFAULT;
+  UINT cpuAccess = 0;
+  std::vector<bool> mapped;  // per subresource
+};
+// The CPU access of a buffer or texture, or null.
+D3D11CpuAccess* D3D11_CpuAccessOf(ID3D11Resource* resource);
+
 const D3D11FormatInfo* D3D11_FindFormat(DXGI_FORMAT format);
 // Bytes of one row and of one image of a w x h level (block rows for the
 // block formats).
@@ -61,17 +44,7 @@ bool D3D11_IsFormatRefused(DXGI_FORMAT format);
 class D3D11Device;
 
 // Common part of textures: the GL texture and the CPU copy of staging ones.
-struct D3D11TextureStore {
-  GLuint texture = 0;
-  GLenum target = 0;
-  const D3D11FormatInfo* format = nullptr;
-  UINT width = 0, height = 0, depth = 1, mipLevels = 1, arraySize = 1, samples = 1;
-  bool staging = false;
-  std::vector<std::vector<std::uint8_t>> cpuImages;  // per subresource, staging only
-  UINT LevelWidth(UINT mip) const { return width >> mip ? width >> mip : 1; }
-  UINT LevelHeight(UINT mip) const { return height >> mip ? height >> mip : 1; }
-  UINT LevelDepth(UINT mip) const { return depth >> mip ? depth >> mip : 1; }
-};
+using D3D11TextureStore = GLTextureStore<D3D11FormatInfo>;
 
 class D3D11Buffer final : public ComObject<ID3D11Buffer> {
  public:
@@ -79,6 +52,7 @@ class D3D11Buffer final : public ComObject<ID3D11Buffer> {
   GLuint buffer = 0;
   std::vector<std::uint8_t> shadow;  // the mapped memory of dynamic and staging buffers
   bool discarded = false;             // mapped with write-discard since the last unmap
+  D3D11CpuAccess access;
   void STDMETHODCALLTYPE GetType(UINT* dimension) override { *dimension = D3D11_RESOURCE_DIMENSION_BUFFER; }
   void STDMETHODCALLTYPE GetDesc(D3D11_BUFFER_DESC* out) override { *out = desc; }
   ~D3D11Buffer() override;
@@ -101,6 +75,7 @@ class D3D11TextureObject final : public ComObject<Interface> {
  public:
   Desc desc{};
   D3D11TextureStore store;
+  D3D11CpuAccess access;
   void STDMETHODCALLTYPE GetType(UINT* dimension) override { *dimension = Dimension; }
   void STDMETHODCALLTYPE GetDesc(Desc* out) override { *out = desc; }
   ~D3D11TextureObject() override {
@@ -115,6 +90,11 @@ class D3D11TextureObject final : public ComObject<Interface> {
 };
 using D3D11Texture2D = D3D11TextureObject<ID3D11Texture2D, D3D11_TEXTURE2D_DESC, D3D11_RESOURCE_DIMENSION_TEXTURE2D>;
 using D3D11Texture3D = D3D11TextureObject<ID3D11Texture3D, D3D11_TEXTURE3D_DESC, D3D11_RESOURCE_DIMENSION_TEXTURE3D>;
+
+// Whether Direct3D 11 lets a resource of this usage and CPU access be mapped
+// with this map type, and be written by UpdateSubresource.
+bool D3D11_MapTypeFits(UINT usage, UINT cpuAccess, UINT mapType);
+bool D3D11_UpdatableUsage(UINT usage);
 
 // The texture store behind a resource, or null for a buffer.
 D3D11TextureStore* D3D11_TextureStoreOf(ID3D11Resource* resource);
@@ -180,34 +160,62 @@ using D3D11DepthStencilState = D3D11StateBase<ID3D11DepthStencilState, D3D11_DEP
 using D3D11RasterizerState = D3D11StateBase<ID3D11RasterizerState, D3D11_RASTERIZER_DESC>;
 using D3D11SamplerState = D3D11StateBase<ID3D11SamplerState, D3D11_SAMPLER_DESC>;
 
-// The pipeline state the immediate context holds.  Bound objects are not
-// referenced, as a single-threaded caller keeps them alive while bound.
+// One binding of the context: it holds a reference on the bound object,
+// taken on bind and given back when the binding is replaced or cleared, so an
+// object released by its owner while bound stays alive until unbound.
+template <class Interface>
+class Bound {
+ public:
+  Bound() = default;
+  Bound(const Bound& other) : object_(other.object_) {
+    if (object_) object_->AddRef();
+  }
+  Bound& operator=(const Bound& other) { return *this = other.object_; }
+  Bound& operator=(Interface* object) {
+    if (object) object->AddRef();
+    Interface* old = object_;
+    object_ = object;
+    if (old) old->Release();
+    return *this;
+  }
+  ~Bound() {
+    if (object_) object_->Release();
+  }
+  operator Interface*() const { return object_; }
+  Interface* get() const { return object_; }
+
+ private:
+  Interface* object_ = nullptr;
+};
+
+// The pipeline state the immediate context holds; every bound object is
+// referenced, as Direct3D 11's context does.
 struct D3D11PipelineState {
-  ID3D11Buffer* vsConstants[14] = {};
-  ID3D11Buffer* psConstants[14] = {};
-  ID3D11Buffer* gsConstants[14] = {};
-  ID3D11ShaderResourceView* psResources[128] = {};
-  ID3D11SamplerState* psSamplers[16] = {};
-  ID3D11VertexShader* vertexShader = nullptr;
-  ID3D11PixelShader* pixelShader = nullptr;
-  ID3D11GeometryShader* geometryShader = nullptr;
-  ID3D11InputLayout* inputLayout = nullptr;
-  ID3D11Buffer* vertexBuffers[D3D11_IA_VERTEX_INPUT_SLOTS] = {};
+  Bound<ID3D11Buffer> vsConstants[14];
+  Bound<ID3D11Buffer> psConstants[14];
+  Bound<ID3D11Buffer> gsConstants[14];
+  Bound<ID3D11ShaderResourceView> psResources[128];
+  Bound<ID3D11SamplerState> psSamplers[16];
+  Bound<ID3D11VertexShader> vertexShader;
+  Bound<ID3D11PixelShader> pixelShader;
+  Bound<ID3D11GeometryShader> geometryShader;
+  Bound<ID3D11InputLayout> inputLayout;
+  Bound<ID3D11Buffer> vertexBuffers[D3D11_IA_VERTEX_INPUT_SLOTS];
   UINT vertexStrides[D3D11_IA_VERTEX_INPUT_SLOTS] = {};
   UINT vertexOffsets[D3D11_IA_VERTEX_INPUT_SLOTS] = {};
   RECT scissor{};
-  ID3D11Buffer* indexBuffer = nullptr;
+  Bound<ID3D11Buffer> indexBuffer;
   DXGI_FORMAT indexFormat = DXGI_FORMAT_UNKNOWN;
   UINT indexOffset = 0;
   int topology = 0;
-  ID3D11RenderTargetView* renderTargets[8] = {};
-  ID3D11DepthStencilView* depthStencil = nullptr;
-  ID3D11BlendState* blend = nullptr;
+  Bound<ID3D11RenderTargetView> renderTargets[8];
+  Bound<ID3D11DepthStencilView> depthStencil;
+  Bound<ID3D11BlendState> blend;
   FLOAT blendFactor[4] = {};
   UINT sampleMask = 0xFFFFFFFF;
-  ID3D11DepthStencilState* depthState = nullptr;
+  Bound<ID3D11DepthStencilState> depthState;
   UINT stencilRef = 0;
-  ID3D11RasterizerState* rasterizer = nullptr;
+  Bound<ID3D11RasterizerState> rasterizer;
   D3D11_VIEWPORT viewport{};
 };
 

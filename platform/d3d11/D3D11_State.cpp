@@ -34,6 +34,7 @@ GLenum AddressMode(int mode) {
 template <class State, class Interface, class Desc>
 HRESULT MakeState(const Desc& desc, Interface** out) {
   if (!out) return S_FALSE;
+  if (D3D11_StateCreationFails()) return E_OUTOFMEMORY;
   auto* state = new State();
   state->desc = desc;
   *out = state;
@@ -74,6 +75,7 @@ HRESULT D3D11Device::CreateSamplerState(const D3D11_SAMPLER_DESC* desc, ID3D11Sa
   bool comparison = (desc->Filter & 0x80) != 0;
   if (comparison && !ValidComparison(desc->ComparisonFunc)) return E_INVALIDARG;
   if (!out) return S_FALSE;
+  if (D3D11_StateCreationFails()) return E_OUTOFMEMORY;
   auto* state = new D3D11SamplerState();
   state->desc = *desc;
   glCreateSamplers(1, &state->sampler);

@@ -4,29 +4,11 @@
 #include <cstring>
 
 #include "platform/d3d11/D3D11_Internal.h"
+#include "platform/gl/GLTextureStore.h"
+
+using namespace GLTexture;
 
 namespace {
-
-UINT FullMipCount(UINT width, UINT height, UINT depth) {
-  UINT size = std::max(width, std::max(height, depth)), count = 1;
-  while (size > 1) {
-    size >>= 1;
-    ++count;
-  }
-  return count;
-}
-
-bool IsLayered(const D3D11TextureStore& store) { return store.target != GL_TEXTURE_2D; }
-
-// One region of a subresource: mip level, layer and the box within the level.
-struct Region {
-  UINT mip, layer, x, y, z, width, height, depth;
-};
-
-Region WholeSubresource(const D3D11TextureStore& store, UINT subresource) {
-  UINT mip = subresource % store.mipLevels, layer = subresource / store.mipLevels;
-  return {mip, layer, 0, 0, 0, store.LevelWidth(mip), store.LevelHeight(mip), store.LevelDepth(mip)};
-}
 
 Region BoxRegion(const D3D11TextureStore& store, UINT subresource, const D3D11_BOX* box) {
   Region region = WholeSubresource(store, subresource);
@@ -38,95 +20,6 @@ Region BoxRegion(const D3D11TextureStore& store, UINT subresource, const D3D11_B
   region.height = box->bottom > box->top ? box->bottom - box->top : 0;
   region.depth = box->back > box->front ? box->back - box->front : 0;
   return region;
-}
-
-bool RegionFits(const D3D11TextureStore& store, const Region& region) {
-  if (region.mip >= store.mipLevels || region.layer >= store.arraySize) return false;
-  return region.x + region.width <= store.LevelWidth(region.mip) &&
-         region.y + region.height <= store.LevelHeight(region.mip) &&
-         region.z + region.depth <= store.LevelDepth(region.mip);
-}
-
-UINT RowsOf(const D3D11FormatInfo* info, UINT height) { return info->compressed ? (height + 3) / 4 : height; }
-
-void SetRowLength(GLenum which, const D3D11FormatInfo* info, UINT rowPitch, UINT height) {
-  glPixelStorei(which == GL_UNPACK_ALIGNMENT ? GL_UNPACK_ROW_LENGTH : GL_PACK_ROW_LENGTH,
-                info->compressed ? 0 : GLint(rowPitch / info->bytesPerPixel));
-  glPixelStorei(which == GL_UNPACK_ALIGNMENT ? GL_UNPACK_IMAGE_HEIGHT : GL_PACK_IMAGE_HEIGHT, GLint(height));
-}
-
-// Writes CPU rows (top row first) into a region of a GL texture.
-void Upload(const D3D11TextureStore& store, const Region& region, const void* data, UINT rowPitch,
-            UINT depthPitch) {
-  const D3D11FormatInfo* info = store.format;
-  UINT z = store.target == GL_TEXTURE_3D ? region.z : region.layer;
-  UINT depth = store.target == GL_TEXTURE_3D ? region.depth : 1;
-  if (info->compressed) {
-    GLsizei size = GLsizei(D3D11_ImageSize(info, region.width, region.height) * depth);
-    if (IsLayered(store))
-      glCompressedTextureSubImage3D(store.texture, region.mip, region.x, region.y, z, region.width, region.height,
-                                    depth, info->internalFormat, size, data);
-    else
-      glCompressedTextureSubImage2D(store.texture, region.mip, region.x, region.y, region.width, region.height,
-                                    info->internalFormat, size, data);
-    return;
-  }
-  SetRowLength(GL_UNPACK_ALIGNMENT, info, rowPitch, depthPitch && rowPitch ? depthPitch / rowPitch : 0);
-  if (IsLayered(store))
-    glTextureSubImage3D(store.texture, region.mip, region.x, region.y, z, region.width, region.height, depth,
-                        info->pixelFormat, info->pixelType, data);
-  else
-    glTextureSubImage2D(store.texture, region.mip, region.x, region.y, region.width, region.height,
-                        info->pixelFormat, info->pixelType, data);
-  SetRowLength(GL_UNPACK_ALIGNMENT, info, 0, 0);
-}
-
-// Reads a region of a GL texture into CPU rows.
-void Download(const D3D11TextureStore& store, const Region& region, void* data, UINT rowPitch, UINT depthPitch,
-              UINT room) {
-  const D3D11FormatInfo* info = store.format;
-  UINT z = store.target == GL_TEXTURE_3D ? region.z : region.layer;
-  UINT depth = store.target == GL_TEXTURE_3D ? region.depth : 1;
-  if (info->compressed) {
-    glGetCompressedTextureSubImage(store.texture, region.mip, region.x, region.y, z, region.width, region.height,
-                                   depth, GLsizei(room), data);
-    return;
-  }
-  SetRowLength(GL_PACK_ALIGNMENT, info, rowPitch, rowPitch ? depthPitch / rowPitch : 0);
-  glGetTextureSubImage(store.texture, region.mip, region.x, region.y, z, region.width, region.height, depth,
-                       info->pixelFormat, info->pixelType, GLsizei(room), data);
-  SetRowLength(GL_PACK_ALIGNMENT, info, 0, 0);
-}
-
-UINT CpuRowPitch(const D3D11TextureStore& store, UINT mip) { return D3D11_RowPitch(store.format, store.LevelWidth(mip)); }
-UINT CpuDepthPitch(const D3D11TextureStore& store, UINT mip) {
-  return CpuRowPitch(store, mip) * RowsOf(store.format, store.LevelHeight(mip));
-}
-
-// The address of a region's first byte inside a CPU subresource image.
-std::uint8_t* CpuAddress(D3D11TextureStore& store, const Region& region) {
-  std::vector<std::uint8_t>& image = store.cpuImages[region.layer * store.mipLevels + region.mip];
-  UINT blockRows = store.format->compressed ? region.y / 4 : region.y;
-  UINT columns = store.format->compressed ? (region.x / 4) * store.format->bytesPerPixel
-                                          : region.x * store.format->bytesPerPixel;
-  return image.data() + std::size_t(region.z) * CpuDepthPitch(store, region.mip) +
-         std::size_t(blockRows) * CpuRowPitch(store, region.mip) + columns;
-}
-
-void CopyCpuRows(std::uint8_t* destination, UINT destinationPitch, const std::uint8_t* source, UINT sourcePitch,
-                 UINT rowBytes, UINT rows) {
-  for (UINT row = 0; row < rows; ++row)
-    std::memmove(destination + std::size_t(row) * destinationPitch, source + std::size_t(row) * sourcePitch,
-                 rowBytes);
-}
-
-HRESULT AllocateCpuImages(D3D11TextureStore& store) {
-  store.cpuImages.resize(std::size_t(store.mipLevels) * store.arraySize);
-  for (UINT layer = 0; layer < store.arraySize; ++layer)
-    for (UINT mip = 0; mip < store.mipLevels; ++mip)
-      store.cpuImages[layer * store.mipLevels + mip].assign(
-          std::size_t(CpuDepthPitch(store, mip)) * store.LevelDepth(mip), 0);
-  return S_OK;
 }
 
 HRESULT CreateStore(D3D11TextureStore& store, GLenum target, const D3D11_SUBRESOURCE_DATA* data, bool cpuCopy) {
@@ -141,30 +34,7 @@ HRESULT CreateStore(D3D11TextureStore& store, GLenum target, const D3D11_SUBRESO
     }
     return S_OK;
   }
-  glGetError();
-  glCreateTextures(target, 1, &store.texture);
-  GLenum internal = store.format->internalFormat;
-  switch (target) {
-    case GL_TEXTURE_2D:
-    case GL_TEXTURE_CUBE_MAP:
-      glTextureStorage2D(store.texture, store.mipLevels, internal, store.width, store.height);
-      break;
-    case GL_TEXTURE_2D_ARRAY:
-    case GL_TEXTURE_CUBE_MAP_ARRAY:
-      glTextureStorage3D(store.texture, store.mipLevels, internal, store.width, store.height, store.arraySize);
-      break;
-    case GL_TEXTURE_3D:
-      glTextureStorage3D(store.texture, store.mipLevels, internal, store.width, store.height, store.depth);
-      break;
-    case GL_TEXTURE_2D_MULTISAMPLE:
-      glTextureStorage2DMultisample(store.texture, store.samples, internal, store.width, store.height, GL_TRUE);
-      break;
-    default:
-      glTextureStorage3DMultisample(store.texture, store.samples, internal, store.width, store.height,
-                                    store.arraySize, GL_TRUE);
-      break;
-  }
-  if (glGetError() != GL_NO_ERROR) return E_INVALIDARG;
+  if (!AllocateStorage(store)) return E_INVALIDARG;
   if (!data) return S_OK;
   for (UINT sub = 0; sub < store.mipLevels * store.arraySize; ++sub)
     if (data[sub].pSysMem) Upload(store, WholeSubresource(store, sub), data[sub].pSysMem, data[sub].SysMemPitch,
@@ -184,6 +54,15 @@ bool SameRegionSize(const Region& a, const Region& b) {
 }
 
 }  // namespace
+
+D3D11CpuAccess* D3D11_CpuAccessOf(ID3D11Resource* resource) {
+  if (!resource) return nullptr;
+  UINT dimension = 0;
+  resource->GetType(&dimension);
+  if (dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D) return &static_cast<D3D11Texture2D*>(resource)->access;
+  if (dimension == D3D11_RESOURCE_DIMENSION_TEXTURE3D) return &static_cast<D3D11Texture3D*>(resource)->access;
+  return &static_cast<D3D11Buffer*>(resource)->access;
+}
 
 D3D11TextureStore* D3D11_TextureStoreOf(ID3D11Resource* resource) {
   if (!resource) return nullptr;
@@ -220,6 +99,8 @@ HRESULT D3D11Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D
   store.mipLevels = desc->MipLevels ? desc->MipLevels : FullMipCount(desc->Width, desc->Height, 1);
   texture->desc.MipLevels = store.mipLevels;
   texture->desc.SampleDesc.Count = samples;
+  texture->access = {desc->Usage, desc->CPUAccessFlags,
+                     std::vector<bool>(std::size_t(store.mipLevels) * store.arraySize)};
   bool cpuCopy = staging || (desc->CPUAccessFlags & D3D11_CPU_ACCESS_WRITE);
   HRESULT result = CreateStore(store, Target2D(*desc), data, cpuCopy);
   if (result != S_OK) {
@@ -246,6 +127,7 @@ HRESULT D3D11Device::CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, const D3D
   store.staging = desc->Usage == D3D11_USAGE_STAGING;
   store.mipLevels = desc->MipLevels ? desc->MipLevels : FullMipCount(desc->Width, desc->Height, desc->Depth);
   texture->desc.MipLevels = store.mipLevels;
+  texture->access = {desc->Usage, desc->CPUAccessFlags, std::vector<bool>(store.mipLevels)};
   HRESULT result = CreateStore(store, GL_TEXTURE_3D, data, store.staging);
   if (result != S_OK) {
     texture->Release();
@@ -414,7 +296,7 @@ void D3D11Context::CopyResource(ID3D11Resource* destination, ID3D11Resource* sou
 void D3D11Context::UpdateSubresource(ID3D11Resource* destination, UINT subresource, const D3D11_BOX* box,
                                      const void* data, UINT rowPitch, UINT depthPitch) {
   ++g_D3D11ContextCalls;
-  if (!destination || !data) return;
+  if (!destination || !data || !D3D11_UpdatableUsage(D3D11_CpuAccessOf(destination)->usage)) return;
   D3D11TextureStore* store = D3D11_TextureStoreOf(destination);
   if (!store) {
     auto* buffer = static_cast<D3D11Buffer*>(destination);
@@ -426,13 +308,6 @@ void D3D11Context::UpdateSubresource(ID3D11Resource* destination, UINT subresour
   }
   Region region = BoxRegion(*store, subresource, box);
   if (!RegionFits(*store, region) || region.width == 0 || region.height == 0 || region.depth == 0) return;
-  if (store->staging) {
-    for (UINT slice = 0; slice < region.depth; ++slice)
-      CopyCpuRows(CpuAddress(*store, region) + std::size_t(slice) * CpuDepthPitch(*store, region.mip),
-                  CpuRowPitch(*store, region.mip), static_cast<const std::uint8_t*>(data) + std::size_t(slice) * depthPitch,
-                  rowPitch, D3D11_RowPitch(store->format, region.width), RowsOf(store->format, region.height));
-    return;
-  }
   Upload(*store, region, data, rowPitch, depthPitch);
 }
 
@@ -441,10 +316,15 @@ HRESULT D3D11Context::Map(ID3D11Resource* resource, UINT subresource, UINT mapTy
   ++g_D3D11ContextCalls;
   if (!resource || !mapped) return E_INVALIDARG;
   *mapped = D3D11_MAPPED_SUBRESOURCE{};
+  D3D11CpuAccess* access = D3D11_CpuAccessOf(resource);
+  if (subresource >= access->mapped.size() || access->mapped[subresource] ||
+      !D3D11_MapTypeFits(access->usage, access->cpuAccess, mapType))
+    return E_INVALIDARG;
   D3D11TextureStore* store = D3D11_TextureStoreOf(resource);
   if (!store) {
     auto* buffer = static_cast<D3D11Buffer*>(resource);
     if (buffer->shadow.empty() || subresource != 0) return E_INVALIDARG;
+    access->mapped[0] = true;
     // A discarded buffer's old contents are undefined: they are not cleared.
     buffer->discarded = mapType == D3D11_MAP_WRITE_DISCARD;
     mapped->pData = buffer->shadow.data();
@@ -452,7 +332,7 @@ HRESULT D3D11Context::Map(ID3D11Resource* resource, UINT subresource, UINT mapTy
     return S_OK;
   }
   if (store->cpuImages.empty() || subresource >= store->cpuImages.size()) return E_INVALIDARG;
-  if ((mapType == D3D11_MAP_READ || mapType == D3D11_MAP_READ_WRITE) && !store->staging) return E_INVALIDARG;
+  access->mapped[subresource] = true;
   UINT mip = subresource % store->mipLevels;
   mapped->pData = store->cpuImages[subresource].data();
   mapped->RowPitch = CpuRowPitch(*store, mip);
@@ -462,7 +342,9 @@ HRESULT D3D11Context::Map(ID3D11Resource* resource, UINT subresource, UINT mapTy
 
 void D3D11Context::Unmap(ID3D11Resource* resource, UINT subresource) {
   ++g_D3D11ContextCalls;
-  if (!resource) return;
+  D3D11CpuAccess* access = D3D11_CpuAccessOf(resource);
+  if (!access || subresource >= access->mapped.size() || !access->mapped[subresource]) return;
+  access->mapped[subresource] = false;
   D3D11TextureStore* store = D3D11_TextureStoreOf(resource);
   if (!store) {
     auto* buffer = static_cast<D3D11Buffer*>(resource);
@@ -510,3 +392,17 @@ void D3D11Context::ResolveSubresource(ID3D11Resource* destination, UINT destinat
   glNamedFramebufferTexture(read, point, 0, 0);
   glNamedFramebufferTexture(draw, point, 0, 0);
 }
+
+bool D3D11_MapTypeFits(UINT usage, UINT cpuAccess, UINT mapType) {
+  const bool read = cpuAccess & D3D11_CPU_ACCESS_READ, write = cpuAccess & D3D11_CPU_ACCESS_WRITE;
+  switch (usage) {
+    case D3D11_USAGE_DYNAMIC:
+      return write && (mapType == D3D11_MAP_WRITE_DISCARD || mapType == D3D11_MAP_WRITE_NO_OVERWRITE);
+    case D3D11_USAGE_STAGING:
+      return (mapType == D3D11_MAP_READ && read) || (mapType == D3D11_MAP_WRITE && write) ||
+             (mapType == D3D11_MAP_READ_WRITE && read && write);
+    default: return false;
+  }
+}
+
+bool D3D11_UpdatableUsage(UINT usage) { return usage == D3D11_USAGE_DEFAULT; }

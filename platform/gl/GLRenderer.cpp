@@ -65,16 +65,25 @@ void GLRenderer_MakeCurrent() {
 }
 
 void GLRenderer_PresentToWindow(SDL_Window* window, GLuint framebuffer, int width, int height, int syncInterval) {
+  const int source[4] = {0, 0, width, height};
+  GLRenderer_PresentRectToWindow(window, framebuffer, source, nullptr, syncInterval);
+}
+
+void GLRenderer_PresentRectToWindow(SDL_Window* window, GLuint framebuffer, const int source[4],
+                                    const int* destination, int syncInterval) {
   if (!g_Renderer.context || !window) return;
   if (SDL_GL_MakeCurrent(window, g_Renderer.context) != 0) return;
   SDL_GL_SetSwapInterval(syncInterval > 0 ? 1 : 0);
   int drawableWidth = 0, drawableHeight = 0;
   SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+  const int whole[4] = {0, 0, drawableWidth, drawableHeight};
+  const int* target = destination ? destination : whole;
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
   // Framebuffer row 0 is the picture's top; the window's row 0 is its bottom.
-  glBlitNamedFramebuffer(framebuffer, 0, 0, 0, width, height, 0, drawableHeight, drawableWidth, 0,
-                         GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBlitNamedFramebuffer(framebuffer, 0, source[0], source[1], source[2], source[3], target[0],
+                         drawableHeight - target[1], target[2], drawableHeight - target[3], GL_COLOR_BUFFER_BIT,
+                         GL_LINEAR);
   SDL_GL_SwapWindow(window);
   GLRenderer_MakeCurrent();
 }
@@ -96,4 +105,15 @@ int GLRenderer_MaxSamples(GLenum internalFormat) {
   GLint samples = 0;
   glGetInternalformativ(GL_TEXTURE_2D_MULTISAMPLE, internalFormat, GL_SAMPLES, 1, &samples);
   return samples;
+}
+
+GLuint GLRenderer_CompileShader(GLenum stage, const char* text, GLint length) {
+  GLuint shader = glCreateShader(stage);
+  glShaderSource(shader, 1, &text, &length);
+  glCompileShader(shader);
+  GLint compiled = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+  if (compiled) return shader;
+  glDeleteShader(shader);
+  return 0;
 }

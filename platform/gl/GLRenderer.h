@@ -18,9 +18,17 @@ void GLRenderer_MakeCurrent();
 // framebuffer goes to the top of the window (the one vertical flip), then
 // swaps the window's buffers.
 void GLRenderer_PresentToWindow(SDL_Window* window, GLuint framebuffer, int width, int height, int syncInterval);
+// The same for a rectangle of the framebuffer (left, top, right, bottom,
+// row 0 at the top) into a rectangle of the window's drawable (the same
+// way up), or into the whole drawable when `destination` is null.
+void GLRenderer_PresentRectToWindow(SDL_Window* window, GLuint framebuffer, const int source[4],
+                                    const int* destination, int syncInterval);
 // The renderer string of the context ("llvmpipe ...").
 const char* GLRenderer_Name();
 // Whether an internal format supports the given GL usage query (for example
 // GL_FRAMEBUFFER_RENDERABLE) on 2D textures.
 bool GLRenderer_FormatQuery(GLenum internalFormat, GLenum query);
 int GLRenderer_MaxSamples(GLenum internalFormat);
+// A compiled shader object of the stage (GL_VERTEX_SHADER, ...) from GLSL
+// text, or 0 when it does not compile.
+GLuint GLRenderer_CompileShader(GLenum stage, const char* text, GLint length);

@@ -170,8 +170,13 @@ inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 inline constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 inline constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x100;
+// A symbolic link: the path's last component is a link (the other bits
+// describe what it points to; a dangling link has only this one).
+inline constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 
+// Opens a folder (for reading only), for GetFinalPathNameByHandleW.
+inline constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000u;
 inline constexpr DWORD FILE_FLAG_SEQUENTIAL_SCAN = 0x08000000u;
 inline constexpr DWORD FILE_FLAG_RANDOM_ACCESS = 0x10000000u;
 inline constexpr DWORD FILE_FLAG_NO_BUFFERING = 0x20000000u;
@@ -204,6 +209,9 @@ struct OVERLAPPED {
 };
 using LPOVERLAPPED = OVERLAPPED*;
 
+// Opens regular files only, and folders with FILE_FLAG_BACKUP_SEMANTICS;
+// anything else (a named pipe, a device) is refused with
+// ERROR_ACCESS_DENIED without waiting for it.
 HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode,
                           LPSECURITY_ATTRIBUTES attributes, DWORD disposition,
                           DWORD flagsAndAttributes, HANDLE templateFile);
@@ -221,6 +229,10 @@ DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh);
 BOOL WINAPI GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
 BOOL WINAPI SetEndOfFile(HANDLE file);
 BOOL WINAPI FlushFileBuffers(HANDLE file);
+// The path of an open file or folder with every link resolved, in the
+// stand-in's form ("/" separators); flags are accepted and not read. The
+// result counts as for the path functions below.
+DWORD WINAPI GetFinalPathNameByHandleW(HANDLE file, LPWSTR buffer, DWORD size, DWORD flags);
 BOOL WINAPI GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess,
                         FILETIME* lastWrite);
 
@@ -281,7 +293,9 @@ inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
 inline constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x2;
 inline constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
 // With MOVEFILE_REPLACE_EXISTING the target is replaced in one step: a reader
-// sees either the old file or the new one, never neither.
+// sees either the old file or the new one, never neither. A link as the
+// target is replaced itself. With MOVEFILE_WRITE_THROUGH the call returns
+// once the rename is on the disk (the folders are synced).
 BOOL WINAPI MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags);
 BOOL WINAPI CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists);
 DWORD WINAPI GetFileAttributesW(LPCWSTR path);

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/kernel/Kernel_Internal.h"
 
@@ -38,21 +40,27 @@ int OpenFlags(DWORD access, DWORD disposition) {
   }
 }
 
-HANDLE OpenPath(const std::string& path, DWORD access, DWORD disposition) {
+// Opens without waiting (a named pipe would block until a writer came),
+// then keeps only what may be opened: a regular file, or a folder when
+// asked for one. The descriptor blocks again afterwards.
+HANDLE OpenPath(const std::string& path, DWORD access, DWORD disposition, bool folder) {
   const int flags = OpenFlags(access, disposition);
-  if (flags < 0) {
+  if (flags < 0 || (folder && (access & GENERIC_WRITE) != 0)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
   struct stat before;
   const bool existed = stat(path.c_str(), &before) == 0;
-  const int fd = open(path.c_str(), flags, 0666);
+  const int fd = open(path.c_str(), flags | O_NONBLOCK, 0666);
   if (fd < 0) {
-    SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : Kernel_ErrorOfErrno(errno));
+    SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS
+                 : errno == ENXIO ? ERROR_ACCESS_DENIED
+                                  : Kernel_ErrorOfErrno(errno));
     return INVALID_HANDLE_VALUE;
   }
   struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  const bool kept = fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || (folder && S_ISDIR(info.st_mode)));
+  if (!kept || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     close(fd);
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
@@ -111,12 +119,13 @@ HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode,
 }
 
 HANDLE WINAPI CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES,
-                          DWORD disposition, DWORD, HANDLE) {
+                          DWORD disposition, DWORD flagsAndAttributes, HANDLE) {
   if (!path || !*path) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
-  return OpenPath(Kernel_ResolvePath(path), access, disposition);
+  return OpenPath(Kernel_ResolvePath(path), access, disposition,
+                  (flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) != 0);
 }
 
 BOOL WINAPI ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED) {
@@ -201,6 +210,22 @@ BOOL WINAPI FlushFileBuffers(HANDLE handle) {
   std::shared_ptr<KernelFile> file = FileOf(handle);
   if (!file) return FALSE;
   return fsync(file->fd) == 0 ? TRUE : Kernel_FailErrno();
+}
+
+DWORD WINAPI GetFinalPathNameByHandleW(HANDLE handle, LPWSTR buffer, DWORD size, DWORD) {
+  std::shared_ptr<KernelFile> file = FileOf(handle);
+  if (!file) return 0;
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", file->fd);
+  char* real = realpath(link, nullptr);
+  if (!real) {
+    Kernel_FailErrno();
+    return 0;
+  }
+  const std::u16string path = Kernel_ToUtf16(real);
+  free(real);
+  SetLastError(ERROR_SUCCESS);
+  return Kernel_CopyOut<WCHAR>(path, buffer, size);
 }
 
 BOOL WINAPI GetFileTime(HANDLE handle, FILETIME* creation, FILETIME* lastAccess,

@@ -71,6 +71,18 @@ bool CopyBytes(int from, int to) {
   }
 }
 
+// Syncs the folder that holds the path, so that a rename into it is on the disk.
+bool SyncFolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Kernel_FailErrno() != FALSE;
+  const bool synced = fsync(fd) == 0;
+  if (!synced) Kernel_FailErrno();
+  close(fd);
+  return synced;
+}
+
 std::string CurrentFolder() {
   char buffer[4096];
   return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
@@ -146,12 +158,19 @@ std::string TempFolder() {
 
 bool Kernel_StatPath(const std::string& posixPath, KernelFileInfo* info) {
   struct stat st;
-  if (posixPath.empty() || stat(posixPath.c_str(), &st) != 0) {
+  if (posixPath.empty() || lstat(posixPath.c_str(), &st) != 0) {
     SetLastError(ParentExists(posixPath) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
     return false;
   }
+  const bool link = S_ISLNK(st.st_mode);
+  if (link && stat(posixPath.c_str(), &st) != 0) {  // a dangling link
+    *info = KernelFileInfo{};
+    info->attributes = FILE_ATTRIBUTE_REPARSE_POINT;
+    return true;
+  }
   const bool folder = S_ISDIR(st.st_mode);
   info->attributes = folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+  if (link) info->attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
   if (!(st.st_mode & S_IWUSR)) info->attributes |= FILE_ATTRIBUTE_READONLY;
   info->size = folder ? 0 : static_cast<ULONGLONG>(st.st_size);
   info->creation = Kernel_FileTime(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
@@ -181,7 +200,9 @@ BOOL WINAPI MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
     SetLastError(ERROR_ALREADY_EXISTS);
     return FALSE;
   }
-  return Done(rename(source.c_str(), target.c_str()));
+  if (rename(source.c_str(), target.c_str()) != 0) return Kernel_FailErrno();
+  if ((flags & MOVEFILE_WRITE_THROUGH) != 0 && !SyncFolderOf(target)) return FALSE;
+  return TRUE;
 }
 
 BOOL WINAPI CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {

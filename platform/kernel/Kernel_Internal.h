@@ -50,7 +50,9 @@ std::condition_variable& Kernel_WaitChanged();
 // first use).
 DWORD Kernel_ThreadId();
 
-// UTF-16 <-> UTF-8; ill-formed input becomes U+FFFD.
+// UTF-16 <-> UTF-8. A byte outside well-formed UTF-8 becomes the lone
+// surrogate U+DC80..U+DCFF and back, so that every name the system gives
+// can be opened again; other lone surrogates become U+FFFD.
 std::string Kernel_ToUtf8(std::u16string_view text);
 std::u16string Kernel_ToUtf16(std::string_view text);
 std::string Kernel_ToUtf8(LPCWSTR text);  // null gives ""

@@ -4,6 +4,10 @@
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+// A byte that is not part of well-formed UTF-8 (a name the system gives in
+// another encoding) is carried through UTF-16 as one lone low surrogate,
+// U+DC80 to U+DCFF, and becomes that byte again on the way back.
+constexpr char32_t kByteEscape = 0xDC00;
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -33,8 +37,8 @@ void AppendUtf16(std::u16string& out, char32_t c) {
   }
 }
 
-// Decodes one UTF-8 character at text[i], advancing i; ill-formed, overlong
-// and surrogate sequences give U+FFFD and consume one byte.
+// Decodes one UTF-8 character at text[i], advancing i; the lead byte of an
+// ill-formed, overlong or surrogate sequence is consumed alone and escaped.
 char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
   const unsigned char lead = static_cast<unsigned char>(text[i]);
   if (lead < 0x80) {
@@ -45,21 +49,21 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
                   : lead >= 0xF0 && lead < 0xF5 ? 3 : 0;
   if (extra == 0 || i + extra >= text.size()) {
     ++i;
-    return kReplacement;
+    return kByteEscape + lead;
   }
   char32_t c = lead & (0x3F >> extra);
   for (int k = 1; k <= extra; ++k) {
     const unsigned char next = static_cast<unsigned char>(text[i + k]);
     if ((next & 0xC0) != 0x80) {
       ++i;
-      return kReplacement;
+      return kByteEscape + lead;
     }
     c = (c << 6) | (next & 0x3F);
   }
   static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
   if (c < kLeast[extra] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
     ++i;
-    return kReplacement;
+    return kByteEscape + lead;
   }
   i += extra + 1;
   return c;
@@ -109,6 +113,9 @@ std::string Kernel_ToUtf8(std::u16string_view text) {
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
         text[i + 1] < 0xE000) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    } else if (c >= kByteEscape + 0x80 && c <= kByteEscape + 0xFF) {
+      out += static_cast<char>(c - kByteEscape);
+      continue;
     } else if (c >= 0xD800 && c < 0xE000) {
       c = kReplacement;
     }

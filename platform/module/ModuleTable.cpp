@@ -3,13 +3,16 @@
 #include <iterator>
 
 #include "platform/d3d11/D3D11.h"
+#include "platform/d3d9/D3D9.h"
 #include "platform/dinput/DInput.h"
 #include "platform/dsound/DSound.h"
 #include "platform/dxgi/DXGI.h"
 #include "platform/gdi/FontResource.h"
 #include "platform/gdi/GDI.h"
+#include "platform/midi/Midi.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/module/Module.h"
+#include "platform/ole32/Ole32.h"
 #include "platform/user/User.h"
 #include "platform/xinput/XInput.h"
 
@@ -24,6 +27,9 @@ const PlatformModuleProvider g_PlatformModuleProviders[] = {
     &DSound_ModuleExports,
     &Gdi_ModuleExports,
     &GdiFont_ModuleExports,
+    &D3D9_ModuleExports,
+    &Ole32_ModuleExports,
+    &Midi_ModuleExports,
 };
 
 const std::size_t g_PlatformModuleProviderCount = std::size(g_PlatformModuleProviders);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -14,6 +15,7 @@ struct DeviceState {
   SDL_AudioDeviceID device = 0;
   SdlAudioFormat format{};
   std::atomic<std::uint64_t> pushedFrames{0};
+  std::atomic<SdlAudioSource> secondSource{nullptr};
 };
 
 DeviceState& State() {
@@ -82,9 +84,21 @@ void SdlAudio_Close() {
 
 int SdlAudio_IsOpen() { return State().device != 0; }
 
+void SdlAudio_SetSecondSource(SdlAudioSource source) { State().secondSource = source; }
+
 int SdlAudio_Queue(const void* data, std::uint32_t bytes) {
   DeviceState& s = State();
   if (s.device == 0 || s.format.bytesPerFrame == 0) return -1;
+  const SdlAudioSource source = s.secondSource;
+  if (source && s.format.channels == 2 && data) {
+    // Only the pushing thread uses its own block.
+    thread_local std::vector<float> block;
+    const std::uint32_t frames = bytes / s.format.bytesPerFrame;
+    block.assign(static_cast<const float*>(data), static_cast<const float*>(data) + std::size_t{frames} * 2);
+    source(block.data(), frames, s.format.rate);
+    data = block.data();
+    bytes = frames * s.format.bytesPerFrame;
+  }
   if (SDL_QueueAudio(s.device, data, bytes) != 0) return -1;
   s.pushedFrames += bytes / s.format.bytesPerFrame;
   return 0;

@@ -19,7 +19,12 @@ struct SdlAudioFormat {
 int SdlAudio_Open(SdlAudioFormat* format);
 void SdlAudio_Close();
 int SdlAudio_IsOpen();
-// Queues frames for playing; 0 or -1.
+// A second source (the MIDI synthesis) that adds its frames into every
+// block queued, at the device's rate; null removes it.  The source keeps its
+// own lock.
+using SdlAudioSource = void (*)(float* interleaved, std::uint32_t frames, int rate);
+void SdlAudio_SetSecondSource(SdlAudioSource source);
+// Queues frames for playing, the second source summed in; 0 or -1.
 int SdlAudio_Queue(const void* data, std::uint32_t bytes);
 // Frames queued and not yet handed to the device.
 std::uint32_t SdlAudio_QueuedFrames();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "VrArchive_.h"
+#include "VrMemory.h"
 #include "fixtures/ArchiveWriter.h"
 #include "fixtures/Base64Writer.h"
 #include "fixtures/LzPacker.h"
@@ -120,6 +121,126 @@ TEST(VrArchiveLZ, BoundedDecodeRefusesPacksLargerThanTheirBuffers) {
   EXPECT_EQ(VRA_LZDecodeBounded(pack.data(), pack.size(), out.data(), out.size() - 1), -1);
   EXPECT_EQ(VRA_LZDecodeBounded(pack.data(), 8, nullptr, 0), -1);
   EXPECT_EQ(VRA_LZDecodeBounded(pack.data(), pack.size(), out.data(), out.size()), 1000);
+}
+
+namespace {
+
+// The format as docs/formats.md gives it, one byte at a time: the unpacked
+// bytes, or false for a damaged pack.
+bool ReferenceUnpack(const std::vector<uint8_t>& pack, std::vector<uint8_t>* out) {
+  const uint32_t size = pack[0] | (pack[1] << 8) | (pack[2] << 16) | (static_cast<uint32_t>(pack[3]) << 24);
+  const uint8_t escape = pack[8];
+  size_t i = 9;
+  auto varint = [&](uint64_t* v) {
+    *v = 0;
+    for (int k = 0; k < 5; ++k) {
+      if (i >= pack.size()) return false;
+      const uint8_t b = pack[i++];
+      *v |= static_cast<uint64_t>(b & 0x7F) << (7 * k);
+      if ((b & 0x80) == 0) return true;
+    }
+    return false;
+  };
+  out->clear();
+  while (i < pack.size()) {
+    const uint8_t b = pack[i++];
+    uint64_t length = 1, distance = 0;
+    if (b == escape) {
+      if (i >= pack.size()) return false;
+      const uint8_t code = pack[i++];
+      if (code == 0) {
+        out->push_back(escape);
+        if (out->size() > size) return false;
+        continue;
+      }
+      length = code + 3u;
+      uint64_t extra = 0;
+      if (code == 255 && !varint(&extra)) return false;
+      if (code == 255) length = 258 + extra;
+      if (!varint(&distance)) return false;
+      distance += 1;
+      if (distance > out->size() || out->size() + length > size) return false;
+      for (uint64_t k = 0; k < length; ++k) out->push_back((*out)[out->size() - distance]);
+      continue;
+    }
+    out->push_back(b);
+    if (out->size() > size) return false;
+  }
+  return out->size() == size;
+}
+
+void PutVarint(std::vector<uint8_t>* out, uint64_t v) {
+  while (v >= 0x80) {
+    out->push_back(static_cast<uint8_t>(v | 0x80));
+    v >>= 7;
+  }
+  out->push_back(static_cast<uint8_t>(v));
+}
+
+// A token stream of literal runs, escaped escapes and matches of every
+// length class and of short (overlapping) and long distances; now and then a
+// token is damaged.
+std::vector<uint8_t> RandomTokens(std::mt19937& rng, uint8_t escape, size_t* unpacked, bool damage) {
+  std::vector<uint8_t> body;
+  size_t produced = 0;
+  const int tokens = 20 + rng() % 300;
+  const int damagedAt = damage ? static_cast<int>(rng() % tokens) : -1;
+  for (int t = 0; t < tokens; ++t) {
+    const int kind = rng() % 6;
+    if (kind <= 1 || produced == 0) {
+      const int n = 1 + rng() % 40;
+      for (int k = 0; k < n; ++k) {
+        uint8_t b = static_cast<uint8_t>(rng());
+        if (b == escape) b ^= 1;
+        body.push_back(b);
+      }
+      produced += n;
+    } else if (kind == 2) {
+      body.insert(body.end(), {escape, 0});
+      produced += 1;
+    } else {
+      const uint64_t length = kind == 5 ? 258 + rng() % 3000 : 4 + rng() % (kind == 4 ? 254 : 30);
+      uint64_t distance = 1 + (rng() % 2 ? rng() % 20 : rng() % produced);
+      if (distance > produced) distance = produced;
+      if (t == damagedAt) {
+        switch (rng() % 3) {
+          case 0: distance = produced + 1 + rng() % 5; break;  // before the start
+          case 1: body.insert(body.end(), {escape, 1, 0x80, 0x80, 0x80, 0x80, 0x80, 0}); continue;
+          default: break;                                       // the stated size is cut below
+        }
+      }
+      body.push_back(escape);
+      body.push_back(static_cast<uint8_t>(length <= 257 ? length - 3 : 255));
+      if (length > 257) PutVarint(&body, length - 258);
+      PutVarint(&body, distance - 1);
+      produced += length;
+    }
+  }
+  *unpacked = produced;
+  if (damagedAt >= 0 && rng() % 2) *unpacked -= 1 + rng() % 3;
+  return body;
+}
+
+}  // namespace
+
+TEST(VrArchiveLZ, RandomTokenStreamsDecodeAndCheckAsTheReferenceModel) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 600; ++round) {
+    const uint8_t escape = static_cast<uint8_t>(rng());
+    size_t unpacked = 0;
+    const auto body = RandomTokens(rng, escape, &unpacked, round % 3 == 0);
+    const auto pack = Pack({}, body, static_cast<uint32_t>(unpacked), escape);
+    std::vector<uint8_t> expected;
+    const bool ok = ReferenceUnpack(pack, &expected);
+    std::vector<uint8_t> out(unpacked + 64, 0xCC);
+    const int result = VRA_LZDecode(pack.data(), out.data());
+    ASSERT_EQ(result, ok ? static_cast<int>(unpacked) : -1) << round;
+    ASSERT_EQ(VRA_LZCheck(pack.data(), pack.size()), ok ? 0 : -1) << round;
+    if (ok) {
+      ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out.begin())) << round;
+    }
+    for (size_t i = unpacked; i < out.size(); ++i) ASSERT_EQ(out[i], 0xCC) << round;
+  }
 }
 
 // ---------------------------------------------------------------- Base64
@@ -294,4 +415,83 @@ TEST(VrArchive, MemberPointingPastTheEndIsRefused) {
   VRA_InitializeArchive(&a);
   EXPECT_EQ(VRA_OpenFromMemory(&a, image.data(), image.size(), nullptr, 0), -1);
   VRA_TerminateArchive(&a);
+}
+
+TEST(VrArchive, MemberNamesWithTopLevelMarksAreFoundAndDecoded) {
+  // Names as a careless writer stores them; the member key stays that of the
+  // stored name.
+  const std::vector<ArchiveMember> members = {{"/a.txt", Bytes("slash"), false},
+                                              {"\\B\\c.txt", Bytes("backslash"), false},
+                                              {".//d.txt", Bytes("dot slash"), false}};
+  for (bool keyed : {false, true}) {
+    ArchiveWriterOptions options;
+    options.Keyed = keyed;
+    const auto image = BuildArchive(members, options);
+    VRA_Archive a;
+    VRA_InitializeArchive(&a);
+    ASSERT_EQ(VRA_OpenFromMemory(&a, image.data(), image.size(), nullptr, 0), 0);
+    const std::pair<const char*, const char*> lookups[] = {
+        {"a.txt", "slash"}, {"/A.TXT", "slash"}, {"b/c.txt", "backslash"}, {"\\b\\C.txt", "backslash"},
+        {"d.txt", "dot slash"}, {"./d.txt", "dot slash"}};
+    for (const auto& [path, text] : lookups) EXPECT_EQ(ReadMember(a, path), Bytes(text)) << path << keyed;
+    for (int i = 0; i < a.EntryCount; ++i) {
+      const VRA_FileEntry& e = a.Entries[i];
+      EXPECT_EQ(VRA_FindEntryUtf8(&a, e.Name, e.NameLength), &e) << std::string(e.Name, e.NameLength);
+    }
+    VRA_TerminateArchive(&a);
+  }
+}
+
+TEST(VrArchive, PackedTableClaimingMoreThanItsTokensMakeIsRefusedBeforeAllocating) {
+  static size_t largest = 0;
+  ArchiveWriterOptions options;
+  options.Compress = true;
+  auto image = BuildArchive({{"a.txt", Bytes("hello"), false}}, options);
+  // The header's table size and the pack's own unpacked size both say 60 MiB.
+  const size_t tablePosition = image[8] | (image[9] << 8);
+  const uint32_t claimed = 60u << 20;
+  for (int i = 0; i < 4; ++i) {
+    image[24 + i] = static_cast<uint8_t>(claimed >> (8 * i));
+    image[tablePosition + i] = static_cast<uint8_t>(claimed >> (8 * i));
+  }
+  SetTrackedMemoryRequestHook([](size_t size) {
+    largest = size > largest ? size : largest;
+    return true;
+  });
+  VRA_Archive a;
+  VRA_InitializeArchive(&a);
+  EXPECT_EQ(VRA_OpenFromMemory(&a, image.data(), image.size(), nullptr, 0), -1);
+  VRA_TerminateArchive(&a);
+  SetTrackedMemoryRequestHook(nullptr);
+  EXPECT_LT(largest, 4096u);
+}
+
+TEST(VrArchive, UnpackMemberChecksThePackBeforeAllocatingItsSize) {
+  ArchiveWriterOptions options;
+  options.ForceCompress = true;
+  options.Keyed = true;
+  OpenArchive a(options, nullptr);
+  ASSERT_EQ(a.opened, 0);
+  for (const ArchiveMember& m : SampleMembers()) {
+    if (m.Folder) continue;
+    const VRA_FileEntry* e = VRA_FindEntryUtf8(&a.archive, m.Name.data(), m.Name.size());
+    ASSERT_NE(e, nullptr);
+    BYTE* unpacked = VRA_UnpackMember(e, a.archive.Image + e->Position, 1);
+    ASSERT_NE(unpacked, nullptr) << m.Name;
+    EXPECT_TRUE(std::equal(m.Data.begin(), m.Data.end(), unpacked)) << m.Name;
+    FreeTrackedMemory(unpacked);
+  }
+  // A plain packed member whose table entry and pack both claim 1 GiB.
+  auto pack = LzPack(Bytes("tiny"));
+  const uint32_t claimed = 1u << 30;
+  for (int i = 0; i < 4; ++i) pack[i] = static_cast<uint8_t>(claimed >> (8 * i));
+  VRA_FileEntry entry{"x", 1, VRA_MEMBER_PACKED, 0, pack.size(), claimed, 0};
+  static size_t largest = 0;
+  SetTrackedMemoryRequestHook([](size_t size) {
+    largest = size > largest ? size : largest;
+    return true;
+  });
+  EXPECT_EQ(VRA_UnpackMember(&entry, pack.data(), 1), nullptr);
+  SetTrackedMemoryRequestHook(nullptr);
+  EXPECT_LT(largest, 4096u);
 }

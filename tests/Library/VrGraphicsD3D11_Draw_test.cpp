@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/d3d11/D3D11.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "tests/fixtures/ScreenPixels.h"
 #include "VrGraphics.h"
@@ -372,6 +373,77 @@ TEST_F(BatchTest, BlendModesOverAGradientMatchTheFormulas) {
             << "mode " << c.mode << " alpha " << c.alpha << " x " << x << " channel " << i;
     }
   }
+}
+
+// A custom blend state (mode 32) is private to the cache: when the next one
+// cannot be made, the context still holds the previous one, which the draw
+// then uses (and must not read freed).
+TEST_F(BatchTest, FailedCustomBlendKeepsDrawingWithThePreviousState) {
+  constexpr int kCustomMode = 32;
+  const int additive[7] = {1, 1, 1, 0, 1, 1, 0};  // one * source + one * screen
+  const int alpha[7] = {1, 4, 5, 0, 4, 5, 0};     // source alpha, inverse source alpha
+  Graphics_D3D11_ClearDrawTargets();
+  SetPixelSpace();
+  ASSERT_EQ(0, Graphics_D3D11_SetDrawBlendMode(0, nullptr, 0, 0));
+  ASSERT_EQ(0, Graphics_D3D11_ApplyDrawSettings());
+  AddRect(0, 0, 16, 16, 255, 0, 0, 200);
+  ASSERT_EQ(0, Graphics_D3D11_SetDrawBlendMode(kCustomMode, additive, 0, 0));
+  ASSERT_EQ(0, Graphics_D3D11_ApplyDrawSettings());
+  AddRect(0, 0, 16, 16, 128, 100, 0, 0);
+  Graphics_D3D11_FlushVertex(0, 0);
+  EXPECT_EQ((std::vector<int>{100, 0, 200}), ReadScreenPixel(1, 1));
+
+  D3D11_SetStateCreationFails(true);
+  ASSERT_EQ(0, Graphics_D3D11_SetDrawBlendMode(kCustomMode, alpha, 0, 0));
+  Graphics_D3D11_ApplyDrawSettings();
+  AddRect(4, 4, 12, 12, 128, 50, 0, 0);
+  Graphics_D3D11_FlushVertex(0, 0);
+  D3D11_SetStateCreationFails(false);
+  EXPECT_EQ((std::vector<int>{150, 0, 200}), ReadScreenPixel(6, 6));
+  EXPECT_EQ((std::vector<int>{100, 0, 200}), ReadScreenPixel(1, 1));
+}
+
+// A 3D quad (vertex kind 3: position and colour) through world, view and
+// projection matrices set once; after a device restore the same draw, with
+// no matrix set again, lands on the same pixels.
+TEST_F(BatchTest, ThreeDDrawLandsWhereItDidBeforeADeviceRestore) {
+  struct Vertex3D {
+    float x, y, z;
+    DWORD color;
+  };
+  const Vertex3D quad[4] = {{-0.25f, 0.25f, 0.5f, 0xFFFFFFFF},
+                            {0.25f, 0.25f, 0.5f, 0xFFFFFFFF},
+                            {-0.25f, -0.25f, 0.5f, 0xFFFFFFFF},
+                            {0.25f, -0.25f, 0.5f, 0xFFFFFFFF}};
+  constexpr int kTriangleStrip = 5;
+  auto draw = [&] {
+    Graphics_D3D11_ClearDrawTargets();
+    ASSERT_EQ(0, Graphics_D3D11_SetDrawBlendMode(0, nullptr, 0, 0));
+    ASSERT_EQ(0, Graphics_D3D11_ApplyDrawSettings());
+    ASSERT_EQ(0, Graphics_D3D11_DrawPrimitiveViaCommonBuffer(3, kTriangleStrip, quad, 4, 1));
+  };
+  MATRIX identity{};
+  for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
+  // Half size, moved to the upper left: x in [-0.625, -0.375], y in
+  // [0.375, 0.625] of clip space, pixels 120..200 x 90..150 of 640 x 480.
+  MATRIX projection = identity;
+  projection.m[0][0] = projection.m[1][1] = 0.5f;
+  projection.m[3][0] = -0.5f;
+  projection.m[3][1] = 0.5f;
+  ASSERT_EQ(0, Graphics_D3D11_State_SetWorldMatrix(&identity));
+  ASSERT_EQ(0, Graphics_D3D11_State_SetViewMatrix(&identity));
+  ASSERT_EQ(0, Graphics_D3D11_State_SetProjectionMatrix(&projection));
+  const std::vector<int> white{255, 255, 255}, black{0, 0, 0};
+  draw();
+  ASSERT_EQ(white, ReadScreenPixel(160, 120));
+  ASSERT_EQ(black, ReadScreenPixel(320, 240));  // where an identity projection would put it
+
+  ASSERT_EQ(0, ResetGraphicsDevice());
+  draw();
+  EXPECT_EQ(white, ReadScreenPixel(160, 120));
+  EXPECT_EQ(white, ReadScreenPixel(125, 95));
+  EXPECT_EQ(black, ReadScreenPixel(205, 120));
+  EXPECT_EQ(black, ReadScreenPixel(320, 240));
 }
 
 }  // namespace

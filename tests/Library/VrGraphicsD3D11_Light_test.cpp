@@ -10,6 +10,8 @@
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "VrGraphicsD3D11_Images.h"
 #include "VrGraphicsD3D11_Light.h"
+#include "VrGraphics_Helpers.h"
+#include "VrGraphicsD3D11_Draw.h"
 #include "VrWindow.h"
 #include "VrWindow_Hooks.h"
 
@@ -152,6 +154,19 @@ TEST_F(D3D11ConstantsTest, DispatchersReachTheSettersAndPassOnlyLightResults) {
   EXPECT_EQ(0, Graphics_Dispatch_SetViewMatrix(nullptr));  // the setter's -1 is not passed on
   EXPECT_EQ(0, Graphics_Dispatch_SetFogMode(3));
   EXPECT_EQ(3, g_D3D11FixedFunction.FogMode);
+}
+
+// A lit draw after the light set changed sends the lights in use (the
+// default directional light) with lighting on, not only the lighting switch.
+TEST_F(D3D11ConstantsTest, ChangedLightSetSendsTheLightsOnTheNextLitDraw) {
+  Graphics_D3D11_State_SetLightEnable(0, 0);
+  g_LightSystem.ForceAll = 1;
+  g_DrawState.LightSetChanged = 1;
+  Graphics_D3D11_PrepareDraw(D3D11_PREP_LIGHTING);
+  EXPECT_EQ(0, g_DrawState.LightSetChanged);
+  EXPECT_EQ(1, g_D3D11FixedFunction.Lighting);
+  EXPECT_EQ(1, g_D3D11FixedFunction.LightEnabled[0]);
+  EXPECT_EQ(3, g_D3D11FixedFunction.Lights[0].Type);  // directional
 }
 
 }  // namespace

@@ -939,8 +939,10 @@ TEST_F(VrGraphicsD3D11Test, NormalThreeDSetupBindsItsShadersOnce) {
 namespace {
 
 std::vector<std::pair<UINT_PTR, UINT>> g_Timers;
-UINT_PTR WINAPI RecordTimer(HWND, UINT_PTR id, UINT elapse, WinAPI_TimerProc) {
+WinAPI_TimerProc g_TimerProc = nullptr;
+UINT_PTR WINAPI RecordTimer(HWND, UINT_PTR id, UINT elapse, WinAPI_TimerProc proc) {
   g_Timers.emplace_back(id, elapse);
+  g_TimerProc = proc;
   return id;
 }
 std::vector<UINT> g_Compositions;
@@ -962,6 +964,7 @@ TEST_F(VrGraphicsD3D11Test, FrontScreenArmsTheRepaintTimerAndOthersDoNot) {
   ASSERT_EQ(1u, g_Timers.size());
   EXPECT_EQ(0x7FFFu, g_Timers[0].first);
   EXPECT_EQ(32u, g_Timers[0].second);
+  EXPECT_EQ(&Graphics_D3D11_FrontScreenRepaintTimerProc, g_TimerProc);  // not the software one
   Graphics_D3D11_AfterSetDrawScreen(-2);
   g_WinAPI.SetTimerFunc = saved;
 }

@@ -2,9 +2,15 @@
 // dispatchers without a device, and the image operations on Direct3D 11.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "VrGraphics.h"
+#include "VrGraphics_DispatchImage.h"
+#include "VrGraphics_DispatchShape.h"
+#include "VrGraphics_Draw.h"
 #include "VrGraphics_ShellServices.h"
+#include "VrMask.h"
 
 using namespace ViRer;
 
@@ -68,6 +74,124 @@ TEST(VrGraphicsDispatchSettings, WithoutADeviceTheDispatchersDoNothing) {
   EXPECT_EQ(0, Graphics_Dispatch_ReleaseConstantBuffer(nullptr));
   EXPECT_EQ(0, Graphics_Dispatch_IsDeviceReady());
   EXPECT_EQ(nullptr, GetDirectDraw7Object());
+  Graphics_ResetSettings();
+}
+
+// Every dispatcher without a device (software rendering) and on the
+// Direct3D 9 kind, whose back end has no device in this build: the answer of
+// the dispatch layer, and nothing drawn or changed.
+TEST(VrGraphicsDispatchSettings, EveryDispatcherGivesItsAnswerWithoutADevice) {
+  MATRIX matrix{};
+  LIGHT_PARAM light{};
+  MATERIAL_PARAM material{};
+  RECT rect{0, 0, 4, 4};
+  BASEIMAGE image{};
+  const float corners[4][2] = {};
+  VERTEX2D vertex{};
+  GRAPH_QUAD_LIST quads{};
+  int out = 0;
+  struct Case {
+    const char* name;
+    int answer;
+    std::function<int()> call;
+  };
+  const Case cases[] = {
+      {"InitializeSecondStage", 0, [&] { return Graphics_Dispatch_InitializeSecondStage(); }},
+      {"InitializeDeviceStates", 0, [&] { return Graphics_Dispatch_InitializeDeviceStates(); }},
+      {"Terminate", 0, [&] { return Graphics_Dispatch_Terminate(); }},
+      {"FlushVertices", 0, [&] { return Graphics_Dispatch_FlushVertices(0); }},
+      {"ResetDrawStates", -1, [&] { return Graphics_Dispatch_ResetDrawStates(); }},
+      {"IsDeviceReady", 0, [&] { return Graphics_Dispatch_IsDeviceReady(); }},
+      {"ReleaseDeviceObjects", 0, [&] { return Graphics_Dispatch_ReleaseDeviceObjects(); }},
+      {"CheckDeviceLost", 0, [&] { return Graphics_Dispatch_CheckDeviceLost(); }},
+      {"SetFullscreenState", 0, [&] { return Graphics_Dispatch_SetFullscreenState(1); }},
+      {"GetShaderModelLevel", 0, [&] { return Graphics_Dispatch_GetShaderModelLevel(); }},
+      {"ReadTextureLevel", -1, [&] { return Graphics_Dispatch_ReadTextureLevel(nullptr, 0, 0, &image); }},
+      {"CreateImageTextures", 0, [&] { return Graphics_Dispatch_CreateImageTextures(nullptr, 0); }},
+      {"ReleaseImageTextures", 0, [&] { return Graphics_Dispatch_ReleaseImageTextures(nullptr); }},
+      {"TransferImageToTexture", 0, [&] { return Graphics_Dispatch_TransferImageToTexture(&rect, 0, 0, nullptr, &image, nullptr); }},
+      {"ClearDrawTarget", 0, [&] { return Graphics_Dispatch_ClearDrawTarget(&rect); }},
+      {"ResolveDrawTarget", 0, [&] { return Graphics_Dispatch_ResolveDrawTarget(); }},
+      {"SetRenderTarget", 0, [&] { return Graphics_Dispatch_SetRenderTarget(-2, 0, 0, nullptr, nullptr); }},
+      {"CopyDrawTargetRect", 0, [&] { return Graphics_Dispatch_CopyDrawTargetRect(-2, &rect, 0, 0, 1); }},
+      {"AfterSetDrawTarget", 0, [&] { return Graphics_Dispatch_AfterSetDrawTarget(-2); }},
+      {"PresentFrontScreen", 0, [&] { return Graphics_Dispatch_PresentFrontScreen(); }},
+      {"SetShaderRenderTarget", 0, [&] { return Graphics_Dispatch_SetShaderRenderTarget(1, -1, 0, 0); }},
+      {"ApplyDepthBuffer", 0, [&] { return Graphics_Dispatch_ApplyDepthBuffer(); }},
+      {"SetDrawArea", 0, [&] { return Graphics_Dispatch_SetDrawArea(0, 0, 4, 4); }},
+      {"SetDrawMode", 0, [&] { return Graphics_Dispatch_SetDrawMode(1); }},
+      {"SetDiffuseColor", 0, [&] { return Graphics_Dispatch_SetDiffuseColor(); }},
+      {"SetAddColor", 0, [&] { return Graphics_Dispatch_SetAddColor(1, 2, 3); }},
+      {"SetTextureAddressMode", 0, [&] { return Graphics_Dispatch_SetTextureAddressMode(1, 1, 0); }},
+      {"SetFogEnable", 0, [&] { return Graphics_Dispatch_SetFogEnable(1); }},
+      {"SetFogMode", 0, [&] { return Graphics_Dispatch_SetFogMode(1); }},
+      {"SetFogColor", 0, [&] { return Graphics_Dispatch_SetFogColor(0x102030); }},
+      {"SetFogStartEnd", 0, [&] { return Graphics_Dispatch_SetFogStartEnd(0.0f, 1.0f); }},
+      {"SetLightEnable", 0, [&] { return Graphics_Dispatch_SetLightEnable(0, 1); }},
+      {"SetLightState", 0, [&] { return Graphics_Dispatch_SetLightState(0, &light); }},
+      {"SetLighting", 0, [&] { return Graphics_Dispatch_SetLighting(1); }},
+      {"SetMaterial", 0, [&] { return Graphics_Dispatch_SetMaterial(&material); }},
+      {"SetTextureTransform", 0, [&] { return Graphics_Dispatch_SetTextureTransform(1, &matrix); }},
+      {"SetViewMatrix", 0, [&] { return Graphics_Dispatch_SetViewMatrix(&matrix); }},
+      {"SetWorldMatrix", 0, [&] { return Graphics_Dispatch_SetWorldMatrix(&matrix); }},
+      {"SetProjectionMatrix", 0, [&] { return Graphics_Dispatch_SetProjectionMatrix(&matrix); }},
+      {"SetViewMatrixDirect", 0, [&] { return Graphics_Dispatch_SetViewMatrixDirect(&matrix); }},
+      {"SetWorldMatrixDirect", 0, [&] { return Graphics_Dispatch_SetWorldMatrixDirect(&matrix); }},
+      {"SetBlendGraph", 0, [&] { return Graphics_Dispatch_SetBlendGraph(nullptr, 0, 0, 0); }},
+      {"UnbindStreams", 0, [&] { return Graphics_Dispatch_UnbindStreams(); }},
+      {"SetMaxAnisotropy", 0, [&] { return Graphics_Dispatch_SetMaxAnisotropy(8); }},
+      {"ApplyShadowMaps", 0, [&] { return Graphics_Dispatch_ApplyShadowMaps(); }},
+      {"ApplyShadowMapParams", 0, [&] { return Graphics_Dispatch_ApplyShadowMapParams(); }},
+      {"RefreshShaderSelection", 0, [&] { return Graphics_Dispatch_RefreshShaderSelection(); }},
+      {"MarkShadowMapsDirty", 0, [&] { return Graphics_Dispatch_MarkShadowMapsDirty(); }},
+      {"FillImage", 0, [&] { return Graphics_Dispatch_FillImage(nullptr, 1, 2, 3, 4); }},
+      {"GetPixelColor", 0, [&] { return Graphics_Dispatch_GetPixelColor(0, 0); }},
+      {"CheckShaderRenderTarget", 0, [&] { return Graphics_Dispatch_CheckShaderRenderTarget(0, nullptr); }},
+      {"CreateShaderRenderSurface", 0, [&] { return Graphics_Dispatch_CreateShaderRenderSurface(nullptr, nullptr); }},
+      {"SetGDIDialogMode", 0, [&] { return Graphics_Dispatch_SetGDIDialogMode(1); }},
+      {"TrimSystemMemoryPools", 0, [&] { return Graphics_Dispatch_TrimSystemMemoryPools(); }},
+      {"CreateShader", 0, [&] { return Graphics_Dispatch_CreateShader(1, 0, nullptr, 0, 0, 0); }},
+      {"ReleaseShader", 0, [&] { return Graphics_Dispatch_ReleaseShader(nullptr); }},
+      {"ReleaseConstantBuffer", 0, [&] { return Graphics_Dispatch_ReleaseConstantBuffer(nullptr); }},
+      {"ReleaseShadowMap", 0, [&] { return Graphics_Dispatch_ReleaseShadowMap(nullptr); }},
+      {"SetVertexBufferData", 0, [&] { return Graphics_Dispatch_SetVertexBufferData(nullptr, 0, nullptr, 0); }},
+      {"SetIndexBufferData", 0, [&] { return Graphics_Dispatch_SetIndexBufferData(nullptr, 0, nullptr, 0); }},
+      {"ReleaseIndexBuffer", 0, [&] { return Graphics_Dispatch_ReleaseIndexBuffer(nullptr); }},
+      {"RenderImage", 0, [&] { return Graphics_Dispatch_RenderImage(0, 0, 0, 0, nullptr, nullptr, 0, 1); }},
+      {"RenderImageScaled", 0, [&] { return Graphics_Dispatch_RenderImageScaled(0, 0, 4, 4, 0, 0, 4, 4, nullptr, nullptr, 0, 1); }},
+      {"RenderImageRotated", 0, [&] { return Graphics_Dispatch_RenderImageRotated(0, 0, 0, 0, 1, 0, nullptr, nullptr, 0, 0, 0, 1); }},
+      {"RenderImageRotatedFast", 0, [&] { return Graphics_Dispatch_RenderImageRotatedFast(0, 0, 0, 0, 1, 0, nullptr, nullptr, 0, 0, 0, 0); }},
+      {"RenderImageQuad", 0, [&] { return Graphics_Dispatch_RenderImageQuad(0, 0, 4, 0, 0, 4, 4, 4, nullptr, nullptr, 0, 0); }},
+      {"RenderImageVertices", 0, [&] { return Graphics_Dispatch_RenderImageVertices(&quads, nullptr, nullptr); }},
+      {"GetCompressedTextureFormat", 0, [&] { return Graphics_Dispatch_GetCompressedTextureFormat(nullptr, 1, &out, -1, &out); }},
+      {"LockDrawTarget", 0, [&] { return Graphics_Dispatch_LockDrawTarget(&rect, &image, nullptr, 0, 0, 0); }},
+      {"UnlockDrawTarget", 0, [&] { return Graphics_Dispatch_UnlockDrawTarget(); }},
+      {"RenderLine", 0, [&] { return Graphics_Dispatch_RenderLine(0, 0, 4, 4, 0xFFFFFF); }},
+      {"RenderQuadrangle", 0, [&] { return Graphics_Dispatch_RenderQuadrangle(corners, 0xFFFFFF, 1); }},
+      {"RenderFillBox", 0, [&] { return Graphics_Dispatch_RenderFillBox(0, 0, 4, 4, 0xFFFFFF); }},
+      {"RenderBoxOutline", 0, [&] { return Graphics_Dispatch_RenderBoxOutline(0, 0, 4, 4, 0xFFFFFF); }},
+      {"RenderTriangle", 0, [&] { return Graphics_Dispatch_RenderTriangle(0, 0, 4, 0, 0, 4, 0xFFFFFF, 1); }},
+      {"RenderCircle", 0, [&] { return Graphics_Dispatch_RenderCircle(4, 4, 2, 0xFFFFFF, 1, 0, 0); }},
+      {"RenderCircleThick", 0, [&] { return Graphics_Dispatch_RenderCircleThick(4, 4, 2, 0xFFFFFF, 2); }},
+      {"RenderOval", 0, [&] { return Graphics_Dispatch_RenderOval(4, 4, 2, 3, 0xFFFFFF, 1, 0, 0); }},
+      {"RenderOvalThick", 0, [&] { return Graphics_Dispatch_RenderOvalThick(4, 4, 2, 3, 0xFFFFFF, 2); }},
+      {"RenderPrimitiveList", 0, [&] { return Graphics_Dispatch_RenderPrimitiveList(&vertex, 1, 1, nullptr, 0, 0, 0, 0, 0); }},
+      {"MaskCreateSurfaces", 0, [&] { return Graphics_Dispatch_MaskCreateSurfaces(4, 4); }},
+      {"MaskReleaseForResize", 0, [&] { return Graphics_Dispatch_MaskReleaseForResize(); }},
+      {"MaskRestoreContents", 0, [&] { return Graphics_Dispatch_MaskRestoreContents(4, 4); }},
+      {"MaskReleaseSurfaces", 0, [&] { return Graphics_Dispatch_MaskReleaseSurfaces(); }},
+      {"MaskFillImage", 0, [&] { return Graphics_Dispatch_MaskFillImage(1); }},
+      {"MaskUpdateImageRect", 0, [&] { return Graphics_Dispatch_MaskUpdateImageRect(rect); }},
+      {"MaskSetActive", 0, [&] { return Graphics_Dispatch_MaskSetActive(); }},
+      {"MaskBegin", 0, [&] { return Graphics_Dispatch_MaskBegin(rect); }},
+      {"MaskApply", 0, [&] { return Graphics_Dispatch_MaskApply(rect); }},
+  };
+  for (int kind : {GRAPHICS_DEVICE_NONE, GRAPHICS_DEVICE_D3D9}) {
+    Graphics_ResetSettings();
+    g_GraphicsSystem.DeviceKind = kind;
+    for (const Case& each : cases) EXPECT_EQ(each.answer, each.call()) << each.name << " on kind " << kind;
+    EXPECT_EQ(0, out) << "kind " << kind;  // no compressed format answered
+  }
   Graphics_ResetSettings();
 }
 

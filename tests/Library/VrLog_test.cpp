@@ -116,3 +116,25 @@ TEST(LibraryLogErrors, NullTextAndUnwritablePath) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LibraryLogFile, ALinkInThePlaceOfTheLogIsReplacedNotWrittenThrough) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vrlog_link_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path outside = folder / "outside.txt", log = folder / "Log.txt";
+  { std::ofstream(outside) << "keep"; }
+  std::filesystem::create_symlink(outside, log);
+  ASSERT_EQ(LibraryLog_Start(log.u16string().c_str()), 0);
+  WriteLogA("line");
+  LibraryLog_End();
+  std::ifstream kept(outside);
+  std::string text;
+  std::getline(kept, text);
+  EXPECT_EQ(text, "keep");
+  EXPECT_FALSE(std::filesystem::is_symlink(log));
+  EXPECT_GT(std::filesystem::file_size(log), 2u);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace

@@ -147,3 +147,21 @@ TEST(VrMemory, Div128QuotientTooWideOrZeroDivisor) {
   EXPECT_EQ(remainder, 0u);
   EXPECT_EQ(Div128(tooWide, 0, nullptr), ~0ull);
 }
+
+TEST(VrMemory, RequestHookSeesEverySizeAndMayRefuse) {
+  static size_t seen = 0;
+  SetTrackedMemoryRequestHook([](size_t size) {
+    seen = size;
+    return size <= 64;
+  });
+  void* small = AllocTrackedMemory(64, "VrMemory_test", __LINE__);
+  EXPECT_NE(small, nullptr);
+  EXPECT_EQ(AllocTrackedMemoryZero(65, "VrMemory_test", __LINE__), nullptr);
+  EXPECT_EQ(seen, 65u);
+  EXPECT_EQ(ReallocTrackedMemory(small, 1000, "VrMemory_test", __LINE__), nullptr);
+  EXPECT_EQ(seen, 1000u);
+  SetTrackedMemoryRequestHook(nullptr);
+  void* large = ReallocTrackedMemory(small, 1000, "VrMemory_test", __LINE__);
+  EXPECT_NE(large, nullptr);
+  FreeTrackedMemory(large);
+}

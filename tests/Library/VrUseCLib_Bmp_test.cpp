@@ -165,6 +165,30 @@ TEST_F(BmpDecodeTest, BitFieldsOutsideTheKnownSetsGoThroughGdiAsRgb8) {
   FreeTrackedMemory(image.pixels);
 }
 
+TEST_F(BmpDecodeTest, SixteenBitFiveFiveFiveHasTheTopBitAsItsUnusedRun) {
+  // Plain 16 bits and the 5-5-5 bit fields, the pixel kept as stored.
+  struct Case {
+    uint32_t compression;
+    std::vector<uint32_t> masks;
+  };
+  const Case cases[] = {{0, {}}, {3, {0x7C00, 0x3E0, 0x1F}}};
+  for (const Case& c : cases) {
+    BASEIMAGE image;
+    ASSERT_EQ(DecodeImageBytes(LoadBmpImage, BuildBmp(1, 1, 16, c.compression, c.masks, {0x1F, 0xFC, 0, 0}), &image), 0)
+        << c.compression;
+    const COLOR_FORMAT& f = image.format;
+    EXPECT_EQ(f.bitDepth, 16);
+    EXPECT_EQ(f.redMask, 0x7C00u);
+    EXPECT_EQ(f.greenMask, 0x3E0u);
+    EXPECT_EQ(f.blueMask, 0x1Fu);
+    EXPECT_EQ(f.unusedMask, 0x8000u);
+    EXPECT_EQ(f.unusedShift, 15) << c.compression;
+    EXPECT_EQ(f.unusedWidth, 1) << c.compression;
+    EXPECT_EQ(reinterpret_cast<const uint16_t*>(image.pixels)[0], 0xFC1F);
+    FreeTrackedMemory(image.pixels);
+  }
+}
+
 TEST_F(BmpDecodeTest, InfoOnlyGivesSizeAndFormatWithoutPixels) {
   BASEIMAGE image;
   ASSERT_EQ(DecodeImageBytes(LoadBmpImage, BuildBmp(3, -5, 24, 0, {}, std::vector<uint8_t>(60)), &image, 1), 0);

@@ -8,9 +8,11 @@
 
 #include "fixtures/ArchiveWriter.h"
 #include "fixtures/LzPacker.h"
+#include "fixtures/MidiFiles.h"
 
 extern "C" int FuzzArchiveReaderInput(const uint8_t* data, size_t size);
 extern "C" int FuzzLZDecodeInput(const uint8_t* data, size_t size);
+extern "C" int FuzzSmfReaderInput(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -76,5 +78,17 @@ TEST(FuzzCorpus, LZDecoderSurvivesMutatedPacks) {
     for (const Bytes& input : Mutations(seed, state++, 1500)) {
       FuzzLZDecodeInput(input.data(), input.size());
     }
+  }
+}
+
+TEST(FuzzCorpus, SmfReaderSurvivesMutatedMidiFiles) {
+  SmfTrack tempo, notes;
+  tempo.Tempo(0, 400000).Tempo(300, 900000).End(100);
+  notes.Event(0, {0xC3, 7}).Event(10, {0x93, 60, 90}).Event(5, {62, 80}).Event(120, {0xF0, 0x02, 0x7E, 0xF7})
+      .Event(30, {0xB3, 111, 0}).Event(0, {0xE3, 0x00, 0x50}).Event(200, {0x83, 60, 0}).End();
+  const Bytes seeds[] = {SmfFile(1, 96, {tempo, notes}), SmfFile(0, 0xE728, {notes}), SmfBusySong(1)};
+  uint32_t state = 11;
+  for (const Bytes& seed : seeds) {
+    for (const Bytes& input : Mutations(seed, state++, 800)) FuzzSmfReaderInput(input.data(), input.size());
   }
 }

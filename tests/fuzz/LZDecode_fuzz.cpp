@@ -1,5 +1,6 @@
-// Fuzz target: the LZ decoder, through its bounded form and, when the pack's
-// own packed size fits the input, through VRA_LZDecode.
+// Fuzz target: the LZ decoder, through its bounded form (checked against
+// VRA_LZCheck) and, when the pack's own packed size fits the input, through
+// VRA_LZDecode.
 #include <cstdint>
 #include <cstddef>
 #include <vector>
@@ -15,8 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t packed = data[4] | (data[5] << 8) | (data[6] << 16) | (uint32_t{data[7]} << 24);
   if (unpacked > (16u << 20)) return 0;
   // The exact size the pack asks for, so that the sanitizer sees any write past it.
-  std::vector<uint8_t> out(unpacked);
-  ViRer::VRA_LZDecodeBounded(data, size, out.data(), out.size());
+  // (At least one byte, so that an empty pack is decoded, not only measured.)
+  std::vector<uint8_t> out(unpacked ? unpacked : 1);
+  const bool decoded = ViRer::VRA_LZDecodeBounded(data, size, out.data(), unpacked) == static_cast<long long>(unpacked);
+  // The walk that checks a pack without unpacking it agrees with the decoder.
+  if (decoded != (ViRer::VRA_LZCheck(data, size) == 0)) __builtin_trap();
   // The unbounded form reads the header, then no more than the packed size.
   if (packed <= size) {
     const std::vector<uint8_t> copy(data, data + (packed < 9 ? 9 : packed));

@@ -408,3 +408,107 @@ TEST_F(D3D11Test, LostDeviceReportsItsRemoval) {
   D3D11_SetDeviceLost(false);
   EXPECT_EQ(S_OK, device->GetDeviceRemovedReason());
 }
+
+// The context holds a reference on what it has bound: replacing the binding,
+// unbinding and ClearState give it back.
+TEST_F(D3D11Test, BoundObjectsAreReferencedUntilUnbound) {
+  D3D11_BLEND_DESC desc{};
+  desc.RenderTarget[0].RenderTargetWriteMask = 0xF;
+  auto references = [](IUnknown* object) {
+    object->AddRef();
+    return object->Release();
+  };
+  ID3D11BlendState* blend = nullptr;
+  ASSERT_EQ(S_OK, device->CreateBlendState(&desc, &blend));
+  context->OMSetBlendState(blend, nullptr, 0xFFFFFFFF);
+  EXPECT_EQ(2u, references(blend));
+  context->OMSetBlendState(blend, nullptr, 0xFFFFFFFF);
+  EXPECT_EQ(2u, references(blend));
+  context->OMSetBlendState(nullptr, nullptr, 0xFFFFFFFF);
+  EXPECT_EQ(1u, references(blend));
+
+  ID3D11Texture2D* texture = Texture(DXGI_FORMAT_R8G8B8A8_UNORM, 4, 4, D3D11_BIND_SHADER_RESOURCE);
+  ID3D11ShaderResourceView* view = nullptr;
+  ASSERT_EQ(S_OK, device->CreateShaderResourceView(texture, nullptr, &view));
+  context->PSSetShaderResources(3, 1, &view);
+  context->OMSetBlendState(blend, nullptr, 0xFFFFFFFF);
+  EXPECT_EQ(1u, blend->Release());  // the context's reference is left
+  EXPECT_EQ(1u, view->Release());
+  context->ClearState();  // frees both (the sanitizer build sees a leak or a stale read otherwise)
+  EXPECT_EQ(1u, references(texture));
+}
+
+struct MapCase {
+  UINT usage, cpuAccess;
+  const char* name;
+};
+
+// Usage and CPU access against every map type, for buffers and textures:
+// only the pairs Direct3D 11 allows map, the rest are refused with
+// E_INVALIDARG and leave the resource unmapped.
+TEST_F(D3D11Test, MapTypesFollowUsageAndCpuAccess) {
+  constexpr UINT R = D3D11_CPU_ACCESS_READ, W = D3D11_CPU_ACCESS_WRITE;
+  const MapCase cases[] = {{D3D11_USAGE_DEFAULT, 0, "default"},     {D3D11_USAGE_IMMUTABLE, 0, "immutable"},
+                           {D3D11_USAGE_DYNAMIC, W, "dynamic"},     {D3D11_USAGE_STAGING, R, "staging read"},
+                           {D3D11_USAGE_STAGING, W, "staging write"}, {D3D11_USAGE_STAGING, R | W, "staging both"}};
+  struct Allowed {
+    UINT usage, cpuAccess, mapType;
+  };
+  const Allowed allowed[] = {{D3D11_USAGE_DYNAMIC, W, D3D11_MAP_WRITE_DISCARD},
+                             {D3D11_USAGE_DYNAMIC, W, D3D11_MAP_WRITE_NO_OVERWRITE},
+                             {D3D11_USAGE_STAGING, R, D3D11_MAP_READ},
+                             {D3D11_USAGE_STAGING, W, D3D11_MAP_WRITE},
+                             {D3D11_USAGE_STAGING, R | W, D3D11_MAP_READ},
+                             {D3D11_USAGE_STAGING, R | W, D3D11_MAP_WRITE},
+                             {D3D11_USAGE_STAGING, R | W, D3D11_MAP_READ_WRITE}};
+  const std::vector<std::uint8_t> pixels = Pattern(4 * 4 * 4);
+  for (const MapCase& c : cases) {
+    const UINT bind = c.usage == D3D11_USAGE_STAGING ? 0 : D3D11_BIND_SHADER_RESOURCE;
+    D3D11_TEXTURE2D_DESC textureDesc{4, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, c.usage, bind, c.cpuAccess, 0};
+    D3D11_SUBRESOURCE_DATA data{pixels.data(), 16, 0};
+    ID3D11Texture2D* texture = nullptr;
+    ASSERT_EQ(S_OK, device->CreateTexture2D(&textureDesc, &data, &texture)) << c.name;
+    Keep(texture);
+    D3D11_BUFFER_DESC bufferDesc{64, c.usage, bind ? D3D11_BIND_VERTEX_BUFFER : 0u, c.cpuAccess, 0, 0};
+    ID3D11Buffer* buffer = nullptr;
+    ASSERT_EQ(S_OK, device->CreateBuffer(&bufferDesc, &data, &buffer)) << c.name;
+    Keep(buffer);
+    for (ID3D11Resource* resource : {static_cast<ID3D11Resource*>(texture), static_cast<ID3D11Resource*>(buffer)}) {
+      for (UINT mapType = D3D11_MAP_READ; mapType <= D3D11_MAP_WRITE_NO_OVERWRITE; ++mapType) {
+        bool fits = false;
+        for (const Allowed& a : allowed) fits = fits || (a.usage == c.usage && a.cpuAccess == c.cpuAccess && a.mapType == mapType);
+        D3D11_MAPPED_SUBRESOURCE mapped{};
+        const HRESULT result = context->Map(resource, 0, mapType, 0, &mapped);
+        EXPECT_EQ(fits ? S_OK : E_INVALIDARG, result) << c.name << " map type " << mapType;
+        EXPECT_EQ(fits, mapped.pData != nullptr) << c.name << " map type " << mapType;
+        if (result != S_OK) continue;
+        // Mapping a mapped resource is refused too.
+        EXPECT_EQ(E_INVALIDARG, context->Map(resource, 0, mapType, 0, &mapped)) << c.name << " map type " << mapType;
+        context->Unmap(resource, 0);
+      }
+    }
+  }
+}
+
+// UpdateSubresource writes only default-usage resources; dynamic and
+// staging ones keep their contents.
+TEST_F(D3D11Test, UpdateSubresourceWritesOnlyDefaultResources) {
+  constexpr UINT R = D3D11_CPU_ACCESS_READ, W = D3D11_CPU_ACCESS_WRITE;
+  const std::vector<std::uint8_t> before = Pattern(4 * 4 * 4);
+  const std::vector<std::uint8_t> update(4 * 4 * 4, 0x5A);
+  struct Case {
+    UINT usage, cpuAccess, bind;
+    bool written;
+  } cases[] = {{D3D11_USAGE_DEFAULT, 0, D3D11_BIND_SHADER_RESOURCE, true},
+               {D3D11_USAGE_DYNAMIC, W, D3D11_BIND_SHADER_RESOURCE, false},
+               {D3D11_USAGE_STAGING, R | W, 0, false}};
+  for (const Case& c : cases) {
+    D3D11_TEXTURE2D_DESC desc{4, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, c.usage, c.bind, c.cpuAccess, 0};
+    D3D11_SUBRESOURCE_DATA data{before.data(), 16, 0};
+    ID3D11Texture2D* texture = nullptr;
+    ASSERT_EQ(S_OK, device->CreateTexture2D(&desc, &data, &texture));
+    Keep(texture);
+    context->UpdateSubresource(texture, 0, nullptr, update.data(), 16, 0);
+    EXPECT_EQ(c.written ? update : before, ReadBack(texture, 4)) << "usage " << c.usage;
+  }
+}

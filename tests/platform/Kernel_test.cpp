@@ -1,6 +1,7 @@
 #include "platform/kernel/Kernel.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -289,8 +290,8 @@ TEST(KernelTime, ClocksAdvanceTogether) {
 class KernelFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kernel_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (fs::temp_directory_path() / "kernel_test_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
   }
   void TearDown() override { fs::remove_all(root_); }
@@ -307,6 +308,16 @@ class KernelFiles : public ::testing::Test {
   std::string Bytes(const std::string& relative) const {
     std::ifstream in(root_ + "/" + relative, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The first bytes of a file opened by its wide path, or "<not opened>".
+  static std::string ReadFirstBytes(const std::u16string& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "<not opened>";
+    char buffer[8];
+    DWORD done = 0;
+    ReadFile(file, buffer, sizeof buffer, &done, nullptr);
+    CloseHandle(file);
+    return std::string(buffer, done);
   }
   std::vector<std::string> Find(const std::string& pattern) const {
     std::vector<std::string> names;
@@ -426,14 +437,7 @@ TEST_F(KernelFiles, FolderIsNotOpenedAsAFile) {
 
 TEST_F(KernelFiles, ComponentsMatchWithoutCase) {
   MakeFile("Data/MapData/Map001.mps", "map");
-  HANDLE file = CreateFileW(Wide("data\\MAPDATA\\map001.MPS").c_str(), GENERIC_READ, 0, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  char buffer[8];
-  DWORD done = 0;
-  ReadFile(file, buffer, sizeof buffer, &done, nullptr);
-  EXPECT_EQ(std::string(buffer, done), "map");
-  CloseHandle(file);
+  EXPECT_EQ(ReadFirstBytes(Wide("data\\MAPDATA\\map001.MPS")), "map");
   EXPECT_EQ(GetFileAttributesW(Wide("DATA/mapdata").c_str()) & FILE_ATTRIBUTE_DIRECTORY,
             FILE_ATTRIBUTE_DIRECTORY);
   EXPECT_EQ(GetFileAttributesW(Wide("data/mapdata/map002.mps").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -442,7 +446,7 @@ TEST_F(KernelFiles, ComponentsMatchWithoutCase) {
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 
   // A new file goes into the existing folder; an existing one is replaced.
-  file = CreateFileW(Wide("DATA\\save01.sav").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+  HANDLE file = CreateFileW(Wide("DATA\\save01.sav").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
                      nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   CloseHandle(file);
@@ -481,6 +485,52 @@ TEST_F(KernelFiles, NamesRoundTripThroughUtf8) {
   EXPECT_EQ(std::u16string(data.cFileName), pair);
   EXPECT_FALSE(FindNextFileW(find, &data));
   FindClose(find);
+}
+
+// A name that is not UTF-8 is found as lone surrogates, one per byte, and
+// opens again by that name.
+TEST_F(KernelFiles, NamesOutsideUtf8OpenAgainByTheirFoundName) {
+  MakeFile("\xE9\xFF/g\x83\x51.dat", "bytes");
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(Wide("*").c_str(), &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  std::u16string folder = data.cFileName;
+  while ((folder == u"." || folder == u"..") && FindNextFileW(find, &data)) folder = data.cFileName;
+  FindClose(find);
+  EXPECT_EQ(folder, u"\xDCE9\xDCFF");
+  EXPECT_EQ(ReadFirstBytes(Wide("") + folder + u"/g\xDC83Q.dat"), "bytes");
+  const fs::path previous = fs::current_path();
+  ASSERT_TRUE(SetCurrentDirectoryW((Wide("") + folder).c_str()));
+  WCHAR current[1024];
+  ASSERT_GT(GetCurrentDirectoryW(1024, current), 0u);
+  EXPECT_EQ(std::u16string(current).substr(std::u16string(current).size() - 2), folder);
+  fs::current_path(previous);
+}
+
+// What is neither a regular file nor a folder asked for is refused at once:
+// a named pipe without a writer does not block the opening.
+TEST_F(KernelFiles, PipesAreRefusedWithoutWaitingAndFoldersOpenWhenAskedFor) {
+  ASSERT_EQ(mkfifo((root_ + "/pipe").c_str(), 0600), 0);
+  for (DWORD access : {GENERIC_READ, GENERIC_WRITE}) {
+    EXPECT_EQ(CreateFileW(Wide("pipe").c_str(), access, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  }
+  fs::create_directories(root_ + "/real/inner");
+  fs::create_directory_symlink(root_ + "/real", root_ + "/link");
+  EXPECT_NE(GetFileAttributesW(Wide("link").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+  EXPECT_EQ(GetFileAttributesW(Wide("real").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+  HANDLE folder = CreateFileW(Wide("link/inner").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+  WCHAR real[1024];
+  const DWORD length = GetFinalPathNameByHandleW(folder, real, 1024, 0);
+  CloseHandle(folder);
+  std::u16string expected;
+  for (char c : fs::canonical(root_ + "/real/inner").string()) expected += static_cast<char16_t>(c);
+  EXPECT_EQ(std::u16string(real, length), expected);
+  EXPECT_EQ(CreateFileW(Wide("real").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                        nullptr),
+            INVALID_HANDLE_VALUE);
 }
 
 TEST_F(KernelFiles, FindPatternsSortedByName) {

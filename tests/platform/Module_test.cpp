@@ -43,7 +43,7 @@ TEST_F(ModuleRegistry, PresentEntryCallsThrough) {
 
 TEST_F(ModuleRegistry, UnknownModuleAndEntryFail) {
   SetLastError(0);
-  EXPECT_EQ(LoadLibraryW(u"GuruGuruSMF4.dll"), nullptr);
+  EXPECT_EQ(LoadLibraryW(u"NoSuchModule.dll"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
   EXPECT_EQ(LoadLibraryW(u""), nullptr);
   EXPECT_EQ(LoadLibraryA(nullptr), nullptr);

@@ -14,8 +14,9 @@ namespace {
 // Bytes of one table entry besides its name: name length, flags, position,
 // stored size, size.
 constexpr ULONGLONG kEntryFixedBytes = 4 + 4 + 8 + 8 + 8;
-// Largest table accepted (a sanity bound against damaged headers).
-constexpr ULONGLONG kMaxTableSize = 256ull << 20;
+// Largest table accepted (a sanity bound against damaged headers; some two
+// million members).
+constexpr ULONGLONG kMaxTableSize = 64ull << 20;
 
 WORD ReadU16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
 DWORD ReadU32(const BYTE* p) {
@@ -24,6 +25,17 @@ DWORD ReadU32(const BYTE* p) {
 }
 ULONGLONG ReadU64(const BYTE* p) {
   return static_cast<ULONGLONG>(ReadU32(p)) | (static_cast<ULONGLONG>(ReadU32(p + 4)) << 32);
+}
+
+// Drops the leading "/", "\\" and "./" of a path: they name the archive's
+// top level, both in a query and in a member name of the table.
+void SkipTopLevelMarks(const char** path, size_t* length) {
+  while (*length > 0 && (VRA_FoldChar((*path)[0]) == '/' ||
+                         (*length > 1 && (*path)[0] == '.' && VRA_FoldChar((*path)[1]) == '/'))) {
+    const size_t skip = (*path)[0] == '.' ? 2 : 1;
+    *path += skip;
+    *length -= skip;
+  }
 }
 
 // Unscrambles and unpacks the stored table into archive->Table.
@@ -39,6 +51,12 @@ bool LoadTable(VRA_Archive* archive, const VRA_Header& header, const BYTE* store
     }
     archive->Table = work;
     return true;
+  }
+  // The pack must make the table's size before that much is allocated.
+  if (VRA_LZCheck(work, header.TableStoredSize) != 0 ||
+      VRA_LZDecodeBounded(work, header.TableStoredSize, nullptr, 0) != static_cast<LONGLONG>(header.TableSize)) {
+    FreeTrackedMemory(work);
+    return false;
   }
   BYTE* table = static_cast<BYTE*>(AllocTrackedMemory(header.TableSize + 1, "VrArchive_", __LINE__));
   const bool ok = table != nullptr &&
@@ -79,10 +97,16 @@ bool ParseEntries(VRA_Archive* archive, ULONGLONG tableSize) {
     p += 28;
     if (e.Position > archive->ImageSize || e.StoredSize > archive->ImageSize - e.Position) return false;
     if ((e.Flags & VRA_MEMBER_PACKED) == 0 && e.StoredSize != e.Size) return false;
+    if ((e.Flags & VRA_MEMBER_PACKED) != 0 && e.Size > 0xFFFFFFFFull) return false;  // beyond any pack's size field
     if (e.Flags & VRA_MEMBER_KEYED) {
       if (!archive->Keyed) return false;
       e.Key = VRA_MemberKey(archive->KeySeed, e.Name, e.NameLength);
     }
+    // The key comes from the name as stored; look-ups see it without the
+    // top-level marks, as they see their own paths.
+    size_t nameLength = e.NameLength;
+    SkipTopLevelMarks(&e.Name, &nameLength);
+    e.NameLength = static_cast<DWORD>(nameLength);
   }
   archive->EntryCount = static_cast<int>(count);
   return true;
@@ -185,13 +209,7 @@ int VRA_SamePath(const char* a, size_t aLength, const char* b, size_t bLength) {
 const VRA_FileEntry* VRA_FindEntryUtf8(const VRA_Archive* archive, const char* path,
                                        size_t length) {
   if (archive == nullptr || !archive->Opened || path == nullptr) return nullptr;
-  // A leading "./" or "/" names the archive's top level.
-  while (length > 0 && (VRA_FoldChar(path[0]) == '/' ||
-                        (length > 1 && path[0] == '.' && VRA_FoldChar(path[1]) == '/'))) {
-    const size_t skip = path[0] == '.' ? 2 : 1;
-    path += skip;
-    length -= skip;
-  }
+  SkipTopLevelMarks(&path, &length);
   for (int i = 0; i < archive->EntryCount; ++i) {
     const VRA_FileEntry& e = archive->Entries[i];
     if (VRA_SamePath(e.Name, e.NameLength, path, length)) return &e;
@@ -220,26 +238,54 @@ const BYTE* VRA_GetMemoryImage(const VRA_Archive* archive) {
   return archive != nullptr ? archive->Image : nullptr;
 }
 
+namespace {
+
+// The member's stored pack, unscrambled into a work copy (*work, to be
+// freed) when the member is keyed; null when no memory is left.
+const void* UnscrambledPack(const VRA_FileEntry* entry, const void* stored, BYTE** work) {
+  *work = nullptr;
+  if ((entry->Flags & VRA_MEMBER_KEYED) == 0) return stored;
+  *work = static_cast<BYTE*>(AllocTrackedMemory(entry->StoredSize + 1, "VrArchive_", __LINE__));
+  if (*work == nullptr) return nullptr;
+  MemCopy(*work, stored, entry->StoredSize);
+  VRA_ScrambleBytes(entry->Key, 0, *work, entry->StoredSize);
+  return *work;
+}
+
+}  // namespace
+
 int VRA_DecodeMember(const VRA_FileEntry* entry, const void* stored, void* output) {
   if (entry == nullptr || stored == nullptr || (output == nullptr && entry->Size > 0)) return -1;
-  const bool keyed = (entry->Flags & VRA_MEMBER_KEYED) != 0;
   if ((entry->Flags & VRA_MEMBER_PACKED) == 0) {
     MemCopy(output, stored, entry->StoredSize);
-    if (keyed) VRA_ScrambleBytes(entry->Key, 0, output, entry->StoredSize);
+    if (entry->Flags & VRA_MEMBER_KEYED) VRA_ScrambleBytes(entry->Key, 0, output, entry->StoredSize);
     return 0;
   }
-  const void* pack = stored;
   BYTE* work = nullptr;
-  if (keyed) {
-    work = static_cast<BYTE*>(AllocTrackedMemory(entry->StoredSize + 1, "VrArchive_", __LINE__));
-    if (work == nullptr) return -1;
-    MemCopy(work, stored, entry->StoredSize);
-    VRA_ScrambleBytes(entry->Key, 0, work, entry->StoredSize);
-    pack = work;
-  }
-  const LONGLONG n = VRA_LZDecodeBounded(pack, entry->StoredSize, output, entry->Size);
+  const void* pack = UnscrambledPack(entry, stored, &work);
+  const LONGLONG n = pack != nullptr ? VRA_LZDecodeBounded(pack, entry->StoredSize, output, entry->Size) : -1;
   FreeTrackedMemory(work);
   return n == static_cast<LONGLONG>(entry->Size) ? 0 : -1;
+}
+
+BYTE* VRA_UnpackMember(const VRA_FileEntry* entry, const void* stored, size_t extraBytes) {
+  if (entry == nullptr || stored == nullptr) return nullptr;
+  BYTE* work = nullptr;
+  const bool packed = (entry->Flags & VRA_MEMBER_PACKED) != 0;
+  const void* pack = packed ? UnscrambledPack(entry, stored, &work) : stored;
+  // A pack is walked before its unpacked size is allocated.
+  const bool whole = pack != nullptr &&
+                     (!packed || (VRA_LZCheck(pack, entry->StoredSize) == 0 &&
+                                  VRA_LZDecodeBounded(pack, entry->StoredSize, nullptr, 0) ==
+                                      static_cast<LONGLONG>(entry->Size)));
+  BYTE* output = whole ? static_cast<BYTE*>(AllocTrackedMemory(entry->Size + extraBytes, "VrArchive_", __LINE__))
+                       : nullptr;
+  FreeTrackedMemory(work);
+  if (output != nullptr && VRA_DecodeMember(entry, stored, output) != 0) {
+    FreeTrackedMemory(output);
+    output = nullptr;
+  }
+  return output;
 }
 
 }  // namespace ViRer

@@ -102,6 +102,10 @@ const BYTE* VRA_GetMemoryImage(const VRA_Archive* archive);
 // into output (entry->Size bytes).  The stored bytes are left as they were.
 // 0, or -1 for damaged data.
 int VRA_DecodeMember(const VRA_FileEntry* entry, const void* stored, void* output);
+// The same into a new tracked block of entry->Size + extraBytes bytes; a
+// packed member's pack is checked whole before that much is allocated.  Null
+// for damaged data or when no memory is left.
+BYTE* VRA_UnpackMember(const VRA_FileEntry* entry, const void* stored, size_t extraBytes);
 
 // ---------------------------------------------------------------- names
 // Folds one byte of a path for comparison: ASCII letters to lower case, "\" to "/".
@@ -140,6 +144,12 @@ int VRA_LZDecode(const void* packed, void* output);
 // more than sourceSize or its unpacked size exceeds outputCapacity.
 LONGLONG VRA_LZDecodeBounded(const void* packed, ULONGLONG sourceSize, void* output,
                              ULONGLONG outputCapacity);
+
+// Walks a pack's tokens without unpacking them: 0 when the pack is whole
+// (within sourceSize bytes) and unpacks to the size its header gives, -1
+// otherwise.  Lets a reader refuse a damaged pack before it allocates for
+// the size the header claims.
+int VRA_LZCheck(const void* packed, ULONGLONG sourceSize);
 
 // ---------------------------------------------------------------- Base64
 // Decodes the library's Base64 text: six characters with the decoded size,

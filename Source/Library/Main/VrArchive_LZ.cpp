@@ -7,6 +7,10 @@
 // first, high bit set on every byte but the last, at most five bytes).
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "VrArchive_.h"
 
 namespace ViRer {
@@ -55,53 +59,131 @@ void CopyMatch(BYTE* out, ULONGLONG distance, ULONGLONG length) {
   }
 }
 
-constexpr ULONGLONG kOnes = 0x0101010101010101ull;
-constexpr ULONGLONG kHighs = 0x8080808080808080ull;
-// Room that the word-wise copies may write or read beyond a token.
-constexpr size_t kSlack = 16;
+// Room kept from both ends in the fast loop: a token's header (at most
+// 2 + 5 + 5 bytes) is read there without checking each byte, and literal and
+// match copies may write whole 16-byte blocks past their last byte (the
+// bytes past it are overwritten later).
+constexpr size_t kInputSlack = 16;
+constexpr size_t kOutputSlack = 32;
 
-ULONGLONG Load8(const BYTE* p) {
+inline void Copy16(BYTE* to, const BYTE* from) { std::memcpy(to, from, 16); }
+
+// The offset of the first escape byte among the 16 at p, or 16.
+inline int FindEscape16(const BYTE* p, BYTE escape) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(escape))));
+  return mask ? __builtin_ctz(static_cast<unsigned>(mask)) : 16;
+#else
+  for (int i = 0; i < 16; ++i) {
+    if (p[i] == escape) return i;
+  }
+  return 16;
+#endif
+}
+
+inline ULONGLONG Load8(const BYTE* p) {
   ULONGLONG v;
   std::memcpy(&v, p, 8);
   return v;
 }
 
-// Copies literals word by word while far from both ends; stops before the
-// next escape byte or near an end.
-void CopyLiteralsFast(const BYTE*& in, const BYTE* inSafe, BYTE*& out, const BYTE* outSafe,
-                      ULONGLONG escapes) {
-  while (in < inSafe && out < outSafe) {
-    const ULONGLONG word = Load8(in);
-    const ULONGLONG x = word ^ escapes;
-    const ULONGLONG found = (x - kOnes) & ~x & kHighs;
-    if (found != 0) {
-      const int n = __builtin_ctzll(found) >> 3;
-      std::memcpy(out, in, 8);  // the bytes past n are overwritten later
-      in += n;
-      out += n;
-      return;
-    }
-    std::memcpy(out, &word, 8);
-    in += 8;
-    out += 8;
-  }
+// A varint read where the input has eight bytes of room, without a branch
+// on its length; false when its fifth byte still has the continuation bit.
+inline bool ReadVarintUnchecked(const BYTE*& in, ULONGLONG* value) {
+  ULONGLONG w = Load8(in);
+  const ULONGLONG stops = ~w & 0x0000008080808080ull;
+  if (stops == 0) return false;
+  const int bytes = (__builtin_ctzll(stops) >> 3) + 1;
+  w &= ~0ull >> (64 - 8 * bytes);
+  *value = (w & 0x7F) | ((w >> 1) & (0x7Full << 7)) | ((w >> 2) & (0x7Full << 14)) | ((w >> 3) & (0x7Full << 21)) |
+           ((w >> 4) & (0x7Full << 28));
+  in += bytes;
+  return true;
 }
 
-// Unpacks the token stream [in, inEnd) into exactly outSize bytes.
+// A match that may overlap its own output, with room for 16 bytes past its
+// end.  Distances below 16 are widened to a whole number of periods of at
+// least 16, so that every block copy reads bytes already written.
+inline void CopyMatchWide(BYTE* out, ULONGLONG distance, ULONGLONG length) {
+  const BYTE* from = out - distance;
+  if (distance >= 16) {
+    for (ULONGLONG done = 0; done < length; done += 16) Copy16(out + done, from + done);
+    return;
+  }
+  const ULONGLONG period = distance * ((16 + distance - 1) / distance);
+  const ULONGLONG head = length < period ? length : period;
+  for (ULONGLONG i = 0; i < head; ++i) out[i] = from[i];
+  for (ULONGLONG done = head; done < length; done += 16) Copy16(out + done, out + done - period);
+}
+
+// The token loop while both ends are far away: no token can run past
+// either end without the checks below seeing it.  Stops near an end, with
+// in and out at a token boundary; false for a damaged token.
+bool DecodeFast(const BYTE*& inRef, const BYTE* inEnd, BYTE escape, BYTE*& outRef, BYTE* outStart,
+                BYTE* outEnd) {
+  if (static_cast<size_t>(inEnd - inRef) <= kInputSlack || static_cast<size_t>(outEnd - outRef) <= kOutputSlack) {
+    return true;
+  }
+  const BYTE* in = inRef;
+  BYTE* out = outRef;
+  const BYTE* const inSafe = inEnd - kInputSlack;
+  BYTE* const outSafe = outEnd - kOutputSlack;
+  bool ok = true;
+  while (in < inSafe && out < outSafe) {
+    if (*in != escape) {
+      // Literals, sixteen at a time up to the next escape byte.
+      Copy16(out, in);
+      const int n = FindEscape16(in, escape);
+      in += n;
+      out += n;
+      continue;
+    }
+    const BYTE code = in[1];
+    in += 2;
+    if (code == 0) {
+      *out++ = escape;
+      continue;
+    }
+    ULONGLONG length = static_cast<ULONGLONG>(code) + 3, distance = 0;
+    if (code == 255) {
+      ULONGLONG extra = 0;
+      if (!ReadVarintUnchecked(in, &extra)) {
+        ok = false;
+        break;
+      }
+      length = 258 + extra;
+    }
+    if (!ReadVarintUnchecked(in, &distance) || distance >= static_cast<ULONGLONG>(out - outStart) ||
+        length > static_cast<ULONGLONG>(outEnd - out)) {
+      ok = false;
+      break;
+    }
+    distance += 1;
+    if (length + 16 <= static_cast<ULONGLONG>(outEnd - out)) {
+      CopyMatchWide(out, distance, length);
+    } else {
+      CopyMatch(out, distance, length);
+    }
+    out += length;
+  }
+  inRef = in;
+  outRef = out;
+  return ok;
+}
+
+// Unpacks the token stream [in, inEnd) into exactly outSize bytes: the fast
+// loop while both ends are far, then token by token with every byte checked.
 bool DecodeBody(const BYTE* in, const BYTE* inEnd, BYTE escape, BYTE* out, ULONGLONG outSize) {
   BYTE* const outStart = out;
   BYTE* const outEnd = out + outSize;
-  const BYTE* const inSafe = inEnd - (static_cast<size_t>(inEnd - in) < kSlack ? static_cast<size_t>(inEnd - in) : kSlack);
-  const BYTE* const outSafe = outEnd - (outSize < kSlack ? outSize : kSlack);
-  const ULONGLONG escapes = kOnes * escape;
+  if (!DecodeFast(in, inEnd, escape, out, outStart, outEnd)) return false;
   while (in < inEnd) {
-    CopyLiteralsFast(in, inSafe, out, outSafe, escapes);
-    if (in >= inEnd) break;
     if (*in != escape) {
       // A run of literals up to the next escape byte.
       const size_t available = static_cast<size_t>(inEnd - in);
-      const BYTE* stop = static_cast<const BYTE*>(std::memchr(in, escape, available < 64 ? available : 64));
-      const size_t run = stop ? static_cast<size_t>(stop - in) : (available < 64 ? available : 64);
+      const BYTE* stop = static_cast<const BYTE*>(std::memchr(in, escape, available));
+      const size_t run = stop ? static_cast<size_t>(stop - in) : available;
       if (run > static_cast<size_t>(outEnd - out)) return false;
       std::memcpy(out, in, run);
       out += run;
@@ -127,18 +209,37 @@ bool DecodeBody(const BYTE* in, const BYTE* inEnd, BYTE escape, BYTE* out, ULONG
     distance += 1;
     if (distance > static_cast<ULONGLONG>(out - outStart)) return false;
     if (length > static_cast<ULONGLONG>(outEnd - out)) return false;
-    if (distance >= 8 && length <= 32 && out < outSafe &&
-        static_cast<ULONGLONG>(outSafe - out) > length + 8) {
-      // Short match, far enough back: whole words (up to 7 bytes too many,
-      // overwritten later).
-      const BYTE* from = out - distance;
-      for (ULONGLONG done = 0; done < length; done += 8) std::memcpy(out + done, from + done, 8);
-    } else {
-      CopyMatch(out, distance, length);
-    }
+    CopyMatch(out, distance, length);
     out += length;
   }
   return out == outEnd;
+}
+
+// Walks the token stream [in, inEnd) as DecodeBody does, writing nothing:
+// true when it is whole and makes exactly outSize bytes.
+bool CheckBody(const BYTE* in, const BYTE* inEnd, BYTE escape, ULONGLONG outSize) {
+  ULONGLONG made = 0;
+  while (in < inEnd) {
+    if (*in != escape) {
+      const BYTE* stop = static_cast<const BYTE*>(std::memchr(in, escape, static_cast<size_t>(inEnd - in)));
+      const BYTE* runEnd = stop ? stop : inEnd;
+      made += static_cast<ULONGLONG>(runEnd - in);
+      in = runEnd;
+      if (made > outSize) return false;
+      continue;
+    }
+    if (++in >= inEnd) return false;
+    const BYTE code = *in++;
+    ULONGLONG length = code == 0 ? 1 : static_cast<ULONGLONG>(code) + 3, extra = 0, distance = 0;
+    if (code == 255) {
+      if (!ReadVarint(in, inEnd, &extra)) return false;
+      length = 258 + extra;
+    }
+    if (code != 0 && (!ReadVarint(in, inEnd, &distance) || distance >= made)) return false;
+    if (length > outSize - made) return false;
+    made += length;
+  }
+  return made == outSize;
 }
 
 }  // namespace
@@ -157,6 +258,14 @@ LONGLONG VRA_LZDecodeBounded(const void* packed, ULONGLONG sourceSize, void* out
     return -1;
   }
   return static_cast<LONGLONG>(unpackedSize);
+}
+
+int VRA_LZCheck(const void* packed, ULONGLONG sourceSize) {
+  if (packed == nullptr || sourceSize < VRA_LZ_HEADER_SIZE) return -1;
+  const BYTE* src = static_cast<const BYTE*>(packed);
+  const ULONGLONG packedSize = ReadU32(src + 4);
+  if (packedSize < VRA_LZ_HEADER_SIZE || packedSize > sourceSize) return -1;
+  return CheckBody(src + VRA_LZ_HEADER_SIZE, src + packedSize, src[8], ReadU32(src)) ? 0 : -1;
 }
 
 int VRA_LZDecode(const void* packed, void* output) {

@@ -152,11 +152,9 @@ DWORD_PTR OpenMemberStream(int slotIndex, const VRA_FileEntry* e, int useAccessT
       WinReadFile_Close(file);
       stored = read;
     }
-    s->OwnedData = static_cast<BYTE*>(AllocTrackedMemory(e->Size + 1, "VrFile_Archive", __LINE__));
-    const bool ok = stored != nullptr && s->OwnedData != nullptr && VRA_DecodeMember(e, stored, s->OwnedData) == 0;
+    s->OwnedData = VRA_UnpackMember(e, stored, 1);
     FreeTrackedMemory(read);
-    if (!ok) {
-      FreeTrackedMemory(s->OwnedData);
+    if (s->OwnedData == nullptr) {
       FreeTrackedMemory(s);
       return 0;
     }

@@ -2,7 +2,6 @@
 // end, and the screen-size helpers shared by the front end and back ends.
 #include "VrGraphics.h"
 
-#include "VrGraphicsD3D11.h"
 #include "VrFont.h"
 #include "VrGraphics_Helpers.h"
 #include "VrGraphics_ShellServices.h"
@@ -117,7 +116,7 @@ int InitializeGraphicsSystem() {
     return -1;
   }
   if (g_GraphicsSystem.DeviceKind == GRAPHICS_DEVICE_D3D11)
-    g_WindowServiceHooks.SetD3D11FullscreenState = &Graphics_D3D11_SetFullscreenState;
+    g_WindowServiceHooks.SetD3D11FullscreenState = &Graphics_Dispatch_SetFullscreenState;
   g_WindowServiceHooks.CheckDeviceLost = &Graphics_Dispatch_CheckDeviceLost;
   g_WindowServiceHooks.SetGDIDialogMode = &Graphics_Dispatch_SetGDIDialogMode;
   g_WindowServiceHooks.TrimSystemMemoryPools = &Graphics_Dispatch_TrimSystemMemoryPools;

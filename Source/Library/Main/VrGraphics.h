@@ -7,6 +7,7 @@
 #include "platform/base/WinTypes.h"
 #include "VrBaseImage.h"
 #include "VrHandle.h"
+#include "VrMath.h"
 
 struct BITMAPINFO;
 
@@ -300,6 +301,16 @@ int Graphics_Dispatch_FlushVertices(int postToMainThread);
 int Graphics_Dispatch_ResetDrawStates();
 int Graphics_Dispatch_IsDeviceReady();
 int Graphics_Dispatch_ReleaseDeviceObjects();
+// The front end's part of a restore once the back end made its device
+// objects again (called by the back end's restore).
+void RestoreFrontEndAfterDeviceChange();
+// Leaves (0) or enters exclusive full screen on the device's swap chain.
+int Graphics_Dispatch_SetFullscreenState(int fullScreen);
+// 200, 400 or 500 by what the device's shaders can do; 0 without a device.
+int Graphics_Dispatch_GetShaderModelLevel();
+// One level of one face of a single-texture graph source read back from its
+// texture into a new image; 0, or -1 (always without a device).
+int Graphics_Dispatch_ReadTextureLevel(const GRAPH_IMAGE_SOURCE* source, int face, int mip, BASEIMAGE* image);
 int Graphics_Dispatch_RestoreOrChangeScreen(int change, int width, int height, int colorBits, int refreshRate);
 int Graphics_Dispatch_CreateImageTextures(GRAPH_IMAGE_SOURCE* source, int async);
 int Graphics_Dispatch_ReleaseImageTextures(GRAPH_IMAGE_SOURCE* source);
@@ -310,8 +321,18 @@ int Graphics_Dispatch_ResolveDrawTarget();
 int Graphics_Dispatch_SetRenderTarget(int target, int surface, int mip, GRAPH_HANDLE_RECORD* graph,
                                       GRAPH_HANDLE_RECORD* previous);
 int Graphics_Dispatch_AfterSetDrawTarget(int target);
-struct LIGHT_PARAM;
-struct MATERIAL_PARAM;
+// A light and a material as the front end hands them to the device.
+struct LIGHT_PARAM {
+  int Type;  // 1 point, 2 spot, 3 directional
+  float Diffuse[4], Specular[4], Ambient[4];
+  VECTOR Position, Direction;
+  float Range, Falloff, Attenuation0, Attenuation1, Attenuation2, Theta, Phi;
+};
+
+struct MATERIAL_PARAM {
+  float Diffuse[4], Ambient[4], Specular[4], Emissive[4];
+  float Power;
+};
 struct MATRIX;
 int Graphics_Dispatch_SetLightEnable(int light, int flag);
 int Graphics_Dispatch_SetLightState(int light, const LIGHT_PARAM* param);

@@ -1,14 +1,11 @@
 // The dispatch layer: every platform operation of the front end goes to
-// the back end of the device kind chosen at start.
+// the back end of the device kind chosen at start.  Each dispatcher is one
+// switch: Direct3D 11, Direct3D 9, and without a device (software
+// rendering) the answer of the dispatch layer itself.
 #include "VrGraphics.h"
 
 #include "VrASyncLoad.h"
-#include "VrGraphicsD3D11.h"
-#include "VrGraphicsD3D11_Draw.h"
-#include "VrGraphicsD3D11_Images.h"
-#include "VrGraphicsD3D11_Light.h"
-#include "VrGraphicsD3D11_UserShader.h"
-#include "VrGraphicsD3D9.h"
+#include "VrGraphics_BackEnd.h"
 #include "VrGraphics_DispatchKind.h"
 #include "VrGraphics_ShellServices.h"
 #include "VrGraphics_Soft.h"
@@ -18,10 +15,6 @@
 #include "platform/kernel/Kernel.h"
 
 namespace ViRer {
-
-namespace {
-int Kind() { return DispatchDeviceKind(); }
-}  // namespace
 
 int Graphics_Dispatch_InitializeFirstStage() {
   if (!g_GraphicsSystem.SoftwareWanted) {
@@ -37,25 +30,25 @@ int Graphics_Dispatch_InitializeFirstStage() {
 }
 
 int Graphics_Dispatch_InitializeSecondStage() {
-  switch (Kind()) {
+  switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_InitializeSecondStage();
-    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_InitializeSecondStage();
     default: return 0;
   }
 }
 
 int Graphics_Dispatch_InitializeDeviceStates() {
-  switch (Kind()) {
+  switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_State_SetInitialState();
-    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_State_SetInitialState();
     default: return 0;
   }
 }
 
 int Graphics_Dispatch_Terminate() {
   EnsureSystemFunctionTable();
-  switch (Kind()) {
-    case GRAPHICS_DEVICE_D3D11: return GD3D11.Device ? Graphics_D3D11_ReleaseSystem() : 0;
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ReleaseSystem();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_ReleaseSystem();
     default: return 0;
   }
@@ -63,57 +56,51 @@ int Graphics_Dispatch_Terminate() {
 
 int Graphics_Dispatch_Present() {
   EnsureSystemFunctionTable();
-  switch (Kind()) {
-    case GRAPHICS_DEVICE_D3D11: {
-      if (!GD3D11.Device) return -1;
-      const int result = Graphics_D3D11_Present();
-      Graphics_D3D11_ClearDrawTargets();
-      return result;
-    }
-    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_Flip();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_Present();
     default: return Graphics_Soft_Present();
   }
 }
 
 int Graphics_Dispatch_FlushVertices(int post) {
   ++g_GraphicsSystem.FlushRequestCount;
-  if (Kind() == GRAPHICS_DEVICE_D3D11 && GD3D11.Device) return Graphics_D3D11_FlushVertex(-1, post);
-  return 0;
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_FlushVertices(post);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_FlushVertex(post);
+    default: return 0;
+  }
 }
 
 // Every state is sent to the device again (after a present, which may
 // have left the device's own state behind).
 int Graphics_Dispatch_ResetDrawStates() {
-  switch (Kind()) {
+  switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ResetDrawStates();
-    case GRAPHICS_DEVICE_D3D9: return -1;
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_ResetDrawStates();
     default: return -1;
   }
 }
 
 int Graphics_Dispatch_IsDeviceReady() {
-  switch (Kind()) {
-    case GRAPHICS_DEVICE_D3D11: return GD3D11.Device ? 1 : 0;
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_IsDeviceReady();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_IsDeviceReady();
     default: return 0;
   }
 }
 
 int Graphics_Dispatch_ReleaseDeviceObjects() {
-  switch (Kind()) {
+  switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: ReleaseMaskLayerSurfaces(); return Graphics_D3D11_ReleaseDeviceObjects();
-    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_ReleaseDeviceObjects();
     default: return 0;
   }
 }
 
-namespace {
-
-// After the back end made its device objects again: the draw settings, the
-// handles' device objects, the graphs to drop, the draw target and area,
-// then the pixels.
-void RestoreAfterDeviceChange() {
-  Graphics_D3D11_RefreshDrawSettings();
-  Graphics_D3D11_BufferHandle_Recreate();
+// After the back end made its device objects again: the handles' mask
+// surfaces, the graphs to drop, the draw target and area, then the pixels.
+void RestoreFrontEndAfterDeviceChange() {
   RecreateMaskLayerSurfaces();
   ReleaseResetFlaggedGraphs();
   const RENDER_TARGET_SLOT target = g_DrawState.Targets[0];
@@ -122,8 +109,6 @@ void RestoreAfterDeviceChange() {
   ApplyDrawArea(int(area.left), int(area.top), int(area.right), int(area.bottom));
   RunGraphRestoreHandler();
 }
-
-}  // namespace
 
 namespace {
 
@@ -140,208 +125,380 @@ void WaitForPendingLoads() {
 
 int Graphics_Dispatch_RestoreOrChangeScreen(int change, int width, int height, int colorBits, int refreshRate) {
   WaitForPendingLoads();
-  switch (Kind()) {
-    case GRAPHICS_DEVICE_D3D11: {
-      const int result = Graphics_D3D11_RestoreOrChangeSetup(change, width, height, colorBits, refreshRate);
-      if (GD3D11.Device) RestoreAfterDeviceChange();
-      return result;
-    }
-    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11:
+      return Graphics_D3D11_RestoreOrChangeScreen(change, width, height, colorBits, refreshRate);
+    case GRAPHICS_DEVICE_D3D9:
+      return Graphics_D3D9_RestoreOrChangeSetup(change, width, height, colorBits, refreshRate);
     default: return Graphics_Soft_RestoreOrChangeScreen(change, width, height, colorBits, refreshRate);
   }
 }
 
 int Graphics_Dispatch_CheckDeviceLost() {
-  if (Kind() != GRAPHICS_DEVICE_D3D11 || !GD3D11.Device) return 0;
-  if (GD3D11.Device->GetDeviceRemovedReason() == S_OK) return 0;
-  ResetGraphicsDevice();
-  return 1;
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_CheckDeviceRemoved();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_CheckDeviceLost();
+    default: return 0;
+  }
+}
+
+// The window code's switch of exclusive full screen.
+int Graphics_Dispatch_SetFullscreenState(int fullScreen) {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_SetFullscreenState(fullScreen);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetFullscreenState(fullScreen);
+    default: return 0;
+  }
+}
+
+int Graphics_Dispatch_GetShaderModelLevel() {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_GetShaderModelLevel();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_GetShaderModelLevel();
+    default: return 0;
+  }
+}
+
+int Graphics_Dispatch_ReadTextureLevel(const GRAPH_IMAGE_SOURCE* source, int face, int mip, BASEIMAGE* image) {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ReadTextureLevel(source, face, mip, image);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_ReadTextureLevel(source, face, mip, image);
+    default: return -1;
+  }
 }
 
 int Graphics_Dispatch_CreateImageTextures(GRAPH_IMAGE_SOURCE* source, int async) {
-  switch (Kind()) {
+  switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_CreateHardwareTexture(source, async);
-    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_CreateHardwareTexture(source, async);
     default: return 0;
   }
 }
 
 int Graphics_Dispatch_ReleaseImageTextures(GRAPH_IMAGE_SOURCE* source) {
-  switch (Kind()) {
+  switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ReleaseImageTextures(source);
-    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_ReleaseImageTextures(source);
     default: return 0;
   }
 }
 
 int Graphics_Dispatch_TransferImageToTexture(const RECT* rect, int x, int y, GRAPH_IMAGE_SOURCE* source,
                                              const BASEIMAGE* image, const BASEIMAGE* alphaImage) {
-  switch (Kind()) {
+  switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_TransferImageToTexture(rect, x, y, source, image, alphaImage);
-    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_TransferImageToTexture(rect, x, y, source, image, alphaImage);
     default: return 0;
   }
 }
 
 int Graphics_Dispatch_ClearDrawTarget(const RECT* rect) {
-  switch (Kind()) {
+  switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ClearDrawTarget(rect);
-    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_ClearDrawTarget(rect);
     default: return 0;
   }
 }
 
 int Graphics_Dispatch_ResolveDrawTarget() {
-  switch (Kind()) {
+  switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ResolveDrawTarget();
-    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_ResolveDrawTarget();
     default: return 0;
   }
 }
 
 int Graphics_Dispatch_SetRenderTarget(int target, int surface, int mip, GRAPH_HANDLE_RECORD* graph,
                                       GRAPH_HANDLE_RECORD* previous) {
-  switch (Kind()) {
+  switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_SetRenderTarget(target, surface, mip, graph, previous);
-    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetRenderTarget(target, surface, mip, graph, previous);
     default: return 0;
   }
 }
 
 int Graphics_Dispatch_CopyDrawTargetRect(int source, const RECT* rect, int x, int y, int destination) {
-  switch (Kind()) {
+  switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_CopyDrawTargetRect(source, rect, x, y, destination);
-    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_CopyDrawTargetRect(source, rect, x, y, destination);
     default: return 0;
   }
 }
 
 int Graphics_Dispatch_AfterSetDrawTarget(int target) {
   EnsureSystemFunctionTable();
-  switch (Kind()) {
+  switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_AfterSetDrawScreen(target);
-    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_AfterSetDrawScreen(target);
     default: return Graphics_Soft_AfterSetDrawTarget(target);
   }
 }
 
 int Graphics_Dispatch_PresentFrontScreen() {
-  return OnDevice([] { return Graphics_D3D11_PresentFrontScreen(); });
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_PresentFrontScreen();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_PresentFrontScreen();
+    default: return 0;
+  }
 }
+
 int Graphics_Dispatch_SetShaderRenderTarget(int slot, int graph, int surface, int mip) {
-  return OnDevice([&] { return Graphics_D3D11_SetShaderRenderTarget(slot, graph, surface, mip); });
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_SetShaderRenderTarget(slot, graph, surface, mip);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetShaderRenderTarget(slot, graph, surface, mip);
+    default: return 0;
+  }
 }
+
 int Graphics_Dispatch_ApplyDepthBuffer() {
-  return OnDevice([] { return Graphics_D3D11_ApplyDepthBuffer(); });
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ApplyDepthBuffer();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_ApplyDepthBuffer();
+    default: return 0;
+  }
 }
 
 int Graphics_Dispatch_SetDrawArea(int left, int top, int right, int bottom) {
-  switch (Kind()) {
+  switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_SetDrawAreaRect(left, top, right, bottom);
-    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetDrawAreaRect(left, top, right, bottom);
     default: return 0;
   }
 }
 
 int Graphics_Dispatch_SetDrawMode(int mode) {
-  switch (Kind()) {
+  switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_State_SetDrawMode(mode);
-    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetDrawMode(mode);
     default: return 0;
   }
 }
 
+// The brightness and blend parameter travel in the vertex colour.
 int Graphics_Dispatch_SetDiffuseColor() {
-  switch (Kind()) {
-    // The brightness and blend parameter travel in the vertex colour.
+  switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_UpdateDrawColor();
-    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetDiffuseColor();
     default: return 0;
   }
 }
 
 int Graphics_Dispatch_SetAddColor(int red, int green, int blue) {
-  return OnDevice([&] { return Graphics_D3D11_SetAddColor(red, green, blue); });
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_SetAddColor(red, green, blue);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetAddColor(red, green, blue);
+    default: return 0;
+  }
 }
 
 int Graphics_Dispatch_SetTextureAddressMode(int modeU, int modeV, int stage) {
-  switch (Kind()) {
+  switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_State_SetTextureAddressUVW(modeU, modeV, 3, stage);
-    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoDevice();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetTextureAddressMode(modeU, modeV, stage);
     default: return 0;
   }
 }
 
 int Graphics_Dispatch_SetFogEnable(int flag) {
-  return OnDevice([&] { return GD3D11.Device ? Graphics_D3D11_State_SetFogEnable(flag) : 0; });
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_State_SetFogEnable(flag);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_State_SetFogEnable(flag);
+    default: return 0;
+  }
 }
-int Graphics_Dispatch_SetFogMode(int mode) { return OnDevice([&] { return Graphics_D3D11_State_SetFogMode(mode); }); }
-int Graphics_Dispatch_SetFogColor(int color) { return Forward([&] { return Graphics_D3D11_State_SetFogColor(color); }); }
+
+int Graphics_Dispatch_SetFogMode(int mode) {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_State_SetFogMode(mode);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_State_SetFogMode(mode);
+    default: return 0;
+  }
+}
+
+// The Direct3D 11 setter's result is not passed on.
+int Graphics_Dispatch_SetFogColor(int color) {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: Graphics_D3D11_State_SetFogColor(color); return 0;
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_State_SetFogColor(color);
+    default: return 0;
+  }
+}
+
+// The Direct3D 11 setter's result is not passed on.
 int Graphics_Dispatch_SetFogStartEnd(float start, float end) {
-  return Forward([&] { return Graphics_D3D11_State_SetFogStartEnd(start, end); });
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: Graphics_D3D11_State_SetFogStartEnd(start, end); return 0;
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_State_SetFogStartEnd(start, end);
+    default: return 0;
+  }
 }
+
 int Graphics_Dispatch_SetLightEnable(int light, int flag) {
-  return OnDevice([&] { return Graphics_D3D11_State_SetLightEnable(light, flag); });
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_State_SetLightEnable(light, flag);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_State_SetLightEnable(light, flag);
+    default: return 0;
+  }
 }
+
 int Graphics_Dispatch_SetLightState(int light, const LIGHT_PARAM* param) {
-  return OnDevice([&] { return Graphics_D3D11_State_SetLightState(light, param); });
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_State_SetLightState(light, param);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_State_SetLightState(light, param);
+    default: return 0;
+  }
 }
-int Graphics_Dispatch_SetLighting(int flag) { return Forward([&] { return Graphics_D3D11_State_SetLighting(flag); }); }
+
+// The Direct3D 11 setter's result is not passed on.
+int Graphics_Dispatch_SetLighting(int flag) {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: Graphics_D3D11_State_SetLighting(flag); return 0;
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_State_SetLighting(flag);
+    default: return 0;
+  }
+}
+
+// The Direct3D 11 setter's result is not passed on.
 int Graphics_Dispatch_SetMaterial(const MATERIAL_PARAM* material) {
-  return Forward([&] { return Graphics_D3D11_State_SetMaterial(material); });
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: Graphics_D3D11_State_SetMaterial(material); return 0;
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_State_SetMaterial(material);
+    default: return 0;
+  }
 }
+
+// The Direct3D 11 setter's result is not passed on.
 int Graphics_Dispatch_SetTextureTransform(int enable, const MATRIX* matrix) {
-  return Forward([&] { return Graphics_D3D11_State_SetTextureTransform(enable, matrix); });
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: Graphics_D3D11_State_SetTextureTransform(enable, matrix); return 0;
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetTextureTransform(enable, matrix);
+    default: return 0;
+  }
 }
+
+// The Direct3D 11 setter's result is not passed on.
 int Graphics_Dispatch_SetViewMatrix(const MATRIX* matrix) {
-  return Forward([&] { return Graphics_D3D11_State_SetViewMatrix(matrix); });
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: Graphics_D3D11_State_SetViewMatrix(matrix); return 0;
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_State_SetViewMatrix(matrix);
+    default: return 0;
+  }
 }
+
+// The Direct3D 11 setter's result is not passed on.
 int Graphics_Dispatch_SetWorldMatrix(const MATRIX* matrix) {
-  return Forward([&] { return Graphics_D3D11_State_SetWorldMatrix(matrix); });
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: Graphics_D3D11_State_SetWorldMatrix(matrix); return 0;
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_State_SetWorldMatrix(matrix);
+    default: return 0;
+  }
 }
+
+// The Direct3D 11 setter's result is not passed on.
 int Graphics_Dispatch_SetProjectionMatrix(const MATRIX* matrix) {
-  return Forward([&] { return Graphics_D3D11_State_SetProjectionMatrix(matrix); });
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: Graphics_D3D11_State_SetProjectionMatrix(matrix); return 0;
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetProjectionMatrix(matrix);
+    default: return 0;
+  }
 }
-int Graphics_Dispatch_SetBlendGraph(GRAPH_HANDLE_RECORD* graph, int kind, int border, int range) {
-  return OnDevice([&] { return Graphics_D3D11_SetBlendGraph(graph, kind, border, range); });
-}
-int Graphics_Dispatch_UnbindStreams() { return 0; }
+
+// The back ends' wrappers of the view and world setters are the setters.
 int Graphics_Dispatch_SetViewMatrixDirect(const MATRIX* matrix) { return Graphics_Dispatch_SetViewMatrix(matrix); }
 int Graphics_Dispatch_SetWorldMatrixDirect(const MATRIX* matrix) { return Graphics_Dispatch_SetWorldMatrix(matrix); }
+
+int Graphics_Dispatch_SetBlendGraph(GRAPH_HANDLE_RECORD* graph, int kind, int border, int range) {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_SetBlendGraph(graph, kind, border, range);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetBlendGraph(graph, kind, border, range);
+    default: return 0;
+  }
+}
+
+int Graphics_Dispatch_UnbindStreams() {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return 0;
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_UnbindStreams();
+    default: return 0;
+  }
+}
+
 // Direct3D 11 samplers take their anisotropy from the draw mode.
-int Graphics_Dispatch_SetMaxAnisotropy(int) { return OnDevice([] { return 0; }); }
+int Graphics_Dispatch_SetMaxAnisotropy(int value) {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return 0;
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetMaxAnisotropy(value);
+    default: return 0;
+  }
+}
+
 int Graphics_Dispatch_ApplyShadowMaps() {
-  return Forward([] {
-    Graphics_D3D11_ShadowMap_UpdateVSMatrices();
-    return 0;
-  });
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ApplyShadowMaps();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_ApplyShadowMaps();
+    default: return 0;
+  }
 }
+
 int Graphics_Dispatch_ApplyShadowMapParams() {
-  return Forward([] {
-    Graphics_D3D11_ShadowMap_UpdatePSConstants();
-    return 0;
-  });
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ApplyShadowMapParams();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_ApplyShadowMapParams();
+    default: return 0;
+  }
 }
-int Graphics_Dispatch_RefreshShaderSelection() { return OnDevice([] { return 0; }); }
+
+int Graphics_Dispatch_RefreshShaderSelection() {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return 0;
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_RefreshShaderSelection();
+    default: return 0;
+  }
+}
 
 int Graphics_Dispatch_FillImage(GRAPH_HANDLE_RECORD* graph, int red, int green, int blue, int alpha) {
-  return OnDevice([&] { return Graphics_D3D11_FillImage(graph, red, green, blue, alpha); });
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_FillImage(graph, red, green, blue, alpha);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_FillImage(graph, red, green, blue, alpha);
+    default: return 0;
+  }
 }
+
 int Graphics_Dispatch_GetPixelColor(int x, int y) {
-  return OnDevice([&] { return Graphics_D3D11_GetPixelColor(x, y); });
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_GetPixelColor(x, y);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_GetPixelColor(x, y);
+    default: return 0;
+  }
 }
+
 // Shader render targets and their surfaces are Direct3D 9 matters.
-int Graphics_Dispatch_CheckShaderRenderTarget(int, GRAPH_HANDLE_RECORD*) { return OnDevice([] { return 0; }); }
-int Graphics_Dispatch_CreateShaderRenderSurface(SHADER_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*) {
-  return OnDevice([] { return 0; });
+int Graphics_Dispatch_CheckShaderRenderTarget(int slot, GRAPH_HANDLE_RECORD* graph) {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return 0;
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_CheckShaderRenderTarget(slot, graph);
+    default: return 0;
+  }
+}
+
+int Graphics_Dispatch_CreateShaderRenderSurface(SHADER_HANDLE_RECORD* shader, GRAPH_HANDLE_RECORD* graph) {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return 0;
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_CreateShaderRenderSurface(shader, graph);
+    default: return 0;
+  }
 }
 
 // The Direct3D 9 operation whatever the device kind: it does something only
 // when a Direct3D 9 device exists.
-int Graphics_Dispatch_SetGDIDialogMode(int) { return Graphics_D3D9_NoDevice(); }
+int Graphics_Dispatch_SetGDIDialogMode(int flag) { return Graphics_D3D9_SetGDIDialogMode(flag); }
+
 int Graphics_Dispatch_TrimSystemMemoryPools() {
-  return Kind() == GRAPHICS_DEVICE_D3D9 ? Graphics_D3D9_NoDevice() : 0;
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return 0;
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_TrimSystemMemoryPools();
+    default: return 0;
+  }
 }
 
 }  // namespace ViRer
-

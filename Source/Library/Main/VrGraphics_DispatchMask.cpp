@@ -1,34 +1,81 @@
-// The mask dispatchers: the mask surfaces of the device's back end.  The
-// Direct3D 9 back end has no device in this build, and without a device
-// there is nothing to do.
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11.h"
+// The mask dispatchers: the mask surfaces of the device's back end; without
+// a device the mask is drawn by the software path and there is nothing to do.
+#include "VrGraphics_BackEnd.h"
 #include "VrGraphics_DispatchKind.h"
 #include "VrMask.h"
 
 namespace ViRer {
 
-namespace {
-
-template <class D3D11Call>
-int Dispatch(D3D11Call&& d3d11) { return OnDevice(d3d11); }
-
-}  // namespace
-
 int Graphics_Dispatch_MaskCreateSurfaces(int width, int height) {
-  return Dispatch([&] { return Graphics_D3D11_MaskCreateSurfaces(width, height); });
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_MaskCreateSurfaces(width, height);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_MaskCreateSurfaces(width, height);
+    default: return 0;
+  }
 }
-int Graphics_Dispatch_MaskReleaseForResize() { return Dispatch([] { return Graphics_D3D11_MaskReleaseForResize(); }); }
+
+int Graphics_Dispatch_MaskReleaseForResize() {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_MaskReleaseForResize();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_MaskReleaseForResize();
+    default: return 0;
+  }
+}
+
 int Graphics_Dispatch_MaskRestoreContents(int oldWidth, int oldHeight) {
-  return Dispatch([&] { return Graphics_D3D11_MaskRestoreContents(oldWidth, oldHeight); });
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_MaskRestoreContents(oldWidth, oldHeight);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_MaskRestoreContents(oldWidth, oldHeight);
+    default: return 0;
+  }
 }
-int Graphics_Dispatch_MaskReleaseSurfaces() { return Dispatch([] { return Graphics_D3D11_MaskReleaseSurfaces(); }); }
-int Graphics_Dispatch_MaskFillImage(int flag) { return Dispatch([&] { return Graphics_D3D11_MaskFillImage(flag); }); }
+
+int Graphics_Dispatch_MaskReleaseSurfaces() {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_MaskReleaseSurfaces();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_MaskReleaseSurfaces();
+    default: return 0;
+  }
+}
+
+int Graphics_Dispatch_MaskFillImage(int flag) {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_MaskFillImage(flag);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_MaskFillImage(flag);
+    default: return 0;
+  }
+}
+
 int Graphics_Dispatch_MaskUpdateImageRect(const RECT& rect) {
-  return Dispatch([&] { return Graphics_D3D11_MaskUpdateImageRect(rect); });
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_MaskUpdateImageRect(rect);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_MaskUpdateImageRect(rect);
+    default: return 0;
+  }
 }
-int Graphics_Dispatch_MaskSetActive() { return Dispatch([] { return Graphics_D3D11_MaskSetActive(); }); }
-int Graphics_Dispatch_MaskBegin(const RECT& rect) { return Dispatch([&] { return Graphics_D3D11_MaskBegin(rect); }); }
-int Graphics_Dispatch_MaskApply(const RECT& rect) { return Dispatch([&] { return Graphics_D3D11_MaskApply(rect); }); }
+
+int Graphics_Dispatch_MaskSetActive() {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_MaskSetActive();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_MaskSetActive();
+    default: return 0;
+  }
+}
+
+int Graphics_Dispatch_MaskBegin(const RECT& rect) {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_MaskBegin(rect);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_MaskBegin(rect);
+    default: return 0;
+  }
+}
+
+int Graphics_Dispatch_MaskApply(const RECT& rect) {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_MaskApply(rect);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_MaskApply(rect);
+    default: return 0;
+  }
+}
 
 }  // namespace ViRer

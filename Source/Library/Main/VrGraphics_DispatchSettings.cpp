@@ -1,7 +1,7 @@
 // The settings that steer the choice of the device kind at start, and the
 // GDI drawing over a Direct3D 9 device.
 #include "VrGraphics.h"
-#include "VrGraphicsD3D9.h"
+#include "VrGraphics_BackEnd.h"
 #include "VrGraphics_ShellServices.h"
 
 namespace ViRer {

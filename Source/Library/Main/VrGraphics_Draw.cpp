@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "VrGraphicsD3D11_Draw.h"
 #include "VrMask.h"
 #include "VrWindow.h"
 
@@ -169,40 +168,6 @@ int DrawThickLine(int x1, int y1, int x2, int y2, unsigned color, int thickness)
                                {float(x1) - ox, float(y1) - oy}};
   Graphics_Dispatch_RenderQuadrangle(corners, color, 1);
   return 0;
-}
-
-int Graphics_Dispatch_RenderLine(int x1, int y1, int x2, int y2, unsigned color) {
-  if (g_GraphicsSystem.DeviceKind != GRAPHICS_DEVICE_D3D11) return -1;
-  return Graphics_D3D11_RenderLine(x1, y1, x2, y2, color);
-}
-
-int Graphics_Dispatch_RenderQuadrangle(const float corners[4][2], unsigned color, int fill) {
-  if (g_GraphicsSystem.DeviceKind != GRAPHICS_DEVICE_D3D11) return -1;
-  return Graphics_D3D11_RenderQuadrangle(corners, color, fill);
-}
-
-int Graphics_Dispatch_RenderFillBox(int x1, int y1, int x2, int y2, unsigned color) {
-  if (g_GraphicsSystem.DeviceKind != GRAPHICS_DEVICE_D3D11) return -1;
-  return Graphics_D3D11_RenderFillBox(x1, y1, x2, y2, color);
-}
-
-int Graphics_Dispatch_RenderBoxOutline(int x1, int y1, int x2, int y2, unsigned color) {
-  if (g_GraphicsSystem.DeviceKind != GRAPHICS_DEVICE_D3D11) return -1;
-  return Graphics_D3D11_RenderBoxOutline(x1, y1, x2, y2, color);
-}
-
-int Graphics_Dispatch_RenderImage(int x, int y, float xf, float yf, GRAPH_HANDLE_RECORD* image,
-                                  GRAPH_HANDLE_RECORD* blendImage, int trans, int integerCoords) {
-  if (g_GraphicsSystem.DeviceKind != GRAPHICS_DEVICE_D3D11) return -1;
-  return Graphics_D3D11_RenderImage(x, y, xf, yf, image, blendImage, trans, integerCoords);
-}
-
-int Graphics_Dispatch_RenderImageScaled(int x1, int y1, int x2, int y2, float x1f, float y1f, float x2f, float y2f,
-                                        GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans,
-                                        int integerCoords) {
-  if (g_GraphicsSystem.DeviceKind != GRAPHICS_DEVICE_D3D11) return -1;
-  return Graphics_D3D11_RenderImageScaled(x1, y1, x2, y2, x1f, y1f, x2f, y2f, image, blendImage, trans,
-                                          integerCoords);
 }
 
 }  // namespace ViRer

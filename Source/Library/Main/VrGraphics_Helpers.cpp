@@ -128,19 +128,6 @@ int CreateGraphFromBaseImageSimple(const BASEIMAGE* image) {
   return CreateGraphFromBaseImagePair(image, nullptr, 1, 0);
 }
 
-int CreateGraphFromSoftImageHandle(int softImage) {
-  struct SOFTIMAGE_RECORD {
-    HandleHeader Header;
-    BASEIMAGE Image;
-  };
-  constexpr int kSoftImageType = 2;
-  if (softImage < 0 || GetHandleType(softImage) != kSoftImageType) return -1;
-  if (IsHandleASyncLoading(softImage) == 1) WaitHandleASyncLoadEnd(softImage);
-  auto* record = reinterpret_cast<SOFTIMAGE_RECORD*>(GetHandleRecordOfType(softImage, kSoftImageType));
-  if (!record || record->Header.RecordSize < int(sizeof(SOFTIMAGE_RECORD))) return -1;
-  return CreateGraphFromBaseImageSimple(&record->Image);
-}
-
 int BltBitmapOrBaseImageToGraph(const COLOR_FORMAT* format, HBITMAP bitmap, HBITMAP alphaBitmap, int bitmapFlag,
                                 const BASEIMAGE* image, const BASEIMAGE* alphaImage, int x, int y, int graph) {
   if (!g_GraphicsSystem.Started) return -1;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "VrGraphicsD3D11_Light.h"
+#include "VrGraphics.h"
 #include "VrGraphics_Helpers.h"
 #include "VrLog.h"
 #include "VrMemory.h"

@@ -5,7 +5,6 @@
 #include "VrGraphics_Helpers.h"
 
 #include "platform/user/User.h"
-#include "VrGraphicsD3D11.h"
 #include "VrWindow.h"
 
 namespace ViRer {
@@ -149,18 +148,7 @@ int GetDisplayRefreshRate() {
 }
 
 int GetShaderModelLevel() {
-  if (!g_GraphicsSystem.HardwareActive || g_GraphicsSystem.DeviceKind != GRAPHICS_DEVICE_D3D11 || !GD3D11.Device)
-    return 0;
-  switch (GD3D11.FeatureLevel) {
-    case D3D_FEATURE_LEVEL_9_1:
-    case D3D_FEATURE_LEVEL_9_2:
-    case D3D_FEATURE_LEVEL_9_3: return 200;
-    case D3D_FEATURE_LEVEL_10_0:
-    case D3D_FEATURE_LEVEL_10_1: return 400;
-    case D3D_FEATURE_LEVEL_11_0:
-    case D3D_FEATURE_LEVEL_11_1: return 500;
-    default: return 0;
-  }
+  return g_GraphicsSystem.HardwareActive ? Graphics_Dispatch_GetShaderModelLevel() : 0;
 }
 
 int GetTransparentColorRGB(int* red, int* green, int* blue) {

@@ -4,7 +4,6 @@
 #include "VrBaseImage_Save.h"
 #include "VrFile.h"
 #include "VrGraphics.h"
-#include "VrGraphicsD3D11_Images.h"
 #include "VrGraphics_DispatchImage.h"
 #include "VrGraphics_Soft.h"
 #include "VrLog.h"
@@ -62,24 +61,6 @@ void FreeImages(BASEIMAGE* images, int count) {
   FreeTrackedMemory(images);
 }
 
-// One level of one face of a single-texture source copied into a new image.
-int CopyTextureLevel(const GRAPH_IMAGE_SOURCE* source, int face, int mip, BASEIMAGE* image) {
-  auto* texture = static_cast<D3D11_IMAGE_TEXTURE*>(source->Textures[0].BackEnd);
-  int width = 0, height = 0;
-  ComputeMipLevelSize(source->Width, source->Height, mip, &width, &height);
-  const RECT whole{0, 0, width, height};
-  BASEIMAGE mapped{};
-  ID3D11Texture2D* staging = nullptr;
-  if (!texture || Graphics_D3D11_MapTextureForRead(texture->Texture, face, mip, &whole, &mapped, &staging) != 0)
-    return -1;
-  int result = MakeBaseImageOfColorFormat(width, height, &mapped.format, image);
-  if (result == 0) BlitWholeBaseImage(0, 0, &mapped, image);
-  else WriteLogFmtW(u"描画対象にできるグラフィックハンドル保存処理で使用するメモリの確保に失敗しました\n");
-  GD3D11.Context->Unmap(staging, 0);
-  D3D11Tex2D_Release(staging);
-  return result == 0 ? 0 : -1;
-}
-
 // Every face and mip level of a whole texture graph into one DDS file.
 int SaveWholeGraphAsDds(const GRAPH_IMAGE_SOURCE* source, const WCHAR* path) {
   const int faces = source->Format.CubeMap ? 6 : 1;
@@ -92,7 +73,7 @@ int SaveWholeGraphAsDds(const GRAPH_IMAGE_SOURCE* source, const WCHAR* path) {
   }
   for (int face = 0; face < faces; ++face)
     for (int mip = 0; mip < mips; ++mip)
-      if (CopyTextureLevel(source, face, mip, &images[face * mips + mip]) != 0) {
+      if (Graphics_Dispatch_ReadTextureLevel(source, face, mip, &images[face * mips + mip]) != 0) {
         FreeImages(images, faces * mips);
         return -1;
       }

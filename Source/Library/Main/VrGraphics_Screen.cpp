@@ -3,7 +3,6 @@
 #include "VrGraphics.h"
 
 #include "VrASyncLoad.h"
-#include "VrGraphicsD3D11.h"
 #include "VrLog.h"
 #include "VrMask.h"
 #include "VrGraphics_ShellServices.h"

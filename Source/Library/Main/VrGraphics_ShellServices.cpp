@@ -17,11 +17,6 @@ int g_LeastDefaultFontSize = 16;
 VR_LEAST_FORM int SelectDisplayIndex(int) { return 0; }
 VR_LEAST_FORM int GetDisplayCount() { return 1; }
 
-VR_LEAST_FORM unsigned int MakeScreenColor(int red, int green, int blue) {
-  return (static_cast<unsigned>(red & 255) << 16) | (static_cast<unsigned>(green & 255) << 8) |
-         static_cast<unsigned>(blue & 255);
-}
-
 VR_LEAST_FORM int SetDefaultFontName(const char*, int) { return 0; }
 VR_LEAST_FORM int SetDefaultFontSize(int size) {
   g_LeastDefaultFontSize = size < 0 ? 16 : size;

@@ -5,6 +5,7 @@
 // definitions take their place): a screen that draws nothing.
 #pragma once
 
+#include "VrBaseImage.h"  // MakeScreenColor
 #include "platform/base/WinTypes.h"
 
 namespace ViRer {
@@ -28,7 +29,6 @@ int ClearWholeDrawTarget();
 int SetDrawBlending(int mode, int parameter);
 int SetDrawBrightnessRGB(int red, int green, int blue);
 int SetDrawSamplingMode(int mode);
-unsigned int MakeScreenColor(int red, int green, int blue);
 // right and bottom exclusive
 int DrawRectangle(int left, int top, int right, int bottom, unsigned int color, int fill);
 

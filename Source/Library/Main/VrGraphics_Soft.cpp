@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "VrGraphics.h"
+#include "VrGraphics_BackEnd.h"
 #include "VrGraphics_ShellServices.h"
 #include "VrLog.h"
 #include "VrMemImg.h"

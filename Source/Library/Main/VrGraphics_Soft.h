@@ -24,17 +24,6 @@ inline constexpr UINT_PTR FRONT_SCREEN_REPAINT_TIMER = 0x7FFF;
 inline constexpr UINT FRONT_SCREEN_REPAINT_PERIOD = 32;
 inline constexpr int SOFTWARE_BORDER_CLEAR_PRESENTS = 10;
 
-int Graphics_Soft_InitializeFirstStage();
-// The software side of a restore (change 0) or screen-mode change (1): the
-// new size, colour bits and refresh rate, and the wanted full-screen
-// resolution mode made current.
-int Graphics_Soft_RestoreOrChangeScreen(int change, int width, int height, int colorBits, int refreshRate);
-// Copies the screen image into the draw window: 1:1 or stretched (centred
-// in the client area in window mode, into the scale rectangle in full
-// screen); 0, or -1 when the layered window's lock fails.
-int Graphics_Soft_Present();
-// Arms the front-screen repaint timer when the target is the front screen.
-int Graphics_Soft_AfterSetDrawTarget(int target);
 void CALLBACK FrontScreenRepaintTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
 int CreateSoftwareScreenImages();
 int ReleaseSoftwareScreenImages();

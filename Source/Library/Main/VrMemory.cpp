@@ -1,5 +1,6 @@
 #include "VrMemory.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -75,8 +76,12 @@ void Unlink(TrackedMemoryManager& m, TrackedBlockHeader* header) {
   m.TotalSize -= static_cast<LONGLONG>(header->Size);
 }
 
+std::atomic<TrackedMemoryRequestHook> g_requestHook{nullptr};
+
 // Size of header plus block, or 0 for a request that cannot be met.
 size_t GrossSize(size_t size) {
+  const TrackedMemoryRequestHook hook = g_requestHook.load(std::memory_order_relaxed);
+  if (hook != nullptr && !hook(size)) return 0;
   if (size == 0) size = 1;
   if (size > kLargestBlock) return 0;
   return size + sizeof(TrackedBlockHeader);
@@ -158,6 +163,10 @@ void FreeTrackedMemory(void* block) {
     Unlink(m, header);
   }
   std::free(header);
+}
+
+void SetTrackedMemoryRequestHook(TrackedMemoryRequestHook hook) {
+  g_requestHook.store(hook, std::memory_order_relaxed);
 }
 
 int GetTrackedMemoryAllocNum() {

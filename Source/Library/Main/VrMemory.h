@@ -21,6 +21,13 @@ void* ReallocTrackedMemory(void* block, size_t size, const char* sourceFile, int
 // Returns a block; a null block is ignored.
 void FreeTrackedMemory(void* block);
 
+// A hook that sees the size of every tracked request before it is made and
+// may refuse it (false: the request fails as one the system cannot meet).
+// Tests use it to cap or record what a piece of code asks for; null removes
+// it.
+using TrackedMemoryRequestHook = bool (*)(size_t size);
+void SetTrackedMemoryRequestHook(TrackedMemoryRequestHook hook);
+
 // Number and total byte size of the live tracked blocks.
 int GetTrackedMemoryAllocNum();
 LONGLONG GetTrackedMemoryTotalSize();

@@ -12,7 +12,6 @@ namespace ViRer {
 namespace {
 
 constexpr const char* kSourceFile = "VrUseCLib_Bmp.cpp";
-constexpr LONGLONG kMaxSide = 65536;
 
 // The file's header with the palette or the masks behind it (biSize 40).
 struct BmpHeaderBlock {
@@ -76,7 +75,12 @@ void MakeLayoutFormat(BmpLayout layout, const BmpFile& f, COLOR_FORMAT* format) 
       format->highestPaletteIndex = layout == BmpLayout::Rle4 ? 255 : entries - 1;
       return;
     }
-    case BmpLayout::X1R5G5B5: MakeX1R5G5B5ColorFormat(format); ComputeUnusedBitMask(format); return;
+    case BmpLayout::X1R5G5B5:
+      // The preset leaves the unused run alone; the top bit is that run.
+      MakeX1R5G5B5ColorFormat(format);
+      format->unusedShift = 15;
+      format->unusedWidth = 1;
+      return;
     case BmpLayout::R5G6B5: MakeR5G6B5ColorFormat(format); return;
     case BmpLayout::Plain24: case BmpLayout::Gdi: MakeFullColorFormat(format); return;
     case BmpLayout::Plain32: MakeARGB8ColorFormat(format); return;
@@ -97,7 +101,7 @@ bool ReadHeaders(IMAGE_STREAM_FUNCTIONS* s, LONGLONG end, BmpFile* f, DWORD* dat
   f->bitCount = h.biBitCount;
   f->compression = h.biCompression;
   const LONGLONG height = h.biHeight < 0 ? -static_cast<LONGLONG>(h.biHeight) : h.biHeight;
-  if (h.biWidth <= 0 || height == 0 || h.biWidth > kMaxSide || height > kMaxSide) return false;
+  if (!ImageSidesFit(h.biWidth, height)) return false;
   f->width = h.biWidth, f->height = static_cast<int>(height), f->topDown = h.biHeight < 0;
   if (f->bitCount == 0 || f->bitCount > 32) return false;
   f->rowBytes = Gdi_DibRowBytes(f->bitCount, f->width);
@@ -147,6 +151,12 @@ int LayoutPitch(BmpLayout layout, const BmpFile& f) {
   }
 }
 
+// The most index bytes a run-length stream of `size` bytes can describe:
+// each two bytes fill at most one run of 255 pixels or the rest of a line.
+ULONGLONG RleDescribableBytes(size_t size, size_t pitch) {
+  return (static_cast<ULONGLONG>(size) + 1) / 2 * (pitch > 255 ? pitch : 255);
+}
+
 // Decodes the pixel data by layout; the pixel buffer and its pitch, null on
 // failure.  The file data is either taken over or left to the caller.
 BYTE* DecodePixels(BmpLayout layout, BmpFile* f, int* pitch) {
@@ -154,7 +164,9 @@ BYTE* DecodePixels(BmpLayout layout, BmpFile* f, int* pitch) {
   const bool covered = f->dataSize >= f->rowBytes * static_cast<size_t>(f->height);
   switch (layout) {
     case BmpLayout::Rle8: case BmpLayout::Rle4: {
-      auto* out = static_cast<BYTE*>(AllocTrackedMemoryZero(indexPitch * f->height, kSourceFile, __LINE__));
+      const ULONGLONG bytes = static_cast<ULONGLONG>(indexPitch) * f->height;
+      if (!ImageBufferFits(bytes, RleDescribableBytes(f->dataSize, indexPitch))) return nullptr;
+      auto* out = static_cast<BYTE*>(AllocTrackedMemoryZero(bytes, kSourceFile, __LINE__));
       if (out) Gdi_ExpandRle(f->data, f->dataSize, f->bitCount, f->width, f->height, f->topDown, out, indexPitch);
       *pitch = static_cast<int>(indexPitch);
       return out;

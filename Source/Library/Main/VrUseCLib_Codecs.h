@@ -44,6 +44,8 @@ IPin* FindPinByDirection(IBaseFilter* filter, PIN_DIRECTION direction);
 // Stream helpers of the decoders.
 // The stream's end position; the stream is left at the start.
 LONGLONG MeasureImageStream(IMAGE_STREAM_FUNCTIONS* stream);
+// The bytes from the stream's position to its end; the position is kept.
+LONGLONG ImageStreamBytesLeft(IMAGE_STREAM_FUNCTIONS* stream);
 // Reads exactly size bytes; false on a short read.
 bool ReadImageStream(IMAGE_STREAM_FUNCTIONS* stream, void* buffer, size_t size);
 

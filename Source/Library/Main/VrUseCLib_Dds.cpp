@@ -11,7 +11,6 @@ namespace {
 
 constexpr const char* kSourceFile = "VrUseCLib_Dds.cpp";
 constexpr DWORD kHeaderSize = 124;
-constexpr LONGLONG kMaxSide = 65536;
 
 struct D3D9Format {
   DWORD number;
@@ -132,8 +131,9 @@ ULONGLONG PlainLevelBytes(ULONGLONG w, ULONGLONG h, ULONGLONG pitch, ULONGLONG b
   return w * bpp * h;
 }
 
+// All bytes in one read; the data must hold them.
 BYTE* ReadBlock(IMAGE_STREAM_FUNCTIONS* s, ULONGLONG bytes) {
-  if (bytes == 0 || bytes > static_cast<ULONGLONG>(IMAGE_DECODE_BYTES_MAX)) return nullptr;
+  if (!ImageBufferFits(bytes, static_cast<ULONGLONG>(ImageStreamBytesLeft(s)))) return nullptr;
   auto* data = static_cast<BYTE*>(AllocTrackedMemory(static_cast<size_t>(bytes), kSourceFile, __LINE__));
   if (data && !ReadImageStream(s, data, static_cast<size_t>(bytes))) {
     FreeTrackedMemory(data);
@@ -142,15 +142,21 @@ BYTE* ReadBlock(IMAGE_STREAM_FUNCTIONS* s, ULONGLONG bytes) {
   return data;
 }
 
-// Multi-level uncompressed data, level by level; a short read after level
-// 0 keeps the levels read.
+// Multi-level uncompressed data, level by level; the levels after level 0
+// that the data does not hold whole are dropped, as a short read drops them.
 BYTE* ReadPlainLevels(IMAGE_STREAM_FUNCTIONS* s, const DdsInfo& d, ULONGLONG pitch, ULONGLONG bpp, ULONGLONG faces,
                       DWORD* levels) {
+  const ULONGLONG left = static_cast<ULONGLONG>(ImageStreamBytesLeft(s));
   ULONGLONG total = 0;
   for (DWORD i = 0; i < *levels; ++i) {
-    total += faces * PlainLevelBytes(d.width, d.height, pitch, bpp, i);
-    if (total > static_cast<ULONGLONG>(IMAGE_DECODE_BYTES_MAX)) return nullptr;
+    const ULONGLONG next = total + faces * PlainLevelBytes(d.width, d.height, pitch, bpp, i);
+    if (next > left) {
+      *levels = i;
+      break;
+    }
+    total = next;
   }
+  if (!ImageBufferFits(total, left)) return nullptr;
   auto* data = static_cast<BYTE*>(AllocTrackedMemory(static_cast<size_t>(total), kSourceFile, __LINE__));
   if (!data) return nullptr;
   size_t at = 0;
@@ -177,7 +183,7 @@ int LoadDdsImage(IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly)
   if (!ReadImageStream(stream, header, 4) || ReadLE32(header) != kHeaderSize) return -1;
   if (!ReadImageStream(stream, header + 4, kHeaderSize - 4)) return -1;
   const DdsInfo d = ParseHeader(header);
-  if (d.width == 0 || d.height == 0 || d.width > kMaxSide || d.height > kMaxSide) return -1;
+  if (!ImageSidesFit(d.width, d.height)) return -1;
   std::memset(image, 0, sizeof(*image));
   int kind = 0;
   if (!ChooseFormat(stream, d, &image->format, &kind)) return -1;

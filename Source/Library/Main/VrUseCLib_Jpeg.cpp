@@ -102,6 +102,16 @@ int DecodeWithJump(jpeg_decompress_struct* cinfo, JpegErrorRecord* error, IMAGE_
     jpeg_destroy_decompress(cinfo);
     return 0;
   }
+  // The image must be one the data can describe before the library makes
+  // its whole-image buffers (progressive files) or this decoder its pixels.
+  const ULONGLONG dataSize = static_cast<ULONGLONG>(reinterpret_cast<JpegStreamSource*>(cinfo->src)->dataSize);
+  const ULONGLONG imageBytes = static_cast<ULONGLONG>(cinfo->image_width) * cinfo->image_height *
+                               static_cast<ULONGLONG>(cinfo->num_components > 3 ? cinfo->num_components : 3);
+  if (!ImageSidesFit(cinfo->image_width, cinfo->image_height) ||
+      !ImageBufferFits(imageBytes, dataSize * IMAGE_CODEC_RATIO_MAX)) {
+    jpeg_destroy_decompress(cinfo);
+    return -1;
+  }
 #ifdef JCS_EXTENSIONS
   // Colour comes out in the image's byte order straight from the library.
   if (cinfo->out_color_space == JCS_RGB) cinfo->out_color_space = JCS_EXT_BGR;
@@ -114,8 +124,7 @@ int DecodeWithJump(jpeg_decompress_struct* cinfo, JpegErrorRecord* error, IMAGE_
   const size_t pitch = static_cast<size_t>(width) * n;
   JSAMPARRAY line = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
                                                 width * components, 1);
-  const bool usable = (components == 1 || components == 3 || components == 4) &&
-                      static_cast<LONGLONG>(pitch) * height <= IMAGE_DECODE_BYTES_MAX;
+  const bool usable = components == 1 || components == 3 || components == 4;
   if (usable) *pixels = static_cast<BYTE*>(AllocTrackedMemory(pitch * height, kSourceFile, __LINE__));
   if (!usable || !*pixels) {
     jpeg_destroy_decompress(cinfo);

@@ -5,7 +5,6 @@
 #include <png.h>
 #include <zlib.h>
 
-#include <climits>
 #include <cstdlib>
 #include <csetjmp>
 #include <cstring>
@@ -19,8 +18,6 @@ namespace {
 
 constexpr const char* kSourceFile = "VrUseCLib_Png.cpp";
 constexpr BYTE kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-// zlib never expands data by more than about 1032 to 1.
-constexpr LONGLONG kInflateRatio = 1032;
 
 // Grey samples of 1, 2 and 4 bits widened to 8 bits.
 constexpr BYTE kGrey1[2] = {0, 255};
@@ -507,7 +504,10 @@ int ReadWithLibpng(IMAGE_STREAM_FUNCTIONS* stream, int infoOnly, PngLibResult* r
   }
   const LONGLONG bytes = static_cast<LONGLONG>(r->rowBytes) * r->height;
   if (!infoOnly) {
-    if (bytes <= 0 || bytes > IMAGE_DECODE_BYTES_MAX || bytes > context.size * kInflateRatio) png_error(png, "Size Error");
+    if (!ImageSidesFit(r->width, r->height) ||
+        !ImageBufferFits(static_cast<ULONGLONG>(bytes), static_cast<ULONGLONG>(context.size) * IMAGE_INFLATE_RATIO_MAX)) {
+      png_error(png, "Size Error");
+    }
     r->rows = static_cast<BYTE**>(AllocTrackedMemory(sizeof(BYTE*) * r->height, kSourceFile, __LINE__));
     r->pixels = static_cast<BYTE*>(AllocTrackedMemory(static_cast<size_t>(bytes), kSourceFile, __LINE__));
     if (!r->rows || !r->pixels) png_error(png, "Memory Error");
@@ -617,8 +617,9 @@ int LoadPngImage(IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly)
   if (!PlanOutput(chunks, &plan, &format)) return -1;
   const LONGLONG pitch = static_cast<LONGLONG>(plan.outBytes) * plan.width;
   const LONGLONG pixelBytes = pitch * plan.height, rawBytes = plan.rawRowBytes * plan.height;
-  if (pitch > INT_MAX || pixelBytes > IMAGE_DECODE_BYTES_MAX || rawBytes > IMAGE_DECODE_BYTES_MAX ||
-      rawBytes > static_cast<LONGLONG>(chunks.idatBytes) * kInflateRatio + 1024) {
+  // The raw rows must be what the IDAT data can inflate to.
+  if (!ImageSidesFit(plan.width, plan.height) || pixelBytes > IMAGE_DECODE_BYTES_MAX ||
+      !ImageBufferFits(static_cast<ULONGLONG>(rawBytes), chunks.idatBytes * IMAGE_INFLATE_RATIO_MAX + 1024)) {
     return -1;
   }
   image->format = format;

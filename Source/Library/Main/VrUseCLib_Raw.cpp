@@ -10,16 +10,6 @@ namespace ViRer {
 namespace {
 
 constexpr const char* kSourceFile = "VrUseCLib_Raw.cpp";
-constexpr DWORD kMaxSide = 65536;
-
-// The bytes from the stream position to its end.
-LONGLONG BytesLeft(IMAGE_STREAM_FUNCTIONS* s) {
-  const LONGLONG at = s->functions.Tell(s->handle);
-  s->functions.Seek(s->handle, 0, 2);
-  const LONGLONG end = s->functions.Tell(s->handle);
-  s->functions.Seek(s->handle, at, 0);
-  return end - at;
-}
 
 bool ReadWide(IMAGE_STREAM_FUNCTIONS* s, BYTE* pixels, DWORD width, DWORD height) {
   auto* row = static_cast<BYTE*>(AllocTrackedMemory(static_cast<size_t>(width) * 8, kSourceFile, __LINE__));
@@ -77,8 +67,7 @@ bool FormatFieldsSane(const COLOR_FORMAT& f) {
 // every level and face (as the image's users size them) within the data.
 bool DbimFieldsFit(const BASEIMAGE& image, ULONGLONG dataSize) {
   const COLOR_FORMAT& f = image.format;
-  if (image.width <= 0 || image.height <= 0 || static_cast<DWORD>(image.width) > kMaxSide ||
-      static_cast<DWORD>(image.height) > kMaxSide || image.mipCount < 0 || image.mipCount > 32 ||
+  if (!ImageSidesFit(image.width, image.height) || image.mipCount < 0 || image.mipCount > 32 ||
       (image.cubeFaceCount != 0 && image.cubeFaceCount != 6) || f.kind > 7 || !FormatFieldsSane(f)) {
     return false;
   }
@@ -98,17 +87,17 @@ int LoadBgraImage(IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly
   if (!ReadImageStream(stream, h, 16) || std::memcmp(h, "BGRA", 4) != 0) return -1;
   const DWORD bits = ReadLE32(h + 4), width = ReadLE32(h + 8), height = ReadLE32(h + 12);
   if (bits != 0x08080808 && bits != 0x10101010) return -1;
-  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return -1;
+  if (!ImageSidesFit(width, height)) return -1;
   const ULONGLONG bytes = static_cast<ULONGLONG>(width) * height * 4;
   const ULONGLONG fileBytes = bits == 0x10101010 ? bytes * 2 : bytes;
-  if (fileBytes > static_cast<ULONGLONG>(IMAGE_DECODE_BYTES_MAX)) return -1;
+  if (!ImageBufferFits(fileBytes, fileBytes)) return -1;
   std::memset(image, 0, sizeof(*image));
   image->width = static_cast<int>(width);
   image->height = static_cast<int>(height);
   image->pitch = static_cast<int>(width * 4);
   MakeARGB8ColorFormat(&image->format);
   if (infoOnly) return 0;
-  if (static_cast<ULONGLONG>(BytesLeft(stream)) < fileBytes) return -1;
+  if (!ImageBufferFits(fileBytes, static_cast<ULONGLONG>(ImageStreamBytesLeft(stream)))) return -1;
   auto* pixels = static_cast<BYTE*>(AllocTrackedMemory(static_cast<size_t>(bytes), kSourceFile, __LINE__));
   if (!pixels) return -1;
   const bool ok = bits == 0x08080808 ? ReadImageStream(stream, pixels, static_cast<size_t>(bytes))
@@ -134,9 +123,9 @@ int LoadDbimImage(IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly
   const DWORD offset = ReadLE32(h + 24), dataSize = ReadLE32(h + 28);
   if (!DbimFieldsFit(*image, dataSize)) return -1;
   if (infoOnly) return 0;
-  if (dataSize == 0 || dataSize > IMAGE_DECODE_BYTES_MAX) return -1;
   stream->functions.Seek(stream->handle, offset, 0);
-  if (stream->functions.Tell(stream->handle) != offset || BytesLeft(stream) < static_cast<LONGLONG>(dataSize)) {
+  if (stream->functions.Tell(stream->handle) != offset ||
+      !ImageBufferFits(dataSize, static_cast<ULONGLONG>(ImageStreamBytesLeft(stream)))) {
     return -1;
   }
   auto* pixels = static_cast<BYTE*>(AllocTrackedMemory(dataSize, kSourceFile, __LINE__));

@@ -47,6 +47,14 @@ LONGLONG MeasureImageStream(IMAGE_STREAM_FUNCTIONS* stream) {
   return end;
 }
 
+LONGLONG ImageStreamBytesLeft(IMAGE_STREAM_FUNCTIONS* stream) {
+  const LONGLONG at = stream->functions.Tell(stream->handle);
+  stream->functions.Seek(stream->handle, 0, 2);
+  const LONGLONG end = stream->functions.Tell(stream->handle);
+  stream->functions.Seek(stream->handle, at, 0);
+  return end > at ? end - at : 0;
+}
+
 bool ReadImageStream(IMAGE_STREAM_FUNCTIONS* stream, void* buffer, size_t size) {
   return size == 0 || stream->functions.Read(buffer, 1, size, stream->handle) == size;
 }

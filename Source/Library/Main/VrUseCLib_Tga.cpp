@@ -1,5 +1,6 @@
 // TGA decoding: true-colour and colour-mapped images, plain and run-length
 // encoded, at 16, 24 and 32 bits, turned into top-down left-to-right rows.
+#include <algorithm>
 #include <cstring>
 
 #include "VrMemory.h"
@@ -11,7 +12,7 @@ namespace {
 
 constexpr const char* kSourceFile = "VrUseCLib_Tga.cpp";
 constexpr int kFooterBytes = 26;
-constexpr int kMaxSide = 32768;
+constexpr int kMaxSide = 32768;  // the format's own limit, below the library's
 
 struct TgaHeader {
   int idLength, mapType, imageType, mapFirst, mapLength, mapEntryBits;
@@ -114,21 +115,40 @@ bool DecodeTrueColour(IMAGE_STREAM_FUNCTIONS* s, LONGLONG end, bool footer, cons
   return true;
 }
 
-// Rows into top-down, left-to-right order.
-BYTE* Orient(BYTE* decoded, const TgaHeader& h, size_t bpp) {
+// Bytes in front of the pixel data: the colour map (read for colour-mapped
+// types, skipped on a true-colour file that carries one).
+LONGLONG MapBytes(const TgaHeader& h, size_t bpp) {
+  if (Mapped(h)) return static_cast<LONGLONG>(h.mapLength) * static_cast<LONGLONG>(bpp);
+  return h.mapType == 1 ? static_cast<LONGLONG>(h.mapLength) * ((h.mapEntryBits + 7) / 8) : 0;
+}
+
+// The most pixels the data behind the header can describe: the values it
+// holds when stored, or what its packets can expand to when run-length
+// encoded (a run packet of 1 + value bytes gives 128 pixels).
+ULONGLONG DescribablePixels(const TgaHeader& h, size_t bpp, LONGLONG left, bool footer) {
+  const bool rle = h.imageType >= 9;
+  const ULONGLONG valueBytes = Mapped(h) ? 1 : bpp;
+  const LONGLONG data = left - MapBytes(h, bpp) - (rle && footer ? kFooterBytes : 0);
+  if (data <= 0) return 0;
+  const ULONGLONG bytes = static_cast<ULONGLONG>(data);
+  return rle ? 128 * ((bytes + valueBytes) / (1 + valueBytes)) : bytes / valueBytes;
+}
+
+// Rows into top-down, left-to-right order, in place.
+void Orient(BYTE* pixels, const TgaHeader& h, size_t bpp) {
   const bool rightToLeft = (h.descriptor & 0x10) != 0, bottomUp = (h.descriptor & 0x20) == 0;
-  if (!rightToLeft && !bottomUp) return decoded;
   const size_t pitch = static_cast<size_t>(h.width) * bpp;
-  auto* out = static_cast<BYTE*>(AllocTrackedMemory(pitch * h.height, kSourceFile, __LINE__));
-  if (out) {
-    for (int y = 0; y < h.height; ++y) {
-      const BYTE* src = decoded + pitch * y;
-      BYTE* dst = out + pitch * (bottomUp ? h.height - 1 - y : y);
-      for (int x = 0; x < h.width; ++x) std::memcpy(dst + (rightToLeft ? h.width - 1 - x : x) * bpp, src + x * bpp, bpp);
+  for (int y = 0; bottomUp && y < h.height / 2; ++y) {
+    BYTE* row = pixels + pitch * y;
+    std::swap_ranges(row, row + pitch, pixels + pitch * (h.height - 1 - y));
+  }
+  for (int y = 0; rightToLeft && y < h.height; ++y) {
+    BYTE* row = pixels + pitch * y;
+    for (int x = 0; x < h.width / 2; ++x) {
+      BYTE* left = row + x * bpp;
+      std::swap_ranges(left, left + bpp, row + (h.width - 1 - x) * bpp);
     }
   }
-  FreeTrackedMemory(decoded);
-  return out;
 }
 
 }  // namespace
@@ -141,7 +161,7 @@ int LoadTgaImage(IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly)
   const TgaHeader h = ParseHeader(raw);
   if (h.idLength) stream->functions.Seek(stream->handle, h.idLength, 1);
   if (h.imageType != 1 && h.imageType != 2 && h.imageType != 9 && h.imageType != 10) return -1;
-  if (h.xOrigin || h.yOrigin || h.width == 0 || h.height == 0 || h.width > kMaxSide || h.height > kMaxSide) return -1;
+  if (h.xOrigin || h.yOrigin || !ImageSidesFit(h.width, h.height) || h.width > kMaxSide || h.height > kMaxSide) return -1;
   const int bits = Mapped(h) ? h.mapEntryBits : h.pixelDepth;
   if (bits != 16 && bits != 24 && bits != 32) return -1;
   const size_t bpp = static_cast<size_t>(bits / 8);
@@ -151,7 +171,10 @@ int LoadTgaImage(IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly)
   image->pitch = static_cast<int>(h.width * bpp);
   MakeTgaFormat(bits, &image->format);
   if (infoOnly) return 0;
-  BYTE* decoded = static_cast<BYTE*>(AllocTrackedMemoryZero(static_cast<size_t>(image->pitch) * h.height, kSourceFile, __LINE__));
+  const ULONGLONG pixelCount = static_cast<ULONGLONG>(h.width) * h.height;
+  const LONGLONG left = end - stream->functions.Tell(stream->handle);
+  if (!ImageBufferFits(pixelCount * bpp, DescribablePixels(h, bpp, left, footer) * bpp)) return -1;
+  BYTE* decoded = static_cast<BYTE*>(AllocTrackedMemoryZero(static_cast<size_t>(pixelCount * bpp), kSourceFile, __LINE__));
   if (!decoded) return -1;
   const bool ok = Mapped(h) ? DecodeMapped(stream, end, footer, h, bpp, decoded)
                             : DecodeTrueColour(stream, end, footer, h, bpp, decoded);
@@ -159,8 +182,9 @@ int LoadTgaImage(IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly)
     FreeTrackedMemory(decoded);
     return -1;
   }
-  image->pixels = Orient(decoded, h, bpp);
-  return image->pixels ? 0 : -1;
+  Orient(decoded, h, bpp);
+  image->pixels = decoded;
+  return 0;
 }
 
 }  // namespace ViRer

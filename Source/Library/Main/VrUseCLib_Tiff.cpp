@@ -12,7 +12,6 @@ namespace ViRer {
 namespace {
 
 constexpr const char* kSourceFile = "VrUseCLib_Tiff.cpp";
-constexpr uint32_t kMaxSide = 65536;
 
 struct TiffClient {
   IMAGE_STREAM_FUNCTIONS* stream;
@@ -79,7 +78,8 @@ int LoadTiffImage(IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly
     rowsPerStrip = height;
   }
   const ULONGLONG bytes = static_cast<ULONGLONG>(width) * height * 4;
-  if (width == 0 || width > kMaxSide || height > kMaxSide || bytes > static_cast<ULONGLONG>(IMAGE_DECODE_BYTES_MAX)) {
+  // A height of 0 is an empty image.
+  if (!ImageSidesFit(width, height ? height : 1)) {
     TIFFClose(tiff);
     return -1;
   }
@@ -88,9 +88,11 @@ int LoadTiffImage(IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly
   image->height = static_cast<int>(height);
   image->pitch = static_cast<int>(width * 4);
   MakeARGB8ColorFormat(&image->format);
-  if (infoOnly || height == 0) {
+  // The pixels must be what the file's size can describe.
+  const bool fits = ImageBufferFits(bytes, static_cast<ULONGLONG>(client.end) * IMAGE_CODEC_RATIO_MAX);
+  if (infoOnly || height == 0 || !fits) {
     TIFFClose(tiff);
-    return 0;
+    return infoOnly || height == 0 ? 0 : -1;
   }
   auto* raster = static_cast<uint32_t*>(AllocTrackedMemory(static_cast<size_t>(rowsPerStrip) * width * 4, kSourceFile, __LINE__));
   auto* pixels = static_cast<BYTE*>(AllocTrackedMemory(static_cast<size_t>(bytes), kSourceFile, __LINE__));

@@ -6,6 +6,16 @@
 #include <fstream>
 #include <sstream>
 
+#include <map>
+#include <unistd.h>
+
+#include "engine/data/GameSettings.h"
+#include "engine/data/NetServices.h"
+#include "engine/data/SaveSystem.h"
+#include "engine/shell/EngineGlobals.h"
+#include "engine/shell/GameIni.h"
+#include "fixtures/SoundFiles.h"
+
 namespace {
 
 TEST(FileUtilTest, IsSafeRelativePathRefusesHostilePaths) {
@@ -33,8 +43,12 @@ class FileUtilFolderTest : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(base);
     std::filesystem::create_directories(base);
+    ExeFolder = base.string() + "/";  // the game folder that writes stay in
   }
-  void TearDown() override { std::filesystem::remove_all(base); }
+  void TearDown() override {
+    ExeFolder.clear();
+    std::filesystem::remove_all(base);
+  }
   std::filesystem::path base;
 };
 
@@ -64,6 +78,75 @@ TEST_F(FileUtilFolderTest, WriteTextFileAndAppendToErrorLog) {
   EXPECT_EQ(read(file), "ab");
   EXPECT_EQ(read(log), "one\ntwo\n");
   EXPECT_FALSE(WriteTextFile("x", (base / "missing/x.txt").string()));
+}
+
+namespace fs = std::filesystem;
+
+// Every file below a folder with its bytes (links as their targets' names).
+std::map<std::string, std::string> TreeOf(const fs::path& root) {
+  std::map<std::string, std::string> tree;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(entry.path(), root).string();
+    if (entry.is_symlink()) {
+      tree[name] = "-> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      const Bytes bytes = ReadFileBytes(entry.path().string());
+      tree[name] = std::string(bytes.begin(), bytes.end());
+    } else {
+      tree[name] = "/";
+    }
+  }
+  return tree;
+}
+
+// What start-up, a save and a load write in a game folder where one name is
+// a link to a place outside it: nothing outside changes.
+TEST(FileUtilGameFolderTest, LinksOutOfTheGameFolderAreNeverWrittenThrough) {
+  struct LinkCase {
+    const char* name;    // in the game folder
+    const char* target;  // in the outside folder
+  };
+  const LinkCase cases[] = {
+      {"Game.ini", "file.txt"},
+      {"Save", "folder"},
+      {"Save/SaveData01.sav", "file.txt"},
+      {"Save/SaveData01.sav.tmp", "file.txt"},
+      {"Data/BasicData/Game.dat", "file.txt"},
+      {"Game_ErrorLog.txt", "file.txt"},
+      {"_NetDownloadData", "folder"},
+  };
+  const std::string previous = fs::current_path().string();
+  CurrentGameSettings.Texts = {"Linked game"};
+  for (const LinkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder scratch;
+    const fs::path game = fs::path(scratch.Dir()) / "game", outside = fs::path(scratch.Dir()) / "outside";
+    fs::create_directories(outside / "folder");
+    WriteFileBytes((outside / "file.txt").string(), {'o', 'u', 't'});
+    WriteFileBytes((outside / "folder/SaveData01.sav").string(), {'V', 'R', 'S', 'V'});
+    fs::create_directories((game / c.name).parent_path());
+    fs::create_symlink(outside / c.target, game / c.name);
+    const auto before = TreeOf(outside);
+    ASSERT_EQ(chdir(game.c_str()), 0);
+    ExeFolder = game.string() + "/";
+    GlobalSaveSystem = SaveSystem{};
+
+    RemoveNetDownloadFolder(ExeFolder);  // start-up
+    RemoveStaleSaveTemporaries(ExeFolder);
+    WriteGameIni(1, 0);
+    WriteGameIni(0, 0);
+    WriteErrorLog(ExeFolder + "Game_ErrorLog.txt", "report\r\n");
+    const bool saved = SaveGame(1, false, "Save/SaveData");
+    const bool loaded = LoadGame(1, true, false, "Save/SaveData");
+    EXPECT_EQ(saved, loaded);
+    EXPECT_EQ(TreeOf(outside), before);
+    EXPECT_EQ(saved, std::string(c.name) != "Save");
+    if (std::string(c.name) == "Game.ini") {
+      EXPECT_FALSE(fs::is_symlink(game / "Game.ini"));  // replaced, not written through
+    }
+    ASSERT_EQ(chdir(previous.c_str()), 0);
+  }
+  ExeFolder.clear();
 }
 
 }  // namespace

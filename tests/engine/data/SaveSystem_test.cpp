@@ -16,6 +16,7 @@
 #include "engine/data/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
 #include "engine/data/SaveStream.h"
+#include "engine/shell/EngineGlobals.h"
 #include "platform/kernel/Kernel.h"
 
 namespace {
@@ -119,6 +120,7 @@ class SaveSystemTest : public ::testing::Test {
     fs::create_directories(folder_);
     fs::current_path(folder_);
     GlobalSaveSystem = SaveSystem{};
+    savedHooks_ = GetSaveHooks();
     InstallTestHooks();
     SaveFileWriteFunction = DefaultWrite;
     CurrentGameSettings.Texts = {"Game A"};
@@ -129,13 +131,14 @@ class SaveSystemTest : public ::testing::Test {
     ClearDataReports();
   }
   void TearDown() override {
-    GetSaveHooks() = DefaultSaveHooks();
+    GetSaveHooks() = savedHooks_;
     SaveFileWriteFunction = DefaultWrite;
     fs::current_path(previous_);
     fs::remove_all(folder_);
   }
   static inline int (*const DefaultWrite)(HANDLE, const void*, DWORD, DWORD*) = SaveFileWriteFunction;
   fs::path previous_, folder_;
+  SaveHooks savedHooks_{};
 };
 
 }  // namespace
@@ -168,6 +171,44 @@ TEST_F(SaveSystemTest, ASaveRoundTripsIntoTheRunningGame) {
   EXPECT_EQ(ChangeableDatabase.Types[0].Entries[1].Texts[0], "二");
   EXPECT_EQ(ApplyCalls, 1);
   EXPECT_EQ(LastRuntimeError.Count, 0);
+}
+
+// A game folder named with bytes that are not UTF-8 (unpacked from an
+// archive made with another encoding) saves and loads.
+TEST_F(SaveSystemTest, AGameFolderNamedOutsideUtf8SavesAndLoads) {
+  const fs::path odd = folder_ / "\xE9\xFF";
+  fs::create_directories(odd);
+  fs::current_path(odd);
+  ExeFolder = odd.string() + "/";
+  ASSERT_TRUE(SaveGame(1, false, "Save/SaveData"));
+  EXPECT_TRUE(fs::exists(odd / "Save/SaveData01.sav"));
+  const Variables saved = LiveVariables;
+  LiveVariables.clear();
+  EXPECT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
+  EXPECT_EQ(LiveVariables, saved);
+  EXPECT_EQ(LastRuntimeError.Count, 0);
+  ExeFolder.clear();
+}
+
+// Temporary files that a killed save left are removed at start; other ".tmp"
+// files and links stay.
+TEST_F(SaveSystemTest, StaleSaveTemporariesAreRemovedAtStart) {
+  ASSERT_TRUE(SaveGame(1, false, "Save/SaveData"));
+  fs::copy_file("Save/SaveData01.sav", "Save/SaveData02.sav.tmp");
+  fs::create_directories("MySaves/deep");
+  fs::copy_file("Save/SaveData01.sav", "MySaves/deep/slotA.dat.tmp");
+  WriteFile("Save/SaveData03.sav.tmp", {'V', 'R'});  // cut before its header
+  WriteFile("Save/notes.tmp", {'n', 'o', 't', 'e', 's'});
+  WriteFile("Save/short.tmp", {});
+  fs::create_symlink(fs::absolute("Save/SaveData01.sav"), "Save/link.sav.tmp");
+  RemoveStaleSaveTemporaries(fs::current_path().string());
+  EXPECT_FALSE(fs::exists("Save/SaveData02.sav.tmp"));
+  EXPECT_FALSE(fs::exists("MySaves/deep/slotA.dat.tmp"));
+  EXPECT_FALSE(fs::exists("Save/SaveData03.sav.tmp"));
+  EXPECT_TRUE(fs::exists("Save/notes.tmp"));
+  EXPECT_TRUE(fs::exists("Save/short.tmp"));
+  EXPECT_TRUE(fs::is_symlink("Save/link.sav.tmp"));
+  EXPECT_TRUE(fs::exists("Save/SaveData01.sav"));
 }
 
 TEST_F(SaveSystemTest, ASaveReadIntoTheCacheAndWrittenBackKeepsEveryPart) {

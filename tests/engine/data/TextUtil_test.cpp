@@ -106,6 +106,26 @@ TEST(TextUtilTest, CodePageRoundTripKeepsBlocks) {
   EXPECT_STREQ(WideToUtf8(u"\u3042"), "\xE3\x81\x82");
 }
 
+// Bytes outside UTF-8 (a folder named in Shift-JIS or CP437) travel as
+// lone surrogates U+DC80..U+DCFF, one per byte, and come back unchanged.
+TEST(TextUtilTest, PathBytesOutsideUtf8SurviveTheWideRoundTrip) {
+  const struct {
+    std::string bytes;
+    std::u16string wide;
+  } cases[] = {
+      {"\xE9\xFF", u"\xDCE9\xDCFF"},
+      {"g/\x83\x51\x81\x5B\x83\x80/x", u"g/\xDC83Q\xDC81[\xDC83\xDC80/x"},
+      {"\xE3\x81\x82\xE3\x81", u"\u3042\xDCE3\xDC81"},  // a sequence cut short
+      {"\xF0\x9F\x98\x80\xC0\xAF", u"\U0001F600\xDCC0\xDCAF"},  // a pair, then an overlong form
+      {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},  // an encoded surrogate
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(std::u16string(Utf8ToWide(c.bytes)), c.wide);
+    EXPECT_EQ(std::string(WideToUtf8(c.wide)), c.bytes);
+  }
+  EXPECT_STREQ(WideToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");  // other lone surrogates stay replaced
+}
+
 TEST(TextUtilTest, IntToTextRingKeepsNineResults) {
   const char* first = IntToText(INT32_MIN);
   for (int i = 1; i < 10; ++i) IntToText(i);

@@ -3,6 +3,7 @@
 #include "fixtures/ReportCapture.h"
 
 #include <climits>
+#include <set>
 
 #include "engine/data/CommonEvent.h"
 #include "engine/data/Database.h"
@@ -150,6 +151,34 @@ TEST_P(ControlFlowTest, BranchesTakeTheFirstTrueCaseOrTheElse) {
   EXPECT_EQ(Var(4), 100);
   EXPECT_EQ(Var(5), 11);
   EXPECT_EQ(Var(6), 1);
+}
+
+TEST_F(InterpreterTest, StringBranchOperatorsAndRightSides) {
+  constexpr int32_t S = 3000000;
+  struct StringCase {
+    int op;
+    int32_t rightVariable;  // 0: the command's text is the right side
+    const char* text;
+    bool holds;
+  };
+  const StringCase cases[] = {
+      {0, S + 1, "", true},        {0, 0, "hello", true},   {0, 0, "hell", false},  {0, 0, "", false},
+      {1, 0, "x", true},           {1, 0, "hello", false},  {1, 0, "", true},       {1, S + 3, "", true},
+      {2, S + 2, "", true},        {2, 0, "xyz", false},    {2, 0, "llo", true},    {2, 0, "", false},
+      {3, 0, "he", true},          {3, S + 2, "", false},   {3, 0, "hello!", false}, {3, 0, "", true},
+      {4, 0, "hello", false},      {15, S + 1, "", false},
+  };
+  SetStringVariableById(Variables, S, nullptr, "hello");
+  SetStringVariableById(Variables, S + 1, nullptr, "hello");
+  SetStringVariableById(Variables, S + 2, nullptr, "ell");
+  for (const StringCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.op << " " << c.rightVariable << " '" << c.text << "'");
+    Variables.Sets[0][1] = 0;
+    const int32_t word = S | (c.rightVariable ? 1 << 24 : 0) | (c.op << 28);
+    Load(0, {Cmd({112, 1, word, c.rightVariable}, 0, {c.text}), Case(1, 0), Add(V + 1, 1, 1), EndIf(0)}, false);
+    RunToEnd(0);
+    EXPECT_EQ(Var(1), c.holds ? 1 : 0);
+  }
 }
 
 TEST_P(ControlFlowTest, LabelsIntoAndOutOfLoops) {
@@ -325,6 +354,74 @@ TEST_F(InterpreterTest, RangesSkipStringTargetsAndStringTargetsTakeText) {
   EXPECT_EQ(GetStringVariableById(Variables, 3000000), "xabc");
   EXPECT_EQ(GetStringVariableById(Variables, 3000002), "");
   EXPECT_EQ(LastRuntimeError.Count, 1);  // the number into the string
+}
+
+// Indirect flags and their errors, the changeable-database form for a
+// number and a text field, and the string form's calculation code.
+TEST_F(InterpreterTest, VariableOperationTargetsAndIndirection) {
+  constexpr int32_t S = 3000000;  // string variable 0
+  constexpr int32_t Db = 1100000000;
+  struct Case {
+    std::vector<int32_t> arguments;
+    const char16_t* error;  // the catalogue key of the report, filled with `errorValue`, or none
+    int32_t errorValue;
+    int32_t readId;     // what the case checks afterwards
+    int32_t number;
+    const char* text;   // checked as a string when given
+  };
+  const Case cases[] = {
+      {{121, V + 1, 3, 0, 0x10 | 0xC}, u"変数操作エラーD：999999以下の場所に格納しようとしました > %d", 5, V + 1, 5, nullptr},
+      {{121, V + 3, 3, 0, 0x10 | 0xC}, nullptr, 0, V + 4, 3, nullptr},  // v3 names v4
+      {{121, V + 2, 7, 0, 0x20}, u"変数操作エラー：右辺１に999999以下の場所を読み込もうとしました > %d", 7, V + 2, 0, nullptr},
+      {{121, V + 2, V + 3, 0, 0x20}, nullptr, 0, V + 2, 11, nullptr},  // v3 names v4, which holds 11
+      {{121, V + 2, 0, 9, 0x40 | 0x4}, u"変数操作エラー：右辺２に999999以下の場所を読み込もうとしました > %d", 9, V + 2, 0, nullptr},
+      {{121, Db, 5, 0, 0x4, V + 10, V + 11, V + 12}, nullptr, 0, Db + 2000100, 5, nullptr},
+      {{121, Db, 0, S + 1, 0, V + 10, V + 11, V + 13}, nullptr, 0, Db + 2000101, 0, "abc"},
+      {{121, Db, 0, S + 1, 1 << 8, V + 10, V + 11, V + 13}, nullptr, 0, Db + 2000101, 0, "oldabc"},
+      {{121, S, 0, S + 1, 1 << 12}, nullptr, 0, S, 0, ""},                 // set with code 1: empty
+      {{121, S, 0, S + 1, (1 << 8) | (1 << 12)}, nullptr, 0, S, 0, "x"},   // add with code 1: unchanged
+      {{121, S, 0, S + 1, 0}, nullptr, 0, S, 0, "abc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[1]);
+    ChangeableDatabase = Database(DATABASE_CHANGEABLE);
+    ChangeableDatabase.Types.resize(3);
+    ChangeableDatabase.Types[2].FieldCodes = {1000, 2000};
+    ChangeableDatabase.Types[2].Entries.resize(2, MakeEmptyDatabaseEntry(ChangeableDatabase.Types[2]));
+    ChangeableDatabase.Types[2].Entries[1].Texts[0] = "old";
+    VariableStoreInit(Variables);
+    Variables.Sets[0][1] = 5;
+    Variables.Sets[0][3] = V + 4;
+    Variables.Sets[0][4] = 11;
+    Variables.Sets[0][10] = 2;  // type
+    Variables.Sets[0][11] = 1;  // entry
+    Variables.Sets[0][12] = 0;  // the number field
+    Variables.Sets[0][13] = 1;  // the text field
+    SetStringVariableById(Variables, S, nullptr, "x");
+    SetStringVariableById(Variables, S + 1, nullptr, "abc");
+    ClearDataReports();
+    Load(0, {Cmd(c.arguments)}, false);
+    RunToEnd(0);
+    if (c.error) {
+      ASSERT_EQ(LastRuntimeError.Count, 1);
+      EXPECT_EQ(LastRuntimeError.Text1, CatalogueFormat(c.error, c.errorValue));
+    } else {
+      EXPECT_EQ(LastRuntimeError.Count, 0) << LastRuntimeError.Text1 << LastRuntimeError.Text2;
+    }
+    if (c.text)
+      EXPECT_EQ(GetStringVariableById(Variables, c.readId), c.text);
+    else
+      EXPECT_EQ(GetVariableById(Variables, c.readId), c.number);
+  }
+}
+
+TEST_F(InterpreterTest, RandomBetweenTenAndFiveDrawsFromFiveToTen) {
+  RandomNext(2, 1);
+  Load(0, {Cmd({121, V + 20, 10, 5, 0xC | (6 << 12) | 0x10000, 399})}, false);
+  RunToEnd(0);
+  std::set<int32_t> seen;
+  for (int32_t i = 20; i < 420; ++i) seen.insert(Var(i));
+  EXPECT_EQ(seen, (std::set<int32_t>{5, 6, 7, 8, 9, 10}));
 }
 
 // The same calculations through the user form and the compiled form give

@@ -1,15 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "fixtures/ReportCapture.h"
+#include "fixtures/SoundFiles.h"
+
+#include <filesystem>
+#include <unistd.h>
 
 #include "engine/data/CommonEvent.h"
 #include "engine/data/Database.h"
 #include "engine/data/ErrorReportHook.h"
+#include "engine/data/GameSettings.h"
 #include "engine/data/SaveStream.h"
+#include "engine/data/SaveSystem.h"
+#include "engine/data/SaveSystem_Internal.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/map/MapStateServices.h"
+#include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/Random.h"
 #include "engine/shell/DebugWindow.h"
@@ -24,8 +34,9 @@ namespace {
 std::string MarkUpgraded(const std::string& text) { return "up:" + text; }
 
 // The sound settings reaching the playing sounds, as kind and per cent.
-std::vector<std::pair<int, int32_t>> g_Volumes, g_Speeds;
-void RecordVolume(int kind, int32_t percent) { g_Volumes.emplace_back(kind, percent); }
+std::vector<std::pair<int, int32_t>> g_Speeds;
+std::vector<std::tuple<int, int32_t, bool>> g_Volumes;
+void RecordVolume(int kind, int32_t percent, bool master) { g_Volumes.emplace_back(kind, percent, master); }
 void RecordSpeed(int kind, int32_t percent) { g_Speeds.emplace_back(kind, percent); }
 
 // The suite's services, through the interpreter's neighbour table.
@@ -124,6 +135,21 @@ TEST_F(VariableStoreTest, MapSelfVariablesGrowOnWriteOnTheCallerMap) {
   Variables.CallerMapNumber = 12;
   EXPECT_EQ(GetVariableById(Variables, 1005007), 9);
   EXPECT_EQ(GetVariableById(Variables, 1005007), 0);  // now the current map, 3
+}
+
+TEST_F(VariableStoreTest, LiteralIdsUseUpTheCallerMapAndDatabaseIdsLeaveIt) {
+  Variables.CallerMapNumber = 12;
+  SetVariableById(Variables, 1005007, 9);
+  Variables.CallerMapNumber = 12;
+  EXPECT_EQ(GetVariableById(Variables, 42), 42);
+  EXPECT_EQ(Variables.CallerMapNumber, -1);
+  EXPECT_EQ(GetVariableById(Variables, 1005007), 0);  // map 3, not the stale 12
+  Variables.CallerMapNumber = 12;
+  SetVariableById(Variables, 7, 1);
+  EXPECT_EQ(Variables.CallerMapNumber, -1);
+  Variables.CallerMapNumber = 12;
+  GetVariableById(Variables, 1001000200);
+  EXPECT_EQ(Variables.CallerMapNumber, 12);
 }
 
 TEST_F(VariableStoreTest, StringsAndCommonSelfStrings) {
@@ -260,6 +286,127 @@ TEST_F(VariableStoreTest, LoadRefusesTenThousandSets) {
   EXPECT_FALSE(VariableStoreLoad(Variables, reader, false));
 }
 
+// ------------------------------------------------------------ save files
+
+using Bytes = std::vector<uint8_t>;
+
+int32_t Int32At(const Bytes& bytes, size_t at) {
+  return static_cast<int32_t>(bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
+                              (uint32_t{bytes[at + 3]} << 24));
+}
+
+// The save with its variable part replaced, under the given format number
+// and UTF-8 mark, with its body size and check value made anew.
+Bytes WithVariablePart(const Bytes& save, const Bytes& part, int16_t format, bool utf8) {
+  size_t at = SAVE_HEADER_SIZE;
+  at += 4 + static_cast<size_t>(Int32At(save, at));  // the game name
+  for (int i = 0; i < SAVE_PART_VARIABLE_STORE; ++i) at += 4 + static_cast<size_t>(Int32At(save, at));
+  const size_t end = at + 4 + static_cast<size_t>(Int32At(save, at));
+  SaveStream size;
+  size.BeginWrite(4);
+  size.WriteInt32(static_cast<int32_t>(part.size()));
+  Bytes file(save.begin(), save.begin() + static_cast<std::ptrdiff_t>(at));
+  file.insert(file.end(), size.buffer.begin(), size.buffer.end());
+  file.insert(file.end(), part.begin(), part.end());
+  file.insert(file.end(), save.begin() + static_cast<std::ptrdiff_t>(end), save.end());
+  file[4] = static_cast<uint8_t>(format);
+  file[5] = static_cast<uint8_t>(format >> 8);
+  file[6] = utf8 ? 'U' : 0;
+  const uint32_t body = static_cast<uint32_t>(file.size() - SAVE_HEADER_SIZE);
+  const uint32_t check = SaveChecksum(file.data() + SAVE_HEADER_SIZE, body);
+  for (int i = 0; i < 4; ++i) {
+    file[8 + i] = static_cast<uint8_t>(body >> (8 * i));
+    file[12 + i] = static_cast<uint8_t>(check >> (8 * i));
+  }
+  return file;
+}
+
+// A variable part as a save of a format before 111 holds it: one set of
+// three values and two texts with 16-bit lengths and no terminator.
+Bytes OldVariablePart(int32_t seed, const std::vector<std::string>& texts) {
+  SaveStream stream;
+  stream.BeginWrite(64);
+  stream.WriteInt32(seed);
+  stream.WriteInt32(0);  // map lists
+  stream.WriteInt32(1);  // sets
+  stream.WriteInt32(3);
+  for (int32_t value : {5, 6, 7}) stream.WriteInt32(value);
+  stream.WriteInt32(static_cast<int32_t>(texts.size()));
+  for (const std::string& text : texts) {
+    stream.WriteInt16(static_cast<int16_t>(text.size()));
+    stream.WriteBytes(text.data(), text.size());
+  }
+  stream.WriteInt32(0);  // common self lists
+  stream.WriteInt32(0);
+  stream.buffer.resize(stream.position);
+  return stream.buffer;
+}
+
+class VariableStoreSaveFileTest : public VariableStoreTest {
+ protected:
+  void SetUp() override {
+    VariableStoreTest::SetUp();
+    ASSERT_EQ(chdir(folder_.Dir().c_str()), 0);
+    CurrentGameSettings.Texts = {"Store game"};
+    GlobalSaveSystem = SaveSystem{};
+    ASSERT_TRUE(SaveGame(1, false, "Save/SaveData"));
+    template_ = ReadFileBytes("Save/SaveData01.sav");
+  }
+  void TearDown() override {
+    GlobalSaveSystem = SaveSystem{};
+    ASSERT_EQ(chdir(previous_.c_str()), 0);
+  }
+  std::string previous_ = std::filesystem::current_path().string();
+  ScratchFolder folder_;
+  Bytes template_;
+};
+
+TEST_F(VariableStoreSaveFileTest, AnOlderUnmarkedSaveIsReadChangedAndWrittenBackWhole) {
+  WriteFileBytes("Save/SaveData01.sav", WithVariablePart(template_, OldVariablePart(77, {"alpha", "beta"}), 110, false));
+  const auto expectSaved = [](const char* gamma) {
+    EXPECT_EQ(GetSaveFileStringVariable(1, 3000000, "Save/SaveData"), "up:alpha");
+    EXPECT_EQ(GetSaveFileStringVariable(1, 3000001, "Save/SaveData"), gamma);
+    EXPECT_EQ(GetSaveFileVariable(1, 2000001, "Save/SaveData"), 6);
+  };
+  expectSaved("up:beta");
+  SetSaveFileVariable(1, 2000002, 9, "Save/SaveData");
+  SetSaveFileStringVariable(1, 3000001, "gamma", "Save/SaveData");
+  GlobalSaveSystem = SaveSystem{};  // read the written file again
+  expectSaved("gamma");
+  EXPECT_EQ(GetSaveFileVariable(1, 2000002, "Save/SaveData"), 9);
+  ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
+  EXPECT_EQ(RandomNext(1, 0), 77);  // the seed of the old save, kept through the writes
+  EXPECT_EQ(GetStringVariableById(Variables, 3000000), "up:alpha");
+  EXPECT_EQ(LastRuntimeError.Count, 0);
+}
+
+TEST_F(VariableStoreSaveFileTest, ADamagedVariablePartIsRefusedBeforeAnythingIsApplied) {
+  // A part in the current form whose seed, set and text read well, ending in
+  // a common-list count above 10000.
+  SaveStream stream;
+  stream.BeginWrite(64);
+  stream.WriteInt32(999);
+  stream.WriteInt32(0);
+  stream.WriteInt32(1);
+  stream.WriteInt32(1);
+  stream.WriteInt32(4);
+  stream.WriteInt32(1);
+  stream.WriteText32("saved");
+  stream.WriteInt32(20000);
+  stream.buffer.resize(stream.position);
+  WriteFileBytes("Save/SaveData01.sav", WithVariablePart(template_, stream.buffer, SAVE_FORMAT_NUMBER, true));
+  SetStringVariableById(Variables, 3000000, nullptr, "live");
+  RandomNext(2, 555);
+  ClearDataReports();
+  EXPECT_FALSE(LoadGame(1, true, false, "Save/SaveData"));
+  EXPECT_EQ(LastRuntimeError.Count, 1);
+  EXPECT_TRUE(std::filesystem::exists("Save/SaveData01.sav.broken"));
+  EXPECT_FALSE(std::filesystem::exists("Save/SaveData01.sav"));
+  EXPECT_EQ(GetStringVariableById(Variables, 3000000), "live");
+  EXPECT_EQ(RandomNext(1, 0), 555);
+  EXPECT_EQ(GetVariableById(Variables, 2000000), 0);
+}
+
 }  // namespace
 
 namespace {
@@ -306,7 +453,7 @@ TEST_F(CharacterPropertyTest, PartyByteSettingsAreKeptAsSystemValues) {
   SetVariableById(Variables, 9180005, 77);
   SetVariableById(Variables, 9180025, 0x105);
   EXPECT_EQ(GetVariableById(Variables, 9000036), 77);
-  EXPECT_EQ(SystemValueRecord.Values[88], 5);
+  EXPECT_EQ(ScreenState.SystemValues.Values[88], 5);
   ASSERT_EQ(Player.party[1].attributeBytes.size(), 1u);
 }
 
@@ -347,7 +494,7 @@ TEST_F(VariableStoreTest, WindowModeReadsFullScreenFromTheSettingAndIgnoresOther
   WindowModeFlag = 1;
 }
 
-TEST_F(VariableStoreTest, SoundSettingsReachThePlayingSoundsThroughTheMasterVolumes) {
+TEST_F(VariableStoreTest, SoundSettingsReachThePlayingSoundsWithVolumeAndMasterApart) {
   g_Volumes.clear();
   g_Speeds.clear();
   SetVariableById(Variables, 9000100, 50);
@@ -355,7 +502,8 @@ TEST_F(VariableStoreTest, SoundSettingsReachThePlayingSoundsThroughTheMasterVolu
   SetVariableById(Variables, 9000101, 30);
   SetVariableById(Variables, 9000097, 70);
   SetVariableById(Variables, 9000098, 150);
-  EXPECT_EQ(g_Volumes, (std::vector<std::pair<int, int32_t>>{{0, 0}, {0, 40}, {1, 0}, {1, 21}}));
+  EXPECT_EQ(g_Volumes,
+            (std::vector<std::tuple<int, int32_t, bool>>{{0, 50, true}, {0, 80, false}, {1, 30, true}, {1, 70, false}}));
   EXPECT_EQ(g_Speeds, (std::vector<std::pair<int, int32_t>>{{1, 150}}));
 }
 

@@ -28,7 +28,7 @@ class CharacterTest : public testing::Test {
       CurrentGameSettings.Shorts[1 + 2 * k] = static_cast<int16_t>(4 << k);  // player and party
       CurrentGameSettings.Shorts[2 + 2 * k] = static_cast<int16_t>(2 << k);  // everyone else
     }
-    SystemValueRecord.Values[129] = SystemValueRecord.Values[130] = 100;
+    ScreenState.SystemValues.Values[129] = ScreenState.SystemValues.Values[130] = 100;
     CurrentMap = MapState{};
   }
   void TearDown() override {
@@ -37,7 +37,7 @@ class CharacterTest : public testing::Test {
     FrameDivisor = saved_[1];
     ScreenWidth = saved_[2];
     DisplayScale = saved_[3];
-    SystemValueRecord.Values[129] = SystemValueRecord.Values[130] = 0;
+    ScreenState.SystemValues.Values[129] = ScreenState.SystemValues.Values[130] = 0;
     CurrentMap = MapState{};
   }
   GameSettings savedSettings_;
@@ -102,7 +102,7 @@ TEST_F(CharacterTest, WalksToItsCellAndStopsAfterMoreThanOneFrame) {
 }
 
 TEST_F(CharacterTest, DiagonalGlideWithZeroPercentStillMoves) {
-  SystemValueRecord.Values[129] = SystemValueRecord.Values[130] = 0;
+  ScreenState.SystemValues.Values[129] = ScreenState.SystemValues.Values[130] = 0;
   Game_Character c;
   c.cellX = c.cellY = 1;
   c.Update();

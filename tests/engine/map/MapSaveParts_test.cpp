@@ -62,12 +62,12 @@ class MapSaveTest : public testing::Test {
  protected:
   void SetUp() override {
     SaveFormatNumber = 138;
-    SystemValueRecord.Values[127] = 0;
+    ScreenState.SystemValues.Values[127] = 0;
     ClearDataReports();
   }
   void TearDown() override {
     SaveFormatNumber = 138;
-    SystemValueRecord.Values[127] = 0;
+    ScreenState.SystemValues.Values[127] = 0;
     CurrentMap = MapState{};
     Player = Game_Player{};
   }
@@ -95,9 +95,9 @@ TEST_F(MapSaveTest, RoundTripOfTheMapPart) {
 }
 
 TEST_F(MapSaveTest, TilesLeftOutAreReloadedFromTheMapFile) {
-  SystemValueRecord.Values[127] = 1;
+  ScreenState.SystemValues.Values[127] = 1;
   const std::vector<uint8_t> bytes = Bytes(SampleMap());
-  SystemValueRecord.Values[127] = 0;
+  ScreenState.SystemValues.Values[127] = 0;
   MapState loaded = SampleMap();
   SaveStream stream = Reading(bytes);
   ASSERT_TRUE(loaded.Load(stream, false));

@@ -4,6 +4,12 @@
 
 #include <vector>
 
+#include "engine/presentation/PresentationServices.h"
+#include "engine/data/ErrorReportHook.h"
+#include "engine/shell/GameScene.h"
+#include "engine/shell/InputPoll.h"
+#include "engine/shell/Random.h"
+
 namespace {
 
 // A clock that moves only when the pacing waits or pumps, or a frame works.
@@ -133,6 +139,52 @@ TEST_F(FramePacingTest, FrameCountersGiveFramesPerSecond) {
   }
   EXPECT_GE(FramesPerSecond, 29);
   EXPECT_LE(FramesPerSecond, 31);
+}
+
+}  // namespace
+
+namespace {
+
+// A replay ended by the cancel button: the frame it was held in is updated,
+// and the next pass sets scene 0 and returns before another update.
+TEST_F(FramePacingTest, AReplayThatEndsSetsSceneZeroBeforeTheNextUpdate) {
+  ReplayRecorder.Codes = {REPLAY_SEED_ENTRY, 5};
+  ReplayRecorder.Values = {99, 0};
+  ReplayRecorder.Cursor = 0;
+  ReplayPlaying = 1;
+  ReplayEnded = 0;
+  SystemRuntime.Scene = 1;
+  ScreenState.FrameCounter = 0;
+  InputState.ForcedButton[BUTTON_CANCEL] = 1;
+  GameScene scene;
+  GameFrameLoop(scene);
+  EXPECT_EQ(SystemRuntime.Scene, 0);
+  EXPECT_EQ(ScreenState.FrameCounter, 1);
+  EXPECT_EQ(ReplayPlaying, 0);
+  EXPECT_EQ(ReplayEnded, 0);
+  EXPECT_EQ(ReplayRecorder.PlayedFrames, 1);
+  SystemRuntime.Scene = 1;
+}
+
+// A replay that runs out reports it once and waits for the player, whose
+// keys the report's input poll reads (here a forced decide button): the poll
+// does not ask the exhausted replay again.
+TEST_F(FramePacingTest, AReplayThatRunsOutReportsOnceAndWaitsForThePlayer) {
+  ReplayRecorder.Codes = {REPLAY_SEED_ENTRY};
+  ReplayRecorder.Values = {99};
+  ReplayRecorder.Cursor = 0;
+  ReplayPlaying = 1;
+  ReplayEnded = 0;
+  SystemRuntime.Scene = 1;
+  InputState.Button[BUTTON_DECIDE] = 0;
+  InputState.ForcedButton[BUTTON_DECIDE] = 1;
+  const int reports = LastRuntimeError.Count;
+  uint8_t bits[8];
+  ReplayNextInput(bits);
+  EXPECT_EQ(LastRuntimeError.Count, reports + 1);
+  EXPECT_EQ(ReplayEnded, 1);
+  EXPECT_EQ(ReplayPlaying, 1);
+  ReplayPlaying = ReplayEnded = 0;
 }
 
 }  // namespace

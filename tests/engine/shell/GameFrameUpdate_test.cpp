@@ -51,7 +51,11 @@ FrameStepTable RecordingSteps() {
       .ClipMouseToWindow = [](SystemRuntimeState&, int mode) { Note("ClipMouseToWindow" + Args({mode})); },
       .UpdateScreenTone = [](ScreenStateRecord&) { Note("UpdateScreenTone"); },
       .DrawMapLayers = [](GameScene&) { Note("DrawMapLayers" + DrawState()); },
-      .ApplyScreenTone = [](ScreenStateRecord&, int a, int b, int c) { Note("ApplyScreenTone" + Args({a, b, c})); },
+      .ApplyScreenTone =
+          [](ScreenStateRecord& state, bool additive, bool reset, int32_t* brightness) {
+            Note("ApplyScreenTone" + Args({additive, reset, brightness != nullptr}));
+            ApplyScreenTone(state, additive, reset, brightness);
+          },
       .ApplyScreenEffectFilters = [](ScreenStateRecord&, int mode) { Note("ApplyScreenEffectFilters" + Args({mode})); },
       .CaptureScreenGraph =
           [](ScreenStateRecord&, int mode) {
@@ -150,7 +154,7 @@ class GameFrameUpdateTest : public testing::Test {
 };
 
 const std::vector<std::string> kDrawing = {
-    "DrawMapLayers bright(255,255,255) blend(0,255)", "ApplyScreenTone(1,0,0)", "ApplyScreenEffectFilters(1)",
+    "ApplyScreenEffectFilters(0)", "ApplyScreenTone(0,0,0)", "DrawMapLayers bright(255,255,255) blend(0,255)", "ApplyScreenTone(1,0,0)", "ApplyScreenEffectFilters(1)",
     "CaptureScreenGraph(1)", "DrawPictureLayer(0) bright(255,255,255) blend(0,255)", "DrawMessageWindow",
     "DrawChoiceWindow", "DrawPictureLayer(1) bright(255,255,255) blend(0,255)",
     "DrawScreenTransition bright(255,255,255) blend(0,255)", "DrawKeyInputField main", "DrawKeyInputField parallel",

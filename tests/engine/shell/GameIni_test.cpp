@@ -9,6 +9,9 @@
 
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/shell/EngineGlobals.h"
+#include "fixtures/SoundFiles.h"
+#include "VrFileWin.h"
+#include "platform/kernel/Kernel.h"
 
 namespace {
 
@@ -91,6 +94,42 @@ TEST(GameIniTest, WrittenFileByteForByteAndReadBack) {
   EXPECT_EQ(f.skip, 2);
   EXPECT_EQ(Proxy, "p.example");
   std::filesystem::remove_all(dir);
+  UiLanguage = savedLanguage;
+}
+
+// A write that fails midway (a full disk) or a rename the folder refuses:
+// the box shows, the old file (here a folder in its place) stays whole and
+// no temporary file is left.
+TEST(GameIniTest, AWriteOrRenameThatFailsShowsTheBoxAndKeepsTheOldFile) {
+  const int32_t savedLanguage = UiLanguage;
+  UiLanguage = 0;
+  ScratchFolder folder;
+  ExeFolder = folder.Dir() + "/";
+  const std::string old = "Start=0\r\nWindowModeFlag=0\r\n";
+  WriteFileBytes(folder.Path("Game.ini"), Bytes(old.begin(), old.end()));
+  const std::string box = GetMessageTextUtf8(u"Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。");
+  const auto halfWrite = [](HANDLE file, const void* data, DWORD size, DWORD* written) {
+    WriteFile(file, data, size / 2, written, nullptr);
+    SetLastError(ERROR_DISK_FULL);
+    return -1;
+  };
+  GameIniWriteFunction = halfWrite;
+  testing::internal::CaptureStderr();
+  WriteGameIni(1, 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(box), std::string::npos);
+  GameIniWriteFunction = ViRer::WriteOnlyFileWrite;
+  const Bytes kept = ReadFileBytes(folder.Path("Game.ini"));
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), old);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("Game.ini.tmp")));
+
+  std::filesystem::remove(folder.Path("Game.ini"));
+  std::filesystem::create_directories(folder.Path("Game.ini/inside"));  // no file can take its name
+  testing::internal::CaptureStderr();
+  WriteGameIni(1, 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(box), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(folder.Path("Game.ini/inside")));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("Game.ini.tmp")));
+  ExeFolder.clear();
   UiLanguage = savedLanguage;
 }
 

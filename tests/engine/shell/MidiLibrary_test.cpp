@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/presentation/MidiPlayer.h"
 #include "engine/shell/EngineGlobals.h"
 #include "platform/module/Module.h"
 
@@ -43,7 +44,7 @@ TEST_F(MidiLibraryTest, DeviceNumberBySettingByteSix) {
 
 TEST_F(MidiLibraryTest, StopAtTheSceneEndMakesThePlayerAndStopsWithoutFade) {
   StopMidiPlayback();  // nothing bound: no call, the player is made all the same
-  EXPECT_TRUE(MidiPlayerExists());
+  EXPECT_TRUE(MidiPlayerMade());
   EXPECT_TRUE(g_Stops.empty());
   MidiLibraryFunctions[MIDI_STOP] = PlatformModule_Proc(&FakeStop);
   StopMidiPlayback();
@@ -56,10 +57,29 @@ TEST_F(MidiLibraryTest, WithoutTheLibraryTheGameRunsWithoutMidi) {
   StartMidiLibrary("/nonexistent/", bytes);  // MIDI not used by the game
   EXPECT_EQ(MidiAvailable, 1);
   bytes[3] = 1;
+  PlatformModule_SetMissing(MIDI_LIBRARY_NAME, nullptr, true);
   StartMidiLibrary("/nonexistent/", bytes);  // headless: the box goes to standard error
+  PlatformModule_ResetMissing();
   EXPECT_EQ(MidiAvailable, 0);
   for (FARPROC entry : MidiLibraryFunctions) EXPECT_EQ(entry, nullptr);
   EXPECT_STREQ(MidiLibraryEntryNames[MIDI_STOP], "GGS4Stop");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MidiLibraryTest, TheStandInBindsEveryEntryWhenTheSoundFontIsThere) {
+  std::size_t count = 0;
+  Midi_ModuleExports(&count);
+  if (count == 0) GTEST_SKIP() << "no General MIDI sound font";
+  uint8_t bytes[32] = {};
+  bytes[3] = 1;
+  MidiAvailable = 1;
+  StartMidiLibrary("/nonexistent/", bytes);
+  EXPECT_EQ(MidiAvailable, 1);
+  for (FARPROC entry : MidiLibraryFunctions) EXPECT_NE(entry, nullptr);
+  Midi_Close();
 }
 
 }  // namespace

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "engine/data/ErrorReportHook.h"
+#include "engine/data/GameSettings.h"
+#include "engine/data/SaveSystem.h"
+#include "engine/interpreter/VariableStore.h"
+#include "engine/presentation/PresentationServices.h"
+#include "fixtures/SoundFiles.h"
 
 namespace {
 
@@ -127,6 +134,46 @@ TEST(RandomTest, ReplayPartRoundTripAndTruncation) {
   SaveStream absent;
   absent.BeginRead({0});
   EXPECT_TRUE(ReplayRecorderLoad(back, absent));
+}
+
+// A game saved with the save system's own hooks and loaded for replay
+// restarts at scene 0 playing the input recorded up to the save.
+TEST(RandomTest, ALoadForReplayPlaysTheRecordOfTheSave) {
+  ScratchFolder folder;
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
+  ASSERT_EQ(chdir(folder.Dir().c_str()), 0);
+  CurrentGameSettings.Texts = {"Replay game"};
+  VariableStoreInit(Variables);
+  RandomNext(2, 4242);
+  ReplayPlaying = ReplayEnded = 0;
+  ReplayRecorderInit(ReplayRecorder);
+  const uint8_t inputs[] = {0x10, 0x10, 0x10, 0x01, 0x00, 0x80, 0x80};  // the last run is still open
+  for (uint8_t input : inputs) ReplayRecorderRecordInput(ReplayRecorder, input);
+  ASSERT_TRUE(SaveGame(1, false, "Save/SaveData"));
+
+  ReplayRecorderInit(ReplayRecorder);
+  SystemRuntime.Scene = 1;
+  ASSERT_TRUE(LoadGame(1, false, true, "Save/SaveData"));
+  EXPECT_EQ(SystemRuntime.Scene, 0);
+  EXPECT_EQ(ReplayPlaying, 1);
+  EXPECT_EQ(ReplayEnded, 0);
+  ASSERT_FALSE(ReplayRecorder.Values.empty());
+  EXPECT_EQ(ReplayRecorder.Values[0], 4242);  // the seed the new game takes
+  for (size_t frame = 0; frame < std::size(inputs); ++frame) {
+    uint8_t bits[8];
+    ReplayNextInput(bits);
+    uint8_t input = 0;
+    for (int i = 0; i < 8; ++i) input |= static_cast<uint8_t>(bits[i] << i);
+    EXPECT_EQ(input, inputs[frame]) << frame;
+  }
+  EXPECT_EQ(ReplayEnded, 0);
+  uint8_t bits[8];
+  ReplayNextInput(bits);
+  EXPECT_EQ(ReplayEnded, 1);
+  ReplayPlaying = ReplayEnded = 0;
+  SystemRuntime.Scene = 1;
+  ASSERT_EQ(chdir(previous), 0);
 }
 
 }  // namespace

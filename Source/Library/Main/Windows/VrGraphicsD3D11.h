@@ -7,6 +7,7 @@
 #include "platform/d3d11/D3D11.h"
 #include "platform/dxgi/DXGI.h"
 #include "VrArchive_.h"
+#include "VrGraphics_BackEnd.h"
 
 namespace ViRer {
 
@@ -313,10 +314,7 @@ struct D3D11_HANDLE_RELEASE_HOOKS {
 extern D3D11_HANDLE_RELEASE_HOOKS g_D3D11HandleReleaseHooks;
 
 // ---- Start-up and teardown --------------------------------------------
-int Graphics_D3D11_InitializeFirstStage();
-int Graphics_D3D11_InitializeSecondStage();
 int Graphics_D3D11_SetupSystem();
-int Graphics_D3D11_ReleaseSystem();
 int Graphics_D3D11_TerminateDevice();
 int Graphics_D3D11_SetupDeviceFormats();
 int D3D11_CreateDeviceObjects();
@@ -352,11 +350,8 @@ int Graphics_D3D11_OutputWindow_ReleaseBuffer(int index);
 int Graphics_D3D11_OutputWindow_Recreate(int index);
 int Graphics_D3D11_OutputWindow_ResizeBackBuffer(int index, int width, int height);
 int Graphics_D3D11_OutputWindow_Remove(HWND window, int index);
-int Graphics_D3D11_SetFullscreenState(int fullScreen);
 int Graphics_D3D11_SubBackBuffer_Setup();
 int Graphics_D3D11_SubBackBuffer_Release();
-int Graphics_D3D11_ReleaseDeviceObjects();
-int Graphics_D3D11_RestoreOrChangeSetup(int change, int width, int height, int colorBits, int refreshRate);
 int Graphics_D3D11_ReleaseHandleDeviceObjects();
 
 // ---- Call wrappers ----------------------------------------------------
@@ -586,18 +581,15 @@ int Graphics_D3D11_State_SetFactorColor(const float color[4]);
 int Graphics_D3D11_State_SetMulAlphaColor(int flag);
 int Graphics_D3D11_State_SetAlphaTestRef(int reference);
 int Graphics_D3D11_State_SetAlphaTestFunc(int function);
-int Graphics_D3D11_State_SetDrawMode(int mode);
 int Graphics_D3D11_State_SetSampleFilter(int filter, int sampler);
 int Graphics_D3D11_State_SetMaxAnisotropy(int value, int sampler);
 int Graphics_D3D11_State_SetTextureAddressU(int mode, int sampler);
 int Graphics_D3D11_State_SetTextureAddressV(int mode, int sampler);
 int Graphics_D3D11_State_SetTextureAddressW(int mode, int sampler);
 int Graphics_D3D11_State_SetTextureAddress(int mode, int sampler);
-int Graphics_D3D11_State_SetTextureAddressUVW(int modeU, int modeV, int modeW, int sampler);
 int Graphics_D3D11_State_ApplyBaseState();
 void Graphics_D3D11_State_Commit();
 void Graphics_D3D11_State_RefreshAll();
-int Graphics_D3D11_State_SetInitialState();
 // The default texture transform (off), lighting (on, material diffuse and
 // specular 0.8, power 20, colours from the vertex, specular on), fog (off,
 // mode 0, colour 0, 0 to 1, density 1) and global ambient (0), sent through
@@ -623,37 +615,11 @@ int Graphics_D3D11_State_ReleaseRasterizerStates();
 int Graphics_D3D11_State_ReleaseDepthStencilStates();
 int Graphics_D3D11_State_ReleaseBlendStates();
 
-// ---- Mask surfaces ----------------------------------------------------
-// The mask image texture (the layer bytes, one channel) and the mask
-// screen texture (the work surface masked draws go into), both of the
-// layer's size; made once, 0 or -1.
-int Graphics_D3D11_MaskCreateSurfaces(int width, int height);
-// Sets the surfaces aside while the layer grows; the restore copies the old
-// work surface into the new one and releases the old ones.
-int Graphics_D3D11_MaskReleaseForResize();
-int Graphics_D3D11_MaskRestoreContents(int oldWidth, int oldHeight);
-int Graphics_D3D11_MaskReleaseSurfaces();
-// Uploads the whole layer, or one rectangle of it.
-int Graphics_D3D11_MaskFillImage(int flag);
-int Graphics_D3D11_MaskUpdateImageRect(const RECT& rect);
-// Binds the mask screen as render target while masking is on, else the
-// draw target's own, with the draw area as viewport.
-int Graphics_D3D11_MaskSetActive();
-// Copies the rectangle of the draw target into the mask screen.
-int Graphics_D3D11_MaskBegin(const RECT& rect);
-// Writes the rectangle of the mask screen onto the draw target where the
-// mask byte is 0.
-int Graphics_D3D11_MaskApply(const RECT& rect);
-
 // ---- Present ----------------------------------------------------------
-int Graphics_D3D11_Present();
 int Graphics_D3D11_SubBackBuffer_Ensure();
-// After the front end chose a draw target: the front screen (-4) arms the
-// 32 ms front-screen timer.  Always 0.
-int Graphics_D3D11_AfterSetDrawScreen(int drawScreen);
 // Re-presents the front screen while it stays the draw target, and re-arms
 // itself.
-void CALLBACK FrontScreenRepaintTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
+void CALLBACK Graphics_D3D11_FrontScreenRepaintTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
 // ---- Services the back end calls --------------------------------------
 // Turns desktop composition on or off (through the system-function table)
 // when it differs from the stored state; 0.

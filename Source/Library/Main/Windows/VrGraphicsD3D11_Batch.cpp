@@ -250,4 +250,6 @@ int Graphics_D3D11_UpdateDrawColor() {
   return 0;
 }
 
+int Graphics_D3D11_FlushVertices(int post) { return GD3D11.Device ? Graphics_D3D11_FlushVertex(-1, post) : 0; }
+
 }  // namespace ViRer

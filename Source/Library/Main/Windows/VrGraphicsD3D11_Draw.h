@@ -37,10 +37,6 @@ int Graphics_D3D11_VertexKindLimit(int kind);
 // The vertex kind of a batch of the dimension and vertex type.
 int Graphics_D3D11_BatchKind(int dimension, int vertexType);
 
-// Draws the batch out (unless it is dropped), keeps or sets the dimension
-// (next -1 keeps it) and leaves the buffer mapped and empty; -1 without a
-// device.  With the post flag the flush runs on the main thread.
-int Graphics_D3D11_FlushVertex(int nextDimension, int post);
 // Makes room for n vertices of the topology in the 2D batch, flushing first
 // when the dimension or topology differ or the vertices do not fit; where
 // to write them (the count and cursor advance), or null without a mapped
@@ -62,7 +58,6 @@ int Graphics_D3D11_CommonIndexBuffer_Setup(int bytes);
 int Graphics_D3D11_CommonIndexBuffer_Release();
 // The batch colour of the current blend and brightness.
 DWORD Graphics_D3D11_ComputeVertexColor();
-int Graphics_D3D11_UpdateDrawColor();
 
 }  // namespace ViRer
 
@@ -162,41 +157,8 @@ void Graphics_D3D11_PrepareDrawIfNeeded(unsigned flags);
 // After a device restore or screen-mode change: every draw setting and the
 // cached device state sent again; -1 without a device.
 int Graphics_D3D11_RefreshDrawSettings();
-// After a present: the state objects bound again, the stored 2D draw
-// settings sent once more and the draw prepared with no flags; lighter than
-// the refresh after a restore.  -1 without a device.
-int Graphics_D3D11_ResetDrawStates();
 
 // ---- Primitives ----------------------------------------------------------
-// Colours are 0xRRGGBB; the draw's alpha is the blend parameter.
-int Graphics_D3D11_RenderFillBox(int x1, int y1, int x2, int y2, DWORD color);
-// The four sides of (x1, y1)-(x2, y2) (right and bottom exclusive), each
-// pixel covered once.
-int Graphics_D3D11_RenderBoxOutline(int x1, int y1, int x2, int y2, DWORD color);
-// A line with its end pixel left out; nothing for equal ends.
-int Graphics_D3D11_RenderLine(int x1, int y1, int x2, int y2, DWORD color);
-// A quadrangle of four corners in clockwise order, filled or as its four
-// edges.
-int Graphics_D3D11_RenderQuadrangle(const float corners[4][2], DWORD color, int fill);
-// A triangle at exact integer corners, filled (ordered so that the cull
-// mode of the draw state keeps it) or as its three edges.
-int Graphics_D3D11_RenderTriangle(int x1, int y1, int x2, int y2, int x3, int y3, DWORD color, int fill);
-// Circles and ovals drawn at once from work buffer 0, 2000 vertices per
-// draw call: filled as one span per row, outlined as points, or as rings
-// of a thickness of 2 or more (-1 below).  The two flags are unused.
-int Graphics_D3D11_RenderCircle(int x, int y, int radius, DWORD color, int fill, int flag1, int flag2);
-int Graphics_D3D11_RenderCircleThick(int x, int y, int radius, DWORD color, int thickness);
-// A radius of 0 is refused (-1); negative radii count as their size.
-int Graphics_D3D11_RenderOval(int x, int y, int radiusX, int radiusY, DWORD color, int fill, int flag1, int flag2);
-int Graphics_D3D11_RenderOvalThick(int x, int y, int radiusX, int radiusY, DWORD color, int thickness);
-// The caller's vertices drawn at once, with the graph's texture entry
-// `textureIndex` or untextured; the caller's colours are left as they
-// were.  The spare arguments are unused.
-struct VERTEX2D;
-int Graphics_D3D11_RenderPrimitiveList(VERTEX2D* vertices, int count, int primitiveType, GRAPH_HANDLE_RECORD* image,
-                                       int trans, int spareFlag, int spare1, int spare2, int textureIndex);
-// Clears the draw target, or only `rect` of it, to the background colour.
-int Graphics_D3D11_ClearDrawTarget(const RECT* rect);
 
 // What the primitives share: their vertex, their colour (the colour times
 // the brightness, the blend parameter as alpha, in the device's byte
@@ -211,31 +173,8 @@ DWORD Graphics_D3D11_PrimitiveColor(DWORD color);
 bool Graphics_D3D11_PreparePrimitive();
 
 // ---- Image draws ---------------------------------------------------------
-// With a blend graph (its texture set by Graphics_D3D11_SetBlendGraph) the
-// image draws write blend-textured vertices: the blend graph follows the
-// image's top-left corner, unscaled and unrotated.
-// Draws a graph unscaled at (xf, yf), clipped to the draw area (the integer
-// position serves the area tests).
-int Graphics_D3D11_RenderImage(int x, int y, float xf, float yf, GRAPH_HANDLE_RECORD* image,
-                               GRAPH_HANDLE_RECORD* blendImage, int trans, int integerCoords);
-// Draws a graph stretched onto (x1, y1)-(x2, y2); a reversed rectangle
-// mirrors it; -1 for an empty rectangle.
-int Graphics_D3D11_RenderImageScaled(int x1, int y1, int x2, int y2, float x1f, float y1f, float x2f, float y2f,
-                                     GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans,
-                                     int integerCoords);
-// Rotates by `angle` radians and scales about the graph's centre, which
-// lands on the position; turnX / turnY mirror it; -1 for scale 0.
-int Graphics_D3D11_RenderImageRotated(int x, int y, float xf, float yf, double scale, double angle,
-                                      GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans,
-                                      int turnX, int turnY, int integerCoords);
-// The same with the sine table, the float position and no whole-pixel rules.
-int Graphics_D3D11_RenderImageRotatedFast(float x, float y, float scale, float angle, GRAPH_HANDLE_RECORD* image,
-                                          GRAPH_HANDLE_RECORD* blendImage, int trans, int turnX, int turnY);
-// Maps the graph onto the quadrangle of its top-left, top-right,
-// bottom-left and bottom-right corners.
-int Graphics_D3D11_RenderImageQuad(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
-                                   GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans);
-// The same with whole-pixel corners, the form a blend graph draws with.
+// Graphics_D3D11_RenderImageQuad with whole-pixel corners, the form a blend
+// graph draws with.
 int Graphics_D3D11_RenderImageQuadBlend(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
                                         GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans);
 // One tile onto a quadrangle (corners as x, y pairs, image corner order): a
@@ -243,15 +182,5 @@ int Graphics_D3D11_RenderImageQuadBlend(int x1, int y1, int x2, int y2, int x3, 
 // grid drawn at once.  `twoTriangles` other than 0 skips the test.
 void Graphics_D3D11_RenderTileQuad(const float corners[4][2], const GRAPH_TEXTURE_DRAW_ENTRY& tile,
                                    int twoTriangles);
-// The listed quads of a graph held in one texture; -1 for any other graph.
-int Graphics_D3D11_RenderImageVertices(const GRAPH_QUAD_LIST* list, GRAPH_HANDLE_RECORD* image,
-                                       GRAPH_HANDLE_RECORD* blendImage);
-
-// ---- Small operations of the image paths ------------------------------------
-// A graph with textures becomes the blend texture with the kind (0 ratio,
-// 1 border wipe, 2 plain) and its parameters; anything else clears it.
-int Graphics_D3D11_SetBlendGraph(GRAPH_HANDLE_RECORD* graph, int kind, int border, int range);
-int Graphics_D3D11_GetCompressedTextureFormat(const GRAPH_IMAGE_SOURCE* source, int kind, int* out, int alphaKind,
-                                              int* alphaOut);
 
 }  // namespace ViRer

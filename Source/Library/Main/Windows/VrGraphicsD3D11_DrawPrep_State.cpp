@@ -6,6 +6,7 @@
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11_Draw.h"
 #include "VrGraphicsD3D11_Light.h"
+#include "VrGraphics_Helpers.h"
 
 namespace ViRer {
 
@@ -19,11 +20,11 @@ const GRAPHICS_DRAW_STATE& Front() { return g_DrawState; }
 static_assert(sizeof(MATERIAL_PARAM) == sizeof(g_DrawState.Material));
 static_assert(sizeof(MATRIX) == sizeof(g_DrawState.TextureTransform));
 
-// The front end keeps no list of its lights yet: a changed light set only
-// switches lighting on.
+// A changed light set goes to the device whole: the lights in use, their
+// slots and the lighting switch.
 void ApplyFrontEndLights() {
   g_DrawState.LightSetChanged = 0;
-  Graphics_D3D11_State_SetLighting(1);
+  ApplyLightsToDevice();
 }
 
 void PrepareLighting(unsigned flags) {
@@ -178,6 +179,9 @@ void RefreshFixedFunction() {
   Graphics_D3D11_State_SetFogStartEnd(cached.FogStart, cached.FogEnd);
   Graphics_D3D11_State_UpdateFogConstants();
   Graphics_D3D11_State_SetViewMatrix(&cached.ViewMatrix);
+  if (cached.WorldMatrixSet) Graphics_D3D11_State_SetWorldMatrix(&cached.WorldMatrix);
+  if (cached.ProjectionMatrixSet) Graphics_D3D11_State_SetProjectionMatrix(&cached.ProjectionMatrix);
+  if (cached.AntiViewportMatrixSet) Graphics_D3D11_State_SetAntiViewportMatrix(&cached.AntiViewportMatrix);
   Graphics_D3D11_State_UpdateLightColors();
   Graphics_D3D11_State_SetLighting(cached.Lighting);
   for (int light = 0; light < 6; ++light) {

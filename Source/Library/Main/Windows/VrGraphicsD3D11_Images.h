@@ -36,34 +36,14 @@ ID3D11DepthStencilView* Graphics_D3D11_ImageDepthView(const D3D11_IMAGE_TEXTURE*
 
 // Resolves every multisampled texture of the graph into its plain twin.
 void Graphics_D3D11_ResolveGraph(const GRAPH_HANDLE_RECORD* graph);
-// Resolves the multisampled graphs among the current render targets.
-int Graphics_D3D11_ResolveDrawTarget();
-// Binds a drawable graph as render target 1..7 (0 allowed), or unbinds the
-// slot when the handle is no graph; -1 without multiple render targets or
-// for a graph that is not drawable.
-int Graphics_D3D11_SetShaderRenderTarget(int slot, int graph, int surface, int mip);
 // Sets the draw-target alpha flag: 1 while the only render target is a
 // graph with an alpha channel; a change makes the next draw choose its
 // shader and blend again.
 int Graphics_D3D11_UpdateDrawTargetAlphaFlag();
-// The depth target of the current draw target.
-int Graphics_D3D11_ApplyDepthBuffer();
-// Makes what was drawn on the front screen complete before it is shown.
-int Graphics_D3D11_PresentFrontScreen();
-// A pixel view of a rectangle of a graph's texture (the screen's for no
-// graph) at an array slice and mip level, in the texture's own format; it
-// stays open, over a staging copy, until Graphics_D3D11_UnlockDrawTarget.
-int Graphics_D3D11_LockDrawTarget(const RECT* rect, BASEIMAGE* image, const GRAPH_HANDLE_RECORD* graph, int slice,
-                                  int mip, int tile);
-int Graphics_D3D11_UnlockDrawTarget();
 
-int Graphics_D3D11_CreateHardwareTexture(GRAPH_IMAGE_SOURCE* source, int async);
-int Graphics_D3D11_ReleaseImageTextures(GRAPH_IMAGE_SOURCE* source);
 // Unbinds the view from every pixel-shader slot that holds it (and then the
 // draw texture), so no cached binding outlives it, and releases it.
 int Graphics_D3D11_ReleaseShaderResourceView(ID3D11ShaderResourceView* view);
-int Graphics_D3D11_TransferImageToTexture(const RECT* rect, int x, int y, GRAPH_IMAGE_SOURCE* source,
-                                          const BASEIMAGE* image, const BASEIMAGE* alphaImage);
 // Fills a rectangle of a texture of one mip level from a rectangle of the
 // image, every face of a cube image into its slice; the used edge's last row
 // and column are repeated just outside the rectangle.
@@ -80,29 +60,15 @@ int Graphics_D3D11_BltBmpOrBaseImageToGraph3_MipMapBlt(const GRAPH_IMAGE_SOURCE*
                                                        int height, const BASEIMAGE* image, const BASEIMAGE* alphaImage,
                                                        const COLOR_FORMAT* format, int useTransColor, int alphaImageFlag,
                                                        int post);
-int Graphics_D3D11_SetRenderTarget(int target, int surface, int mip, GRAPH_HANDLE_RECORD* graph,
-                                   GRAPH_HANDLE_RECORD* previous);
-// The draw area as the device's viewport.
-int Graphics_D3D11_SetDrawAreaRect(int left, int top, int right, int bottom);
 // Copies a rectangle of a graph's pixels (or the screen's, for a negative
 // handle) at a cube face (surface) and mip level into a new ARGB8 image; a
 // sub-graph is read at its place in the shared texture. The caller frees
 // the image with FreeBaseImage.
 int Graphics_D3D11_ReadTargetPixels(int target, const RECT* rect, BASEIMAGE* image, int surface = 0, int mip = 0);
-// Copies a rectangle of a graph (the screen for a negative handle) to (x, y)
-// of a drawable or plain graph.
-int Graphics_D3D11_CopyDrawTargetRect(int source, const RECT* rect, int x, int y, int destination);
 
 // Binds constant buffers to consecutive pixel-shader slots; -1 past slot 14.
 int Graphics_D3D11_ConstantBuffer_SetPS(int first, int count, D3D11_CONSTANT_BUFFER* const* records);
 int Graphics_D3D11_BufferHandle_Recreate();
-// Clears every texture of a drawable graph to the colour; 2 for a graph
-// that is not drawable, -1 without a device.
-int Graphics_D3D11_FillImage(GRAPH_HANDLE_RECORD* graph, int red, int green, int blue, int alpha);
-// 0xFFRRGGBB of the current draw target's pixel (x, y), or -1.
-int Graphics_D3D11_GetPixelColor(int x, int y);
-// The colour (0..255 each) added to every drawn pixel.
-int Graphics_D3D11_SetAddColor(int red, int green, int blue);
 
 // What the restore does with a live handle of each walked type (shadow map,
 // vertex buffer, index buffer, shader): set by the modules owning those

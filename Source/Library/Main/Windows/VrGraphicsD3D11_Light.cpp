@@ -40,6 +40,15 @@ int SetMatrixWords(const MATRIX* matrix, int word, int columns) {
   return 0;
 }
 
+// A matrix setter that also keeps what it sent, for the refresh after a
+// restore.
+int KeepMatrix(const MATRIX* matrix, MATRIX* kept, int* set, int word, int columns) {
+  if (SetMatrixWords(matrix, word, columns) != 0) return -1;
+  *kept = *matrix;
+  *set = 1;
+  return 0;
+}
+
 MATRIX Identity() {
   MATRIX m{};
   for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
@@ -237,9 +246,15 @@ int Graphics_D3D11_State_SetViewMatrix(const MATRIX* matrix) {
   return 0;
 }
 
-int Graphics_D3D11_State_SetWorldMatrix(const MATRIX* matrix) { return SetMatrixWords(matrix, 44, 3); }
-int Graphics_D3D11_State_SetAntiViewportMatrix(const MATRIX* matrix) { return SetMatrixWords(matrix, 0, 4); }
-int Graphics_D3D11_State_SetProjectionMatrix(const MATRIX* matrix) { return SetMatrixWords(matrix, 16, 4); }
+int Graphics_D3D11_State_SetWorldMatrix(const MATRIX* matrix) {
+  return KeepMatrix(matrix, &F().WorldMatrix, &F().WorldMatrixSet, 44, 3);
+}
+int Graphics_D3D11_State_SetAntiViewportMatrix(const MATRIX* matrix) {
+  return KeepMatrix(matrix, &F().AntiViewportMatrix, &F().AntiViewportMatrixSet, 0, 4);
+}
+int Graphics_D3D11_State_SetProjectionMatrix(const MATRIX* matrix) {
+  return KeepMatrix(matrix, &F().ProjectionMatrix, &F().ProjectionMatrixSet, 16, 4);
+}
 
 void Graphics_D3D11_State_ClearLighting() {
   D3D11_FIXED_FUNCTION_STATE& f = F();

@@ -32,18 +32,6 @@ T D3D11_ReadConstantWord(int buffer, int word) {
   return value;
 }
 
-struct LIGHT_PARAM {
-  int Type;  // 1 point, 2 spot, 3 directional
-  float Diffuse[4], Specular[4], Ambient[4];
-  VECTOR Position, Direction;
-  float Range, Falloff, Attenuation0, Attenuation1, Attenuation2, Theta, Phi;
-};
-
-struct MATERIAL_PARAM {
-  float Diffuse[4], Ambient[4], Specular[4], Emissive[4];
-  float Power;
-};
-
 // The cached copies (the live values are in the constant buffers).
 struct D3D11_FIXED_FUNCTION_STATE {
   LIGHT_PARAM Lights[6];
@@ -60,32 +48,24 @@ struct D3D11_FIXED_FUNCTION_STATE {
   int TextureTransformEnable;
   MATRIX TextureTransform;
   MATRIX ViewMatrix;  // the view the light positions are taken into
+  // The last world, projection and pixel-to-clip (viewport) matrices sent,
+  // sent again after a restore made the constant buffers anew.
+  MATRIX WorldMatrix, ProjectionMatrix, AntiViewportMatrix;
+  int WorldMatrixSet, ProjectionMatrixSet, AntiViewportMatrixSet;
 };
 extern D3D11_FIXED_FUNCTION_STATE g_D3D11FixedFunction;
 // The front end's four extra material values (words 0..2 go with the material).
 extern float g_GraphicsMaterialExtra[4];
 
-int Graphics_D3D11_State_SetLighting(int flag);
 int Graphics_D3D11_State_SetSpecularEnable(int flag);
 int Graphics_D3D11_State_SetDiffuseFromVertex(int flag);
 int Graphics_D3D11_State_SetSpecularFromVertex(int flag);
 int Graphics_D3D11_State_SetModelVertexParam(float value);
-int Graphics_D3D11_State_SetLightEnable(int light, int flag);
-int Graphics_D3D11_State_SetLightState(int light, const LIGHT_PARAM* param);
 void Graphics_D3D11_State_UpdateLightColors();
-int Graphics_D3D11_State_SetMaterial(const MATERIAL_PARAM* material);
 int Graphics_D3D11_State_SetGlobalAmbient(const float color[4]);
-int Graphics_D3D11_State_SetFogEnable(int flag);
-int Graphics_D3D11_State_SetFogMode(int mode);
-int Graphics_D3D11_State_SetFogColor(int color);
-int Graphics_D3D11_State_SetFogStartEnd(float start, float end);
 void Graphics_D3D11_State_UpdateFogConstants();
-int Graphics_D3D11_State_SetTextureTransform(int enable, const MATRIX* matrix);
 void Graphics_D3D11_State_UpdateTextureTransformConstants();
-int Graphics_D3D11_State_SetViewMatrix(const MATRIX* matrix);
-int Graphics_D3D11_State_SetWorldMatrix(const MATRIX* matrix);
 int Graphics_D3D11_State_SetAntiViewportMatrix(const MATRIX* matrix);
-int Graphics_D3D11_State_SetProjectionMatrix(const MATRIX* matrix);
 // Forgets the lighting values (device release).
 void Graphics_D3D11_State_ClearLighting();
 

@@ -4,6 +4,8 @@
 
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11.h"
+#include "VrGraphicsD3D11_Images.h"
+#include "VrGraphicsD3D11_Draw.h"
 #include "VrHandle.h"
 #include "VrInputWin.h"
 #include "VrLog.h"
@@ -395,6 +397,21 @@ int Graphics_D3D11_RestoreOrChangeSetup(int change, int width, int height, int c
   else
     Graphics_D3D11_OutputWindow_Recreate(GD3D11.MainOutputWindowIndex);
   return 0;
+}
+
+int Graphics_D3D11_RestoreOrChangeScreen(int change, int width, int height, int colorBits, int refreshRate) {
+  const int result = Graphics_D3D11_RestoreOrChangeSetup(change, width, height, colorBits, refreshRate);
+  if (!GD3D11.Device) return result;
+  Graphics_D3D11_RefreshDrawSettings();
+  Graphics_D3D11_BufferHandle_Recreate();
+  RestoreFrontEndAfterDeviceChange();
+  return result;
+}
+
+int Graphics_D3D11_CheckDeviceRemoved() {
+  if (!GD3D11.Device || GD3D11.Device->GetDeviceRemovedReason() == S_OK) return 0;
+  ResetGraphicsDevice();
+  return 1;
 }
 
 }  // namespace ViRer

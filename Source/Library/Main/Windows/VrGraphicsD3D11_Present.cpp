@@ -146,13 +146,13 @@ constexpr UINT kFrontScreenTimerMs = 32;
 void ArmFrontScreenTimer() {
   if (g_WinAPI.SetTimerFunc)
     g_WinAPI.SetTimerFunc(g_WindowSystemState.MainWindow, kFrontScreenTimerId, kFrontScreenTimerMs,
-                          &FrontScreenRepaintTimerProc);
+                          &Graphics_D3D11_FrontScreenRepaintTimerProc);
 }
 
 }  // namespace
 
-// The front end's own timer procedure replaces this one where it is built.
-__attribute__((weak)) void CALLBACK FrontScreenRepaintTimerProc(HWND, UINT, UINT_PTR, DWORD) {
+// Drawing straight to the front screen is presented about 30 times a second.
+void CALLBACK Graphics_D3D11_FrontScreenRepaintTimerProc(HWND, UINT, UINT_PTR, DWORD) {
   if (g_DrawState.Targets[0].Target != DRAW_TARGET_FRONT || !GD3D11.Device) return;
   Graphics_D3D11_Present();
   ArmFrontScreenTimer();
@@ -162,6 +162,13 @@ int Graphics_D3D11_AfterSetDrawScreen(int drawScreen) {
   if (!g_WinAPI.loaded) LoadSystemFunctionTable();
   if (drawScreen == DRAW_TARGET_FRONT) ArmFrontScreenTimer();
   return 0;
+}
+
+int Graphics_D3D11_Flip() {
+  if (!GD3D11.Device) return -1;
+  const int result = Graphics_D3D11_Present();
+  Graphics_D3D11_ClearDrawTargets();
+  return result;
 }
 
 }  // namespace ViRer

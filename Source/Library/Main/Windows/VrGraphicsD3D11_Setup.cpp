@@ -411,4 +411,20 @@ int D3D11_DumpObjectCounts() {
   return 0;
 }
 
+int Graphics_D3D11_IsDeviceReady() { return GD3D11.Device ? 1 : 0; }
+
+int Graphics_D3D11_GetShaderModelLevel() {
+  if (!GD3D11.Device) return 0;
+  switch (GD3D11.FeatureLevel) {
+    case D3D_FEATURE_LEVEL_9_1:
+    case D3D_FEATURE_LEVEL_9_2:
+    case D3D_FEATURE_LEVEL_9_3: return 200;
+    case D3D_FEATURE_LEVEL_10_0:
+    case D3D_FEATURE_LEVEL_10_1: return 400;
+    case D3D_FEATURE_LEVEL_11_0:
+    case D3D_FEATURE_LEVEL_11_1: return 500;
+    default: return 0;
+  }
+}
+
 }  // namespace ViRer

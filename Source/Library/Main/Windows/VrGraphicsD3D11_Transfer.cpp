@@ -332,4 +332,21 @@ int Graphics_D3D11_Texture_SetupCommonBuffer(unsigned int size) {
   return 0;
 }
 
+int Graphics_D3D11_ReadTextureLevel(const GRAPH_IMAGE_SOURCE* source, int face, int mip, BASEIMAGE* image) {
+  auto* texture = static_cast<D3D11_IMAGE_TEXTURE*>(source->Textures[0].BackEnd);
+  int width = 0, height = 0;
+  ComputeMipLevelSize(source->Width, source->Height, mip, &width, &height);
+  const RECT whole{0, 0, width, height};
+  BASEIMAGE mapped{};
+  ID3D11Texture2D* staging = nullptr;
+  if (!texture || Graphics_D3D11_MapTextureForRead(texture->Texture, face, mip, &whole, &mapped, &staging) != 0)
+    return -1;
+  int result = MakeBaseImageOfColorFormat(width, height, &mapped.format, image);
+  if (result == 0) BlitWholeBaseImage(0, 0, &mapped, image);
+  else WriteLogFmtW(u"描画対象にできるグラフィックハンドル保存処理で使用するメモリの確保に失敗しました\n");
+  D3D11Ctx_Unmap_ASync(staging, 0, 0);
+  D3D11Tex2D_Release(staging);
+  return result == 0 ? 0 : -1;
+}
+
 }  // namespace ViRer

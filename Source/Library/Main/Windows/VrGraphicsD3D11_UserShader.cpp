@@ -231,4 +231,20 @@ void Graphics_RgbToMaxBrightRgb(int red, int green, int blue, BYTE* outRed, BYTE
   }
 }
 
+int Graphics_D3D11_ApplyShadowMaps() {
+  Graphics_D3D11_ShadowMap_UpdateVSMatrices();
+  return 0;
+}
+
+int Graphics_D3D11_ApplyShadowMapParams() {
+  Graphics_D3D11_ShadowMap_UpdatePSConstants();
+  return 0;
+}
+
+int Graphics_D3D11_MarkShadowMapsDirty() {
+  GD3D11.State.PrepareNeeded = 1;
+  g_DrawState.Changed = 1;
+  return 0;
+}
+
 }  // namespace ViRer

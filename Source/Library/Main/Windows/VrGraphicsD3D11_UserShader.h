@@ -49,11 +49,7 @@ extern BYTE g_LightUsesShadowMap[6][3];
 extern ID3D11Texture3D* g_D3D11FullBrightTexture;
 extern ID3D11ShaderResourceView* g_D3D11FullBrightView;
 
-int Graphics_D3D11_Shader_Create(int handle, int kind, void* code, int codeSize, int freeCode, int async);
-int Graphics_D3D11_Shader_Release(SHADER_HANDLE_RECORD* record);
-int Graphics_D3D11_ShaderConstantBuffer_Release(SHADER_CONSTANT_BUFFER_HANDLE_RECORD* record);
 int Graphics_D3D11_CreateShadowMapTexture(SHADOWMAP_HANDLE_RECORD* record, int async);
-int Graphics_D3D11_ShadowMap_Release(SHADOWMAP_HANDLE_RECORD* record);
 void Graphics_D3D11_ShadowMap_UpdatePSConstants();
 void Graphics_D3D11_ShadowMap_UpdateVSMatrices();
 void Graphics_RgbToMaxBrightRgb(int red, int green, int blue, BYTE* outRed, BYTE* outGreen, BYTE* outBlue);

@@ -27,10 +27,20 @@ int WriteBytes(const BYTE* bytes, std::size_t size) {
   return 0;
 }
 
+// A log file that is a symbolic link is replaced by a file of its own:
+// opening it for writing would empty and fill whatever the link names.
+void RemoveLinkInTheWay(const WCHAR* path) {
+  const DWORD attributes = GetFileAttributesW(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+      !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    DeleteFileW(path);
+}
+
 }  // namespace
 
 int LogWin_Open(const WCHAR* path) {
   LogWin_Close();
+  RemoveLinkInTheWay(path);
   HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE || file == nullptr) return -1;

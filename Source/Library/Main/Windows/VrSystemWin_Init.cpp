@@ -8,6 +8,7 @@
 #include "VrLog.h"
 #include "VrMath.h"
 #include "VrSystemWin.h"
+#include "VrGraphics_SoftImage.h"
 #include "VrSystemWin_Steps.h"
 #include "VrWinAPI.h"
 #include "VrWindow.h"

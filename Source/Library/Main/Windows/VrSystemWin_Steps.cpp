@@ -6,9 +6,6 @@
 
 namespace ViRer {
 
-VR_EMPTY_STEP int RegisterSoftImageHandleType() { return 0; }
-VR_EMPTY_STEP int TerminateSoftImageHandleType() { return 0; }
-VR_EMPTY_STEP int DeleteAllSoftImages() { return 0; }
 VR_EMPTY_STEP int EnumerateDisplays() { return 0; }
 VR_EMPTY_STEP int DeleteLibraryBgmHandle() { return 0; }
 VR_EMPTY_STEP int InitializeMovieHandleManage() { return 0; }

@@ -22,9 +22,6 @@ extern const std::size_t g_LibraryStartStepCount;
 extern const char* const g_LibraryEndOrder[];
 extern const std::size_t g_LibraryEndOrderCount;
 
-int RegisterSoftImageHandleType();
-int TerminateSoftImageHandleType();
-int DeleteAllSoftImages();
 int InitializeBaseImageModule();
 int TerminateBaseImageModule();
 int EnumerateDisplays();

@@ -1,0 +1,324 @@
+// The plain and the scaled blit of memory images.  Both share one head (the
+// checks, the blend set-up and the choice of the kernel variant, made once a
+// call) and differ in the loop that pairs source and destination pixels.
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "VrGraphics.h"
+#include "VrMemImg.h"
+#include "VrMemImg_Blend.h"
+
+namespace ViRer {
+
+namespace {
+
+using memimg::BlendSetup;
+using memimg::PreparedPixel;
+
+constexpr int kModes[] = {0, 1, 2, 3, 4, 10, 11};
+
+// The variant of a call: format group, mode and the four options.
+struct KernelChoice {
+  int colorType;  // 0 16-bit, 1 32-bit
+  bool palette;
+  int mode;
+  bool graph, bright, alpha, trans;
+  int Options() const { return (graph ? 1 : 0) | (bright ? 2 : 0) | (alpha ? 4 : 0) | (trans ? 8 : 0); }
+};
+
+// ------------------------------------------------------------ loops
+
+struct PlainJob {
+  BlendSetup setup;
+  const BYTE* source;
+  int64_t sourcePitch;
+  const BYTE* graph;
+  int64_t graphPitch;
+  BYTE* destination;
+  int64_t destinationPitch;
+  int width, height;
+};
+
+template <class K>
+struct PlainLoop {
+  using Job = PlainJob;
+  static void Run(const PlainJob& job) {
+    constexpr int kDst = K::Format::kBytes;
+    for (int y = 0; y < job.height; ++y) {
+      const BYTE* s = job.source + y * job.sourcePitch;
+      const BYTE* g = K::kGraph ? job.graph + y * job.graphPitch : nullptr;
+      BYTE* d = job.destination + y * job.destinationPitch;
+      for (int x = 0; x < job.width; ++x) {
+        PreparedPixel pixel;
+        K::Prepare(job.setup, s + x * K::kSourceBytes, K::kGraph ? g + x : nullptr, pixel);
+        if (!pixel.skip) K::Apply(job.setup, pixel, d + x * kDst);
+      }
+    }
+  }
+};
+
+// One axis of the scaled blit: a 16.16 accumulator that counts down the
+// destination length of the current source pixel.
+struct ScaledAxis {
+  int64_t step;        // destination length of one source pixel, 16.16
+  int64_t startCount;  // the accumulator at the first drawn pixel
+  int64_t moves;       // source pixels left after the first one read
+};
+
+struct ScaledJob {
+  BlendSetup setup;
+  const BYTE* sourceRow;  // first source pixel read
+  int64_t sourceRowStride, sourcePixelStride;
+  const BYTE* graphRow;
+  int64_t graphRowStride, graphPixelStride;
+  BYTE* destinationRow;
+  int64_t destinationPitch;
+  int columns, rows;
+  ScaledAxis x, y;
+};
+
+template <class K>
+struct ScaledLoop {
+  using Job = ScaledJob;
+  static void Run(const ScaledJob& job) {
+    constexpr int kDst = K::Format::kBytes;
+    const BYTE* sourceRow = job.sourceRow;
+    const BYTE* graphRow = job.graphRow;
+    BYTE* destinationRow = job.destinationRow;
+    int64_t rowCount = job.y.startCount;
+    int64_t rowMoves = job.y.moves;
+    for (int row = 0; row < job.rows; ++row) {
+      const BYTE* s = sourceRow;
+      const BYTE* g = graphRow;
+      int64_t count = job.x.startCount;
+      int64_t moves = job.x.moves;
+      PreparedPixel pixel;
+      K::Prepare(job.setup, s, g, pixel);
+      BYTE* d = destinationRow;
+      for (int column = 0;;) {
+        if (!pixel.skip) K::Apply(job.setup, pixel, d);
+        if (++column == job.columns) break;
+        d += kDst;
+        count -= 65536;
+        if (count > 0) continue;
+        while (count <= 0) {
+          count += job.x.step;
+          if (moves > 0) {
+            --moves;
+            s += job.sourcePixelStride;
+            if (K::kGraph) g += job.graphPixelStride;
+          }
+        }
+        K::Prepare(job.setup, s, g, pixel);
+      }
+      if (row + 1 == job.rows) break;
+      destinationRow += job.destinationPitch;
+      rowCount -= 65536;
+      while (rowCount <= 0) {
+        rowCount += job.y.step;
+        if (rowMoves > 0) {
+          --rowMoves;
+          sourceRow += job.sourceRowStride;
+          if (K::kGraph) graphRow += job.graphRowStride;
+        }
+      }
+    }
+  }
+};
+
+// ------------------------------------------------------------ variant tables
+
+template <template <class> class Loop, class F, bool Palette, int Mode, size_t... Option>
+constexpr auto OptionRow(std::index_sequence<Option...>) {
+  using Fn = void (*)(const typename Loop<memimg::PixelKernel<F, false, 0, false, false, false, false>>::Job&);
+  return std::array<Fn, sizeof...(Option)>{
+      &Loop<memimg::PixelKernel<F, Palette, Mode, (Option & 1) != 0, (Option & 2) != 0,
+                                !Palette && (Option & 4) != 0, (Option & 8) != 0>>::Run...};
+}
+
+template <template <class> class Loop, class F, bool Palette>
+auto RunVariant(int mode, int options, const typename Loop<memimg::PixelKernel<F, false, 0, false, false, false, false>>::Job& job) {
+  static constexpr auto kTable = std::array{
+      OptionRow<Loop, F, Palette, 0>(std::make_index_sequence<16>()),
+      OptionRow<Loop, F, Palette, 1>(std::make_index_sequence<16>()),
+      OptionRow<Loop, F, Palette, 2>(std::make_index_sequence<16>()),
+      OptionRow<Loop, F, Palette, 3>(std::make_index_sequence<16>()),
+      OptionRow<Loop, F, Palette, 4>(std::make_index_sequence<16>()),
+      OptionRow<Loop, F, Palette, 10>(std::make_index_sequence<16>()),
+      OptionRow<Loop, F, Palette, 11>(std::make_index_sequence<16>())};
+  const int row = static_cast<int>(std::find(std::begin(kModes), std::end(kModes), mode) - std::begin(kModes));
+  kTable[row][options](job);
+}
+
+template <template <class> class Loop>
+void RunChoice(const KernelChoice& choice, const typename Loop<memimg::PixelKernel<memimg::Format32, false, 0, false, false, false, false>>::Job& job) {
+  const int options = choice.Options();
+  if (choice.colorType == 1) {
+    if (choice.palette) RunVariant<Loop, memimg::Format32, true>(choice.mode, options, job);
+    else RunVariant<Loop, memimg::Format32, false>(choice.mode, options, job);
+  } else {
+    if (choice.palette) RunVariant<Loop, memimg::Format16, true>(choice.mode, options, job);
+    else RunVariant<Loop, memimg::Format16, false>(choice.mode, options, job);
+  }
+}
+
+// ------------------------------------------------------------ shared head
+
+bool BrightIsOn() { return (g_MemImgDrawState.brightColor & 0xFFFFFFu) != 0xFFFFFFu; }
+
+// The mode the loops run, or -1 when the call draws nothing.
+int EffectiveMode() {
+  const int mode = g_MemImgDrawState.blendMode;
+  const int p = g_MemImgDrawState.blendParam;
+  switch (mode) {
+    case 0:
+    case 4:
+    case 10:
+    case 11: return mode;
+    case 1: return p == 0 ? -1 : p == 255 ? 0 : 1;
+    case 2:
+    case 3: return p == 0 ? -1 : mode;  // a zero amount would still move guard bits
+    default: return -1;
+  }
+}
+
+// The checks of both blits, made before any pixel: the variant to run, or
+// false when nothing is drawn.
+bool ChooseKernel(const MEMIMG* destination, const MEMIMG* source, int transparency, const MEMIMG* graph,
+                  KernelChoice& choice) {
+  const MEMIMG_BASE* from = source->base;
+  const MEMIMG_BASE* to = destination->base;
+  if (to->colorType != from->colorType || to->paletteFlag || to->alphaFlag) return false;
+  if (from->colorType != 0 && from->colorType != 1) return false;
+  if (source->width <= 0 || source->height <= 0) return false;
+  if (graph && (!graph->base || graph->base->colorFormat->bytesPerPixel != 1)) return false;
+  const int mode = EffectiveMode();
+  if (mode < 0) return false;
+  choice.colorType = from->colorType;
+  choice.palette = from->paletteFlag != 0;
+  choice.mode = mode;
+  choice.graph = graph != nullptr;
+  choice.bright = BrightIsOn();
+  choice.alpha = !choice.palette && from->alphaFlag;
+  choice.trans = transparency != 0 && from->transparencyFlag != 0;
+  return true;
+}
+
+// A blend graph is read at the source's coordinates: it must cover them.
+bool GraphCovers(const MEMIMG* graph, int64_t right, int64_t bottom) {
+  return !graph || (graph->width >= right && graph->height >= bottom);
+}
+
+BlendSetup MakeSetup(const MEMIMG* source) {
+  BlendSetup setup{};
+  const uint32_t bright = g_MemImgDrawState.brightColor;
+  setup.p = g_MemImgDrawState.blendParam;
+  setup.pRow = MemImg_ProductRow(setup.p);
+  setup.pSignedRow = MemImg_SignedProductRow(setup.p);
+  setup.brightRow[0] = MemImg_ProductRow(bright & 0xFF);
+  setup.brightRow[1] = MemImg_ProductRow((bright >> 8) & 0xFF);
+  setup.brightRow[2] = MemImg_ProductRow((bright >> 16) & 0xFF);
+  setup.graphTable = g_MemImgDrawState.blendGraphTable;
+  setup.palette = source->base->palette;
+  setup.transparentColor = source->base->transparentColor;
+  return setup;
+}
+
+int BytesPerPixel(const MEMIMG* image) { return image->base->colorFormat->bytesPerPixel; }
+
+// Sets up one axis: the clipped part `clipped` pixels in, of a destination
+// length `length` showing `sourceLength` source pixels.  False for a step of
+// 0 (a shrink beyond what 16.16 can express).
+bool SetupAxis(int64_t length, int64_t sourceLength, int64_t clipped, int64_t visible, ScaledAxis& axis,
+               int64_t& first) {
+  axis.step = (length * 65536) / sourceLength;
+  if (axis.step <= 0) return false;
+  first = (clipped * 65536) / axis.step;
+  const int64_t rest = (clipped * 65536) % axis.step;
+  axis.startCount = axis.step - rest;
+  first = std::min(first, sourceLength - 1);
+  // The most source pixels the visible part can reach.
+  const int64_t last = std::min(sourceLength - 1, ((clipped + visible - 1) * 65536) / axis.step);
+  axis.moves = std::max<int64_t>(0, last - first);
+  return true;
+}
+
+}  // namespace
+
+void MemImg_Draw(MEMIMG* destination, const MEMIMG* source, int x, int y, int transparency,
+                 const MEMIMG* blendGraph) {
+  KernelChoice choice;
+  if (!ChooseKernel(destination, source, transparency, blendGraph, choice)) return;
+  RECT rect = {x, y, static_cast<LONG>(std::min<int64_t>(int64_t{x} + source->width, INT32_MAX)),
+               static_cast<LONG>(std::min<int64_t>(int64_t{y} + source->height, INT32_MAX))};
+  const RECT area = MemImg_ClipDrawArea(destination);
+  ClipRectToRect(&rect, &area);
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  if (width <= 0 || height <= 0) return;
+  const int64_t ox = int64_t{rect.left} - x, oy = int64_t{rect.top} - y;
+  if (!GraphCovers(blendGraph, ox + width, oy + height)) return;
+  PlainJob job;
+  job.setup = MakeSetup(source);
+  job.sourcePitch = source->base->pitch;
+  job.source = source->pixels + oy * job.sourcePitch + ox * BytesPerPixel(source);
+  job.graphPitch = blendGraph ? blendGraph->base->pitch : 0;
+  job.graph = blendGraph ? blendGraph->pixels + oy * job.graphPitch + ox : nullptr;
+  job.destinationPitch = destination->base->pitch;
+  job.destination = destination->pixels + int64_t{rect.top} * job.destinationPitch +
+                    int64_t{rect.left} * BytesPerPixel(destination);
+  job.width = width;
+  job.height = height;
+  RunChoice<PlainLoop>(choice, job);
+}
+
+void MemImg_DrawScaled(MEMIMG* destination, const MEMIMG* source, const RECT* rect, int transparency,
+                       const MEMIMG* blendGraph) {
+  const int64_t x0 = std::min(rect->left, rect->right), x1 = std::max(rect->left, rect->right);
+  const int64_t y0 = std::min(rect->top, rect->bottom), y1 = std::max(rect->top, rect->bottom);
+  const bool mirrorX = rect->left > rect->right, mirrorY = rect->top > rect->bottom;
+  const int64_t width = x1 - x0, height = y1 - y0;
+  if (width == 0 || height == 0) return;
+  const int effectiveTransparency = transparency != 0 && source->base->transparencyFlag != 0;
+  if (width == source->width && height == source->height && !mirrorX && !mirrorY) {
+    MemImg_Draw(destination, source, static_cast<int>(x0), static_cast<int>(y0), effectiveTransparency, blendGraph);
+    return;
+  }
+  KernelChoice choice;
+  if (!ChooseKernel(destination, source, effectiveTransparency, blendGraph, choice)) return;
+  if (!GraphCovers(blendGraph, source->width, source->height)) return;
+  RECT clipped = {static_cast<LONG>(x0), static_cast<LONG>(y0), static_cast<LONG>(x1), static_cast<LONG>(y1)};
+  const RECT area = MemImg_ClipDrawArea(destination);
+  ClipRectToRect(&clipped, &area);
+  const int columns = clipped.right - clipped.left, rows = clipped.bottom - clipped.top;
+  if (columns <= 0 || rows <= 0) return;
+
+  ScaledJob job;
+  int64_t firstColumn = 0, firstRow = 0;
+  if (!SetupAxis(width, source->width, clipped.left - x0, columns, job.x, firstColumn)) return;
+  if (!SetupAxis(height, source->height, clipped.top - y0, rows, job.y, firstRow)) return;
+  const int64_t sourceColumn = mirrorX ? source->width - 1 - firstColumn : firstColumn;
+  const int64_t sourceRow = mirrorY ? source->height - 1 - firstRow : firstRow;
+  const int64_t pitch = source->base->pitch;
+  job.setup = MakeSetup(source);
+  job.sourcePixelStride = (mirrorX ? -1 : 1) * int64_t{BytesPerPixel(source)};
+  job.sourceRowStride = mirrorY ? -pitch : pitch;
+  job.sourceRow = source->pixels + sourceRow * pitch + sourceColumn * BytesPerPixel(source);
+  if (blendGraph) {
+    const int64_t graphPitch = blendGraph->base->pitch;
+    job.graphPixelStride = mirrorX ? -1 : 1;
+    job.graphRowStride = mirrorY ? -graphPitch : graphPitch;
+    job.graphRow = blendGraph->pixels + sourceRow * graphPitch + sourceColumn;
+  } else {
+    job.graphPixelStride = job.graphRowStride = 0;
+    job.graphRow = nullptr;
+  }
+  job.destinationPitch = destination->base->pitch;
+  job.destinationRow = destination->pixels + int64_t{clipped.top} * job.destinationPitch +
+                       int64_t{clipped.left} * BytesPerPixel(destination);
+  job.columns = columns;
+  job.rows = rows;
+  RunChoice<ScaledLoop>(choice, job);
+}
+
+}  // namespace ViRer

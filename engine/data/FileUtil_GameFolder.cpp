@@ -1,0 +1,105 @@
+// Writes that stay inside the game folder: the real path of the folder a
+// file goes into, links as the last component, and whole-file replacement
+// through a temporary file.
+#include "engine/data/FileUtil.h"
+
+#include "VrFileWin.h"
+#include "engine/data/TextUtil.h"
+#include "engine/shell/EngineGlobals.h"
+#include "platform/kernel/Kernel.h"
+
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The path without its last component: "" for a bare name, "/" for a
+// file in the root.
+std::string ParentOf(const std::string& path) {
+  size_t end = path.size();
+  while (end > 0 && IsSeparator(path[end - 1])) --end;
+  while (end > 0 && !IsSeparator(path[end - 1])) --end;
+  if (end == 0) return "";
+  while (end > 1 && IsSeparator(path[end - 1])) --end;
+  return path.substr(0, end);
+}
+
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Utf8ToWide(path));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesW(Utf8ToWide(path)) != INVALID_FILE_ATTRIBUTES; }
+
+// The real path of a folder, every link resolved; "" when it cannot be opened.
+std::string RealFolderPath(const std::string& folder) {
+  HANDLE handle = CreateFileW(Utf8ToWide(folder.empty() ? "." : folder), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return "";
+  std::u16string real(4096, u'\0');
+  DWORD length = GetFinalPathNameByHandleW(handle, real.data(), static_cast<DWORD>(real.size()), 0);
+  if (length >= real.size()) {
+    real.assign(length, u'\0');
+    length = GetFinalPathNameByHandleW(handle, real.data(), static_cast<DWORD>(real.size()), 0);
+  }
+  CloseHandle(handle);
+  if (length == 0 || length >= real.size()) return "";
+  real.resize(length);
+  return WideToUtf8(real);
+}
+
+// The nearest folder along the path that exists (the path's own folder, or
+// one above it); a file in the way gives "".
+std::string NearestExistingFolder(const std::string& path) {
+  std::string folder = ParentOf(path);
+  while (!folder.empty() && !Exists(folder)) folder = ParentOf(folder);
+  if (folder.empty()) return ".";
+  return IsFolder(folder) ? folder : "";
+}
+
+bool IsSameOrBelow(const std::string& path, const std::string& folder) {
+  if (folder == "/") return true;
+  return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+// Writes the bytes into a new file at the path; the system error, or
+// ERROR_SUCCESS.
+DWORD WriteNewFile(const std::u16string& path, const std::vector<uint8_t>& bytes, FileWriteFunction write) {
+  HANDLE file = ViRer::WriteOnlyFileOpen(path.c_str());  // removes an old file (or link) first
+  if (file == nullptr) return GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_ACCESS_DENIED;
+  DWORD written = 0;
+  const int result = write(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written);
+  const bool whole = result == 0 && written == bytes.size();
+  DWORD error = whole ? ERROR_SUCCESS : GetLastError();
+  // The bytes reach the disk before the file is renamed over the old one.
+  if (whole && !FlushFileBuffers(file)) error = GetLastError();
+  ViRer::WriteOnlyFileClose(file);
+  if (whole && error == ERROR_SUCCESS) return ERROR_SUCCESS;
+  return error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT;
+}
+
+}  // namespace
+
+bool IsInsideGameFolder(const std::string& path) {
+  const std::string game = RealFolderPath(ExeFolder);
+  const std::string folder = NearestExistingFolder(path);
+  if (game.empty() || folder.empty()) return false;
+  const std::string real = RealFolderPath(folder);
+  return !real.empty() && IsSameOrBelow(real, game);
+}
+
+bool IsLinkPath(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Utf8ToWide(path));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+DWORD ReplaceFileWhole(const std::string& path, const std::vector<uint8_t>& bytes, FileWriteFunction write) {
+  const std::u16string target = Utf8ToWide(path);
+  const std::u16string temporary = target + u".tmp";
+  DWORD error = WriteNewFile(temporary, bytes, write);
+  if (error == ERROR_SUCCESS &&
+      !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_ACCESS_DENIED;
+  }
+  if (error != ERROR_SUCCESS) ViRer::DeleteFileByName(temporary.c_str());
+  return error;
+}

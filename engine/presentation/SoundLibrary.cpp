@@ -1,0 +1,33 @@
+#include "engine/presentation/SoundLibrary.h"
+
+#include "VrGraphics_Helpers.h"
+#include "VrSound.h"
+#include "VrWindow.h"
+
+namespace {
+
+int StopSound(int handle) { return ViRer::StopSoundHandle(handle); }
+int PlaySound(int handle, int playType, int topFlag) { return ViRer::PlaySoundHandle(handle, playType, topFlag); }
+int DeleteAllSounds() { return ViRer::DeleteAllSoundHandles(0); }
+
+}  // namespace
+
+SoundLibraryTable SoundLibrary = {
+    .LoadSoundHandleFromMemImage = &ViRer::LoadSoundHandleFromMemImage,
+    .DuplicateSoundHandle = &ViRer::DuplicateSoundHandle,
+    .DeleteSoundHandle = &ViRer::ReleaseGraphHandle,
+    .DeleteAllSoundHandles = &DeleteAllSounds,
+    .SetSoundLoadFormatFlag = &ViRer::SetSoundLoadFormatFlag,
+    .SetSoundLoadDataType = &ViRer::SetSoundLoadDataType,
+    .PlaySoundHandle = &PlaySound,
+    .StopSoundHandle = &StopSound,
+    .IsSoundHandlePlaying = &ViRer::IsSoundHandlePlaying,
+    .SetSoundHandleVolume = &ViRer::SetSoundHandleVolume,
+    .SetSoundHandleFrequency = &ViRer::SetSoundHandleFrequency,
+    .GetSoundHandleFrequency = &ViRer::GetSoundHandleFrequency,
+    .SetSoundHandlePlayTime = &ViRer::SetSoundHandlePlayTime,
+    .SetSoundHandleLoopTime = &ViRer::SetSoundHandleLoopTime,
+    .SetSoundHandleLoopSample = &ViRer::SetSoundHandleLoopSample,
+    .SetSoundHandleLoopStartSample = &ViRer::SetSoundHandleLoopStartSample,
+    .WaitMilliSeconds = &ViRer::WaitMilliSeconds,
+};

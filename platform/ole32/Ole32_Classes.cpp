@@ -1,0 +1,13 @@
+// The classes CoCreateInstance can make, one line per stand-in.
+#include <iterator>
+
+#include "platform/ddraw/DDraw.h"
+#include "platform/ole32/Ole32.h"
+
+const PlatformComClass* PlatformCom_GetClasses(std::size_t* count) {
+  static const PlatformComClass kClasses[] = {
+      {&CLSID_DirectDraw7, &DDraw_CreateObject},
+  };
+  *count = std::size(kClasses);
+  return kClasses;
+}

@@ -1,0 +1,71 @@
+// Soft images: the handle type's registration, creation, deletion, the
+// capture of the draw target into one and the graph made from it.
+#include <gtest/gtest.h>
+
+#include "fixtures/GraphicsDeviceFixture.h"
+#include "fixtures/ScreenPixels.h"
+
+#include "VrGraphics_Draw.h"
+#include "VrGraphics_Helpers.h"
+#include "VrGraphics_ShellServices.h"
+#include "VrGraphics_SoftImage.h"
+
+using namespace ViRer;
+
+namespace {
+
+class SoftImageTest : public GraphicsDeviceTest {
+ protected:
+  void SetUp() override {
+    GraphicsDeviceTest::SetUp();
+    ASSERT_EQ(0, RegisterSoftImageHandleType());
+  }
+  void TearDown() override {
+    TerminateSoftImageHandleType();
+    GraphicsDeviceTest::TearDown();
+  }
+};
+
+TEST_F(SoftImageTest, TheTypeRegistersAndEndsOnce) {
+  EXPECT_EQ(-1, RegisterSoftImageHandleType());
+  EXPECT_EQ(0, TerminateSoftImageHandleType());
+  EXPECT_EQ(-1, TerminateSoftImageHandleType());
+  EXPECT_EQ(-1, CreateXRGB8SoftImage(4, 4));
+  EXPECT_EQ(0, RegisterSoftImageHandleType());
+}
+
+TEST_F(SoftImageTest, OnlySoftImagesAreDeletedAsSoftImages) {
+  const int graph = MakeSolidGraph(2, 2, 1, 2, 3, 255);
+  ASSERT_NE(-1, graph);
+  EXPECT_EQ(-1, DeleteSoftImageHandle(graph));
+  EXPECT_EQ(-1, CaptureDrawTargetToSoftImage(0, 0, 2, 2, graph));
+  const int soft = CreateXRGB8SoftImage(3, 2);
+  ASSERT_NE(-1, soft);
+  SOFTIMAGE_HANDLE_RECORD* record = GetSoftImageRecord(soft);
+  ASSERT_NE(nullptr, record);
+  EXPECT_EQ(3, record->Image.width);
+  EXPECT_EQ(12, record->Image.pitch);
+  EXPECT_EQ(0, DeleteSoftImageHandle(soft));
+  EXPECT_EQ(nullptr, GetSoftImageRecord(soft));
+  EXPECT_EQ(-1, DeleteSoftImageHandle(soft));
+  EXPECT_EQ(-1, CreateXRGB8SoftImage(-1, 5));
+}
+
+TEST_F(SoftImageTest, CapturedScreenComesBackAsAGraph) {
+  SetDrawTarget(-2);
+  SetDrawBlending(0, 255);
+  DrawRectangle(0, 0, 8, 8, MakeScreenColor(10, 20, 30), 1);
+  DrawRectangle(4, 0, 8, 8, MakeScreenColor(200, 100, 50), 1);
+  const int soft = CreateXRGB8SoftImage(8, 8);
+  ASSERT_EQ(0, CaptureDrawTargetToSoftImage(0, 0, 8, 8, soft));
+  const int graph = CreateGraphFromSoftImageHandle(soft);
+  ASSERT_NE(-1, graph);
+  DrawRectangle(0, 0, 16, 16, MakeScreenColor(0, 0, 0), 1);
+  DrawGraphAt(8, 8, graph, 0);
+  EXPECT_EQ((std::vector<int>{10, 20, 30}), ReadScreenPixel(9, 9));
+  EXPECT_EQ((std::vector<int>{200, 100, 50}), ReadScreenPixel(15, 15));
+  EXPECT_EQ(0, DeleteAllSoftImages());
+  EXPECT_EQ(nullptr, GetSoftImageRecord(soft));
+}
+
+}  // namespace
