@@ -9,6 +9,7 @@
 #include "engine/data/SaveStream.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/map/MapState.h"
+#include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
 
 namespace {

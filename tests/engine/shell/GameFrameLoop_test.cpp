@@ -6,6 +6,7 @@
 
 #include "engine/presentation/PresentationServices.h"
 #include "engine/data/ErrorReportHook.h"
+#include "engine/map/MapStateServices.h"
 #include "engine/shell/GameScene.h"
 #include "engine/shell/InputPoll.h"
 #include "engine/shell/Random.h"
@@ -156,8 +157,10 @@ TEST_F(FramePacingTest, AReplayThatEndsSetsSceneZeroBeforeTheNextUpdate) {
   SystemRuntime.Scene = 1;
   ScreenState.FrameCounter = 0;
   InputState.ForcedButton[BUTTON_CANCEL] = 1;
+  CurrentMap.MapNumber = 1;  // on a map already: the frame makes no transfer
   GameScene scene;
   GameFrameLoop(scene);
+  CurrentMap.MapNumber = -1;
   EXPECT_EQ(SystemRuntime.Scene, 0);
   EXPECT_EQ(ScreenState.FrameCounter, 1);
   EXPECT_EQ(ReplayPlaying, 0);
