@@ -21,7 +21,4 @@ MAP_LEAST_FORM void ExecuteForcedMoveRoute(Game_Character&) {}
 MAP_LEAST_FORM void UpdatePlayerMovement(Game_Player&, int, int) {}
 MAP_LEAST_FORM void UpdatePanoramaScroll(ScrollLayerState&) {}
 MAP_LEAST_FORM void UpdateFogScroll(ScrollLayerState&) {}
-MAP_LEAST_FORM void MapRendererRefreshTileset(MapRenderer& renderer) { ++renderer.Generation; }
-MAP_LEAST_FORM void CheckTilesetImages(MapRenderer&) {}
-MAP_LEAST_FORM void DrawTileLayers(MapRenderer&, int, int) {}
 MAP_LEAST_FORM void DrawOverlayCharChips(CharacterSprite&) {}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/map/Game_Character.h"
+#include "engine/map/MapRenderer.h"
 #include "engine/map/MapState.h"
 
 inline constexpr int PLAYER_FOLLOWER_COUNT = 5;
@@ -36,10 +37,6 @@ struct CharacterSprite {
   const Game_Character* Character = nullptr;
 };
 
-struct MapRenderer {
-  int32_t Generation = 0;
-};
-
 // Set when a character's graphic file changes; the map renderer reloads the
 // character sprites on its next frame and clears it.
 extern int32_t CharacterGraphicsChanged;
@@ -54,7 +51,4 @@ extern Game_Player Player;
 void UpdatePlayerMovement(Game_Player& player, int a, int b);
 void UpdatePanoramaScroll(ScrollLayerState& panorama);
 void UpdateFogScroll(ScrollLayerState& fog);
-void MapRendererRefreshTileset(MapRenderer& renderer);
-void CheckTilesetImages(MapRenderer& renderer);
 void DrawOverlayCharChips(CharacterSprite& sprite);
-void DrawTileLayers(MapRenderer& renderer, int first, int last);

@@ -140,7 +140,7 @@ void GameSceneReset(GameScene& scene) {
   scene.PartySprites.resize(PARTY_SPRITE_COUNT);
   for (CharacterSprite& sprite : scene.PartySprites) sprite = CharacterSprite{};
   scene.EventSprites.assign(static_cast<std::size_t>(CurrentMap.EventCount()), CharacterSprite{});
-  scene.Renderer = MapRenderer{};
+  MapRendererInit(scene.Renderer, CurrentMap);
   scene.Panorama = scene.Fog = ScrollLayerState{};
 }
 
