@@ -4,6 +4,7 @@
 
 #include "VrGraphics.h"
 #include "VrGraphics_Draw.h"
+#include "VrGraphics_Helpers.h"
 #include "VrGraphics_ShellServices.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/ErrorReportHook.h"
@@ -14,8 +15,14 @@
 #include "engine/shell/EngineGlobals.h"
 
 MapRendererDrawTable MapRendererDraw = {
-    ViRer::SetDrawBlending, ViRer::DrawGraphAt, ViRer::DrawGraphStretched, ViRer::DrawGraphStretchedF,
-    ViRer::GetGraphHandleSize,
+    .SetDrawBlending = ViRer::SetDrawBlending,
+    .DrawGraphAt = ViRer::DrawGraphAt,
+    .DrawGraphStretched = ViRer::DrawGraphStretched,
+    .DrawGraphStretchedF = ViRer::DrawGraphStretchedF,
+    .GetGraphHandleSize = ViRer::GetGraphHandleSize,
+    .DrawGraphPart = ViRer::DrawGraphPart,
+    .CreateSubGraphFromGraph = ViRer::CreateSubGraphFromGraph,
+    .ReleaseGraphHandle = ViRer::ReleaseGraphHandle,
 };
 
 namespace {

@@ -24,6 +24,10 @@ struct MapRendererDrawTable {
   int (*DrawGraphStretched)(int x1, int y1, int x2, int y2, int graph, int trans);
   int (*DrawGraphStretchedF)(float x1, float y1, float x2, float y2, int graph, int trans);
   int (*GetGraphHandleSize)(int graph, int* width, int* height);
+  int (*DrawGraphPart)(int x, int y, int srcX, int srcY, int width, int height, int graph, int trans, int turnX,
+                       int turnY);
+  int (*CreateSubGraphFromGraph)(int x, int y, int width, int height, int source);
+  int (*ReleaseGraphHandle)(int graph);
 };
 extern MapRendererDrawTable MapRendererDraw;
 

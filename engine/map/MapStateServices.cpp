@@ -19,6 +19,4 @@ MAP_LEAST_FORM void Game_Event::Update() {}
 MAP_LEAST_FORM void ExecuteForcedMoveRoute(Game_Character&) {}
 
 MAP_LEAST_FORM void UpdatePlayerMovement(Game_Player&, int, int) {}
-MAP_LEAST_FORM void UpdatePanoramaScroll(ScrollLayerState&) {}
-MAP_LEAST_FORM void UpdateFogScroll(ScrollLayerState&) {}
 MAP_LEAST_FORM void DrawOverlayCharChips(CharacterSprite&) {}

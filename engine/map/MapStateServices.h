@@ -11,6 +11,7 @@
 #include "engine/map/Game_Character.h"
 #include "engine/map/MapRenderer.h"
 #include "engine/map/MapState.h"
+#include "engine/map/ScrollLayer.h"
 
 inline constexpr int PLAYER_FOLLOWER_COUNT = 5;
 inline constexpr size_t PLAYER_STEP_HISTORY_LIMIT = 1000;
@@ -41,14 +42,7 @@ struct CharacterSprite {
 // character sprites on its next frame and clears it.
 extern int32_t CharacterGraphicsChanged;
 
-struct ScrollLayerState {
-  int32_t X = -1, Y = -1;
-  int32_t SpeedX = 0, SpeedY = 0;
-};
-
 extern Game_Player Player;
 
 void UpdatePlayerMovement(Game_Player& player, int a, int b);
-void UpdatePanoramaScroll(ScrollLayerState& panorama);
-void UpdateFogScroll(ScrollLayerState& fog);
 void DrawOverlayCharChips(CharacterSprite& sprite);

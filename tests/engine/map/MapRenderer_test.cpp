@@ -62,7 +62,11 @@ class MapRendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = MapRendererDraw;
-    MapRendererDraw = {RecordBlend, RecordAt, RecordStretched, RecordStretchedF, SizeOf};
+    MapRendererDraw.SetDrawBlending = RecordBlend;
+    MapRendererDraw.DrawGraphAt = RecordAt;
+    MapRendererDraw.DrawGraphStretched = RecordStretched;
+    MapRendererDraw.DrawGraphStretchedF = RecordStretchedF;
+    MapRendererDraw.GetGraphHandleSize = SizeOf;
     ChipSize = 16;
     DisplayScale = 1;
     ScreenWidth = 64;
