@@ -23,6 +23,7 @@ MapRendererDrawTable MapRendererDraw = {
     .DrawGraphPart = ViRer::DrawGraphPart,
     .CreateSubGraphFromGraph = ViRer::CreateSubGraphFromGraph,
     .ReleaseGraphHandle = ViRer::ReleaseGraphHandle,
+    .SetDrawBrightnessRGB = ViRer::SetDrawBrightnessRGB,
 };
 
 namespace {

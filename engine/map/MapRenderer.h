@@ -28,6 +28,7 @@ struct MapRendererDrawTable {
                        int turnY);
   int (*CreateSubGraphFromGraph)(int x, int y, int width, int height, int source);
   int (*ReleaseGraphHandle)(int graph);
+  int (*SetDrawBrightnessRGB)(int red, int green, int blue);
 };
 extern MapRendererDrawTable MapRendererDraw;
 

@@ -10,7 +10,6 @@
 
 int32_t CharacterGraphicsChanged = 0;
 
-MAP_LEAST_FORM CharacterSprite* MapState::EventSprite(int32_t) { return nullptr; }
 MAP_LEAST_FORM EventInterpreter* MapState::EventInterpreterOf(int32_t) { return nullptr; }
 
 MAP_LEAST_FORM void Game_Event::Refresh() {}
@@ -19,4 +18,3 @@ MAP_LEAST_FORM void Game_Event::Update() {}
 MAP_LEAST_FORM void ExecuteForcedMoveRoute(Game_Character&) {}
 
 MAP_LEAST_FORM void UpdatePlayerMovement(Game_Player&, int, int) {}
-MAP_LEAST_FORM void DrawOverlayCharChips(CharacterSprite&) {}

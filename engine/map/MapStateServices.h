@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/map/CharacterSprite.h"
 #include "engine/map/Game_Character.h"
 #include "engine/map/MapRenderer.h"
 #include "engine/map/MapState.h"
@@ -34,10 +35,6 @@ struct Game_Player : Game_Character {
   bool Load(SaveStream& stream);
 };
 
-struct CharacterSprite {
-  const Game_Character* Character = nullptr;
-};
-
 // Set when a character's graphic file changes; the map renderer reloads the
 // character sprites on its next frame and clears it.
 extern int32_t CharacterGraphicsChanged;
@@ -45,4 +42,3 @@ extern int32_t CharacterGraphicsChanged;
 extern Game_Player Player;
 
 void UpdatePlayerMovement(Game_Player& player, int a, int b);
-void DrawOverlayCharChips(CharacterSprite& sprite);
