@@ -264,7 +264,13 @@ void DrawTileLayers(MapRenderer& renderer, int pass, int row) {
   const TileFrame frame{renderer, map, tile, scale, zoom, double(map.ViewEffect[VIEW_CURRENT_X]),
                         double(map.ViewEffect[VIEW_CURRENT_Y]), GetSystemValue(kSubPixelSwitch) == 1};
   if (pass == 1) {
-    const int32_t r = row - renderer.OriginY / tile;
+    int32_t r = row - renderer.OriginY / tile;
+    // On a map that loops vertically a row shows wherever it repeats.
+    const int32_t height = map.GetHeight();
+    if (map.LoopY && height > 0) {
+      for (r = Wrap(int64_t{r} + 1, height) - 1; r < renderer.VisibleRows; r += height) frame.DrawRow(pass, r);
+      return;
+    }
     if (r >= -1 && r < renderer.VisibleRows) frame.DrawRow(pass, r);
     return;
   }

@@ -1,11 +1,8 @@
 #include "engine/shell/FrameUpdate.h"
 
-#include <algorithm>
-
 #include "engine/data/CommonEvent.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
 #include "engine/shell/GameScene.h"
 
 std::vector<ParallelCommonEntry> ParallelCommonEvents;
@@ -55,16 +52,5 @@ void RunFrameInterpreters(GameScene& scene) {
 
 #define SHELL_LEAST_FORM __attribute__((weak))
 
-// Until the characters are sorted in: the lower layers, every row of the
-// middle pass and the top layer.
-SHELL_LEAST_FORM void DrawMapLayers(GameScene& scene) {
-  MapRenderer& renderer = scene.Renderer;
-  renderer.OriginX = CurrentMap.ScrollX / 4;
-  renderer.OriginY = CurrentMap.ScrollY / 4;
-  DrawTileLayers(renderer, 0, -1);
-  const int32_t first = renderer.OriginY / std::max(ChipSize, 1);
-  for (int32_t r = -1; r < renderer.VisibleRows; ++r) DrawTileLayers(renderer, 1, first + r);
-  DrawTileLayers(renderer, 2, -1);
-}
 SHELL_LEAST_FORM void DrawDebugOverlay(float) {}
 SHELL_LEAST_FORM void UpdateDebugWindow() {}
