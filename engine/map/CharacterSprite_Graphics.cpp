@@ -22,8 +22,7 @@ constexpr uint8_t kNoShadow = 255;
 
 // The entry of a file loaded cut into columns by rows, or -1.
 int32_t LoadCut(const std::string& name, int32_t columns, int32_t rows, bool bySize) {
-  if (name.empty() || !LoadGraphicFile(name, columns, rows, bySize ? 1 : 0)) return -1;
-  return LoadedGraphics.NameIndex[name];
+  return LoadMapGraphic(name, columns, rows, bySize ? 1 : 0);
 }
 
 void EntrySize(int32_t entry, int& width, int& height) {

@@ -46,8 +46,8 @@ int32_t EntryHandle(int32_t entry, int64_t position) {
 // Loads a tileset image cut into square cells; its entry and size, or -1.
 int32_t LoadTilesetImage(const std::string& name, int32_t cell, int& width, int& height) {
   width = height = 0;
-  if (!LoadGraphicFile(name, cell, cell, 1)) return -1;
-  const int32_t entry = LoadedGraphics.NameIndex[name];
+  const int32_t entry = LoadMapGraphic(name, cell, cell, 1);
+  if (entry < 0) return -1;
   MapRendererDraw.GetGraphHandleSize(EntryHandle(entry, 0), &width, &height);
   return entry;
 }
@@ -194,6 +194,14 @@ int32_t AutotileQuarterCell(int quarter, int32_t a, int32_t k, int32_t frames) {
 int32_t AutotileQuarterKind(int32_t value, int quarter) {
   static constexpr int32_t kPlace[4] = {1000, 100, 10, 1};
   return (value % AUTOTILE_VALUE_UNIT) / kPlace[quarter & 3] % 10;
+}
+
+int32_t LoadMapGraphic(const std::string& name, int32_t a, int32_t b, int32_t bySize) {
+  if (name.empty()) return -1;
+  const std::string path = DataFolder + name;
+  if (!LoadGraphicFile(path, a, b, bySize)) return -1;
+  const auto found = LoadedGraphics.NameIndex.find(path);
+  return found == LoadedGraphics.NameIndex.end() ? -1 : found->second;
 }
 
 void MapRendererInit(MapRenderer& renderer, MapState& map) {

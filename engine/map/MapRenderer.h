@@ -55,6 +55,10 @@ struct MapRenderer {
 inline constexpr int32_t TILE_DRAW_ABOVE = 0x10;
 inline constexpr int32_t TILE_DRAW_AMONG = 0x100;
 
+// Loads an image of the game data folder (LoadGraphicFile, name relative to
+// the data folder) and answers its loaded-graphics list entry, or -1.
+int32_t LoadMapGraphic(const std::string& name, int32_t a, int32_t b, int32_t bySize);
+
 void MapRendererInit(MapRenderer& renderer, MapState& map);
 void MapRendererRefreshTileset(MapRenderer& renderer);
 void CheckTilesetImages(MapRenderer& renderer);

@@ -67,8 +67,9 @@ std::vector<std::string> SplitLines(std::string text) {
 
 // Loads the whole image; its entry and size into the record, or false.
 bool LoadWhole(ScrollLayerState& layer, const std::string& name) {
-  if (!LoadGraphicFile(name, 1, 1, 0)) return false;
-  layer.ImageEntry = LoadedGraphics.NameIndex[name];
+  const int32_t entry = LoadMapGraphic(name, 1, 1, 0);
+  if (entry < 0) return false;
+  layer.ImageEntry = entry;
   const std::vector<int32_t>& handles = LoadedGraphics.Entries[size_t(layer.ImageEntry)];
   int w = 0, h = 0;
   MapRendererDraw.GetGraphHandleSize(handles.empty() ? -1 : handles[0], &w, &h);

@@ -64,6 +64,7 @@ class CharacterSpriteTest : public ::testing::Test {
     CurrentGameSettings = GameSettings{};
     CurrentGameSettings.SettingBytes[7] = 3;  // three patterns
     ChipSize = 16;
+    DataFolder = "";  // the images are named as they were registered
     DisplayScale = 1;
     ScreenWidth = 640;
     ScreenHeight = 480;

@@ -83,6 +83,7 @@ class MapRendererPictureTest : public GraphicsDeviceTest {
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(folder_);
     ChipSize = kTile;
+    DataFolder = "";  // the images are named by their whole paths
     DisplayScale = 1;
     ScreenWidth = kW;
     ScreenHeight = kH;

@@ -68,6 +68,7 @@ class MapRendererTest : public ::testing::Test {
     MapRendererDraw.DrawGraphStretchedF = RecordStretchedF;
     MapRendererDraw.GetGraphHandleSize = SizeOf;
     ChipSize = 16;
+    DataFolder = "";  // the images are named as they were registered
     DisplayScale = 1;
     ScreenWidth = 64;
     ScreenHeight = 48;

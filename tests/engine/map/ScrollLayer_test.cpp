@@ -51,6 +51,7 @@ class ScrollLayerTest : public ::testing::Test {
     LoadedGraphics = LoadedGraphicEntries{};
     LoadedGraphics.NameIndex["pano.png"] = 0;
     LoadedGraphics.Entries.push_back({kImage});
+    DataFolder = "";  // the images are named as they were registered
     ScreenWidth = 640;
     ScreenHeight = 480;
     DisplayScale = 1;

@@ -60,6 +60,7 @@ class MapDrawOrderTest : public ::testing::Test {
     CurrentGameSettings = GameSettings{};
     CurrentGameSettings.SettingBytes[7] = 3;
     ChipSize = 16;
+    DataFolder = "";  // the images are named as they were registered
     DisplayScale = 1;
     ScreenWidth = 64;
     ScreenHeight = 48;
