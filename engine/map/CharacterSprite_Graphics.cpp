@@ -80,6 +80,8 @@ void RefreshShadow(CharacterSprite& sprite, Game_Character& character) {
   sprite.ShadowColumns = character.eightDirGraphic ? 2 * patterns : patterns;
   sprite.ShadowEntry = -1;
   if (shadow == kNoShadow || CurrentGameSettings.SettingBytes[kShadowSettingByte] != 1) return;
+  // A number beyond the shadow list names no image.
+  if (shadow >= GetDatabaseEntryCount(SystemDatabase, kShadowImageType)) return;
   const std::string name = GetDatabaseString(SystemDatabase, kShadowImageType, shadow, 0);
   const int32_t entry = LoadCut(name, sprite.ShadowColumns, 4, false);
   if (entry < 0) return;
