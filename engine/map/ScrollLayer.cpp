@@ -111,7 +111,8 @@ void LoadByNumber(ScrollLayerState& layer, const LayerKind& kind) {
   std::string name;
   if (number == -1) FileText(kind).clear();
   if (number == -2) name = Restored(FileText(kind));
-  if (number >= 0) {
+  // A number beyond the image list names no image.
+  if (number >= 0 && number < GetDatabaseEntryCount(SystemDatabase, kImageListType)) {
     name = GetDatabaseString(SystemDatabase, kImageListType, number, 0);
     Setting(kind, 1) = GetDatabaseInt(SystemDatabase, kImageListType, number, 1);
     Setting(kind, 2) = GetDatabaseInt(SystemDatabase, kImageListType, number, 2);

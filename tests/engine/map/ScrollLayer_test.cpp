@@ -115,6 +115,15 @@ TEST_F(ScrollLayerTest, MissingAndSmallImagesAreReportedAndDrawingGoesOn) {
   EXPECT_EQ(ScreenState.SystemValues.Values[PANORAMA_NUMBER_VALUE], -1);
 }
 
+TEST_F(ScrollLayerTest, ANumberBeyondTheImageListNamesNoImage) {
+  ScreenState.SystemValues.Values[PANORAMA_NUMBER_VALUE] = 5;
+  DrawPanorama(panorama_);
+  EXPECT_EQ(LastRuntimeError.Count, 0);
+  EXPECT_EQ(panorama_.ImageEntry, -1);
+  EXPECT_EQ(panorama_.LoadedNumber, 5);  // tried once per change
+  EXPECT_TRUE(Pieces.empty());
+}
+
 TEST_F(ScrollLayerTest, DriftPerFrameFollowsTheFrameRate) {
   // At 30 frames per second the panorama drifts twice as far per frame and
   // the fog half as far.
