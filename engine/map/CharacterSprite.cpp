@@ -16,14 +16,8 @@ namespace {
 constexpr int kShadowSettingByte = 5;
 constexpr int kBlendNone = 0, kBlendAlpha = 1, kBlendAdd = 2, kBlendSubtract = 3, kBlendMultiplyWeighted = 11;
 
-int64_t EntryCount(int32_t entry) {
-  if (entry < 0 || size_t(entry) >= LoadedGraphics.Entries.size()) return 0;
-  return int64_t(LoadedGraphics.Entries[size_t(entry)].size());
-}
-int32_t EntryHandle(int32_t entry, int64_t position) {
-  if (position < 0 || position >= EntryCount(entry)) return -1;
-  return LoadedGraphics.Entries[size_t(entry)][size_t(position)];
-}
+int64_t EntryCount(int32_t entry) { return LoadedGraphicCount(entry); }
+int32_t EntryHandle(int32_t entry, int64_t position) { return LoadedGraphicHandle(entry, position); }
 
 int BlendModeOf(int32_t kind, int32_t opacity, bool bush) {
   switch (kind) {

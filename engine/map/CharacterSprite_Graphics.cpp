@@ -27,9 +27,7 @@ int32_t LoadCut(const std::string& name, int32_t columns, int32_t rows, bool byS
 
 void EntrySize(int32_t entry, int& width, int& height) {
   width = height = 0;
-  if (entry < 0 || size_t(entry) >= LoadedGraphics.Entries.size() || LoadedGraphics.Entries[size_t(entry)].empty())
-    return;
-  MapRendererDraw.GetGraphHandleSize(LoadedGraphics.Entries[size_t(entry)][0], &width, &height);
+  MapRendererDraw.GetGraphHandleSize(LoadedGraphicHandle(entry, 0), &width, &height);
 }
 
 bool SingleImage(int32_t layout) { return layout < 0 || layout > 2; }

@@ -30,18 +30,7 @@ namespace {
 
 constexpr int kSubPixelSwitch = 122;  // system value: corners kept in floats
 
-// The handles of a loaded-graphics entry (whole image first), or none.
-const std::vector<int32_t>* EntryHandles(int32_t entry) {
-  if (entry < 0 || static_cast<size_t>(entry) >= LoadedGraphics.Entries.size()) return nullptr;
-  return &LoadedGraphics.Entries[static_cast<size_t>(entry)];
-}
-
-// The handle at position n of an entry (cell n - 1 counted from 0), or -1.
-int32_t EntryHandle(int32_t entry, int64_t position) {
-  const std::vector<int32_t>* handles = EntryHandles(entry);
-  if (handles == nullptr || position < 0 || position >= static_cast<int64_t>(handles->size())) return -1;
-  return (*handles)[static_cast<size_t>(position)];
-}
+int32_t EntryHandle(int32_t entry, int64_t position) { return LoadedGraphicHandle(entry, position); }
 
 // Loads a tileset image cut into square cells; its entry and size, or -1.
 int32_t LoadTilesetImage(const std::string& name, int32_t cell, int& width, int& height) {
@@ -132,8 +121,7 @@ struct TileFrame {
   // The layers of one map cell that this pass may draw, from the one above
   // the cached layer up; the cache keeps the highest drawn.
   void DrawCell(int pass, int32_t column, int32_t row, int32_t x, int32_t y, int32_t& cached) const {
-    const int64_t baseCells =
-        EntryHandles(Renderer.BaseImageEntry) ? int64_t(EntryHandles(Renderer.BaseImageEntry)->size()) - 1 : 0;
+    const int64_t baseCells = std::max<int64_t>(LoadedGraphicCount(Renderer.BaseImageEntry) - 1, 0);
     for (int layer = cached + 1; layer < 3; ++layer) {
       const MapLayer& tiles = Map.Data.Layers[layer];
       if (static_cast<size_t>(column) >= tiles.size() || static_cast<size_t>(row) >= tiles[column].size()) continue;
@@ -194,6 +182,16 @@ int32_t AutotileQuarterCell(int quarter, int32_t a, int32_t k, int32_t frames) {
 int32_t AutotileQuarterKind(int32_t value, int quarter) {
   static constexpr int32_t kPlace[4] = {1000, 100, 10, 1};
   return (value % AUTOTILE_VALUE_UNIT) / kPlace[quarter & 3] % 10;
+}
+
+int64_t LoadedGraphicCount(int32_t entry) {
+  if (entry < 0 || static_cast<size_t>(entry) >= LoadedGraphics.Entries.size()) return 0;
+  return static_cast<int64_t>(LoadedGraphics.Entries[static_cast<size_t>(entry)].size());
+}
+
+int32_t LoadedGraphicHandle(int32_t entry, int64_t position) {
+  if (position < 0 || position >= LoadedGraphicCount(entry)) return -1;
+  return LoadedGraphics.Entries[static_cast<size_t>(entry)][static_cast<size_t>(position)];
 }
 
 int32_t LoadMapGraphic(const std::string& name, int32_t a, int32_t b, int32_t bySize) {

@@ -59,6 +59,11 @@ inline constexpr int32_t TILE_DRAW_AMONG = 0x100;
 // the data folder) and answers its loaded-graphics list entry, or -1.
 int32_t LoadMapGraphic(const std::string& name, int32_t a, int32_t b, int32_t bySize);
 
+// The handles an entry of the loaded-graphics list holds (0 for no entry),
+// and the handle at position n (the whole image at 0, cell n at n), or -1.
+int64_t LoadedGraphicCount(int32_t entry);
+int32_t LoadedGraphicHandle(int32_t entry, int64_t position);
+
 void MapRendererInit(MapRenderer& renderer, MapState& map);
 void MapRendererRefreshTileset(MapRenderer& renderer);
 void CheckTilesetImages(MapRenderer& renderer);

@@ -70,19 +70,14 @@ bool LoadWhole(ScrollLayerState& layer, const std::string& name) {
   const int32_t entry = LoadMapGraphic(name, 1, 1, 0);
   if (entry < 0) return false;
   layer.ImageEntry = entry;
-  const std::vector<int32_t>& handles = LoadedGraphics.Entries[size_t(layer.ImageEntry)];
   int w = 0, h = 0;
-  MapRendererDraw.GetGraphHandleSize(handles.empty() ? -1 : handles[0], &w, &h);
+  MapRendererDraw.GetGraphHandleSize(LoadedGraphicHandle(entry, 0), &w, &h);
   layer.Width = std::max(w, 1);
   layer.Height = std::max(h, 1);
   return true;
 }
 
-int32_t WholeHandle(const ScrollLayerState& layer) {
-  if (layer.ImageEntry < 0 || size_t(layer.ImageEntry) >= LoadedGraphics.Entries.size()) return -1;
-  const std::vector<int32_t>& handles = LoadedGraphics.Entries[size_t(layer.ImageEntry)];
-  return handles.empty() ? -1 : handles[0];
-}
+int32_t WholeHandle(const ScrollLayerState& layer) { return LoadedGraphicHandle(layer.ImageEntry, 0); }
 
 void ScrollStep(ScrollLayerState& layer, const LayerKind& kind) {
   if (Setting(kind, 0) == -1 || layer.ImageEntry == -1) return;

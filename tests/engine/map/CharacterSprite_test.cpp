@@ -15,6 +15,7 @@
 #include "engine/map/MapRenderer.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/shell/EngineGlobals.h"
+#include "fixtures/LoadedGraphicsFixture.h"
 
 namespace {
 
@@ -26,13 +27,9 @@ struct Call {
 };
 std::vector<Call> Calls;
 
-// An image in the loaded-graphics list with `cells` cell handles after the
-// whole one, numbered from `first`.
+// An image already in the loaded-graphics list, w x h pixels.
 void AddLoaded(const std::string& name, int first, int cells, int w, int h) {
-  std::vector<int32_t> handles;
-  for (int i = 0; i <= cells; ++i) handles.push_back(first + i);
-  LoadedGraphics.NameIndex[name] = int32_t(LoadedGraphics.Entries.size());
-  LoadedGraphics.Entries.push_back(handles);
+  RegisterLoadedGraphic(name, first, cells);
   Sizes[first] = {w, h};
 }
 

@@ -14,6 +14,7 @@
 #include "engine/data/GraphicList.h"
 #include "engine/map/MapState.h"
 #include "engine/shell/EngineGlobals.h"
+#include "fixtures/LoadedGraphicsFixture.h"
 
 namespace {
 
@@ -48,13 +49,9 @@ int SizeOf(int graph, int* w, int* h) {
   return 0;
 }
 
-// An image already in the loaded-graphics list: `cells` handles after the
-// whole one, numbered from `first`.
+// An image already in the loaded-graphics list, w x h pixels.
 void AddLoaded(const std::string& name, int first, int cells, int w, int h) {
-  std::vector<int32_t> handles;
-  for (int i = 0; i <= cells; ++i) handles.push_back(first + i);
-  LoadedGraphics.NameIndex[name] = int32_t(LoadedGraphics.Entries.size());
-  LoadedGraphics.Entries.push_back(handles);
+  RegisterLoadedGraphic(name, first, cells);
   Sizes[first] = {w, h};
 }
 

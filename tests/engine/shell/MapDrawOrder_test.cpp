@@ -15,6 +15,7 @@
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/FrameSteps.h"
 #include "engine/shell/GameScene.h"
+#include "fixtures/LoadedGraphicsFixture.h"
 
 namespace {
 
@@ -49,14 +50,8 @@ class MapDrawOrderTest : public ::testing::Test {
     FrameSteps.DrawPictureLayer = [](int band) { Calls.push_back("pictures " + std::to_string(band)); };
     Calls.clear();
     LoadedGraphics = LoadedGraphicEntries{};
-    auto add = [](const std::string& name, int first, int cells) {
-      std::vector<int32_t> handles;
-      for (int i = 0; i <= cells; ++i) handles.push_back(first + i);
-      LoadedGraphics.NameIndex[name] = int32_t(LoadedGraphics.Entries.size());
-      LoadedGraphics.Entries.push_back(handles);
-    };
-    add("tiles.png", kTiles, 64);
-    add("c.png", kSheet, 12);
+    RegisterLoadedGraphic("tiles.png", kTiles, 64);
+    RegisterLoadedGraphic("c.png", kSheet, 12);
     CurrentGameSettings = GameSettings{};
     CurrentGameSettings.SettingBytes[7] = 3;
     ChipSize = 16;
