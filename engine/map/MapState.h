@@ -123,8 +123,6 @@ struct MapState {
   void UpdateScroll();
   void UpdateShake();
 
-  // The sprite of a map event, in map event order (none without a map).
-  struct CharacterSprite* EventSprite(int32_t index);
   // The first interpreter of a map event, or none.
   struct EventInterpreter* EventInterpreterOf(int32_t index);
 

@@ -6,10 +6,3 @@
 
 int32_t CharacterGraphicsChanged = 0;
 
-MAP_LEAST_FORM CharacterSprite* MapState::EventSprite(int32_t) { return nullptr; }
-MAP_LEAST_FORM void UpdatePanoramaScroll(ScrollLayerState&) {}
-MAP_LEAST_FORM void UpdateFogScroll(ScrollLayerState&) {}
-MAP_LEAST_FORM void MapRendererRefreshTileset(MapRenderer& renderer) { ++renderer.Generation; }
-MAP_LEAST_FORM void CheckTilesetImages(MapRenderer&) {}
-MAP_LEAST_FORM void DrawTileLayers(MapRenderer&, int, int) {}
-MAP_LEAST_FORM void DrawOverlayCharChips(CharacterSprite&) {}

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/map/CharacterSprite.h"
 #include "engine/map/Game_Character.h"
+#include "engine/map/MapRenderer.h"
 #include "engine/map/MapState.h"
+#include "engine/map/ScrollLayer.h"
 
 inline constexpr int PLAYER_FOLLOWER_COUNT = 5;
 inline constexpr size_t PLAYER_STEP_HISTORY_LIMIT = 100000;
@@ -34,22 +37,9 @@ struct Game_Player : Game_Character {
   bool Load(SaveStream& stream);
 };
 
-struct CharacterSprite {
-  const Game_Character* Character = nullptr;
-};
-
-struct MapRenderer {
-  int32_t Generation = 0;
-};
-
 // Set when a character's graphic file changes; the map renderer reloads the
 // character sprites on its next frame and clears it.
 extern int32_t CharacterGraphicsChanged;
-
-struct ScrollLayerState {
-  int32_t X = -1, Y = -1;
-  int32_t SpeedX = 0, SpeedY = 0;
-};
 
 extern Game_Player Player;
 
@@ -65,9 +55,3 @@ bool TriggerEventsByTouch(int32_t x, int32_t y, int32_t dir);
 // The map scroll follows a move of the player by (dx, dy) quarter pixels
 // from the precise position (fromX, fromY).
 void FollowPlayerScroll(int32_t fromX, int32_t fromY, int32_t dx, int32_t dy);
-void UpdatePanoramaScroll(ScrollLayerState& panorama);
-void UpdateFogScroll(ScrollLayerState& fog);
-void MapRendererRefreshTileset(MapRenderer& renderer);
-void CheckTilesetImages(MapRenderer& renderer);
-void DrawOverlayCharChips(CharacterSprite& sprite);
-void DrawTileLayers(MapRenderer& renderer, int first, int last);

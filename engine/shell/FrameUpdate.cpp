@@ -52,6 +52,5 @@ void RunFrameInterpreters(GameScene& scene) {
 
 #define SHELL_LEAST_FORM __attribute__((weak))
 
-SHELL_LEAST_FORM void DrawMapLayers(GameScene& scene) { DrawTileLayers(scene.Renderer, 0, 2); }
 SHELL_LEAST_FORM void DrawDebugOverlay(float) {}
 SHELL_LEAST_FORM void UpdateDebugWindow() {}

@@ -193,9 +193,8 @@ void DrawFrame(GameScene& scene) {
   SystemRuntime.SpriteRefresh = 0;
 }
 
-void RefreshEventSprites() {
-  for (int32_t i = 0; i < CurrentMap.EventCount(); ++i)
-    if (CharacterSprite* sprite = CurrentMap.EventSprite(i)) DrawOverlayCharChips(*sprite);
+void RefreshEventSprites(GameScene& scene) {
+  for (CharacterSprite& sprite : scene.EventSprites) DrawOverlayCharChips(sprite);
 }
 
 }  // namespace
@@ -215,7 +214,7 @@ void GameFrameUpdate(GameScene& scene) {
   FrameUpdateTimeUs = NowUs() - static_cast<int64_t>(scene.Pacing.FrameStartUs);
   scene.ViewX = CurrentMap.ScrollX / 4;
   scene.ViewY = CurrentMap.ScrollY / 4;
-  if (SystemRuntime.SpriteRefresh) RefreshEventSprites();
+  if (SystemRuntime.SpriteRefresh) RefreshEventSprites(scene);
   scene.Pacing.Drawn = 0;
   if (scene.Pacing.DrawDecision == 1 && !SystemRuntime.DrawSuppress) {
     scene.Pacing.Drawn = 1;

@@ -138,11 +138,13 @@ void GameSceneConstruct(GameScene& scene) {
 }
 
 void GameSceneReset(GameScene& scene) {
-  scene.PlayerSprite.Character = &Player;
-  scene.PartySprites.resize(PARTY_SPRITE_COUNT);
-  for (CharacterSprite& sprite : scene.PartySprites) sprite = CharacterSprite{};
-  scene.EventSprites.assign(static_cast<std::size_t>(CurrentMap.EventCount()), CharacterSprite{});
-  scene.Renderer = MapRenderer{};
+  scene.PlayerSprite = CharacterSprite(SPRITE_CODE_PLAYER);
+  scene.PartySprites.clear();
+  for (int32_t slot = 0; slot < PARTY_SPRITE_COUNT; ++slot)
+    scene.PartySprites.emplace_back(SPRITE_CODE_FIRST_PARTY - slot);
+  scene.EventSprites.clear();
+  for (int32_t i = 0; i < CurrentMap.EventCount(); ++i) scene.EventSprites.emplace_back(i);
+  MapRendererInit(scene.Renderer, CurrentMap);
   scene.Panorama = scene.Fog = ScrollLayerState{};
 }
 

@@ -1,0 +1,149 @@
+// One frame of a 1920 x 1080 view of 16-pixel tiles over a 200 x 200 map
+// whose cells are animated autotiles on all three layers (about 100000
+// quarter-tile draws), once with one autotile image per layer and once mixed.
+// Beside it the same draws, recorded from the renderer, are issued straight
+// to DrawGraphAt in the same order; the two kinds of frame alternate in one
+// loop and the ratio is taken of the median frame times.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "SpriteFrames.h"
+#include "VrBaseImage.h"
+#include "VrGraphics.h"
+#include "VrGraphicsD3D11_Draw.h"
+#include "VrGraphicsD3D11_Images.h"
+#include "VrGraphics_Draw.h"
+#include "VrGraphics_ShellServices.h"
+#include "VrWindow.h"
+#include "engine/data/DataServices.h"
+#include "engine/data/GraphicList.h"
+#include "engine/map/MapRenderer.h"
+#include "engine/map/MapState.h"
+#include "engine/shell/EngineGlobals.h"
+
+namespace {
+
+constexpr int kTile = 16, kWidth = 1920, kHeight = 1080, kMap = 200, kFrames = 3;
+
+struct PlainDraw {
+  int x, y, graph;
+};
+std::vector<PlainDraw>* Recording = nullptr;
+
+int RecordDraw(int x, int y, int graph, int trans) {
+  Recording->push_back({x, y, graph});
+  return ViRer::DrawGraphAt(x, y, graph, trans);
+}
+
+// An autotile image of three frames, cut into half-tile cells as the
+// loaded-graphics list keeps it, registered under its name.
+void AddAutotile(const std::string& name, int shade) {
+  ViRer::BASEIMAGE image{};
+  const int w = kFrames * kTile, h = 5 * kTile;
+  ViRer::MakeARGB8BaseImage(w, h, &image);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) ViRer::SetBaseImagePixel(&image, x, y, x * 5, y * 3, shade, 200);
+  const int whole = ViRer::MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
+  ViRer::FreeBaseImage(&image);
+  std::vector<int32_t> handles{whole};
+  const int half = kTile / 2;
+  for (int row = 0; row < h / half; ++row)
+    for (int column = 0; column < w / half; ++column)
+      handles.push_back(ViRer::CreateDerivedGraph(0, column * half, 0.0f, row * half, 0.0f, half, 0.0f, half, 0.0f,
+                                                  whole, nullptr));
+  LoadedGraphics.NameIndex[name] = int32_t(LoadedGraphics.Entries.size());
+  LoadedGraphics.Entries.push_back(handles);
+}
+
+void FillMap(MapState& map, bool mixed) {
+  map.Data.Info.Width = map.Data.Info.Height = kMap;
+  map.Data.ResizeLayers(kMap, kMap, MAP_EMPTY_TILE);
+  map.TileFlags.assign(64, 0);
+  for (int layer = 0; layer < 3; ++layer)
+    for (int x = 0; x < kMap; ++x)
+      for (int y = 0; y < kMap; ++y) {
+        const int n = mixed ? 1 + (x + y + layer) % 3 : 1 + layer;
+        map.Data.Layers[layer][x][y] = (n + 1) * 100000 + ((x * 7 + y) % 5) * 1000 + (y % 5) * 100 + (x % 5) * 10 + layer;
+      }
+}
+
+double Frame(MapRenderer& renderer) {
+  const auto start = std::chrono::steady_clock::now();
+  ViRer::Graphics_D3D11_ClearDrawTargets();
+  renderer.OriginX = 40 * kTile + 5;
+  renderer.OriginY = 30 * kTile + 3;
+  DrawTileLayers(renderer, 0, -1);
+  for (int r = -1; r < renderer.VisibleRows; ++r) DrawTileLayers(renderer, 1, renderer.OriginY / kTile + r);
+  DrawTileLayers(renderer, 2, -1);
+  ViRer::Graphics_D3D11_FlushVertex(0, 0);
+  ViRer::BASEIMAGE back{};
+  const RECT one{0, 0, 1, 1};
+  if (ViRer::Graphics_D3D11_ReadTargetPixels(-1, &one, &back) == 0) ViRer::FreeBaseImage(&back);
+  return bench::Seconds(start);
+}
+
+double PlainFrame(const std::vector<PlainDraw>& draws) {
+  const auto start = std::chrono::steady_clock::now();
+  ViRer::Graphics_D3D11_ClearDrawTargets();
+  ViRer::SetDrawBlending(0, 255);
+  for (const PlainDraw& d : draws) ViRer::DrawGraphAt(d.x, d.y, d.graph, 1);
+  ViRer::Graphics_D3D11_FlushVertex(0, 0);
+  ViRer::BASEIMAGE back{};
+  const RECT one{0, 0, 1, 1};
+  if (ViRer::Graphics_D3D11_ReadTargetPixels(-1, &one, &back) == 0) ViRer::FreeBaseImage(&back);
+  return bench::Seconds(start);
+}
+
+void MapRender(benchmark::State& state) {
+  const bool mixed = state.range(0) == 1;
+  ViRer::Graphics_ResetSettings();
+  ViRer::SetScreenSizeValues(kWidth, kHeight);
+  ViRer::ChangeWindowMode(1);
+  if (ViRer::Window_CreateMainWindow() != 0 || ViRer::InitializeGraphicsSystem() != 0) {
+    state.SkipWithError("no graphics device");
+    return;
+  }
+  ChipSize = kTile;
+  DisplayScale = 1;
+  ScreenWidth = kWidth;
+  ScreenHeight = kHeight;
+  DataFolder = "";
+  LoadedGraphics = LoadedGraphicEntries{};
+  static MapState map;
+  map = MapState{};
+  FillMap(map, mixed);
+  for (int n = 1; n <= 3; ++n) {
+    map.TileSetFileNames[n] = "auto" + std::to_string(n);
+    AddAutotile(map.TileSetFileNames[n], 60 * n);
+  }
+  MapRenderer renderer;
+  MapRendererInit(renderer, map);
+  // One frame recorded for the plain draws.
+  std::vector<PlainDraw> draws;
+  Recording = &draws;
+  const MapRendererDrawTable saved = MapRendererDraw;
+  MapRendererDraw.DrawGraphAt = RecordDraw;
+  Frame(renderer);
+  MapRendererDraw = saved;
+  std::vector<double> frames, plain;
+  long long calls = 0;
+  for (auto _ : state) {
+    const int before = ViRer::g_GraphicsScreen.DrawCallCount;
+    frames.push_back(Frame(renderer));
+    calls += ViRer::g_GraphicsScreen.DrawCallCount - before;
+    plain.push_back(PlainFrame(draws));
+  }
+  const double median = bench::Median(frames), plainMedian = bench::Median(plain);
+  state.counters["ms_per_frame"] = median * 1000.0;
+  state.counters["draw_calls_per_frame"] = frames.empty() ? 0 : double(calls) / double(frames.size());
+  state.counters["quarter_draws_per_frame"] = double(draws.size());
+  state.counters["vs_plain_draws"] = plainMedian > 0 ? median / plainMedian : 0;
+  DeleteGraphicList(LoadedGraphicList);
+  ViRer::TerminateGraphicsSystem();
+  ViRer::Window_DestroyMainWindow();
+}
+BENCHMARK(MapRender)->Arg(0)->Arg(1)->ArgName("mixed")->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace

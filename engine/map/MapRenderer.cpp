@@ -1,0 +1,313 @@
+#include "engine/map/MapRenderer.h"
+
+#include <algorithm>
+
+#include "VrGraphics.h"
+#include "VrGraphics_Draw.h"
+#include "VrGraphics_Helpers.h"
+#include "VrGraphics_ShellServices.h"
+#include "engine/catalogue/MessageCatalogue.h"
+#include "engine/data/ErrorReportHook.h"
+#include "engine/data/GraphicList.h"
+#include "engine/data/TextUtil.h"
+#include "engine/interpreter/SystemValues.h"
+#include "engine/map/MapState.h"
+#include "engine/shell/EngineGlobals.h"
+
+MapRendererDrawTable MapRendererDraw = {
+    .SetDrawBlending = ViRer::SetDrawBlending,
+    .DrawGraphAt = ViRer::DrawGraphAt,
+    .DrawGraphStretched = ViRer::DrawGraphStretched,
+    .DrawGraphStretchedF = ViRer::DrawGraphStretchedF,
+    .GetGraphHandleSize = ViRer::GetGraphHandleSize,
+    .DrawGraphPart = ViRer::DrawGraphPart,
+    .CreateSubGraphFromGraph = ViRer::CreateSubGraphFromGraph,
+    .ReleaseGraphHandle = ViRer::ReleaseGraphHandle,
+    .SetDrawBrightnessRGB = ViRer::SetDrawBrightnessRGB,
+};
+
+namespace {
+
+constexpr int kSubPixelSwitch = 122;  // system value: corners kept in floats
+
+int32_t EntryHandle(int32_t entry, int64_t position) { return LoadedGraphicHandle(entry, position); }
+
+// Loads a tileset image cut into square cells; its entry and size, or -1.
+int32_t LoadTilesetImage(const std::string& name, int32_t cell, int& width, int& height) {
+  width = height = 0;
+  const int32_t entry = LoadMapGraphic(name, cell, cell, 1);
+  if (entry < 0) return -1;
+  MapRendererDraw.GetGraphHandleSize(EntryHandle(entry, 0), &width, &height);
+  return entry;
+}
+
+void ReportImageSize(const std::string& first) {
+  ReportRuntimeError(first, GetMessageTextUtf8(u"このままでは強制終了の可能性があります。"),
+                     GetMessageTextUtf8(u"「タイルセット設定」で適切なタイル用ファイルを選択してください"));
+}
+
+uint8_t DrawClassOf(int32_t flag) {
+  if (flag & TILE_DRAW_ABOVE) return 2;
+  return (flag & TILE_DRAW_AMONG) ? 1 : 0;
+}
+
+// Indexes beyond the table (map data may hold any value) have no class.
+int ClassAt(const MapRenderer& renderer, int64_t index) {
+  if (index < 0 || index >= static_cast<int64_t>(renderer.DrawClasses.size())) return 0;
+  return renderer.DrawClasses[static_cast<size_t>(index)];
+}
+
+int32_t Wrap(int64_t value, int64_t span) {
+  if (span <= 0) return 0;
+  const int64_t r = value % span;
+  return static_cast<int32_t>(r < 0 ? r + span : r);
+}
+
+// Tiles across a screen span of `pixels` (the relative range runs from -1).
+int32_t VisibleSpan(int32_t pixels, int32_t tile) {
+  int32_t count = pixels / tile + 1;
+  if (pixels % tile != 0) ++count;
+  if (pixels - count * tile + 32 > 0) ++count;
+  return count;
+}
+
+// One frame's drawing context of the tile passes.
+struct TileFrame {
+  MapRenderer& Renderer;
+  const MapState& Map;
+  int32_t Tile;
+  int Scale;
+  int32_t Zoom;
+  double CentreX, CentreY;
+  bool SubPixel;
+
+  // A cell or quarter w x h whose top left is at screen (x, y).
+  void DrawPiece(int32_t x, int32_t y, int32_t w, int32_t h, int32_t handle) const {
+    if (handle < 0) return;
+    if (Scale == 1 && Zoom == 100) {
+      MapRendererDraw.DrawGraphAt(x, y, handle, 1);
+      return;
+    }
+    const double x1 = Zoomed(double(x) * Scale, CentreX), y1 = Zoomed(double(y) * Scale, CentreY);
+    const double x2 = Zoomed(double(x + w) * Scale, CentreX), y2 = Zoomed(double(y + h) * Scale, CentreY);
+    if (SubPixel)
+      MapRendererDraw.DrawGraphStretchedF(float(x1), float(y1), float(x2), float(y2), handle, 1);
+    else
+      MapRendererDraw.DrawGraphStretched(int(x1), int(y1), int(x2), int(y2), handle, 1);
+  }
+  double Zoomed(double q, double centre) const { return q + (q - centre * Scale) * (Zoom - 100) / 100.0; }
+
+  void DrawAutotile(int32_t value, int32_t n, int32_t x, int32_t y) const {
+    const int32_t frames = Renderer.AutotileFrames[n - 1];
+    const int32_t a = Renderer.AnimationFrame % frames;
+    const int32_t half = Tile / 2;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+      const int32_t cell = AutotileQuarterCell(quarter, a, AutotileQuarterKind(value, quarter), frames);
+      DrawPiece(x + (quarter & 1) * half, y + (quarter >> 1) * half, half, half,
+                EntryHandle(Renderer.AutotileEntries[n - 1], cell));
+    }
+  }
+
+  void ReportNegativeTile(int32_t value, int layer, int32_t column, int32_t row) const {
+    if (Renderer.NegativeTileReported) return;
+    Renderer.NegativeTileReported = 1;
+    ReportRuntimeError(
+        GetMessageTextUtf8(u"【エラー】"),
+        GetMessageTextUtf8(u"存在しないタイル番号でマップを表示しています、指定箇所を今使用中のチップで上書きしてください"),
+        FormatText(GetMessageTextUtf8(u"　=>　タイルID %d 　座標(レイヤー%d X:%d Y:%d)"), value, layer + 1, column,
+                   row));
+  }
+
+  // The layers of one map cell that this pass may draw, from the one above
+  // the cached layer up; the cache keeps the highest drawn.
+  void DrawCell(int pass, int32_t column, int32_t row, int32_t x, int32_t y, int32_t& cached) const {
+    const int64_t baseCells = std::max<int64_t>(LoadedGraphicCount(Renderer.BaseImageEntry) - 1, 0);
+    for (int layer = cached + 1; layer < 3; ++layer) {
+      const MapLayer& tiles = Map.Data.Layers[layer];
+      if (static_cast<size_t>(column) >= tiles.size() || static_cast<size_t>(row) >= tiles[column].size()) continue;
+      const int32_t v = tiles[column][row];
+      if (v < 0) {
+        ReportNegativeTile(v, layer, column, row);
+        continue;
+      }
+      if (v < AUTOTILE_VALUE_UNIT) {
+        if (v >= baseCells) continue;
+        if (ClassAt(Renderer, int64_t{v} + PLAIN_TILE_INDEX_BASE) > pass) return;
+        cached = layer;
+        DrawPiece(x, y, Tile, Tile, EntryHandle(Renderer.BaseImageEntry, int64_t{v} + 1));
+        continue;
+      }
+      const int32_t n = v / AUTOTILE_VALUE_UNIT - 1;
+      if (ClassAt(Renderer, n) > pass) return;
+      if (n < 1 || n > AUTOTILE_COUNT || !Renderer.AutotilePresent[n - 1] || Renderer.AutotileFrames[n - 1] <= 0)
+        continue;
+      cached = layer;
+      DrawAutotile(v, n, x, y);
+    }
+  }
+
+  void DrawRow(int pass, int32_t r) const {
+    const int32_t width = Map.GetWidth(), height = Map.GetHeight();
+    int32_t row = Renderer.OriginY / Tile + r;
+    if (row < 0 || row >= height) {
+      if (!Map.LoopY) return;
+      row = Wrap(row, height);
+    }
+    const int32_t y = r * Tile - Renderer.OriginY % Tile;
+    const int32_t stride = Renderer.VisibleColumns + 1;
+    for (int32_t c = -1; c < Renderer.VisibleColumns; ++c) {
+      int32_t column = Renderer.OriginX / Tile + c;
+      if (column < 0 || column >= width) {
+        if (!Map.LoopX) continue;
+        column = Wrap(column, width);
+      }
+      int32_t& cached = Renderer.CellCache[size_t(r + 1) * size_t(stride) + size_t(c + 1)];
+      DrawCell(pass, column, row, c * Tile - Renderer.OriginX % Tile, y, cached);
+    }
+  }
+};
+
+}  // namespace
+
+int32_t AutotileQuarterCell(int quarter, int32_t a, int32_t k, int32_t frames) {
+  const int64_t f = frames;
+  int64_t cell = 0;
+  if (quarter < 2)
+    cell = 2 * (a + 2 * f * k) + 1 + quarter;
+  else
+    cell = 2 * int64_t{a} + 2 * f * (2 * int64_t{k} + 1) + 1 + (quarter - 2);
+  return static_cast<int32_t>(std::clamp<int64_t>(cell, -1, INT32_MAX));
+}
+
+int32_t AutotileQuarterKind(int32_t value, int quarter) {
+  static constexpr int32_t kPlace[4] = {1000, 100, 10, 1};
+  return (value % AUTOTILE_VALUE_UNIT) / kPlace[quarter & 3] % 10;
+}
+
+int64_t LoadedGraphicCount(int32_t entry) {
+  if (entry < 0 || static_cast<size_t>(entry) >= LoadedGraphics.Entries.size()) return 0;
+  return static_cast<int64_t>(LoadedGraphics.Entries[static_cast<size_t>(entry)].size());
+}
+
+int32_t LoadedGraphicHandle(int32_t entry, int64_t position) {
+  if (position < 0 || position >= LoadedGraphicCount(entry)) return -1;
+  return LoadedGraphics.Entries[static_cast<size_t>(entry)][static_cast<size_t>(position)];
+}
+
+int32_t LoadMapGraphic(const std::string& name, int32_t a, int32_t b, int32_t bySize) {
+  if (name.empty()) return -1;
+  const std::string path = DataFolder + name;
+  if (!LoadGraphicFile(path, a, b, bySize)) return -1;
+  const auto found = LoadedGraphics.NameIndex.find(path);
+  return found == LoadedGraphics.NameIndex.end() ? -1 : found->second;
+}
+
+void MapRendererInit(MapRenderer& renderer, MapState& map) {
+  renderer = MapRenderer{};
+  renderer.Layers = &map;
+  std::fill(std::begin(renderer.AutotileEntries), std::end(renderer.AutotileEntries), -1);
+  MapRendererRefreshTileset(renderer);
+}
+
+void MapRendererRefreshTileset(MapRenderer& renderer) {
+  if (renderer.Layers == nullptr) return;
+  CheckTilesetImages(renderer);
+  const std::vector<int32_t>& flags = renderer.Layers->TileFlags;
+  renderer.DrawClasses.resize(flags.size());
+  std::transform(flags.begin(), flags.end(), renderer.DrawClasses.begin(), DrawClassOf);
+  renderer.NegativeTileReported = 0;
+}
+
+void CheckTilesetImages(MapRenderer& renderer) {
+  if (renderer.Layers == nullptr) return;
+  const MapState& map = *renderer.Layers;
+  const int32_t tile = ChipSize;
+  renderer.BaseImageName = map.TileSetFileNames[0];
+  renderer.BaseImageEntry = -1;
+  int width = 0, height = 0;
+  if (!renderer.BaseImageName.empty()) {
+    renderer.BaseImageEntry = LoadTilesetImage(renderer.BaseImageName, tile, width, height);
+    if (renderer.BaseImageEntry >= 0 && width != 8 * tile)
+      ReportImageSize(FormatText(
+          GetMessageTextUtf8(u"基本タイルセットの横サイズが%dピクセルになっていません！ => 横%dピクセル"), 8 * tile,
+          width));
+  }
+  for (int n = 1; n <= AUTOTILE_COUNT; ++n) {
+    std::string& name = renderer.AutotileNames[n - 1];
+    name = map.TileSetFileNames[n];
+    renderer.AutotilePresent[n - 1] = name.empty() ? 0 : 1;
+    renderer.AutotileEntries[n - 1] = -1;
+    renderer.AutotileFrames[n - 1] = 0;
+    if (name.empty()) continue;
+    renderer.AutotileEntries[n - 1] = LoadTilesetImage(name, tile / 2, width, height);
+    renderer.AutotileFrames[n - 1] = renderer.AutotileEntries[n - 1] >= 0 ? width / tile : 0;
+    if (width < tile || height < 5 * tile)
+      ReportImageSize(FormatText(
+          GetMessageTextUtf8(u"オートタイル「%s」が既定値より小さいサイズです！ => 横%d x 縦%dピクセル(既定 %d x %d)"),
+          name.c_str(), width, height, tile, 5 * tile));
+  }
+}
+
+void DrawTileLayers(MapRenderer& renderer, int pass, int row) {
+  if (renderer.Layers == nullptr || ChipSize <= 0) return;
+  MapState& map = *renderer.Layers;
+  if (renderer.BaseImageName != map.TileSetFileNames[0]) MapRendererRefreshTileset(renderer);
+  const int32_t zoom = map.ViewEffect[VIEW_CURRENT_ZOOM];
+  if (zoom <= 0) return;
+  const int32_t tile = ChipSize;
+  const int scale = std::max(DisplayScale, 1);
+  renderer.OriginY = Wrap(renderer.OriginY, int64_t{map.GetHeight()} * tile);
+  if (pass == 0) {
+    renderer.OriginX -= map.ShakeOffsetX;
+    renderer.OriginY -= map.ShakeOffsetY;
+    renderer.VisibleRows = VisibleSpan(ScreenHeight / scale, tile);
+    renderer.VisibleColumns = VisibleSpan(ScreenWidth / scale, tile);
+    renderer.CellCache.assign(size_t(renderer.VisibleRows + 1) * size_t(renderer.VisibleColumns + 1), -1);
+  }
+  renderer.AnimationFrame = map.AnimationCounter / AUTOTILE_FRAME_TICKS;
+  MapRendererDraw.SetDrawBlending(0, 255);
+  if (renderer.CellCache.empty()) return;
+  const TileFrame frame{renderer, map, tile, scale, zoom, double(map.ViewEffect[VIEW_CURRENT_X]),
+                        double(map.ViewEffect[VIEW_CURRENT_Y]), GetSystemValue(kSubPixelSwitch) == 1};
+  if (pass == 1) {
+    int32_t r = row - renderer.OriginY / tile;
+    // On a map that loops vertically a row shows wherever it repeats.
+    const int32_t height = map.GetHeight();
+    if (map.LoopY && height > 0) {
+      for (r = Wrap(int64_t{r} + 1, height) - 1; r < renderer.VisibleRows; r += height) frame.DrawRow(pass, r);
+      return;
+    }
+    if (r >= -1 && r < renderer.VisibleRows) frame.DrawRow(pass, r);
+    return;
+  }
+  for (int32_t r = -1; r < renderer.VisibleRows; ++r) frame.DrawRow(pass, r);
+}
+
+int32_t MapRendererGetTilePart(const MapRenderer& renderer, int kind, int32_t a, int32_t x, int32_t y, int layer,
+                               bool perQuarter) {
+  if (kind == 5) return a;
+  if (kind < 0 || kind > 4) return kind;
+  if (renderer.Layers == nullptr || layer < 0 || layer > 2 || x < 0 || y < 0) return 0;
+  const MapLayer& tiles = renderer.Layers->Data.Layers[layer];
+  const size_t column = size_t(x / 2), row = size_t(y / 2);
+  if (column >= tiles.size() || row >= tiles[column].size()) return 0;
+  const int32_t v = tiles[column][row];
+  const int32_t n = v / AUTOTILE_VALUE_UNIT - 1;
+  if (v < 0 || n < 1 || n > AUTOTILE_COUNT) return 0;
+  const int32_t frames = renderer.AutotileFrames[n - 1];
+  const int quarter = (x & 1) + 2 * (y & 1);
+  switch (kind) {
+    case 0:
+      return perQuarter ? AutotileQuarterKind(v, quarter) + 1 : v % 10000 + 1111;
+    case 1:
+      return renderer.AnimationFrame % std::max(frames, 1) + 1;
+    case 2:
+      return frames;
+    case 3:
+      return perQuarter ? AutotileQuarterCell(quarter, renderer.AnimationFrame % std::max(frames, 1),
+                                              AutotileQuarterKind(v, quarter), frames)
+                        : -1;
+    default:
+      return AUTOTILE_FRAME_TICKS * frames;
+  }
+}

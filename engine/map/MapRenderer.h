@@ -1,0 +1,82 @@
+// The map renderer: the three tile layers of the current map with their
+// animated autotiles, drawn in three passes that the shell interleaves with
+// the characters (0 below them, 1 one map row among them, 2 above them).  It
+// keeps the tileset's images in the loaded-graphics list, checks their sizes
+// and answers the variable command's questions about autotile parts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct MapState;
+
+inline constexpr int AUTOTILE_COUNT = 31;  // autotile numbers 1 to 31
+inline constexpr int32_t AUTOTILE_VALUE_UNIT = 100000;
+inline constexpr int32_t PLAIN_TILE_INDEX_BASE = 32;  // tile index of plain tile 0
+inline constexpr int32_t AUTOTILE_FRAME_TICKS = 20;   // animation counter steps per frame
+
+// The drawing calls of the renderer.  Its entries are the media library's
+// functions; a test puts its own in to record what is drawn.
+struct MapRendererDrawTable {
+  int (*SetDrawBlending)(int mode, int parameter);
+  int (*DrawGraphAt)(int x, int y, int graph, int trans);
+  int (*DrawGraphStretched)(int x1, int y1, int x2, int y2, int graph, int trans);
+  int (*DrawGraphStretchedF)(float x1, float y1, float x2, float y2, int graph, int trans);
+  int (*GetGraphHandleSize)(int graph, int* width, int* height);
+  int (*DrawGraphPart)(int x, int y, int srcX, int srcY, int width, int height, int graph, int trans, int turnX,
+                       int turnY);
+  int (*CreateSubGraphFromGraph)(int x, int y, int width, int height, int source);
+  int (*ReleaseGraphHandle)(int graph);
+  int (*SetDrawBrightnessRGB)(int red, int green, int blue);
+};
+extern MapRendererDrawTable MapRendererDraw;
+
+struct MapRenderer {
+  MapState* Layers = nullptr;  // the map whose tile layers are drawn
+  std::string BaseImageName;
+  std::string AutotileNames[AUTOTILE_COUNT];
+  int32_t BaseImageEntry = -1;  // loaded-graphics list entries, -1 none
+  int32_t AutotileEntries[AUTOTILE_COUNT] = {};
+  int32_t AutotileFrames[AUTOTILE_COUNT] = {};
+  std::vector<uint8_t> DrawClasses;  // by tile index: 0 below, 1 among, 2 above the characters
+  uint8_t AutotilePresent[AUTOTILE_COUNT] = {};
+  int32_t AnimationFrame = 0;
+  // Per visible cell, the highest layer drawn this frame (-1 none); sized
+  // from the visible range.
+  std::vector<int32_t> CellCache;
+  int32_t OriginX = 0, OriginY = 0;  // pixel position of the map at the screen's top left
+  // The visible range: relative rows -1 .. VisibleRows - 1, columns likewise.
+  int32_t VisibleRows = 0, VisibleColumns = 0;
+  uint8_t NegativeTileReported = 0;
+};
+
+// Draw classes of the flag words.
+inline constexpr int32_t TILE_DRAW_ABOVE = 0x10;
+inline constexpr int32_t TILE_DRAW_AMONG = 0x100;
+
+// Loads an image of the game data folder (LoadGraphicFile, name relative to
+// the data folder) and answers its loaded-graphics list entry, or -1.
+int32_t LoadMapGraphic(const std::string& name, int32_t a, int32_t b, int32_t bySize);
+
+// The handles an entry of the loaded-graphics list holds (0 for no entry),
+// and the handle at position n (the whole image at 0, cell n at n), or -1.
+int64_t LoadedGraphicCount(int32_t entry);
+int32_t LoadedGraphicHandle(int32_t entry, int64_t position);
+
+void MapRendererInit(MapRenderer& renderer, MapState& map);
+void MapRendererRefreshTileset(MapRenderer& renderer);
+void CheckTilesetImages(MapRenderer& renderer);
+// Pass 0, 1 or 2; the row is the absolute map row of pass 1.
+void DrawTileLayers(MapRenderer& renderer, int pass, int row);
+// The variable command's questions about the autotile part at half-tile
+// (x, y) of a layer; kinds 0 to 5, any other kind answers itself.
+int32_t MapRendererGetTilePart(const MapRenderer& renderer, int kind, int32_t a, int32_t x, int32_t y, int layer,
+                               bool perQuarter);
+
+// The half-tile cell number (from 1) of a quarter of autotile part kind k at
+// animation frame a, for an image of F frames; quarter 0 upper-left, 1
+// upper-right, 2 lower-left, 3 lower-right.
+int32_t AutotileQuarterCell(int quarter, int32_t a, int32_t k, int32_t frames);
+// The part kind of a quarter in an autotile value (its digit).
+int32_t AutotileQuarterKind(int32_t value, int quarter);

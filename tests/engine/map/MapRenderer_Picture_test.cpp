@@ -1,0 +1,198 @@
+// Golden pictures of the tile layers drawn on the Direct3D 11 device from
+// generated tileset images whose cells are numbered by colour, compared with
+// the picture a reference model of the map paints pixel by pixel.  A failing
+// picture is written out beside its expected one and their difference, in
+// MapRenderer_failures beside the test program.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "VrBaseImage.h"
+#include "VrGraphicsD3D11.h"
+#include "VrGraphicsD3D11_Draw.h"
+#include "VrGraphicsD3D11_Images.h"
+#include "engine/data/DataServices.h"
+#include "engine/data/GraphicList.h"
+#include "engine/map/MapRenderer.h"
+#include "engine/map/MapState.h"
+#include "engine/shell/EngineGlobals.h"
+#include "tests/fixtures/GraphicsDeviceFixture.h"
+#include "tests/fixtures/PngFixtures.h"
+
+using namespace ViRer;
+
+namespace {
+
+using Rgba = std::array<int, 4>;
+constexpr int kTile = 16, kW = 640, kH = 480;
+constexpr int kMapW = 4, kMapH = 3;
+constexpr int kFrames = 3;  // the autotile image: 3 frames
+
+// Plain tile v: a colour of its own; tile 15 is clear on its left half.
+Rgba BaseTexel(int v, int x, int) {
+  if (v == 15 && x < kTile / 2) return {0, 0, 0, 0};
+  return {40 + v * 12, 230 - v * 9, (v * 53) % 256, 255};
+}
+// Half-tile cell number c (from 1) of the autotile image.
+Rgba AutoTexel(int c) { return {(c * 29) % 256, 255 - (c * 17) % 200, 100 + c % 150, 255}; }
+
+void WritePng(const std::string& path, int w, int h, const std::function<Rgba(int, int)>& texel) {
+  PngBytes raw;
+  for (int y = 0; y < h; ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < w; ++x)
+      for (int v : texel(x, y)) raw.push_back(uint8_t(v));
+  }
+  const PngBytes png = BuildPng(uint32_t(w), uint32_t(h), 8, 6, raw);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
+
+// The map's colour at map pixel (px, py) with the animation frame a: the
+// layers composited bottom first.
+Rgba MapTexel(const MapState& map, int px, int py, int a) {
+  Rgba out{0, 0, 0, 255};
+  const int column = px / kTile, row = py / kTile, x = px % kTile, y = py % kTile;
+  for (int layer = 0; layer < 3; ++layer) {
+    const int32_t v = map.Data.Layers[layer][column][row];
+    Rgba t{0, 0, 0, 0};
+    if (v >= 0 && v < 16) {
+      t = BaseTexel(v, x, y);
+    } else if (v >= 200000 && v < 300000) {
+      const int quarter = (x >= kTile / 2) + 2 * (y >= kTile / 2);
+      t = AutoTexel(AutotileQuarterCell(quarter, a % kFrames, AutotileQuarterKind(v, quarter), kFrames));
+    }
+    if (t[3] == 255) out = t;
+  }
+  return out;
+}
+
+class MapRendererPictureTest : public GraphicsDeviceTest {
+ protected:
+  void SetUp() override {
+    GraphicsDeviceTest::SetUp();
+    Graphics_D3D11_ClearDrawTargets();
+    folder_ = std::filesystem::temp_directory_path() /
+              ("maprender_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder_);
+    ChipSize = kTile;
+    DataFolder = "";  // the images are named by their whole paths
+    DisplayScale = 1;
+    ScreenWidth = kW;
+    ScreenHeight = kH;
+    const std::string base = (folder_ / "base.png").string(), autotile = (folder_ / "auto.png").string();
+    WritePng(base, 8 * kTile, 2 * kTile, [](int x, int y) { return BaseTexel(y / kTile * 8 + x / kTile, x % kTile, y % kTile); });
+    const int half = kTile / 2;
+    WritePng(autotile, kFrames * kTile, 5 * kTile,
+             [&](int x, int y) { return AutoTexel(y / half * 2 * kFrames + x / half + 1); });
+    map_.Data.Info.Width = kMapW;
+    map_.Data.Info.Height = kMapH;
+    map_.Data.ResizeLayers(kMapW, kMapH, MAP_EMPTY_TILE);
+    map_.TileFlags.assign(64, 0);
+    map_.TileFlags[32 + 3] = TILE_DRAW_AMONG;
+    map_.TileFlags[32 + 4] = TILE_DRAW_ABOVE;
+    map_.TileSetFileNames[0] = base;
+    map_.TileSetFileNames[1] = autotile;
+    map_.LoopX = map_.LoopY = 1;  // the map repeats over the screen
+    const int32_t ground[kMapH][kMapW] = {{0, 1, 2, 201234}, {5, 6, 200000 + 4321, 7}, {200000, 8, 9, 10}};
+    for (int y = 0; y < kMapH; ++y)
+      for (int x = 0; x < kMapW; ++x) map_.Data.Layers[0][x][y] = ground[y][x];
+    map_.Data.Layers[1][1][0] = 3;   // among the characters: drawn with pass 1
+    map_.Data.Layers[1][2][1] = 4;   // above them: pass 2
+    map_.Data.Layers[2][1][0] = 15;  // half clear over the among tile
+    map_.Data.Layers[2][0][2] = 15;  // half clear over the autotile
+    map_.Data.Layers[1][3][2] = 12;
+  }
+  void TearDown() override {
+    DeleteGraphicList(LoadedGraphicList);
+    std::filesystem::remove_all(folder_);
+    GraphicsDeviceTest::TearDown();
+  }
+
+  // One frame of the three passes, read back.
+  std::vector<Rgba> DrawAndRead(MapRenderer& renderer) {
+    DrawTileLayers(renderer, 0, -1);
+    for (int row = -1; row <= kH / kTile + 1; ++row) DrawTileLayers(renderer, 1, row);
+    DrawTileLayers(renderer, 2, -1);
+    Graphics_D3D11_FlushVertex(0, 0);
+    BASEIMAGE back{};
+    const RECT area{0, 0, kW, kH};
+    std::vector<Rgba> pixels;
+    if (Graphics_D3D11_ReadTargetPixels(-1, &area, &back) != 0) return pixels;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        Rgba p{};
+        GetBaseImagePixel(&back, x, y, &p[0], &p[1], &p[2], &p[3]);
+        p[3] = 255;
+        pixels.push_back(p);
+      }
+    FreeBaseImage(&back);
+    return pixels;
+  }
+
+  // Compares within a tolerance; on failure writes the three pictures.
+  void ExpectPicture(const std::vector<Rgba>& actual, const std::function<Rgba(int, int)>& expected,
+                     const std::string& name) {
+    ASSERT_EQ(actual.size(), size_t(kW) * kH);
+    int wrong = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const Rgba e = expected(x, y), a = actual[size_t(y) * kW + x];
+        for (int i = 0; i < 3; ++i)
+          if (std::abs(e[i] - a[i]) > 2) {
+            ++wrong;
+            break;
+          }
+      }
+    // Beside the test program: the scratch folder goes with the run.
+    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "MapRenderer_failures";
+    EXPECT_EQ(wrong, 0) << name << ": pictures in " << folder.string();
+    if (wrong == 0) return;
+    std::filesystem::create_directories(folder);
+    const std::string stem = (folder / name).string();
+    WritePng(stem + "_actual.png", kW, kH, [&](int x, int y) { return actual[size_t(y) * kW + x]; });
+    WritePng(stem + "_expected.png", kW, kH, expected);
+    WritePng(stem + "_difference.png", kW, kH, [&](int x, int y) {
+      const Rgba e = expected(x, y), a = actual[size_t(y) * kW + x];
+      return Rgba{std::abs(e[0] - a[0]), std::abs(e[1] - a[1]), std::abs(e[2] - a[2]), 255};
+    });
+  }
+
+  std::filesystem::path folder_;
+  MapState map_;
+};
+
+int Wrap(int v, int span) { return ((v % span) + span) % span; }
+
+TEST_F(MapRendererPictureTest, LayersAndAutotilesAtZoom100) {
+  map_.AnimationCounter = 20;  // frame 1
+  MapRenderer renderer;
+  MapRendererInit(renderer, map_);
+  renderer.OriginX = 5;
+  renderer.OriginY = 7;
+  ExpectPicture(DrawAndRead(renderer), [&](int x, int y) {
+    return MapTexel(map_, Wrap(x + 5, kMapW * kTile), Wrap(y + 7, kMapH * kTile), 1);
+  }, "zoom100");
+}
+
+TEST_F(MapRendererPictureTest, Zoom200AboutTheScreenCentre) {
+  map_.AnimationCounter = 40;  // frame 2
+  map_.ViewEffect[VIEW_CURRENT_ZOOM] = 200;
+  map_.ViewEffect[VIEW_CURRENT_X] = 320;
+  map_.ViewEffect[VIEW_CURRENT_Y] = 240;
+  MapRenderer renderer;
+  MapRendererInit(renderer, map_);
+  // Screen pixel p shows map pixel (p + centre) / 2.
+  ExpectPicture(DrawAndRead(renderer), [&](int x, int y) {
+    return MapTexel(map_, Wrap((x + 320) / 2, kMapW * kTile), Wrap((y + 240) / 2, kMapH * kTile), 2);
+  }, "zoom200");
+}
+
+}  // namespace

@@ -1,0 +1,289 @@
+// The tile passes drawn through a recording table over a loaded-graphics list
+// of numbered handles: which cell goes where in which pass, the autotile
+// quarters and frames, the zoom, the image-size warnings and the tile
+// questions.
+#include "engine/map/MapRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/data/ErrorReportHook.h"
+#include "engine/data/GraphicList.h"
+#include "engine/map/MapState.h"
+#include "engine/shell/EngineGlobals.h"
+#include "fixtures/LoadedGraphicsFixture.h"
+
+namespace {
+
+constexpr int32_t E = MAP_EMPTY_TILE;
+constexpr int kBase = 1000;  // base image handles: kBase + position
+constexpr int kAuto = 2000;  // autotile 1 handles: kAuto + position
+
+struct Draw {
+  double x1, y1, x2, y2;
+  int graph;
+  bool operator==(const Draw&) const = default;
+};
+std::vector<Draw> Draws;
+std::map<int, std::pair<int, int>> Sizes;
+
+int RecordBlend(int, int) { return 0; }
+int RecordAt(int x, int y, int graph, int) {
+  Draws.push_back({double(x), double(y), -1, -1, graph});
+  return 0;
+}
+int RecordStretched(int x1, int y1, int x2, int y2, int graph, int) {
+  Draws.push_back({double(x1), double(y1), double(x2), double(y2), graph});
+  return 0;
+}
+int RecordStretchedF(float x1, float y1, float x2, float y2, int graph, int) {
+  Draws.push_back({x1, y1, x2, y2, graph});
+  return 0;
+}
+int SizeOf(int graph, int* w, int* h) {
+  *w = Sizes[graph].first;
+  *h = Sizes[graph].second;
+  return 0;
+}
+
+// An image already in the loaded-graphics list, w x h pixels.
+void AddLoaded(const std::string& name, int first, int cells, int w, int h) {
+  RegisterLoadedGraphic(name, first, cells);
+  Sizes[first] = {w, h};
+}
+
+class MapRendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = MapRendererDraw;
+    MapRendererDraw.SetDrawBlending = RecordBlend;
+    MapRendererDraw.DrawGraphAt = RecordAt;
+    MapRendererDraw.DrawGraphStretched = RecordStretched;
+    MapRendererDraw.DrawGraphStretchedF = RecordStretchedF;
+    MapRendererDraw.GetGraphHandleSize = SizeOf;
+    ChipSize = 16;
+    DataFolder = "";  // the images are named as they were registered
+    DisplayScale = 1;
+    ScreenWidth = 64;
+    ScreenHeight = 48;
+    LoadedGraphics = LoadedGraphicEntries{};
+    Draws.clear();
+    Sizes.clear();
+    ClearDataReports();
+    map_.Data.Info.Width = 4;
+    map_.Data.Info.Height = 3;
+    map_.Data.ResizeLayers(4, 3, E);
+    map_.TileFlags.assign(96, 0);
+    map_.TileSetFileNames[0] = "base.png";
+    map_.TileSetFileNames[1] = "auto1.png";
+    AddLoaded("base.png", kBase, 64, 128, 128);       // 8 x 8 tiles
+    AddLoaded("auto1.png", kAuto, 6 * 10, 48, 80);   // 3 frames: 6 x 10 half tiles
+  }
+  void TearDown() override {
+    MapRendererDraw = saved_;
+    LoadedGraphics = LoadedGraphicEntries{};
+  }
+  // One frame: pass 0, pass 1 for each map row, pass 2.
+  void DrawFrame() {
+    DrawTileLayers(renderer_, 0, -1);
+    for (int row = 0; row < 3; ++row) DrawTileLayers(renderer_, 1, row);
+    DrawTileLayers(renderer_, 2, -1);
+  }
+  std::vector<Draw> PassDraws(int pass, int row = -1) {
+    Draws.clear();
+    DrawTileLayers(renderer_, pass, row);
+    return Draws;
+  }
+  static Draw At(int x, int y, int graph) { return {double(x), double(y), -1, -1, graph}; }
+
+  MapRendererDrawTable saved_{};
+  MapState map_;
+  MapRenderer renderer_;
+};
+
+TEST_F(MapRendererTest, PlainTilesDrawTheirCellsAtTheirPlaces) {
+  map_.Data.Layers[0][0][0] = 0;
+  map_.Data.Layers[0][3][2] = 9;
+  map_.Data.Layers[1][3][2] = 63;
+  map_.Data.Layers[2][1][0] = 64;  // beyond the 64 cells: nothing
+  MapRendererInit(renderer_, map_);
+  EXPECT_EQ(PassDraws(0), (std::vector<Draw>{At(0, 0, kBase + 1), At(48, 32, kBase + 10), At(48, 32, kBase + 64)}));
+  EXPECT_TRUE(PassDraws(1, 2).empty());
+  EXPECT_TRUE(PassDraws(2).empty());
+}
+
+TEST_F(MapRendererTest, DrawClassesHoldLayersBackForTheirPass) {
+  map_.TileFlags[32 + 5] = TILE_DRAW_AMONG;
+  map_.TileFlags[32 + 6] = TILE_DRAW_ABOVE;
+  map_.TileFlags[32 + 7] = TILE_DRAW_AMONG | TILE_DRAW_ABOVE;  // above wins
+  // Cell (0,0): among on layer 1 under plain on layer 2: both wait for pass 1.
+  map_.Data.Layers[0][0][0] = 1;
+  map_.Data.Layers[1][0][0] = 5;
+  map_.Data.Layers[2][0][0] = 2;
+  // Cell (1,1): above on layer 0 holds layers 1 and 2 back until pass 2.
+  map_.Data.Layers[0][1][1] = 6;
+  map_.Data.Layers[1][1][1] = 3;
+  map_.Data.Layers[2][1][1] = 4;
+  map_.Data.Layers[0][2][1] = 7;
+  MapRendererInit(renderer_, map_);
+  EXPECT_EQ(PassDraws(0), (std::vector<Draw>{At(0, 0, kBase + 2)}));
+  EXPECT_TRUE(PassDraws(1, 1).empty());
+  EXPECT_EQ(PassDraws(1, 0), (std::vector<Draw>{At(0, 0, kBase + 6), At(0, 0, kBase + 3)}));
+  EXPECT_TRUE(PassDraws(1, 0).empty());  // drawn once per frame
+  EXPECT_EQ(PassDraws(2), (std::vector<Draw>{At(16, 16, kBase + 7), At(16, 16, kBase + 4), At(16, 16, kBase + 5),
+                                             At(32, 16, kBase + 8)}));
+}
+
+TEST_F(MapRendererTest, AutotileQuartersFollowTheirPartDigitsAndFrames) {
+  // Autotile 1 (stored 200000 + parts): upper-left kind 1, upper-right 2,
+  // lower-left 3, lower-right 4.
+  map_.Data.Layers[0][1][0] = 201234;
+  map_.Data.Layers[1][2][0] = 100000;  // the empty autotile
+  map_.Data.Layers[1][3][0] = 3300000;  // autotile 32: none
+  MapRendererInit(renderer_, map_);
+  ASSERT_EQ(renderer_.AutotileFrames[0], 3);
+  const int F = 3;
+  for (int counter : {0, 19, 20, 59, 60}) {
+    map_.AnimationCounter = counter;
+    const int a = counter / 20 % F;
+    const std::vector<Draw> expected{
+        At(16, 0, kAuto + 2 * (a + 2 * F * 1) + 1), At(24, 0, kAuto + 2 * (a + 2 * F * 2) + 2),
+        At(16, 8, kAuto + 2 * a + 2 * F * 7 + 1), At(24, 8, kAuto + 2 * a + 2 * F * 9 + 2)};
+    EXPECT_EQ(PassDraws(0), expected) << counter;
+  }
+}
+
+TEST_F(MapRendererTest, AutotileCellsMatchTheLayoutOfTheImage) {
+  // Cell numbers from 1 row by row, 2F per row: kind k's upper quarters lie
+  // on half-tile row 2k at columns 2a, 2a + 1; its lower ones on row 2k + 1.
+  for (int F : {1, 3, 8})
+    for (int k = 0; k < 5; ++k)
+      for (int a = 0; a < F; ++a) {
+        const int row = 2 * k, column = 2 * a;
+        EXPECT_EQ(AutotileQuarterCell(0, a, k, F), row * 2 * F + column + 1);
+        EXPECT_EQ(AutotileQuarterCell(1, a, k, F), row * 2 * F + column + 2);
+        EXPECT_EQ(AutotileQuarterCell(2, a, k, F), (row + 1) * 2 * F + column + 1);
+        EXPECT_EQ(AutotileQuarterCell(3, a, k, F), (row + 1) * 2 * F + column + 2);
+      }
+}
+
+TEST_F(MapRendererTest, ANegativeTileIsReportedOnceAndDrawnEmpty) {
+  map_.Data.Layers[0][0][0] = -7;
+  map_.Data.Layers[1][0][0] = 3;
+  map_.Data.Layers[0][1][0] = -8;
+  MapRendererInit(renderer_, map_);
+  EXPECT_EQ(PassDraws(0), (std::vector<Draw>{At(0, 0, kBase + 4)}));
+  DrawFrame();
+  EXPECT_EQ(LastRuntimeError.Count, 1);
+  EXPECT_NE(LastRuntimeError.Text3.find("-7"), std::string::npos);
+}
+
+TEST_F(MapRendererTest, TileIndexesBeyondTheFlagTableHaveNoClass) {
+  map_.TileFlags.assign(0, 0);  // an empty table
+  map_.Data.Layers[0][0][0] = 60;
+  map_.Data.Layers[0][1][0] = 201111;
+  MapRendererInit(renderer_, map_);
+  EXPECT_EQ(PassDraws(0).size(), 5u);
+}
+
+TEST_F(MapRendererTest, ZoomMovesCornersAwayFromTheViewCentre) {
+  ScreenWidth = 640;
+  ScreenHeight = 480;
+  map_.Data.Layers[0][2][0] = 1;  // its corner at (32, 0)
+  map_.ViewEffect[VIEW_CURRENT_ZOOM] = 200;
+  map_.ViewEffect[VIEW_CURRENT_X] = 16;
+  map_.ViewEffect[VIEW_CURRENT_Y] = 0;
+  MapRendererInit(renderer_, map_);
+  EXPECT_EQ(PassDraws(0), (std::vector<Draw>{{48, 0, 80, 32, kBase + 2}}));
+  // Display scale 2 doubles the corners and the centre.
+  DisplayScale = 2;
+  map_.ViewEffect[VIEW_CURRENT_ZOOM] = 150;
+  EXPECT_EQ(PassDraws(0), (std::vector<Draw>{{64 + 16, 0, 96 + 32, 48, kBase + 2}}));
+  map_.ViewEffect[VIEW_CURRENT_ZOOM] = 0;
+  EXPECT_TRUE(PassDraws(0).empty());
+}
+
+TEST_F(MapRendererTest, TheCellCacheCoversWideScreens) {
+  ScreenWidth = 16 * 300;
+  ScreenHeight = 16 * 250;
+  map_.Data.Info.Width = map_.Data.Info.Height = 260;
+  map_.Data.ResizeLayers(260, 260, 1);
+  MapRendererInit(renderer_, map_);
+  DrawTileLayers(renderer_, 0, -1);
+  // Every visible cell of the map (rows 0 to 251), each layer once.
+  EXPECT_EQ(Draws.size(), size_t(260) * 252 * 3);
+}
+
+TEST_F(MapRendererTest, OriginAndLoopChooseTheVisibleCells) {
+  map_.Data.Layers[0][0][0] = 1;
+  map_.Data.Layers[0][3][2] = 2;
+  MapRendererInit(renderer_, map_);
+  renderer_.OriginX = -8;
+  renderer_.OriginY = 4;
+  EXPECT_EQ(PassDraws(0), (std::vector<Draw>{At(8, -4, kBase + 2), At(56, 28, kBase + 3)}));
+  map_.LoopX = map_.LoopY = 1;
+  renderer_.OriginX = -8;
+  renderer_.OriginY = 4 + 48;  // wrapped into the map's height
+  const std::vector<Draw> looped = PassDraws(0);
+  EXPECT_NE(std::find(looped.begin(), looped.end(), At(-8, 28, kBase + 3)), looped.end());
+  EXPECT_NE(std::find(looped.begin(), looped.end(), At(72, 44, kBase + 2)), looped.end());
+}
+
+TEST_F(MapRendererTest, ImageSizeWarnings) {
+  struct Case {
+    int baseWidth, autoWidth, autoHeight;
+    int reports;
+    const char* found;
+  } cases[] = {
+      {128, 48, 80, 0, ""},
+      {112, 48, 80, 1, "112"},  // 7 tiles wide
+      {128, 8, 80, 1, "8"},     // narrower than one tile: no frames
+      {128, 48, 64, 1, "64"},
+  };
+  for (const Case& c : cases) {
+    Sizes[kBase] = {c.baseWidth, 128};
+    Sizes[kAuto] = {c.autoWidth, c.autoHeight};
+    ClearDataReports();
+    MapRendererInit(renderer_, map_);
+    EXPECT_EQ(LastRuntimeError.Count, c.reports) << c.found;
+    if (c.reports) {
+      EXPECT_NE(LastRuntimeError.Text1.find(c.found), std::string::npos) << LastRuntimeError.Text1;
+    }
+    EXPECT_EQ(renderer_.AutotileFrames[0], c.autoWidth / 16);
+  }
+  // A base image 7 tiles wide: the warning names 128 first.
+  Sizes[kBase] = {112, 128};
+  Sizes[kAuto] = {48, 80};
+  MapRendererInit(renderer_, map_);
+  EXPECT_LT(LastRuntimeError.Text1.find("128"), LastRuntimeError.Text1.find("112"));
+}
+
+TEST_F(MapRendererTest, TilePartAnswers) {
+  map_.Data.Layers[1][1][0] = 201234;
+  map_.Data.Layers[1][0][0] = 5;
+  map_.AnimationCounter = 100;  // frame 5: 5 % 3 = 2
+  MapRendererInit(renderer_, map_);
+  DrawTileLayers(renderer_, 0, -1);
+  struct Case {
+    int kind, x, y;
+    bool perQuarter;
+    int32_t answer;
+  } cases[] = {
+      {0, 2, 0, true, 2},  {0, 3, 0, true, 3},  {0, 2, 1, true, 4}, {0, 3, 1, true, 5},
+      {0, 2, 0, false, 2345},
+      {1, 2, 0, false, 3}, {2, 2, 0, false, 3}, {4, 3, 1, false, 60},
+      {3, 2, 0, true, 2 * (2 + 6) + 1}, {3, 3, 1, true, 4 + 6 * 9 + 2}, {3, 2, 0, false, -1},
+      {5, 2, 0, false, 77}, {9, 2, 0, false, 9},
+      // Plain tiles, the empty autotile and places outside the map.
+      {0, 0, 0, true, 0},  {1, 0, 0, false, 0}, {2, 4, 0, false, 0}, {4, 0, 2, false, 0},
+      {3, 1, 1, true, 0},  {0, 99, 0, true, 0}, {2, -1, 0, false, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MapRendererGetTilePart(renderer_, c.kind, 77, c.x, c.y, 1, c.perQuarter), c.answer)
+        << c.kind << " at " << c.x << "," << c.y;
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// The map part of a frame as a recorded call sequence: the pictures under
+// the map, the lower layers, the characters by row with the upper tile rows
+// between them, the high-priority player, the top layer and the fog.
+#include "engine/shell/MapDrawOrder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/data/GameSettings.h"
+#include "engine/data/GraphicList.h"
+#include "engine/map/MapRenderer.h"
+#include "engine/presentation/PresentationServices.h"
+#include "engine/shell/EngineGlobals.h"
+#include "engine/shell/FrameSteps.h"
+#include "engine/shell/GameScene.h"
+#include "fixtures/LoadedGraphicsFixture.h"
+
+namespace {
+
+constexpr int kTiles = 1000;  // tile cell handles: kTiles + position
+constexpr int kSheet = 2000;  // character sheet handles
+std::vector<std::string> Calls;
+
+// Which character a draw of the sheet belongs to: the events stand in columns
+// of their own (their x), the player in column 3.
+int32_t CharacterColumn(int x) { return (x + 8) / 16; }
+
+class MapDrawOrderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = MapRendererDraw;
+    savedSteps_ = FrameSteps;
+    MapRendererDraw.SetDrawBlending = [](int, int) { return 0; };
+    MapRendererDraw.SetDrawBrightnessRGB = [](int, int, int) { return 0; };
+    MapRendererDraw.GetGraphHandleSize = [](int g, int* w, int* h) {
+      *w = g == kSheet ? 48 : 128;
+      *h = g == kSheet ? 64 : 128;
+      return 0;
+    };
+    MapRendererDraw.DrawGraphAt = [](int x, int y, int g, int) {
+      if (g >= kSheet)
+        Calls.push_back("character " + std::to_string(CharacterColumn(x)));
+      else
+        Calls.push_back("tile " + std::to_string(g - kTiles - 1) + " row " + std::to_string(y / 16));
+      return 0;
+    };
+    FrameSteps.ApplyScreenTone = [](ScreenStateRecord&, bool, bool, int32_t*) {};
+    FrameSteps.DrawPictureLayer = [](int band) { Calls.push_back("pictures " + std::to_string(band)); };
+    Calls.clear();
+    LoadedGraphics = LoadedGraphicEntries{};
+    RegisterLoadedGraphic("tiles.png", kTiles, 64);
+    RegisterLoadedGraphic("c.png", kSheet, 12);
+    CurrentGameSettings = GameSettings{};
+    CurrentGameSettings.SettingBytes[7] = 3;
+    ChipSize = 16;
+    DataFolder = "";  // the images are named as they were registered
+    DisplayScale = 1;
+    ScreenWidth = 64;
+    ScreenHeight = 48;
+    ScreenState = ScreenStateRecord{};
+    SystemValueTableReset(ScreenState.SystemValues);
+    CurrentMap = MapState{};
+    CurrentMap.MapNumber = 1;
+    CurrentMap.Data.Info.Width = 4;
+    CurrentMap.Data.Info.Height = 3;
+    CurrentMap.Data.ResizeLayers(4, 3, MAP_EMPTY_TILE);
+    CurrentMap.TileFlags.assign(64, 0);
+    CurrentMap.TileFlags[32 + 9] = TILE_DRAW_AMONG;
+    CurrentMap.TileSetFileNames[0] = "tiles.png";
+    for (int row = 0; row < 3; ++row) {
+      CurrentMap.Data.Layers[0][0][row] = row;  // below the characters
+      CurrentMap.Data.Layers[1][1][row] = 9;    // among them, row by row
+    }
+    // Events 0 and 2 on row 0, event 1 on row 2, event 3 above all on row 0.
+    CurrentMap.Events.resize(4);
+    const int rows[4] = {0, 2, 0, 0};
+    for (int i = 0; i < 4; ++i) Place(CurrentMap.Events[size_t(i)], i, rows[i]);
+    CurrentMap.Events[3].drawAbove = 1;
+    Player = Game_Player{};
+    Place(Player, 3, 1);
+    Player.drawAbove = 1;
+    scene_.DrawOrder.RowUnit = RowUnitOfChipSize(16);
+    MapRendererInit(scene_.Renderer, CurrentMap);
+    scene_.PlayerSprite = CharacterSprite(SPRITE_CODE_PLAYER);
+  }
+  void TearDown() override {
+    MapRendererDraw = saved_;
+    FrameSteps = savedSteps_;
+    LoadedGraphics = LoadedGraphicEntries{};
+  }
+  static void Place(Game_Character& c, int column, int row) {
+    c.graphicName = "c.png";
+    c.cellX = column * 2;
+    c.cellY = row * 2;
+    c.preciseX = c.cellX * 16 * 2;
+    c.preciseY = c.cellY * 16 * 2;
+  }
+  MapRendererDrawTable saved_{};
+  FrameStepTable savedSteps_{};
+  GameScene scene_;
+};
+
+TEST_F(MapDrawOrderTest, RowsInterleaveCharactersAndUpperTiles) {
+  DrawMapLayers(scene_);
+  const std::vector<std::string> expected{
+      "pictures -100000",
+      "tile 0 row 0", "tile 1 row 1", "tile 2 row 2",  // the lower layer
+      "pictures -1",
+      "character 0", "character 2",  // row 0 in event order
+      "tile 9 row 0",
+      "tile 9 row 1",
+      "character 1",  // row 2
+      "tile 9 row 2",
+      "character 3", "character 3",  // the high list: event 3 (row 0), then the player (row 1)
+  };
+  EXPECT_EQ(Calls, expected);
+}
+
+TEST_F(MapDrawOrderTest, APlayerAboveTheMapIsStillEntered) {
+  Player.preciseY = -16 * 4 * 10;  // far above: a negative row
+  Player.drawAbove = 0;
+  BuildSpriteDrawOrder(scene_);
+  ASSERT_FALSE(scene_.DrawOrder.Lists[1].empty());
+  const auto& first = scene_.DrawOrder.Lists[1][0];
+  EXPECT_NE(std::find(first.begin(), first.end(), SPRITE_CODE_PLAYER), first.end());
+}
+
+TEST_F(MapDrawOrderTest, EventSpritesFollowARebuiltEventList) {
+  scene_.EventSprites.clear();
+  CurrentMap.Events.resize(2);
+  BuildSpriteDrawOrder(scene_);
+  ASSERT_EQ(scene_.EventSprites.size(), 2u);
+  EXPECT_EQ(scene_.EventSprites[1].Code, 1);
+}
+
+}  // namespace
