@@ -17,7 +17,6 @@ int Graphics_D3D9_SelectExDevice(int flag) {
 int Graphics_D3D9_InitializeFirstStage() { return -1; }
 int Graphics_D3D9_InitializeSecondStage() { return 0; }
 int Graphics_D3D9_ReleaseSystem() { return 0; }
-int Graphics_D3D9_IsDeviceReady() { return 0; }
 int Graphics_D3D9_Present() { return 0; }
 int Graphics_D3D9_RestoreOrChangeSetup(int, int, int, int, int) { return 0; }
 int Graphics_D3D9_ReleaseDeviceObjects() { return 0; }
@@ -67,21 +66,9 @@ int Graphics_D3D9_CheckShaderRenderTarget(int, GRAPH_HANDLE_RECORD*) { return 0;
 int Graphics_D3D9_CreateShaderRenderSurface(SHADER_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*) { return 0; }
 int Graphics_D3D9_ApplyDepthBuffer() { return 0; }
 int Graphics_D3D9_PresentFrontScreen() { return 0; }
-int Graphics_D3D9_SetProjectionMatrix(const MATRIX*) { return 0; }
-int Graphics_D3D9_SetTextureTransform(int, const MATRIX*) { return 0; }
-int Graphics_D3D9_SetTextureAddressMode(int, int, int) { return 0; }
-int Graphics_D3D9_SetDrawMode(int) { return 0; }
-int Graphics_D3D9_SetMaxAnisotropy(int) { return 0; }
-int Graphics_D3D9_SetDrawAreaRect(int, int, int, int) { return 0; }
-int Graphics_D3D9_SetDiffuseColor() { return 0; }
-int Graphics_D3D9_SetAddColor(int, int, int) { return 0; }
 int Graphics_D3D9_SetBlendGraph(GRAPH_HANDLE_RECORD*, int, int, int) { return 0; }
-int Graphics_D3D9_State_SetFogMode(int) { return 0; }
-int Graphics_D3D9_State_SetLightState(int, const LIGHT_PARAM*) { return 0; }
 int Graphics_D3D9_ApplyShadowMaps() { return 0; }
 int Graphics_D3D9_ApplyShadowMapParams() { return 0; }
-int Graphics_D3D9_MarkShadowMapsDirty() { return 0; }
-int Graphics_D3D9_RefreshShaderSelection() { return 0; }
 int Graphics_D3D9_UnbindStreams() { return 0; }
 int Graphics_D3D9_State_SetInitialState() { return 0; }
 int Graphics_D3D9_ResetDrawStates() { return -1; }
