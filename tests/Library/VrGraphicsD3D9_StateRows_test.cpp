@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "VrGraphics_BackEnd.h"
+#include "VrGraphicsD3D9_DrawPrep.h"
 #include "fixtures/D3D9BackEndFixture.h"
 
 using namespace ViRer;
@@ -184,6 +185,43 @@ TEST_F(D3D9StateRowsTest, ShadowMapChangeMarksBlendAndSettingsAndDeviceReadyAnsw
   EXPECT_EQ(1, GD3D9.Draw.BlendDirty);
   EXPECT_EQ(1, GD3D9.State.SettingsChanged);
   EXPECT_EQ(1, Graphics_Dispatch_IsDeviceReady());
+}
+
+// A graph with a texture becomes the blend texture with its kind and values;
+// none clears it (blend worked out again), and clearing twice sends nothing.
+TEST_F(D3D9StateRowsTest, BlendGraphSetsTheBlendTextureAndKindAndNoneClearsIt) {
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(D3D_OK, GD3D9.Device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
+  GRAPHICS_D3D9_TEXTURE backEnd{texture};
+  GRAPH_IMAGE_TEXTURE imageTexture{};
+  imageTexture.BackEnd = &backEnd;
+  imageTexture.TextureWidth = 8;
+  imageTexture.TextureHeight = 16;
+  GRAPH_HANDLE_RECORD graph{};
+  graph.DrawEntryCount = 1;
+  graph.DrawEntries[0].Texture = &imageTexture;
+  const int savedBlendGraph = g_DrawState.BlendGraph;
+
+  ASSERT_EQ(0, Graphics_Dispatch_SetBlendGraph(&graph, 1, 255, 1));
+  EXPECT_EQ(texture, GD3D9.Draw.BlendTexture);
+  EXPECT_FLOAT_EQ(0.0625f, GD3D9.Draw.InvBlendTextureHeight);
+  EXPECT_EQ(1, GD3D9.Draw.BlendGraphKind);
+  EXPECT_EQ(255, GD3D9.Draw.BorderParam);
+  EXPECT_EQ(1, GD3D9.Draw.BorderRange);
+
+  GD3D9.Draw.BlendDirty = 0;
+  ASSERT_EQ(0, Graphics_Dispatch_SetBlendGraph(nullptr, 0, 0, 0));
+  EXPECT_EQ(nullptr, GD3D9.Draw.BlendTexture);
+  EXPECT_EQ(1, GD3D9.Draw.BlendDirty);
+  EXPECT_EQ(-1, g_DrawState.BlendGraph);
+  GD3D9.Draw.BlendDirty = 0;
+  GD3D9.State.SettingsChanged = 0;
+  ASSERT_EQ(0, Graphics_Dispatch_SetBlendGraph(nullptr, 0, 0, 0));
+  EXPECT_EQ(0, GD3D9.Draw.BlendDirty);
+  EXPECT_EQ(0, GD3D9.State.SettingsChanged);
+
+  g_DrawState.BlendGraph = savedBlendGraph;
+  texture->Release();
 }
 
 }  // namespace

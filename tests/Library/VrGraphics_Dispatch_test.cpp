@@ -140,7 +140,7 @@ TEST(VrGraphicsDispatchSettings, EveryDispatcherGivesItsAnswerWithoutADevice) {
       {"SetProjectionMatrix", 0, [&] { return Graphics_Dispatch_SetProjectionMatrix(&matrix); }},
       {"SetViewMatrixDirect", 0, [&] { return Graphics_Dispatch_SetViewMatrixDirect(&matrix); }},
       {"SetWorldMatrixDirect", 0, [&] { return Graphics_Dispatch_SetWorldMatrixDirect(&matrix); }},
-      {"SetBlendGraph", 0, [&] { return Graphics_Dispatch_SetBlendGraph(nullptr, 0, 0, 0); }},
+      {"SetBlendGraph", 0, [&] { return Graphics_Dispatch_SetBlendGraph(nullptr, 0, 0, 0); }, -1},
       {"UnbindStreams", 0, [&] { return Graphics_Dispatch_UnbindStreams(); }},
       {"SetMaxAnisotropy", 0, [&] { return Graphics_Dispatch_SetMaxAnisotropy(8); }},
       {"ApplyShadowMaps", 0, [&] { return Graphics_Dispatch_ApplyShadowMaps(); }},

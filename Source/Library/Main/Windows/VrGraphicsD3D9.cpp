@@ -66,7 +66,6 @@ int Graphics_D3D9_CheckShaderRenderTarget(int, GRAPH_HANDLE_RECORD*) { return 0;
 int Graphics_D3D9_CreateShaderRenderSurface(SHADER_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*) { return 0; }
 int Graphics_D3D9_ApplyDepthBuffer() { return 0; }
 int Graphics_D3D9_PresentFrontScreen() { return 0; }
-int Graphics_D3D9_SetBlendGraph(GRAPH_HANDLE_RECORD*, int, int, int) { return 0; }
 int Graphics_D3D9_ApplyShadowMaps() { return 0; }
 int Graphics_D3D9_ApplyShadowMapParams() { return 0; }
 int Graphics_D3D9_UnbindStreams() { return 0; }

@@ -153,4 +153,20 @@ int Graphics_D3D9_SetDrawAreaRect(int left, int top, int right, int bottom) {
   return 0;
 }
 
+// A blend graph with a texture becomes the draw's blend texture with its
+// kind and values; without one the blend texture is cleared.
+int Graphics_D3D9_SetBlendGraph(GRAPH_HANDLE_RECORD* graph, int kind, int border, int range) {
+  if (!GD3D9.Device) return -1;
+  if (IDirect3DTexture9* texture = Graphics_D3D9_GraphTileTexture(graph, 0)) {
+    const GRAPH_IMAGE_TEXTURE& size = *graph->DrawEntries[0].Texture;
+    Graphics_D3D9_SetDrawBlendTexture(texture, size.TextureWidth, size.TextureHeight);
+    const int values[2] = {border, range};
+    Graphics_D3D9_SetBlendGraphKind(kind, values);
+    return 0;
+  }
+  g_DrawState.BlendGraph = -1;
+  Graphics_D3D9_SetDrawBlendTexture(nullptr, 0, 0);
+  return 0;
+}
+
 }  // namespace ViRer
