@@ -187,6 +187,25 @@ TEST_F(D3D9StateRowsTest, ShadowMapChangeMarksBlendAndSettingsAndDeviceReadyAnsw
   EXPECT_EQ(1, Graphics_Dispatch_IsDeviceReady());
 }
 
+TEST_F(D3D9StateRowsTest, ShaderModelLevelFollowsTheAdaptersShaderVersions) {
+  struct Case {
+    DWORD vertex, pixel;
+    int level;
+  };
+  const Case cases[] = {
+      {D3DVS_VERSION(3, 0), D3DPS_VERSION(3, 0), 300},
+      {D3DVS_VERSION(3, 0), D3DPS_VERSION(2, 0), 200},
+      {D3DVS_VERSION(1, 1), D3DPS_VERSION(2, 0), 200},
+      {D3DVS_VERSION(1, 1), D3DPS_VERSION(1, 4), 0},
+  };
+  for (const Case& each : cases) {
+    D3D9_SetCapabilities(each.vertex, each.pixel, true);
+    EXPECT_EQ(each.level, Graphics_Dispatch_GetShaderModelLevel()) << std::hex << each.vertex << " " << each.pixel;
+  }
+  g_GraphicsSystem.ShadersUsable = 0;
+  EXPECT_EQ(0, Graphics_Dispatch_GetShaderModelLevel());
+}
+
 // A graph with a texture becomes the blend texture with its kind and values;
 // none clears it (blend worked out again), and clearing twice sends nothing.
 TEST_F(D3D9StateRowsTest, BlendGraphSetsTheBlendTextureAndKindAndNoneClearsIt) {

@@ -23,7 +23,6 @@ int Graphics_D3D9_ReleaseDeviceObjects() { return 0; }
 int Graphics_D3D9_CheckDeviceLost() { return 0; }
 int Graphics_D3D9_TrimSystemMemoryPools() { return 0; }
 int Graphics_D3D9_SetGDIDialogMode(int) { return 0; }
-int Graphics_D3D9_GetShaderModelLevel() { return 0; }
 int Graphics_D3D9_SetFullscreenState(int) { return 0; }
 int Graphics_D3D9_ReadTextureLevel(const GRAPH_IMAGE_SOURCE*, int, int, BASEIMAGE*) { return -1; }
 int Graphics_D3D9_RenderImage(int, int, float, float, GRAPH_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*, int,

@@ -111,6 +111,18 @@ int Graphics_D3D9_MarkShadowMapsDirty() {
   return 0;
 }
 
+// 0 when both shader versions are below 2.0, 300 when both are at least
+// 3.0, else 200; the adapter's HAL caps tell.
+int Graphics_D3D9_GetShaderModelLevel() {
+  if (!GD3D9.Device || !g_GraphicsSystem.ShadersUsable) return 0;
+  D3DCAPS9 caps{};
+  if (D3D9_GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps) != D3D_OK) return 0;
+  const DWORD vertex = caps.VertexShaderVersion & 0xFFFF, pixel = caps.PixelShaderVersion & 0xFFFF;
+  if (vertex < 0x200 && pixel < 0x200) return 0;
+  if (vertex >= 0x300 && pixel >= 0x300) return 300;
+  return 200;
+}
+
 int Graphics_D3D9_IsDeviceReady() { return GD3D9.Device ? 1 : 0; }
 
 // The additive colour lives in pixel-shader register c22 as (0, r, g, b).
