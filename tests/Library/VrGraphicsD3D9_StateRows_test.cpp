@@ -8,6 +8,7 @@
 
 #include "VrGraphics_BackEnd.h"
 #include "VrGraphicsD3D9_DrawPrep.h"
+#include "VrGraphicsD3D11_UserShader.h"
 #include "fixtures/D3D9BackEndFixture.h"
 
 using namespace ViRer;
@@ -204,6 +205,21 @@ TEST_F(D3D9StateRowsTest, ShaderModelLevelFollowsTheAdaptersShaderVersions) {
   }
   g_GraphicsSystem.ShadersUsable = 0;
   EXPECT_EQ(0, Graphics_Dispatch_GetShaderModelLevel());
+}
+
+// The fixture's teardown finds no live object when the release let go.
+TEST_F(D3D9StateRowsTest, ReleaseShaderLetsGoOfTheHandlesObject) {
+  const std::vector<DWORD> blob = D3D9_MakeShaderBlob(
+      D3DVS_VERSION(3, 0),
+      "#version 450 core\nlayout(location = 0) in vec4 position;\nvoid main() { gl_Position = position; }\n");
+  IDirect3DVertexShader9* object = nullptr;
+  ASSERT_EQ(D3D_OK, GD3D9.Device->CreateVertexShader(blob.data(), &object));
+  SHADER_HANDLE_RECORD shader{};
+  shader.Kind = 0;
+  shader.Shader = object;
+  ASSERT_EQ(0, Graphics_Dispatch_ReleaseShader(&shader));
+  EXPECT_EQ(nullptr, shader.Shader);
+  EXPECT_EQ(0, Graphics_Dispatch_ReleaseShader(&shader));
 }
 
 // A graph with a texture becomes the blend texture with its kind and values;

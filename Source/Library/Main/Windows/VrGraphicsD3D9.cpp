@@ -74,7 +74,6 @@ int Graphics_D3D9_SetVertexBufferData(VERTEX_BUFFER_HANDLE_RECORD*, int, const v
 int Graphics_D3D9_SetIndexBufferData(INDEX_BUFFER_HANDLE_RECORD*, int, const void*, int) { return 0; }
 int Graphics_D3D9_ReleaseIndexBuffer(INDEX_BUFFER_HANDLE_RECORD*) { return 0; }
 int Graphics_D3D9_CreateShader(int, int, void*, int, int, int) { return 0; }
-int Graphics_D3D9_ReleaseShader(SHADER_HANDLE_RECORD*) { return 0; }
 int Graphics_D3D9_ReleaseShadowMap(SHADOWMAP_HANDLE_RECORD*) { return 0; }
 int Graphics_D3D9_MaskCreateSurfaces(int, int) { return 0; }
 int Graphics_D3D9_MaskReleaseForResize() { return 0; }

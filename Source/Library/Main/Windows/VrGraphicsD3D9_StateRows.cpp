@@ -7,6 +7,7 @@
 #include "VrGraphicsD3D9_DrawPrep.h"
 #include "VrGraphicsD3D9_StateCache.h"
 #include "VrGraphicsD3D9_Wrap.h"
+#include "VrGraphicsD3D11_UserShader.h"
 #include "VrMath.h"
 
 namespace ViRer {
@@ -162,6 +163,17 @@ int Graphics_D3D9_SetDrawAreaRect(int left, int top, int right, int bottom) {
   Graphics_D3D9_State_SetViewport(&viewport);
   const RECT area{left, top, right, bottom};
   Graphics_D3D9_State_SetScissorRect(&area);
+  return 0;
+}
+
+// The handle's shader object of its kind is released and cleared.
+int Graphics_D3D9_ReleaseShader(SHADER_HANDLE_RECORD* shader) {
+  if (!shader || !shader->Shader) return 0;
+  if (shader->Kind == 1)
+    static_cast<IDirect3DPixelShader9*>(shader->Shader)->Release();
+  else
+    static_cast<IDirect3DVertexShader9*>(shader->Shader)->Release();
+  shader->Shader = nullptr;
   return 0;
 }
 
