@@ -272,7 +272,7 @@ int Graphics_D3D9_SetTextureAddressMode(int modeU, int modeV, int stage);
 int Graphics_D3D9_SetDrawMode(int mode);
 int Graphics_D3D9_SetMaxAnisotropy(int value);
 int Graphics_D3D9_SetDrawAreaRect(int left, int top, int right, int bottom);
-int Graphics_D3D9_SetDiffuseColor();
+int Graphics_D3D9_UpdateDrawColor();
 int Graphics_D3D9_SetAddColor(int red, int green, int blue);
 int Graphics_D3D9_SetBlendGraph(GRAPH_HANDLE_RECORD* graph, int kind, int border, int range);
 int Graphics_D3D9_State_SetFogEnable(int flag);

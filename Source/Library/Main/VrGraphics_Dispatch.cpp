@@ -278,7 +278,7 @@ int Graphics_Dispatch_SetDrawMode(int mode) {
 int Graphics_Dispatch_SetDiffuseColor() {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_UpdateDrawColor();
-    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetDiffuseColor();
+    case GRAPHICS_DEVICE_D3D9: Graphics_D3D9_UpdateDrawColor(); return 0;
     default: return 0;
   }
 }

@@ -17,14 +17,12 @@ int Graphics_D3D9_SelectExDevice(int flag) {
 int Graphics_D3D9_InitializeFirstStage() { return -1; }
 int Graphics_D3D9_InitializeSecondStage() { return 0; }
 int Graphics_D3D9_ReleaseSystem() { return 0; }
-int Graphics_D3D9_IsDeviceReady() { return 0; }
 int Graphics_D3D9_Present() { return 0; }
 int Graphics_D3D9_RestoreOrChangeSetup(int, int, int, int, int) { return 0; }
 int Graphics_D3D9_ReleaseDeviceObjects() { return 0; }
 int Graphics_D3D9_CheckDeviceLost() { return 0; }
 int Graphics_D3D9_TrimSystemMemoryPools() { return 0; }
 int Graphics_D3D9_SetGDIDialogMode(int) { return 0; }
-int Graphics_D3D9_GetShaderModelLevel() { return 0; }
 int Graphics_D3D9_SetFullscreenState(int) { return 0; }
 int Graphics_D3D9_ReadTextureLevel(const GRAPH_IMAGE_SOURCE*, int, int, BASEIMAGE*) { return -1; }
 int Graphics_D3D9_RenderImage(int, int, float, float, GRAPH_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*, int,
@@ -67,21 +65,8 @@ int Graphics_D3D9_CheckShaderRenderTarget(int, GRAPH_HANDLE_RECORD*) { return 0;
 int Graphics_D3D9_CreateShaderRenderSurface(SHADER_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*) { return 0; }
 int Graphics_D3D9_ApplyDepthBuffer() { return 0; }
 int Graphics_D3D9_PresentFrontScreen() { return 0; }
-int Graphics_D3D9_SetProjectionMatrix(const MATRIX*) { return 0; }
-int Graphics_D3D9_SetTextureTransform(int, const MATRIX*) { return 0; }
-int Graphics_D3D9_SetTextureAddressMode(int, int, int) { return 0; }
-int Graphics_D3D9_SetDrawMode(int) { return 0; }
-int Graphics_D3D9_SetMaxAnisotropy(int) { return 0; }
-int Graphics_D3D9_SetDrawAreaRect(int, int, int, int) { return 0; }
-int Graphics_D3D9_SetDiffuseColor() { return 0; }
-int Graphics_D3D9_SetAddColor(int, int, int) { return 0; }
-int Graphics_D3D9_SetBlendGraph(GRAPH_HANDLE_RECORD*, int, int, int) { return 0; }
-int Graphics_D3D9_State_SetFogMode(int) { return 0; }
-int Graphics_D3D9_State_SetLightState(int, const LIGHT_PARAM*) { return 0; }
 int Graphics_D3D9_ApplyShadowMaps() { return 0; }
 int Graphics_D3D9_ApplyShadowMapParams() { return 0; }
-int Graphics_D3D9_MarkShadowMapsDirty() { return 0; }
-int Graphics_D3D9_RefreshShaderSelection() { return 0; }
 int Graphics_D3D9_UnbindStreams() { return 0; }
 int Graphics_D3D9_State_SetInitialState() { return 0; }
 int Graphics_D3D9_ResetDrawStates() { return -1; }
@@ -89,7 +74,6 @@ int Graphics_D3D9_SetVertexBufferData(VERTEX_BUFFER_HANDLE_RECORD*, int, const v
 int Graphics_D3D9_SetIndexBufferData(INDEX_BUFFER_HANDLE_RECORD*, int, const void*, int) { return 0; }
 int Graphics_D3D9_ReleaseIndexBuffer(INDEX_BUFFER_HANDLE_RECORD*) { return 0; }
 int Graphics_D3D9_CreateShader(int, int, void*, int, int, int) { return 0; }
-int Graphics_D3D9_ReleaseShader(SHADER_HANDLE_RECORD*) { return 0; }
 int Graphics_D3D9_ReleaseShadowMap(SHADOWMAP_HANDLE_RECORD*) { return 0; }
 int Graphics_D3D9_MaskCreateSurfaces(int, int) { return 0; }
 int Graphics_D3D9_MaskReleaseForResize() { return 0; }
