@@ -8,8 +8,17 @@
 #include "VrGraphics.h"
 #include "VrMemImg.h"
 #include "VrMemImg_Blend.h"
+#include "VrMemImg_BlendRows.h"
 
 namespace ViRer {
+
+namespace memimg {
+namespace {
+bool g_portableLoops = false;
+}  // namespace
+void SetPortableLoops(bool portable) { g_portableLoops = portable; }
+bool PortableLoops() { return g_portableLoops; }
+}  // namespace memimg
 
 namespace {
 
@@ -49,7 +58,10 @@ struct PlainLoop {
       const BYTE* s = job.source + y * job.sourcePitch;
       const BYTE* g = K::kGraph ? job.graph + y * job.graphPitch : nullptr;
       BYTE* d = job.destination + y * job.destinationPitch;
-      for (int x = 0; x < job.width; ++x) {
+      int x = 0;
+      if constexpr (memimg::RowBlend<K>::kAvailable)
+        if (!memimg::PortableLoops()) x = memimg::RowBlend<K>::Run(job.setup, s, g, d, job.width);
+      for (; x < job.width; ++x) {
         PreparedPixel pixel;
         K::Prepare(job.setup, s + x * K::kSourceBytes, K::kGraph ? g + x : nullptr, pixel);
         if (!pixel.skip) K::Apply(job.setup, pixel, d + x * kDst);

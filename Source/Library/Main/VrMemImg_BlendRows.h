@@ -1,0 +1,193 @@
+// Rows of the blend kernel, several pixels at a time.  The source pixels of
+// a stretch of row are prepared one by one (their tests and table reads),
+// staged as a colour word and a weight each, and then blended four at a time
+// into the destination with SSE2, the x86-64 baseline.  The arithmetic is
+// the per-pixel kernel's, bit for bit; variants it does not cover, the last
+// pixels of a row and builds without SSE2 run the per-pixel loop.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "VrMemImg_Blend.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace ViRer {
+namespace memimg {
+
+// Forces the per-pixel loops everywhere (tests hold both paths to the model).
+void SetPortableLoops(bool portable);
+bool PortableLoops();
+
+// The blends towards a value (modes 0 with a weight, 1, 10 and 11) of
+// 32-bit pixels whose weight fits 16 bits: one weight (8-bit shift) or one
+// weight times p (16-bit shift).
+template <class K>
+constexpr bool kRowBlendable = K::Format::kBytes == 4 && (K::kShift == 8 || K::kShift == 16) &&
+                               (K::kMode == kCopy || K::kMode == kAlpha || K::kMode == kInvAlpha ||
+                                K::kMode == kWeightMul);
+
+#if defined(__SSE2__)
+
+template <class K>
+struct RowBlend {
+  static constexpr bool kAvailable = kRowBlendable<K>;
+  static constexpr int kStage = 64;
+  // A copy without bright takes the source's fourth byte; every other pixel
+  // keeps the destination's.
+  static constexpr bool kMayTakeTop = K::kMode == kCopy && !K::kBright;
+
+  // Direct-colour sources without a blend graph are prepared four at a time
+  // too; the others pixel by pixel through the kernel.
+  static constexpr bool kStageInRegisters = !K::kPalette && !K::kGraph;
+
+  // Blends the row's pixels in groups of four; answers how many it drew.
+  static int Run(const BlendSetup& b, const BYTE* src, const BYTE* graph, BYTE* dst, int width) {
+    const int whole = width & ~3;
+    if constexpr (kStageInRegisters) {
+      const Constants c = MakeConstants(b);
+      for (int i = 0; i < whole; i += 4) {
+        __m128i colour, weights, keepTop;
+        Stage4(c, src + i * K::kSourceBytes, colour, weights, keepTop);
+        Blend4(colour, weights, keepTop, dst + i * 4);
+      }
+    } else {
+      alignas(16) uint32_t colour[kStage];
+      alignas(16) uint32_t keepTop[kStage];
+      alignas(16) uint16_t weight[kStage];
+      for (int start = 0; start < whole; start += kStage) {
+        const int count = std::min(kStage, whole - start);
+        for (int i = 0; i < count; ++i)
+          Stage(b, src + (start + i) * K::kSourceBytes, K::kGraph ? graph + start + i : nullptr, colour[i], weight[i],
+                keepTop[i]);
+        for (int i = 0; i < count; i += 4) {
+          const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weight + i));
+          Blend4(_mm_load_si128(reinterpret_cast<const __m128i*>(colour + i)), _mm_unpacklo_epi16(w, w),
+                 _mm_load_si128(reinterpret_cast<const __m128i*>(keepTop + i)), dst + (start + i) * 4);
+        }
+      }
+    }
+    return whole;
+  }
+
+  // One source pixel as the colour it blends towards and its weight; a
+  // pixel not drawn weighs 0, which leaves the destination as it is.
+  static void Stage(const BlendSetup& b, const BYTE* src, const BYTE* graph, uint32_t& colour, uint16_t& weight,
+                    uint32_t& keepTop) {
+    PreparedPixel pixel;
+    K::Prepare(b, src, graph, pixel);
+    if (pixel.skip) {
+      colour = 0;
+      weight = 0;
+      keepTop = 0xFF000000u;
+      return;
+    }
+    colour = (pixel.word & 0xFF000000u) | static_cast<uint32_t>(pixel.s[2]) << 16 |
+             static_cast<uint32_t>(pixel.s[1]) << 8 | static_cast<uint32_t>(pixel.s[0]);
+    weight = static_cast<uint16_t>(pixel.v);
+    keepTop = kMayTakeTop && pixel.copy ? 0u : 0xFF000000u;
+  }
+
+  // What the four-pixel preparation reads of the draw state.
+  struct Constants {
+    __m128i p;           // p in the low half of each 32-bit lane
+    __m128i transparent;  // the transparent colour in each lane
+    __m128i bright;      // the bright colour's blue, green, red (and 0) in 16-bit lanes
+  };
+  static Constants MakeConstants(const BlendSetup& b) {
+    // The product rows hold floor(b x 255 / 255) = b at 255.
+    const int16_t blue = static_cast<int16_t>(b.brightRow[0][255]), green = static_cast<int16_t>(b.brightRow[1][255]),
+                  red = static_cast<int16_t>(b.brightRow[2][255]);
+    return {_mm_set1_epi32(b.p), _mm_set1_epi32(static_cast<int>(b.transparentColor)),
+            _mm_setr_epi16(blue, green, red, 0, blue, green, red, 0)};
+  }
+
+  // Four direct-colour source pixels prepared as Prepare does one: the
+  // colour (inverted, brightened), the weights as 16-bit pairs per pixel,
+  // and which fourth bytes the destination keeps.
+  static void Stage4(const Constants& c, const BYTE* src, __m128i& colour, __m128i& weights, __m128i& keepTop) {
+    const __m128i top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    colour = raw;
+    if constexpr (K::kMode == kInvAlpha) colour = _mm_xor_si128(colour, _mm_set1_epi32(0x00FFFFFF));
+    if constexpr (K::kBright) colour = Brighten(c, colour);
+    keepTop = top;
+    __m128i w;  // per pixel, below 2^16
+    if constexpr (K::kUsesAlpha) {
+      w = _mm_srli_epi32(raw, 24);
+      if constexpr (K::kTrans) {
+        // Alpha 255 carries no weight (256); alpha 0 weighs 0, as not drawn.
+        const __m128i absent = _mm_cmpeq_epi32(w, _mm_set1_epi32(255));
+        w = _mm_sub_epi32(w, absent);
+        if constexpr (kMayTakeTop) keepTop = _mm_andnot_si128(absent, top);
+      }
+    } else {
+      w = _mm_set1_epi32(1);
+      if constexpr (K::kTrans) w = _mm_andnot_si128(_mm_cmpeq_epi32(raw, c.transparent), w);
+    }
+    // Both factors fit 16 bits and so does their product.
+    if constexpr (K::kTimesP) w = _mm_mullo_epi16(w, c.p);
+    weights = _mm_or_si128(w, _mm_slli_epi32(w, 16));
+  }
+
+  // Each channel scaled by the bright colour's: floor(c x b / 255), which
+  // is (x + 1 + (x >> 8)) >> 8 for x = c x b.
+  static __m128i Brighten(const Constants& c, __m128i colour) {
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    auto scale = [&](__m128i channels) {
+      const __m128i x = _mm_mullo_epi16(channels, c.bright);
+      return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    };
+    const __m128i top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i scaled = _mm_packus_epi16(scale(_mm_unpacklo_epi8(colour, zero)), scale(_mm_unpackhi_epi8(colour, zero)));
+    return _mm_or_si128(_mm_andnot_si128(top, scaled), _mm_and_si128(colour, top));
+  }
+
+  // Four destination pixels blended towards their colours; `weights` holds
+  // each pixel's weight twice, as 16-bit lanes.
+  static void Blend4(__m128i s, __m128i weights, __m128i keepTop, BYTE* dst) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    const __m128i low = Channels(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi32(weights, weights));
+    const __m128i high = Channels(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi32(weights, weights));
+    const __m128i top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i channels = _mm_andnot_si128(top, _mm_packus_epi16(low, high));
+    const __m128i fourth = _mm_or_si128(_mm_and_si128(d, keepTop), _mm_andnot_si128(keepTop, _mm_and_si128(s, top)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(channels, fourth));
+  }
+
+  // d blended towards x by v in 16-bit lanes: floor((d x 2^k + (x - d) x v) / 2^k).
+  static __m128i Channels(__m128i d, __m128i s, __m128i v) {
+    __m128i x = s;
+    if constexpr (K::kMode == kWeightMul) x = _mm_srli_epi16(_mm_mullo_epi16(s, d), 8);
+    if constexpr (K::kShift == 8) {
+      // v is at most 256: d (256 - v) + x v stays below 2^16.
+      const __m128i keep = _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(256), v));
+      return _mm_srli_epi16(_mm_add_epi16(keep, _mm_mullo_epi16(x, v)), 8);
+    } else {
+      // The high half of the signed product (x - d) v; v is unsigned, so
+      // where its top bit is set the signed multiply took v - 2^16 and the
+      // high half lacks one (x - d).
+      const __m128i diff = _mm_sub_epi16(x, d);
+      const __m128i high = _mm_mulhi_epi16(diff, v);
+      const __m128i fix = _mm_and_si128(diff, _mm_srai_epi16(v, 15));
+      return _mm_add_epi16(d, _mm_add_epi16(high, fix));
+    }
+  }
+};
+
+#else
+
+template <class K>
+struct RowBlend {
+  static constexpr bool kAvailable = false;
+  static int Run(const BlendSetup&, const BYTE*, const BYTE*, BYTE*, int) { return 0; }
+};
+
+#endif
+
+}  // namespace memimg
+}  // namespace ViRer
