@@ -22,13 +22,16 @@ namespace memimg {
 void SetPortableLoops(bool portable);
 bool PortableLoops();
 
-// The blends towards a value (modes 0 with a weight, 1, 10 and 11) of
-// 32-bit pixels whose weight fits 16 bits: one weight (8-bit shift) or one
-// weight times p (16-bit shift).
+// The variants of 32-bit pixels whose products fit 16-bit lanes: copies,
+// blends towards a value (modes 0, 1, 10 and 11) by one weight (8-bit shift)
+// or one weight times p (16-bit shift), and multiplies by at most one weight.
 template <class K>
-constexpr bool kRowBlendable = K::Format::kBytes == 4 && (K::kShift == 8 || K::kShift == 16) &&
-                               (K::kMode == kCopy || K::kMode == kAlpha || K::kMode == kInvAlpha ||
-                                K::kMode == kWeightMul);
+constexpr bool kBlendsTowards = (K::kMode == kCopy || K::kMode == kAlpha || K::kMode == kInvAlpha ||
+                                 K::kMode == kWeightMul) && (K::kShift == 8 || K::kShift == 16);
+template <class K>
+constexpr bool kRowBlendable = K::Format::kBytes == 4 &&
+                               (kBlendsTowards<K> || (K::kMode == kCopy && K::kShift == 0) ||
+                                (K::kMode == kMul && K::kShift <= 8));
 
 #if defined(__SSE2__)
 
@@ -37,8 +40,11 @@ struct RowBlend {
   static constexpr bool kAvailable = kRowBlendable<K>;
   static constexpr int kStage = 64;
   // A copy without bright takes the source's fourth byte; every other pixel
-  // keeps the destination's.
+  // keeps the destination's.  The staged masks say which bytes of the
+  // destination stay: its fourth byte, or the whole pixel where nothing is
+  // drawn.
   static constexpr bool kMayTakeTop = K::kMode == kCopy && !K::kBright;
+  static constexpr uint32_t kTop = 0xFF000000u;
 
   // Direct-colour sources without a blend graph are prepared four at a time
   // too; the others pixel by pixel through the kernel.
@@ -50,23 +56,23 @@ struct RowBlend {
     if constexpr (kStageInRegisters) {
       const Constants c = MakeConstants(b);
       for (int i = 0; i < whole; i += 4) {
-        __m128i colour, weights, keepTop;
-        Stage4(c, src + i * K::kSourceBytes, colour, weights, keepTop);
-        Blend4(colour, weights, keepTop, dst + i * 4);
+        __m128i colour, weights, keep;
+        Stage4(c, src + i * K::kSourceBytes, colour, weights, keep);
+        Blend4(colour, weights, keep, dst + i * 4);
       }
     } else {
       alignas(16) uint32_t colour[kStage];
-      alignas(16) uint32_t keepTop[kStage];
+      alignas(16) uint32_t keep[kStage];
       alignas(16) uint16_t weight[kStage];
       for (int start = 0; start < whole; start += kStage) {
         const int count = std::min(kStage, whole - start);
         for (int i = 0; i < count; ++i)
           Stage(b, src + (start + i) * K::kSourceBytes, K::kGraph ? graph + start + i : nullptr, colour[i], weight[i],
-                keepTop[i]);
+                keep[i]);
         for (int i = 0; i < count; i += 4) {
           const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weight + i));
           Blend4(_mm_load_si128(reinterpret_cast<const __m128i*>(colour + i)), _mm_unpacklo_epi16(w, w),
-                 _mm_load_si128(reinterpret_cast<const __m128i*>(keepTop + i)), dst + (start + i) * 4);
+                 _mm_load_si128(reinterpret_cast<const __m128i*>(keep + i)), dst + (start + i) * 4);
         }
       }
     }
@@ -76,19 +82,19 @@ struct RowBlend {
   // One source pixel as the colour it blends towards and its weight; a
   // pixel not drawn weighs 0, which leaves the destination as it is.
   static void Stage(const BlendSetup& b, const BYTE* src, const BYTE* graph, uint32_t& colour, uint16_t& weight,
-                    uint32_t& keepTop) {
+                    uint32_t& keep) {
     PreparedPixel pixel;
     K::Prepare(b, src, graph, pixel);
     if (pixel.skip) {
       colour = 0;
       weight = 0;
-      keepTop = 0xFF000000u;
+      keep = 0xFFFFFFFFu;
       return;
     }
-    colour = (pixel.word & 0xFF000000u) | static_cast<uint32_t>(pixel.s[2]) << 16 |
+    colour = (pixel.word & kTop) | static_cast<uint32_t>(pixel.s[2]) << 16 |
              static_cast<uint32_t>(pixel.s[1]) << 8 | static_cast<uint32_t>(pixel.s[0]);
     weight = static_cast<uint16_t>(pixel.v);
-    keepTop = kMayTakeTop && pixel.copy ? 0u : 0xFF000000u;
+    keep = kMayTakeTop && pixel.copy ? 0u : kTop;
   }
 
   // What the four-pixel preparation reads of the draw state.
@@ -107,26 +113,32 @@ struct RowBlend {
 
   // Four direct-colour source pixels prepared as Prepare does one: the
   // colour (inverted, brightened), the weights as 16-bit pairs per pixel,
-  // and which fourth bytes the destination keeps.
-  static void Stage4(const Constants& c, const BYTE* src, __m128i& colour, __m128i& weights, __m128i& keepTop) {
-    const __m128i top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  // and the bytes of the destination that stay.
+  static void Stage4(const Constants& c, const BYTE* src, __m128i& colour, __m128i& weights, __m128i& keep) {
+    const __m128i top = _mm_set1_epi32(static_cast<int>(kTop));
     const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
     colour = raw;
     if constexpr (K::kMode == kInvAlpha) colour = _mm_xor_si128(colour, _mm_set1_epi32(0x00FFFFFF));
     if constexpr (K::kBright) colour = Brighten(c, colour);
-    keepTop = top;
+    // A copy without weights takes the whole source word.
+    keep = kMayTakeTop && K::kWeights == 0 ? _mm_setzero_si128() : top;
     __m128i w;  // per pixel, below 2^16
     if constexpr (K::kUsesAlpha) {
       w = _mm_srli_epi32(raw, 24);
       if constexpr (K::kTrans) {
-        // Alpha 255 carries no weight (256); alpha 0 weighs 0, as not drawn.
+        // Alpha 255 carries no weight (256); alpha 0 is not drawn.
         const __m128i absent = _mm_cmpeq_epi32(w, _mm_set1_epi32(255));
+        if constexpr (!K::kTimesP) keep = _mm_or_si128(keep, _mm_cmpeq_epi32(w, _mm_setzero_si128()));
         w = _mm_sub_epi32(w, absent);
-        if constexpr (kMayTakeTop) keepTop = _mm_andnot_si128(absent, top);
+        if constexpr (kMayTakeTop) keep = _mm_andnot_si128(absent, keep);
       }
     } else {
       w = _mm_set1_epi32(1);
-      if constexpr (K::kTrans) w = _mm_andnot_si128(_mm_cmpeq_epi32(raw, c.transparent), w);
+      if constexpr (K::kTrans) {
+        const __m128i transparent = _mm_cmpeq_epi32(raw, c.transparent);
+        w = _mm_andnot_si128(transparent, w);
+        keep = _mm_or_si128(keep, transparent);
+      }
     }
     // Both factors fit 16 bits and so does their product.
     if constexpr (K::kTimesP) w = _mm_mullo_epi16(w, c.p);
@@ -146,21 +158,37 @@ struct RowBlend {
     return _mm_or_si128(_mm_andnot_si128(top, scaled), _mm_and_si128(colour, top));
   }
 
-  // Four destination pixels blended towards their colours; `weights` holds
-  // each pixel's weight twice, as 16-bit lanes.
-  static void Blend4(__m128i s, __m128i weights, __m128i keepTop, BYTE* dst) {
-    const __m128i zero = _mm_setzero_si128();
+  // Four destination pixels under their staged colours; `weights` holds
+  // each pixel's weight twice, as 16-bit lanes.  The fourth byte comes
+  // from the colour unless the mask keeps the destination's.
+  static void Blend4(__m128i s, __m128i weights, __m128i keep, BYTE* dst) {
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
-    const __m128i low = Channels(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi32(weights, weights));
-    const __m128i high = Channels(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi32(weights, weights));
-    const __m128i top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m128i channels = _mm_andnot_si128(top, _mm_packus_epi16(low, high));
-    const __m128i fourth = _mm_or_si128(_mm_and_si128(d, keepTop), _mm_andnot_si128(keepTop, _mm_and_si128(s, top)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(channels, fourth));
+    __m128i result = s;
+    if constexpr (K::kMode != kCopy || K::kWeights != 0) {
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i low = Channels(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi32(weights, weights));
+      const __m128i high = Channels(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi32(weights, weights));
+      const __m128i top = _mm_set1_epi32(static_cast<int>(kTop));
+      result = _mm_or_si128(_mm_andnot_si128(top, _mm_packus_epi16(low, high)), _mm_and_si128(s, top));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(_mm_and_si128(d, keep), _mm_andnot_si128(keep, result)));
   }
 
-  // d blended towards x by v in 16-bit lanes: floor((d x 2^k + (x - d) x v) / 2^k).
+  // The channels of one mode in 16-bit lanes.
   static __m128i Channels(__m128i d, __m128i s, __m128i v) {
+    if constexpr (K::kMode == kMul) {
+      // (s x d x v) >> (8 + k); with a weight (k = 8) the high half of
+      // the unsigned product of s x d and v.
+      const __m128i product = _mm_mullo_epi16(s, d);
+      if constexpr (K::kShift == 0) return _mm_srli_epi16(product, 8);
+      else return _mm_mulhi_epu16(product, v);
+    } else {
+      return Towards(d, s, v);
+    }
+  }
+
+  // d blended towards x by v: floor((d x 2^k + (x - d) x v) / 2^k).
+  static __m128i Towards(__m128i d, __m128i s, __m128i v) {
     __m128i x = s;
     if constexpr (K::kMode == kWeightMul) x = _mm_srli_epi16(_mm_mullo_epi16(s, d), 8);
     if constexpr (K::kShift == 8) {
