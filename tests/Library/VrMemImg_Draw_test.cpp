@@ -338,33 +338,45 @@ TEST_F(MemImgDraw, ScaledVariantsAgreeWithTheModelOnThePortableLoops) {
   ExpectScaledVariantsAgreeWithTheModel();
 }
 
-// Long rows (several staging blocks, a ragged end, a left clip) give the
-// row kernels and the per-pixel loops the same pictures, bit for bit.
+// `draw` into the scene's destination with the row kernels and into a copy
+// of it with the per-pixel loops: the two pictures agree bit for bit.
+template <class Draw>
+void ExpectBothPathsAgree(Scene& scene, int colorType, Draw&& draw) {
+  const int width = scene.destination.width, height = scene.destination.height;
+  MEMIMG copy{};
+  ASSERT_EQ(MemImg_Create(&copy, width, height, colorType), 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) WritePixel(copy, x, y, ReadPixel(scene.destination, x, y));
+  draw(&scene.destination);
+  memimg::SetPortableLoops(true);
+  draw(&copy);
+  memimg::SetPortableLoops(false);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      ASSERT_EQ(ReadPixel(scene.destination, x, y), ReadPixel(copy, x, y)) << "at " << x << "," << y;
+  MemImg_Terminate(&copy);
+}
+
+// Long rows (several staging blocks, a ragged end, a left clip), plain and
+// stretched and mirrored, give the row kernels and the per-pixel loops the
+// same pictures.
 TEST_F(MemImgDraw, LongRowsAgreeWithThePortableLoops) {
   std::mt19937 rng(2024);
   MemImg_SetBlendGraphParam(40, 220);
-  constexpr int kWidth = 160, kHeight = 4;
   for (const Variant& v : AllVariants()) {
     if (v.p == 0 || v.p == 254) continue;
     SCOPED_TRACE(testing::Message() << "type " << v.colorType << " pal " << v.palette << " alpha " << v.alpha
                                     << " trans " << v.trans << " graph " << v.graph << " bright " << v.bright
                                     << " mode " << v.mode << " p " << v.p);
-    Scene scene(v, 151, 3, rng, kWidth, kHeight);
-    MEMIMG copy{};
-    ASSERT_EQ(MemImg_Create(&copy, kWidth, kHeight, v.colorType), 0);
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) WritePixel(copy, x, y, ReadPixel(scene.destination, x, y));
     MemImg_SetDrawBlendMode(v.mode, v.p);
     MemImg_SetDrawBright(v.bright ? 0x7F01FF : 0xFFFFFF);
+    Scene scene(v, 151, 3, rng, 160, 4);
     const MEMIMG* graph = v.graph ? &scene.graph : nullptr;
-    MemImg_Draw(&scene.destination, &scene.source, -2, 1, v.trans, graph);
-    memimg::SetPortableLoops(true);
-    MemImg_Draw(&copy, &scene.source, -2, 1, v.trans, graph);
-    memimg::SetPortableLoops(false);
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x)
-        ASSERT_EQ(ReadPixel(scene.destination, x, y), ReadPixel(copy, x, y)) << "at " << x << "," << y;
-    MemImg_Terminate(&copy);
+    ExpectBothPathsAgree(scene, v.colorType,
+                         [&](MEMIMG* to) { MemImg_Draw(to, &scene.source, -2, 1, v.trans, graph); });
+    const RECT stretched = {157, 0, -60, 4};  // 217 wide from 151, mirrored, clipped on the left
+    ExpectBothPathsAgree(scene, v.colorType,
+                         [&](MEMIMG* to) { MemImg_DrawScaled(to, &scene.source, &stretched, v.trans, graph); });
   }
 }
 

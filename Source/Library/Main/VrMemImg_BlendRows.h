@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "VrMemImg_Blend.h"
 
@@ -50,34 +51,80 @@ struct RowBlend {
   // too; the others pixel by pixel through the kernel.
   static constexpr bool kStageInRegisters = !K::kPalette && !K::kGraph;
 
-  // Blends the row's pixels in groups of four; answers how many it drew.
+  // Blends the row's pixels; answers how many it drew (the rest are left
+  // to the per-pixel loop).
   static int Run(const BlendSetup& b, const BYTE* src, const BYTE* graph, BYTE* dst, int width) {
-    const int whole = width & ~3;
     if constexpr (kStageInRegisters) {
+      const int whole = width & ~3;
       const Constants c = MakeConstants(b);
       for (int i = 0; i < whole; i += 4) {
         __m128i colour, weights, keep;
         Stage4(c, src + i * K::kSourceBytes, colour, weights, keep);
         Blend4(colour, weights, keep, dst + i * 4);
       }
+      return whole;
     } else {
-      alignas(16) uint32_t colour[kStage];
-      alignas(16) uint32_t keep[kStage];
-      alignas(16) uint16_t weight[kStage];
-      for (int start = 0; start < whole; start += kStage) {
-        const int count = std::min(kStage, whole - start);
-        for (int i = 0; i < count; ++i)
-          Stage(b, src + (start + i) * K::kSourceBytes, K::kGraph ? graph + start + i : nullptr, colour[i], weight[i],
-                keep[i]);
-        for (int i = 0; i < count; i += 4) {
-          const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weight + i));
-          Blend4(_mm_load_si128(reinterpret_cast<const __m128i*>(colour + i)), _mm_unpacklo_epi16(w, w),
-                 _mm_load_si128(reinterpret_cast<const __m128i*>(keep + i)), dst + (start + i) * 4);
-        }
+      StagedRow row(b, dst);
+      for (int i = 0; i < width; ++i) {
+        row.Source(src + i * K::kSourceBytes, K::kGraph ? graph + i : nullptr);
+        row.Column();
       }
+      row.Flush();
+      return width;
     }
-    return whole;
   }
+
+  // A row of destination pixels drawn left to right: the source pixel of
+  // each is staged once however many destination pixels show it, and the
+  // staged pixels are blended a block at a time.
+  class StagedRow {
+   public:
+    StagedRow(const BlendSetup& b, BYTE* dst) : b_(b), dst_(dst) {}
+    // The source pixel the next destination pixels show.
+    void Source(const BYTE* src, const BYTE* graph) { Stage(b_, src, graph, colour_, weight_, keep_); }
+    // One more destination pixel showing it.
+    void Column() {
+      colours_[count_] = colour_;
+      weights_[count_] = weight_;
+      keeps_[count_] = keep_;
+      if (++count_ == kStage) Flush();
+    }
+    void Flush() {
+      int i = 0;
+      for (; i + 4 <= count_; i += 4) Blend4At(i, dst_ + i * 4);
+      if (i < count_) {
+        // The last pixels through a copy of the destination, the group
+        // filled up with pixels that draw nothing.
+        const size_t rest = static_cast<size_t>(count_ - i) * 4;
+        for (int j = count_; j < i + 4; ++j) {
+          colours_[j] = 0;
+          weights_[j] = 0;
+          keeps_[j] = 0xFFFFFFFFu;
+        }
+        alignas(16) BYTE group[16] = {};
+        std::memcpy(group, dst_ + i * 4, rest);
+        Blend4At(i, group);
+        std::memcpy(dst_ + i * 4, group, rest);
+      }
+      dst_ += count_ * 4;
+      count_ = 0;
+    }
+
+   private:
+    void Blend4At(int i, BYTE* dst) {
+      const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights_ + i));
+      Blend4(_mm_load_si128(reinterpret_cast<const __m128i*>(colours_ + i)), _mm_unpacklo_epi16(w, w),
+             _mm_load_si128(reinterpret_cast<const __m128i*>(keeps_ + i)), dst);
+    }
+    const BlendSetup& b_;
+    BYTE* dst_;
+    int count_ = 0;
+    uint32_t colour_ = 0, keep_ = 0;
+    uint16_t weight_ = 0;
+    alignas(16) uint32_t colours_[kStage + 4];
+    alignas(16) uint32_t keeps_[kStage + 4];
+    alignas(16) uint16_t weights_[kStage + 4];
+  };
 
   // One source pixel as the colour it blends towards and its weight; a
   // pixel not drawn weighs 0, which leaves the destination as it is.
@@ -213,6 +260,12 @@ template <class K>
 struct RowBlend {
   static constexpr bool kAvailable = false;
   static int Run(const BlendSetup&, const BYTE*, const BYTE*, BYTE*, int) { return 0; }
+  struct StagedRow {
+    StagedRow(const BlendSetup&, BYTE*) {}
+    void Source(const BYTE*, const BYTE*) {}
+    void Column() {}
+    void Flush() {}
+  };
 };
 
 #endif

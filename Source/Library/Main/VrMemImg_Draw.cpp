@@ -101,28 +101,22 @@ struct ScaledLoop {
     int64_t rowCount = job.y.startCount;
     int64_t rowMoves = job.y.moves;
     for (int row = 0; row < job.rows; ++row) {
-      const BYTE* s = sourceRow;
-      const BYTE* g = graphRow;
-      int64_t count = job.x.startCount;
-      int64_t moves = job.x.moves;
-      PreparedPixel pixel;
-      K::Prepare(job.setup, s, g, pixel);
-      BYTE* d = destinationRow;
-      for (int column = 0;;) {
-        if (!pixel.skip) K::Apply(job.setup, pixel, d);
-        if (++column == job.columns) break;
-        d += kDst;
-        count -= 65536;
-        if (count > 0) continue;
-        while (count <= 0) {
-          count += job.x.step;
-          if (moves > 0) {
-            --moves;
-            s += job.sourcePixelStride;
-            if (K::kGraph) g += job.graphPixelStride;
-          }
+      bool rowDone = false;
+      if constexpr (memimg::RowBlend<K>::kAvailable) {
+        if (!memimg::PortableLoops()) {
+          typename memimg::RowBlend<K>::StagedRow staged(job.setup, destinationRow);
+          WalkRow(job, sourceRow, graphRow, [&](const BYTE* s, const BYTE* g) { staged.Source(s, g); },
+                  [&](int) { staged.Column(); });
+          staged.Flush();
+          rowDone = true;
         }
-        K::Prepare(job.setup, s, g, pixel);
+      }
+      if (!rowDone) {
+        PreparedPixel pixel;
+        WalkRow(job, sourceRow, graphRow, [&](const BYTE* s, const BYTE* g) { K::Prepare(job.setup, s, g, pixel); },
+                [&](int column) {
+                  if (!pixel.skip) K::Apply(job.setup, pixel, destinationRow + column * kDst);
+                });
       }
       if (row + 1 == job.rows) break;
       destinationRow += job.destinationPitch;
@@ -135,6 +129,31 @@ struct ScaledLoop {
           if (K::kGraph) graphRow += job.graphRowStride;
         }
       }
+    }
+  }
+
+  // One destination row, left to right: `arrive` at each source pixel the
+  // row shows, `column` for each destination pixel.  The row's last pixel
+  // ends it before the accumulator moves.
+  template <class Arrive, class Column>
+  static void WalkRow(const ScaledJob& job, const BYTE* s, const BYTE* g, Arrive&& arrive, Column&& column) {
+    int64_t count = job.x.startCount;
+    int64_t moves = job.x.moves;
+    arrive(s, g);
+    for (int x = 0;;) {
+      column(x);
+      if (++x == job.columns) break;
+      count -= 65536;
+      if (count > 0) continue;
+      while (count <= 0) {
+        count += job.x.step;
+        if (moves > 0) {
+          --moves;
+          s += job.sourcePixelStride;
+          if (K::kGraph) g += job.graphPixelStride;
+        }
+      }
+      arrive(s, g);
     }
   }
 };
