@@ -25,14 +25,15 @@ bool PortableLoops();
 
 // The variants of 32-bit pixels whose products fit 16-bit lanes: copies,
 // blends towards a value (modes 0, 1, 10 and 11) by one weight (8-bit shift)
-// or one weight times p (16-bit shift), and multiplies by at most one weight.
+// or one weight times p (16-bit shift), multiplies by at most one weight;
+// and every add and subtract, whose amounts are staged per source pixel.
 template <class K>
 constexpr bool kBlendsTowards = (K::kMode == kCopy || K::kMode == kAlpha || K::kMode == kInvAlpha ||
                                  K::kMode == kWeightMul) && (K::kShift == 8 || K::kShift == 16);
 template <class K>
 constexpr bool kRowBlendable = K::Format::kBytes == 4 &&
                                (kBlendsTowards<K> || (K::kMode == kCopy && K::kShift == 0) ||
-                                (K::kMode == kMul && K::kShift <= 8));
+                                (K::kMode == kMul && K::kShift <= 8) || K::kMode == kAdd || K::kMode == kSub);
 
 #if defined(__SSE2__)
 
@@ -49,7 +50,8 @@ struct RowBlend {
 
   // Direct-colour sources without a blend graph are prepared four at a time
   // too; the others pixel by pixel through the kernel.
-  static constexpr bool kStageInRegisters = !K::kPalette && !K::kGraph;
+  static constexpr bool kAddsOrSubtracts = K::kMode == kAdd || K::kMode == kSub;
+  static constexpr bool kStageInRegisters = !K::kPalette && !K::kGraph && !kAddsOrSubtracts;
 
   // Blends the row's pixels; answers how many it drew (the rest are left
   // to the per-pixel loop).
@@ -126,8 +128,9 @@ struct RowBlend {
     alignas(16) uint16_t weights_[kStage + 4];
   };
 
-  // One source pixel as the colour it blends towards and its weight; a
-  // pixel not drawn weighs 0, which leaves the destination as it is.
+  // One source pixel as the colour it blends towards and its weight (for
+  // the add and subtract, the amount, which writes the whole word); a
+  // pixel not drawn keeps the destination.
   static void Stage(const BlendSetup& b, const BYTE* src, const BYTE* graph, uint32_t& colour, uint16_t& weight,
                     uint32_t& keep) {
     PreparedPixel pixel;
@@ -136,6 +139,14 @@ struct RowBlend {
       colour = 0;
       weight = 0;
       keep = 0xFFFFFFFFu;
+      return;
+    }
+    if constexpr (kAddsOrSubtracts) {
+      int32_t q[3];
+      for (int i = 0; i < 3; ++i) q[i] = K::Amount(b, pixel, i);
+      colour = K::Format::Amount(q);
+      weight = 0;
+      keep = 0;
       return;
     }
     colour = (pixel.word & kTop) | static_cast<uint32_t>(pixel.s[2]) << 16 |
@@ -211,7 +222,9 @@ struct RowBlend {
   static void Blend4(__m128i s, __m128i weights, __m128i keep, BYTE* dst) {
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
     __m128i result = s;
-    if constexpr (K::kMode != kCopy || K::kWeights != 0) {
+    if constexpr (kAddsOrSubtracts) {
+      result = K::kMode == kAdd ? PackedAdd(d, s) : PackedSub(d, s);
+    } else if constexpr (K::kMode != kCopy || K::kWeights != 0) {
       const __m128i zero = _mm_setzero_si128();
       const __m128i low = Channels(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi32(weights, weights));
       const __m128i high = Channels(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi32(weights, weights));
@@ -219,6 +232,21 @@ struct RowBlend {
       result = _mm_or_si128(_mm_andnot_si128(top, _mm_packus_epi16(low, high)), _mm_and_si128(s, top));
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(_mm_and_si128(d, keep), _mm_andnot_si128(keep, result)));
+  }
+
+  // MemImgPackedAdd32 and MemImgPackedSub32 on four pixels.
+  static __m128i PackedAdd(__m128i d, __m128i s) {
+    const __m128i upper = _mm_set1_epi32(0x00FEFEFF), guards = _mm_set1_epi32(0x00010100);
+    const __m128i t = _mm_add_epi32(_mm_and_si128(d, upper), _mm_and_si128(s, upper));
+    const __m128i c = _mm_and_si128(t, _mm_set1_epi32(0x01010100));
+    const __m128i saturated = _mm_sub_epi32(c, _mm_srli_epi32(c, 8));
+    return _mm_or_si128(_mm_or_si128(saturated, _mm_and_si128(_mm_or_si128(d, s), guards)), t);
+  }
+  static __m128i PackedSub(__m128i d, __m128i s) {
+    const __m128i borrows = _mm_set1_epi32(0x01010100);
+    const __m128i u = _mm_sub_epi32(_mm_or_si128(d, borrows), _mm_and_si128(s, _mm_set1_epi32(static_cast<int>(0xFEFEFEFFu))));
+    const __m128i c = _mm_and_si128(u, borrows);
+    return _mm_and_si128(_mm_sub_epi32(c, _mm_srli_epi32(c, 8)), u);
   }
 
   // The channels of one mode in 16-bit lanes.
