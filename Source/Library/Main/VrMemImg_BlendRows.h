@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "VrMemImg_Blend.h"
 
@@ -31,9 +32,16 @@ template <class K>
 constexpr bool kBlendsTowards = (K::kMode == kCopy || K::kMode == kAlpha || K::kMode == kInvAlpha ||
                                  K::kMode == kWeightMul) && (K::kShift == 8 || K::kShift == 16);
 template <class K>
-constexpr bool kRowBlendable = K::Format::kBytes == 4 &&
-                               (kBlendsTowards<K> || (K::kMode == kCopy && K::kShift == 0) ||
-                                (K::kMode == kMul && K::kShift <= 8) || K::kMode == kAdd || K::kMode == kSub);
+constexpr bool kRowBlendable32 = K::Format::kBytes == 4 &&
+                                 (kBlendsTowards<K> || (K::kMode == kCopy && K::kShift == 0) ||
+                                  (K::kMode == kMul && K::kShift <= 8) || K::kMode == kAdd || K::kMode == kSub);
+// Of 16-bit pixels: copies and the blends towards a value, except the
+// weighted multiply by alpha alone with its finer green.
+template <class K>
+constexpr bool kRowBlendable16 = K::Format::kBytes == 2 && ((K::kMode == kCopy && K::kShift == 0) || kBlendsTowards<K>) &&
+                                 !(K::kMode == kWeightMul && K::kUsesAlpha && !K::kGraph && !K::kBright);
+template <class K>
+constexpr bool kRowBlendable = kRowBlendable32<K> || kRowBlendable16<K>;
 
 #if defined(__SSE2__)
 
@@ -51,7 +59,15 @@ struct RowBlend {
   // Direct-colour sources without a blend graph are prepared four at a time
   // too; the others pixel by pixel through the kernel.
   static constexpr bool kAddsOrSubtracts = K::kMode == kAdd || K::kMode == kSub;
-  static constexpr bool kStageInRegisters = !K::kPalette && !K::kGraph && !kAddsOrSubtracts;
+  static constexpr bool kStageInRegisters = K::Format::kBytes == 4 && !K::kPalette && !K::kGraph && !kAddsOrSubtracts;
+  // Pixels per 128 bits, and a staged pixel.
+  static constexpr int kGroup = 16 / K::Format::kBytes;
+  using Word = std::conditional_t<K::Format::kBytes == 4, uint32_t, uint16_t>;
+  struct Staged {
+    Word colour, keep;  // the colour (or amount); the destination bits that stay
+    uint16_t weight;
+    uint16_t table;     // 16-bit pixels without a weight: all ones where the signed product table applies
+  };
 
   // Blends the row's pixels; answers how many it drew (the rest are left
   // to the per-pixel loop).
@@ -81,78 +97,89 @@ struct RowBlend {
   // staged pixels are blended a block at a time.
   class StagedRow {
    public:
-    StagedRow(const BlendSetup& b, BYTE* dst) : b_(b), dst_(dst) {}
+    StagedRow(const BlendSetup& b, BYTE* dst) : b_(b), dst_(dst), p_(_mm_set1_epi16(static_cast<int16_t>(b.p))) {}
     // The source pixel the next destination pixels show.
-    void Source(const BYTE* src, const BYTE* graph) { Stage(b_, src, graph, colour_, weight_, keep_); }
+    void Source(const BYTE* src, const BYTE* graph) { Stage(b_, src, graph, pixel_); }
     // One more destination pixel showing it.
     void Column() {
-      colours_[count_] = colour_;
-      weights_[count_] = weight_;
-      keeps_[count_] = keep_;
+      colours_[count_] = pixel_.colour;
+      keeps_[count_] = pixel_.keep;
+      weights_[count_] = pixel_.weight;
+      tables_[count_] = pixel_.table;
       if (++count_ == kStage) Flush();
     }
     void Flush() {
+      constexpr int kBytes = K::Format::kBytes;
       int i = 0;
-      for (; i + 4 <= count_; i += 4) Blend4At(i, dst_ + i * 4);
+      for (; i + kGroup <= count_; i += kGroup) BlendGroupAt(i, dst_ + i * kBytes);
       if (i < count_) {
         // The last pixels through a copy of the destination, the group
         // filled up with pixels that draw nothing.
-        const size_t rest = static_cast<size_t>(count_ - i) * 4;
-        for (int j = count_; j < i + 4; ++j) {
+        const size_t rest = static_cast<size_t>(count_ - i) * kBytes;
+        for (int j = count_; j < i + kGroup; ++j) {
           colours_[j] = 0;
-          weights_[j] = 0;
-          keeps_[j] = 0xFFFFFFFFu;
+          keeps_[j] = static_cast<Word>(~Word{0});
+          weights_[j] = tables_[j] = 0;
         }
         alignas(16) BYTE group[16] = {};
-        std::memcpy(group, dst_ + i * 4, rest);
-        Blend4At(i, group);
-        std::memcpy(dst_ + i * 4, group, rest);
+        std::memcpy(group, dst_ + i * kBytes, rest);
+        BlendGroupAt(i, group);
+        std::memcpy(dst_ + i * kBytes, group, rest);
       }
-      dst_ += count_ * 4;
+      dst_ += count_ * kBytes;
       count_ = 0;
     }
 
    private:
-    void Blend4At(int i, BYTE* dst) {
-      const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights_ + i));
-      Blend4(_mm_load_si128(reinterpret_cast<const __m128i*>(colours_ + i)), _mm_unpacklo_epi16(w, w),
-             _mm_load_si128(reinterpret_cast<const __m128i*>(keeps_ + i)), dst);
+    static __m128i Load(const void* at) { return _mm_load_si128(static_cast<const __m128i*>(at)); }
+    void BlendGroupAt(int i, BYTE* dst) {
+      if constexpr (kGroup == 4) {
+        const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights_ + i));
+        Blend4(Load(colours_ + i), _mm_unpacklo_epi16(w, w), Load(keeps_ + i), dst);
+      } else {
+        Blend8(Load(colours_ + i), Load(weights_ + i), Load(tables_ + i), Load(keeps_ + i), p_, dst);
+      }
     }
     const BlendSetup& b_;
     BYTE* dst_;
+    __m128i p_;
     int count_ = 0;
-    uint32_t colour_ = 0, keep_ = 0;
-    uint16_t weight_ = 0;
-    alignas(16) uint32_t colours_[kStage + 4];
-    alignas(16) uint32_t keeps_[kStage + 4];
-    alignas(16) uint16_t weights_[kStage + 4];
+    Staged pixel_{};
+    alignas(16) Word colours_[kStage + kGroup];
+    alignas(16) Word keeps_[kStage + kGroup];
+    alignas(16) uint16_t weights_[kStage + kGroup];
+    alignas(16) uint16_t tables_[kStage + kGroup];
   };
 
   // One source pixel as the colour it blends towards and its weight (for
   // the add and subtract, the amount, which writes the whole word); a
   // pixel not drawn keeps the destination.
-  static void Stage(const BlendSetup& b, const BYTE* src, const BYTE* graph, uint32_t& colour, uint16_t& weight,
-                    uint32_t& keep) {
+  static void Stage(const BlendSetup& b, const BYTE* src, const BYTE* graph, Staged& out) {
     PreparedPixel pixel;
     K::Prepare(b, src, graph, pixel);
+    out.weight = out.table = 0;
     if (pixel.skip) {
-      colour = 0;
-      weight = 0;
-      keep = 0xFFFFFFFFu;
+      out.colour = 0;
+      out.keep = static_cast<Word>(~Word{0});
       return;
     }
     if constexpr (kAddsOrSubtracts) {
       int32_t q[3];
       for (int i = 0; i < 3; ++i) q[i] = K::Amount(b, pixel, i);
-      colour = K::Format::Amount(q);
-      weight = 0;
-      keep = 0;
+      out.colour = static_cast<Word>(K::Format::Amount(q));
+      out.keep = 0;
       return;
     }
-    colour = (pixel.word & kTop) | static_cast<uint32_t>(pixel.s[2]) << 16 |
-             static_cast<uint32_t>(pixel.s[1]) << 8 | static_cast<uint32_t>(pixel.s[0]);
-    weight = static_cast<uint16_t>(pixel.v);
-    keep = kMayTakeTop && pixel.copy ? 0u : kTop;
+    out.weight = static_cast<uint16_t>(pixel.v);
+    if constexpr (K::Format::kBytes == 4) {
+      out.colour = (pixel.word & kTop) | static_cast<uint32_t>(pixel.s[2]) << 16 |
+                   static_cast<uint32_t>(pixel.s[1]) << 8 | static_cast<uint32_t>(pixel.s[0]);
+      out.keep = kMayTakeTop && pixel.copy ? 0u : kTop;
+    } else {
+      out.colour = static_cast<Word>(K::Format::Join(0, pixel.s));
+      out.keep = 0;
+      out.table = K::kTimesP && pixel.n == 0 ? 0xFFFFu : 0;
+    }
   }
 
   // What the four-pixel preparation reads of the draw state.
@@ -249,6 +276,41 @@ struct RowBlend {
     return _mm_and_si128(_mm_sub_epi32(c, _mm_srli_epi32(c, 8)), u);
   }
 
+  // Eight 16-bit destination pixels under their staged colours, field by
+  // field.
+  static void Blend8(__m128i s, __m128i weights, __m128i table, __m128i keep, __m128i p, BYTE* dst) {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    __m128i result = s;
+    if constexpr (K::kMode != kCopy || K::kWeights != 0) {
+      result = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(Field<11, 5>(d, s, weights, table, p), 11),
+                                         _mm_slli_epi16(Field<5, 6>(d, s, weights, table, p), 5)),
+                            Field<0, 5>(d, s, weights, table, p));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(_mm_and_si128(d, keep), _mm_andnot_si128(keep, result)));
+  }
+
+  // One field of eight 16-bit pixels: bits `At` on, `Bits` wide.
+  template <int At, int Bits>
+  static __m128i Field(__m128i dWord, __m128i sWord, __m128i v, __m128i table, __m128i p) {
+    const __m128i mask = _mm_set1_epi16((1 << Bits) - 1);
+    const __m128i d = _mm_and_si128(_mm_srli_epi16(dWord, At), mask);
+    __m128i x = _mm_and_si128(_mm_srli_epi16(sWord, At), mask);
+    if constexpr (K::kMode == kWeightMul) x = _mm_srli_epi16(_mm_mullo_epi16(x, d), Bits);
+    __m128i r = Towards(d, x, v);
+    if constexpr (K::kTimesP) r = _mm_or_si128(_mm_and_si128(table, SignedProduct(d, x, p)), _mm_andnot_si128(table, r));
+    return _mm_and_si128(r, mask);
+  }
+
+  // d + S[p][x - d]: (x - d) x p / 255 truncated toward 0, from its
+  // magnitude u (at most 63 x 255) as (u + 1 + (u >> 8)) >> 8.
+  static __m128i SignedProduct(__m128i d, __m128i x, __m128i p) {
+    const __m128i y = _mm_mullo_epi16(_mm_sub_epi16(x, d), p);
+    const __m128i sign = _mm_srai_epi16(y, 15);
+    const __m128i u = _mm_sub_epi16(_mm_xor_si128(y, sign), sign);
+    const __m128i q = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(u, _mm_set1_epi16(1)), _mm_srli_epi16(u, 8)), 8);
+    return _mm_add_epi16(d, _mm_sub_epi16(_mm_xor_si128(q, sign), sign));
+  }
+
   // The channels of one mode in 16-bit lanes.
   static __m128i Channels(__m128i d, __m128i s, __m128i v) {
     if constexpr (K::kMode == kMul) {
@@ -257,15 +319,15 @@ struct RowBlend {
       const __m128i product = _mm_mullo_epi16(s, d);
       if constexpr (K::kShift == 0) return _mm_srli_epi16(product, 8);
       else return _mm_mulhi_epu16(product, v);
+    } else if constexpr (K::kMode == kWeightMul) {
+      return Towards(d, _mm_srli_epi16(_mm_mullo_epi16(s, d), 8), v);
     } else {
       return Towards(d, s, v);
     }
   }
 
   // d blended towards x by v: floor((d x 2^k + (x - d) x v) / 2^k).
-  static __m128i Towards(__m128i d, __m128i s, __m128i v) {
-    __m128i x = s;
-    if constexpr (K::kMode == kWeightMul) x = _mm_srli_epi16(_mm_mullo_epi16(s, d), 8);
+  static __m128i Towards(__m128i d, __m128i x, __m128i v) {
     if constexpr (K::kShift == 8) {
       // v is at most 256: d (256 - v) + x v stays below 2^16.
       const __m128i keep = _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(256), v));
