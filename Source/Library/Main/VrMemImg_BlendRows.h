@@ -1,9 +1,11 @@
-// Rows of the blend kernel, several pixels at a time.  The source pixels of
-// a stretch of row are prepared one by one (their tests and table reads),
-// staged as a colour word and a weight each, and then blended four at a time
-// into the destination with SSE2, the x86-64 baseline.  The arithmetic is
-// the per-pixel kernel's, bit for bit; variants it does not cover, the last
-// pixels of a row and builds without SSE2 run the per-pixel loop.
+// Rows of the blend kernel, several pixels at a time with SSE2 (the x86-64
+// baseline).  The source pixels of a stretch of row are prepared one by one
+// through the kernel (their tests and table reads) and staged as a colour
+// word, a weight and a mask each; or, for direct-colour 32-bit sources
+// without a blend graph, four at a time in registers.  The staged pixels are
+// then blended 128 bits at a time: four 32-bit or eight 16-bit pixels.  The
+// arithmetic is the per-pixel kernel's, bit for bit.  Variants not covered
+// and builds without SSE2 run the per-pixel loops.
 #pragma once
 
 #include <algorithm>
@@ -24,13 +26,13 @@ namespace memimg {
 void SetPortableLoops(bool portable);
 bool PortableLoops();
 
-// The variants of 32-bit pixels whose products fit 16-bit lanes: copies,
-// blends towards a value (modes 0, 1, 10 and 11) by one weight (8-bit shift)
-// or one weight times p (16-bit shift), multiplies by at most one weight;
-// and every add and subtract, whose amounts are staged per source pixel.
+// The blends towards a value (modes 0, 1, 10 and 11) whose weight fits 16
+// bits: one weight (8-bit shift) or one weight times p (16-bit shift).
 template <class K>
 constexpr bool kBlendsTowards = (K::kMode == kCopy || K::kMode == kAlpha || K::kMode == kInvAlpha ||
                                  K::kMode == kWeightMul) && (K::kShift == 8 || K::kShift == 16);
+// Of 32-bit pixels: copies, those blends, multiplies by at most one weight,
+// and every add and subtract (whose amounts are staged per source pixel).
 template <class K>
 constexpr bool kRowBlendable32 = K::Format::kBytes == 4 &&
                                  (kBlendsTowards<K> || (K::kMode == kCopy && K::kShift == 0) ||

@@ -121,13 +121,20 @@ struct ScaledLoop {
       if (row + 1 == job.rows) break;
       destinationRow += job.destinationPitch;
       rowCount -= 65536;
-      while (rowCount <= 0) {
-        rowCount += job.y.step;
-        if (rowMoves > 0) {
-          --rowMoves;
-          sourceRow += job.sourceRowStride;
-          if (K::kGraph) graphRow += job.graphRowStride;
-        }
+      MovePast(rowCount, job.y.step, rowMoves, sourceRow, job.sourceRowStride, graphRow, job.graphRowStride);
+    }
+  }
+
+  // While the accumulator is 0 or less: adds a step and moves the source
+  // and blend-graph pointers one pixel (or row) on, as far as there are any.
+  static void MovePast(int64_t& count, int64_t step, int64_t& moves, const BYTE*& s, int64_t stride, const BYTE*& g,
+                       int64_t graphStride) {
+    while (count <= 0) {
+      count += step;
+      if (moves > 0) {
+        --moves;
+        s += stride;
+        if (K::kGraph) g += graphStride;
       }
     }
   }
@@ -145,14 +152,7 @@ struct ScaledLoop {
       if (++x == job.columns) break;
       count -= 65536;
       if (count > 0) continue;
-      while (count <= 0) {
-        count += job.x.step;
-        if (moves > 0) {
-          --moves;
-          s += job.sourcePixelStride;
-          if (K::kGraph) g += job.graphPixelStride;
-        }
-      }
+      MovePast(count, job.x.step, moves, s, job.sourcePixelStride, g, job.graphPixelStride);
       arrive(s, g);
     }
   }
