@@ -37,10 +37,13 @@ template <class K>
 constexpr bool kRowBlendable32 = K::Format::kBytes == 4 &&
                                  (kBlendsTowards<K> || (K::kMode == kCopy && K::kShift == 0) ||
                                   (K::kMode == kMul && K::kShift <= 8) || K::kMode == kAdd || K::kMode == kSub);
-// Of 16-bit pixels: copies and the blends towards a value, except the
-// weighted multiply by alpha alone with its finer green.
+// Of 16-bit pixels: copies, the blends towards a value (except the weighted
+// multiply by alpha alone with its finer green) and multiplies by at most
+// one weight.
 template <class K>
-constexpr bool kRowBlendable16 = K::Format::kBytes == 2 && ((K::kMode == kCopy && K::kShift == 0) || kBlendsTowards<K>) &&
+constexpr bool kRowBlendable16 = K::Format::kBytes == 2 &&
+                                 ((K::kMode == kCopy && K::kShift == 0) || kBlendsTowards<K> ||
+                                  (K::kMode == kMul && K::kShift <= 8)) &&
                                  !(K::kMode == kWeightMul && K::kUsesAlpha && !K::kGraph && !K::kBright);
 template <class K>
 constexpr bool kRowBlendable = kRowBlendable32<K> || kRowBlendable16<K>;
@@ -297,6 +300,13 @@ struct RowBlend {
     const __m128i mask = _mm_set1_epi16((1 << Bits) - 1);
     const __m128i d = _mm_and_si128(_mm_srli_epi16(dWord, At), mask);
     __m128i x = _mm_and_si128(_mm_srli_epi16(sWord, At), mask);
+    if constexpr (K::kMode == kMul) {
+      // (s x d x v) >> (Bits + k); with a weight (k = 8) the high half of
+      // the unsigned product of s x d x 2^(8 - Bits) and v.
+      const __m128i product = _mm_mullo_epi16(x, d);
+      if constexpr (K::kShift == 0) return _mm_srli_epi16(product, Bits);
+      else return _mm_mulhi_epu16(_mm_slli_epi16(product, 8 - Bits), v);
+    }
     if constexpr (K::kMode == kWeightMul) x = _mm_srli_epi16(_mm_mullo_epi16(x, d), Bits);
     __m128i r = Towards(d, x, v);
     if constexpr (K::kTimesP) r = _mm_or_si128(_mm_and_si128(table, SignedProduct(d, x, p)), _mm_andnot_si128(table, r));
