@@ -38,12 +38,12 @@ constexpr bool kRowBlendable32 = K::Format::kBytes == 4 &&
                                  (kBlendsTowards<K> || (K::kMode == kCopy && K::kShift == 0) ||
                                   (K::kMode == kMul && K::kShift <= 8) || K::kMode == kAdd || K::kMode == kSub);
 // Of 16-bit pixels: copies, the blends towards a value (except the weighted
-// multiply by alpha alone with its finer green) and multiplies by at most
-// one weight.
+// multiply by alpha alone with its finer green), multiplies by at most one
+// weight, and every add and subtract.
 template <class K>
 constexpr bool kRowBlendable16 = K::Format::kBytes == 2 &&
                                  ((K::kMode == kCopy && K::kShift == 0) || kBlendsTowards<K> ||
-                                  (K::kMode == kMul && K::kShift <= 8)) &&
+                                  (K::kMode == kMul && K::kShift <= 8) || K::kMode == kAdd || K::kMode == kSub) &&
                                  !(K::kMode == kWeightMul && K::kUsesAlpha && !K::kGraph && !K::kBright);
 template <class K>
 constexpr bool kRowBlendable = kRowBlendable32<K> || kRowBlendable16<K>;
@@ -255,7 +255,7 @@ struct RowBlend {
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
     __m128i result = s;
     if constexpr (kAddsOrSubtracts) {
-      result = K::kMode == kAdd ? PackedAdd(d, s) : PackedSub(d, s);
+      result = Packed32(d, s);
     } else if constexpr (K::kMode != kCopy || K::kWeights != 0) {
       const __m128i zero = _mm_setzero_si128();
       const __m128i low = Channels(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi32(weights, weights));
@@ -266,19 +266,39 @@ struct RowBlend {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(_mm_and_si128(d, keep), _mm_andnot_si128(keep, result)));
   }
 
-  // MemImgPackedAdd32 and MemImgPackedSub32 on four pixels.
-  static __m128i PackedAdd(__m128i d, __m128i s) {
-    const __m128i upper = _mm_set1_epi32(0x00FEFEFF), guards = _mm_set1_epi32(0x00010100);
-    const __m128i t = _mm_add_epi32(_mm_and_si128(d, upper), _mm_and_si128(s, upper));
-    const __m128i c = _mm_and_si128(t, _mm_set1_epi32(0x01010100));
-    const __m128i saturated = _mm_sub_epi32(c, _mm_srli_epi32(c, 8));
-    return _mm_or_si128(_mm_or_si128(saturated, _mm_and_si128(_mm_or_si128(d, s), guards)), t);
+  // The packed saturating add or subtract of a format (MemImgPackedAdd32
+  // and the three others) on 32-bit lanes: the channels' upper bits, the
+  // carry and guard bits, and the distance from a carry to its channel's
+  // lowest bit.
+  template <uint32_t Upper, uint32_t Carries, uint32_t Guards, int Shift>
+  static __m128i Packed(__m128i d, __m128i s) {
+    const __m128i upper = _mm_set1_epi32(static_cast<int>(Upper)), carries = _mm_set1_epi32(static_cast<int>(Carries));
+    if constexpr (K::kMode == kAdd) {
+      const __m128i t = _mm_add_epi32(_mm_and_si128(d, upper), _mm_and_si128(s, upper));
+      const __m128i c = _mm_and_si128(t, carries);
+      const __m128i saturated = _mm_sub_epi32(c, _mm_srli_epi32(c, Shift));
+      return _mm_or_si128(_mm_or_si128(saturated, _mm_and_si128(_mm_or_si128(d, s), _mm_set1_epi32(Guards))), t);
+    } else {
+      const __m128i u = _mm_sub_epi32(_mm_or_si128(d, carries), _mm_and_si128(s, upper));
+      const __m128i c = _mm_and_si128(u, carries);
+      return _mm_and_si128(_mm_sub_epi32(c, _mm_srli_epi32(c, Shift)), u);
+    }
   }
-  static __m128i PackedSub(__m128i d, __m128i s) {
-    const __m128i borrows = _mm_set1_epi32(0x01010100);
-    const __m128i u = _mm_sub_epi32(_mm_or_si128(d, borrows), _mm_and_si128(s, _mm_set1_epi32(static_cast<int>(0xFEFEFEFFu))));
-    const __m128i c = _mm_and_si128(u, borrows);
-    return _mm_and_si128(_mm_sub_epi32(c, _mm_srli_epi32(c, 8)), u);
+  // Four 32-bit pixels.
+  static __m128i Packed32(__m128i d, __m128i s) {
+    if constexpr (K::kMode == kAdd) return Packed<0x00FEFEFFu, 0x01010100u, 0x00010100u, 8>(d, s);
+    else return Packed<0xFEFEFEFFu, 0x01010100u, 0, 8>(d, s);
+  }
+  // Eight 16-bit pixels, through 32-bit lanes and back.
+  static __m128i Packed16(__m128i d, __m128i s) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = Packed<0xF7DEF7DFu, 0x08210820u, 0x0820u, 5>(_mm_unpacklo_epi16(d, zero), _mm_unpacklo_epi16(s, zero));
+    const __m128i high = Packed<0xF7DEF7DFu, 0x08210820u, 0x0820u, 5>(_mm_unpackhi_epi16(d, zero), _mm_unpackhi_epi16(s, zero));
+    // The low 16 bits of each lane, packed through the signed range.
+    const __m128i word = _mm_set1_epi32(0xFFFF), bias = _mm_set1_epi32(0x8000);
+    const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(_mm_and_si128(low, word), bias),
+                                           _mm_sub_epi32(_mm_and_si128(high, word), bias));
+    return _mm_xor_si128(packed, _mm_set1_epi16(static_cast<int16_t>(0x8000)));
   }
 
   // Eight 16-bit destination pixels under their staged colours, field by
@@ -286,7 +306,9 @@ struct RowBlend {
   static void Blend8(__m128i s, __m128i weights, __m128i table, __m128i keep, __m128i p, BYTE* dst) {
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
     __m128i result = s;
-    if constexpr (K::kMode != kCopy || K::kWeights != 0) {
+    if constexpr (kAddsOrSubtracts) {
+      result = Packed16(d, s);
+    } else if constexpr (K::kMode != kCopy || K::kWeights != 0) {
       result = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(Field<11, 5>(d, s, weights, table, p), 11),
                                          _mm_slli_epi16(Field<5, 6>(d, s, weights, table, p), 5)),
                             Field<0, 5>(d, s, weights, table, p));
