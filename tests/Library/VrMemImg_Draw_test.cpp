@@ -10,6 +10,7 @@
 
 #include "VrMemImg.h"
 #include "VrMemImg_Blend.h"
+#include "VrMemImg_BlendRows.h"
 
 using namespace ViRer;
 
@@ -195,6 +196,7 @@ class MemImgDraw : public testing::Test {
     MemImg_SetDrawBright(0xFFFFFF);
     MemImg_SetDrawBlendMode(0, 255);
   }
+  void TearDown() override { memimg::SetPortableLoops(false); }
 };
 
 struct Variant {
@@ -208,9 +210,9 @@ struct Variant {
 struct Scene {
   MEMIMG source{}, destination{}, graph{};
   std::vector<uint32_t> palette;
-  Scene(const Variant& v, int w, int h, std::mt19937& rng) {
+  Scene(const Variant& v, int w, int h, std::mt19937& rng, int destinationWidth = 16, int destinationHeight = 12) {
     EXPECT_EQ(MemImg_Initialize(&source, w, h, -1, 0, v.colorType, v.palette, v.alpha, 0, nullptr), 0);
-    EXPECT_EQ(MemImg_Create(&destination, 16, 12, v.colorType), 0);
+    EXPECT_EQ(MemImg_Create(&destination, destinationWidth, destinationHeight, v.colorType), 0);
     EXPECT_EQ(MemImg_Create(&graph, w, h, 2), 0);
     const uint32_t colourMask = v.colorType == 1 ? 0xFFFFFFFFu : 0xFFFFu;
     palette.resize(256);
@@ -230,8 +232,8 @@ struct Scene {
       }
     // Some pixels take the transparent colour.
     source.base->transparentColor = ReadPixel(source, 0, 0);
-    for (int y = 0; y < 12; ++y)
-      for (int x = 0; x < 16; ++x) WritePixel(destination, x, y, rng() & colourMask);
+    for (int y = 0; y < destinationHeight; ++y)
+      for (int x = 0; x < destinationWidth; ++x) WritePixel(destination, x, y, rng() & colourMask);
   }
   ~Scene() {
     MemImg_Terminate(&source);
@@ -261,7 +263,7 @@ std::vector<Variant> AllVariants() {
   return all;
 }
 
-TEST_F(MemImgDraw, EveryVariantAgreesWithTheModel) {
+void ExpectEveryVariantAgreesWithTheModel() {
   std::mt19937 rng(12345);
   MemImg_SetBlendGraphParam(60, 100);
   for (const Variant& v : AllVariants()) {
@@ -290,7 +292,7 @@ TEST_F(MemImgDraw, EveryVariantAgreesWithTheModel) {
   }
 }
 
-TEST_F(MemImgDraw, ScaledVariantsAgreeWithTheModelThroughTheMapping) {
+void ExpectScaledVariantsAgreeWithTheModel() {
   std::mt19937 rng(777);
   MemImg_SetBlendGraphParam(30, 200);
   for (const Variant& v : AllVariants()) {
@@ -319,6 +321,62 @@ TEST_F(MemImgDraw, ScaledVariantsAgreeWithTheModelThroughTheMapping) {
         }
         ASSERT_EQ(ReadPixel(scene.destination, x, y), want) << "at " << x << "," << y;
       }
+  }
+}
+
+TEST_F(MemImgDraw, EveryVariantAgreesWithTheModel) { ExpectEveryVariantAgreesWithTheModel(); }
+TEST_F(MemImgDraw, ScaledVariantsAgreeWithTheModelThroughTheMapping) { ExpectScaledVariantsAgreeWithTheModel(); }
+
+// The same with the per-pixel loops alone, which also serve builds without
+// the row kernels.
+TEST_F(MemImgDraw, EveryVariantAgreesWithTheModelOnThePortableLoops) {
+  memimg::SetPortableLoops(true);
+  ExpectEveryVariantAgreesWithTheModel();
+}
+TEST_F(MemImgDraw, ScaledVariantsAgreeWithTheModelOnThePortableLoops) {
+  memimg::SetPortableLoops(true);
+  ExpectScaledVariantsAgreeWithTheModel();
+}
+
+// `draw` into the scene's destination with the row kernels and into a copy
+// of it with the per-pixel loops: the two pictures agree bit for bit.
+template <class Draw>
+void ExpectBothPathsAgree(Scene& scene, int colorType, Draw&& draw) {
+  const int width = scene.destination.width, height = scene.destination.height;
+  MEMIMG copy{};
+  ASSERT_EQ(MemImg_Create(&copy, width, height, colorType), 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) WritePixel(copy, x, y, ReadPixel(scene.destination, x, y));
+  draw(&scene.destination);
+  memimg::SetPortableLoops(true);
+  draw(&copy);
+  memimg::SetPortableLoops(false);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      ASSERT_EQ(ReadPixel(scene.destination, x, y), ReadPixel(copy, x, y)) << "at " << x << "," << y;
+  MemImg_Terminate(&copy);
+}
+
+// Long rows (several staging blocks, a ragged end, a left clip), plain and
+// stretched and mirrored, give the row kernels and the per-pixel loops the
+// same pictures.
+TEST_F(MemImgDraw, LongRowsAgreeWithThePortableLoops) {
+  std::mt19937 rng(2024);
+  MemImg_SetBlendGraphParam(40, 220);
+  for (const Variant& v : AllVariants()) {
+    if (v.p == 0 || v.p == 254) continue;
+    SCOPED_TRACE(testing::Message() << "type " << v.colorType << " pal " << v.palette << " alpha " << v.alpha
+                                    << " trans " << v.trans << " graph " << v.graph << " bright " << v.bright
+                                    << " mode " << v.mode << " p " << v.p);
+    MemImg_SetDrawBlendMode(v.mode, v.p);
+    MemImg_SetDrawBright(v.bright ? 0x7F01FF : 0xFFFFFF);
+    Scene scene(v, 151, 3, rng, 160, 4);
+    const MEMIMG* graph = v.graph ? &scene.graph : nullptr;
+    ExpectBothPathsAgree(scene, v.colorType,
+                         [&](MEMIMG* to) { MemImg_Draw(to, &scene.source, -2, 1, v.trans, graph); });
+    const RECT stretched = {157, 0, -60, 4};  // 217 wide from 151, mirrored, clipped on the left
+    ExpectBothPathsAgree(scene, v.colorType,
+                         [&](MEMIMG* to) { MemImg_DrawScaled(to, &scene.source, &stretched, v.trans, graph); });
   }
 }
 

@@ -128,6 +128,10 @@ template <class F, bool Palette, int Mode, bool Graph, bool Bright, bool Alpha, 
 struct PixelKernel {
   using Format = F;
   static constexpr bool kGraph = Graph;
+  static constexpr int kMode = Mode;
+  static constexpr bool kBright = Bright;
+  static constexpr bool kPalette = Palette;
+  static constexpr bool kTrans = Trans;
   static constexpr int kSourceBytes = Palette ? 1 : (Alpha && F::kBytes == 2 ? 4 : F::kBytes);
   static constexpr bool kUsesAlpha = Alpha && !Palette;
 

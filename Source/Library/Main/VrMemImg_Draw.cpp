@@ -8,8 +8,17 @@
 #include "VrGraphics.h"
 #include "VrMemImg.h"
 #include "VrMemImg_Blend.h"
+#include "VrMemImg_BlendRows.h"
 
 namespace ViRer {
+
+namespace memimg {
+namespace {
+bool g_portableLoops = false;
+}  // namespace
+void SetPortableLoops(bool portable) { g_portableLoops = portable; }
+bool PortableLoops() { return g_portableLoops; }
+}  // namespace memimg
 
 namespace {
 
@@ -49,7 +58,10 @@ struct PlainLoop {
       const BYTE* s = job.source + y * job.sourcePitch;
       const BYTE* g = K::kGraph ? job.graph + y * job.graphPitch : nullptr;
       BYTE* d = job.destination + y * job.destinationPitch;
-      for (int x = 0; x < job.width; ++x) {
+      int x = 0;
+      if constexpr (memimg::RowBlend<K>::kAvailable)
+        if (!memimg::PortableLoops()) x = memimg::RowBlend<K>::Run(job.setup, s, g, d, job.width);
+      for (; x < job.width; ++x) {
         PreparedPixel pixel;
         K::Prepare(job.setup, s + x * K::kSourceBytes, K::kGraph ? g + x : nullptr, pixel);
         if (!pixel.skip) K::Apply(job.setup, pixel, d + x * kDst);
@@ -89,40 +101,59 @@ struct ScaledLoop {
     int64_t rowCount = job.y.startCount;
     int64_t rowMoves = job.y.moves;
     for (int row = 0; row < job.rows; ++row) {
-      const BYTE* s = sourceRow;
-      const BYTE* g = graphRow;
-      int64_t count = job.x.startCount;
-      int64_t moves = job.x.moves;
-      PreparedPixel pixel;
-      K::Prepare(job.setup, s, g, pixel);
-      BYTE* d = destinationRow;
-      for (int column = 0;;) {
-        if (!pixel.skip) K::Apply(job.setup, pixel, d);
-        if (++column == job.columns) break;
-        d += kDst;
-        count -= 65536;
-        if (count > 0) continue;
-        while (count <= 0) {
-          count += job.x.step;
-          if (moves > 0) {
-            --moves;
-            s += job.sourcePixelStride;
-            if (K::kGraph) g += job.graphPixelStride;
-          }
+      bool rowDone = false;
+      if constexpr (memimg::RowBlend<K>::kAvailable) {
+        if (!memimg::PortableLoops()) {
+          typename memimg::RowBlend<K>::StagedRow staged(job.setup, destinationRow);
+          WalkRow(job, sourceRow, graphRow, [&](const BYTE* s, const BYTE* g) { staged.Source(s, g); },
+                  [&](int) { staged.Column(); });
+          staged.Flush();
+          rowDone = true;
         }
-        K::Prepare(job.setup, s, g, pixel);
+      }
+      if (!rowDone) {
+        PreparedPixel pixel;
+        WalkRow(job, sourceRow, graphRow, [&](const BYTE* s, const BYTE* g) { K::Prepare(job.setup, s, g, pixel); },
+                [&](int column) {
+                  if (!pixel.skip) K::Apply(job.setup, pixel, destinationRow + column * kDst);
+                });
       }
       if (row + 1 == job.rows) break;
       destinationRow += job.destinationPitch;
       rowCount -= 65536;
-      while (rowCount <= 0) {
-        rowCount += job.y.step;
-        if (rowMoves > 0) {
-          --rowMoves;
-          sourceRow += job.sourceRowStride;
-          if (K::kGraph) graphRow += job.graphRowStride;
-        }
+      MovePast(rowCount, job.y.step, rowMoves, sourceRow, job.sourceRowStride, graphRow, job.graphRowStride);
+    }
+  }
+
+  // While the accumulator is 0 or less: adds a step and moves the source
+  // and blend-graph pointers one pixel (or row) on, as far as there are any.
+  static void MovePast(int64_t& count, int64_t step, int64_t& moves, const BYTE*& s, int64_t stride, const BYTE*& g,
+                       int64_t graphStride) {
+    while (count <= 0) {
+      count += step;
+      if (moves > 0) {
+        --moves;
+        s += stride;
+        if (K::kGraph) g += graphStride;
       }
+    }
+  }
+
+  // One destination row, left to right: `arrive` at each source pixel the
+  // row shows, `column` for each destination pixel.  The row's last pixel
+  // ends it before the accumulator moves.
+  template <class Arrive, class Column>
+  static void WalkRow(const ScaledJob& job, const BYTE* s, const BYTE* g, Arrive&& arrive, Column&& column) {
+    int64_t count = job.x.startCount;
+    int64_t moves = job.x.moves;
+    arrive(s, g);
+    for (int x = 0;;) {
+      column(x);
+      if (++x == job.columns) break;
+      count -= 65536;
+      if (count > 0) continue;
+      MovePast(count, job.x.step, moves, s, job.sourcePixelStride, g, job.graphPixelStride);
+      arrive(s, g);
     }
   }
 };
