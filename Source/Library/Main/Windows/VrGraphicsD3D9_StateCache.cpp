@@ -16,8 +16,6 @@ namespace ViRer {
 
 GRAPHICS_D3D9_STATE GD3D9;
 
-__attribute__((weak)) int MDL_FlushDrawBatch() { return 0; }
-
 namespace {
 
 GRAPHICS_D3D9_STATE_CACHE& S() { return GD3D9.State; }

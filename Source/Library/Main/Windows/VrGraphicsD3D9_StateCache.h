@@ -262,7 +262,7 @@ void Graphics_D3D9_State_UpdateLightAmbientConstants();
 // The starting values of the cache, written when the device is made.
 void Graphics_D3D9_State_InitializeCache(int screenWidth, int screenHeight);
 
-// Pending model draws; the model code replaces the least form.
+// Draws out the pending model draws (the model module's).
 int MDL_FlushDrawBatch();
 
 }  // namespace ViRer
