@@ -11,6 +11,7 @@
 #include "engine/data/EventCommand.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/presentation/SoundManager.h"
+#include "engine/presentation/TextRenderer.h"
 
 struct EventInterpreter;
 
@@ -77,6 +78,8 @@ struct ScreenStateRecord {
   std::string InputFieldFace;
   std::vector<int32_t> FaceStatus;
   int32_t Language = -1;        // the game's language when saved, -1 none
+  int32_t TextShadowOffset = 0; // pixels of the text shadow, 0 none
+  int32_t RubySize = 10;        // font size of ruby texts
 };
 
 // The runtime state that is not saved (one global).
@@ -132,10 +135,6 @@ struct SystemRuntimeState {
 extern ScreenStateRecord ScreenState;
 extern SystemRuntimeState SystemRuntime;
 
-// The message or choice window's drawable.
-struct TextRenderer {
-  int32_t Shown = 0;
-};
 
 void ScreenStateConstruct(ScreenStateRecord& state);
 void ScreenStateReset(ScreenStateRecord& state);
