@@ -14,14 +14,10 @@ PRESENTATION_LEAST_FORM void DrawPictureLayer(int) {}
 PRESENTATION_LEAST_FORM void LoadPictureFile(const std::string&) {}
 PRESENTATION_LEAST_FORM std::string GetPictureTextByNumber(int32_t) { return "<<NotFound>>"; }
 
-PRESENTATION_LEAST_FORM void ClearMessageWindow() {}
 PRESENTATION_LEAST_FORM void ClearChoiceWindow() {}
-PRESENTATION_LEAST_FORM void UpdateMessageWindow() {}
 PRESENTATION_LEAST_FORM void UpdateChoiceWindow() {}
-PRESENTATION_LEAST_FORM void DrawMessageWindow() {}
 PRESENTATION_LEAST_FORM void DrawChoiceWindow() {}
 PRESENTATION_LEAST_FORM void LoadWindowImages() {}
-PRESENTATION_LEAST_FORM void LoadMessageWaitCursor() {}
 
 PRESENTATION_LEAST_FORM void ResetMaskScreen() {}
 

@@ -130,6 +130,10 @@ struct SystemRuntimeState {
   EventInterpreter* ChoiceWaiter = nullptr;
   uint8_t ChoiceCloseRequest = 0;
   uint8_t MessageCloseRequest = 0;
+  uint8_t WindowBusy = 0;          // a message window is placed
+  uint8_t ChoiceFollowsDone = 0;   // the choice shown with the message is answered
+  uint8_t MessageShown = 0;        // the message window was active at the frame's start
+  uint8_t MessageTyped = 0;        // the message typed out this frame
 };
 
 extern ScreenStateRecord ScreenState;
