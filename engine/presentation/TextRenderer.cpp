@@ -11,13 +11,16 @@
 #include "VrBaseImage.h"
 #include "VrChar.h"
 #include "VrFont.h"
+#include "VrGraphics.h"
 #include "VrGraphics_Draw.h"
 #include "VrGraphics_ShellServices.h"
 #include "engine/data/Database.h"
 #include "engine/data/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
+#include "engine/data/GraphicList.h"
 #include "engine/presentation/FontHandleCache.h"
 #include "engine/presentation/PresentationServices.h"
+#include "engine/presentation/TextCodes.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/GameIni.h"
 
@@ -130,6 +133,7 @@ struct Pass {
   void Code(int32_t codeStart);
   void Picture(int32_t graph, int32_t w, int32_t h, bool nearest);
   void Ruby();
+  void Image(bool nearest);
   bool CostCheck();
 };
 
@@ -321,6 +325,36 @@ void Pass::Picture(int32_t graph, int32_t w, int32_t h, bool nearest) {
   if (nearest && Draw) TextDraw.SetSamplingMode(R.NearestSampling == 1 ? 0 : MapSamplingMode);
 }
 
+// An image name may only name a file inside the game's folder.
+bool SafeImageName(const std::string& name) {
+  if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    const size_t end = name.find_first_of("/\\", start);
+    const std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (part == "..") return false;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return true;
+}
+
+void Pass::Image(bool nearest) {
+  const int32_t start = R.ReadPosition;
+  while (R.ReadPosition < Length() && At(R.ReadPosition) != ']') R.ReadPosition += CharBytesAt(R.ReadPosition);
+  const std::string name = RestoreTextControlCodes(
+      R.LayoutText.substr(static_cast<size_t>(start), static_cast<size_t>(R.ReadPosition - start)));
+  if (R.ReadPosition < Length()) R.ReadPosition += 1;
+  if (!SafeImageName(name) || !LoadGraphicFile(name, 1, 1, 0)) return;
+  const auto found = LoadedGraphics.NameIndex.find(name);
+  if (found == LoadedGraphics.NameIndex.end()) return;
+  const std::vector<int32_t>& entry = LoadedGraphics.Entries[static_cast<size_t>(found->second)];
+  if (entry.empty() || entry[0] <= 0) return;
+  int w = 0, h = 0;
+  ViRer::GetGraphHandleSize(entry[0], &w, &h);
+  Picture(entry[0], (w * IconPercent) / 100, (h * IconPercent) / 100, nearest);
+}
+
 void Pass::Ruby() {
   R.CodeBytes += 3;
   if (DataVersion() >= 230) R.CodeBytes += 3;
@@ -394,9 +428,7 @@ void Pass::Code(int32_t codeStart) {
   }
   R.CodeBytes += 3;
   if (kind == 23 || kind == 34) {
-    // Images are not drawn yet: the name is passed over and costs its bytes.
-    while (R.ReadPosition < Length() && At(R.ReadPosition) != ']') R.ReadPosition += 1;
-    if (R.ReadPosition < Length()) R.ReadPosition += 1;
+    Image(kind == 34);
     return;
   }
   const int32_t args = std::max(length - 2, 0);

@@ -243,6 +243,17 @@ TEST_F(TextRendererTest, CutCodesEndThePassAndFailuresReportOnce) {
   EXPECT_EQ(LastRuntimeError.Count, 1);
 }
 
+TEST_F(TextRendererTest, ImageNamesOutsideTheGameAreRefusedAndCostTheirLength) {
+  for (const char* name : {"../up.png", "/etc/x.png", "a/../../b.png", "C:\\x.png", ""}) {
+    const std::string text = Code(23) + name + "]A";
+    const double cost = double(std::string(name).size()) + 2;  // the name, "]" and "A"
+    Show(text, cost - 1);
+    EXPECT_EQ(DrawnText(), "") << name;
+    Show(text, cost);
+    EXPECT_EQ(DrawnText(), "A") << name;
+  }
+}
+
 TEST(TextRendererSizes, NormalizeFontSizeByVersionAndScale) {
   const struct {
     int version, scale, n, want;
