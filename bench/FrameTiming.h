@@ -1,24 +1,14 @@
-// Timing helpers of the drawing benchmarks: elapsed seconds, the median of
-// the samples, and a wait until the device has drawn the frame.
+// Timing helpers of the drawing benchmarks: the sprite benchmarks' elapsed
+// seconds and median, and a wait until the device has drawn the frame.
 #pragma once
 
-#include <algorithm>
-#include <chrono>
-#include <vector>
-
+#include "SpriteFrames.h"
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11_Draw.h"
 #include "VrGraphicsD3D11_Images.h"
 
-inline double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-inline double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return values[values.size() / 2];
-}
+using bench::Median;
+using bench::Seconds;
 
 inline void WaitForFrame() {
   ViRer::Graphics_D3D11_FlushVertex(0, 0);
