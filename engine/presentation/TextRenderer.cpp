@@ -72,8 +72,10 @@ int32_t CharBytes(const std::string& text, int32_t pos) {
 }
 
 // Reports are made once per key (face and size, or text) and then skipped.
+// The set is bounded: past 256 keys it starts again.
 bool FirstReport(const std::string& key) {
   static std::set<std::string> reported;
+  if (reported.size() >= 256 && !reported.count(key)) reported.clear();
   return reported.insert(key).second;
 }
 
