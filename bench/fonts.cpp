@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameTiming.h"
 #include "VrFont.h"
 #include "VrGraphics.h"
 #include "VrGraphicsD3D11_Draw.h"
@@ -25,23 +26,6 @@
 namespace {
 
 constexpr int kLineLength = 40, kLinesPerFrame = 1000, kDistinct = 2000, kDistinctLine = 250;
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return values[values.size() / 2];
-}
-
-void WaitForFrame() {
-  ViRer::Graphics_D3D11_FlushVertex(0, 0);
-  ViRer::BASEIMAGE back{};
-  const RECT one{0, 0, 1, 1};
-  if (ViRer::Graphics_D3D11_ReadTargetPixels(-1, &one, &back) == 0) ViRer::FreeBaseImage(&back);
-}
 
 bool StartGraphics() {
   ViRer::Graphics_ResetSettings();

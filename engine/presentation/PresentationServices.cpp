@@ -9,13 +9,9 @@ ScreenStateRecord ScreenState;
 SystemRuntimeState SystemRuntime;
 
 
-PRESENTATION_LEAST_FORM void ClearMessageWindow() {}
 PRESENTATION_LEAST_FORM void ClearChoiceWindow() {}
-PRESENTATION_LEAST_FORM void UpdateMessageWindow() {}
 PRESENTATION_LEAST_FORM void UpdateChoiceWindow() {}
-PRESENTATION_LEAST_FORM void DrawMessageWindow() {}
 PRESENTATION_LEAST_FORM void DrawChoiceWindow() {}
 PRESENTATION_LEAST_FORM void LoadWindowImages() {}
-PRESENTATION_LEAST_FORM void LoadMessageWaitCursor() {}
 
 

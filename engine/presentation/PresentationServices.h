@@ -11,6 +11,7 @@
 #include "engine/data/EventCommand.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/presentation/SoundManager.h"
+#include "engine/presentation/TextRenderer.h"
 
 struct EventInterpreter;
 
@@ -78,6 +79,8 @@ struct ScreenStateRecord {
   std::vector<int32_t> FaceStatus;
   int32_t Language = -1;        // the game's language when saved, -1 none
   uint8_t MapMask = 0;  // map tiles are drawn through the mask screen
+  int32_t TextShadowOffset = 0; // pixels of the text shadow, 0 none
+  int32_t RubySize = 10;        // font size of ruby texts
 };
 
 // The runtime state that is not saved (one global).
@@ -128,15 +131,15 @@ struct SystemRuntimeState {
   EventInterpreter* ChoiceWaiter = nullptr;
   uint8_t ChoiceCloseRequest = 0;
   uint8_t MessageCloseRequest = 0;
+  uint8_t WindowBusy = 0;          // a message window is placed
+  uint8_t ChoiceFollowsDone = 0;   // the choice shown with the message is answered
+  uint8_t MessageShown = 0;        // the message window was active at the frame's start
+  uint8_t MessageTyped = 0;        // the message typed out this frame
 };
 
 extern ScreenStateRecord ScreenState;
 extern SystemRuntimeState SystemRuntime;
 
-// The message or choice window's drawable.
-struct TextRenderer {
-  int32_t Shown = 0;
-};
 
 void ScreenStateConstruct(ScreenStateRecord& state);
 void ScreenStateReset(ScreenStateRecord& state);

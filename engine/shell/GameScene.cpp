@@ -24,7 +24,6 @@
 #include "engine/shell/Random.h"
 #include "platform/kernel/Kernel.h"
 
-TextRenderer* SceneMessageWindow = nullptr;
 ChoiceWindowRecord* SceneChoiceWindow = nullptr;
 
 namespace {
@@ -157,7 +156,9 @@ void ReloadSceneWindowResources(GameScene&) {
 
 void GameSceneDestroy(GameScene& scene) {
   scene.ChoiceWindow = ChoiceWindowRecord{};
-  scene.MessageWindow = scene.SecondRenderer = TextRenderer{};
+  MessageWindowDestroy(scene.MessageWindow);
+  scene.MessageWindow = MessageWindowRecord{};
+  scene.SecondRenderer = TextRenderer{};
   scene.GraphHandle = -1;
   scene.DrawOrder = SpriteDrawOrder{};
   scene.EventSprites.clear();
@@ -170,14 +171,15 @@ void RunGameScene(GameScene& scene) { GameFrameLoop(scene); }
 
 void GameSceneSetUp(GameScene& scene) {
   GameSceneConstruct(scene);
-  scene.MessageWindow = scene.SecondRenderer = TextRenderer{};
+  scene.MessageWindow = MessageWindowRecord{};
+  scene.SecondRenderer = TextRenderer{};
+  SceneMessageWindow = &scene.MessageWindow;
+  SceneChoiceWindow = &scene.ChoiceWindow;
   LoadMessageWaitCursor();
   scene.ChoiceWindow = ChoiceWindowRecord{};
   LoadWindowImages();
   scene.Pacing = FramePacing{};
   scene.Pacing.DrawAccumulator = ScreenState.DrawRate;
-  SceneMessageWindow = &scene.MessageWindow;
-  SceneChoiceWindow = &scene.ChoiceWindow;
   scene.SceneTable[0] = [](GameScene&) {};
   scene.SceneTable[1] = RunGameScene;
   ViRer::RegisterGraphRestoreHandler([] { RestorePictureGraphics(0); });

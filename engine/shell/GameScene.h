@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/map/MapStateServices.h"
+#include "engine/presentation/MessageWindow.h"
 #include "engine/presentation/PresentationServices.h"
 
 // The frame-pacing fields of the scene.
@@ -50,7 +51,7 @@ struct GameScene {
   ScrollLayerState Panorama, Fog;
   std::vector<CharacterSprite> EventSprites;
   SpriteDrawOrder DrawOrder;
-  TextRenderer MessageWindow;
+  MessageWindowRecord MessageWindow;
   TextRenderer SecondRenderer;
   int32_t GraphHandle = -1;
   ChoiceWindowRecord ChoiceWindow;
@@ -58,7 +59,6 @@ struct GameScene {
   SceneFunction SceneTable[2] = {nullptr, nullptr};
 };
 
-extern TextRenderer* SceneMessageWindow;
 extern ChoiceWindowRecord* SceneChoiceWindow;
 
 // Chip size / 8 for 16, 32 and 40; / 12 for 48.
