@@ -30,8 +30,8 @@ constexpr size_t kChunk = 1u << 20;
 // Text-like bytes: words from a small vocabulary, numbers and line breaks,
 // as game data and scripts are.
 std::vector<uint8_t> SampleData() {
-  static const char* const words[] = {"map", "event", "picture", "sound", "variable", "switch",
-                                      "common", "self", "move", "route", "page", "tile"};
+  static const char* const words[] = {"map",    "event", "picture", "sound", "variable", "switch",
+                                      "common", "self",  "move",    "route", "page",     "tile"};
   std::mt19937 rng(42);
   std::vector<uint8_t> data;
   data.reserve(kSize + 64);
@@ -126,7 +126,8 @@ void BM_LZDecodeVsInflate(benchmark::State& state) {
   // noise of a shared machine.
   double lzTime = 1e30, inflateTime = 1e30;
   for (auto _ : state) {
-    const double lz = TimedDecode([&] { return ViRer::VRA_LZDecode(f.pack.data(), f.output.data()) == static_cast<int>(kSize); });
+    const double lz =
+        TimedDecode([&] { return ViRer::VRA_LZDecode(f.pack.data(), f.output.data()) == static_cast<int>(kSize); });
     const double inflated = TimedDecode([&] {
       uLongf size = f.output.size();
       return uncompress(f.output.data(), &size, f.deflated.data(), f.deflated.size()) == Z_OK && size == kSize;

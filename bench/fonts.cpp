@@ -63,7 +63,8 @@ void WarmLine(benchmark::State& state) {
   const int cell = record->Metrics.MaxWidth;
   for (char16_t c : line) {
     const ViRer::FONT_GLYPH_SLOT* g = ViRer::FindOrCacheGlyph(record, c, 0, nullptr, nullptr, nullptr, 1, 0);
-    cells.push_back({pen + g->XOffset, g->YOffset, g->CellColumn * cell + 1, g->CellRow * cell + 1, g->Width, g->Height});
+    cells.push_back(
+        {pen + g->XOffset, g->YOffset, g->CellColumn * cell + 1, g->CellRow * cell + 1, g->Width, g->Height});
     pen += g->Advance;
   }
   std::vector<double> text, quads;

@@ -51,8 +51,8 @@ void AddAutotile(const std::string& name, int shade) {
   const int half = kTile / 2;
   for (int row = 0; row < h / half; ++row)
     for (int column = 0; column < w / half; ++column)
-      handles.push_back(ViRer::CreateDerivedGraph(0, column * half, 0.0f, row * half, 0.0f, half, 0.0f, half, 0.0f,
-                                                  whole, nullptr));
+      handles.push_back(
+          ViRer::CreateDerivedGraph(0, column * half, 0.0f, row * half, 0.0f, half, 0.0f, half, 0.0f, whole, nullptr));
   LoadedGraphics.NameIndex[name] = int32_t(LoadedGraphics.Entries.size());
   LoadedGraphics.Entries.push_back(handles);
 }
@@ -65,7 +65,8 @@ void FillMap(MapState& map, bool mixed) {
     for (int x = 0; x < kMap; ++x)
       for (int y = 0; y < kMap; ++y) {
         const int n = mixed ? 1 + (x + y + layer) % 3 : 1 + layer;
-        map.Data.Layers[layer][x][y] = (n + 1) * 100000 + ((x * 7 + y) % 5) * 1000 + (y % 5) * 100 + (x % 5) * 10 + layer;
+        map.Data.Layers[layer][x][y] =
+            (n + 1) * 100000 + ((x * 7 + y) % 5) * 1000 + (y % 5) * 100 + (x % 5) * 10 + layer;
       }
 }
 

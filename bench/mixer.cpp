@@ -39,9 +39,8 @@ static void BM_Mix32Buffers(benchmark::State& state) {
     MixPlayingSoundBuffers(out.data(), out.data() + 1, 8, frames);
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["ms_per_10ms_block"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ms_per_10ms_block"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   for (SOUNDBUFFER& b : buffers) ReleaseSoundBuffer(&b);
   EndSoundSystem();
   AudioClient_SetHeld(0);

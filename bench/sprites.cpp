@@ -84,9 +84,10 @@ class PlainGLFrame {
     if (!GLRenderer_Acquire()) return false;
     GLRenderer_MakeCurrent();
     program_ = glCreateProgram();
-    glAttachShader(program_, Compile(GL_VERTEX_SHADER,
-                                     "#version 330 core\nlayout(location=0) in vec2 p; layout(location=1) in vec2 t;"
-                                     "out vec2 uv; void main(){ uv=t; gl_Position=vec4(p.x/320.0-1.0,1.0-p.y/240.0,0,1);}"));
+    glAttachShader(program_,
+                   Compile(GL_VERTEX_SHADER,
+                           "#version 330 core\nlayout(location=0) in vec2 p; layout(location=1) in vec2 t;"
+                           "out vec2 uv; void main(){ uv=t; gl_Position=vec4(p.x/320.0-1.0,1.0-p.y/240.0,0,1);}"));
     glAttachShader(program_, Compile(GL_FRAGMENT_SHADER,
                                      "#version 330 core\nin vec2 uv; uniform sampler2D s; out vec4 c;"
                                      "void main(){ c=texture(s,uv)*vec4(1,1,1,200.0/255.0);}"));

@@ -5,7 +5,8 @@
 // change them:
 //   g++ -std=c++20 -Itests tools/make_fallback_font.cpp tests/fixtures/LzPacker.cpp \
 //     tests/fixtures/Base64Writer.cpp $(pkg-config --cflags --libs freetype2) -o make_fallback_font
-//   ./make_fallback_font /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf > Source/Library/Main/VrFont_FallbackData.cpp
+//   ./make_fallback_font /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf >
+//   Source/Library/Main/VrFont_FallbackData.cpp
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -34,14 +35,16 @@ std::vector<uint8_t> GlyphPicture(const char* fontPath) {
   for (int c = 0x21; c < 0x7F; ++c) {
     if (FT_Load_Char(face, FT_ULong(c), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) continue;
     const FT_Bitmap& b = face->glyph->bitmap;
-    const int left = (c % 16) * kCellWidth + face->glyph->bitmap_left, top = (c / 16) * kCellHeight + kBaseline - face->glyph->bitmap_top;
+    const int left = (c % 16) * kCellWidth + face->glyph->bitmap_left,
+              top = (c / 16) * kCellHeight + kBaseline - face->glyph->bitmap_top;
     for (unsigned y = 0; y < b.rows; ++y)
       for (unsigned x = 0; x < b.width; ++x) {
         const int px = left + int(x), py = top + int(y);
         if (px < (c % 16) * kCellWidth || px >= (c % 16 + 1) * kCellWidth || py < (c / 16) * kCellHeight ||
             py >= (c / 16 + 1) * kCellHeight)
           continue;
-        if (b.buffer[y * unsigned(b.pitch) + x / 8] >> (7 - x % 8) & 1) rows[size_t(py) * kRowBytes + size_t(px / 8)] |= uint8_t(0x80 >> (px % 8));
+        if (b.buffer[y * unsigned(b.pitch) + x / 8] >> (7 - x % 8) & 1)
+          rows[size_t(py) * kRowBytes + size_t(px / 8)] |= uint8_t(0x80 >> (px % 8));
       }
   }
   FT_Done_Face(face);
@@ -89,7 +92,8 @@ int main(int argc, char** argv) {
   std::printf("#include \"VrFont_FallbackData.h\"\n\nnamespace ViRer {\n\n");
   std::printf("const unsigned char kFallbackFontImage[] = {");
   for (size_t i = 0; i < image.size(); ++i) std::printf("%s%u,", i % 16 ? " " : "\n    ", image[i]);
-  std::printf("\n};\nconst unsigned kFallbackFontImageSize = sizeof kFallbackFontImage;\n\nconst char kFallbackGlyphText[] =");
+  std::printf(
+      "\n};\nconst unsigned kFallbackFontImageSize = sizeof kFallbackFontImage;\n\nconst char kFallbackGlyphText[] =");
   for (size_t i = 0; i < text.size(); i += 96) std::printf("\n    \"%s\"", text.substr(i, 96).c_str());
   std::printf(";\n\n}  // namespace ViRer\n");
   return 0;

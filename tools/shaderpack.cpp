@@ -161,7 +161,8 @@ bool ArchiveBytes(const std::string& manifest, const std::string& folder, std::v
       std::cerr << file << " is too long for one shader blob\n";
       return false;
     }
-    std::vector<std::uint8_t> content = d3d9 ? ShaderBlob(name, code) : std::vector<std::uint8_t>(code.begin(), code.end());
+    std::vector<std::uint8_t> content =
+        d3d9 ? ShaderBlob(name, code) : std::vector<std::uint8_t>(code.begin(), code.end());
     members.push_back(ArchiveMember{name, content, false});
   }
   ArchiveWriterOptions options;
@@ -204,6 +205,8 @@ int main(int argc, char** argv) {
       << (d3d9 ? "#include \"VrGraphicsD3D9_Shader.h\"" : "#include \"VrGraphicsD3D11.h\"")
       << "\n\nnamespace ViRer {\n\nnamespace {\nchar kPackText[] =\n";
   for (std::size_t at = 0; at < text.size(); at += 100) out << "    \"" << text.substr(at, 100) << "\"\n";
-  out << "    ;\n}  // namespace\n\n" << (d3d9 ? "D3D9_SHADER_PACK " : "D3D11_SHADER_PACK ") << args[4] << " = {kPackText, 0};\n\n}  // namespace ViRer\n";
+  out << "    ;\n}  // namespace\n\n"
+      << (d3d9 ? "D3D9_SHADER_PACK " : "D3D11_SHADER_PACK ") << args[4]
+      << " = {kPackText, 0};\n\n}  // namespace ViRer\n";
   return out ? 0 : 1;
 }

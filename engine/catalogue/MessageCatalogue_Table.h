@@ -5,8 +5,8 @@
 #include <span>
 
 struct MessageCatalogueRow {
-    const char16_t* key;
-    const char16_t* english;  // null: the English text is the key itself
+  const char16_t* key;
+  const char16_t* english;  // null: the English text is the key itself
 };
 
 extern const std::span<const MessageCatalogueRow> MessageCatalogueRowsStartup;

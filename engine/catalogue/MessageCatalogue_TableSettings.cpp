@@ -4,19 +4,35 @@
 
 namespace {
 const MessageCatalogueRow kRows[] = {
-    {u"タイルセットのロードに失敗しました、ファイル破損の可能性があります", u"Failed to load the tileset. The file may be damaged"},
+    {u"タイルセットのロードに失敗しました、ファイル破損の可能性があります",
+     u"Failed to load the tileset. The file may be damaged"},
     {u"タイルセットデータの読み込みに失敗しました", u"Failed to read the tileset data"},
     {u"新規ゲーム名", u"New Game Name"},
-    {u"基本情報データ %s が見つかりません。\r\n\r\n以下のどちらかの理由が考えられます。\r\n\r\n・ファイルが存在しない。\r\n・暗号化ファイルとPlayer.exeのバージョンが異なる。", u"Cannot locate basic info data %s.\r\nThe following are possible reasons.\r\n* The file is missing.\r\n* The version of the encrypted file and Player.exe are different."},
-    {u"基本情報データ Game.dat が破損しているか、この実行ファイルが古くて読み込めません", u"Basic info data Game.dat is corrupted."},
-    {u"編集されたゲームデータのバージョンよりPlayer.exeのバージョンの方が\r\n古いため、クラッシュする可能性があります。\r\nその場合は新しいPlayer.exeを使用してください。\r\n\r\nゲームデータのバージョン:%s\r\nPlayer.exeのバージョン:%s", u"Player.exe version is older than the game data. \r\nYou should use the new Player.exe.\r\n\r\nGame data version : %s\r\nPlayer.exe version : %s"},
-    {u"ゲーム基本設定とコモンイベントの編集時バージョンの整合性がとれませんでした。\r\nコモンイベントファイルが読み込めません、起動を中止します。", u"The editing versions of the basic game settings and the common events do not match.\r\nThe common event file cannot be read. Start-up aborted."},
-    {u"【ERROR】 ファイル[ %s ]が正常に読み込めませんでした。", u"[ERROR!] File [ %s ] could not be read successfully."},
+    {u"基本情報データ %s "
+     u"が見つかりません。\r\n\r\n以下のどちらかの理由が考えられます。\r\n\r\n・ファイルが存在しない。\r\n・暗号化ファイ"
+     u"ルとPlayer.exeのバージョンが異なる。",
+     u"Cannot locate basic info data %s.\r\nThe following are possible reasons.\r\n* The file is missing.\r\n* The "
+     u"version of the encrypted file and Player.exe are different."},
+    {u"基本情報データ Game.dat が破損しているか、この実行ファイルが古くて読み込めません",
+     u"Basic info data Game.dat is corrupted."},
+    {u"編集されたゲームデータのバージョンよりPlayer."
+     u"exeのバージョンの方が\r\n古いため、クラッシュする可能性があります。\r\nその場合は新しいPlayer."
+     u"exeを使用してください。\r\n\r\nゲームデータのバージョン:%s\r\nPlayer.exeのバージョン:%s",
+     u"Player.exe version is older than the game data. \r\nYou should use the new Player.exe.\r\n\r\nGame data version "
+     u": %s\r\nPlayer.exe version : %s"},
+    {u"ゲーム基本設定とコモンイベントの編集時バージョンの整合性がとれませんでした。\r\nコモンイベントファイルが読み込め"
+     u"ません、起動を中止します。",
+     u"The editing versions of the basic game settings and the common events do not match.\r\nThe common event file "
+     u"cannot be read. Start-up aborted."},
+    {u"【ERROR】 ファイル[ %s ]が正常に読み込めませんでした。",
+     u"[ERROR!] File [ %s ] could not be read successfully."},
     {u"■エラー:「%s」が見つかりません\n", u"ERROR: Cannot find [%s]\n"},
     {u"■LoadGraphic error:以下のファイルが見つかりません", u"LoadGraphic ERROR: Cannot find the following files"},
-    {u"ファイル読み込みエラー　※このままプレイを続行すると強制終了の恐れがあります", u"File Read Error *Continuing play can result in shutdown errors"},
+    {u"ファイル読み込みエラー　※このままプレイを続行すると強制終了の恐れがあります",
+     u"File Read Error *Continuing play can result in shutdown errors"},
     {u"【アクセスエラー】ファイルにアクセスできませんでした。 ", u"[Access Error] The file could not be accessed. "},
-    {u"WindowsVistaの場合「管理者として実行」でゲームを起動することで問題が解消されます。", u"On Windows Vista, starting the game with \"Run as administrator\" solves the problem."},
+    {u"WindowsVistaの場合「管理者として実行」でゲームを起動することで問題が解消されます。",
+     u"On Windows Vista, starting the game with \"Run as administrator\" solves the problem."},
     {u"■ReLoadGraphic error:ファイル %s が見つかりません\n%s", u"ReLoadGraphic ERROR: Cannot locate file %s \n%s"},
     {u"■ファイル %s (分割 %d,%d)が見つかりません\n", u"File Read Error"},
     {u"＠後に数字だけでなく、文字が入っている可能性があります", u"After \"＠\" there may be letters, not only digits"},
@@ -58,7 +74,8 @@ const MessageCatalogueRow kRows[] = {
     {u"公式サイトのURLには接続できません", nullptr},
     {u"DB読込 ERROR7：変数を格納すべき場所に文字列を代入しようとしました (タイプ名を%dに)", nullptr},
     {u"[ダウンロード] ﾃｽﾄ専用ｴﾗｰ:絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定(..)が行われています。", nullptr},
-    {u"画面が停止した場合は「F4:元サイズ」か「F11：全画面化」を押してプレイを続けてください。[消去まで %d 秒]", u"If the screen stops, press F4: Original size or F11: Full screen to continue playing.[ %d s ]"},
+    {u"画面が停止した場合は「F4:元サイズ」か「F11：全画面化」を押してプレイを続けてください。[消去まで %d 秒]",
+     u"If the screen stops, press F4: Original size or F11: Full screen to continue playing.[ %d s ]"},
     {u"コモンイベントファイル \"%s\"が破損しています。", u"Exception : \"%s\" is broken."},
     {u"# PictureWatch=> %d <%s>", nullptr},
     {u"New", nullptr},
@@ -70,7 +87,8 @@ const MessageCatalogueRow kRows[] = {
     {u"# 終了 ﾋﾟｸﾁｬ番号監視 %d", u"# End Picture Number Watch %d"},
     {u"# ValWatch=>  %d = %s", u"# ValWatch=> %d=%s"},
     {u"# 停止 変数監視=> %d", u"# Stop Variable Watch=> %d"},
-    {u"* ValWatch機能が使われているためコモンイベント高速化「オフ」で起動します。", u"* ValWatch is in use, so starting with common event speed-up \"off\"."},
+    {u"* ValWatch機能が使われているためコモンイベント高速化「オフ」で起動します。",
+     u"* ValWatch is in use, so starting with common event speed-up \"off\"."},
 };
 }  // namespace
 

@@ -9,8 +9,7 @@ constexpr int kParallelWhileTrue = 2;
 constexpr int kParallelAlways = 3;
 
 bool VariableConditionHolds(const CommonEvent& event) {
-  return NumberComparisonHolds(event.ComparisonOperator(),
-                               GetVariableById(Variables, event.ConditionVariableId),
+  return NumberComparisonHolds(event.ComparisonOperator(), GetVariableById(Variables, event.ConditionVariableId),
                                event.ConditionValue);
 }
 

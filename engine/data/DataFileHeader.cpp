@@ -8,8 +8,8 @@ bool ParseDataFileHeader(const std::vector<uint8_t>& bytes, DataFileHeader& head
   header.Version = static_cast<uint16_t>(bytes[4] | (bytes[5] << 8));
   header.Scramble = bytes[6];
   header.TextMark = bytes[7];
-  header.Seed = uint32_t{bytes[8]} | (uint32_t{bytes[9]} << 8) | (uint32_t{bytes[10]} << 16) |
-                (uint32_t{bytes[11]} << 24);
+  header.Seed =
+      uint32_t{bytes[8]} | (uint32_t{bytes[9]} << 8) | (uint32_t{bytes[10]} << 16) | (uint32_t{bytes[11]} << 24);
   return true;
 }
 
@@ -39,8 +39,7 @@ bool UnscrambleDataFile(std::vector<uint8_t>& bytes, const char* tag, std::strin
   }
   if (header.Scramble == DATA_FILE_PLAIN) return true;
   std::string_view key = header.Scramble == DATA_FILE_KEYED ? keyText : std::string_view();
-  ApplyDataKeyStream(bytes.data() + DATA_FILE_HEADER_SIZE, bytes.size() - DATA_FILE_HEADER_SIZE,
-                     header.Seed, key);
+  ApplyDataKeyStream(bytes.data() + DATA_FILE_HEADER_SIZE, bytes.size() - DATA_FILE_HEADER_SIZE, header.Seed, key);
   bytes[6] = DATA_FILE_PLAIN;
   return true;
 }

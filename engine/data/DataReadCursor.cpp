@@ -35,8 +35,8 @@ bool DataReadCursor::ReadInt16(int16_t& value) {
 bool DataReadCursor::ReadInt32(int32_t& value) {
   uint8_t bytes[4];
   if (!ReadBytes(bytes, 4)) return false;
-  value = static_cast<int32_t>(uint32_t{bytes[0]} | (uint32_t{bytes[1]} << 8) |
-                               (uint32_t{bytes[2]} << 16) | (uint32_t{bytes[3]} << 24));
+  value = static_cast<int32_t>(uint32_t{bytes[0]} | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16) |
+                               (uint32_t{bytes[3]} << 24));
   return true;
 }
 

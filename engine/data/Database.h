@@ -77,8 +77,7 @@ extern std::vector<int32_t> LoadedEntryCounts;
 int32_t GetDatabaseInt(Database& db, int32_t type, int32_t entry, int32_t field);
 int32_t* GetDatabaseIntPtr(Database& db, int32_t type, int32_t entry, int32_t field);
 std::string GetDatabaseString(Database& db, int32_t type, int32_t entry, int32_t field);
-bool SetDatabaseString(Database& db, int32_t type, int32_t entry, int32_t field,
-                       const std::string& text);
+bool SetDatabaseString(Database& db, int32_t type, int32_t entry, int32_t field, const std::string& text);
 int32_t GetDatabaseEntryCount(const Database& db, int32_t type);
 int32_t GetDatabaseFieldCount(const Database& db, int32_t type);
 void SetDatabaseEntryCount(Database& db, int32_t type, int32_t count);

@@ -17,15 +17,9 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // A larger file is read only up to this many bytes.
 constexpr size_t kCsvReadLimit = 64u << 20;
 
-bool IsTextField(int32_t code) {
-  return code >= DATABASE_TEXT_FIELD && code < DATABASE_TEXT_FIELD + 1000;
-}
-bool IsNumberField(int32_t code) {
-  return code >= DATABASE_NUMBER_FIELD && code < DATABASE_NUMBER_FIELD + 1000;
-}
-bool HasType(const Database& db, int32_t type) {
-  return type >= 0 && static_cast<size_t>(type) < db.Types.size();
-}
+bool IsTextField(int32_t code) { return code >= DATABASE_TEXT_FIELD && code < DATABASE_TEXT_FIELD + 1000; }
+bool IsNumberField(int32_t code) { return code >= DATABASE_NUMBER_FIELD && code < DATABASE_NUMBER_FIELD + 1000; }
+bool HasType(const Database& db, int32_t type) { return type >= 0 && static_cast<size_t>(type) < db.Types.size(); }
 
 // The leading decimal integer of a cell: white space, a sign, digits; 0 when
 // there is none, held to the 32-bit range.
@@ -39,8 +33,7 @@ int32_t LeadingInteger(const std::string& text) {
 // One pass over the rows, storing cells as they end.
 class CsvReader {
  public:
-  CsvReader(Database& db, std::string_view bytes, int32_t type, int32_t start, bool store,
-            bool utf8)
+  CsvReader(Database& db, std::string_view bytes, int32_t type, int32_t start, bool store, bool utf8)
       : db_(db), bytes_(bytes), type_(type), start_(start), store_(store), utf8_(utf8) {}
 
   int32_t Read(int32_t count) {
@@ -154,8 +147,7 @@ bool ReadWholeFile(const std::string& file, std::string& bytes) {
   if (stream == 0) return false;
   char chunk[16384];
   size_t got = 0;
-  while (bytes.size() < kCsvReadLimit &&
-         (got = ViRer::FileStream_Read(chunk, 1, sizeof chunk, stream)) > 0) {
+  while (bytes.size() < kCsvReadLimit && (got = ViRer::FileStream_Read(chunk, 1, sizeof chunk, stream)) > 0) {
     bytes.append(chunk, std::min(got, kCsvReadLimit - bytes.size()));
   }
   ViRer::FileStream_Close(stream);
@@ -164,8 +156,7 @@ bool ReadWholeFile(const std::string& file, std::string& bytes) {
 
 }  // namespace
 
-int32_t ParseDatabaseCsv(Database& db, std::string_view bytes, int32_t type, int32_t start,
-                         int32_t count, bool store) {
+int32_t ParseDatabaseCsv(Database& db, std::string_view bytes, int32_t type, int32_t start, int32_t count, bool store) {
   bool utf8 = true;
   if (bytes.starts_with(kByteOrderMark)) {
     bytes.remove_prefix(kByteOrderMark.size());
@@ -178,8 +169,8 @@ int32_t ParseDatabaseCsv(Database& db, std::string_view bytes, int32_t type, int
   return CsvReader(db, bytes, type, start, store, utf8).Read(count);
 }
 
-int32_t ImportDatabaseCsv(Database& db, const std::string& file, int32_t type, int32_t start,
-                          int32_t count, bool store) {
+int32_t ImportDatabaseCsv(Database& db, const std::string& file, int32_t type, int32_t start, int32_t count,
+                          bool store) {
   std::string bytes;
   if (!ReadWholeFile(file, bytes)) {
     ReportRuntimeError(GetMessageTextUtf8(u"読み込みエラー"),
@@ -219,8 +210,7 @@ std::string FormatDatabaseCsv(Database& db, int32_t type, int32_t start, int32_t
   return out;
 }
 
-bool ExportDatabaseCsv(Database& db, const std::string& file, int32_t type, int32_t start,
-                       int32_t count) {
+bool ExportDatabaseCsv(Database& db, const std::string& file, int32_t type, int32_t start, int32_t count) {
   if (!HasType(db, type)) return false;
   const std::string bytes = FormatDatabaseCsv(db, type, start, count);
   HANDLE handle = ViRer::WriteOnlyFileOpen(Utf8ToWide(file));

@@ -16,9 +16,7 @@ const char* DatabaseLabel(const Database& db) {
   }
 }
 
-bool HasType(const Database& db, int32_t type) {
-  return type >= 0 && static_cast<size_t>(type) < db.Types.size();
-}
+bool HasType(const Database& db, int32_t type) { return type >= 0 && static_cast<size_t>(type) < db.Types.size(); }
 
 // The cell's field code after checking type, entry and field; reports the
 // first number out of range and gives 0.
@@ -26,26 +24,23 @@ int32_t CheckedFieldCode(Database& db, int32_t type, int32_t entry, int32_t fiel
   const char* label = DatabaseLabel(db);
   if (!HasType(db, type)) {
     ReportRuntimeError(
-        FormatText(GetMessageTextUtf8(u"【%s】エラー：存在しないタイプ番号 %d を読みに行っています"),
-                   label, type),
-        "", "");
+        FormatText(GetMessageTextUtf8(u"【%s】エラー：存在しないタイプ番号 %d を読みに行っています"), label, type), "",
+        "");
     return 0;
   }
   const DatabaseTypeData& data = db.Types[type];
   if (entry < 0 || static_cast<size_t>(entry) >= data.Entries.size()) {
     ReportRuntimeError(
-        FormatText(GetMessageTextUtf8(
-                       u"【%s】エラー：タイプ %d に存在しないデータ番号 %d を読みに行っています"),
-                   label, type, entry),
+        FormatText(GetMessageTextUtf8(u"【%s】エラー：タイプ %d に存在しないデータ番号 %d を読みに行っています"), label,
+                   type, entry),
         "", "");
     return 0;
   }
   if (field < 0 || static_cast<size_t>(field) >= data.FieldCodes.size()) {
-    ReportRuntimeError(
-        GetMessageTextUtf8(u"エラー：存在しない内容番号を読みに行っています"),
-        FormatText(GetMessageTextUtf8(u"【%s】タイプ %d データ番号%d 項目%d(Max%d種)"), label, type,
-                   entry, field, static_cast<int>(data.FieldCodes.size())),
-        "");
+    ReportRuntimeError(GetMessageTextUtf8(u"エラー：存在しない内容番号を読みに行っています"),
+                       FormatText(GetMessageTextUtf8(u"【%s】タイプ %d データ番号%d 項目%d(Max%d種)"), label, type,
+                                  entry, field, static_cast<int>(data.FieldCodes.size())),
+                       "");
     return 0;
   }
   return data.FieldCodes[field];
@@ -101,8 +96,7 @@ std::string GetDatabaseString(Database& db, int32_t type, int32_t entry, int32_t
   return texts[slot];
 }
 
-bool SetDatabaseString(Database& db, int32_t type, int32_t entry, int32_t field,
-                       const std::string& text) {
+bool SetDatabaseString(Database& db, int32_t type, int32_t entry, int32_t field, const std::string& text) {
   int32_t code = QuietFieldCode(db, type, entry, field);
   if (!IsTextCode(code)) return false;
   DatabaseEntry& cell = db.Types[type].Entries[entry];
@@ -135,9 +129,7 @@ DatabaseEntry MakeEmptyDatabaseEntry(const DatabaseTypeData& type) {
 void SetDatabaseEntryCount(Database& db, int32_t type, int32_t count) {
   if (!HasType(db, type)) {
     ReportRuntimeError(
-        FormatText(GetMessageTextUtf8(
-                       u"このDBにタイプ%dは存在しません、対象DBを間違えていないかご確認下さい"),
-                   type),
+        FormatText(GetMessageTextUtf8(u"このDBにタイプ%dは存在しません、対象DBを間違えていないかご確認下さい"), type),
         "", "");
     return;
   }
@@ -156,23 +148,19 @@ bool InsertDatabaseEntries(Database& db, int32_t type, int32_t at, int32_t count
   if (data.Entries.empty() || static_cast<size_t>(at) >= data.Entries.size()) {
     data.Entries.resize(static_cast<size_t>(at), MakeEmptyDatabaseEntry(data));
   }
-  data.Entries.insert(data.Entries.begin() + at, static_cast<size_t>(count),
-                      MakeEmptyDatabaseEntry(data));
+  data.Entries.insert(data.Entries.begin() + at, static_cast<size_t>(count), MakeEmptyDatabaseEntry(data));
   return true;
 }
 
 void ResetDatabaseEntry(Database& db, int32_t type, int32_t entry) {
   if (!HasType(db, type)) {
-    ReportRuntimeError(
-        FormatText(GetMessageTextUtf8(u"DB初期化:初期化しようとしたタイプ番号%dがありません"), type),
-        "", "");
+    ReportRuntimeError(FormatText(GetMessageTextUtf8(u"DB初期化:初期化しようとしたタイプ番号%dがありません"), type), "",
+                       "");
     return;
   }
   if (entry < 0) {
     ReportRuntimeError(
-        FormatText(GetMessageTextUtf8(u"DB初期化:初期化しようとしたデータ番号 %d はマイナスです"),
-                   entry),
-        "", "");
+        FormatText(GetMessageTextUtf8(u"DB初期化:初期化しようとしたデータ番号 %d はマイナスです"), entry), "", "");
     return;
   }
   std::vector<DatabaseEntry>& entries = db.Types[type].Entries;

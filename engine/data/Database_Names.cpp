@@ -54,17 +54,14 @@ std::string GetDatabaseEntryName(const Database& db, int32_t type, int32_t entry
   const DatabaseTypeDef* def = FindDef(db, type);
   if (!def) return NoData();
   switch (def->NameMode) {
-    case DATABASE_NAME_LIST:
-      return NameAt(def->NameList, entry);
-    case DATABASE_NAME_PREVIOUS:
-      return GetDatabaseEntryName(db, type - 1, entry, depth + 1);
+    case DATABASE_NAME_LIST: return NameAt(def->NameList, entry);
+    case DATABASE_NAME_PREVIOUS: return GetDatabaseEntryName(db, type - 1, entry, depth + 1);
     case DATABASE_NAME_OTHER: {
       const Database* other = db.Linked(def->NameSourceDatabase);
       if (!other) return NoData();
       return GetDatabaseEntryName(*other, def->NameSourceType, entry, depth + 1);
     }
-    default:
-      break;
+    default: break;
   }
   if (entry >= 0 && static_cast<size_t>(entry) < def->EntryNames.size()) return def->EntryNames[entry];
   bool exists = static_cast<size_t>(type) < db.Types.size() && entry >= 0 &&

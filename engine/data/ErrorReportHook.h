@@ -7,8 +7,7 @@
 #include <cstdint>
 #include <string>
 
-void ReportRuntimeError(const std::string& text1, const std::string& text2,
-                        const std::string& text3);
+void ReportRuntimeError(const std::string& text1, const std::string& text2, const std::string& text3);
 // A message box of a loader (UTF-8 texts).
 void ShowDataMessageBox(const std::string& text, const std::string& title);
 

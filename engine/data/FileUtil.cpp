@@ -14,8 +14,8 @@ namespace {
 // file itself.
 bool WriteFileBytes(const std::string& path, std::string_view bytes, bool append) {
   if (!IsInsideGameFolder(path) || IsLinkPath(path)) return false;
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, append ? OPEN_ALWAYS : CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool ok = !append || SetFilePointer(file, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER;
   size_t done = 0;
@@ -57,8 +57,7 @@ bool CreateFolderPath(std::string_view path, std::string_view base) {
     }
     if (!level.empty() && level != "." && level != "..") {
       folder += level;
-      if (!IsFolder(folder) && !CreateDirectoryA(folder.c_str(), nullptr) && !IsFolder(folder))
-        return false;
+      if (!IsFolder(folder) && !CreateDirectoryA(folder.c_str(), nullptr) && !IsFolder(folder)) return false;
       folder += '/';
     }
     level.clear();
@@ -68,16 +67,13 @@ bool CreateFolderPath(std::string_view path, std::string_view base) {
 
 bool WriteTextFile(std::string_view text, const std::string& fileName) {
   if (WriteFileBytes(fileName, text, false)) return true;
-  ShowDataMessageBox(
-      FormatText(GetMessageTextUtf8(u"%sに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"),
-                 fileName.c_str()),
-      GetMessageTextUtf8(u"書き込みエラー"));
+  ShowDataMessageBox(FormatText(GetMessageTextUtf8(u"%sに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"),
+                                fileName.c_str()),
+                     GetMessageTextUtf8(u"書き込みエラー"));
   return false;
 }
 
-bool WriteErrorLog(const std::string& path, std::string_view text) {
-  return WriteFileBytes(path, text, true);
-}
+bool WriteErrorLog(const std::string& path, std::string_view text) { return WriteFileBytes(path, text, true); }
 
 bool IsMovieFileName(std::string_view path) {
   if (path.size() < 4) return false;

@@ -21,8 +21,7 @@ bool ReadInt32List(DataReadCursor& cursor, std::vector<int32_t>& values) {
 }
 
 bool ReadMoveCommand(DataReadCursor& cursor, MoveCommand& command) {
-  return cursor.ReadByte(command.Code) && ReadInt32List(cursor, command.Arguments) &&
-         cursor.ReadText(command.Text);
+  return cursor.ReadByte(command.Code) && ReadInt32List(cursor, command.Arguments) && cursor.ReadText(command.Text);
 }
 
 bool ReadEventCommand(DataReadCursor& cursor, EventCommand& command) {
@@ -38,8 +37,8 @@ bool ReadEventCommand(DataReadCursor& cursor, EventCommand& command) {
 
 }  // namespace
 
-bool OpenDataBody(std::vector<uint8_t>& bytes, const char* tag, std::string_view keyText,
-                  const std::string& locale, DataReadCursor& cursor) {
+bool OpenDataBody(std::vector<uint8_t>& bytes, const char* tag, std::string_view keyText, const std::string& locale,
+                  DataReadCursor& cursor) {
   if (!UnscrambleDataFile(bytes, tag, keyText)) return false;
   cursor = DataReadCursor(bytes);
   cursor.Position = DATA_FILE_HEADER_SIZE;
@@ -118,17 +117,19 @@ bool ParseGameSettings(std::vector<uint8_t>& bytes, GameSettings& settings, std:
   return true;
 }
 
-int LoadGameSettings(GameSettings& settings, const std::string& path, int errorBox,
-                     std::string_view keyText) {
+int LoadGameSettings(GameSettings& settings, const std::string& path, int errorBox, std::string_view keyText) {
   std::vector<uint8_t> bytes;
   int state = ReadWholeDataFile(path, bytes);
   if (state == 1 && ParseGameSettings(bytes, settings, keyText)) return 1;
   if (errorBox == 1) {
     std::string text =
-        state == 0 ? FormatText(GetMessageTextUtf8(
-                                    u"基本情報データ %s が見つかりません。\r\n\r\n以下のどちらかの理由が考えられます。\r\n\r\n・ファイルが存在しない。\r\n・暗号化ファイルとPlayer.exeのバージョンが異なる。"),
-                                path.c_str())
-                   : GetMessageTextUtf8(u"基本情報データ Game.dat が破損しているか、この実行ファイルが古くて読み込めません");
+        state == 0
+            ? FormatText(
+                  GetMessageTextUtf8(u"基本情報データ %s "
+                                     u"が見つかりません。\r\n\r\n以下のどちらかの理由が考えられます。\r\n\r\n・ファイル"
+                                     u"が存在しない。\r\n・暗号化ファイルとPlayer.exeのバージョンが異なる。"),
+                  path.c_str())
+            : GetMessageTextUtf8(u"基本情報データ Game.dat が破損しているか、この実行ファイルが古くて読み込めません");
     ShowDataMessageBox(text, "Error!");
   }
   return 0;

@@ -58,8 +58,8 @@ void RecordLoadedEntryCounts(const Database& db) {
 
 }  // namespace
 
-bool ParseDatabase(std::vector<uint8_t>& projectBytes, std::vector<uint8_t>& dataBytes,
-                   Database& db, std::string_view keyText) {
+bool ParseDatabase(std::vector<uint8_t>& projectBytes, std::vector<uint8_t>& dataBytes, Database& db,
+                   std::string_view keyText) {
   const std::string& locale = CurrentGameSettings.TextEncodingLocale;
   DataReadCursor project, data;
   if (!OpenDataBody(projectBytes, DATA_TAG_DATABASE_PROJECT, keyText, locale, project) ||

@@ -14,10 +14,9 @@ namespace {
 constexpr size_t kCommonEventBytes = 4 + 5 + 1 + 4 + 4 + 4 + 4;
 
 bool ReadCommonEvent(DataReadCursor& cursor, CommonEvent& event) {
-  return cursor.ReadInt32(event.Number) && cursor.ReadText(event.Name) &&
-         cursor.ReadByte(event.StartCondition) && cursor.ReadInt32(event.ConditionVariableId) &&
-         cursor.ReadInt32(event.ConditionValue) && cursor.ReadInt32(event.ReturnValueSlot) &&
-         ReadCommandList(cursor, event.Commands);
+  return cursor.ReadInt32(event.Number) && cursor.ReadText(event.Name) && cursor.ReadByte(event.StartCondition) &&
+         cursor.ReadInt32(event.ConditionVariableId) && cursor.ReadInt32(event.ConditionValue) &&
+         cursor.ReadInt32(event.ReturnValueSlot) && ReadCommandList(cursor, event.Commands);
 }
 
 // The count and the events that follow it; every event's number must be its
@@ -35,11 +34,9 @@ bool ReadCommonEventList(DataReadCursor& cursor, std::vector<CommonEvent>& event
 
 }  // namespace
 
-bool ParseCommonEvents(std::vector<uint8_t>& bytes, std::vector<CommonEvent>& list,
-                       std::string_view keyText) {
+bool ParseCommonEvents(std::vector<uint8_t>& bytes, std::vector<CommonEvent>& list, std::string_view keyText) {
   DataReadCursor cursor;
-  if (!OpenDataBody(bytes, DATA_TAG_COMMON_EVENTS, keyText, CurrentGameSettings.TextEncodingLocale,
-                    cursor)) {
+  if (!OpenDataBody(bytes, DATA_TAG_COMMON_EVENTS, keyText, CurrentGameSettings.TextEncodingLocale, cursor)) {
     return false;
   }
   std::vector<CommonEvent> events;
@@ -48,21 +45,19 @@ bool ParseCommonEvents(std::vector<uint8_t>& bytes, std::vector<CommonEvent>& li
   return true;
 }
 
-bool LoadCommonEvents(std::vector<CommonEvent>& list, const std::string& path,
-                      std::string_view keyText) {
+bool LoadCommonEvents(std::vector<CommonEvent>& list, const std::string& path, std::string_view keyText) {
   std::vector<uint8_t> bytes;
   if (ReadWholeDataFile(path, bytes) == 1 && ParseCommonEvents(bytes, list, keyText)) return true;
-  ShowDataMessageBox(
-      GetMessageTextUtf8(u"コモンイベントファイルの読み込みに失敗しました。\r\nデータのバージョンが違う可能性があります、最新ツールでロードしてください。"),
-      GetMessageTextUtf8(u"コモンイベントデータの読み込みに失敗しました"));
+  ShowDataMessageBox(GetMessageTextUtf8(u"コモンイベントファイルの読み込みに失敗しました。\r\nデータのバージョンが違う"
+                                        u"可能性があります、最新ツールでロードしてください。"),
+                     GetMessageTextUtf8(u"コモンイベントデータの読み込みに失敗しました"));
   return false;
 }
 
 bool ParseCommonEventImport(const std::vector<uint8_t>& bytes, std::vector<CommonEvent>& events) {
   DataReadCursor cursor(bytes);
   int32_t magic = 0;
-  if (!cursor.ReadInt32(magic) ||
-      (magic != COMMON_EVENT_IMPORT_MAGIC && magic != COMMON_EVENT_IMPORT_MAGIC_UTF8)) {
+  if (!cursor.ReadInt32(magic) || (magic != COMMON_EVENT_IMPORT_MAGIC && magic != COMMON_EVENT_IMPORT_MAGIC_UTF8)) {
     return false;
   }
   cursor.Utf8 = magic == COMMON_EVENT_IMPORT_MAGIC_UTF8;
@@ -76,8 +71,7 @@ bool ParseCommonEventImport(const std::vector<uint8_t>& bytes, std::vector<Commo
 int32_t ImportCommonEvents(const std::string& fileName, int32_t firstSlot, int32_t currentCount) {
   std::vector<uint8_t> bytes;
   std::vector<CommonEvent> events;
-  if (firstSlot < 0 || ReadWholeDataFile(fileName, bytes) != 1 ||
-      !ParseCommonEventImport(bytes, events)) {
+  if (firstSlot < 0 || ReadWholeDataFile(fileName, bytes) != 1 || !ParseCommonEventImport(bytes, events)) {
     return -1;
   }
   size_t end = static_cast<size_t>(firstSlot) + events.size();

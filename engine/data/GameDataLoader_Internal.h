@@ -12,8 +12,8 @@
 // Unscrambles a whole file of the given kind and sets the cursor on its body
 // (texts in the locale unless the header marks UTF-8); false when the header
 // is not one of that kind.
-bool OpenDataBody(std::vector<uint8_t>& bytes, const char* tag, std::string_view keyText,
-                  const std::string& locale, DataReadCursor& cursor);
+bool OpenDataBody(std::vector<uint8_t>& bytes, const char* tag, std::string_view keyText, const std::string& locale,
+                  DataReadCursor& cursor);
 bool ReadTextList(DataReadCursor& cursor, std::vector<std::string>& texts);
 bool ReadMoveRoute(DataReadCursor& cursor, MoveRoute& route);
 bool ReadCommandList(DataReadCursor& cursor, std::vector<EventCommand>& commands);
@@ -31,4 +31,3 @@ bool ReadRecords(DataReadCursor& cursor, size_t minBytes, std::vector<Record>& r
   }
   return cursor.AtEnd();
 }
-

@@ -80,8 +80,7 @@ bool ReadLayers(DataReadCursor& cursor, MapData& map) {
 }
 
 void ShowMapBox(const char16_t* key, const std::string& path) {
-  ShowDataMessageBox(FormatText(GetMessageTextUtf8(key), path.c_str()),
-                     GetMessageTextUtf8(u"マップ移動エラー"));
+  ShowDataMessageBox(FormatText(GetMessageTextUtf8(key), path.c_str()), GetMessageTextUtf8(u"マップ移動エラー"));
 }
 
 }  // namespace
@@ -107,15 +106,13 @@ bool LoadTileSets(TileSetList& list, const std::string& path, std::string_view k
 
 bool ParseMap(std::vector<uint8_t>& bytes, MapData& map, std::string_view keyText) {
   DataReadCursor cursor;
-  if (!OpenDataBody(bytes, DATA_TAG_MAP, keyText, CurrentGameSettings.TextEncodingLocale, cursor))
-    return false;
+  if (!OpenDataBody(bytes, DATA_TAG_MAP, keyText, CurrentGameSettings.TextEncodingLocale, cursor)) return false;
   MapData read;
   cursor.ReadText(read.Info.Name);
   cursor.ReadInt32(read.Info.TileSetNumber);
   cursor.ReadInt32(read.Info.Width);
   cursor.ReadInt32(read.Info.Height);
-  if (cursor.Failed || !ReadLayers(cursor, read) ||
-      !ReadRecords(cursor, kMapEventBytes, read.Events, ReadMapEvent)) {
+  if (cursor.Failed || !ReadLayers(cursor, read) || !ReadRecords(cursor, kMapEventBytes, read.Events, ReadMapEvent)) {
     return false;
   }
   read.Info.EventCount = static_cast<int32_t>(read.Events.size());

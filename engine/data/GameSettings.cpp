@@ -9,9 +9,8 @@ GameSettings CurrentGameSettings = [] {
 }();
 
 void GameSettings::SetDefaults() {
-  static const uint8_t kBytes[GAME_SETTING_BYTE_COUNT] = {
-      16, 4, 4, 0, 60, 1, 0, 3, 0, 0, 0, 0, 0, 0, 0, 4, 4, 1,
-      0,  1, 0, 0, 1,  1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0};
+  static const uint8_t kBytes[GAME_SETTING_BYTE_COUNT] = {16, 4, 4, 0, 60, 1, 0, 3, 0, 0, 0, 0, 0, 0, 0, 4, 4, 1,
+                                                          0,  1, 0, 0, 1,  1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0};
   for (int i = 0; i < GAME_SETTING_BYTE_COUNT; ++i) SettingBytes[i] = kBytes[i];
   EditorVersion = 0;
   ScreenWidth = 640;

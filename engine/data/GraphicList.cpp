@@ -90,14 +90,14 @@ bool LoadGraphicFile(const std::string& fileName, int32_t a, int32_t b, int32_t 
   return true;
 }
 
-int32_t LoadSystemGraphic(const std::string& fileName, int32_t across, int32_t down,
-                          std::vector<int32_t>* parts, bool quiet) {
+int32_t LoadSystemGraphic(const std::string& fileName, int32_t across, int32_t down, std::vector<int32_t>* parts,
+                          bool quiet) {
   std::vector<int32_t> handles = LoadCutGraph(DataFolder + fileName, across, down, false, parts != nullptr);
   if (handles.empty()) {
     if (!quiet)
-      ShowDataMessageBox(FormatText(GetMessageTextUtf8(u"【ERROR】 ファイル[ %s ]が正常に読み込めませんでした。"),
-                                    fileName.c_str()),
-                         "");
+      ShowDataMessageBox(
+          FormatText(GetMessageTextUtf8(u"【ERROR】 ファイル[ %s ]が正常に読み込めませんでした。"), fileName.c_str()),
+          "");
     return -1;
   }
   if (parts != nullptr) *parts = handles;

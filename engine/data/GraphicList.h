@@ -30,5 +30,5 @@ bool LoadGraphicFile(const std::string& fileName, int32_t a, int32_t b, int32_t 
 // Loads DataFolder + fileName and returns the graph handle of the whole
 // image; parts (when given) receives the whole image followed by its across
 // by down parts row by row.  -1 when it fails, after the report unless quiet.
-int32_t LoadSystemGraphic(const std::string& fileName, int32_t across, int32_t down,
-                          std::vector<int32_t>* parts, bool quiet);
+int32_t LoadSystemGraphic(const std::string& fileName, int32_t across, int32_t down, std::vector<int32_t>* parts,
+                          bool quiet);

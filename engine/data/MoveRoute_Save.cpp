@@ -34,8 +34,7 @@ void MoveRouteSave(const MoveRoute& route, SaveStream& stream) {
 
 bool MoveRouteRead(MoveRoute& route, SaveStream& stream) {
   int32_t count = 0;
-  if (!stream.ReadBytes(route.Options, MOVE_ROUTE_OPTION_COUNT) ||
-      !stream.ReadCount(count, COMMAND_MIN_BYTES)) {
+  if (!stream.ReadBytes(route.Options, MOVE_ROUTE_OPTION_COUNT) || !stream.ReadCount(count, COMMAND_MIN_BYTES)) {
     return false;
   }
   route.Commands.assign(static_cast<size_t>(count), MoveCommand{});

@@ -33,9 +33,12 @@ struct UrlParts {
 bool SplitUrl(std::string_view url, UrlParts& parts) {
   const std::string lowered = Lowered(url.substr(0, 8));
   size_t rest = 0;
-  if (lowered.starts_with("http://")) rest = 7;
-  else if (lowered.starts_with("https://")) rest = 8;
-  else return false;
+  if (lowered.starts_with("http://"))
+    rest = 7;
+  else if (lowered.starts_with("https://"))
+    rest = 8;
+  else
+    return false;
   std::string_view tail = url.substr(rest);
   tail = tail.substr(0, tail.find_first_of("?#"));
   const size_t slash = tail.find('/');
@@ -75,8 +78,9 @@ bool AcceptNetTarget(const std::string& url, const std::string& file) {
     return false;
   }
   if (!IsSafeRelativePath(name, 0)) {
-    ReportRuntimeError(GetMessageTextUtf8(u"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"),
-                       name, FormatErrorLocation());
+    ReportRuntimeError(
+        GetMessageTextUtf8(u"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"), name,
+        FormatErrorLocation());
     return false;
   }
   return true;

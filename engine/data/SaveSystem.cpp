@@ -19,9 +19,7 @@ constexpr const char* OTHER_GAME_SUFFIX = ".anotherGame";
 
 // Variable IDs that address the self variables of a calling event, which a
 // save on its own cannot answer.
-bool IsRelativeSelfVariable(int32_t id) {
-  return (id >= 1100000 && id <= 1199999) || (id >= 1600000 && id <= 1699999);
-}
+bool IsRelativeSelfVariable(int32_t id) { return (id >= 1100000 && id <= 1199999) || (id >= 1600000 && id <= 1699999); }
 
 // Checks the save in the stream: header, game name and every part, read into
 // the target (null: the running game).
@@ -34,13 +32,11 @@ SaveReadResult ReadSave(SaveStream& stream, GameSnapshot* target, std::string& s
 }
 
 // Reports a save that cannot be used and moves a damaged or foreign file aside.
-void HandleUnreadableSave(SaveReadResult result, const std::string& fileName,
-                          const std::string& savedName) {
+void HandleUnreadableSave(SaveReadResult result, const std::string& fileName, const std::string& savedName) {
   switch (result) {
     case SaveReadResult::Damaged:
       RenameSaveFileAside(fileName, BROKEN_SUFFIX);
-      ReportSaveError(GetMessageTextUtf8(u"セーブデータが破損しています、.brokenファイルに置き換えました"),
-                      fileName);
+      ReportSaveError(GetMessageTextUtf8(u"セーブデータが破損しています、.brokenファイルに置き換えました"), fileName);
       break;
     case SaveReadResult::OtherGame:
       RenameSaveFileAside(fileName, OTHER_GAME_SUFFIX);
@@ -51,26 +47,23 @@ void HandleUnreadableSave(SaveReadResult result, const std::string& fileName,
       break;
     case SaveReadResult::NewerFormat:
       RenameSaveFileAside(fileName, OTHER_GAME_SUFFIX);
-      ReportSaveError(
-          GetMessageTextUtf8(u"新しい実行ファイルで生成されたセーブデータをロードしようとしました。\n読み込めないためセーブファイル名を変更します。"),
-          FormatSaveMessage(u"ファイル 「%s」 を削除して下さい", fileName + OTHER_GAME_SUFFIX));
+      ReportSaveError(GetMessageTextUtf8(u"新しい実行ファイルで生成されたセーブデータをロードしようとしました。\n読み込"
+                                         u"めないためセーブファイル名を変更します。"),
+                      FormatSaveMessage(u"ファイル 「%s」 を削除して下さい", fileName + OTHER_GAME_SUFFIX));
       break;
     case SaveReadResult::NoDatabase:
-      ReportSaveError(
-          GetMessageTextUtf8(u"可変DB情報が保存されていないセーブデータを読み込みました、ロード処理中断"),
-          fileName);
+      ReportSaveError(GetMessageTextUtf8(u"可変DB情報が保存されていないセーブデータを読み込みました、ロード処理中断"),
+                      fileName);
       break;
     case SaveReadResult::Read:
-    case SaveReadResult::Missing:
-      break;
+    case SaveReadResult::Missing: break;
   }
 }
 
 // Reads the save file into a fresh snapshot, handling what cannot be read;
 // `bytes` keeps the file's bytes. A file that cannot be read (moved aside, or
 // never there) is remembered as missing and leaves the cache.
-SaveReadResult ReadSaveIntoSnapshot(const std::string& fileName, GameSnapshot& snapshot,
-                                    std::vector<uint8_t>& bytes) {
+SaveReadResult ReadSaveIntoSnapshot(const std::string& fileName, GameSnapshot& snapshot, std::vector<uint8_t>& bytes) {
   SaveReadResult result = ReadSaveFileBytes(fileName, bytes);
   std::string savedName;
   if (result == SaveReadResult::Read) {
@@ -140,9 +133,7 @@ bool WriteSnapshot(const std::string& fileName, const GameSnapshot& snapshot) {
 }
 
 // Writes the cached snapshot of the save back to its file.
-void WriteCachedSave(const std::string& fileName) {
-  WriteSnapshot(fileName, GlobalSaveSystem.cache[fileName]);
-}
+void WriteCachedSave(const std::string& fileName) { WriteSnapshot(fileName, GlobalSaveSystem.cache[fileName]); }
 
 }  // namespace
 
@@ -207,8 +198,7 @@ void SetSaveFileVariable(int32_t slot, int32_t id, int32_t value, const std::str
   WriteCachedSave(fileName);
 }
 
-void SetSaveFileStringVariable(int32_t slot, int32_t id, const std::string& value,
-                               const std::string& text) {
+void SetSaveFileStringVariable(int32_t slot, int32_t id, const std::string& value, const std::string& text) {
   if (slot < 0) return;
   const std::string fileName = MakeSaveFileName(slot, text);
   GetSaveHooks().setStringVariable(CachedSaveOrEmpty(fileName), id, value);

@@ -54,8 +54,7 @@ std::string GetSaveFileStringVariable(int32_t slot, int32_t id, const std::strin
 // Change the variable in the cached save (a save that does not exist starts
 // from an empty game state) and write the file again.
 void SetSaveFileVariable(int32_t slot, int32_t id, int32_t value, const std::string& text);
-void SetSaveFileStringVariable(int32_t slot, int32_t id, const std::string& value,
-                               const std::string& text);
+void SetSaveFileStringVariable(int32_t slot, int32_t id, const std::string& value, const std::string& text);
 
 // Removes the temporary files of saves that a kill or a full disk left in
 // the game folder's tree; called once at start.

@@ -13,8 +13,7 @@
 #include "engine/data/TextUtil.h"
 #include "platform/kernel/Kernel.h"
 
-int (*SaveFileWriteFunction)(HANDLE file, const void* data, DWORD size,
-                             DWORD* written) = ViRer::WriteOnlyFileWrite;
+int (*SaveFileWriteFunction)(HANDLE file, const void* data, DWORD size, DWORD* written) = ViRer::WriteOnlyFileWrite;
 
 namespace {
 
@@ -22,8 +21,7 @@ std::u16string WidePath(const std::string& path) { return Utf8ToWide(path); }
 
 // Creates every folder along the path of a file ("Save/SaveData01.sav" makes "Save").
 void CreateParentFolders(const std::u16string& path) {
-  for (size_t at = path.find_first_of(u"/\\"); at != std::u16string::npos;
-       at = path.find_first_of(u"/\\", at + 1)) {
+  for (size_t at = path.find_first_of(u"/\\"); at != std::u16string::npos; at = path.find_first_of(u"/\\", at + 1)) {
     if (at != 0) CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
   }
 }
@@ -60,7 +58,8 @@ void RemoveStaleSaveTemporaries(const std::string& gameFolder) {
   fs::recursive_directory_iterator it(gameFolder.empty() ? "." : gameFolder,
                                       fs::directory_options::skip_permission_denied, error);
   int seen = 0;
-  for (const fs::recursive_directory_iterator end; !error && it != end && seen < kMaxEntries; it.increment(error), ++seen) {
+  for (const fs::recursive_directory_iterator end; !error && it != end && seen < kMaxEntries;
+       it.increment(error), ++seen) {
     std::error_code ignored;
     // Links are neither followed nor removed.
     if (it->symlink_status(ignored).type() != fs::file_type::regular) continue;

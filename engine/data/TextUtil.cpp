@@ -28,8 +28,7 @@ std::string FromWide(unsigned codePage, std::u16string_view text) {
   int length = static_cast<int>(text.size());
   int bytes = WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
   std::string narrow(bytes > 0 ? bytes : 0, '\0');
-  if (bytes > 0)
-    WideCharToMultiByte(codePage, 0, text.data(), length, narrow.data(), bytes, nullptr, nullptr);
+  if (bytes > 0) WideCharToMultiByte(codePage, 0, text.data(), length, narrow.data(), bytes, nullptr, nullptr);
   return narrow;
 }
 
@@ -202,13 +201,11 @@ int CountTextColumns(std::string_view text) {
   return columns;
 }
 
-std::string ReplaceAll(std::string_view text, std::string_view search,
-                       std::string_view replacement) {
+std::string ReplaceAll(std::string_view text, std::string_view search, std::string_view replacement) {
   if (search.empty()) return std::string(text);
   std::string out;
   size_t from = 0;
-  for (size_t at; (at = text.find(search, from)) != std::string_view::npos;
-       from = at + search.size()) {
+  for (size_t at; (at = text.find(search, from)) != std::string_view::npos; from = at + search.size()) {
     out.append(text.substr(from, at - from));
     out.append(replacement);
   }
@@ -246,8 +243,7 @@ std::string StripTextControlBlocks(std::string_view text) {
 }
 
 std::string Base64Encode(const void* bytes, size_t count) {
-  static const char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   const unsigned char* in = static_cast<const unsigned char*>(bytes);
   std::string out;
   out.reserve((count + 2) / 3 * 4);
@@ -268,8 +264,7 @@ std::string UrlEncode(std::string_view text) {
   std::string out;
   for (char c : text) {
     unsigned char byte = static_cast<unsigned char>(c);
-    bool alnum = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                 (byte >= '0' && byte <= '9');
+    bool alnum = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9');
     if (alnum || std::string_view("&*-.=_").find(c) != std::string_view::npos) {
       out.push_back(c);
     } else if (byte == ' ') {
@@ -288,8 +283,9 @@ int32_t ConvertChipNumber(int32_t n) {
   if (n > 7 && n <= INT32_MAX - 24) return n + 24;
   if (n >= -34 && n <= -11) return -n - 3;
   const std::string detail = FormatText(GetMessageTextUtf8(u"変換しようとしたチップ番号 [%d]"), static_cast<int>(n));
-  ShowDataMessageBox(std::string(GetMessageTextUtf8(u"チップ番号変換に失敗しました、開発者に連絡してください")) + "\n" + detail,
-                     GetMessageTextUtf8(u"エラー"));
+  ShowDataMessageBox(
+      std::string(GetMessageTextUtf8(u"チップ番号変換に失敗しました、開発者に連絡してください")) + "\n" + detail,
+      GetMessageTextUtf8(u"エラー"));
   return n;
 }
 

@@ -51,8 +51,7 @@ bool IsValidUtf8(std::string_view text);
 // 1 column per single-byte or half-width katakana character, 2 per other
 // character.
 int CountTextColumns(std::string_view text);
-std::string ReplaceAll(std::string_view text, std::string_view search,
-                       std::string_view replacement);
+std::string ReplaceAll(std::string_view text, std::string_view search, std::string_view replacement);
 // First occurrence at or after start, or -1.  A search text of 1 to 3 bytes
 // never matches inside a control block.
 int FindInControlText(std::string_view text, std::string_view search, int start);

@@ -12,8 +12,8 @@ struct TileSet {
   std::string ImageNames[TILESET_IMAGE_COUNT];
   std::u16string WideName;
   std::u16string WideImageNames[TILESET_IMAGE_COUNT];
-  std::vector<uint8_t> Tags;    // one per tile index
-  std::vector<int32_t> Flags;   // one per tile index
+  std::vector<uint8_t> Tags;   // one per tile index
+  std::vector<int32_t> Flags;  // one per tile index
 
   void Assign(const TileSet& tileSet);
   bool operator==(const TileSet&) const = default;

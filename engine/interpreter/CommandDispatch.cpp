@@ -51,7 +51,8 @@ CommandResult CaseHeader(EventInterpreter& interp, EventCommand& command) {
   int32_t level = 0;
   if (!BranchLevel(command, level)) return EventInterpreterAbortDamaged(interp), COMMAND_DONE;
   const std::vector<int32_t>& j = command.JumpInfo;
-  if (!j.empty() && j[0] == 2) return RunNext(interp, j[1]) ? COMMAND_CONTINUE : (EventInterpreterAbortDamaged(interp), COMMAND_DONE);
+  if (!j.empty() && j[0] == 2)
+    return RunNext(interp, j[1]) ? COMMAND_CONTINUE : (EventInterpreterAbortDamaged(interp), COMMAND_DONE);
   if (interp.branchTable[level] == command.Argument(1)) {
     interp.branchTable[level] = BRANCH_CLOSED;
     return COMMAND_CONTINUE;
@@ -184,7 +185,9 @@ void ApplyDatabaseOperator(int32_t& cell, int32_t v, int op) {
     case 1: cell = static_cast<int32_t>(static_cast<uint32_t>(cell) + static_cast<uint32_t>(v)); break;
     case 2: cell = static_cast<int32_t>(static_cast<uint32_t>(cell) - static_cast<uint32_t>(v)); break;
     case 3: cell = static_cast<int32_t>(static_cast<uint32_t>(cell) * static_cast<uint32_t>(v)); break;
-    case 4: if (v != 0) cell = ClampVariable(int64_t{cell} / v); break;
+    case 4:
+      if (v != 0) cell = ClampVariable(int64_t{cell} / v);
+      break;
     case 5: cell = v == 0 ? 1 : RemainderOrZero(cell, v); break;
     case 6: cell = std::max(cell, v); break;
     case 7: cell = std::min(cell, v); break;
@@ -209,7 +212,8 @@ CommandResult CompiledDatabaseAccess(EventCommand& command, bool write) {
   const std::vector<int32_t>& j = command.JumpInfo;
   const int32_t d = *command.OperandAddresses[1];
   if (d < 0) {
-    ReportInterpreterError(CatalogueFormat(u"DB操作：データ番号がマイナスです！ => データ %d", d), FormatErrorLocation(), "");
+    ReportInterpreterError(CatalogueFormat(u"DB操作：データ番号がマイナスです！ => データ %d", d),
+                           FormatErrorLocation(), "");
     return COMMAND_CONTINUE;
   }
   Database& db = *CompiledDatabase(j[5]);

@@ -48,7 +48,8 @@ void CharacterEffect(EventInterpreter& interp, Game_Character& c, int code, cons
       c.shakePhase = ClampToInt32(2 * int64_t{d});
       return;
     }
-    case 2: case 3:
+    case 2:
+    case 3:
       c.pulseColour = PackedTint(p.p1, p.p2, p.p3);
       c.pulsePeriod = p.frames;
       c.pulsePhase = 0;
@@ -121,13 +122,16 @@ void MaskEffect(EventInterpreter& interp, const EventCommand& command, int code,
     case 4: FillMaskScreen(1); return;
     case 5:
     case 6: {
-      const std::string name =
-          command.Texts.empty() ? std::string() : InterpreterNeighbours.ExpandTextControlCodes(interp, command.Texts[0]);
+      const std::string name = command.Texts.empty()
+                                   ? std::string()
+                                   : InterpreterNeighbours.ExpandTextControlCodes(interp, command.Texts[0]);
       SetMaskImage(p.p1, p.p2, code - 5, command.Argument(7), name);
       return;
     }
-    case 7: case 8: MaskCharacters(interp, low, high, code == 7 ? 1 : 0); return;
-    case 9: case 10: ScreenState.MapMask = code == 9 ? 1 : 0; return;
+    case 7:
+    case 8: MaskCharacters(interp, low, high, code == 7 ? 1 : 0); return;
+    case 9:
+    case 10: ScreenState.MapMask = code == 9 ? 1 : 0; return;
     default: return;
   }
 }
@@ -145,7 +149,8 @@ CommandResult CommandEffect(EventInterpreter& interp) {
     ApplyPictureEffect(static_cast<int32_t>(std::min(a, b)), static_cast<int32_t>(std::max(a, b)), code, p.p1, p.p2,
                        p.p3, p.frames);
   } else if (kind == kCharacterKind) {
-    if (Game_Character* c = EventInterpreterGetCharacter(interp, command.Argument(3))) CharacterEffect(interp, *c, code, p);
+    if (Game_Character* c = EventInterpreterGetCharacter(interp, command.Argument(3)))
+      CharacterEffect(interp, *c, code, p);
   } else if (kind == kZoomKind && code == 0) {
     StartZoom(p);
   } else if (kind == kMaskKind) {

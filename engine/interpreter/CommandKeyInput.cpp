@@ -76,7 +76,8 @@ CommandResult CommandWaitKeyInput(EventInterpreter& interp) {
   const EventCommand& command = *interp.currentCommand;
   const int32_t flags = command.Argument(2);
   interp.keyDevice = 0;
-  if ((flags & 0x1000) && command.Arguments.size() >= 4) interp.keyDevice = EventInterpreterGetValue(interp, command.Argument(3));
+  if ((flags & 0x1000) && command.Arguments.size() >= 4)
+    interp.keyDevice = EventInterpreterGetValue(interp, command.Argument(3));
   if (!(flags & 0x80)) {
     EventInterpreterPollKeyInput(interp);
     return COMMAND_CONTINUE;
@@ -93,7 +94,9 @@ CommandResult CommandKeyInput(EventInterpreter& interp) {
   InputState.SimulatedInput = 1;
   switch (FormOf(argument)) {
     case 0: ForceButtons(argument); break;
-    case 1: InputState.ForcedKeys[KeyIndex(EventInterpreterGetValue(interp, interp.currentCommand->Argument(2)))] = 1; break;
+    case 1:
+      InputState.ForcedKeys[KeyIndex(EventInterpreterGetValue(interp, interp.currentCommand->Argument(2)))] = 1;
+      break;
     case 2: ForceMouse(interp, argument); break;
     default: break;
   }

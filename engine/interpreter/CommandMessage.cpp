@@ -59,7 +59,8 @@ void Watch(std::vector<int32_t>& list, int32_t n, bool on) {
 }
 
 void AppendDebugLine(const std::string& line) {
-  if (DebugWindowShown == 1) DebugText += std::string(Utf8ToCodePage(line, CurrentGameSettings.TextEncodingLocale)) + "\r\n";
+  if (DebugWindowShown == 1)
+    DebugText += std::string(Utf8ToCodePage(line, CurrentGameSettings.TextEncodingLocale)) + "\r\n";
 }
 
 // "ON=" or "OFF=" after a watch prefix: the mode, and the rest without it.
@@ -73,7 +74,8 @@ bool WatchMode(std::string& rest) {
 }
 
 int32_t ExpandedNumber(EventInterpreter& interp, const std::string& text) {
-  return static_cast<int32_t>(std::strtol(InterpreterNeighbours.ExpandTextControlCodes(interp, text).c_str(), nullptr, 10));
+  return static_cast<int32_t>(
+      std::strtol(InterpreterNeighbours.ExpandTextControlCodes(interp, text).c_str(), nullptr, 10));
 }
 
 void WatchPicture(EventInterpreter& interp, std::string rest) {
@@ -151,8 +153,9 @@ CommandResult CommandShowMessage(EventInterpreter& interp) {
   SystemRuntimeState& window = SystemRuntime;
   if (!window.MessageText.empty() || !window.ChoiceText.empty()) return COMMAND_WAIT;
   const std::string prefix = GetStringSystemValue(26), suffix = GetStringSystemValue(27);
-  const std::string text = ExpandTextControlCodes(FirstText(*interp.currentCommand), interp.mapEvent, interp.commonEvent,
-                                                  interp.ownerMap, false, true, &prefix, &suffix, true);
+  const std::string text =
+      ExpandTextControlCodes(FirstText(*interp.currentCommand), interp.mapEvent, interp.commonEvent, interp.ownerMap,
+                             false, true, &prefix, &suffix, true);
   interp.messageWait = 1;
   window.MessageLinkKind = 1;
   window.MessageWaiter = &interp;

@@ -64,11 +64,20 @@ void PartyWide(int action) {
       for (int n = 1; n <= kMembers; ++n) Member(n).SetGraphicName(names[n - 1]);
       return;
     }
-    case 1: for (int n = 1; n <= kMembers; ++n) Member(n).SetGraphicName(""); return;
+    case 1:
+      for (int n = 1; n <= kMembers; ++n) Member(n).SetGraphicName("");
+      return;
     case 2: Player.SyncPartyPosition(); return;
-    case 3: Player.partyMirror = 1; Player.mirrorStep = 0; return;
-    case 4: Player.partyMirror = 0; Player.mirrorStep = 0; return;
-    case 5: case 6:
+    case 3:
+      Player.partyMirror = 1;
+      Player.mirrorStep = 0;
+      return;
+    case 4:
+      Player.partyMirror = 0;
+      Player.mirrorStep = 0;
+      return;
+    case 5:
+    case 6:
       for (int n = 1; n <= kMembers; ++n) Member(n).opacity = action == 5 ? 0 : 255;
       return;
     case 7:
@@ -77,9 +86,8 @@ void PartyWide(int action) {
       return;
     case 8:
       for (int n = 1; n <= kMembers; ++n)
-        Member(n).SetGraphicName(static_cast<size_t>(n - 1) < ScreenState.SavedTexts.size()
-                                     ? ScreenState.SavedTexts[n - 1]
-                                     : std::string());
+        Member(n).SetGraphicName(
+            static_cast<size_t>(n - 1) < ScreenState.SavedTexts.size() ? ScreenState.SavedTexts[n - 1] : std::string());
       return;
     case 9: ScreenState.PartyFollow = 1; return;
     case 10: ScreenState.PartyFollow = 0; return;

@@ -106,8 +106,9 @@ void ShowCorners(const Operands& o, const Decoded& d, const std::string& source)
 void Show(const Operands& o, const Decoded& d) {
   if (d.kind == 2 || d.kind > 4) return;  // string pictures come with the text renderer
   const std::vector<std::string>& texts = o.interp.currentCommand->Texts;
-  const std::string source =
-      d.kind == 1 || d.kind == 4 ? NameOfVariable(o, d.kind == 1) : texts.empty() ? std::string() : texts[0];
+  const std::string source = d.kind == 1 || d.kind == 4 ? NameOfVariable(o, d.kind == 1)
+                             : texts.empty()            ? std::string()
+                                                        : texts[0];
   if ((d.flags & (1 << 26)) && d.kind <= 1) return ShowCorners(o, d, source);
   PictureShowValues v;
   v.source = source;

@@ -26,7 +26,8 @@ struct SaveFile {
 };
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
 }
 
 SaveFile FileOfText(std::string text) {
@@ -53,8 +54,9 @@ int32_t VariableInSave(EventInterpreter& interp) {
 // happens then.
 bool IsAllowed(const SaveFile& file) {
   if (IsSafeRelativePath(file.text, 1)) return true;
-  ReportInterpreterError(CatalogueText(u"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"),
-                         file.text, FormatErrorLocation());
+  ReportInterpreterError(
+      CatalogueText(u"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"), file.text,
+      FormatErrorLocation());
   return false;
 }
 

@@ -21,7 +21,9 @@ int32_t Operand(EventInterpreter& interp, size_t i) { return EventInterpreterGet
 int16_t ToInt16(int64_t value) { return static_cast<int16_t>(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX)); }
 
 // The frames of a tone change or flash: the duration plus one, at least 1.
-int16_t FramesOf(int32_t duration) { return static_cast<int16_t>(std::clamp<int64_t>(int64_t{duration} + 1, 1, INT16_MAX)); }
+int16_t FramesOf(int32_t duration) {
+  return static_cast<int16_t>(std::clamp<int64_t>(int64_t{duration} + 1, 1, INT16_MAX));
+}
 
 void CopyScreenTo(int32_t graph) { ScreenGraphics.CopyDrawTargetToGraph(0, 0, ScreenWidth, ScreenHeight, graph); }
 

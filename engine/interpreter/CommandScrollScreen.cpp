@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kAnchorXValue = 131, kAnchorYValue = 132;
 
-
 // The scroll that centres the player on one axis.  The limit is the map less
 // the view, as the transfer centres it (not a fixed 20 by 15 tiles).
 int64_t CentredOn(int64_t cell, int64_t view, int64_t anchor, int64_t tiles, bool loop) {

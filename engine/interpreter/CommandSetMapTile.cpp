@@ -78,7 +78,8 @@ CommandResult CommandSetMapTile(EventInterpreter& interp) {
         const bool outside = nx < 0 || ny < 0 || nx >= mapW || ny >= mapH;
         joined[k] = outside || (CellAt(layer, nx, ny, other) && other / kAutotileBlock == block);
       }
-      layer[static_cast<size_t>(x)][static_cast<size_t>(y)] = block * kAutotileBlock + ComputeTileConnectionCode(joined);
+      layer[static_cast<size_t>(x)][static_cast<size_t>(y)] =
+          block * kAutotileBlock + ComputeTileConnectionCode(joined);
     }
   }
   map.MapChanged = 1;

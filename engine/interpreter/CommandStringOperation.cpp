@@ -93,7 +93,8 @@ std::string CutFirstCharacter(const std::string& source, std::string& rest) {
   int length = CharacterLength(source);
   if (length < 0) {
     ReportInterpreterError(
-        CatalogueText(u"【文字列操作】処理に失敗しました。ファイル読み込み時の文字コードが違う可能性があります(内部処理はUTF-8)"),
+        CatalogueText(
+            u"【文字列操作】処理に失敗しました。ファイル読み込み時の文字コードが違う可能性があります(内部処理はUTF-8)"),
         source, FormatErrorLocation());
     length = 1;  // a byte that is no character goes alone
   }
@@ -140,15 +141,12 @@ std::string AroundFirst(const std::string& base, std::string search, bool after)
 std::string SourceText(EventInterpreter& interp, const EventCommand& command, int32_t kind) {
   const int32_t argument = command.Argument(3);
   switch (kind) {
-    case 0:
-      return InterpreterNeighbours.ExpandTextControlCodes(interp, command.Texts.empty() ? "" : command.Texts[0]);
-    case 1:
-      return EventInterpreterGetString(interp, argument);
+    case 0: return InterpreterNeighbours.ExpandTextControlCodes(interp, command.Texts.empty() ? "" : command.Texts[0]);
+    case 1: return EventInterpreterGetString(interp, argument);
     case 2:
       return EventInterpreterGetString(
           interp, IsNumericVariableId(argument) ? EventInterpreterGetValue(interp, argument) : argument);
-    default:
-      return {};
+    default: return {};
   }
 }
 
@@ -158,9 +156,7 @@ void RunOperation(EventInterpreter& interp, const EventCommand& command, int32_t
                   std::string& base, std::string& source) {
   std::string rest;
   switch (op) {
-    case OP_COPY_FIRST_LINE:
-      source = FirstLine(source, rest);
-      return;
+    case OP_COPY_FIRST_LINE: source = FirstLine(source, rest); return;
     case OP_CUT_FIRST_LINE:
       source = FirstLine(source, rest);
       WriteBack(interp, cut, IsNumericVariableId(cut.Argument), rest);
@@ -175,16 +171,15 @@ void RunOperation(EventInterpreter& interp, const EventCommand& command, int32_t
       return;
     case OP_READ_FILE:
     case OP_LIST_FOLDER:
-    case OP_FILE_AS_BASE64:
-      source.clear();
-      return;
+    case OP_FILE_AS_BASE64: source.clear(); return;
     case OP_REMOVE_ALL:
       base = RemoveAll(base, source);
       source.clear();
       return;
     case OP_REPLACE_ALL:
-      base = ReplaceEvery(base, source,
-                          InterpreterNeighbours.ExpandTextControlCodes(interp, command.Texts.size() > 1 ? command.Texts[1] : ""));
+      base = ReplaceEvery(
+          base, source,
+          InterpreterNeighbours.ExpandTextControlCodes(interp, command.Texts.size() > 1 ? command.Texts[1] : ""));
       source.clear();
       return;
     case OP_BEFORE_FIRST:
@@ -192,9 +187,7 @@ void RunOperation(EventInterpreter& interp, const EventCommand& command, int32_t
       source = AroundFirst(base, source, op == OP_AFTER_FIRST);
       base.clear();
       return;
-    case OP_STRIP_CODES:
-      source = StripTextControlBlocks(source);
-      return;
+    case OP_STRIP_CODES: source = StripTextControlBlocks(source); return;
     default:  // set and append: the source as it is
       return;
   }
@@ -251,8 +244,8 @@ void StartTextEntry(EventInterpreter& interp, const EventCommand& command, int32
 CommandResult CommandStringOperation(EventInterpreter& interp) {
   const EventCommand& command = *interp.currentCommand;
   const int32_t flags = command.Argument(2);
-  const int32_t target = (flags & kIndirectTarget) ? EventInterpreterGetValue(interp, command.Argument(1))
-                                                   : command.Argument(1);
+  const int32_t target =
+      (flags & kIndirectTarget) ? EventInterpreterGetValue(interp, command.Argument(1)) : command.Argument(1);
   const int32_t kind = flags & 15;
   const int32_t op = flags & kOperationMask;
   std::string base = ReadsTarget(op) ? EventInterpreterGetString(interp, target) : std::string();

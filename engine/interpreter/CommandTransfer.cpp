@@ -69,8 +69,8 @@ CommandResult CommandTransfer(EventInterpreter& interp) {
     CurrentMap.TransferX = static_cast<int32_t>(int64_t{field(1)} * 2);
     CurrentMap.TransferY = static_cast<int32_t>(int64_t{field(2)} * 2);
   } else {
-    const int32_t map = command.Argument(4) == -1 || fromVariable ? CurrentMap.MapNumber
-                                                                  : Value(interp, command.Argument(4));
+    const int32_t map =
+        command.Argument(4) == -1 || fromVariable ? CurrentMap.MapNumber : Value(interp, command.Argument(4));
     const int64_t m = sixArguments ? 2 - (command.Argument(5) & 1) : 2;
     CurrentMap.TransferMap = map;
     CurrentMap.TransferX = static_cast<int32_t>(Value(interp, command.Argument(2)) * m);

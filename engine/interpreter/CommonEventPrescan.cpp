@@ -52,8 +52,7 @@ int32_t NextWithIndent(const std::vector<EventCommand>& list, int32_t at) {
 
 // The cell of an operand: its own argument for a literal, else a cell of
 // the store; none when the ID has no fixed cell.
-int32_t* OperandCell(EventCommand& command, size_t argument, VariableStore& store, int32_t commonEvent,
-                     bool literal) {
+int32_t* OperandCell(EventCommand& command, size_t argument, VariableStore& store, int32_t commonEvent, bool literal) {
   if (argument >= command.Arguments.size()) return nullptr;
   const int32_t id = command.Arguments[argument];
   if (literal || id < 1000000) return &command.Arguments[argument];
@@ -85,8 +84,10 @@ void CompileContinueTargets(std::vector<EventCommand>& list) {
   std::vector<int32_t> stack{-1};
   for (int32_t i = 0; i < static_cast<int32_t>(list.size()); ++i) {
     const int32_t code = list[i].Code();
-    if (IsLoopStart(code)) stack.push_back(i);
-    else if (IsLoopEnd(code) && stack.size() > 1) stack.pop_back();
+    if (IsLoopStart(code))
+      stack.push_back(i);
+    else if (IsLoopEnd(code) && stack.size() > 1)
+      stack.pop_back();
     else if (code == 176 && stack.back() != -1) {
       list[i].JumpInfo = {stack.back(), 0};
       SetCode(list[i], CODE_CONTINUE_COMPILED);
@@ -266,8 +267,13 @@ void CompileDatabaseOperation(EventCommand& command, VariableStore& store, int32
   // The database is named by its selector (J[5]) and the value of a read
   // past the stored data by J[6], so that copies of the command need no
   // repair; A[0] and A[3] stay empty.
-  command.JumpInfo = {1, code - DATABASE_NUMBER_FIELD, (flags >> 4) & 15, (flags >> 12) & 15,
-                      entry < static_cast<int32_t>(data.Entries.size()) && selector != 0 ? 1 : 0, selector, 0};
+  command.JumpInfo = {1,
+                      code - DATABASE_NUMBER_FIELD,
+                      (flags >> 4) & 15,
+                      (flags >> 12) & 15,
+                      entry < static_cast<int32_t>(data.Entries.size()) && selector != 0 ? 1 : 0,
+                      selector,
+                      0};
   command.OperandAddresses = {nullptr, entryCell, variableCell, nullptr};
   SetCode(command, CODE_DATABASE_WRITE + ((flags >> 12) & 15));
 }

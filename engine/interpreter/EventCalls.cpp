@@ -109,7 +109,8 @@ void StartCommonChild(EventInterpreter& caller, const EventCommand& command, int
 int32_t RelativeCommonEvent(const EventInterpreter& caller, int32_t e) {
   const int64_t count = static_cast<int64_t>(CommonEvents.size());
   if (e < 600000) return e - 500000;
-  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{caller.commonEvent} + e - 600100, 0, std::max<int64_t>(count - 1, 0)));
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(int64_t{caller.commonEvent} + e - 600100, 0, std::max<int64_t>(count - 1, 0)));
 }
 
 void CallCommonEvent(EventInterpreter& caller, const EventCommand& command, int32_t e) {
@@ -117,12 +118,13 @@ void CallCommonEvent(EventInterpreter& caller, const EventCommand& command, int3
   if (n < 0 || static_cast<size_t>(n) >= CommonEvents.size()) {
     if (TestPlay)
       ReportInterpreterError(CatalogueText(u"【テストプレイ専用エラー】"),
-                         CatalogueFormat(u"存在しないコモンEv%dを呼び出そうとしました", e % 500000), "");
+                             CatalogueFormat(u"存在しないコモンEv%dを呼び出そうとしました", e % 500000), "");
     return;
   }
   if (caller.depth > CALL_DEPTH_LIMIT) {
     ReportInterpreterError(
-        CatalogueText(u"【エラー】コモンイベント呼び出しが500階層を超えたため、以下のイベントは呼び出されませんでした。"),
+        CatalogueText(
+            u"【エラー】コモンイベント呼び出しが500階層を超えたため、以下のイベントは呼び出されませんでした。"),
         CatalogueFormat(u"コモンイベント %d [%s]", n, CommonEvents[n].Name.c_str()), FormatErrorLocation());
     return;
   }
@@ -138,12 +140,13 @@ void CallMapEvent(EventInterpreter& caller, const EventCommand& command, int32_t
   if (!commands) {
     if (TestPlay)
       ReportInterpreterError(CatalogueText(u"【テストプレイ専用エラー】"),
-                         CatalogueFormat(u"存在しないマップEv%d,ページ%dを呼び出そうとしました", e, page + 1), "");
+                             CatalogueFormat(u"存在しないマップEv%d,ページ%dを呼び出そうとしました", e, page + 1), "");
     return;
   }
   if (caller.depth > CALL_DEPTH_LIMIT) {
     ReportInterpreterError(
-        CatalogueText(u"【エラー】コモンイベント呼び出しが500階層を超えたため、以下のイベントは呼び出されませんでした。"),
+        CatalogueText(
+            u"【エラー】コモンイベント呼び出しが500階層を超えたため、以下のイベントは呼び出されませんでした。"),
         FormatText("MapEv%d", event), FormatErrorLocation());
     return;
   }
@@ -163,8 +166,9 @@ int32_t ImportCommonFile(EventInterpreter& caller, const std::string& name) {
     return -1;
   }
   if (TestPlay)
-    ReportInterpreterError(CatalogueText(u"【テストプレイ専用メッセージ】.commonファイル読み込み機能は2.00でサポート対象外になりました。"),
-                       CatalogueText(u"正常動作は保証できませんのでご了承ください"), FormatErrorLocation());
+    ReportInterpreterError(
+        CatalogueText(u"【テストプレイ専用メッセージ】.commonファイル読み込み機能は2.00でサポート対象外になりました。"),
+        CatalogueText(u"正常動作は保証できませんのでご了承ください"), FormatErrorLocation());
   const auto known = ImportedCommonFiles.find(name);
   if (known != ImportedCommonFiles.end()) return known->second;
   const int32_t first = static_cast<int32_t>(CommonEvents.size());
@@ -173,7 +177,8 @@ int32_t ImportCommonFile(EventInterpreter& caller, const std::string& name) {
   Variables.CommonSelf.resize(CommonEvents.size(), std::vector<int32_t>(COMMON_SELF_SLOT_COUNT, 0));
   Variables.CommonSelfStrings.resize(CommonEvents.size(), std::vector<std::string>(COMMON_SELF_STRING_COUNT));
   ImportedCommonFiles[name] = first;
-  for (size_t n = first; n < CommonEvents.size(); ++n) CommonEventNameMap[CommonEvents[n].Name] = static_cast<int32_t>(n);
+  for (size_t n = first; n < CommonEvents.size(); ++n)
+    CommonEventNameMap[CommonEvents[n].Name] = static_cast<int32_t>(n);
   RenewCommonEventLists(oldBegin, static_cast<size_t>(first));
   PrescanCommonEvents(Variables);
   return first;

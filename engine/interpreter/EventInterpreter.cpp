@@ -90,17 +90,36 @@ void ClearBranchLevels(EventInterpreter& interp) {
 }  // namespace
 
 EventInterpreter::EventInterpreter(const EventInterpreter& other)
-    : isMain(other.isMain), depth(other.depth), pc(other.pc), messageWait(other.messageWait),
-      moveRouteWait(other.moveRouteWait), keyWait(other.keyWait), ownerMap(other.ownerMap),
-      mapEvent(other.mapEvent), commonEvent(other.commonEvent), waitTime(other.waitTime),
-      children(other.children), caller(other.caller), commands(other.commands),
-      ownCommands(other.ownCommands), autoCommons(other.autoCommons), loopIndents(other.loopIndents),
-      loopCounters(other.loopCounters), lastKeyCode(other.lastKeyCode), lastPadCode(other.lastPadCode),
-      textInputHandle(other.textInputHandle), textInputTarget(other.textInputTarget),
-      textInputText(other.textInputText), textInputNoCancel(other.textInputNoCancel),
-      keyDevice(other.keyDevice), downloadWait(other.downloadWait), moveTarget(other.moveTarget),
-      currentCommand(other.currentCommand), returnTarget(other.returnTarget),
-      returnSource(other.returnSource), scrollWait(other.scrollWait) {
+    : isMain(other.isMain),
+      depth(other.depth),
+      pc(other.pc),
+      messageWait(other.messageWait),
+      moveRouteWait(other.moveRouteWait),
+      keyWait(other.keyWait),
+      ownerMap(other.ownerMap),
+      mapEvent(other.mapEvent),
+      commonEvent(other.commonEvent),
+      waitTime(other.waitTime),
+      children(other.children),
+      caller(other.caller),
+      commands(other.commands),
+      ownCommands(other.ownCommands),
+      autoCommons(other.autoCommons),
+      loopIndents(other.loopIndents),
+      loopCounters(other.loopCounters),
+      lastKeyCode(other.lastKeyCode),
+      lastPadCode(other.lastPadCode),
+      textInputHandle(other.textInputHandle),
+      textInputTarget(other.textInputTarget),
+      textInputText(other.textInputText),
+      textInputNoCancel(other.textInputNoCancel),
+      keyDevice(other.keyDevice),
+      downloadWait(other.downloadWait),
+      moveTarget(other.moveTarget),
+      currentCommand(other.currentCommand),
+      returnTarget(other.returnTarget),
+      returnSource(other.returnSource),
+      scrollWait(other.scrollWait) {
   std::copy(other.branchTable, other.branchTable + BRANCH_TABLE_SIZE, branchTable);
   RepairInterpreterPointers(*this, other);
 }

@@ -23,6 +23,4 @@ std::string CatalogueFormat(const char16_t* key, Values... values) {
 }
 
 // The report of a message, the location and an empty text, in that order.
-inline void ReportAtLocation(const std::string& message) {
-  ReportInterpreterError(message, FormatErrorLocation(), "");
-}
+inline void ReportAtLocation(const std::string& message) { ReportInterpreterError(message, FormatErrorLocation(), ""); }

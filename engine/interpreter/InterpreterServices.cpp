@@ -54,4 +54,3 @@ InterpreterNeighbourTable InterpreterNeighbours = {
 };
 
 CommandHandlerTable CommandHandlers;
-

@@ -70,8 +70,10 @@ int32_t ScanLabelJump(const std::vector<EventCommand>& list, int32_t jumpAt,
     const bool start = IsLoopStart(code), end = IsLoopEnd(code);
     if (!start && !end) continue;
     if (phase == BEFORE) {
-      if (start) open.push_back(Descriptor(command));
-      else pop();
+      if (start)
+        open.push_back(Descriptor(command));
+      else
+        pop();
     } else if (phase == LABEL_TO_JUMP) {
       if (start) {
         open.push_back(Descriptor(command));

@@ -42,6 +42,6 @@ void DrawKeyInputField(EventInterpreter& interp) {
   ViRer::SetKeyInputColors(e10, e10, e11, e10, e12, e10, e12, 0, 0, 0, none, none, none, none, none, none, none);
   const int type = FieldFontType(GetSystemValue(42));
   if (type >= 0) ViRer::SetDefaultFontType(type);
-  ViRer::DrawKeyInputHandle(SignedShort(GetSystemValue(40)) * DisplayScale, SignedShort(GetSystemValue(41)) * DisplayScale,
-                            inner->textInputHandle, 1);
+  ViRer::DrawKeyInputHandle(SignedShort(GetSystemValue(40)) * DisplayScale,
+                            SignedShort(GetSystemValue(41)) * DisplayScale, inner->textInputHandle, 1);
 }

@@ -43,8 +43,7 @@ void UpdateDirectionHold() {
   // After frames without a poll a held direction counts as held from
   // before: not a new press.
   const bool continuous = (Hold.frame + 1) % kFrameCounterModulus == now;
-  for (int d = 0; d < 4; ++d)
-    Hold.held[d] = !InputState.Direction[d] ? 0 : continuous ? Hold.held[d] + 1 : 2;
+  for (int d = 0; d < 4; ++d) Hold.held[d] = !InputState.Direction[d] ? 0 : continuous ? Hold.held[d] + 1 : 2;
   Hold.frame = now;
 }
 
@@ -79,9 +78,7 @@ int32_t OneDirection(int d, bool waiting, bool gate) {
   return NewPress(d) || (gate && AnyPressOrRepeat(kAllDirections)) ? kCodes[d] : 0;
 }
 
-int32_t VerticalCode(const InputStateRecord& in) {
-  return in.Direction[DIR_UP] ? 8 : in.Direction[DIR_DOWN] ? 2 : 0;
-}
+int32_t VerticalCode(const InputStateRecord& in) { return in.Direction[DIR_UP] ? 8 : in.Direction[DIR_DOWN] ? 2 : 0; }
 int32_t HorizontalCode(const InputStateRecord& in) {
   return in.Direction[DIR_LEFT] ? 4 : in.Direction[DIR_RIGHT] ? 6 : 0;
 }
@@ -141,11 +138,16 @@ int32_t Analog(int sub) {
   const int32_t* a = InputState.Analog;
   const int32_t x = sub <= 4 ? a[0] : a[2], y = sub <= 4 ? a[1] : a[3];
   switch (sub) {
-    case 1: case 5: return y;
-    case 2: case 6: return x;
-    case 3: case 7: return StickDirection(x, y);
-    case 4: case 8: return static_cast<int32_t>(std::sqrt(double{1.0} * x * x + double{1.0} * y * y));
-    case 9: case 10: return InputState.Trigger[sub - 9] * 1000 / 255;
+    case 1:
+    case 5: return y;
+    case 2:
+    case 6: return x;
+    case 3:
+    case 7: return StickDirection(x, y);
+    case 4:
+    case 8: return static_cast<int32_t>(std::sqrt(double{1.0} * x * x + double{1.0} * y * y));
+    case 9:
+    case 10: return InputState.Trigger[sub - 9] * 1000 / 255;
     case 11: return a[4];
     default: return 0;
   }

@@ -67,8 +67,8 @@ std::string EventInterpreterGetString(EventInterpreter& interp, int32_t id) {
 
 void EventInterpreterSetValue(EventInterpreter& interp, int32_t id, int32_t value) {
   if (id >= 1100000 && id < 1200000 && interp.mapEvent == -1) {
-    ReportAtLocation(CatalogueFormat(
-        u"マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d", id));
+    ReportAtLocation(
+        CatalogueFormat(u"マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d", id));
     return;
   }
   const int32_t mapped = MapId(interp, id, MAP_ALL);

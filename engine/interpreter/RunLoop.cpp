@@ -21,10 +21,12 @@ void ReportStepLimit() {
   const int64_t elapsed = (now - UpdateStartTimeUs) / 1000;
   std::string detail;
   if (elapsed >= 17 * Divisor())
-    detail = CatalogueFormat(u"1フレームの処理時間が %d msになっています、1フレームの処理はなるべく%dms以下にしてください",
-                             static_cast<int>(elapsed), 16 * Divisor());
-  ReportInterpreterError(CatalogueText(u"1フレームあたりの処理が500万回を越えました！ 無限ループに入った疑いがあります"),
-                     detail, FormatErrorLocation());
+    detail =
+        CatalogueFormat(u"1フレームの処理時間が %d msになっています、1フレームの処理はなるべく%dms以下にしてください",
+                        static_cast<int>(elapsed), 16 * Divisor());
+  ReportInterpreterError(
+      CatalogueText(u"1フレームあたりの処理が500万回を越えました！ 無限ループに入った疑いがあります"), detail,
+      FormatErrorLocation());
 }
 
 // The return value of an ended child goes to the caller's target.
@@ -45,8 +47,10 @@ std::string EncodeEnteredText(const std::string& entered) {
   std::string text;
   for (char c : entered) {
     if (c == '\x01') continue;
-    if (c == '\\') text.append("\x01\x02\x01", 3);
-    else text.push_back(c);
+    if (c == '\\')
+      text.append("\x01\x02\x01", 3);
+    else
+      text.push_back(c);
   }
   return text;
 }
@@ -55,7 +59,9 @@ std::string EncodeEnteredText(const std::string& entered) {
 bool FinishTextInput(EventInterpreter& interp) {
   const bool cancelAllowed = CurrentGameSettings.EditorVersion <= 202 || interp.textInputNoCancel == 0;
   const bool cancelKey = InterpreterNeighbours.CancelKeyPressed() && cancelAllowed;
-  const int state = cancelKey ? 2 : TextInputFinishRequest ? 1 : InterpreterNeighbours.TextInputState(interp.textInputHandle);
+  const int state = cancelKey                ? 2
+                    : TextInputFinishRequest ? 1
+                                             : InterpreterNeighbours.TextInputState(interp.textInputHandle);
   if (state == 0) return false;
   TextInputOpen = 0;
   TextInputFinishRequest = 0;
@@ -139,8 +145,8 @@ void EventInterpreterRun(EventInterpreter& interp) {
     if (SystemRuntime.Scene <= 0) return;
     if (DbReadErrorCount >= 1) {
       ReportInterpreterError(CatalogueFormat(u"Ev%d Common%d Line%d DBの存在しない部分を読みに行こうとしました",
-                                         interp.mapEvent, interp.commonEvent, interp.pc),
-                         "", "");
+                                             interp.mapEvent, interp.commonEvent, interp.pc),
+                             "", "");
       DbReadErrorCount = 0;
     }
     if (GameLoadedFlag) return;

@@ -50,8 +50,8 @@ constexpr std::array<ValueRule, SYSTEM_VALUE_COUNT> MakeRules() {
   for (int k : {34, 38, 58, 86, 92, 93, 94, 99, 103, 106, 107, 109, 124, 126, 128, 133, 136, 139, 140, 141, 142})
     rules[k].rule = Rule::Unused;
   for (int k : {113, 114, 143}) rules[k].rule = Rule::UnusedZero;
-  for (int k : {0, 7, 8, 9, 10, 11, 17, 18, 19, 21, 25, 29, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 73, 87, 88, 89,
-                90, 91, 95, 96, 97, 98, 100, 101, 102})
+  for (int k : {0,  7,  8,  9,  10, 11, 17, 18, 19, 21, 25, 29, 59, 60, 61,  62,  63, 64,
+                65, 66, 67, 68, 73, 87, 88, 89, 90, 91, 95, 96, 97, 98, 100, 101, 102})
     rules[k].rule = Rule::Stored;
   for (int k : {12, 20, 24, 32, 39, 43, 44, 45, 46, 47, 49, 50, 51, 121}) rules[k].rule = Rule::Kept;
   for (int k : {5, 6, 36, 37, 40, 41}) rules[k].rule = Rule::Low16;
@@ -59,9 +59,9 @@ constexpr std::array<ValueRule, SYSTEM_VALUE_COUNT> MakeRules() {
   const struct {
     int k;
     int32_t low, high;
-  } clamps[] = {{15, 1, kAny},  {16, 1, kAny},   {22, 0, 3},         {23, 0, kAny},    {42, 0, 3},
-                {120, 0, 2},    {122, 0, 1},     {123, 0, 1},        {127, 0, 1},      {129, 0, 10000},
-                {130, 0, 10000}, {131, -99999, 99999}, {132, -99999, 99999}, {134, 0, 1}, {135, 0, 1}};
+  } clamps[] = {{15, 1, kAny},   {16, 1, kAny},        {22, 0, 3},           {23, 0, kAny}, {42, 0, 3},
+                {120, 0, 2},     {122, 0, 1},          {123, 0, 1},          {127, 0, 1},   {129, 0, 10000},
+                {130, 0, 10000}, {131, -99999, 99999}, {132, -99999, 99999}, {134, 0, 1},   {135, 0, 1}};
   for (const auto& c : clamps) rules[c.k] = {Rule::Clamped, c.low, c.high};
   return rules;
 }
@@ -119,17 +119,16 @@ int32_t ClampScroll(int32_t value, int64_t low, int64_t high) {
 // The view moved to a pixel scroll, kept within the map.
 void WriteScrollX(int32_t value) {
   const int64_t tile = ChipSize, w = CurrentMap.GetWidth();
-  const int32_t x = CurrentMap.LoopX ? ClampScroll(value, 1 - 10 * tile, (w - 10) * tile)
-                                     : ClampScroll(value, 0, (w - 20) * tile);
+  const int32_t x =
+      CurrentMap.LoopX ? ClampScroll(value, 1 - 10 * tile, (w - 10) * tile) : ClampScroll(value, 0, (w - 20) * tile);
   CurrentMap.ScrollX = static_cast<int32_t>(static_cast<uint32_t>(x) * 4u);
 }
 
 void WriteScrollY(int32_t value) {
   const int64_t tile = ChipSize, h = CurrentMap.GetHeight();
   const int64_t halfScreen = static_cast<int64_t>(7.5 * tile);
-  const int32_t y = CurrentMap.LoopY
-                        ? ClampScroll(value, -halfScreen - 1, static_cast<int64_t>((h - 7.5) * tile + 1))
-                        : ClampScroll(value, 0, (h - 15) * tile + 1);
+  const int32_t y = CurrentMap.LoopY ? ClampScroll(value, -halfScreen - 1, static_cast<int64_t>((h - 7.5) * tile + 1))
+                                     : ClampScroll(value, 0, (h - 15) * tile + 1);
   CurrentMap.ScrollY = static_cast<int32_t>(static_cast<uint32_t>(y) * 4u);
 }
 
@@ -199,8 +198,16 @@ int32_t ReadSpecial(int k) {
   const int32_t* values = ScreenState.SystemValues.Values;
   const int scale = DisplayScale > 0 ? DisplayScale : 1;
   switch (k) {
-    case 1: case 2: case 3: case 4: case 26: case 27: case 48: case 71: case 72: case 125:
-      return values[k];
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 26:
+    case 27:
+    case 48:
+    case 71:
+    case 72:
+    case 125: return values[k];
     case 33: return CurrentFrameSkipMode;
     case 74: return ScreenState.CursorVisible;
     case 137: return ReadWindowMagnification();
@@ -210,19 +217,24 @@ int32_t ReadSpecial(int k) {
     case 30: return std::min<int32_t>(1999, values[30]);
     case 31: return FramesPerSecond;
     case 35: return 0;
-    case 52: case 53: case 54: return ScreenState.KeyConfigKeyboard[k - 52];
-    case 55: case 56: return GetConfiguredPadCode(k - 55, 0, &ScreenState);
+    case 52:
+    case 53:
+    case 54: return ScreenState.KeyConfigKeyboard[k - 52];
+    case 55:
+    case 56: return GetConfiguredPadCode(k - 55, 0, &ScreenState);
     case 57: return PadCodeOfBits(ScreenState.KeyConfigPad[2]);
     case 69: return SystemRuntime.MouseClipped;  // the cursor lock of F9 is available
     case 70: return SystemRuntime.MouseClipped && SystemRuntime.MouseClipOption;
-    case 75: case 83: return values[k];
+    case 75:
+    case 83: return values[k];
     case 84: return ScreenSizeCode();
     case 85: return 0;
     case 104: return ScrollReadOut(CurrentMap.ScrollX, CurrentMap.GetWidth(), 10.0);
     case 105: return ScrollReadOut(CurrentMap.ScrollY, CurrentMap.GetHeight(), 7.5);
     case 108: return FrameStepCounter;
     case 110:
-      if (ScreenState.SystemValues.Values[110] == 0) ScreenState.SystemValues.Values[110] = static_cast<int32_t>(GetTickCount());
+      if (ScreenState.SystemValues.Values[110] == 0)
+        ScreenState.SystemValues.Values[110] = static_cast<int32_t>(GetTickCount());
       return ScreenState.SystemValues.Values[110];
     case 111: return 1;
     case 112: return TestPlay;
@@ -271,8 +283,10 @@ void MoveMouseOnAxis(int axis, int32_t value) {
 void ApplySoundSetting(int k) {
   const int32_t* values = ScreenState.SystemValues.Values;
   switch (k) {
-    case 95: case 97: InterpreterNeighbours.ChangeSoundVolume((k - 95) / 2, values[k], false); return;
-    case 100: case 101: InterpreterNeighbours.ChangeSoundVolume(k - 100, values[k], true); return;
+    case 95:
+    case 97: InterpreterNeighbours.ChangeSoundVolume((k - 95) / 2, values[k], false); return;
+    case 100:
+    case 101: InterpreterNeighbours.ChangeSoundVolume(k - 100, values[k], true); return;
     case 96: InterpreterNeighbours.SetSoundSpeed(0, values[96]); return;
     case 98: InterpreterNeighbours.SetSoundSpeed(1, values[98]); return;
     default: return;
@@ -282,8 +296,14 @@ void ApplySoundSetting(int k) {
 void WriteSpecial(int k, int32_t value) {
   int32_t* values = ScreenState.SystemValues.Values;
   switch (k) {
-    case 1: case 2: case 3: case 4: values[k] = value == -1 ? MessageDefault(k) : value; return;
-    case 26: case 27: if (CurrentGameSettings.EditorVersion >= 230) values[k] = value; return;
+    case 1:
+    case 2:
+    case 3:
+    case 4: values[k] = value == -1 ? MessageDefault(k) : value; return;
+    case 26:
+    case 27:
+      if (CurrentGameSettings.EditorVersion >= 230) values[k] = value;
+      return;
     case 28: ScreenState.FrameCounter = value; return;
     case 30: ScreenState.SystemValues.FrameStampWrite = value; return;
     case 33: {
@@ -292,15 +312,23 @@ void WriteSpecial(int k, int32_t value) {
       ScreenState.DrawRate = mode == 0 ? 1.0f : mode == 1 ? 0.5f : 0.25f;
       return;
     }
-    case 48: if (value == -1) AbortNetRequest(); return;
-    case 52: case 53: case 54: WriteKeyConfig(k - 52, value); return;
-    case 55: case 56: case 57: ApplyKeyConfig(value, k - 55, 0, &ScreenState); return;
-    case 71: case 72: MoveMouseOnAxis(k - 71, value); return;
+    case 48:
+      if (value == -1) AbortNetRequest();
+      return;
+    case 52:
+    case 53:
+    case 54: WriteKeyConfig(k - 52, value); return;
+    case 55:
+    case 56:
+    case 57: ApplyKeyConfig(value, k - 55, 0, &ScreenState); return;
+    case 71:
+    case 72: MoveMouseOnAxis(k - 71, value); return;
     case 74:
       ScreenState.CursorVisible = value != 0;
       ViRer::SetMouseCursorVisible(value != 0 ? 1 : 0);
       return;
-    case 75: case 83: values[87] = value; return;
+    case 75:
+    case 83: values[87] = value; return;
     case 104: WriteScrollX(value); return;
     case 105: WriteScrollY(value); return;
     case 110: values[110] = value == 0 ? static_cast<int32_t>(GetTickCount()) : value; return;
@@ -326,22 +354,22 @@ void SystemValueTableReset(SystemValueTable& table) {
   const double tile = ChipSize;
   for (int k : {1, 2, 3, 4, 17, 18, 19, 25, 61, 66}) v[k] = -1;
   v[8] = width < 640 ? 12 : width < 800 ? 22 : 28;  // the default font size
-  v[23] = width < 640 ? 5 : 10;                      // the ruby size
-  v[5] = static_cast<int16_t>(ChipSize * 10);        // the wait cursor
+  v[23] = width < 640 ? 5 : 10;                     // the ruby size
+  v[5] = static_cast<int16_t>(ChipSize * 10);       // the wait cursor
   v[6] = static_cast<int16_t>(static_cast<int32_t>(tile * 4.3));
   v[40] = static_cast<int16_t>(static_cast<int32_t>(tile * 4.7));
   v[41] = static_cast<int16_t>(static_cast<int32_t>(tile * 12.5));
-  v[9] = 120;      // message speed
-  v[10] = 1;       // message delay
-  v[11] = 1000000; // default text speed
-  v[14] = 1;       // choice skin fades in
-  v[15] = 16;      // key repeat: first, then every
+  v[9] = 120;       // message speed
+  v[10] = 1;        // message delay
+  v[11] = 1000000;  // default text speed
+  v[14] = 1;        // choice skin fades in
+  v[15] = 16;       // key repeat: first, then every
   v[16] = 5;
-  v[37] = 2;       // party member spacing
+  v[37] = 2;  // party member spacing
   v[42] = 1;
-  v[65] = 255;     // fog opacity
+  v[65] = 255;  // fog opacity
   for (int k : {100, 101, 102, 129, 130}) v[k] = 100;
-  v[125] = 5;      // font thickness
+  v[125] = 5;  // font thickness
   v[134] = v[135] = 1;
   // The choice window's paddings: the older layout before data version 230.
   v[26] = v[27] = CurrentGameSettings.EditorVersion < 230 ? -999 : 14 / scale;
@@ -379,18 +407,31 @@ void ApplySystemVariableWrite(int k, int32_t value) {
 
 std::string GetStringSystemValue(int k) {
   switch (k) {
-    case 1: case 2: case 3: case 4: case 5: case 6: {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6: {
       std::string name;
       GetInputCodeName(name, (k - 1) % 3, k <= 3 ? 1 : 0);
       return name;
     }
     case 10: return Player.graphicName;
-    case 11: case 12: case 13: case 14: case 15: return Player.party[k - 11].graphicName;
-    case 30: case 31: return ScreenState.TextGroup[k - 30];
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return Player.party[k - 11].graphicName;
+    case 30:
+    case 31: return ScreenState.TextGroup[k - 30];
     case 20: return Proxy;
     case 21: return ProxyPort;
-    case 25: case 26: case 27: case 54: case 55:
-      return ScreenState.SystemValues.StringValues[k];
+    case 25:
+    case 26:
+    case 27:
+    case 54:
+    case 55: return ScreenState.SystemValues.StringValues[k];
     case 33: return ScreenState.BgmFileName;
     case 34: return ScreenState.BgsFileName;
     case 52: return DataFolder;
@@ -413,16 +454,23 @@ std::string CleanGraphicName(std::string text) {
 void SetStringSystemValue(int k, const std::string& text) {
   switch (k) {
     case 10: Player.SetGraphicName(CleanGraphicName(text)); return;
-    case 11: case 12: case 13: case 14: case 15: Player.party[k - 11].SetGraphicName(CleanGraphicName(text)); return;
-    case 30: case 31:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: Player.party[k - 11].SetGraphicName(CleanGraphicName(text)); return;
+    case 30:
+    case 31:
       ScreenState.TextGroup[k - 30] = text;
       (k == 30 ? CurrentMap.PanoramaChanged : CurrentMap.FogChanged) = 1;
       return;
     case 20: Proxy = text; return;
     case 21: ProxyPort = text; return;
-    case 25: case 26: case 27: case 54: case 55:
-      ScreenState.SystemValues.StringValues[k] = text;
-      return;
+    case 25:
+    case 26:
+    case 27:
+    case 54:
+    case 55: ScreenState.SystemValues.StringValues[k] = text; return;
     default:
       if (k >= 40 && k <= 49) ScreenState.SystemValues.StringValues[k] = text;  // the choice window's texts
       return;

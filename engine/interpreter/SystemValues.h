@@ -12,8 +12,8 @@ inline constexpr int SYSTEM_VALUE_COUNT = 144;
 // it and reset with it at every new game.
 struct SystemValueTable {
   int32_t Values[SYSTEM_VALUE_COUNT] = {};
-  int32_t FrameStampWrite = 0;      // the field a write of 30 goes to
-  std::string StringValues[100];    // the kept string system values
+  int32_t FrameStampWrite = 0;    // the field a write of 30 goes to
+  std::string StringValues[100];  // the kept string system values
 };
 
 // The values a new game starts with (called by the screen state's reset).

@@ -23,15 +23,24 @@ struct DatabaseCell {
 DatabaseCell DecodeDatabaseCell(int32_t id, Database* override) {
   DatabaseCell cell;
   if (id >= 1000000000 && id < 1100000000) {
-    cell = {&UserDatabase, (id % 1000000000) / 1000000, 0, 0,
+    cell = {&UserDatabase,
+            (id % 1000000000) / 1000000,
+            0,
+            0,
             u"ユーザDBの「変数」を格納すべき場所に「文字列変数」を代入しようとしました",
             u"ユーザDBの「変数」を格納すべき場所に「文字列」を代入しようとしました"};
   } else if (id >= 1100000000 && id < 1200000000) {
-    cell = {override ? override : &ChangeableDatabase, (id % 1100000000) / 1000000, 0, 0,
+    cell = {override ? override : &ChangeableDatabase,
+            (id % 1100000000) / 1000000,
+            0,
+            0,
             u"可変DBの「変数」を格納すべき場所に「文字列変数」を代入しようとしました",
             u"可変DBの「変数」を格納すべき場所に「文字列」を代入しようとしました"};
   } else if (id >= 1300000000 && id < 1400000000) {
-    cell = {&SystemDatabase, (id % 1300000000) / 1000000, 0, 0,
+    cell = {&SystemDatabase,
+            (id % 1300000000) / 1000000,
+            0,
+            0,
             u"システムDBの「変数」を格納すべき場所に「文字列変数」を代入しようとしました",
             u"システムDBの「変数」を格納すべき場所に「文字列」を代入しようとしました"};
   } else {
@@ -137,8 +146,12 @@ void WriteProperty(Game_Character& character, int property, int32_t value, int m
       KeepPartyByteSetting(member, value & 0xFF);
       break;
     case 6: character.direction = FacingOfValue(value, character.eightDirGraphic != 0, member >= 0); break;
-    case 7: character.MoveByPixels(static_cast<int32_t>(static_cast<int64_t>(value) - character.pixelOffsetX), 0); break;
-    case 8: character.MoveByPixels(0, static_cast<int32_t>(static_cast<int64_t>(value) - character.pixelOffsetY)); break;
+    case 7:
+      character.MoveByPixels(static_cast<int32_t>(static_cast<int64_t>(value) - character.pixelOffsetX), 0);
+      break;
+    case 8:
+      character.MoveByPixels(0, static_cast<int32_t>(static_cast<int64_t>(value) - character.pixelOffsetY));
+      break;
     default: break;
   }
 }
@@ -147,10 +160,12 @@ bool InRange(int32_t id, int32_t low, int32_t end) { return id >= low && id < en
 
 void ReportSetSize(int32_t set, int32_t index, int32_t id) {
   const std::string message =
-      set == 0 ? CatalogueFormat(u"エラー：以下の変数の保存領域が確保されていません、通常変数のサイズを%d個に増やしてください",
-                                 index + 1)
-               : CatalogueFormat(u"エラー：以下の変数の保存領域が確保されていません、予備変数%dのサイズを%d個に増やしてください",
-                                 set, index + 1);
+      set == 0 ? CatalogueFormat(
+                     u"エラー：以下の変数の保存領域が確保されていません、通常変数のサイズを%d個に増やしてください",
+                     index + 1)
+               : CatalogueFormat(
+                     u"エラー：以下の変数の保存領域が確保されていません、予備変数%dのサイズを%d個に増やしてください",
+                     set, index + 1);
   ReportInterpreterError(message, FormatErrorLocation(), IntToText(id));
 }
 
@@ -256,8 +271,8 @@ void SetVariableById(VariableStore& store, int32_t id, int32_t value, Database* 
   if (InRange(id, 15000000, 16000000)) {
     const size_t event = (id % 1000000) / 100, slot = id % 100;
     if (slot >= 5 && slot <= 9) {
-      ReportInterpreterError(CatalogueText(u"整数をコモンセルフの文字列域に代入しようとしました"), FormatErrorLocation(),
-                         IntToText(id));
+      ReportInterpreterError(CatalogueText(u"整数をコモンセルフの文字列域に代入しようとしました"),
+                             FormatErrorLocation(), IntToText(id));
       return;
     }
     if (event < store.CommonSelf.size() && slot < store.CommonSelf[event].size()) store.CommonSelf[event][slot] = value;
@@ -300,7 +315,8 @@ void SetStringVariableById(VariableStore& store, int32_t id, Database* override,
     DatabaseCell cell = DecodeDatabaseCell(id, override);
     if (cell.db) {
       GrowToEntry(cell);
-      if (!SetDatabaseString(*cell.db, cell.type, cell.entry, cell.field, text)) ReportStoreInto(id, cell.textIntoNumber);
+      if (!SetDatabaseString(*cell.db, cell.type, cell.entry, cell.field, text))
+        ReportStoreInto(id, cell.textIntoNumber);
       return;
     }
   } else if (InRange(id, 1500000, 1600000)) {
@@ -335,7 +351,7 @@ void SetStringVariableById(VariableStore& store, int32_t id, Database* override,
     }
     return;
   }
-  ReportAtLocation(CatalogueFormat(
-      u"格納先 %d 代入値「%s」  文字列操作：「文字列」を格納すべき場所に「変数」を代入しようとしました", id,
-      text.c_str()));
+  ReportAtLocation(
+      CatalogueFormat(u"格納先 %d 代入値「%s」  文字列操作：「文字列」を格納すべき場所に「変数」を代入しようとしました",
+                      id, text.c_str()));
 }

@@ -13,8 +13,14 @@
 namespace {
 
 enum Flag : int32_t {
-  FLAG_CLAMP = 0x1, FLAG_REAL = 0x2, FLAG_CONST_A = 0x4, FLAG_CONST_B = 0x8,
-  FLAG_INDIRECT_TARGET = 0x10, FLAG_INDIRECT_A = 0x20, FLAG_INDIRECT_B = 0x40, FLAG_RANGE = 0x10000,
+  FLAG_CLAMP = 0x1,
+  FLAG_REAL = 0x2,
+  FLAG_CONST_A = 0x4,
+  FLAG_CONST_B = 0x8,
+  FLAG_INDIRECT_TARGET = 0x10,
+  FLAG_INDIRECT_A = 0x20,
+  FLAG_INDIRECT_B = 0x40,
+  FLAG_RANGE = 0x10000,
 };
 
 constexpr int32_t kDatabaseForm = 1100000000;
@@ -104,8 +110,8 @@ void StringForm(EventInterpreter& interp, const EventCommand& command, int32_t f
   if (flags & FLAG_INDIRECT_B) b = EventInterpreterGetValue(interp, b);
   if (a != 0 && (IsNumericVariableId(a) || (flags & FLAG_CONST_A))) {
     ReportInterpreterError(CatalogueText(u"エラー：[変数操作] 格納先の内容が文字列なのに数値を格納しようとしました"),
-                       CatalogueText(u"格納したい場合は、「右辺の左」にだけ、数値を格納して下さい"),
-                       FormatErrorLocation());
+                           CatalogueText(u"格納したい場合は、「右辺の左」にだけ、数値を格納して下さい"),
+                           FormatErrorLocation());
     return;
   }
   std::string source;
@@ -132,12 +138,13 @@ bool ResolveOperand(EventInterpreter& interp, int32_t argument, bool constant, b
 
 // false when the command ends with an error.
 bool OneElement(EventInterpreter& interp, const EventCommand& command, int32_t flags, int32_t i, int32_t count) {
-  const int32_t target0 = command.Argument(1) == kDatabaseForm
-                              ? static_cast<int32_t>(kDatabaseForm +
-                                                     int64_t{EventInterpreterGetValue(interp, command.Argument(5))} * 1000000 +
-                                                     int64_t{EventInterpreterGetValue(interp, command.Argument(6))} * 100 +
-                                                     EventInterpreterGetValue(interp, command.Argument(7)))
-                              : static_cast<int32_t>(int64_t{command.Argument(1)} + i);
+  const int32_t target0 =
+      command.Argument(1) == kDatabaseForm
+          ? static_cast<int32_t>(kDatabaseForm +
+                                 int64_t{EventInterpreterGetValue(interp, command.Argument(5))} * 1000000 +
+                                 int64_t{EventInterpreterGetValue(interp, command.Argument(6))} * 100 +
+                                 EventInterpreterGetValue(interp, command.Argument(7)))
+          : static_cast<int32_t>(int64_t{command.Argument(1)} + i);
   int32_t target = flags & FLAG_INDIRECT_TARGET ? EventInterpreterGetValue(interp, target0) : target0;
   if (!IsNumericVariableId(target)) {
     if (count == 0) StringForm(interp, command, flags, target);

@@ -103,8 +103,7 @@ int32_t* VariableStoreResolveCached(VariableStore& store, int32_t id, int32_t c)
   }
   if (id >= 15000000 && id < 16000000 && !IsCommonStringSlot(id % 100)) {
     const size_t event = (id % 1000000) / 100, slot = id % 100;
-    if (event < store.CommonSelf.size() && slot < store.CommonSelf[event].size())
-      return &store.CommonSelf[event][slot];
+    if (event < store.CommonSelf.size() && slot < store.CommonSelf[event].size()) return &store.CommonSelf[event][slot];
   }
   return nullptr;
 }

@@ -22,7 +22,7 @@ struct VariableStore {
   // The map of the running event, for one access; -1 the current map.
   int32_t CallerMapNumber = -1;
   std::vector<std::vector<std::vector<int32_t>>> MapSelf;  // map, event, slot
-  std::vector<std::vector<int32_t>> Sets;                   // 0 ordinary, 1-9 spare
+  std::vector<std::vector<int32_t>> Sets;                  // 0 ordinary, 1-9 spare
   std::vector<std::string> Strings;
   std::vector<std::vector<int32_t>> CommonSelf;             // 100 per common event
   std::vector<std::vector<std::string>> CommonSelfStrings;  // 5 per common event

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int16_t kVersionAwayDiagonals = 220;
 
-
 int32_t Columns() { return std::max(2 * CurrentMap.GetWidth(), 1); }
 int32_t Rows() { return std::max(2 * CurrentMap.GetHeight(), 1); }
 int MoveDirections() { return CurrentGameSettings.SettingBytes[2]; }
@@ -178,10 +177,14 @@ bool Game_Character::DiagonalStep(int32_t dir, bool turnFirst) {
   int32_t moved = dir;
   if (!open) {
     if (!diagonalSlide && !pathSlide) return false;
-    if (lastStepDirection != v && verticalFree) moved = v;
-    else if (horizontalFree) moved = h;
-    else if (verticalFree) moved = v;
-    else return false;
+    if (lastStepDirection != v && verticalFree)
+      moved = v;
+    else if (horizontalFree)
+      moved = h;
+    else if (verticalFree)
+      moved = v;
+    else
+      return false;
   }
   lastStepDirection = moved;
   Face(facing);
@@ -206,8 +209,14 @@ bool Game_Character::StepUpRight(bool turnFirst) { return DiagonalStep(9, turnFi
 
 bool Game_Character::StepInDirection(int32_t dir, bool turnFirst) {
   switch (dir) {
-    case 2: case 4: case 6: case 8: return StraightStep(dir, turnFirst);
-    case 1: case 3: case 7: case 9: return DiagonalStep(dir, turnFirst);
+    case 2:
+    case 4:
+    case 6:
+    case 8: return StraightStep(dir, turnFirst);
+    case 1:
+    case 3:
+    case 7:
+    case 9: return DiagonalStep(dir, turnFirst);
     default: return false;
   }
 }
@@ -261,8 +270,10 @@ void Game_Character::MoveToward(bool byCharacter, int32_t a, int32_t b) {
   if (byCharacter) {
     const Game_Character* target = NamedCharacter(a);
     if (target == nullptr) return;
-    if (a == CHARACTER_PLAYER) tx = target->cellX, ty = target->cellY;
-    else TargetCell(*target, tx, ty);
+    if (a == CHARACTER_PLAYER)
+      tx = target->cellX, ty = target->cellY;
+    else
+      TargetCell(*target, tx, ty);
   } else {
     tx = 2 * int64_t{a};
     ty = 2 * int64_t{b};
@@ -343,9 +354,12 @@ void Game_Character::TurnAwayFromPlayer() {
   const int32_t h = dx <= 0 ? 4 : 6, v = dy <= 0 ? 8 : 2;
   const bool diagonal = MoveDirections() == 8 && NewerAwayMoves() && dx != 0 && dy != 0 &&
                         !MoreThanThreeTimes(dx, dy) && !MoreThanThreeTimes(dy, dx);
-  if (!diagonal) Face(std::llabs(dy) >= std::llabs(dx) ? v : h);
-  else if (eightDirGraphic) Face(Combine(h, v));
-  else Face(direction == 10 - h ? h : v);
+  if (!diagonal)
+    Face(std::llabs(dy) >= std::llabs(dx) ? v : h);
+  else if (eightDirGraphic)
+    Face(Combine(h, v));
+  else
+    Face(direction == 10 - h ? h : v);
 }
 
 void Game_Character::FaceVector(int32_t dx, int32_t dy) {

@@ -60,7 +60,10 @@ void DrawCell(const SpritePlace& at, int32_t graph, int32_t cellWidth, int32_t c
   }
   const int32_t lower = std::min(ChipSize / 2, cellHeight), upper = cellHeight - lower;
   const int32_t lowerDrawn = at.Size(lower);
-  struct Part { int32_t srcY, height, top, bottom; int mode, parameter; };
+  struct Part {
+    int32_t srcY, height, top, bottom;
+    int mode, parameter;
+  };
   const Part parts[2] = {{upper, lower, at.Y - lowerDrawn, at.Y, bushMode, bushParameter},
                          {0, upper, at.Y - ch, at.Y - lowerDrawn, fullMode, fullParameter}};
   for (const Part& part : parts) {
@@ -128,7 +131,8 @@ void ChooseSpriteCells(CharacterSprite& sprite, const Game_Character& c, int32_t
   }
   const int32_t w = sprite.Columns, v = sprite.ShadowColumns, p = c.pattern, P = patterns;
   const bool standing = !c.moving && !c.movingBefore && !c.movingTwoBefore;
-  const bool diagonal = c.eightDirGraphic && (c.direction == 1 || c.direction == 3 || c.direction == 7 || c.direction == 9);
+  const bool diagonal =
+      c.eightDirGraphic && (c.direction == 1 || c.direction == 3 || c.direction == 7 || c.direction == 9);
   if (!diagonal) {
     const int32_t r = std::clamp<int32_t>((c.direction - 2) / 2, 0, 3);
     sprite.ShadowCell = r * v + p + 1;
@@ -189,8 +193,7 @@ void CharacterSprite::Update() {
   const int32_t cx = CurrentMap.ViewEffect[VIEW_CURRENT_X], cy = CurrentMap.ViewEffect[VIEW_CURRENT_Y];
   auto zoomed = [&](int32_t p, int32_t centre) { return int32_t(p + int64_t{p - centre} * (zoom - 100) / 100); };
   const int scale = std::max(DisplayScale, 1);
-  SpritePlace at{zoomed(ScreenX, cx), zoomed(ScreenY, cy), zoomed(ScreenZ, cy), zoom, scale,
-                 scale != 1 || zoom != 100};
+  SpritePlace at{zoomed(ScreenX, cx), zoomed(ScreenY, cy), zoomed(ScreenZ, cy), zoom, scale, scale != 1 || zoom != 100};
   const int32_t tile = ChipSize, hw = at.Size(HalfCellWidth);
   if (at.X + hw < -tile || at.X - hw > ScreenWidth / scale + tile || at.F < -4 * tile ||
       at.Y - at.Size(CellHeight) > ScreenHeight / scale + tile)

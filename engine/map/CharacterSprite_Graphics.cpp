@@ -104,11 +104,12 @@ void LoadOverlay(CharacterSprite& sprite, Game_Character& character, size_t i) {
   sprite.OverlayWidths[i] = width / columns;
   sprite.OverlayHalfWidths[i] = width / columns / 2;
   sprite.OverlayCellHeights[i] = single ? height : height / 4;
-  const int64_t baseWidth = int64_t{columns} * sprite.CellWidth, baseHeight = int64_t{single ? 1 : 4} * sprite.CellHeight;
+  const int64_t baseWidth = int64_t{columns} * sprite.CellWidth,
+                baseHeight = int64_t{single ? 1 : 4} * sprite.CellHeight;
   if (width != baseWidth || height != baseHeight) {
     ReportRuntimeError(
-        FormatText(GetMessageTextUtf8(u"重ねキャラチップのサイズがベースと異なります！ > 横%d 縦%d (ベース %d x %d)"), width,
-                   height, int(baseWidth), int(baseHeight)),
+        FormatText(GetMessageTextUtf8(u"重ねキャラチップのサイズがベースと異なります！ > 横%d 縦%d (ベース %d x %d)"),
+                   width, height, int(baseWidth), int(baseHeight)),
         name, FormatErrorLocation());
     character.overlayChips[i].clear();
     sprite.AppliedOverlayNames[i].clear();

@@ -28,7 +28,6 @@ void AdjustAnimationWait() {
 
 int32_t Divisor() { return std::max(FrameDivisor, 1); }
 
-
 // (a / 4) rounded up, for either sign.
 int64_t QuarterUp(int64_t a) { return a >= 0 ? (a + 3) / 4 : -((-a) / 4); }
 
@@ -39,7 +38,8 @@ void AdvancePattern(Game_Character& c) {
     c.pattern = static_cast<int16_t>((c.animBasePattern + c.animStep) % n);
   } else if (n == 3) {
     c.animStep = static_cast<int16_t>((c.animStep + 1) % 4);
-    c.pattern = static_cast<int16_t>(c.animStep < 2 ? c.animBasePattern + c.animStep : c.animBasePattern - c.animStep + 2);
+    c.pattern =
+        static_cast<int16_t>(c.animStep < 2 ? c.animBasePattern + c.animStep : c.animBasePattern - c.animStep + 2);
   } else if (n == 5) {
     c.animStep = static_cast<int16_t>((c.animStep + 1) % 8);
     c.pattern = static_cast<int16_t>(c.animStep < 5 ? c.animBasePattern - std::abs(2 - c.animStep) + 2
@@ -66,8 +66,10 @@ void UpdateShakeEffect(Game_Character& c) {
   c.drawOffsetX = ClampToInt32(ox * sign);
   c.drawOffsetY = ClampToInt32(oy * sign);
   if (--c.shakePhase <= 0) {
-    if (c.shakeCount >= CHARACTER_ENDLESS_SHAKE && c.shakeCount % 2 == 0) ++c.shakeCount;
-    else --c.shakeCount;
+    if (c.shakeCount >= CHARACTER_ENDLESS_SHAKE && c.shakeCount % 2 == 0)
+      ++c.shakeCount;
+    else
+      --c.shakeCount;
     c.shakePhase = ClampToInt32(2 * g);
   }
 }
@@ -120,8 +122,10 @@ void Game_Character::Update() {
   } else if (UpdateMovingFlag() || pixelMoveActive != 0) {
     UpdateMove();
   } else {
-    if (stepAnimation) animTimer += t * 0.75;
-    else if (pattern != standingPattern) animTimer += t;
+    if (stepAnimation)
+      animTimer += t * 0.75;
+    else if (pattern != standingPattern)
+      animTimer += t;
     stopCounter = ClampToInt32(int64_t{stopCounter} + t);
   }
   if (flashCounter > 0) --flashCounter;
@@ -140,8 +144,10 @@ void Game_Character::Update() {
     }
     animTimer = 0.0;
   }
-  if (routeWait > 0) routeWait -= t;
-  else if (!isPlayer && routeActive) ExecuteForcedMoveRoute(*this);
+  if (routeWait > 0)
+    routeWait -= t;
+  else if (!isPlayer && routeActive)
+    ExecuteForcedMoveRoute(*this);
   movingTwoBefore = movingBefore;
   movingBefore = moving;
   pixelDeltaXTwoBefore = pixelDeltaXBefore;
@@ -156,14 +162,20 @@ void Game_Character::UpdateMove() {
   const int64_t tx = TargetX(), ty = TargetY();
   const auto diagonal = [v](int percentValue) { return std::max<int64_t>(v * GetSystemValue(percentValue) / 100, 1); };
   constexpr int kHorizontalPercent = 129, kVerticalPercent = 130;
-  if (ty > preciseY) preciseY = ClampToInt32(std::min<int64_t>(preciseY + (tx == preciseX ? v : diagonal(kVerticalPercent)), ty));
-  if (tx < preciseX) preciseX = ClampToInt32(std::max<int64_t>(preciseX - (ty == preciseY ? v : diagonal(kHorizontalPercent)), tx));
-  if (tx > preciseX) preciseX = ClampToInt32(std::min<int64_t>(preciseX + (ty == preciseY ? v : diagonal(kHorizontalPercent)), tx));
-  if (ty < preciseY) preciseY = ClampToInt32(std::max<int64_t>(preciseY - (tx == preciseX ? v : diagonal(kVerticalPercent)), ty));
+  if (ty > preciseY)
+    preciseY = ClampToInt32(std::min<int64_t>(preciseY + (tx == preciseX ? v : diagonal(kVerticalPercent)), ty));
+  if (tx < preciseX)
+    preciseX = ClampToInt32(std::max<int64_t>(preciseX - (ty == preciseY ? v : diagonal(kHorizontalPercent)), tx));
+  if (tx > preciseX)
+    preciseX = ClampToInt32(std::min<int64_t>(preciseX + (ty == preciseY ? v : diagonal(kHorizontalPercent)), tx));
+  if (ty < preciseY)
+    preciseY = ClampToInt32(std::max<int64_t>(preciseY - (tx == preciseX ? v : diagonal(kVerticalPercent)), ty));
   if (int64_t{cellX} * ChipSize * 2 < int64_t{preciseX} - int64_t{pixelOffsetX} * 4 && ty == preciseY) pathSlide = 0;
   if (tx == preciseX && ty == preciseY) stopCounter = ClampToInt32(int64_t{stopCounter} + t);
-  if (walkAnimation) animTimer += t;
-  else if (stepAnimation) animTimer += t * 0.75;
+  if (walkAnimation)
+    animTimer += t;
+  else if (stepAnimation)
+    animTimer += t * 0.75;
 }
 
 int32_t Game_Character::ScreenX(bool wrap) const {

@@ -59,8 +59,8 @@ void Game_Character::Save(SaveStream& stream) const {
   stream.WriteUInt8(walkAnimation);
   stream.WriteUInt8(stepAnimation);
   stream.WriteUInt32(pulseColour);
-  for (int32_t value : {pulsePeriod, pulsePhase, pulseMode, stepSize, opacityOffset, opacityFadeDuration,
-                        opacityFadeCounter})
+  for (int32_t value :
+       {pulsePeriod, pulsePhase, pulseMode, stepSize, opacityOffset, opacityFadeDuration, opacityFadeCounter})
     stream.WriteInt32(value);
   const size_t chips = std::min<size_t>(overlayChips.size(), CHARACTER_OVERLAY_LAYERS);
   stream.WriteInt16(static_cast<int16_t>(chips));
@@ -73,8 +73,8 @@ void Game_Character::Save(SaveStream& stream) const {
 
 bool Game_Character::Load(SaveStream& stream) {
   const int16_t format = SaveFormatNumber;
-  if (!Read32(stream, characterId) || !Read32(stream, cellX) || !Read32(stream, cellY) ||
-      !Read32(stream, altitude) || !Read8(stream, erased))
+  if (!Read32(stream, characterId) || !Read32(stream, cellX) || !Read32(stream, cellY) || !Read32(stream, altitude) ||
+      !Read8(stream, erased))
     return false;
   preciseX = static_cast<int32_t>(static_cast<int64_t>(cellX) * ChipSize * 2);
   preciseY = static_cast<int32_t>(static_cast<int64_t>(cellY) * ChipSize * 2);

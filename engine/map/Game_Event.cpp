@@ -205,9 +205,12 @@ void Game_Event::Update() {
       ExecuteEventMoveRoute(*this);
     } else if (moveType == 2) {
       const uint32_t r = roll();
-      if (r <= 3) MoveRandom();
-      else if (r == 4) StepForward();
-      else stopCounter = 0;
+      if (r <= 3)
+        MoveRandom();
+      else if (r == 4)
+        StepForward();
+      else
+        stopCounter = 0;
     } else if (moveType == 3) {
       const int64_t w2 = std::max(2 * CurrentMap.GetWidth(), 1), h2 = std::max(2 * CurrentMap.GetHeight(), 1);
       int64_t dx = std::llabs(int64_t{cellX} - Player.cellX), dy = std::llabs(int64_t{cellY} - Player.cellY);
@@ -217,9 +220,12 @@ void Game_Event::Update() {
         MoveRandom();
       } else {
         const uint32_t r = roll();
-        if (r <= 3) MoveTowardPlayer();
-        else if (r == 4) MoveRandom();
-        else StepForward();
+        if (r <= 3)
+          MoveTowardPlayer();
+        else if (r == 4)
+          MoveRandom();
+        else
+          StepForward();
       }
     }
   }

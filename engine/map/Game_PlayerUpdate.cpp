@@ -21,7 +21,6 @@ constexpr int kFollowSpacingValue = 37;
 constexpr int kAnchorXValue = 131, kAnchorYValue = 132;
 constexpr size_t kSyncedHistory = 100;
 
-
 // The pressed direction as a keypad digit (5 none): Direction holds up,
 // down, left and right.
 int32_t EightWayDirection() {
@@ -208,8 +207,9 @@ void UpdateFollowers() {
     if (follow) m.moveSpeed = p.moveSpeed;
     const int32_t shadow = ScreenState.MemberShadows[i - 1];
     if (m.attributeBytes.empty()) m.attributeBytes.push_back(0);
-    m.attributeBytes[0] =
-        static_cast<uint8_t>(shadow == -1 ? GetSystemValue(kPlayerShadowValue) : shadow < -1 ? 255 : shadow);
+    m.attributeBytes[0] = static_cast<uint8_t>(shadow == -1  ? GetSystemValue(kPlayerShadowValue)
+                                               : shadow < -1 ? 255
+                                                             : shadow);
     if (follow && p.steppedThisFrame) {
       const size_t at = static_cast<size_t>(i * std::max<int64_t>(spacing, 1));
       const int32_t d = p.partyMirror ? p.mirrorStep : at < p.stepHistory.size() ? p.stepHistory[at] : 0;
@@ -266,7 +266,8 @@ void UpdatePlayerMovement(Game_Player& p, int input, int update) {
       p.pixelMovedThisFrame = 0;
     }
     UpdateFollowers();
-    FollowPlayerScroll(fromX, fromY, ClampToInt32(int64_t{p.preciseX} - fromX), ClampToInt32(int64_t{p.preciseY} - fromY));
+    FollowPlayerScroll(fromX, fromY, ClampToInt32(int64_t{p.preciseX} - fromX),
+                       ClampToInt32(int64_t{p.preciseY} - fromY));
     BringIntoMap(p, true, !ScreenState.ScrollLock);
     BringIntoMap(p, false, !ScreenState.ScrollLock);
     const bool autonomous = MainInterpreterIdle() || ScreenState.KeepMoving;
@@ -274,8 +275,12 @@ void UpdatePlayerMovement(Game_Player& p, int input, int update) {
       ExecuteForcedMoveRoute(p);
     if (p.routeActive) ExecuteForcedMoveRoute(p);
     if (p.pixelMoveX != 0 || p.pixelMoveY != 0) {
-      const int32_t tx = p.pixelMoveX > 0 ? p.cellX + 1 : p.pixelMoveX < 0 ? p.cellX - (p.pixelOffsetX < 1 ? 1 : 0) : p.cellX;
-      const int32_t ty = p.pixelMoveY > 0 ? p.cellY + 1 : p.pixelMoveY < 0 ? p.cellY - (p.pixelOffsetY < 1 ? 1 : 0) : p.cellY;
+      const int32_t tx = p.pixelMoveX > 0   ? p.cellX + 1
+                         : p.pixelMoveX < 0 ? p.cellX - (p.pixelOffsetX < 1 ? 1 : 0)
+                                            : p.cellX;
+      const int32_t ty = p.pixelMoveY > 0   ? p.cellY + 1
+                         : p.pixelMoveY < 0 ? p.cellY - (p.pixelOffsetY < 1 ? 1 : 0)
+                                            : p.cellY;
       const int sx = (p.pixelMoveX > 0) - (p.pixelMoveX < 0), sy = (p.pixelMoveY > 0) - (p.pixelMoveY < 0);
       TriggerEventsByTouch(tx, ty, KeypadDirection(sx, sy));
       p.FaceVector(p.pixelMoveX, p.pixelMoveY);

@@ -113,7 +113,8 @@ struct TileFrame {
     Renderer.NegativeTileReported = 1;
     ReportRuntimeError(
         GetMessageTextUtf8(u"【エラー】"),
-        GetMessageTextUtf8(u"存在しないタイル番号でマップを表示しています、指定箇所を今使用中のチップで上書きしてください"),
+        GetMessageTextUtf8(
+            u"存在しないタイル番号でマップを表示しています、指定箇所を今使用中のチップで上書きしてください"),
         FormatText(GetMessageTextUtf8(u"　=>　タイルID %d 　座標(レイヤー%d X:%d Y:%d)"), value, layer + 1, column,
                    row));
   }
@@ -228,9 +229,9 @@ void CheckTilesetImages(MapRenderer& renderer) {
   if (!renderer.BaseImageName.empty()) {
     renderer.BaseImageEntry = LoadTilesetImage(renderer.BaseImageName, tile, width, height);
     if (renderer.BaseImageEntry >= 0 && width != 8 * tile)
-      ReportImageSize(FormatText(
-          GetMessageTextUtf8(u"基本タイルセットの横サイズが%dピクセルになっていません！ => 横%dピクセル"), 8 * tile,
-          width));
+      ReportImageSize(
+          FormatText(GetMessageTextUtf8(u"基本タイルセットの横サイズが%dピクセルになっていません！ => 横%dピクセル"),
+                     8 * tile, width));
   }
   for (int n = 1; n <= AUTOTILE_COUNT; ++n) {
     std::string& name = renderer.AutotileNames[n - 1];
@@ -267,8 +268,14 @@ void DrawTileLayers(MapRenderer& renderer, int pass, int row) {
   renderer.AnimationFrame = map.AnimationCounter / AUTOTILE_FRAME_TICKS;
   MapRendererDraw.SetDrawBlending(0, 255);
   if (renderer.CellCache.empty()) return;
-  const TileFrame frame{renderer, map, tile, scale, zoom, double(map.ViewEffect[VIEW_CURRENT_X]),
-                        double(map.ViewEffect[VIEW_CURRENT_Y]), GetSystemValue(kSubPixelSwitch) == 1};
+  const TileFrame frame{renderer,
+                        map,
+                        tile,
+                        scale,
+                        zoom,
+                        double(map.ViewEffect[VIEW_CURRENT_X]),
+                        double(map.ViewEffect[VIEW_CURRENT_Y]),
+                        GetSystemValue(kSubPixelSwitch) == 1};
   if (pass == 1) {
     int32_t r = row - renderer.OriginY / tile;
     // On a map that loops vertically a row shows wherever it repeats.
@@ -297,17 +304,13 @@ int32_t MapRendererGetTilePart(const MapRenderer& renderer, int kind, int32_t a,
   const int32_t frames = renderer.AutotileFrames[n - 1];
   const int quarter = (x & 1) + 2 * (y & 1);
   switch (kind) {
-    case 0:
-      return perQuarter ? AutotileQuarterKind(v, quarter) + 1 : v % 10000 + 1111;
-    case 1:
-      return renderer.AnimationFrame % std::max(frames, 1) + 1;
-    case 2:
-      return frames;
+    case 0: return perQuarter ? AutotileQuarterKind(v, quarter) + 1 : v % 10000 + 1111;
+    case 1: return renderer.AnimationFrame % std::max(frames, 1) + 1;
+    case 2: return frames;
     case 3:
       return perQuarter ? AutotileQuarterCell(quarter, renderer.AnimationFrame % std::max(frames, 1),
                                               AutotileQuarterKind(v, quarter), frames)
                         : -1;
-    default:
-      return AUTOTILE_FRAME_TICKS * frames;
+    default: return AUTOTILE_FRAME_TICKS * frames;
   }
 }

@@ -71,7 +71,8 @@ bool ReadLayers(SaveStream& stream, MapData& data, bool& tilesAbsent) {
 
 void ReportFewerEvents() {
   ReportRuntimeError(
-      GetMessageTextUtf8(u"【警告】エディットにより、これから表示しようとしているマップのイベント数が、セーブ時より少なくなっています！"),
+      GetMessageTextUtf8(u"【警告】エディットにより、これから表示しようとしているマップのイベント数が、セーブ時より少な"
+                         u"くなっています！"),
       GetMessageTextUtf8(u"安全のため、この後、マップを再移動するなどして、マップの再読み込みを行ってください。"),
       GetMessageTextUtf8(u"このままイベントを起動させると、IDズレや強制終了エラーが発生する可能性があります"));
 }

@@ -35,13 +35,32 @@ inline constexpr int32_t MAP_ANIMATION_PERIOD = 2400000;
 
 // The ten shake words.
 enum MapShakeWord : int {
-  SHAKE_POWER_X = 0, SHAKE_SPEED_X, SHAKE_POWER_Y, SHAKE_SPEED_Y, SHAKE_DURATION_X, SHAKE_DURATION_Y,
-  SHAKE_OFFSET_X, SHAKE_OFFSET_Y, SHAKE_DIRECTION_X, SHAKE_DIRECTION_Y, SHAKE_WORD_COUNT
+  SHAKE_POWER_X = 0,
+  SHAKE_SPEED_X,
+  SHAKE_POWER_Y,
+  SHAKE_SPEED_Y,
+  SHAKE_DURATION_X,
+  SHAKE_DURATION_Y,
+  SHAKE_OFFSET_X,
+  SHAKE_OFFSET_Y,
+  SHAKE_DIRECTION_X,
+  SHAKE_DIRECTION_Y,
+  SHAKE_WORD_COUNT
 };
 // The eleven view-effect words (zoom in per cent, 100 none).
 enum MapViewWord : int {
-  VIEW_TARGET_X = 0, VIEW_START_X, VIEW_TARGET_Y, VIEW_START_Y, VIEW_TARGET_ZOOM, VIEW_START_ZOOM,
-  VIEW_DURATION, VIEW_FRAMES_LEFT, VIEW_CURRENT_X, VIEW_CURRENT_Y, VIEW_CURRENT_ZOOM, VIEW_WORD_COUNT
+  VIEW_TARGET_X = 0,
+  VIEW_START_X,
+  VIEW_TARGET_Y,
+  VIEW_START_Y,
+  VIEW_TARGET_ZOOM,
+  VIEW_START_ZOOM,
+  VIEW_DURATION,
+  VIEW_FRAMES_LEFT,
+  VIEW_CURRENT_X,
+  VIEW_CURRENT_Y,
+  VIEW_CURRENT_ZOOM,
+  VIEW_WORD_COUNT
 };
 
 struct MapState {
@@ -57,8 +76,8 @@ struct MapState {
   int32_t ScrollStepX = 4;
   int32_t ScrollStepY = 4;
   std::string TileSetFileNames[TILESET_IMAGE_COUNT];
-  std::vector<uint8_t> TileTags;     // by tile index
-  std::vector<int32_t> TileFlags;    // by tile index; commands change entries
+  std::vector<uint8_t> TileTags;      // by tile index
+  std::vector<int32_t> TileFlags;     // by tile index; commands change entries
   std::vector<int32_t> TileSetFlags;  // the flags as set-up left them
   std::vector<Game_Event> Events;     // in map file order
   // The events a set-up replaced during this frame: an interpreter of one
@@ -79,10 +98,10 @@ struct MapState {
   // What the shell and the renderer ask of the map.
   uint8_t PendingTransfer = 0;
   int32_t TransferMap = 0, TransferX = 0, TransferY = 0;  // X and Y in half cells
-  int32_t TransferDirection = 2;  // the player's facing when the transfer was asked
+  int32_t TransferDirection = 2;                          // the player's facing when the transfer was asked
   uint8_t MapChanged = 0;
-  uint8_t ReloadMapData = 0;  // the saved game held no tiles: reload them from the map file
-  uint8_t ScrollSetup = 0;    // set around the scroll update of a reset
+  uint8_t ReloadMapData = 0;    // the saved game held no tiles: reload them from the map file
+  uint8_t ScrollSetup = 0;      // set around the scroll update of a reset
   uint8_t PanoramaChanged = 0;  // the renderer loads the new image next frame
   uint8_t FogChanged = 0;
 
@@ -132,8 +151,7 @@ struct MapState {
   // From layer `layer` down, the first non-empty tile (index 0 at layer 0
   // when all are empty); -1 blocks.  The layer found is left in `layer`.
   int32_t StackTile(int32_t x, int32_t y, int& layer) const;
-  bool MoveColumnBlocks(int32_t column, bool first, int32_t x, int32_t y, int32_t direction,
-                        int32_t stepSize) const;
+  bool MoveColumnBlocks(int32_t column, bool first, int32_t x, int32_t y, int32_t direction, int32_t stepSize) const;
 };
 
 // The current map (one for the whole game).

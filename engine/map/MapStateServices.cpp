@@ -5,4 +5,3 @@
 #define MAP_LEAST_FORM __attribute__((weak))
 
 int32_t CharacterGraphicsChanged = 0;
-

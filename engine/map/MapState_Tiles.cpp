@@ -12,7 +12,6 @@ constexpr int32_t kAutotileBase = 100000;
 constexpr int32_t kPlainTileOffset = 32;
 constexpr int kTopLayer = MAP_LAYER_COUNT - 1;
 
-
 int32_t DirectionBit(int32_t direction) {
   switch (direction) {
     case 2: return TILE_BLOCK_DOWN;
@@ -67,8 +66,7 @@ bool MapState::IsCellPassable(int32_t x, int32_t y) const {
     int32_t flag = 0;
     if (!FlagOf(StackTile(x, y, layer), flag)) return false;
     if ((flag & TILE_BLOCK_ALL) == TILE_BLOCK_ALL) return false;
-    const bool below = (flag & TILE_SEE_THROUGH) ||
-                       (!(flag & TILE_QUARTER_MODE) && (flag & TILE_CELL_BELOW));
+    const bool below = (flag & TILE_SEE_THROUGH) || (!(flag & TILE_QUARTER_MODE) && (flag & TILE_CELL_BELOW));
     if (!below) return !(flag & TILE_QUARTER_MODE) || !(flag & QuarterBit(x, y));
     if (layer == 0) return true;
   }

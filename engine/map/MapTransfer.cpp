@@ -44,10 +44,10 @@ void PerformMapTransfer(GameScene& scene) {
   }
   ClampCharacterIntoMap(Player, map.TransferX, map.TransferY, 1);
   const int scale = std::max(DisplayScale, 1);
-  map.ScrollX = CentredScroll(map.TransferX, ScreenWidth / scale, GetSystemValue(kAnchorXValue), map.GetWidth(),
-                              map.LoopX);
-  map.ScrollY = CentredScroll(map.TransferY, ScreenHeight / scale, GetSystemValue(kAnchorYValue), map.GetHeight(),
-                              map.LoopY);
+  map.ScrollX =
+      CentredScroll(map.TransferX, ScreenWidth / scale, GetSystemValue(kAnchorXValue), map.GetWidth(), map.LoopX);
+  map.ScrollY =
+      CentredScroll(map.TransferY, ScreenHeight / scale, GetSystemValue(kAnchorYValue), map.GetHeight(), map.LoopY);
   if (Player.walkAnimation || Player.stepAnimation) Player.pattern = Player.standingPattern;
   Player.animTimer = 0.0;
   Player.directionBeforeEvent = 0;

@@ -29,7 +29,6 @@ enum class Kind { Move, Turn, Option };
 
 bool InRange(int32_t v, int32_t low, int32_t end) { return v >= low && v < end; }
 
-
 // The event's own self variable and information ids, by its number.
 int32_t RemapOwn(const Game_Character& c, int32_t v) {
   if (InRange(v, kOwnSelfFirst, kOwnSelfEnd)) return ClampToInt32(1000000 + int64_t{c.characterId} * 10 + v % 10);
@@ -37,9 +36,7 @@ int32_t RemapOwn(const Game_Character& c, int32_t v) {
   return v;
 }
 
-void ReportRefused(const char16_t* key) {
-  ReportRuntimeError(GetMessageTextUtf8(key), FormatErrorLocation(), "");
-}
+void ReportRefused(const char16_t* key) { ReportRuntimeError(GetMessageTextUtf8(key), FormatErrorLocation(), ""); }
 
 // The arguments as the command reads them.
 std::vector<int32_t> PreparedArguments(const Game_Character& c, const MoveCommand& command, bool forced) {
@@ -94,8 +91,10 @@ Kind RunCommand(Game_Character& c, const MoveCommand& command, const std::vector
   static constexpr int32_t kStepOf[8] = {2, 4, 6, 8, 1, 3, 7, 9};
   const auto step = [&](int32_t dir, bool turnFirst) {
     // A forced route takes the plain steps; an event's own route its own.
-    if (forced) c.Game_Character::StepInDirection(dir, turnFirst);
-    else c.StepInDirection(dir, turnFirst);
+    if (forced)
+      c.Game_Character::StepInDirection(dir, turnFirst);
+    else
+      c.StepInDirection(dir, turnFirst);
   };
   const int code = command.Code;
   if (code <= 7) return step(kStepOf[code], true), Kind::Move;
@@ -144,11 +143,16 @@ Kind RunCommand(Game_Character& c, const MoveCommand& command, const std::vector
     case 29: c.moveSpeed = static_cast<int16_t>(Argument(args, 0)); return Kind::Option;
     case 30: c.moveFrequency = static_cast<int16_t>(Argument(args, 0)); return Kind::Option;
     case 31: c.animSpeed = static_cast<int16_t>(Argument(args, 0)); return Kind::Option;
-    case 32: case 33: c.stepAnimation = code == 32; return Kind::Option;
-    case 34: case 35: c.walkAnimation = code == 34; return Kind::Option;
-    case 36: case 37: c.directionFix = code == 36; return Kind::Option;
-    case 38: case 39: c.passThrough = code == 38; return Kind::Option;
-    case 40: case 41: c.drawAbove = code == 40; return Kind::Option;
+    case 32:
+    case 33: c.stepAnimation = code == 32; return Kind::Option;
+    case 34:
+    case 35: c.walkAnimation = code == 34; return Kind::Option;
+    case 36:
+    case 37: c.directionFix = code == 36; return Kind::Option;
+    case 38:
+    case 39: c.passThrough = code == 38; return Kind::Option;
+    case 40:
+    case 41: c.drawAbove = code == 40; return Kind::Option;
     case 44:
       c.SetGraphicName(GetDatabaseString(SystemDatabase, kGraphicListType, ValueOf(c, Argument(args, 0)), 0));
       return Kind::Option;
@@ -157,10 +161,13 @@ Kind RunCommand(Game_Character& c, const MoveCommand& command, const std::vector
     case 47: c.routeWait = ValueOf(c, Argument(args, 0)); return Kind::Option;
     case 48: c.stepSize = 1; return Kind::Option;
     case 49: c.stepSize = 2; return Kind::Option;
-    case 50: case 51: case 52: SetStandingPattern(c, static_cast<int16_t>(code - 50)); return Kind::Option;
+    case 50:
+    case 51:
+    case 52: SetStandingPattern(c, static_cast<int16_t>(code - 50)); return Kind::Option;
     case 53: c.MoveToward(true, ValueOf(c, Argument(args, 0)), 0); return Kind::Move;
     case 54: c.MoveToward(false, ValueOf(c, Argument(args, 0)), ValueOf(c, Argument(args, 1))); return Kind::Move;
-    case 56: case 57: SetStandingPattern(c, static_cast<int16_t>(code - 53)); return Kind::Option;
+    case 56:
+    case 57: SetStandingPattern(c, static_cast<int16_t>(code - 53)); return Kind::Option;
     case 58: c.altitude = ValueOf(c, Argument(args, 0)); return Kind::Option;
     default: return Kind::Option;
   }

@@ -31,11 +31,17 @@ struct LayerKind {
   const char16_t* TooSmall;
 };
 
-const LayerKind kPanorama{PANORAMA_NUMBER_VALUE, 0, &MapState::PanoramaChanged, false,
+const LayerKind kPanorama{PANORAMA_NUMBER_VALUE,
+                          0,
+                          &MapState::PanoramaChanged,
+                          false,
                           u"遠景画像%d番に変更されましたが、画像がありません！",
                           u"遠景画像が変更されましたが、以下の画像はありません！",
                           u"変更された遠景画像が、１画面以上のサイズになっていません！ > 横%d 縦%d (必須 %dx%d以上)"};
-const LayerKind kFog{FOG_NUMBER_VALUE, 1, &MapState::FogChanged, true,
+const LayerKind kFog{FOG_NUMBER_VALUE,
+                     1,
+                     &MapState::FogChanged,
+                     true,
                      u"フォグ画像%d番に変更されましたが、画像がありません！",
                      u"フォグ画像が変更されましたが、以下の画像はありません！",
                      u"変更されたフォグ画像が、１画面以上のサイズになっていません！ > 横%d 縦%d (必須 %dx%d以上)"};
@@ -151,8 +157,9 @@ void LoadByFile(ScrollLayerState& layer, const LayerKind& kind) {
     const int scale = std::max(DisplayScale, 1);
     const int needW = ScreenWidth / scale, needH = ScreenHeight / scale;
     if (layer.Width < needW || layer.Height < needH)
-      ReportRuntimeError(FormatText(GetMessageTextUtf8(kind.TooSmall), layer.Width, layer.Height, needW, needH), name,
-                         GetMessageTextUtf8(u"このままでは正常に表示されません、画像のサイズを１画面分に増やしてください"));
+      ReportRuntimeError(
+          FormatText(GetMessageTextUtf8(kind.TooSmall), layer.Width, layer.Height, needW, needH), name,
+          GetMessageTextUtf8(u"このままでは正常に表示されません、画像のサイズを１画面分に増やしてください"));
   }
   layer.OffsetX = layer.OffsetY = 0;
   layer.DriftX = layer.DriftY = 0;
@@ -173,9 +180,13 @@ void DrawWrapped(const ScrollLayerState& layer, int trans) {
   const int32_t zoom = CurrentMap.ViewEffect[VIEW_CURRENT_ZOOM];
   auto eighths = [&](int32_t offset) { return (offset % 8 >= 4 && zoom * scale != 100) ? offset / 8 + 1 : offset / 8; };
   const int32_t ox = std::min(eighths(layer.OffsetX), w), oy = std::min(eighths(layer.OffsetY), h);
-  struct Piece { int32_t sx, sy, sw, sh, dx, dy; };
-  const Piece pieces[4] = {{0, 0, w - ox, h - oy, ox, oy}, {w - ox, h - oy, ox, oy, 0, 0},
-                           {w - ox, 0, ox, h - oy, 0, oy}, {0, h - oy, w - ox, oy, ox, 0}};
+  struct Piece {
+    int32_t sx, sy, sw, sh, dx, dy;
+  };
+  const Piece pieces[4] = {{0, 0, w - ox, h - oy, ox, oy},
+                           {w - ox, h - oy, ox, oy, 0, 0},
+                           {w - ox, 0, ox, h - oy, 0, oy},
+                           {0, h - oy, w - ox, oy, ox, 0}};
   for (const Piece& p : pieces) {
     if (p.sw <= 0 || p.sh <= 0) continue;
     if (zoom * scale == 100) {

@@ -28,8 +28,10 @@ const FaceCandidates kLanguageFaces[] = {
     {-99, 1, {"Meiryo", "MS UI Gothic"}},
     {2, 2, {"Malgun Gothic", "Batang", "Gulim", "Malgun Gothic"}},
     {3, 3, {"Microsoft JhengHei", "微軟正黑體", "PMingLiu", "新細明體", "Microsoft JhengHei"}},
-    {4, 4, {"Microsoft YaHei", "黑体", "SimHei", "KaiTi", "楷体", "SimSun", "宋体", "SimSun-ExtB", "中易宋体",
-            "Microsoft YaHei"}},
+    {4,
+     4,
+     {"Microsoft YaHei", "黑体", "SimHei", "KaiTi", "楷体", "SimSun", "宋体", "SimSun-ExtB", "中易宋体",
+      "Microsoft YaHei"}},
     {5, 5, {"Arial", "Segoe UI", "Times New Roman", "MS Serif", "System", "Arial"}},
     {6, 7, {"Segoe UI", "Times New Roman", "MS Serif", "Arial"}},
 };

@@ -93,7 +93,8 @@ void LoadIcon(const std::string& name, int32_t number) {
   FontHandleCacheRecord& cache = FontHandleCache;
   const int32_t handle = LoadSystemGraphic(name, 1, 1, nullptr, true);
   if (handle == -1) return;
-  if (cache.IconHandles.size() <= static_cast<size_t>(number)) cache.IconHandles.resize(static_cast<size_t>(number) + 1, 0);
+  if (cache.IconHandles.size() <= static_cast<size_t>(number))
+    cache.IconHandles.resize(static_cast<size_t>(number) + 1, 0);
   int32_t& entry = cache.IconHandles[static_cast<size_t>(number)];
   if (entry > 0) ViRer::ReleaseGraphHandle(entry);  // a later file of the same number wins
   entry = handle;

@@ -30,8 +30,9 @@ int32_t MaskImageOf(const std::string& name) {
   const int32_t mask =
       IsSafeRelativePath(name, 0) ? PictureGraphics.LoadMaskImage((AbsoluteDataFolder + name).c_str()) : -1;
   if (mask == -1)
-    ReportRuntimeError(GetMessageTextUtf8(u"■LoadGraphic error:以下のファイルが見つかりません"), name,
-                       GetMessageTextUtf8(u"ファイル読み込みエラー　※このままプレイを続行すると強制終了の恐れがあります"));
+    ReportRuntimeError(
+        GetMessageTextUtf8(u"■LoadGraphic error:以下のファイルが見つかりません"), name,
+        GetMessageTextUtf8(u"ファイル読み込みエラー　※このままプレイを続行すると強制終了の恐れがあります"));
   MaskScreen.maskImages[name] = mask;
   return mask;
 }

@@ -39,9 +39,7 @@ AnchorFactors AnchorFactorsOf(int anchor) {
   }
 }
 
-int32_t Channel(int32_t color, int i) {
-  return i == 0 ? color / 65536 : i == 1 ? (color % 65536) / 256 : color % 256;
-}
+int32_t Channel(int32_t color, int i) { return i == 0 ? color / 65536 : i == 1 ? (color % 65536) / 256 : color % 256; }
 
 int32_t Interpolate(int32_t target, int32_t start, int32_t left, int32_t total) {
   return static_cast<int32_t>(target + (int64_t{start} - target) * left / std::max(total, 1));
@@ -127,10 +125,10 @@ void AddPlacementEffects(const Picture& p, DrawValues& v) {
     v.zoomYS += static_cast<double>(p.breathZoomY * k / h);
   }
   if (p.extraAngleActive) {
-    const int32_t angle = Interpolate(p.extraAngleTarget, p.extraAngleStart, p.extraAngleFramesLeft,
-                                      p.extraAngleFramesTotal);
-    const int32_t opacity = Interpolate(p.extraOpacityTarget, p.extraOpacityStart, p.extraOpacityFramesLeft,
-                                        p.extraOpacityFramesTotal);
+    const int32_t angle =
+        Interpolate(p.extraAngleTarget, p.extraAngleStart, p.extraAngleFramesLeft, p.extraAngleFramesTotal);
+    const int32_t opacity =
+        Interpolate(p.extraOpacityTarget, p.extraOpacityStart, p.extraOpacityFramesLeft, p.extraOpacityFramesTotal);
     v.angleT += angle;
     v.angleS += angle;
     v.opacityT += opacity;
@@ -185,7 +183,7 @@ enum class Shape { Image, Rotated, Corners, String, Window };
 struct Placement {
   Shape shape = Shape::Image;
   int64_t left = 0, top = 0, right = 0, bottom = 0;  // the unrotated rectangle
-  double cx = 0, cy = 0;                              // rotated: the point it turns about
+  double cx = 0, cy = 0;                             // rotated: the point it turns about
   double cornerX[4] = {}, cornerY[4] = {};
   double textX = 0, textY = 0;  // string: the text's draw position
 
@@ -249,7 +247,8 @@ Placement Place(const Picture& p, const DrawValues& v) {
   if (p.useCorners) {
     at.shape = Shape::Corners;
     int64_t x[4], y[4];
-    for (int k = 0; k < 4; ++k) x[k] = v.Lerp(v.cornerXT[k], v.cornerXS[k]), y[k] = v.Lerp(v.cornerYT[k], v.cornerYS[k]);
+    for (int k = 0; k < 4; ++k)
+      x[k] = v.Lerp(v.cornerXT[k], v.cornerXS[k]), y[k] = v.Lerp(v.cornerYT[k], v.cornerYS[k]);
     const int64_t cx = (x[0] + x[1] + x[2] + x[3]) / 4, cy = (y[0] + y[1] + y[2] + y[3]) / 4;
     const double zx = v.Lerp(v.zoomXT, v.zoomXS) / 100, zy = v.Lerp(v.zoomYT, v.zoomYS) / 100;
     for (int k = 0; k < 4; ++k) {
@@ -338,14 +337,12 @@ void DrawImageCell(const Picture& p, const DrawValues& v, const Placement& at, i
         const bool top = p.targetAnchor == 5 || p.targetAnchor == 6;
         const double ox = top ? static_cast<int>(-p.width * sx * 0.5) : 0;
         const double oy = top ? static_cast<int>(p.height * sy * 0.5) : 0;
-        PictureGraphics.DrawGraphRotatedFastAroundPoint(static_cast<float>(at.cx * s + ox),
-                                                        static_cast<float>(at.cy * s + oy), p.width / 2.0f,
-                                                        p.height / 2.0f, static_cast<float>(sx), static_cast<float>(sy),
-                                                        static_cast<float>(v.Theta()), cell, 1, 0, 0);
+        PictureGraphics.DrawGraphRotatedFastAroundPoint(
+            static_cast<float>(at.cx * s + ox), static_cast<float>(at.cy * s + oy), p.width / 2.0f, p.height / 2.0f,
+            static_cast<float>(sx), static_cast<float>(sy), static_cast<float>(v.Theta()), cell, 1, 0, 0);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -426,7 +423,10 @@ void DrawShape(const Picture& p, const Placement& at) {
   switch (p.shapeKind) {
     case 0: ScreenGraphics.DrawRectangle(L, T, R, B, white, p.shapeFilled); break;
     case 1: PictureGraphics.DrawLineSegment(L, T, R, B, white, p.shapeFilled); break;
-    case 2: PictureGraphics.DrawEllipse((L + R) / 2, (T + B) / 2, std::abs(R - L) / 2, std::abs(B - T) / 2, white, p.shapeFilled, 1); break;
+    case 2:
+      PictureGraphics.DrawEllipse((L + R) / 2, (T + B) / 2, std::abs(R - L) / 2, std::abs(B - T) / 2, white,
+                                  p.shapeFilled, 1);
+      break;
     case 3:
       switch (p.shapeParam) {
         case 1: PictureGraphics.DrawTriangle2D(L, T, R, T, (L + R) / 2, B, white, p.shapeFilled); break;

@@ -112,7 +112,8 @@ void ApplyEffectToPicture(Picture& p, int32_t code, int32_t a, int32_t b, int32_
       p.shakeHalfPeriod = std::max(frames, 1), p.shakePhase = 2 * p.shakeHalfPeriod;
       break;
     case 4: {
-      const int32_t zoom = Current(p.focusZoomTarget, p.focusZoomStart, std::max(p.focusFramesLeft, 0), p.focusFramesTotal);
+      const int32_t zoom =
+          Current(p.focusZoomTarget, p.focusZoomStart, std::max(p.focusFramesLeft, 0), p.focusFramesTotal);
       if (zoom == 100) {
         p.focusXStart = a, p.focusYStart = b;
       } else {
@@ -185,8 +186,8 @@ void CopyPictureToRange(int32_t first, int32_t last, int32_t source, bool eraseS
     const int32_t k = static_cast<int32_t>(first + i);
     // The first picture not below k; a picture of number k is erased and the
     // copy goes before it (the update removes the erased one).
-    auto at = std::lower_bound(pictures.begin(), pictures.end(), k,
-                               [](const Picture& p, int32_t n) { return p.number < n; });
+    auto at =
+        std::lower_bound(pictures.begin(), pictures.end(), k, [](const Picture& p, int32_t n) { return p.number < n; });
     while (at != pictures.end() && at->number == k && at->erased) ++at;
     if (at != pictures.end() && at->number == k) ErasePicture(*at, 0, 0, 0);
     Picture& inserted = *pictures.insert(at, copy);

@@ -69,24 +69,19 @@ void ApplyPictureFilter(Picture& picture, const std::vector<int32_t>& entry) {
       PictureGraphics.ApplyGraphFilter(h, 5, 0, (hue + 180) % 360 - 180, b, c, 0);
       break;
     }
-    case 1:
-      PictureGraphics.ApplyGraphFilter(h, 5, 1, a, b, c, 0);
-      break;
+    case 1: PictureGraphics.ApplyGraphFilter(h, 5, 1, a, b, c, 0); break;
     case 2: {
       const int32_t strength = std::clamp(a, 0, 16);
       const int width = strength <= 7 ? 8 : strength <= 11 ? 16 : 32;
       PictureGraphics.ApplyGraphFilter(h, 1, width, strength * (strength + 1) * 10, 0, 0, 0);
       break;
     }
-    case 3:
-      PictureGraphics.ApplyGraphFilter(h, 6, 0, 0, 0, 0, 0);
-      break;
+    case 3: PictureGraphics.ApplyGraphFilter(h, 6, 0, 0, 0, 0, 0); break;
     case 5:
-      PictureGraphics.ApplyGraphFilter(h, 7, std::clamp(a, 0, 255), std::clamp(b, 0, 255), 100,
-                                       std::clamp(c, 0, 255), std::clamp(d, 0, 255));
+      PictureGraphics.ApplyGraphFilter(h, 7, std::clamp(a, 0, 255), std::clamp(b, 0, 255), 100, std::clamp(c, 0, 255),
+                                       std::clamp(d, 0, 255));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

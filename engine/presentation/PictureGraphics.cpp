@@ -67,9 +67,8 @@ PictureGraphicsTable PictureGraphics = {
     .GetMaskImageSize = &ViRer::GetMaskImageSize,
     .DeleteAllMaskImages = &ViRer::DeleteAllMaskImages,
     .ReleaseMaskImage = &ViRer::ReleaseHandleOfAnyType,
-    .ApplyGraphFilter = [](int graph, int id, int a, int b, int c, int d, int) {
-      return ApplyGraphFilterLeastForm(graph, id, a, b, c, d);
-    },
+    .ApplyGraphFilter = [](int graph, int id, int a, int b, int c, int d,
+                           int) { return ApplyGraphFilterLeastForm(graph, id, a, b, c, d); },
 };
 
 PictureImageCacheRecord PictureImageCache;
@@ -121,7 +120,7 @@ int LoadSourceGraph(Picture& picture, const std::string& source, const std::stri
   }
   picture.isMovie = IsMovieFileName(path) ? 1 : 0;
   const int graph = TestPlay && !IsMovieFileName(path) ? DecodeFromMemory(path, file)
-                                                              : PictureGraphics.LoadGraphFromFile(path.c_str(), 0);
+                                                       : PictureGraphics.LoadGraphFromFile(path.c_str(), 0);
   PictureGraphics.CloseFileHandle(file);
   if (graph == -1) ReportUndecodable(path);
   return graph;
@@ -167,9 +166,9 @@ bool CutGraph(int graph, int32_t dx, int32_t dy, Cells& cells) {
   cells.divisionsX = dx;
   cells.divisionsY = dy;
   if (dx > w || dy > h) {
-    ReportRuntimeError(FormatText(Catalogue(u"分割数が画像サイズより大きすぎます！ 横%d分割 縦%d分割  サイズX=%d Y=%d"),
-                                  dx, dy, w, h),
-                       FormatErrorLocation(), "");
+    ReportRuntimeError(
+        FormatText(Catalogue(u"分割数が画像サイズより大きすぎます！ 横%d分割 縦%d分割  サイズX=%d Y=%d"), dx, dy, w, h),
+        FormatErrorLocation(), "");
     cells.divisionsX = cells.divisionsY = 1;
   }
   cells.width = w / std::max(1, cells.divisionsX);
@@ -181,8 +180,8 @@ bool CutGraph(int graph, int32_t dx, int32_t dy, Cells& cells) {
   return true;
 }
 
-void AssignGraph(Picture& picture, int graph, const std::vector<int32_t>& cells, int32_t cellWidth,
-                 int32_t cellHeight, int32_t dx, int32_t dy) {
+void AssignGraph(Picture& picture, int graph, const std::vector<int32_t>& cells, int32_t cellWidth, int32_t cellHeight,
+                 int32_t dx, int32_t dy) {
   picture.graphHandle = graph;
   picture.previousDivisionHandles = std::move(picture.divisionHandles);
   picture.divisionHandles = cells;

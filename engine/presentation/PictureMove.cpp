@@ -150,8 +150,8 @@ void MovePictureCorners(Picture& p, const PictureCornerMoveValues& v) {
   if (v.delay >= 1) {
     std::vector<int32_t> entry = {v.delay, 6};
     for (int k = 0; k < 4; ++k) entry.push_back(v.cornerX[k]), entry.push_back(v.cornerY[k]);
-    entry.insert(entry.end(), {v.pattern, v.opacity, v.blend, v.frames, v.zoomX, v.zoomY, v.angle, v.color,
-                               v.relative ? 1 : 0});
+    entry.insert(entry.end(),
+                 {v.pattern, v.opacity, v.blend, v.frames, v.zoomX, v.zoomY, v.angle, v.color, v.relative ? 1 : 0});
     p.queuedCommands.push_back(std::move(entry));
     p.queuedCommandTexts.push_back({""});
     return;

@@ -115,10 +115,10 @@ bool WritePictureToSave(const Picture& p, SaveStream& s) {
                 p.targetOpacity, p.targetBlendMode, p.moveFramesLeft, p.moveFramesTotal, StoredDouble(p.targetZoomX),
                 StoredDouble(p.targetZoomY), p.targetAngle, p.targetRed, p.targetGreen, p.targetBlue, p.startRed,
                 p.startGreen, p.startBlue});
-  WriteInts(s, {p.tintTarget, p.tintStart, p.tintFramesLeft, p.tintFramesTotal, p.shiftXTarget, p.shiftYTarget,
-                p.shiftXStart, p.shiftYStart, p.shiftFramesLeft, p.shiftFramesTotal, p.focusXTarget, p.focusXStart,
-                p.focusYTarget, p.focusYStart, p.focusFramesLeft, p.focusFramesTotal, p.focusZoomTarget,
-                p.focusZoomStart});
+  WriteInts(
+      s, {p.tintTarget, p.tintStart, p.tintFramesLeft, p.tintFramesTotal, p.shiftXTarget, p.shiftYTarget, p.shiftXStart,
+          p.shiftYStart, p.shiftFramesLeft, p.shiftFramesTotal, p.focusXTarget, p.focusXStart, p.focusYTarget,
+          p.focusYStart, p.focusFramesLeft, p.focusFramesTotal, p.focusZoomTarget, p.focusZoomStart});
   s.WriteInt8(p.scrollLinked);
   s.WriteInt8(p.tileWindowEdges);
   s.WriteInt8(p.useCorners);
@@ -166,8 +166,8 @@ bool ReadPictureFromSave(Picture& p, SaveStream& s, bool live) {
   if (live) ReloadLook(p);
   if (!ReadInts(s, {&p.targetPattern, &p.targetOpacity, &p.targetBlendMode, &p.moveFramesLeft, &p.moveFramesTotal}) ||
       !ReadDouble(s, p.targetZoomX) || !ReadDouble(s, p.targetZoomY) ||
-      !ReadInts(s, {&p.targetAngle, &p.targetRed, &p.targetGreen, &p.targetBlue, &p.startRed, &p.startGreen,
-                    &p.startBlue}))
+      !ReadInts(
+          s, {&p.targetAngle, &p.targetRed, &p.targetGreen, &p.targetBlue, &p.startRed, &p.startGreen, &p.startBlue}))
     return false;
   if (format >= 105 &&
       !ReadInts(s, {&p.tintTarget, &p.tintStart, &p.tintFramesLeft, &p.tintFramesTotal, &p.shiftXTarget,
@@ -194,15 +194,14 @@ bool ReadPictureFromSave(Picture& p, SaveStream& s, bool live) {
                                      &p.movedCommonEvent, &p.movedLine}))
     return false;
   if (format >= 118 && !ReadInts(s, {&p.shapeKind, &p.shapeParam, &p.shapeFilled})) return false;
-  if (format >= 129 &&
-      (!ReadInts(s, {&p.pivotXTarget, &p.pivotXStart, &p.pivotYTarget, &p.pivotYStart, &p.pivotFramesTotal,
-                     &p.pivotFramesLeft}) ||
-       !ReadInts(s, {&p.extraZoomXTarget, &p.extraZoomXStart, &p.extraZoomYTarget, &p.extraZoomYStart,
-                     &p.extraZoomFramesTotal, &p.extraZoomFramesLeft, &p.extraAngleTarget, &p.extraAngleStart,
-                     &p.extraAngleFramesTotal, &p.extraAngleFramesLeft}) ||
-       !s.ReadInt32(p.nearestSampling) ||
-       !ReadInts(s, {&p.extraOpacityTarget, &p.extraOpacityStart, &p.extraOpacityFramesTotal,
-                     &p.extraOpacityFramesLeft})))
+  if (format >= 129 && (!ReadInts(s, {&p.pivotXTarget, &p.pivotXStart, &p.pivotYTarget, &p.pivotYStart,
+                                      &p.pivotFramesTotal, &p.pivotFramesLeft}) ||
+                        !ReadInts(s, {&p.extraZoomXTarget, &p.extraZoomXStart, &p.extraZoomYTarget, &p.extraZoomYStart,
+                                      &p.extraZoomFramesTotal, &p.extraZoomFramesLeft, &p.extraAngleTarget,
+                                      &p.extraAngleStart, &p.extraAngleFramesTotal, &p.extraAngleFramesLeft}) ||
+                        !s.ReadInt32(p.nearestSampling) ||
+                        !ReadInts(s, {&p.extraOpacityTarget, &p.extraOpacityStart, &p.extraOpacityFramesTotal,
+                                      &p.extraOpacityFramesLeft})))
     return false;
   if (format >= 135) {
     if (!ReadInts(s, {&p.movieTime, &p.movieState, &p.movieLoop, &p.movieVolume, &p.movieSpeed})) return false;
@@ -250,9 +249,9 @@ bool ReadPictureListFromSave(PictureList& list, SaveStream& s, bool live) {
   list.pictures.clear();
   list.pictures.resize(static_cast<size_t>(count));
   for (Picture& picture : list.pictures) ReadPictureFromSave(picture, s, live);
-  list.pictures.erase(std::remove_if(list.pictures.begin(), list.pictures.end(),
-                                     [](const Picture& p) { return p.erased; }),
-                      list.pictures.end());
+  list.pictures.erase(
+      std::remove_if(list.pictures.begin(), list.pictures.end(), [](const Picture& p) { return p.erased; }),
+      list.pictures.end());
   RebuildPictureIndex(list);
   return !s.overrun;
 }

@@ -21,9 +21,7 @@ const char* Catalogue(const char16_t* key) { return GetMessageTextUtf8(key); }
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-int32_t ClampToInt32(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
+int32_t ClampToInt32(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 // Reads a decimal number at `at` (an optional sign, then digits), advancing.
 int64_t ReadNumber(const std::string& text, size_t& at) {
@@ -88,8 +86,8 @@ bool ParseShapeSource(Picture& picture, const std::string& source) {
         picture.shapeParam = i + 1;
         return true;
       }
-    ReportRuntimeError(Catalogue(u"[ピクチャ表示] <TRI-\?\?\?>で入力可能な\?\?\?は DOWN,LEFT,RIGHT,UP のみです"), source,
-                       FormatErrorLocation());
+    ReportRuntimeError(Catalogue(u"[ピクチャ表示] <TRI-\?\?\?>で入力可能な\?\?\?は DOWN,LEFT,RIGHT,UP のみです"),
+                       source, FormatErrorLocation());
     return true;
   }
   if ((StartsWith(source, "<GRADX-") || StartsWith(source, "<GRADY-")) && source.size() == 15) {
@@ -119,7 +117,6 @@ AnchorOffset AnchorOffsetOf(int anchor, int32_t w, int32_t h) {
   }
 }
 
-
 void QueueDelayedShow(Picture& picture, const PictureShowValues& v) {
   picture.queuedCommands.push_back({v.delay, v.kind, v.divisionsX, v.divisionsY, v.x, v.y, v.pattern, v.opacity,
                                     v.flags, v.frames, v.zoomX, v.zoomY, v.angle, v.anchor, v.color,
@@ -131,21 +128,24 @@ void QueueDelayedShow(Picture& picture, const PictureShowValues& v) {
 bool CheckDivisions(Picture& picture, int32_t& across, int32_t& down) {
   if (across <= 0 || down <= 0) {
     if (TestPlay)
-      ReportRuntimeError(
-          FormatText(Catalogue(u"[ﾃｽﾄ時専用ｴﾗｰ] ﾋﾟｸﾁｬ %d が分割数(ｻｲｽﾞ)0以下です！ > 横%d 縦%d"), picture.number, across, down),
-          Catalogue(u"ディレイを使用していた場合は↓と位置が変わることがあります"), FormatErrorLocation());
+      ReportRuntimeError(FormatText(Catalogue(u"[ﾃｽﾄ時専用ｴﾗｰ] ﾋﾟｸﾁｬ %d が分割数(ｻｲｽﾞ)0以下です！ > 横%d 縦%d"),
+                                    picture.number, across, down),
+                         Catalogue(u"ディレイを使用していた場合は↓と位置が変わることがあります"),
+                         FormatErrorLocation());
     across = std::max(across, 1);
     down = std::max(down, 1);
   }
   const int64_t cells = int64_t{across} * down;
   if (cells >= 10000) {
-    ReportRuntimeError(FormatText(Catalogue(u"【エラー】ﾋﾟｸﾁｬ %d の分割数が10000個以上です！ > 横%d 縦%d"), picture.number,
-                                  across, down),
-                       Catalogue(u"このピクチャは表示されません。分割数は1万個以内にしてください！"), FormatErrorLocation());
+    ReportRuntimeError(FormatText(Catalogue(u"【エラー】ﾋﾟｸﾁｬ %d の分割数が10000個以上です！ > 横%d 縦%d"),
+                                  picture.number, across, down),
+                       Catalogue(u"このピクチャは表示されません。分割数は1万個以内にしてください！"),
+                       FormatErrorLocation());
     return false;
   }
   if (PictureGraphics.GetGraphHandleCount() + cells >= 32000) {
-    ReportRuntimeError(Catalogue(u"総スプライト数が32000を超えました！　これ以上は正常に表示されません。表示中のピクチャや、ピクチャの分割数を減らしてください"),
+    ReportRuntimeError(Catalogue(u"総スプライト数が32000を超えました！　これ以上は正常に表示されません。表示中のピクチ"
+                                 u"ャや、ピクチャの分割数を減らしてください"),
                        FormatErrorLocation(), "");
     return false;
   }
@@ -153,13 +153,13 @@ bool CheckDivisions(Picture& picture, int32_t& across, int32_t& down) {
 }
 
 // Step 6: the picture's graph from its source; false when the show stops.
-bool LoadShowSource(Picture& picture, const PictureShowValues& v, std::string& source, int32_t across,
-                    int32_t down) {
+bool LoadShowSource(Picture& picture, const PictureShowValues& v, std::string& source, int32_t across, int32_t down) {
   if (v.kind == 4) {
     if (StartsWith(source, "<")) {
       if (!ParseShapeSource(picture, source)) {
         ReportRuntimeError(std::string(Catalogue(u"[ピクチャ表示]対応する図形モードがありません　＞　")) + source,
-                           Catalogue(u"選択例一覧=>[<SQUARE><LINE><TRI-\?\?>(\?\?=UP/DOWN/LEFT/RIGHT) <CIRCLE><GRADX-999-000><GRADY-911-119>]"),
+                           Catalogue(u"選択例一覧=>[<SQUARE><LINE><TRI-\?\?>(\?\?=UP/DOWN/LEFT/RIGHT) "
+                                     u"<CIRCLE><GRADX-999-000><GRADY-911-119>]"),
                            FormatErrorLocation());
         return false;
       }
@@ -269,8 +269,8 @@ void SetTargets(Picture& p, const Values& v, int32_t blend) {
 }  // namespace
 
 void ReportPatternTooLarge(const Picture& p, int64_t cells) {
-  ReportRuntimeError(FormatText(Catalogue(u"ｴﾗｰ【ピクチャ】パターン番号が大きすぎます！ >ID%d パターン%d(Max%d)"), p.number,
-                                p.targetPattern, static_cast<int>(cells)),
+  ReportRuntimeError(FormatText(Catalogue(u"ｴﾗｰ【ピクチャ】パターン番号が大きすぎます！ >ID%d パターン%d(Max%d)"),
+                                p.number, p.targetPattern, static_cast<int>(cells)),
                      Catalogue(u"※ディレイが設定されていた場合は、↓の位置とは異なります"), FormatErrorLocation());
 }
 
@@ -373,7 +373,8 @@ void ShowPictureRange(int32_t first, int32_t last, const std::function<void(Pict
   const int64_t difference = int64_t{last} - first;
   if (std::llabs(difference) >= 10000)
     ReportRuntimeError(
-        Catalogue(u"[ピクチャ表示] 10000枚以上のピクチャを同時表示しようとしています！　クラッシュの危険性があります！"),
+        Catalogue(
+            u"[ピクチャ表示] 10000枚以上のピクチャを同時表示しようとしています！　クラッシュの危険性があります！"),
         std::to_string(first) + " - " + std::to_string(last), FormatErrorLocation());
   const int64_t count = std::min(difference + 1, PICTURE_RANGE_LIMIT);
   int32_t position = 0;

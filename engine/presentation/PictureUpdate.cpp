@@ -74,18 +74,10 @@ PictureMoveValues QueuedMove(const std::vector<int32_t>& e) {
 void ReplayQueuedCommand(Picture& picture, const std::vector<int32_t>& entry, const std::vector<std::string>& texts) {
   switch (Value(entry, 1)) {
     case 0:
-    case 4:
-      ShowFileOnPicture(picture, QueuedShow(entry, texts));
-      break;
-    case 2:
-      MovePicture(picture, QueuedMove(entry));
-      break;
-    case 3:
-      ErasePicture(picture, Value(entry, 2), 0, Value(entry, 3));
-      break;
-    case 5:
-      ShowCornersOnPicture(picture, QueuedCornerShow(entry, texts));
-      break;
+    case 4: ShowFileOnPicture(picture, QueuedShow(entry, texts)); break;
+    case 2: MovePicture(picture, QueuedMove(entry)); break;
+    case 3: ErasePicture(picture, Value(entry, 2), 0, Value(entry, 3)); break;
+    case 5: ShowCornersOnPicture(picture, QueuedCornerShow(entry, texts)); break;
     case 6: {
       PictureCornerMoveValues v;
       for (int k = 0; k < 4; ++k) v.cornerX[k] = Value(entry, 2 + 2 * k), v.cornerY[k] = Value(entry, 3 + 2 * k);
@@ -101,8 +93,7 @@ void ReplayQueuedCommand(Picture& picture, const std::vector<int32_t>& entry, co
       MovePictureCorners(picture, v);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -183,8 +174,7 @@ void StepAnimation(Picture& p) {
         current -= step;
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

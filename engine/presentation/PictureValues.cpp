@@ -43,15 +43,17 @@ int32_t MouseOver(Picture& p, int32_t L, int32_t T) {
   if (p.erased) return 0;
   DrawPicture(p, false);
   const double mx = InputState.MouseX, my = InputState.MouseY;
-  const int32_t extra = p.extraAngleTarget - static_cast<int32_t>((int64_t{p.extraAngleTarget} - p.extraAngleStart) *
-                                                                   p.extraAngleFramesLeft /
-                                                                   std::max(p.extraAngleFramesTotal, 1));
+  const int32_t extra =
+      p.extraAngleTarget - static_cast<int32_t>((int64_t{p.extraAngleTarget} - p.extraAngleStart) *
+                                                p.extraAngleFramesLeft / std::max(p.extraAngleFramesTotal, 1));
   const double a = (Lerp(p.targetAngle, p.startAngle, L, T) + extra) * 3.1415926535 / 1800;
   if (CurrentGameSettings.EditorVersion >= 230 && !p.isWindow && (p.useCorners || a != 0)) {
     if (p.useCorners) {
       // Corners 0 to 3 are top-left, top-right, bottom-right, bottom-left.
-      const Point c[4] = {{p.drawnCornerX[0], p.drawnCornerY[0]}, {p.drawnCornerX[1], p.drawnCornerY[1]},
-                          {p.drawnCornerX[3], p.drawnCornerY[3]}, {p.drawnCornerX[2], p.drawnCornerY[2]}};
+      const Point c[4] = {{p.drawnCornerX[0], p.drawnCornerY[0]},
+                          {p.drawnCornerX[1], p.drawnCornerY[1]},
+                          {p.drawnCornerX[3], p.drawnCornerY[3]},
+                          {p.drawnCornerX[2], p.drawnCornerY[2]}};
       const int triangles[4][3] = {{0, 2, 3}, {0, 1, 2}, {1, 2, 3}, {3, 0, 1}};
       for (const auto& t : triangles) {
         const Point triangle[3] = {c[t[0]], c[t[1]], c[t[2]]};
@@ -59,9 +61,11 @@ int32_t MouseOver(Picture& p, int32_t L, int32_t T) {
       }
       return 0;
     }
-    const double cx = std::trunc((p.drawnLeft + p.drawnRight) * 0.5), cy = std::trunc((p.drawnTop + p.drawnBottom) * 0.5);
+    const double cx = std::trunc((p.drawnLeft + p.drawnRight) * 0.5),
+                 cy = std::trunc((p.drawnTop + p.drawnBottom) * 0.5);
     const auto turn = [&](double x, double y) {
-      return Point{cx + (x - cx) * std::cos(a) - (y - cy) * std::sin(a), cy + (x - cx) * std::sin(a) + (y - cy) * std::cos(a)};
+      return Point{cx + (x - cx) * std::cos(a) - (y - cy) * std::sin(a),
+                   cy + (x - cx) * std::sin(a) + (y - cy) * std::cos(a)};
     };
     const Point quad[4] = {turn(p.drawnLeft, p.drawnTop), turn(p.drawnRight, p.drawnTop),
                            turn(p.drawnRight, p.drawnBottom), turn(p.drawnLeft, p.drawnBottom)};
@@ -118,10 +122,18 @@ int32_t GetPictureValue(Picture& p, int32_t property) {
     case 10: return p.isString ? 1 : -1;
     case 11: return static_cast<int32_t>(Lerp(p.targetZoomX, p.startZoomX, L, T));
     case 12: return static_cast<int32_t>(Lerp(p.targetZoomY, p.startZoomY, L, T));
-    case 13: case 15: case 17: case 19:
-      return p.useCorners ? static_cast<int32_t>(corner(p.targetCornerX, p.startCornerX, (property - 13) / 2) - sx) : -1;
-    case 14: case 16: case 18: case 20:
-      return p.useCorners ? static_cast<int32_t>(corner(p.targetCornerY, p.startCornerY, (property - 14) / 2) - sy) : -1;
+    case 13:
+    case 15:
+    case 17:
+    case 19:
+      return p.useCorners ? static_cast<int32_t>(corner(p.targetCornerX, p.startCornerX, (property - 13) / 2) - sx)
+                          : -1;
+    case 14:
+    case 16:
+    case 18:
+    case 20:
+      return p.useCorners ? static_cast<int32_t>(corner(p.targetCornerY, p.startCornerY, (property - 14) / 2) - sy)
+                          : -1;
     case 21: {
       const int32_t at = PictureGraphics.TellGraphMovie(p.graphHandle);
       const int32_t length = MovieLength(p);

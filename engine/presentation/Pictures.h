@@ -72,15 +72,13 @@ struct Picture {
           focusZoomStart = 100, focusFramesTotal = 0, focusFramesLeft = 0;
   int32_t blinkColor = 0, blinkPeriod = 0, blinkPhase = 0, blinkMode = 0;
   int32_t breathZoomX = 0, breathZoomY = 0, breathPhase = 0, breathHalfPeriod = 0, breathCount = 0;
-  int32_t animFromPattern = 0, animToPattern = 0, animCountdown = 0, animInterval = 0, animMode = 0,
-          animPattern = 0;
+  int32_t animFromPattern = 0, animToPattern = 0, animCountdown = 0, animInterval = 0, animMode = 0, animPattern = 0;
   int32_t pivotXTarget = 0, pivotXStart = 0, pivotYTarget = 0, pivotYStart = 0, pivotFramesTotal = 0,
           pivotFramesLeft = 0;
   int32_t extraZoomXTarget = 100, extraZoomXStart = 100, extraZoomYTarget = 100, extraZoomYStart = 100,
           extraZoomFramesTotal = 0, extraZoomFramesLeft = 0;
   int32_t extraAngleTarget = 0, extraAngleStart = 0, extraAngleFramesTotal = 0, extraAngleFramesLeft = 0;
-  int32_t extraOpacityTarget = 0, extraOpacityStart = 0, extraOpacityFramesTotal = 0,
-          extraOpacityFramesLeft = 0;
+  int32_t extraOpacityTarget = 0, extraOpacityStart = 0, extraOpacityFramesTotal = 0, extraOpacityFramesLeft = 0;
 
   int32_t shownMapId = -1, shownMapEvent = -1, shownCommonEvent = -1, shownLine = -1;
   int32_t movedMapId = -1, movedMapEvent = -1, movedCommonEvent = -1, movedLine = -1;

@@ -17,7 +17,7 @@ struct EventInterpreter;
 
 // The saved screen state (one global, saved with the game).
 struct ScreenStateRecord {
-  float DrawRate = 1.0f;  // 1.0, 0.5 or 0.25 by frame-skip mode
+  float DrawRate = 1.0f;                           // 1.0, 0.5 or 0.25 by frame-skip mode
   int32_t KeyConfigKeyboard[3] = {144, 145, 146};  // decide, cancel, sub: Z, X, C
   int32_t KeyConfigPad[3] = {16, 32, 64};          // pad buttons 1, 2, 3
   int32_t BgmNumber = -1;
@@ -34,8 +34,8 @@ struct ScreenStateRecord {
   uint8_t PovInputOption = 1;
   uint8_t MapVisible = 1;
   int32_t ScrollMode = 0;
-  int32_t FrameCounter = 0;   // frames modulo 10000000
-  int32_t WholeSeconds = 0;   // seconds elapsed, kept by the frame counters
+  int32_t FrameCounter = 0;  // frames modulo 10000000
+  int32_t WholeSeconds = 0;  // seconds elapsed, kept by the frame counters
 
   // The system values 9000000 + k: their one home (GetSystemValue reads them).
   SystemValueTable SystemValues;
@@ -45,14 +45,14 @@ struct ScreenStateRecord {
   int16_t ToneStart[3] = {0, 0, 0};
   int16_t ToneFramesLeft = -1;  // -1: no tone change runs
   int16_t ToneFramesTotal = -1;
-  uint8_t KeepMoving = 0;       // autonomous movement goes on while events run
-  int32_t ScrollLock = 0;       // 1 keeps the scroll from following the player
+  uint8_t KeepMoving = 0;                   // autonomous movement goes on while events run
+  int32_t ScrollLock = 0;                   // 1 keeps the scroll from following the player
   int32_t TransitionSetting[2] = {-1, 20};  // the transition setting's rule image and length
   uint8_t TransitionSettingFlag = 0;
   std::vector<std::string> SavedTexts;
   std::vector<int32_t> MemberShadows = std::vector<int32_t>(5, -1);
   int32_t KeySettingsExtra[2] = {0, 0};  // the two key settings before 59 and 60
-  std::string TextGroup[5];     // panorama file, fog file, three more
+  std::string TextGroup[5];              // panorama file, fog file, three more
   uint8_t PartyFollow = 1;
   // Screen effects: the work screen they draw into, and per pass (0 the map,
   // 1 the whole screen) a colour filter and a blur with their changes.
@@ -77,17 +77,17 @@ struct ScreenStateRecord {
   std::vector<std::string> FaceNames;  // requested faces of the text face slots
   std::string InputFieldFace;
   std::vector<int32_t> FaceStatus;
-  int32_t Language = -1;        // the game's language when saved, -1 none
-  uint8_t MapMask = 0;  // map tiles are drawn through the mask screen
-  int32_t TextShadowOffset = 0; // pixels of the text shadow, 0 none
-  int32_t RubySize = 10;        // font size of ruby texts
+  int32_t Language = -1;         // the game's language when saved, -1 none
+  uint8_t MapMask = 0;           // map tiles are drawn through the mask screen
+  int32_t TextShadowOffset = 0;  // pixels of the text shadow, 0 none
+  int32_t RubySize = 10;         // font size of ruby texts
 };
 
 // The runtime state that is not saved (one global).
 struct SystemRuntimeState {
-  int32_t Scene = 0;          // 1 runs the game, 0 asks for a new game, -1 ends
+  int32_t Scene = 0;  // 1 runs the game, 0 asks for a new game, -1 ends
   uint8_t ResetPending = 0;
-  int32_t WaitCarry = 0;      // milliseconds that correct the next waits
+  int32_t WaitCarry = 0;         // milliseconds that correct the next waits
   int32_t TransitionCount = 20;  // frames of the running transition, counted down
   int32_t FadeCount = -1;        // the transition's frames left
   uint8_t TransitionOnly = 0;
@@ -110,36 +110,35 @@ struct SystemRuntimeState {
   int32_t TransitionImage = 0;       // the loaded rule image, 0 none
   int32_t OldScreen = -1;
   uint8_t TransitionStartRequested = 0;
-  int32_t TransitionKind = -1;       // 0 rule-image wipe, other cross-fade
+  int32_t TransitionKind = -1;  // 0 rule-image wipe, other cross-fade
   int32_t TransitionBlendImage = -1;
   int32_t TransitionFramesTotal = -1;
-  uint8_t ChoicesWithMessage = 0;  // the choices show together with a message
-  EventCommand ChoiceCommand;      // the choice window's own copy of its command
+  uint8_t ChoicesWithMessage = 0;            // the choices show together with a message
+  EventCommand ChoiceCommand;                // the choice window's own copy of its command
   int32_t SoundEntryVolume[2] = {100, 100};  // field 1 of the playing music and background sound
-  int32_t MidiListId = 0;                     // the list id of the playing MIDI music
+  int32_t MidiListId = 0;                    // the list id of the playing MIDI music
   uint8_t MidiPaused = 0;
-  int32_t LastFileSoundVolume = 100;          // the volume of the last request by file name
+  int32_t LastFileSoundVolume = 100;  // the volume of the last request by file name
   // What the message and choice commands hand the windows.
-  std::string MessageText;         // empty while no message is shown
+  std::string MessageText;  // empty while no message is shown
   EventInterpreter* MessageWaiter = nullptr;
-  int32_t MessageLinkKind = 0;     // 1: closing clears the waiter's message wait
-  std::string ChoiceText;          // the choices, each ended by a line feed
+  int32_t MessageLinkKind = 0;  // 1: closing clears the waiter's message wait
+  std::string ChoiceText;       // the choices, each ended by a line feed
   int32_t ChoiceCount = 0;
   int32_t ChoiceCancelValue = 0;
-  int32_t ChoiceOptions = 0;       // bits 0-2: key cases 100 to 102
-  int32_t ChoiceBranchIndent = -1; // -1 while no choice waits
+  int32_t ChoiceOptions = 0;        // bits 0-2: key cases 100 to 102
+  int32_t ChoiceBranchIndent = -1;  // -1 while no choice waits
   EventInterpreter* ChoiceWaiter = nullptr;
   uint8_t ChoiceCloseRequest = 0;
   uint8_t MessageCloseRequest = 0;
-  uint8_t WindowBusy = 0;          // a message window is placed
-  uint8_t ChoiceFollowsDone = 0;   // the choice shown with the message is answered
-  uint8_t MessageShown = 0;        // the message window was active at the frame's start
-  uint8_t MessageTyped = 0;        // the message typed out this frame
+  uint8_t WindowBusy = 0;         // a message window is placed
+  uint8_t ChoiceFollowsDone = 0;  // the choice shown with the message is answered
+  uint8_t MessageShown = 0;       // the message window was active at the frame's start
+  uint8_t MessageTyped = 0;       // the message typed out this frame
 };
 
 extern ScreenStateRecord ScreenState;
 extern SystemRuntimeState SystemRuntime;
-
 
 void ScreenStateConstruct(ScreenStateRecord& state);
 void ScreenStateReset(ScreenStateRecord& state);

@@ -42,8 +42,8 @@ void ApplyColorFilter(const ScreenStateRecord& state, int index) {
     for (int c = 0; c < 3; ++c)
       values[c] = static_cast<int32_t>(Between(f.ColorEnd[c], f.ColorStart[c], f.ColorLeft, f.ColorTotal));
   }
-  ScreenGraphics.ApplyGraphFilter(state.EffectWorkScreen, kColorFilter, state.FilterMode[index], values[0],
-                                  values[1], values[2]);
+  ScreenGraphics.ApplyGraphFilter(state.EffectWorkScreen, kColorFilter, state.FilterMode[index], values[0], values[1],
+                                  values[2]);
 }
 
 // Without a change the strength is the end's, uncapped; during one it is

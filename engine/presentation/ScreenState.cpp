@@ -76,18 +76,26 @@ struct SaveReader {
     int32_t pad = 0;
     if (stream.formatNumber <= kOldPadFormat) Next([&] { return stream.ReadInt32(pad); });
   }
-  void U8(uint8_t& v) { Next([&] { return stream.ReadUInt8(v); }); }
+  void U8(uint8_t& v) {
+    Next([&] { return stream.ReadUInt8(v); });
+  }
   void I8(int32_t& v) {
     int8_t b = 0;
     if (Next([&] { return stream.ReadInt8(b); })) v = b;
   }
-  void I16(int16_t& v) { Next([&] { return stream.ReadInt16(v); }); }
+  void I16(int16_t& v) {
+    Next([&] { return stream.ReadInt16(v); });
+  }
   void I16(int32_t& v) {
     int16_t h = 0;
     if (Next([&] { return stream.ReadInt16(h); })) v = h;
   }
-  void I32(int32_t& v) { Next([&] { return stream.ReadInt32(v); }); }
-  void F32(float& v) { Next([&] { return stream.ReadBytes(&v, sizeof v); }); }
+  void I32(int32_t& v) {
+    Next([&] { return stream.ReadInt32(v); });
+  }
+  void F32(float& v) {
+    Next([&] { return stream.ReadBytes(&v, sizeof v); });
+  }
   void Skipped32(int32_t) {
     int32_t ignored = 0;
     I32(ignored);
@@ -208,7 +216,7 @@ void VisitSavePart(ScreenStateRecord& s, Io& io) {
   const struct {
     int16_t format;
     int k;
-  } numbers[] = {{121, 49}, {122, 42},  {124, 50},  {126, 23},  {128, 121}, {129, 123}, {129, 125},
+  } numbers[] = {{121, 49},  {122, 42},  {124, 50},  {126, 23},  {128, 121}, {129, 123}, {129, 125},
                  {130, 122}, {131, 127}, {132, 129}, {132, 130}, {132, 131}, {132, 132}};
   for (const auto& n : numbers)
     if (io.Since(n.format)) io.I32(sv[n.k]);

@@ -82,7 +82,8 @@ void ClipMouseToWindow(SystemRuntimeState& runtime, int mode) {
 void LoadTransitionImage(int32_t id, int32_t parameter, uint8_t flag) {
   SystemRuntimeState& r = SystemRuntime;
   if (id == -2) {
-    if (!r.TransitionImageName.empty()) r.TransitionImage = ScreenGraphics.LoadBlendImageGraph(r.TransitionImageName.c_str());
+    if (!r.TransitionImageName.empty())
+      r.TransitionImage = ScreenGraphics.LoadBlendImageGraph(r.TransitionImageName.c_str());
     return;
   }
   if (r.TransitionImage > 0 && r.TransitionImage != r.TransitionBlendImage)
@@ -92,7 +93,8 @@ void LoadTransitionImage(int32_t id, int32_t parameter, uint8_t flag) {
     // A name from the game data that could leave the game folder loads nothing.
     const std::string file = GetDatabaseString(SystemDatabase, kTransitionImageType, id, 0);
     r.TransitionImageName = DataFolder + file;
-    r.TransitionImage = IsSafeRelativePath(file, 0) ? ScreenGraphics.LoadBlendImageGraph(r.TransitionImageName.c_str()) : -1;
+    r.TransitionImage =
+        IsSafeRelativePath(file, 0) ? ScreenGraphics.LoadBlendImageGraph(r.TransitionImageName.c_str()) : -1;
     r.NoTransitionImage = 0;
   } else if (id == -1) {
     r.TransitionImageName.clear();

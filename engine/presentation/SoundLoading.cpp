@@ -138,10 +138,10 @@ bool HasFileSlots(int kind) {
   if (SoundManager.FirstReservedSlot[kind] >= 0) return true;
   if (!SoundManager.ShortListReported[kind]) {
     SoundManager.ShortListReported[kind] = true;
-    ReportSoundError(u"音声ファイル読み込みエラー",
-                     FormatSoundText(u"ｼｽﾃﾑDBﾀｲﾌﾟ%d の項目数が10未満のため、ファイル名でサウンドを指定できません",
-                                     ListType(kind)),
-                     true);
+    ReportSoundError(
+        u"音声ファイル読み込みエラー",
+        FormatSoundText(u"ｼｽﾃﾑDBﾀｲﾌﾟ%d の項目数が10未満のため、ファイル名でサウンドを指定できません", ListType(kind)),
+        true);
   }
   return false;
 }
@@ -190,8 +190,9 @@ bool LoadSoundFromSystemDb(int kind, int32_t number) {
   if (!ReadGameFile(name, bytes)) {
     const std::string text =
         name.empty()
-            ? FormatSoundText(u"ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d のファイル名を読み込もうとしましたが空欄です。ファイル名を設定してください。",
-                              ListType(kind), number)
+            ? FormatSoundText(
+                  u"ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d のファイル名を読み込もうとしましたが空欄です。ファイル名を設定してください。",
+                  ListType(kind), number)
             : FormatSoundText(u"ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d:%s が見つかりません", ListType(kind), number,
                               (AbsoluteDataFolder + name).c_str());
     ReportSoundError(u"音声ファイル読み込みエラー", text, true);

@@ -42,7 +42,8 @@ void ApplyLoop(int kind, int32_t handle, int32_t field3) {
     SoundLibrary.SetSoundHandleLoopTime(0, handle);
   if (kind != KIND_MUSIC) return;
   auto end = SoundManager.LoopEnd.find(handle);
-  if (end != SoundManager.LoopEnd.end() && end->second != 0) SoundLibrary.SetSoundHandleLoopStartSample(end->second, handle);
+  if (end != SoundManager.LoopEnd.end() && end->second != 0)
+    SoundLibrary.SetSoundHandleLoopStartSample(end->second, handle);
 }
 
 // The tempo of field 2 on a handle: music takes it above 0, background sound
@@ -239,8 +240,8 @@ void PlayBackgroundSound(int32_t number, int32_t fade, int32_t start) {
     SoundLibrary.PlaySoundHandle(handle, SOUND_PLAY_LOOP, 1);
   }
   SoundLibrary.SetSoundHandleVolume(0, handle);
-  RecordScreenValues(KIND_BACKGROUND, ListName(KIND_BACKGROUND, number), ListInt(KIND_BACKGROUND, number, 1),
-                     m.Tempo, field3);
+  RecordScreenValues(KIND_BACKGROUND, ListName(KIND_BACKGROUND, number), ListInt(KIND_BACKGROUND, number, 1), m.Tempo,
+                     field3);
 }
 
 void QueueEffect(int32_t handle, int32_t delay, int32_t tag) {
@@ -260,8 +261,10 @@ void PlayEffect(int32_t number, int32_t delay, int32_t tag) {
   if (master <= 0) return;
   if (number >= 0) LoadSoundFromSystemDb(KIND_EFFECT, number);
   if (number == -1) {
-    if (delay == 0) StopSoundEffects(tag);
-    else QueueEffect(-1, delay, tag);
+    if (delay == 0)
+      StopSoundEffects(tag);
+    else
+      QueueEffect(-1, delay, tag);
     return;
   }
   const int32_t mapped = HandleOf(KIND_EFFECT, number);
@@ -295,8 +298,8 @@ void FadeWaveSounds(SoundMusicFade& m, int32_t c, int32_t t, double factor, bool
     if (c == 0 && stopAtEnd) SoundLibrary.StopSoundHandle(m.Previous);
   }
   if (m.Current != 0) {
-    const double in = std::trunc(static_cast<double>(t - c) / t * m.Target) +
-                      static_cast<double>(int64_t{m.FadeInStart} * c / t);
+    const double in =
+        std::trunc(static_cast<double>(t - c) / t * m.Target) + static_cast<double>(int64_t{m.FadeInStart} * c / t);
     SoundLibrary.SetSoundHandleVolume(LibraryVolume(std::trunc(in * factor)), m.Current);
   }
 }
@@ -317,8 +320,8 @@ void FadeMidiMusic(SoundMusicFade& m, int32_t c, int32_t t) {
     SystemRuntime.MidiPaused = 0;
     MidiPlayerRestart();
   }
-  const double level = (static_cast<double>(t - c) / t * m.Target +
-                        static_cast<double>(int64_t{m.FadeInStart} * c / t) - 110.0) * 1.27;
+  const double level =
+      (static_cast<double>(t - c) / t * m.Target + static_cast<double>(int64_t{m.FadeInStart} * c / t) - 110.0) * 1.27;
   MidiPlayerSetMasterVolume(MidiVolume(std::trunc(level)));
 }
 
@@ -355,8 +358,10 @@ void UpdateEffectQueue() {
     } else if (s.QueueDelays[i] < 0 && !playing) {
       const int32_t tag = s.QueueTags[i];
       RemoveQueued(i);
-      if (tag != 0) DeleteSound(handle);
-      else ReleaseSoundOfKind(KIND_EFFECT, handle);
+      if (tag != 0)
+        DeleteSound(handle);
+      else
+        ReleaseSoundOfKind(KIND_EFFECT, handle);
       continue;
     }
     s.QueueDelays[i] = s.QueueDelays[i] <= 0 ? -1 : std::max(0, s.QueueDelays[i] - FrameDivisor);

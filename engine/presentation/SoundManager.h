@@ -44,7 +44,7 @@ struct SoundManagerRecord {
   bool ListsScanned = false;
   int32_t MidiListId = 0;
   std::vector<int32_t> HeldEffects;  // file-slot effects still playing when their slot was reused
-  double VolumeFactor = 2.5;          // volume -> the library's 0..255
+  double VolumeFactor = 2.5;         // volume -> the library's 0..255
   // The file-name maps, data folder + file name -> handle: music and
   // background sound, and sound effects.
   std::map<std::string, int32_t> HandleByPath;

@@ -31,8 +31,8 @@ std::string ListName(int kind, int32_t number) {
 
 int32_t ScalePercent(int64_t a, int64_t b) {
   const int64_t v = a * b / 100;
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 int32_t HandleOf(int kind, int32_t number) {
@@ -77,9 +77,7 @@ bool EndsWithMidiExtension(const std::string& name) {
 }
 
 int32_t& ScreenNumber(int kind) { return kind == KIND_MUSIC ? ScreenState.BgmNumber : ScreenState.BgsNumber; }
-std::string& ScreenFileName(int kind) {
-  return kind == KIND_MUSIC ? ScreenState.BgmFileName : ScreenState.BgsFileName;
-}
+std::string& ScreenFileName(int kind) { return kind == KIND_MUSIC ? ScreenState.BgmFileName : ScreenState.BgsFileName; }
 int32_t* ScreenValues(int kind) { return kind == KIND_MUSIC ? ScreenState.BgmPlayValues : ScreenState.BgsPlayValues; }
 
 void RecordScreenValues(int kind, const std::string& name, int32_t volume, int32_t tempo, int32_t field3) {

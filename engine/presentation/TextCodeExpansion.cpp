@@ -63,8 +63,7 @@ std::string CellOf(int64_t id) {
 // The value a value code stands for.
 std::string ValueOfCode(int32_t token, int32_t n, ExpansionContext& context) {
   switch (token) {
-    case TOKEN_STRING_VARIABLE:
-      return StringOf(3000000LL + n);
+    case TOKEN_STRING_VARIABLE: return StringOf(3000000LL + n);
     case TOKEN_SELF:
       Variables.CallerMapNumber = context.MapNumber;
       return NumberOf(1000000LL + int64_t{context.MapEvent} * 10 + n);
@@ -72,12 +71,9 @@ std::string ValueOfCode(int32_t token, int32_t n, ExpansionContext& context) {
       const int64_t id = 15000000LL + int64_t{context.CommonEvent} * 100 + n;
       return n >= 5 && n <= 9 ? StringOf(id) : NumberOf(id);
     }
-    case TOKEN_SYSTEM_VALUE:
-      return NumberOf(9000000LL + n);
-    case TOKEN_SYSTEM_STRING:
-      return StringOf(9900000LL + n);
-    case TOKEN_PICTURE_TEXT:
-      return GetPictureFileName(n);
+    case TOKEN_SYSTEM_VALUE: return NumberOf(9000000LL + n);
+    case TOKEN_SYSTEM_STRING: return StringOf(9900000LL + n);
+    case TOKEN_PICTURE_TEXT: return GetPictureFileName(n);
     default:  // "\v[" and the spare sets "\v1[" to "\v9["
       return NumberOf(2000000LL + int64_t{token - TOKEN_VARIABLE} * 100000 + n);
   }
@@ -93,7 +89,8 @@ int32_t LayoutValue(const TextCodeInfo& code, int32_t n) {
       }
       return std::clamp(n, 0, 9999);
     case VALUE_FONT:
-      if (n < 0 || n > 3) ReportInterpreterError(CatalogueText(u"エラー：\\fontの[ ]内の値が0～3の範囲を超えています"), "", "");
+      if (n < 0 || n > 3)
+        ReportInterpreterError(CatalogueText(u"エラー：\\fontの[ ]内の値が0～3の範囲を超えています"), "", "");
       // One byte above the value bytes' floor holds at most 241.
       return std::clamp(n, 0, 255 - code.ByteBase);
     case VALUE_SHIFT:
@@ -102,11 +99,11 @@ int32_t LayoutValue(const TextCodeInfo& code, int32_t n) {
                                FormatErrorLocation());
       }
       return std::clamp(n, -100, 100);
-    case VALUE_SPEED:
-      return n > 60000 ? 60000 : n <= 0 ? 65535 : n;
+    case VALUE_SPEED: return n > 60000 ? 60000 : n <= 0 ? 65535 : n;
     default: {
       const int64_t high = code.High < 0 ? ScreenWidth : code.High;
-      return static_cast<int32_t>(std::clamp<int64_t>(int64_t{n} + code.Offset, code.Low, std::max<int64_t>(high, code.Low)));
+      return static_cast<int32_t>(
+          std::clamp<int64_t>(int64_t{n} + code.Offset, code.Low, std::max<int64_t>(high, code.Low)));
     }
   }
 }
@@ -179,8 +176,8 @@ void ExpandToken(std::string& text, int32_t token, size_t pos, ExpansionContext&
   }
   const int32_t n = ReadArgument(text, pos + nameLength);
   const size_t length = BracketedLength(text, *code, pos);
-  text.replace(pos, length, IsValueTextCode(token) ? ValueOfCode(token, n, context)
-                                                   : EncodeTextCode(*code, LayoutValue(*code, n)));
+  text.replace(pos, length,
+               IsValueTextCode(token) ? ValueOfCode(token, n, context) : EncodeTextCode(*code, LayoutValue(*code, n)));
 }
 
 void ExpansionPass(std::string& text, bool valuesOnly, ExpansionContext& context) {

@@ -29,13 +29,13 @@ enum TextCodeToken : int32_t {
 
 // How expansion writes a layout code's argument.
 enum TextCodeValueRule : uint8_t {
-  VALUE_NONE,      // no argument: the code's characters become its internal code
-  VALUE_NAME_ONLY, // only the code's name is replaced; its argument stays as text
-  VALUE_CLAMP,     // argument + Offset clamped to Low..High
-  VALUE_COLOR,     // clamped to 0..9999, reported above 9999
-  VALUE_FONT,      // reported outside 0..3, clamped to what one byte holds
-  VALUE_SHIFT,     // clamped to -100..100, reported in test play
-  VALUE_SPEED,     // 60000 above it, 65535 for 0 or below
+  VALUE_NONE,       // no argument: the code's characters become its internal code
+  VALUE_NAME_ONLY,  // only the code's name is replaced; its argument stays as text
+  VALUE_CLAMP,      // argument + Offset clamped to Low..High
+  VALUE_COLOR,      // clamped to 0..9999, reported above 9999
+  VALUE_FONT,       // reported outside 0..3, clamped to what one byte holds
+  VALUE_SHIFT,      // clamped to -100..100, reported in test play
+  VALUE_SPEED,      // 60000 above it, 65535 for 0 or below
 };
 
 // One code of the vocabulary.  Name is what follows the backslash (or the
@@ -58,8 +58,8 @@ const TextCodeInfo* FindTextCode(int32_t token);
 // Value codes are the ones replaced by a value (tokens 10 to 52 and 150).
 bool IsValueTextCode(int32_t token);
 
-void TokenizeTextControlCodes(const std::string& text, std::vector<int32_t>& tokens,
-                              std::vector<int32_t>& positions, bool valuesOnly);
+void TokenizeTextControlCodes(const std::string& text, std::vector<int32_t>& tokens, std::vector<int32_t>& positions,
+                              bool valuesOnly);
 std::string UpgradeEncodedTextCodes(const std::string& text);
 std::string RestoreTextControlCodes(std::string text);
 std::string DecodeEscapedBackslashes(std::string text);

@@ -48,8 +48,8 @@ int StringWidthEntry(const char* text, int length, int handle) {
   return ViRer::GetStringWidthToFontHandle(text, length, handle, 0);
 }
 int DrawGraphRotatedEntry(float x, float y, double sx, double sy, double angle, int graph, int trans) {
-  return ViRer::DrawGraphRotatedAroundPoint(static_cast<int>(x), static_cast<int>(y), 0, 0, sx, sy, angle, graph,
-                                            trans, 0, 0);
+  return ViRer::DrawGraphRotatedAroundPoint(static_cast<int>(x), static_cast<int>(y), 0, 0, sx, sy, angle, graph, trans,
+                                            0, 0);
 }
 int FontUsableEntry(int handle) {
   return ViRer::IsFontTextureCached(handle) != 0 && ViRer::IsValidFontHandle(handle) != 0 ? 1 : 0;
@@ -276,9 +276,10 @@ void Pass::Glyph(const std::string& ch) {
         std::snprintf(key, sizeof key, "cache\x01%d\x01%d", R.Face, R.FontSize);
         if (FirstReport(key)) {
           char text[512];
-          std::snprintf(text, sizeof text,
-                        "次の文字がキャッシュできませんでした。サイズを小さくしてください =>　文字「%s」 フォントサイズ %d",
-                        ch.c_str(), R.FontSize);
+          std::snprintf(
+              text, sizeof text,
+              "次の文字がキャッシュできませんでした。サイズを小さくしてください =>　文字「%s」 フォントサイズ %d",
+              ch.c_str(), R.FontSize);
           ReportRuntimeError(text, "", "");
         }
         return;
@@ -316,8 +317,8 @@ void Pass::Picture(int32_t graph, int32_t w, int32_t h, bool nearest) {
           static_cast<int>(a + R.OriginX + static_cast<int>(R.CursorX * ScaleX)),
           static_cast<int>(static_cast<int>((LineMaximum - h + R.CursorY) * ScaleY) + R.OriginY),
           static_cast<int>(a + R.OriginX + static_cast<int>(((U * w) / 2 + R.CursorX) * ScaleX)),
-          static_cast<int>(static_cast<int>((((U - 2) * h) / 2 + R.CursorY + LineMaximum) * ScaleY) + R.OriginY),
-          graph, 1);
+          static_cast<int>(static_cast<int>((((U - 2) * h) / 2 + R.CursorY + LineMaximum) * ScaleY) + R.OriginY), graph,
+          1);
     }
   }
   if (FontScale() == 200) w = (2 / Scale()) * w;
@@ -374,8 +375,8 @@ void Pass::Ruby() {
   if (R.ReadPosition < Length()) R.ReadPosition += 1;
   const int32_t rubyStart = R.ReadPosition;
   while (R.ReadPosition < Length() && At(R.ReadPosition) != ']') R.ReadPosition += CharBytesAt(R.ReadPosition);
-  const std::string ruby = R.LayoutText.substr(static_cast<size_t>(rubyStart),
-                                               static_cast<size_t>(R.ReadPosition - rubyStart));
+  const std::string ruby =
+      R.LayoutText.substr(static_cast<size_t>(rubyStart), static_cast<size_t>(R.ReadPosition - rubyStart));
   if (R.ReadPosition < Length()) R.ReadPosition += 1;
   R.FontSize = ScreenState.RubySize;
   const int32_t handle = Handle();
@@ -397,8 +398,8 @@ void Pass::Ruby() {
       for (int32_t k = 0; k < count; ++k) {
         const std::string ch = ruby.substr(static_cast<size_t>(chars[k].first), static_cast<size_t>(chars[k].second));
         const int32_t wk = TextDraw.StringWidth(ch.c_str(), chars[k].second, handle);
-        const int32_t x = static_cast<int32_t>(static_cast<double>(k) / count * baseWidth) + baseStart +
-                          (baseWidth / count - wk) / 2;
+        const int32_t x =
+            static_cast<int32_t>(static_cast<double>(k) / count * baseWidth) + baseStart + (baseWidth / count - wk) / 2;
         DrawGlyph(ch, handle, x, top, colour);
       }
     }
@@ -468,13 +469,19 @@ void Pass::Code(int32_t codeStart) {
       if (Draw && R.WaitPosition < R.ReadPosition) R.WaitPosition = R.ReadPosition + 1, R.WaitFrames = 16;
       break;
     case 15:
-      if (Draw && !R.ChoiceMode && R.KeyWaitPosition < R.ReadPosition) R.KeyWaitPosition = R.ReadPosition, R.KeyWait = 1;
+      if (Draw && !R.ChoiceMode && R.KeyWaitPosition < R.ReadPosition)
+        R.KeyWaitPosition = R.ReadPosition, R.KeyWait = 1;
       break;
-    case 16: if (Draw) R.CloseWhenTyped = 1; break;
+    case 16:
+      if (Draw) R.CloseWhenTyped = 1;
+      break;
     case 17: R.Face = std::clamp(digits(1), 0, FONT_FACE_SLOTS - 1); break;
     case 18: SpacingOverride = true, Spacing = digits(2) - 1000; break;
-    case 19: case 20: case 21: Alignment = kind - 19; break;
-    case 22: case 31: {
+    case 19:
+    case 20:
+    case 21: Alignment = kind - 19; break;
+    case 22:
+    case 31: {
       const int32_t n = digits(3);
       const std::vector<int32_t>& handles = FontHandleCache.IconHandles;
       if (n > 9999 || n >= static_cast<int32_t>(handles.size()) || handles[static_cast<size_t>(n)] < 1) break;
@@ -512,9 +519,9 @@ void Pass::Code(int32_t codeStart) {
 
 }  // namespace
 
-TextDrawTable TextDraw = {&DrawStringEntry,      &DrawScaledEntry,          &DrawRotatedEntry,
-                          &StringWidthEntry,     &ViRer::DrawGraphStretched, &DrawGraphRotatedEntry,
-                          &ViRer::SetDrawSamplingMode, &FontUsableEntry};
+TextDrawTable TextDraw = {
+    &DrawStringEntry,           &DrawScaledEntry,       &DrawRotatedEntry,           &StringWidthEntry,
+    &ViRer::DrawGraphStretched, &DrawGraphRotatedEntry, &ViRer::SetDrawSamplingMode, &FontUsableEntry};
 
 void TextRendererConstruct(TextRenderer& renderer) {
   renderer = TextRenderer{};

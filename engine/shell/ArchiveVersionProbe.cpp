@@ -32,8 +32,8 @@ unsigned ReadLE(const BYTE* p, int bytes) {
 int ProbeArchiveVersion(const char* path) {
   if (path == nullptr) return -1;
   const std::string name(path);
-  HANDLE file = CreateFileW(ToWide(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(ToWide(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return ProbeFolderOfSameName(name);
   // Bytes the file does not have count as 0.
   BYTE header[kHeaderBytes] = {};

@@ -18,13 +18,17 @@ constexpr WPARAM kSystemCommandMask = 0xFFF0;
 
 LRESULT EngineWindowHook(HWND, UINT message, WPARAM wParam, LPARAM) {
   if (message == WM_SYSCOMMAND) {
-    if ((wParam & kSystemCommandMask) == SC_RESTORE) WindowMaximizedFlag = 0;
-    else if ((wParam & kSystemCommandMask) == SC_MAXIMIZE) WindowMaximizedFlag = 1;
+    if ((wParam & kSystemCommandMask) == SC_RESTORE)
+      WindowMaximizedFlag = 0;
+    else if ((wParam & kSystemCommandMask) == SC_MAXIMIZE)
+      WindowMaximizedFlag = 1;
   } else if (message == WM_SIZE) {
     // The window system here reports a maximise or restore made by the
     // user only as the kind of the new size.
-    if (wParam == SIZE_RESTORED) WindowMaximizedFlag = 0;
-    else if (wParam == SIZE_MAXIMIZED) WindowMaximizedFlag = 1;
+    if (wParam == SIZE_RESTORED)
+      WindowMaximizedFlag = 0;
+    else if (wParam == SIZE_MAXIMIZED)
+      WindowMaximizedFlag = 1;
   }
   return 0;
 }

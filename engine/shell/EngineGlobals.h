@@ -14,23 +14,23 @@
 // catalogue on every lookup).
 extern int32_t UiLanguage;
 
-extern int TestPlay;                  // 1 with "Test_Of_Main" on the command line
-extern std::string DataFolder;        // relative to the executable's folder, ends in "/"
-extern std::string ExeFolder;         // UTF-8, ends in "/"
+extern int TestPlay;                    // 1 with "Test_Of_Main" on the command line
+extern std::string DataFolder;          // relative to the executable's folder, ends in "/"
+extern std::string ExeFolder;           // UTF-8, ends in "/"
 extern std::string AbsoluteDataFolder;  // ExeFolder + DataFolder
-extern std::string ArchiveExtension;  // with its leading dot
-extern std::string StartupKeyText;    // the archive key text, at most 63 characters
+extern std::string ArchiveExtension;    // with its leading dot
+extern std::string StartupKeyText;      // the archive key text, at most 63 characters
 extern std::string CommandLine;
 extern HINSTANCE ProcessInstance;
 extern std::string SettingsLanguageText;  // the language text of the basic settings
 
-extern int ChipSize;       // 16, 32, 40 or 48
-extern int DisplayScale;   // 1 or 2
-extern int ScreenWidth;    // pixels, scale included
+extern int ChipSize;      // 16, 32, 40 or 48
+extern int DisplayScale;  // 1 or 2
+extern int ScreenWidth;   // pixels, scale included
 extern int ScreenHeight;
-extern int ColorDepth;     // 16 or 32
+extern int ColorDepth;         // 16 or 32
 extern int DesktopColorDepth;  // bits per pixel of the desktop at start
-extern int FrameDivisor;   // 60 / frame-rate setting
+extern int FrameDivisor;       // 60 / frame-rate setting
 extern int MidiAvailable;
 extern int PositionErrorStopFlag;
 extern int CurrentFrameSkipMode;  // 0, 1 or 2

@@ -24,9 +24,8 @@ std::string TraceEntry(const EventInterpreter& interp) {
   const bool map = interp.mapEvent != -1;
   const bool common = interp.commonEvent != -1;
   const int32_t line = interp.children.empty() ? interp.pc : interp.pc - 1;
-  return FormatText("%s%s%s%s%s line%d", map ? "Ev" : "", map ? IntToText(interp.mapEvent) : "",
-                    map ? " " : "", common ? "Common" : "",
-                    common ? IntToText(interp.commonEvent) : "", line);
+  return FormatText("%s%s%s%s%s line%d", map ? "Ev" : "", map ? IntToText(interp.mapEvent) : "", map ? " " : "",
+                    common ? "Common" : "", common ? IntToText(interp.commonEvent) : "", line);
 }
 
 std::string WithoutCrLf(std::string text) {

@@ -12,7 +12,7 @@ bool ParallelListBuilt = false;
 // The list of common events the entries were built for: a new list (the
 // common events loaded again) builds the entries anew.
 const CommonEvent* ParallelListBase = nullptr;
-}
+}  // namespace
 
 void ParallelCommonEventsFollowMove() { ParallelListBase = CommonEvents.data(); }
 

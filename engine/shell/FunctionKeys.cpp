@@ -178,7 +178,8 @@ void DrawScreenshotNotice(const std::string& fileName) {
   ViRer::DrawRectangle(0, static_cast<int>(0.4 * viewHeight) * scale, viewWidth * scale,
                        static_cast<int>(0.6 * viewHeight) * scale, ViRer::MakeScreenColor(0, 90, 0), 1);
   ViRer::SetDrawBlending(0, 255);
-  DrawCentred(static_cast<int>(viewHeight / 2.1) * scale + shift, GetMessageTextUtf8(u"スクリーンショットを撮影しました"));
+  DrawCentred(static_cast<int>(viewHeight / 2.1) * scale + shift,
+              GetMessageTextUtf8(u"スクリーンショットを撮影しました"));
   DrawCentred(static_cast<int>(viewHeight / 1.9) * scale + shift, fileName.c_str());
   ViRer::SetDefaultFontSize(GetSystemValue(8));
 }

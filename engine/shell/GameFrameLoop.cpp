@@ -141,8 +141,7 @@ bool EnterFrameLoop(GameScene& scene) {
 
 }  // namespace
 
-PacingClock FramePacingClock = {LibraryNowMs, LibraryNowUs, ViRer::WaitMilliSeconds,
-                                ViRer::PumpWindowMessages};
+PacingClock FramePacingClock = {LibraryNowMs, LibraryNowUs, ViRer::WaitMilliSeconds, ViRer::PumpWindowMessages};
 
 float DrawRateOfFrameSkipMode(int mode) {
   static constexpr float kDrawRates[3] = {1.0f, 0.5f, 0.25f};
@@ -162,8 +161,10 @@ void FramePacingEnter(FramePacing& p, int divisor) {
 }
 
 void FramePacingWait(FramePacing& p, int framesPerSecond, int32_t& waitCarry) {
-  if (framesPerSecond >= FULL_SPEED_FPS) WaitFullSpeed(p, waitCarry);
-  else WaitSlow(p, waitCarry);
+  if (framesPerSecond >= FULL_SPEED_FPS)
+    WaitFullSpeed(p, waitCarry);
+  else
+    WaitSlow(p, waitCarry);
 }
 
 void FramePacingStartFrame(FramePacing& p, float drawRate) {

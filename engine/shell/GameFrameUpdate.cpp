@@ -107,9 +107,7 @@ void UpdateWindowsAndScreen() {
   FrameSteps.UpdateScreenTone(ScreenState);
 }
 
-bool InterpretersEndedFrame() {
-  return GameLoadedFlag || SystemRuntime.ResetPending || SystemRuntime.Scene == -1;
-}
+bool InterpretersEndedFrame() { return GameLoadedFlag || SystemRuntime.ResetPending || SystemRuntime.Scene == -1; }
 
 // false when the frame ends after the interpreters.
 bool UpdateNewOrder(GameScene& scene) {

@@ -59,8 +59,8 @@ std::string TextValue(std::string_view text, std::string_view key) {
 
 }  // namespace
 
-void ParseGameIniText(std::string_view raw, int& start, int& softModeFlag, int& windowModeFlag,
-                      int& seAndBgm, int& frameSkip) {
+void ParseGameIniText(std::string_view raw, int& start, int& softModeFlag, int& windowModeFlag, int& seAndBgm,
+                      int& frameSkip) {
   std::string text;
   for (char c : raw.substr(0, kGameIniReadLimit))
     if (c != ' ') text += c;
@@ -79,27 +79,24 @@ void ParseGameIniText(std::string_view raw, int& start, int& softModeFlag, int& 
   MainText_to_ClipBoard = NumberValue(text, "MainText_to_ClipBoard", 1, 0);
 }
 
-void ReadGameIni(int& start, int& softModeFlag, int& windowModeFlag, int& seAndBgm,
-                 int& frameSkip) {
+void ReadGameIni(int& start, int& softModeFlag, int& windowModeFlag, int& seAndBgm, int& frameSkip) {
   std::vector<uint8_t> bytes;
   // A file that cannot be read is taken as a missing one: every key then
   // has its default, and the first write at start replaces the file.
   if (ReadWholeDataFile(GameIniPath(), bytes) != 1) bytes.clear();
   const std::size_t used = bytes.size() < kGameIniReadLimit ? bytes.size() : kGameIniReadLimit;
-  ParseGameIniText(std::string_view(reinterpret_cast<const char*>(bytes.data()), used), start,
-                   softModeFlag, windowModeFlag, seAndBgm, frameSkip);
+  ParseGameIniText(std::string_view(reinterpret_cast<const char*>(bytes.data()), used), start, softModeFlag,
+                   windowModeFlag, seAndBgm, frameSkip);
 }
 
 std::string FormatGameIniText(int start, int frameSkip) {
   const std::string lines = FormatText(
-      GetMessageTextUtf8(
-          u"Start=%d\nSoftModeFlag=%d\nWindowModeFlag=%d\nSEandBGM=%d  # 0:SE･BGMなし 1:SEのみ "
-          u"2:BGMのみ 3:SE+BGMあり\nFrameSkip=%d\nProxy=%s\nProxyPort=%s\nScreenShotFlag=%d\n"
-          u"F12_Reset=%d\nDisplay_Number=%d\nOld_DirectX_Use=%d\nClipBoard_Use=%d\n"
-          u"MainText_to_ClipBoard=%d\n"),
-      start, SoftModeFlag, WindowModeFlag, SEandBGM, frameSkip, Proxy.c_str(), ProxyPort.c_str(),
-      ScreenShotFlag, F12_Reset, Display_Number, Old_DirectX_Use, ClipBoard_Use,
-      MainText_to_ClipBoard);
+      GetMessageTextUtf8(u"Start=%d\nSoftModeFlag=%d\nWindowModeFlag=%d\nSEandBGM=%d  # 0:SE･BGMなし 1:SEのみ "
+                         u"2:BGMのみ 3:SE+BGMあり\nFrameSkip=%d\nProxy=%s\nProxyPort=%s\nScreenShotFlag=%d\n"
+                         u"F12_Reset=%d\nDisplay_Number=%d\nOld_DirectX_Use=%d\nClipBoard_Use=%d\n"
+                         u"MainText_to_ClipBoard=%d\n"),
+      start, SoftModeFlag, WindowModeFlag, SEandBGM, frameSkip, Proxy.c_str(), ProxyPort.c_str(), ScreenShotFlag,
+      F12_Reset, Display_Number, Old_DirectX_Use, ClipBoard_Use, MainText_to_ClipBoard);
   std::string text;
   for (char c : lines) {
     if (c == '\n') text += '\r';
@@ -114,9 +111,9 @@ void WriteGameIni(int start, int frameSkip) {
   // The file is replaced whole or not at all; a link in its place is
   // replaced, never written through, and a folder leading out of the game
   // folder is refused.
-  const bool written = IsInsideGameFolder(path) &&
-                       ReplaceFileWhole(path, std::vector<uint8_t>(text.begin(), text.end()), GameIniWriteFunction) ==
-                           ERROR_SUCCESS;
+  const bool written =
+      IsInsideGameFolder(path) &&
+      ReplaceFileWhole(path, std::vector<uint8_t>(text.begin(), text.end()), GameIniWriteFunction) == ERROR_SUCCESS;
   if (written) return;
   MessageBoxA(nullptr, GetMessageTextUtf8(u"Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"),
               GetMessageTextUtf8(u"書き込みエラー"), MB_OK);

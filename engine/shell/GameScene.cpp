@@ -55,8 +55,7 @@ void ApplyPlayerOptions() {
 }
 
 void ReadBasicSettings() {
-  if (LoadGameSettings(CurrentGameSettings, AbsoluteDataFolder + "BasicData/Game.dat", 0,
-                       StartupKeyText) == 0)
+  if (LoadGameSettings(CurrentGameSettings, AbsoluteDataFolder + "BasicData/Game.dat", 0, StartupKeyText) == 0)
     LoadGameSettings(CurrentGameSettings, ExeFolder + "Game.dat", 1, StartupKeyText);
   // The basic settings of this runtime's format carry no language text, so
   // the language chosen from the system locale stays.
@@ -95,8 +94,10 @@ void ReserveSoundSlots() {
 
 void ResetReplay() {
   GameLoadedFlag = 0;
-  if (!ReplayPlaying) ReplayRecorderInit(ReplayRecorder);
-  else if (!ReplayRecorder.Values.empty()) RandomNext(2, ReplayRecorder.Values[0]);
+  if (!ReplayPlaying)
+    ReplayRecorderInit(ReplayRecorder);
+  else if (!ReplayRecorder.Values.empty())
+    RandomNext(2, ReplayRecorder.Values[0]);
 }
 
 void ReplaceGameRecords() {

@@ -26,12 +26,36 @@ namespace {
 
 // DirectInput key codes.
 enum : int {
-  KEY_ESCAPE = 1, KEY_BACK = 14, KEY_RETURN = 28, KEY_LCONTROL = 29, KEY_LSHIFT = 42,
-  KEY_RSHIFT = 54, KEY_LMENU = 56, KEY_SPACE = 57, KEY_CAPITAL = 58, KEY_F1 = 59,
-  KEY_SCROLL = 70, KEY_NUMPAD8 = 72, KEY_NUMPAD4 = 75, KEY_NUMPAD6 = 77, KEY_NUMPAD2 = 80,
-  KEY_NUMPAD0 = 82, KEY_F11 = 87, KEY_F12 = 88, KEY_KANA = 112, KEY_NUMPADENTER = 156,
-  KEY_RCONTROL = 157, KEY_SYSRQ = 183, KEY_RMENU = 184, KEY_PAUSE = 197, KEY_UP = 200,
-  KEY_LEFT = 203, KEY_RIGHT = 205, KEY_DOWN = 208, KEY_INSERT = 210, KEY_LWIN = 219,
+  KEY_ESCAPE = 1,
+  KEY_BACK = 14,
+  KEY_RETURN = 28,
+  KEY_LCONTROL = 29,
+  KEY_LSHIFT = 42,
+  KEY_RSHIFT = 54,
+  KEY_LMENU = 56,
+  KEY_SPACE = 57,
+  KEY_CAPITAL = 58,
+  KEY_F1 = 59,
+  KEY_SCROLL = 70,
+  KEY_NUMPAD8 = 72,
+  KEY_NUMPAD4 = 75,
+  KEY_NUMPAD6 = 77,
+  KEY_NUMPAD2 = 80,
+  KEY_NUMPAD0 = 82,
+  KEY_F11 = 87,
+  KEY_F12 = 88,
+  KEY_KANA = 112,
+  KEY_NUMPADENTER = 156,
+  KEY_RCONTROL = 157,
+  KEY_SYSRQ = 183,
+  KEY_RMENU = 184,
+  KEY_PAUSE = 197,
+  KEY_UP = 200,
+  KEY_LEFT = 203,
+  KEY_RIGHT = 205,
+  KEY_DOWN = 208,
+  KEY_INSERT = 210,
+  KEY_LWIN = 219,
   KEY_RWIN = 220,
 };
 
@@ -137,8 +161,7 @@ void ReadMouse(InputStateRecord& s, bool active) {
   if (s.MouseOverrideY != INPUT_MOUSE_NO_OVERRIDE) y = s.MouseOverrideY;
   const bool inside = x >= 0 && x <= ScreenWidth && y >= 0 && y <= ScreenHeight;
 
-  static constexpr int kBits[3] = {ViRer::MOUSE_INPUT_LEFT, ViRer::MOUSE_INPUT_RIGHT,
-                                   ViRer::MOUSE_INPUT_MIDDLE};
+  static constexpr int kBits[3] = {ViRer::MOUSE_INPUT_LEFT, ViRer::MOUSE_INPUT_RIGHT, ViRer::MOUSE_INPUT_MIDDLE};
   const int bits = active && mouse ? ViRer::GetMouseButtonBits() : 0;
   for (int b = 0; b < 3; ++b) {
     const uint8_t before = s.MouseButton[b];
@@ -149,15 +172,20 @@ void ReadMouse(InputStateRecord& s, bool active) {
   }
 
   const int wheel = active && mouse ? ViRer::GetMouseWheelDelta(1) : 0;
-  if (s.MouseOverrideWheel != INPUT_MOUSE_NO_OVERRIDE) s.MouseWheel = s.MouseOverrideWheel;
-  else s.MouseWheel = s.WasActive[0] && s.WasActive[1] ? wheel : 0;
+  if (s.MouseOverrideWheel != INPUT_MOUSE_NO_OVERRIDE)
+    s.MouseWheel = s.MouseOverrideWheel;
+  else
+    s.MouseWheel = s.WasActive[0] && s.WasActive[1] ? wheel : 0;
   s.WasActive[1] = s.WasActive[0];
   s.WasActive[0] = active;
 
   if (ScreenState.CursorVisible == 0) {
-    if (!active) ViRer::SetMouseCursorVisible(1);
-    else if (y < -1 && ViRer::GetMouseCursorVisible() == 0) ViRer::SetMouseCursorVisible(1);
-    else if (y >= 0 && ViRer::GetMouseCursorVisible() != 0) ViRer::SetMouseCursorVisible(0);
+    if (!active)
+      ViRer::SetMouseCursorVisible(1);
+    else if (y < -1 && ViRer::GetMouseCursorVisible() == 0)
+      ViRer::SetMouseCursorVisible(1);
+    else if (y >= 0 && ViRer::GetMouseCursorVisible() != 0)
+      ViRer::SetMouseCursorVisible(0);
   }
 
   x = x < 0 ? 0 : (x > ScreenWidth ? ScreenWidth : x);
@@ -201,8 +229,7 @@ bool ConfiguredButtonDown(const InputStateRecord& s, int button) {
 void ReadButtons(InputStateRecord& s, bool active) {
   const bool held[4] = {
       ConfiguredButtonDown(s, BUTTON_DECIDE) || AnyKeyDown(s, {KEY_RETURN, KEY_SPACE, KEY_NUMPADENTER}),
-      ConfiguredButtonDown(s, BUTTON_CANCEL) ||
-          AnyKeyDown(s, {KEY_NUMPAD0, KEY_INSERT, KEY_ESCAPE, KEY_BACK}),
+      ConfiguredButtonDown(s, BUTTON_CANCEL) || AnyKeyDown(s, {KEY_NUMPAD0, KEY_INSERT, KEY_ESCAPE, KEY_BACK}),
       ConfiguredButtonDown(s, BUTTON_SUB) || AnyKeyDown(s, {KEY_LSHIFT, KEY_RSHIFT}),
       active && (s.PadButtons & kPadFourthButtonBit) != 0};
   for (int b = 0; b < 4; ++b) {
@@ -251,16 +278,21 @@ void ClearForced(InputStateRecord& s) {
 }
 
 void ReportKeyConfigRange(int keyboard) {
-  ReportRuntimeError(
-      GetMessageTextUtf8(keyboard ? u"ERROR:キー設定(キーボード)で範囲外(100～355外)の値を与えました"
-                                  : u"ERROR:キー設定(パッド)で範囲外(301～308外)の値を与えました"),
-      "", "");
+  ReportRuntimeError(GetMessageTextUtf8(keyboard ? u"ERROR:キー設定(キーボード)で範囲外(100～355外)の値を与えました"
+                                                 : u"ERROR:キー設定(パッド)で範囲外(301～308外)の値を与えました"),
+                     "", "");
 }
 
 bool IsSkippedByKeyScan(int key) {
   switch (key) {
-    case KEY_ESCAPE: case KEY_BACK: case KEY_RETURN: case KEY_LSHIFT: case KEY_RSHIFT:
-    case KEY_SPACE: case KEY_CAPITAL: case KEY_KANA: return true;
+    case KEY_ESCAPE:
+    case KEY_BACK:
+    case KEY_RETURN:
+    case KEY_LSHIFT:
+    case KEY_RSHIFT:
+    case KEY_SPACE:
+    case KEY_CAPITAL:
+    case KEY_KANA: return true;
     default: return false;
   }
 }
@@ -268,8 +300,7 @@ bool IsSkippedByKeyScan(int key) {
 // The first candidate that is down decides; with reset or edge it counts
 // only when it differs from last and was up in the previous frame.
 template <typename WasDown>
-int32_t PressedCode(int reset, int edge, int32_t& last, int32_t candidate, int32_t code,
-                    WasDown wasDown) {
+int32_t PressedCode(int reset, int edge, int32_t& last, int32_t candidate, int32_t code, WasDown wasDown) {
   if (!reset && !edge) return code;
   if (candidate != last && !wasDown(candidate)) {
     last = reset ? candidate : 0;
@@ -290,7 +321,10 @@ uint8_t InputByteOfFrame(const InputStateRecord& s) {
 
 int32_t ResolvePovDirection(int32_t pov, int32_t previous) {
   switch (pov) {
-    case 0: case 9000: case 18000: case 27000: return pov;
+    case 0:
+    case 9000:
+    case 18000:
+    case 27000: return pov;
     case 4500: return previous == 0 ? 9000 : 0;
     case 13500: return previous == 18000 ? 9000 : 18000;
     case 22500: return previous == 18000 ? 27000 : 18000;
@@ -333,9 +367,7 @@ void PollInput(InputStateRecord& s) {
   ClearForced(s);
 }
 
-void ResetInputGlobals() {
-  InputState = MakeResetInputState();
-}
+void ResetInputGlobals() { InputState = MakeResetInputState(); }
 
 void ApplyKeyConfig(int32_t code, int button, int keyboard, ScreenStateRecord* record) {
   ScreenStateRecord& r = record ? *record : ScreenState;
@@ -367,8 +399,7 @@ int32_t GetPressedKeyCode(int reset, int edge, int32_t& last, int32_t wanted) {
   if (wanted >= 100 && wanted <= 355) return s.Keys[wanted - INPUT_KEY_CODE_BASE] ? wanted : 0;
   for (int key = 2; key <= 146; ++key) {
     if (IsSkippedByKeyScan(key) || !s.Keys[key]) continue;
-    return PressedCode(reset, edge, last, key, key + INPUT_KEY_CODE_BASE,
-                       [&](int k) { return s.PrevKeys[k] != 0; });
+    return PressedCode(reset, edge, last, key, key + INPUT_KEY_CODE_BASE, [&](int k) { return s.PrevKeys[k] != 0; });
   }
   last = 0;
   return 0;
@@ -377,8 +408,7 @@ int32_t GetPressedKeyCode(int reset, int edge, int32_t& last, int32_t wanted) {
 int32_t GetPressedPadCode(int reset, int edge, int32_t& last, int32_t wanted) {
   const InputStateRecord& s = InputState;
   if (reset) last = 0;
-  if (wanted >= 300 && wanted <= 320)
-    return wanted > 300 && (s.PadButtons & PadCodeToBit(wanted)) ? wanted : 0;
+  if (wanted >= 300 && wanted <= 320) return wanted > 300 && (s.PadButtons & PadCodeToBit(wanted)) ? wanted : 0;
   for (int n = 1; n <= kPadButtonCount; ++n) {
     const int32_t bit = kPadFirstButtonBit << (n - 1);
     if (!(s.PadButtons & bit)) continue;

@@ -21,7 +21,7 @@ enum { KIND_DECIDE = 0, KIND_CANCEL = 1, KIND_SUB = 2, KIND_DIRECTION = 3, KIND_
 inline constexpr int INPUT_KIND_COUNT = 6;
 
 struct InputStateRecord {
-  uint8_t MouseButton[3] = {};          // left, right, middle
+  uint8_t MouseButton[3] = {};  // left, right, middle
   uint8_t MouseButtonPressed[3] = {};
   uint8_t Direction[4] = {};
   uint8_t Ctrl = 0, Shift = 0, CtrlPressed = 0, ShiftPressed = 0, Alt = 0;
@@ -31,19 +31,19 @@ struct InputStateRecord {
   int32_t MouseX = 0, MouseY = 0;
   int32_t PrevMouseX = 0, PrevMouseY = 0;
 
-  uint8_t Button[4] = {};          // held
-  uint8_t ButtonPressed[4] = {};   // newly pressed
-  uint8_t GameButton[4] = {};      // what the game sees (input or replay)
+  uint8_t Button[4] = {};         // held
+  uint8_t ButtonPressed[4] = {};  // newly pressed
+  uint8_t GameButton[4] = {};     // what the game sees (input or replay)
   uint8_t GameButtonPressed[4] = {};
 
-  uint8_t FunctionKey[13] = {};        // F1..F12 by number (F2..F12 used)
+  uint8_t FunctionKey[13] = {};  // F1..F12 by number (F2..F12 used)
   uint8_t FunctionKeyPressed[13] = {};
   uint8_t F10Released = 0;
-  uint8_t ScreenshotKey[3] = {};       // Print Screen, Scroll Lock, Pause
+  uint8_t ScreenshotKey[3] = {};  // Print Screen, Scroll Lock, Pause
   uint8_t ScreenshotKeyPressed[3] = {};
 
-  uint8_t Keys[256] = {};          // cleared while the window is inactive
-  uint8_t KeysAlways[256] = {};    // read whatever the activity
+  uint8_t Keys[256] = {};        // cleared while the window is inactive
+  uint8_t KeysAlways[256] = {};  // read whatever the activity
   uint8_t PrevKeys[256] = {};
   uint8_t KeyEnabled[256] = {};
 
@@ -64,15 +64,15 @@ struct InputStateRecord {
   uint8_t KindEnabled[INPUT_KIND_COUNT] = {};
 
   int32_t PadButtons = 0;
-  int32_t PadPov = -1;            // the pad state's POV
+  int32_t PadPov = -1;  // the pad state's POV
   uint8_t PovCentred = 1;
   int32_t FramePov = -1;
   int32_t ResolvedPov = -1;
   int32_t PrevResolvedPov = -1;
-  int32_t Analog[5] = {};         // x, y and three further axes
+  int32_t Analog[5] = {};  // x, y and three further axes
   int32_t Trigger[2] = {-1, -1};
 
-  uint8_t WasActive[2] = {};      // the window's activity at the two previous polls
+  uint8_t WasActive[2] = {};  // the window's activity at the two previous polls
 };
 
 extern InputStateRecord InputState;

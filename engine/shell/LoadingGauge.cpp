@@ -12,9 +12,8 @@ inline constexpr int LOADING_GAUGE_STEPS = 4;
 
 std::string LoadingGaugeTitle(int step) {
   if (step < 0) {
-    const std::string title = ReplaceAll(
-        GetMessageTextUtf8(u"<TITLE><TITLE_PLUS> 　　　　 F4:画面変更 / F8:情報変更"), "<TITLE>",
-        CurrentGameSettings.Text(0));
+    const std::string title = ReplaceAll(GetMessageTextUtf8(u"<TITLE><TITLE_PLUS> 　　　　 F4:画面変更 / F8:情報変更"),
+                                         "<TITLE>", CurrentGameSettings.Text(0));
     return ReplaceAll(title, "<TITLE_PLUS>", CurrentGameSettings.Text(8));
   }
   std::string gauge;

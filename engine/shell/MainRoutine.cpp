@@ -43,9 +43,8 @@ namespace {
 struct StandardSize {
   int width, height;
 };
-constexpr StandardSize kStandardSizes[] = {{320, 240}, {640, 480}, {800, 600},  {848, 480},
-                                           {854, 480}, {960, 720}, {960, 540},  {1024, 768},
-                                           {1024, 576}, {1280, 960}, {1280, 720}};
+constexpr StandardSize kStandardSizes[] = {{320, 240}, {640, 480},  {800, 600},  {848, 480},  {854, 480}, {960, 720},
+                                           {960, 540}, {1024, 768}, {1024, 576}, {1280, 960}, {1280, 720}};
 
 constexpr int64_t kPreloadSizeLimit = 134217728;
 constexpr uint64_t kPreloadBudgetCap = 3145728000ull;
@@ -128,11 +127,25 @@ bool ProbeFolderArchives(int& version, std::string& probePath) {
     last = name;
     lastResult = result;
     if (result == -2) continue;
-    if (result == -3) return ShowErrorBox(u"以下の暗号化データは、現在の Player.exe では\r\n動作させられない未知のバージョンのため読み込めません。\r\n起動を中断します。\r\n\r\n %s", name), false;
-    if (result == 9) return ShowErrorBox(u"以下の暗号化データは、古すぎるフォーマットのため\r\n読み込むことができませんでした。\r\n起動を中断します。\r\n\r\n %s", name), false;
+    if (result == -3)
+      return ShowErrorBox(
+                 u"以下の暗号化データは、現在の Player.exe "
+                 u"では\r\n動作させられない未知のバージョンのため読み込めません。\r\n起動を中断します。\r\n\r\n %s",
+                 name),
+             false;
+    if (result == 9)
+      return ShowErrorBox(
+                 u"以下の暗号化データは、古すぎるフォーマットのため\r\n読み込むことができませんでした。\r\n起動を中断し"
+                 u"ます。\r\n\r\n %s",
+                 name),
+             false;
     if (result < 10 || result > 1999) continue;
     if (!remembered.empty() && rememberedVersion != result)
-      return ShowErrorBox(u"以下の2つの暗号化データの種類が異なります。\r\n暗号化のバージョンが統一されていなければデータを読み込むことはできません。\r\n起動を中断します。\r\n\r\n %s\r\n\r\n %s", remembered, name), false;
+      return ShowErrorBox(
+                 u"以下の2つの暗号化データの種類が異なります。\r\n暗号化のバージョンが統一されていなければデータを読み"
+                 u"込むことはできません。\r\n起動を中断します。\r\n\r\n %s\r\n\r\n %s",
+                 remembered, name),
+             false;
     remembered = name;
     rememberedVersion = result;
   }
@@ -149,13 +162,23 @@ bool FindDataAndKey() {
   StartupKeyText = FindGameDataSource(-1, ArchiveExtension);
   std::string probePath = ExeFolder + DataFolder.substr(0, DataFolder.size() - 1) + ArchiveExtension;
   int version = ProbeArchiveVersion(probePath.c_str());
-  if (version == -1) return ShowErrorBox(u"以下のゲームデータのフォルダが見つかりませんでした、起動を中止します。\r\n\r\n %s", AbsoluteDataFolder), false;
-  if (version == -3) return ShowErrorBox(u"以下のゲームデータの読み込みに失敗しました。起動を中止します。\r\n\r\n %s", probePath), false;
+  if (version == -1)
+    return ShowErrorBox(u"以下のゲームデータのフォルダが見つかりませんでした、起動を中止します。\r\n\r\n %s",
+                        AbsoluteDataFolder),
+           false;
+  if (version == -3)
+    return ShowErrorBox(u"以下のゲームデータの読み込みに失敗しました。起動を中止します。\r\n\r\n %s", probePath), false;
   if (version == 0 && !ProbeFolderArchives(version, probePath)) return false;
-  if (version == 10) StartupKeyText = kArchiveKeyTextV10;
-  else if (version == 11) StartupKeyText = kArchiveKeyTextV11;
+  if (version == 10)
+    StartupKeyText = kArchiveKeyTextV10;
+  else if (version == 11)
+    StartupKeyText = kArchiveKeyTextV11;
   else if (version == -2 || version == 9)
-    return ShowErrorBox(u"以下のゲームデータが古すぎるバージョンで読み込めないか、\r\nゲームデータと認識できませんでした。起動を中止します。\r\n\r\n %s", probePath), false;
+    return ShowErrorBox(
+               u"以下のゲームデータが古すぎるバージョンで読み込めないか、\r\nゲームデータと認識できませんでした。起動を"
+               u"中止します。\r\n\r\n %s",
+               probePath),
+           false;
   ViRer::SetArchiveFileExtension(ArchiveExtension.substr(1).c_str());
   ViRer::SetArchiveKeyText(StartupKeyText.c_str());
   ViRer::SetArchivePriorityFlag(0);
@@ -214,7 +237,9 @@ void RecordStartMonitor() {
 // Steps 8 and 9.
 void ChooseScreenMode(int start) {
   if (ForceFullScreenOnDesktopDepth(DesktopColorDepth, WindowModeFlag))
-    MessageBoxA(nullptr, GetMessageTextUtf8(u"24ビットカラーの画面モードでは、\r\nウィンドウモードでの起動ができません。\r\n強制的に全画面で起動します。"),
+    MessageBoxA(nullptr,
+                GetMessageTextUtf8(u"24ビットカラーの画面モードでは、\r\nウィンドウモードでの起動ができません。\r\n強制"
+                                   u"的に全画面で起動します。"),
                 GetMessageTextUtf8(u"画面モード調整"), MB_OK);
   ViRer::GetDisplayCount();
   if (Display_Number > 0) {
@@ -229,8 +254,13 @@ void ChooseScreenMode(int start) {
   if (crashed) {
     WindowModeFlag = 1;
     ViRer::ChangeWindowMode(1);
-    MessageBoxA(nullptr, GetMessageTextUtf8(u"前回の起動失敗を検知しました。\r\nこのあと起動に失敗した場合は、【ゲームを閉じた後】、以下のどちらかをお試しください。\r\n\r\n-「Config」を起動し「グラフィック表示モード」を「ソフトウェアモード」にする。\r\n\r\n- または「Game.ini」を開き「SoftModeFlag」の行を「SoftModeFlag=1」に書き替える。"),
-                GetMessageTextUtf8(u"起動中です、初期化処理を行っています"), MB_OK);
+    MessageBoxA(
+        nullptr,
+        GetMessageTextUtf8(u"前回の起動失敗を検知しました。\r\nこのあと起動に失敗した場合は、【ゲームを閉じた後】、以下"
+                           u"のどちらかをお試しください。\r\n\r\n-"
+                           u"「Config」を起動し「グラフィック表示モード」を「ソフトウェアモード」にする。\r\n\r\n- "
+                           u"または「Game.ini」を開き「SoftModeFlag」の行を「SoftModeFlag=1」に書き替える。"),
+        GetMessageTextUtf8(u"起動中です、初期化処理を行っています"), MB_OK);
   }
   if (crashed || SoftModeFlag == 1) {
     SoftModeFlag = 1;
@@ -346,9 +376,7 @@ bool ForceFullScreenOnDesktopDepth(int desktopDepth, int& windowModeFlag) {
   return true;
 }
 
-int LanguageOfLocaleName(std::u16string_view englishLanguageName) {
-  return englishLanguageName == u"Japanese" ? 0 : 1;
-}
+int LanguageOfLocaleName(std::u16string_view englishLanguageName) { return englishLanguageName == u"Japanese" ? 0 : 1; }
 
 std::string FolderOfModulePath(std::string path) {
   for (std::size_t i = 4; i < path.size(); ++i)
@@ -381,7 +409,10 @@ int MainRoutine(HINSTANCE instance, const char* commandLine) {
   ReadGameIni(start, SoftModeFlag, WindowModeFlag, SEandBGM, FrameSkip);
   ChooseScreenMode(start);
   if (ViRer::LibraryInit() == -1) {
-    MessageBoxA(nullptr, GetMessageTextUtf8(u"起動に失敗しました。\r\nすでにPlayer.exeが実行されている可能性があります。\r\n\r\n※タスクバー上にもGameを確認できない場合は、\r\n　Ctrl+Alt+Delの「タスクマネージャ」からGameプロセスを切ってください。"),
+    MessageBoxA(nullptr,
+                GetMessageTextUtf8(u"起動に失敗しました。\r\nすでにPlayer."
+                                   u"exeが実行されている可能性があります。\r\n\r\n※タスクバー上にもGameを確認できない場"
+                                   u"合は、\r\n　Ctrl+Alt+Delの「タスクマネージャ」からGameプロセスを切ってください。"),
                 GetMessageTextUtf8(u"エラー"), MB_OK);
     WriteGameIni(0, 0);
     return -1;

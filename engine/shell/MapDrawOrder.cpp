@@ -29,7 +29,7 @@ void MatchEventSprites(GameScene& scene) {
 
 struct OrderBuild {
   GameScene& Scene;
-  int32_t Cycle;      // rows per cycle D
+  int32_t Cycle;  // rows per cycle D
   int32_t RowsDrawn;
   void Enter(int list, int32_t code, const Game_Character& c, bool always, bool clamped) {
     const int32_t unit = RowUnit(Scene);

@@ -35,8 +35,10 @@ int RandomNext(int mode, int value) {
     g_RandomState = GetTickCount();
     g_RandomSeeded = true;
   }
-  if (mode == 0) g_RandomState = StepState(g_RandomState);
-  else if (mode == 2) g_RandomState = static_cast<uint32_t>(value);
+  if (mode == 0)
+    g_RandomState = StepState(g_RandomState);
+  else if (mode == 2)
+    g_RandomState = static_cast<uint32_t>(value);
   if (g_RandomState == 0) g_RandomState = GetTickCount();
   return static_cast<int>(g_RandomState);
 }
@@ -62,8 +64,7 @@ void ReplayRecorderInit(ReplayRecord& recorder) {
 }
 
 void ReplayRecorderFlushRun(ReplayRecord& recorder) {
-  if (recorder.RunLength != 0)
-    AppendEntry(recorder, static_cast<uint8_t>(recorder.RunLength), recorder.CurrentInput);
+  if (recorder.RunLength != 0) AppendEntry(recorder, static_cast<uint8_t>(recorder.RunLength), recorder.CurrentInput);
   recorder.RunLength = 0;
   recorder.CurrentInput = 0;
 }
@@ -76,8 +77,7 @@ void ReplayRecorderRecordInput(ReplayRecord& recorder, uint8_t input) {
     }
     return;
   }
-  if (recorder.RunLength != 0)
-    AppendEntry(recorder, static_cast<uint8_t>(recorder.RunLength), recorder.CurrentInput);
+  if (recorder.RunLength != 0) AppendEntry(recorder, static_cast<uint8_t>(recorder.RunLength), recorder.CurrentInput);
   recorder.CurrentInput = input;
   recorder.RunLength = 1;
 }
@@ -91,9 +91,9 @@ void ReplayNextInput(uint8_t out[8]) {
     if (code == REPLAY_SEED_CHECK && r.Cursor >= kSeedCheckFirstPosition) {
       const int32_t current = RandomNext(1, 0);
       if (r.Values[r.Cursor] != current)
-        ReportRuntimeError(FormatText(GetMessageTextUtf8(u"乱数シードが違います 保存=%d 現在=%d"),
-                                      r.Values[r.Cursor], current),
-                           "", "");
+        ReportRuntimeError(
+            FormatText(GetMessageTextUtf8(u"乱数シードが違います 保存=%d 現在=%d"), r.Values[r.Cursor], current), "",
+            "");
       continue;
     }
     if (code >= REPLAY_SEED_ENTRY || code == 0) continue;
@@ -145,8 +145,10 @@ void ReplayRecorderSave(const ReplayRecord& recorder, SaveStream& stream) {
   stream.WriteInt32(static_cast<int32_t>(recorder.Codes.size()));
   for (std::size_t i = 0; i < recorder.Codes.size(); ++i) {
     stream.WriteUInt8(recorder.Codes[i]);
-    if (recorder.Codes[i] < REPLAY_SEED_ENTRY) stream.WriteUInt8(static_cast<uint8_t>(recorder.Values[i]));
-    else stream.WriteInt32(recorder.Values[i]);
+    if (recorder.Codes[i] < REPLAY_SEED_ENTRY)
+      stream.WriteUInt8(static_cast<uint8_t>(recorder.Values[i]));
+    else
+      stream.WriteInt32(recorder.Values[i]);
   }
 }
 

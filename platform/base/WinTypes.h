@@ -54,7 +54,9 @@ using HANDLE = void*;
 using HGLOBAL = void*;
 
 // Opaque handle kinds: distinct pointer types, as callers never look inside.
-#define PLATFORM_DECLARE_HANDLE(name) struct name##__; using name = name##__*
+#define PLATFORM_DECLARE_HANDLE(name) \
+  struct name##__;                    \
+  using name = name##__*
 PLATFORM_DECLARE_HANDLE(HWND);
 PLATFORM_DECLARE_HANDLE(HINSTANCE);
 PLATFORM_DECLARE_HANDLE(HDC);
@@ -95,12 +97,26 @@ inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 #define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
 #define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
 
-struct RECT { LONG left; LONG top; LONG right; LONG bottom; };
-struct POINT { LONG x; LONG y; };
-struct SIZE { LONG cx; LONG cy; };
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
+struct POINT {
+  LONG x;
+  LONG y;
+};
+struct SIZE {
+  LONG cx;
+  LONG cy;
+};
 
 union LARGE_INTEGER {
-  struct { DWORD LowPart; LONG HighPart; } u;
+  struct {
+    DWORD LowPart;
+    LONG HighPart;
+  } u;
   LONGLONG QuadPart;
 };
 

@@ -41,8 +41,10 @@ bool ResolvePage(UINT codePage, Page& page) {
 
 int UnitSize(const Page& page) {
   switch (page.form) {
-    case Form::Utf16LE: case Form::Utf16BE: return 2;
-    case Form::Utf32LE: case Form::Utf32BE: return 4;
+    case Form::Utf16LE:
+    case Form::Utf16BE: return 2;
+    case Form::Utf32LE:
+    case Form::Utf32BE: return 4;
     default: return 1;
   }
 }
@@ -79,13 +81,17 @@ Decoded DecodeUtf8(const BYTE* p, size_t n) {
   if (b < 0x80) return {b, 1, true};
   size_t need;
   char32_t code, low = 0x80, high = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) { need = 1; code = b & 0x1F; }
-  else if (b >= 0xE0 && b <= 0xEF) {
-    need = 2; code = b & 0x0F;
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 1;
+    code = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 2;
+    code = b & 0x0F;
     if (b == 0xE0) low = 0xA0;
     if (b == 0xED) high = 0x9F;
   } else if (b >= 0xF0 && b <= 0xF4) {
-    need = 3; code = b & 0x07;
+    need = 3;
+    code = b & 0x07;
     if (b == 0xF0) low = 0x90;
     if (b == 0xF4) high = 0x8F;
   } else {
@@ -148,7 +154,10 @@ void WriteUnit(char32_t v, int size, bool bigEndian, BYTE* out) {
 }
 
 int EncodeUtf8(char32_t c, BYTE* out) {
-  if (c < 0x80) { out[0] = static_cast<BYTE>(c); return 1; }
+  if (c < 0x80) {
+    out[0] = static_cast<BYTE>(c);
+    return 1;
+  }
   int n = c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
   static constexpr BYTE kLeadMark[5] = {0, 0, 0xC0, 0xE0, 0xF0};
   for (int i = n - 1; i > 0; --i) {
@@ -161,7 +170,10 @@ int EncodeUtf8(char32_t c, BYTE* out) {
 
 // Writes c as UTF-16 units; returns the unit count (1 or 2).
 int EncodeUtf16(char32_t c, char32_t units[2]) {
-  if (c < 0x10000) { units[0] = c; return 1; }
+  if (c < 0x10000) {
+    units[0] = c;
+    return 1;
+  }
   c -= 0x10000;
   units[0] = 0xD800 + (c >> 10);
   units[1] = 0xDC00 + (c & 0x3FF);
@@ -184,7 +196,10 @@ int EncodeBytes(const Page& page, char32_t c, BYTE* out) {
     default: {
       if (c >= 0x10000 || page.table->back[c] == kNoBytes) return 0;
       std::uint16_t v = page.table->back[c];
-      if (v < 0x100) { out[0] = static_cast<BYTE>(v); return 1; }
+      if (v < 0x100) {
+        out[0] = static_cast<BYTE>(v);
+        return 1;
+      }
       out[0] = static_cast<BYTE>(v >> 8);
       out[1] = static_cast<BYTE>(v);
       return 2;
@@ -256,14 +271,13 @@ DefaultBytes MakeDefaultBytes(const Page& page, LPCSTR defaultChar) {
 
 }  // namespace
 
-int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr,
-                               int cbMultiByte, LPWSTR lpWideCharStr, int cchWideChar) {
+int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
+                               LPWSTR lpWideCharStr, int cchWideChar) {
   Page page;
   if (!ResolvePage(CodePage, page)) return Fail(ERROR_INVALID_PARAMETER);
   if (dwFlags & ~(MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS))
     return Fail(ERROR_INVALID_FLAGS);
-  if (!ValidBuffers(lpMultiByteStr, cbMultiByte, lpWideCharStr, cchWideChar))
-    return Fail(ERROR_INVALID_PARAMETER);
+  if (!ValidBuffers(lpMultiByteStr, cbMultiByte, lpWideCharStr, cchWideChar)) return Fail(ERROR_INVALID_PARAMETER);
   const BYTE* src = reinterpret_cast<const BYTE*>(lpMultiByteStr);
   size_t n = cbMultiByte == -1 ? TerminatedBytes(src, UnitSize(page)) : static_cast<size_t>(cbMultiByte);
   Sink<WCHAR> out(lpWideCharStr, cchWideChar);
@@ -280,19 +294,17 @@ int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteS
   return out.Finish();
 }
 
-int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr,
-                               int cchWideChar, LPSTR lpMultiByteStr, int cbMultiByte,
-                               LPCSTR lpDefaultChar, BOOL* lpUsedDefaultChar) {
+int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar,
+                               LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar, BOOL* lpUsedDefaultChar) {
   Page page;
   if (!ResolvePage(CodePage, page)) return Fail(ERROR_INVALID_PARAMETER);
-  if (dwFlags & ~(WC_COMPOSITECHECK | WC_DISCARDNS | WC_SEPCHARS | WC_DEFAULTCHAR |
-                  WC_ERR_INVALID_CHARS | WC_NO_BEST_FIT_CHARS))
+  if (dwFlags &
+      ~(WC_COMPOSITECHECK | WC_DISCARDNS | WC_SEPCHARS | WC_DEFAULTCHAR | WC_ERR_INVALID_CHARS | WC_NO_BEST_FIT_CHARS))
     return Fail(ERROR_INVALID_FLAGS);
   bool unicodePage = page.form != Form::Table;
   // The Unicode pages can hold every character, so they take no default.
   if (unicodePage && (lpDefaultChar || lpUsedDefaultChar)) return Fail(ERROR_INVALID_PARAMETER);
-  if (!ValidBuffers(lpWideCharStr, cchWideChar, lpMultiByteStr, cbMultiByte))
-    return Fail(ERROR_INVALID_PARAMETER);
+  if (!ValidBuffers(lpWideCharStr, cchWideChar, lpMultiByteStr, cbMultiByte)) return Fail(ERROR_INVALID_PARAMETER);
   size_t n = cchWideChar == -1 ? TerminatedUnits(lpWideCharStr) : static_cast<size_t>(cchWideChar);
   DefaultBytes fallback = MakeDefaultBytes(page, lpDefaultChar);
   Sink<char> out(lpMultiByteStr, cbMultiByte);

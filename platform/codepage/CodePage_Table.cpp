@@ -15,7 +15,7 @@ struct LegacyPage {
 };
 
 constexpr LegacyPage kLegacyPages[] = {
-    {932, "CP932"},   {936, "CP936"},        {949, "CP949"}, {950, "CP950"},
+    {932, "CP932"},   {936, "CP936"},         {949, "CP949"},   {950, "CP950"},
     {1252, "CP1252"}, {28605, "ISO-8859-15"}, {20127, "ASCII"},
 };
 constexpr int kLegacyPageCount = sizeof(kLegacyPages) / sizeof(kLegacyPages[0]);
@@ -48,8 +48,8 @@ class Converter {
 };
 
 char32_t ReadUtf32(const unsigned char* b) {
-  return static_cast<char32_t>(b[0]) | (static_cast<char32_t>(b[1]) << 8) |
-         (static_cast<char32_t>(b[2]) << 16) | (static_cast<char32_t>(b[3]) << 24);
+  return static_cast<char32_t>(b[0]) | (static_cast<char32_t>(b[1]) << 8) | (static_cast<char32_t>(b[2]) << 16) |
+         (static_cast<char32_t>(b[3]) << 24);
 }
 
 // Fills single[] and lead[]: a byte that converts alone is a character, a

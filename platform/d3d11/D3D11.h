@@ -108,7 +108,9 @@ struct D3D11_MAPPED_SUBRESOURCE {
   UINT DepthPitch;
 };
 
-struct D3D11_BOX { UINT left, top, front, right, bottom, back; };
+struct D3D11_BOX {
+  UINT left, top, front, right, bottom, back;
+};
 
 struct D3D11_VIEWPORT {
   FLOAT TopLeftX;
@@ -365,18 +367,16 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
   virtual void STDMETHODCALLTYPE IASetPrimitiveTopology(int topology) = 0;
   virtual void STDMETHODCALLTYPE OMSetRenderTargets(UINT count, ID3D11RenderTargetView* const* views,
                                                     ID3D11DepthStencilView* depth) = 0;
-  virtual void STDMETHODCALLTYPE OMSetBlendState(ID3D11BlendState* state, const FLOAT factor[4],
-                                                 UINT sampleMask) = 0;
+  virtual void STDMETHODCALLTYPE OMSetBlendState(ID3D11BlendState* state, const FLOAT factor[4], UINT sampleMask) = 0;
   virtual void STDMETHODCALLTYPE OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencilRef) = 0;
   virtual void STDMETHODCALLTYPE RSSetState(ID3D11RasterizerState* state) = 0;
   virtual void STDMETHODCALLTYPE RSSetViewports(UINT count, const D3D11_VIEWPORT* viewports) = 0;
-  virtual void STDMETHODCALLTYPE CopySubresourceRegion(ID3D11Resource* destination, UINT destinationSubresource,
-                                                       UINT x, UINT y, UINT z, ID3D11Resource* source,
-                                                       UINT sourceSubresource, const D3D11_BOX* box) = 0;
+  virtual void STDMETHODCALLTYPE CopySubresourceRegion(ID3D11Resource* destination, UINT destinationSubresource, UINT x,
+                                                       UINT y, UINT z, ID3D11Resource* source, UINT sourceSubresource,
+                                                       const D3D11_BOX* box) = 0;
   virtual void STDMETHODCALLTYPE CopyResource(ID3D11Resource* destination, ID3D11Resource* source) = 0;
-  virtual void STDMETHODCALLTYPE UpdateSubresource(ID3D11Resource* destination, UINT subresource,
-                                                   const D3D11_BOX* box, const void* data, UINT rowPitch,
-                                                   UINT depthPitch) = 0;
+  virtual void STDMETHODCALLTYPE UpdateSubresource(ID3D11Resource* destination, UINT subresource, const D3D11_BOX* box,
+                                                   const void* data, UINT rowPitch, UINT depthPitch) = 0;
   virtual void STDMETHODCALLTYPE ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT color[4]) = 0;
   virtual void STDMETHODCALLTYPE ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, FLOAT depth,
                                                        BYTE stencil) = 0;
@@ -405,11 +405,9 @@ struct ID3D11Device : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOURCE_DATA* data,
                                                  ID3D11Buffer** buffer) = 0;
   virtual HRESULT STDMETHODCALLTYPE CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc,
-                                                    const D3D11_SUBRESOURCE_DATA* data,
-                                                    ID3D11Texture2D** texture) = 0;
+                                                    const D3D11_SUBRESOURCE_DATA* data, ID3D11Texture2D** texture) = 0;
   virtual HRESULT STDMETHODCALLTYPE CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc,
-                                                    const D3D11_SUBRESOURCE_DATA* data,
-                                                    ID3D11Texture3D** texture) = 0;
+                                                    const D3D11_SUBRESOURCE_DATA* data, ID3D11Texture3D** texture) = 0;
   virtual HRESULT STDMETHODCALLTYPE CreateShaderResourceView(ID3D11Resource* resource,
                                                              const D3D11_SHADER_RESOURCE_VIEW_DESC* desc,
                                                              ID3D11ShaderResourceView** view) = 0;
@@ -424,8 +422,7 @@ struct ID3D11Device : IUnknown {
                                                       ID3D11InputLayout** layout) = 0;
   virtual HRESULT STDMETHODCALLTYPE CreateVertexShader(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage,
                                                        ID3D11VertexShader** shader) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateGeometryShader(const void* code, SIZE_T size,
-                                                         ID3D11ClassLinkage* linkage,
+  virtual HRESULT STDMETHODCALLTYPE CreateGeometryShader(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage,
                                                          ID3D11GeometryShader** shader) = 0;
   virtual HRESULT STDMETHODCALLTYPE CreatePixelShader(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage,
                                                       ID3D11PixelShader** shader) = 0;
@@ -434,8 +431,7 @@ struct ID3D11Device : IUnknown {
                                                             ID3D11DepthStencilState** state) = 0;
   virtual HRESULT STDMETHODCALLTYPE CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc,
                                                           ID3D11RasterizerState** state) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateSamplerState(const D3D11_SAMPLER_DESC* desc,
-                                                       ID3D11SamplerState** state) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CreateSamplerState(const D3D11_SAMPLER_DESC* desc, ID3D11SamplerState** state) = 0;
   virtual HRESULT STDMETHODCALLTYPE CheckFormatSupport(DXGI_FORMAT format, UINT* support) = 0;
   virtual HRESULT STDMETHODCALLTYPE CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT sampleCount,
                                                                   UINT* levels) = 0;
@@ -449,10 +445,10 @@ extern const IID IID_ID3D11Device;
 extern const IID IID_ID3D11Texture2D;
 extern const IID IID_ID3D11Resource;
 
-using PFN_D3D11_CREATE_DEVICE = HRESULT(WINAPI*)(IDXGIAdapter* adapter, UINT driverType, HMODULE software,
-                                                 UINT flags, const D3D_FEATURE_LEVEL* levels, UINT levelCount,
-                                                 UINT sdkVersion, ID3D11Device** device,
-                                                 D3D_FEATURE_LEVEL* level, ID3D11DeviceContext** context);
+using PFN_D3D11_CREATE_DEVICE = HRESULT(WINAPI*)(IDXGIAdapter* adapter, UINT driverType, HMODULE software, UINT flags,
+                                                 const D3D_FEATURE_LEVEL* levels, UINT levelCount, UINT sdkVersion,
+                                                 ID3D11Device** device, D3D_FEATURE_LEVEL* level,
+                                                 ID3D11DeviceContext** context);
 
 HRESULT WINAPI D3D11CreateDevice(IDXGIAdapter* adapter, UINT driverType, HMODULE software, UINT flags,
                                  const D3D_FEATURE_LEVEL* levels, UINT levelCount, UINT sdkVersion,

@@ -16,10 +16,21 @@ void SetRun(Bound<ID3D11Buffer>* slots, UINT slot, UINT count, ID3D11Buffer* con
 }
 
 GLenum BlendFactor(int factor) {
-  static const GLenum kFactors[] = {GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA,
-                                    GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR,
-                                    GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA_SATURATE, GL_ZERO, GL_ZERO,
-                                    GL_CONSTANT_COLOR, GL_ONE_MINUS_CONSTANT_COLOR};
+  static const GLenum kFactors[] = {GL_ZERO,
+                                    GL_ONE,
+                                    GL_SRC_COLOR,
+                                    GL_ONE_MINUS_SRC_COLOR,
+                                    GL_SRC_ALPHA,
+                                    GL_ONE_MINUS_SRC_ALPHA,
+                                    GL_DST_ALPHA,
+                                    GL_ONE_MINUS_DST_ALPHA,
+                                    GL_DST_COLOR,
+                                    GL_ONE_MINUS_DST_COLOR,
+                                    GL_SRC_ALPHA_SATURATE,
+                                    GL_ZERO,
+                                    GL_ZERO,
+                                    GL_CONSTANT_COLOR,
+                                    GL_ONE_MINUS_CONSTANT_COLOR};
   return factor >= 1 && factor <= 15 ? kFactors[factor - 1] : GL_ONE;
 }
 GLenum BlendOperation(int operation) {
@@ -27,8 +38,8 @@ GLenum BlendOperation(int operation) {
   return operation >= 1 && operation <= 5 ? kOperations[operation - 1] : GL_FUNC_ADD;
 }
 GLenum StencilOperation(int operation) {
-  static const GLenum kOperations[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP,
-                                       GL_DECR_WRAP};
+  static const GLenum kOperations[] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
+                                       GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
   return operation >= 1 && operation <= 8 ? kOperations[operation - 1] : GL_KEEP;
 }
 GLenum Comparison(int function) { return GLenum(GL_NEVER + std::clamp(function, 1, 8) - 1); }
@@ -124,8 +135,7 @@ void D3D11Context::IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UI
   state.indexFormat = format;
   state.indexOffset = offset;
 }
-void D3D11Context::OMSetRenderTargets(UINT count, ID3D11RenderTargetView* const* views,
-                                      ID3D11DepthStencilView* depth) {
+void D3D11Context::OMSetRenderTargets(UINT count, ID3D11RenderTargetView* const* views, ID3D11DepthStencilView* depth) {
   ++g_D3D11ContextCalls;
   for (UINT i = 0; i < 8; ++i) state.renderTargets[i] = (views && i < count) ? views[i] : nullptr;
   state.depthStencil = depth;
@@ -344,8 +354,16 @@ void D3D11Context::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flag
 
 HRESULT D3D11_CreateSwapChainBuffer(D3D11Device* device, UINT width, UINT height, UINT samples,
                                     D3D11Texture2D** texture) {
-  D3D11_TEXTURE2D_DESC desc{width, height, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {samples ? samples : 1, 0},
-                            D3D11_USAGE_DEFAULT, D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE, 0, 0};
+  D3D11_TEXTURE2D_DESC desc{width,
+                            height,
+                            1,
+                            1,
+                            DXGI_FORMAT_R8G8B8A8_UNORM,
+                            {samples ? samples : 1, 0},
+                            D3D11_USAGE_DEFAULT,
+                            D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE,
+                            0,
+                            0};
   ID3D11Texture2D* made = nullptr;
   HRESULT result = device->CreateTexture2D(&desc, nullptr, &made);
   *texture = static_cast<D3D11Texture2D*>(made);

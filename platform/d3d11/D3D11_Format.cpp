@@ -25,8 +25,7 @@ const D3D11FormatInfo kFormats[] = {
     {DXGI_FORMAT_R32_FLOAT, GL_R32F, GL_RED, GL_FLOAT, 4, false, false},
     {DXGI_FORMAT_R24G8_TYPELESS, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, 4, false, true},
     {DXGI_FORMAT_D24_UNORM_S8_UINT, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, 4, false, true},
-    {DXGI_FORMAT_R24_UNORM_X8_TYPELESS, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, 4, false,
-     true},
+    {DXGI_FORMAT_R24_UNORM_X8_TYPELESS, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, 4, false, true},
     {DXGI_FORMAT_R8G8_UNORM, GL_RG8, GL_RG, GL_UNSIGNED_BYTE, 2, false, false},
     {DXGI_FORMAT_R16_TYPELESS, GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, 2, false, true},
     {DXGI_FORMAT_R16_FLOAT, GL_R16F, GL_RED, GL_HALF_FLOAT, 2, false, false},
@@ -85,7 +84,6 @@ bool g_StateCreationFails = false;
 void D3D11_SetStateCreationFails(bool fails) { g_StateCreationFails = fails; }
 bool D3D11_StateCreationFails() { return g_StateCreationFails; }
 
-
 std::uint64_t g_D3D11TextureDeletions = 0;
 unsigned long long g_D3D11ContextCalls = 0;
 unsigned long long D3D11_ContextCallCount() { return g_D3D11ContextCalls; }
@@ -143,9 +141,8 @@ int D3D11_SemanticLocation(const char* name, UINT index) {
     UINT count;
   };
   static const Semantic kSemantics[] = {
-      {"POSITION", 0, 2},     {"NORMAL", 2, 1},        {"COLOR", 3, 2},
-      {"TEXCOORD", 5, 8},     {"TANGENT", 13, 1},      {"BINORMAL", 14, 1},
-      {"BLENDINDICES", 7, 2}, {"BLENDWEIGHT", 9, 2},
+      {"POSITION", 0, 2}, {"NORMAL", 2, 1},    {"COLOR", 3, 2},        {"TEXCOORD", 5, 8},
+      {"TANGENT", 13, 1}, {"BINORMAL", 14, 1}, {"BLENDINDICES", 7, 2}, {"BLENDWEIGHT", 9, 2},
   };
   if (!name) return -1;
   for (const Semantic& semantic : kSemantics)

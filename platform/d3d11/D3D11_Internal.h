@@ -19,7 +19,7 @@ struct D3D11FormatInfo {
   GLenum internalFormat;  // 0: no GL form
   GLenum pixelFormat;     // upload and read-back layout
   GLenum pixelType;
-  UINT bytesPerPixel;     // bytes per 4x4 block for the block formats
+  UINT bytesPerPixel;  // bytes per 4x4 block for the block formats
   bool compressed;
   bool depth;
 };
@@ -51,7 +51,7 @@ class D3D11Buffer final : public ComObject<ID3D11Buffer> {
   D3D11_BUFFER_DESC desc{};
   GLuint buffer = 0;
   std::vector<std::uint8_t> shadow;  // the mapped memory of dynamic and staging buffers
-  bool discarded = false;             // mapped with write-discard since the last unmap
+  bool discarded = false;            // mapped with write-discard since the last unmap
   D3D11CpuAccess access;
   void STDMETHODCALLTYPE GetType(UINT* dimension) override { *dimension = D3D11_RESOURCE_DIMENSION_BUFFER; }
   void STDMETHODCALLTYPE GetDesc(D3D11_BUFFER_DESC* out) override { *out = desc; }
@@ -84,7 +84,8 @@ class D3D11TextureObject final : public ComObject<Interface> {
 
  protected:
   void* Query(REFIID iid) override {
-    if (Dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D && iid == IID_ID3D11Texture2D) return static_cast<Interface*>(this);
+    if (Dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D && iid == IID_ID3D11Texture2D)
+      return static_cast<Interface*>(this);
     return iid == IID_ID3D11Resource ? static_cast<ID3D11Resource*>(this) : nullptr;
   }
 };
@@ -106,10 +107,10 @@ class D3D11ViewBase : public ComObject<Interface> {
  public:
   Desc desc{};
   ID3D11Resource* resource = nullptr;
-  GLuint texture = 0;    // sampled or attached texture (a GL texture view where needed)
+  GLuint texture = 0;  // sampled or attached texture (a GL texture view where needed)
   bool ownsTexture = false;
   UINT mip = 0;
-  int layer = -1;        // -1: every layer
+  int layer = -1;  // -1: every layer
   void STDMETHODCALLTYPE GetResource(ID3D11Resource** out) override {
     resource->AddRef();
     *out = resource;
@@ -246,8 +247,7 @@ class D3D11Context final : public ComObject<ID3D11DeviceContext> {
   ~D3D11Context() override;
 
   void STDMETHODCALLTYPE VSSetConstantBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers) override;
-  void STDMETHODCALLTYPE PSSetShaderResources(UINT slot, UINT count,
-                                              ID3D11ShaderResourceView* const* views) override;
+  void STDMETHODCALLTYPE PSSetShaderResources(UINT slot, UINT count, ID3D11ShaderResourceView* const* views) override;
   void STDMETHODCALLTYPE PSSetShader(ID3D11PixelShader* shader, ID3D11ClassInstance* const*, UINT) override;
   void STDMETHODCALLTYPE PSSetSamplers(UINT slot, UINT count, ID3D11SamplerState* const* samplers) override;
   void STDMETHODCALLTYPE VSSetShader(ID3D11VertexShader* shader, ID3D11ClassInstance* const*, UINT) override;
@@ -261,8 +261,8 @@ class D3D11Context final : public ComObject<ID3D11DeviceContext> {
     ++g_D3D11ContextCalls;
     state.inputLayout = layout;
   }
-  void STDMETHODCALLTYPE IASetVertexBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers,
-                                            const UINT* strides, const UINT* offsets) override;
+  void STDMETHODCALLTYPE IASetVertexBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers, const UINT* strides,
+                                            const UINT* offsets) override;
   void STDMETHODCALLTYPE IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset) override;
   void STDMETHODCALLTYPE GSSetShader(ID3D11GeometryShader* shader, ID3D11ClassInstance* const*, UINT) override {
     ++g_D3D11ContextCalls;
@@ -288,8 +288,8 @@ class D3D11Context final : public ComObject<ID3D11DeviceContext> {
     ++g_D3D11ContextCalls;
     if (count > 0 && viewports) state.viewport = viewports[0];
   }
-  void STDMETHODCALLTYPE CopySubresourceRegion(ID3D11Resource* destination, UINT destinationSubresource, UINT x,
-                                               UINT y, UINT z, ID3D11Resource* source, UINT sourceSubresource,
+  void STDMETHODCALLTYPE CopySubresourceRegion(ID3D11Resource* destination, UINT destinationSubresource, UINT x, UINT y,
+                                               UINT z, ID3D11Resource* source, UINT sourceSubresource,
                                                const D3D11_BOX* box) override;
   void STDMETHODCALLTYPE CopyResource(ID3D11Resource* destination, ID3D11Resource* source) override;
   void STDMETHODCALLTYPE UpdateSubresource(ID3D11Resource* destination, UINT subresource, const D3D11_BOX* box,
@@ -354,14 +354,12 @@ class D3D11Device final : public ComObject<ID3D11Device> {
   HRESULT STDMETHODCALLTYPE CreateShaderResourceView(ID3D11Resource* resource,
                                                      const D3D11_SHADER_RESOURCE_VIEW_DESC* desc,
                                                      ID3D11ShaderResourceView** view) override;
-  HRESULT STDMETHODCALLTYPE CreateRenderTargetView(ID3D11Resource* resource,
-                                                   const D3D11_RENDER_TARGET_VIEW_DESC* desc,
+  HRESULT STDMETHODCALLTYPE CreateRenderTargetView(ID3D11Resource* resource, const D3D11_RENDER_TARGET_VIEW_DESC* desc,
                                                    ID3D11RenderTargetView** view) override;
-  HRESULT STDMETHODCALLTYPE CreateDepthStencilView(ID3D11Resource* resource,
-                                                   const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
+  HRESULT STDMETHODCALLTYPE CreateDepthStencilView(ID3D11Resource* resource, const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
                                                    ID3D11DepthStencilView** view) override;
-  HRESULT STDMETHODCALLTYPE CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count,
-                                              const void* code, SIZE_T size, ID3D11InputLayout** layout) override;
+  HRESULT STDMETHODCALLTYPE CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count, const void* code,
+                                              SIZE_T size, ID3D11InputLayout** layout) override;
   HRESULT STDMETHODCALLTYPE CreateVertexShader(const void* code, SIZE_T size, ID3D11ClassLinkage*,
                                                ID3D11VertexShader** shader) override;
   HRESULT STDMETHODCALLTYPE CreateGeometryShader(const void* code, SIZE_T size, ID3D11ClassLinkage*,

@@ -58,8 +58,7 @@ template class D3D11ShaderBase<ID3D11VertexShader>;
 template class D3D11ShaderBase<ID3D11PixelShader>;
 template class D3D11ShaderBase<ID3D11GeometryShader>;
 
-HRESULT D3D11Device::CreateVertexShader(const void* code, SIZE_T size, ID3D11ClassLinkage*,
-                                        ID3D11VertexShader** out) {
+HRESULT D3D11Device::CreateVertexShader(const void* code, SIZE_T size, ID3D11ClassLinkage*, ID3D11VertexShader** out) {
   return CompileStage<D3D11VertexShader>(this, GL_VERTEX_SHADER, code, size, out);
 }
 HRESULT D3D11Device::CreatePixelShader(const void* code, SIZE_T size, ID3D11ClassLinkage*, ID3D11PixelShader** out) {

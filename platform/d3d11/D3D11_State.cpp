@@ -4,7 +4,9 @@
 
 namespace {
 
-bool ValidFactor(int factor) { return factor >= D3D11_BLEND_ZERO && factor <= D3D11_BLEND_INV_BLEND_FACTOR && factor != 12 && factor != 13; }
+bool ValidFactor(int factor) {
+  return factor >= D3D11_BLEND_ZERO && factor <= D3D11_BLEND_INV_BLEND_FACTOR && factor != 12 && factor != 13;
+}
 bool ColourFactor(int factor) {
   return factor == D3D11_BLEND_SRC_COLOR || factor == D3D11_BLEND_INV_SRC_COLOR || factor == D3D11_BLEND_DEST_COLOR ||
          factor == D3D11_BLEND_INV_DEST_COLOR;

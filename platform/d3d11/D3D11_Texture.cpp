@@ -37,13 +37,14 @@ HRESULT CreateStore(D3D11TextureStore& store, GLenum target, const D3D11_SUBRESO
   if (!AllocateStorage(store)) return E_INVALIDARG;
   if (!data) return S_OK;
   for (UINT sub = 0; sub < store.mipLevels * store.arraySize; ++sub)
-    if (data[sub].pSysMem) Upload(store, WholeSubresource(store, sub), data[sub].pSysMem, data[sub].SysMemPitch,
-                                  data[sub].SysMemSlicePitch);
+    if (data[sub].pSysMem)
+      Upload(store, WholeSubresource(store, sub), data[sub].pSysMem, data[sub].SysMemPitch, data[sub].SysMemSlicePitch);
   return glGetError() == GL_NO_ERROR ? S_OK : E_INVALIDARG;
 }
 
 GLenum Target2D(const D3D11_TEXTURE2D_DESC& desc) {
-  if (desc.SampleDesc.Count > 1) return desc.ArraySize > 1 ? GL_TEXTURE_2D_MULTISAMPLE_ARRAY : GL_TEXTURE_2D_MULTISAMPLE;
+  if (desc.SampleDesc.Count > 1)
+    return desc.ArraySize > 1 ? GL_TEXTURE_2D_MULTISAMPLE_ARRAY : GL_TEXTURE_2D_MULTISAMPLE;
   if (desc.MiscFlags & D3D11_RESOURCE_MISC_TEXTURECUBE)
     return desc.ArraySize > 6 ? GL_TEXTURE_CUBE_MAP_ARRAY : GL_TEXTURE_CUBE_MAP;
   return desc.ArraySize > 1 ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
@@ -155,8 +156,8 @@ HRESULT D3D11Device::CreateShaderResourceView(ID3D11Resource* resource, const D3
         return E_INVALIDARG;
       }
       glGenTextures(1, &view->texture);
-      glTextureView(view->texture, store->target, store->texture, store->format->internalFormat,
-                    desc->MostDetailedMip, levels, 0, store->target == GL_TEXTURE_3D ? 1 : store->arraySize);
+      glTextureView(view->texture, store->target, store->texture, store->format->internalFormat, desc->MostDetailedMip,
+                    levels, 0, store->target == GL_TEXTURE_3D ? 1 : store->arraySize);
       view->ownsTexture = true;
     }
   } else {
@@ -223,8 +224,7 @@ HRESULT D3D11Device::CreateDepthStencilView(ID3D11Resource* resource, const D3D1
 }
 
 void D3D11Context::CopySubresourceRegion(ID3D11Resource* destination, UINT destinationSubresource, UINT x, UINT y,
-                                         UINT z, ID3D11Resource* source, UINT sourceSubresource,
-                                         const D3D11_BOX* box) {
+                                         UINT z, ID3D11Resource* source, UINT sourceSubresource, const D3D11_BOX* box) {
   ++g_D3D11ContextCalls;
   D3D11TextureStore* to = D3D11_TextureStoreOf(destination);
   D3D11TextureStore* from = D3D11_TextureStoreOf(source);
@@ -257,17 +257,15 @@ void D3D11Context::CopySubresourceRegion(ID3D11Resource* destination, UINT desti
   if (!from->staging && !to->staging) {
     UINT fromZ = from->target == GL_TEXTURE_3D ? source_.z : source_.layer;
     UINT toZ = to->target == GL_TEXTURE_3D ? target.z : target.layer;
-    glCopyImageSubData(from->texture, from->target, source_.mip, source_.x, source_.y, fromZ, to->texture,
-                       to->target, target.mip, target.x, target.y, toZ, source_.width, source_.height,
-                       source_.depth);
+    glCopyImageSubData(from->texture, from->target, source_.mip, source_.x, source_.y, fromZ, to->texture, to->target,
+                       target.mip, target.x, target.y, toZ, source_.width, source_.height, source_.depth);
   } else if (!from->staging) {
     UINT room = UINT(to->cpuImages[target.layer * to->mipLevels + target.mip].size());
     std::uint8_t* address = CpuAddress(*to, target);
     room -= UINT(address - to->cpuImages[target.layer * to->mipLevels + target.mip].data());
     Download(*from, source_, address, CpuRowPitch(*to, target.mip), CpuDepthPitch(*to, target.mip), room);
   } else if (!to->staging) {
-    Upload(*to, target, CpuAddress(*from, source_), CpuRowPitch(*from, source_.mip),
-           CpuDepthPitch(*from, source_.mip));
+    Upload(*to, target, CpuAddress(*from, source_), CpuRowPitch(*from, source_.mip), CpuDepthPitch(*from, source_.mip));
   } else {
     for (UINT slice = 0; slice < source_.depth; ++slice)
       CopyCpuRows(CpuAddress(*to, target) + std::size_t(slice) * CpuDepthPitch(*to, target.mip),
@@ -364,8 +362,8 @@ void D3D11Context::Unmap(ID3D11Resource* resource, UINT subresource) {
          CpuDepthPitch(*store, region.mip));
 }
 
-void D3D11Context::ResolveSubresource(ID3D11Resource* destination, UINT destinationSubresource,
-                                      ID3D11Resource* source, UINT sourceSubresource, DXGI_FORMAT) {
+void D3D11Context::ResolveSubresource(ID3D11Resource* destination, UINT destinationSubresource, ID3D11Resource* source,
+                                      UINT sourceSubresource, DXGI_FORMAT) {
   ++g_D3D11ContextCalls;
   D3D11TextureStore* to = D3D11_TextureStoreOf(destination);
   D3D11TextureStore* from = D3D11_TextureStoreOf(source);

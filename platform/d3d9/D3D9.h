@@ -528,8 +528,7 @@ struct IDirect3DVertexDeclaration9 : IUnknown {
 struct IDirect3DSwapChain9 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Present(const RECT* source, const RECT* destination, HWND destinationWindow,
                                             const void* dirtyRegion, DWORD flags) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type,
-                                                  IDirect3DSurface9** surface) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) = 0;
 };
 
 struct IDirect3DDevice9 : IUnknown {
@@ -543,11 +542,10 @@ struct IDirect3DDevice9 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Present(const RECT* source, const RECT* destination, HWND destinationWindow,
                                             const void* dirtyRegion) = 0;
 
-  virtual HRESULT STDMETHODCALLTYPE CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
-                                                  D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture,
-                                                  HANDLE* shared) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT levels,
-                                                        DWORD usage, D3DFORMAT format, D3DPOOL pool,
+  virtual HRESULT STDMETHODCALLTYPE CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                                  D3DPOOL pool, IDirect3DTexture9** texture, HANDLE* shared) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT levels, DWORD usage,
+                                                        D3DFORMAT format, D3DPOOL pool,
                                                         IDirect3DVolumeTexture9** texture, HANDLE* shared) = 0;
   virtual HRESULT STDMETHODCALLTYPE CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format,
                                                       D3DPOOL pool, IDirect3DCubeTexture9** texture,
@@ -560,12 +558,10 @@ struct IDirect3DDevice9 : IUnknown {
                                                        D3DMULTISAMPLE_TYPE samples, DWORD quality, BOOL lockable,
                                                        IDirect3DSurface9** surface, HANDLE* shared) = 0;
   virtual HRESULT STDMETHODCALLTYPE CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
-                                                              D3DMULTISAMPLE_TYPE samples, DWORD quality,
-                                                              BOOL discard, IDirect3DSurface9** surface,
-                                                              HANDLE* shared) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format,
-                                                                D3DPOOL pool, IDirect3DSurface9** surface,
-                                                                HANDLE* shared) = 0;
+                                                              D3DMULTISAMPLE_TYPE samples, DWORD quality, BOOL discard,
+                                                              IDirect3DSurface9** surface, HANDLE* shared) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                                                IDirect3DSurface9** surface, HANDLE* shared) = 0;
 
   // Copies a rectangle of a system-memory surface into a default-pool one
   // of the same format; null rectangle and point mean the whole surface.
@@ -633,8 +629,7 @@ struct IDirect3DDevice9 : IUnknown {
                                                            D3DFORMAT indexFormat, const void* vertices,
                                                            UINT stride) = 0;
   virtual HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex,
-                                                         UINT vertexCount, UINT startIndex,
-                                                         UINT primitiveCount) = 0;
+                                                         UINT vertexCount, UINT startIndex, UINT primitiveCount) = 0;
 };
 
 struct IDirect3DDevice9Ex : IDirect3DDevice9 {
@@ -649,25 +644,21 @@ struct IDirect3D9 : IUnknown {
   virtual UINT STDMETHODCALLTYPE GetAdapterModeCount(UINT adapter, D3DFORMAT format) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) = 0;
   virtual HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
-                                                      DWORD usage, D3DRESOURCETYPE resourceType,
-                                                      D3DFORMAT format) = 0;
+                                                      DWORD usage, D3DRESOURCETYPE resourceType, D3DFORMAT format) = 0;
   virtual HRESULT STDMETHODCALLTYPE CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT format,
                                                                BOOL windowed, D3DMULTISAMPLE_TYPE samples,
                                                                DWORD* qualityLevels) = 0;
   virtual HRESULT STDMETHODCALLTYPE CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
-                                                           D3DFORMAT renderTargetFormat,
-                                                           D3DFORMAT depthFormat) = 0;
+                                                           D3DFORMAT renderTargetFormat, D3DFORMAT depthFormat) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) = 0;
   virtual HMONITOR STDMETHODCALLTYPE GetAdapterMonitor(UINT adapter) = 0;
   virtual HRESULT STDMETHODCALLTYPE CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviour,
-                                                 D3DPRESENT_PARAMETERS* parameters,
-                                                 IDirect3DDevice9** device) = 0;
+                                                 D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device) = 0;
 };
 
 struct IDirect3D9Ex : IDirect3D9 {
-  virtual HRESULT STDMETHODCALLTYPE CreateDeviceEx(UINT adapter, D3DDEVTYPE type, HWND focusWindow,
-                                                   DWORD behaviour, D3DPRESENT_PARAMETERS* parameters,
-                                                   D3DDISPLAYMODEEX* fullScreenMode,
+  virtual HRESULT STDMETHODCALLTYPE CreateDeviceEx(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviour,
+                                                   D3DPRESENT_PARAMETERS* parameters, D3DDISPLAYMODEEX* fullScreenMode,
                                                    IDirect3DDevice9Ex** device) = 0;
 };
 

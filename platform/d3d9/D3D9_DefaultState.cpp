@@ -17,41 +17,41 @@ constexpr DWORD FloatBits(float value) { return std::bit_cast<DWORD>(value); }
 // cull, fog, stencil, lighting and material sources, colour writes and the
 // separate alpha blend.
 constexpr StateValue kRenderStates[] = {
-    {8, 3},                    // FILLMODE: solid
-    {9, 2},                    // SHADEMODE: Gouraud
-    {14, 1},                   // ZWRITEENABLE
-    {16, 1},                   // LASTPIXEL
-    {19, 2},                   // SRCBLEND: one
-    {20, 1},                   // DESTBLEND: zero
-    {22, 3},                   // CULLMODE: counter-clockwise
-    {23, 4},                   // ZFUNC: less or equal
-    {25, 8},                   // ALPHAFUNC: always
-    {37, FloatBits(1.0f)},     // FOGEND
-    {38, FloatBits(1.0f)},     // FOGDENSITY
-    {53, 1},                   // STENCILFAIL: keep
-    {54, 1},                   // STENCILZFAIL: keep
-    {55, 1},                   // STENCILPASS: keep
-    {56, 8},                   // STENCILFUNC: always
-    {58, 0xFFFFFFFF},          // STENCILMASK
-    {59, 0xFFFFFFFF},          // STENCILWRITEMASK
-    {60, 0xFFFFFFFF},          // TEXTUREFACTOR
-    {136, 1},                  // CLIPPING
-    {137, 1},                  // LIGHTING
-    {141, 1},                  // COLORVERTEX
-    {142, 1},                  // LOCALVIEWER
-    {145, 1},                  // DIFFUSEMATERIALSOURCE: colour 1
-    {146, 2},                  // SPECULARMATERIALSOURCE: colour 2
-    {154, FloatBits(1.0f)},    // POINTSIZE
-    {161, 1},                  // MULTISAMPLEANTIALIAS
-    {162, 0xFFFFFFFF},         // MULTISAMPLEMASK
-    {168, 0xF},                // COLORWRITEENABLE
-    {171, 1},                  // BLENDOP: add
-    {190, 0xF},                // COLORWRITEENABLE1
-    {191, 0xF},                // COLORWRITEENABLE2
-    {192, 0xF},                // COLORWRITEENABLE3
-    {207, 2},                  // SRCBLENDALPHA: one
-    {208, 1},                  // DESTBLENDALPHA: zero
-    {209, 1},                  // BLENDOPALPHA: add
+    {8, 3},                  // FILLMODE: solid
+    {9, 2},                  // SHADEMODE: Gouraud
+    {14, 1},                 // ZWRITEENABLE
+    {16, 1},                 // LASTPIXEL
+    {19, 2},                 // SRCBLEND: one
+    {20, 1},                 // DESTBLEND: zero
+    {22, 3},                 // CULLMODE: counter-clockwise
+    {23, 4},                 // ZFUNC: less or equal
+    {25, 8},                 // ALPHAFUNC: always
+    {37, FloatBits(1.0f)},   // FOGEND
+    {38, FloatBits(1.0f)},   // FOGDENSITY
+    {53, 1},                 // STENCILFAIL: keep
+    {54, 1},                 // STENCILZFAIL: keep
+    {55, 1},                 // STENCILPASS: keep
+    {56, 8},                 // STENCILFUNC: always
+    {58, 0xFFFFFFFF},        // STENCILMASK
+    {59, 0xFFFFFFFF},        // STENCILWRITEMASK
+    {60, 0xFFFFFFFF},        // TEXTUREFACTOR
+    {136, 1},                // CLIPPING
+    {137, 1},                // LIGHTING
+    {141, 1},                // COLORVERTEX
+    {142, 1},                // LOCALVIEWER
+    {145, 1},                // DIFFUSEMATERIALSOURCE: colour 1
+    {146, 2},                // SPECULARMATERIALSOURCE: colour 2
+    {154, FloatBits(1.0f)},  // POINTSIZE
+    {161, 1},                // MULTISAMPLEANTIALIAS
+    {162, 0xFFFFFFFF},       // MULTISAMPLEMASK
+    {168, 0xF},              // COLORWRITEENABLE
+    {171, 1},                // BLENDOP: add
+    {190, 0xF},              // COLORWRITEENABLE1
+    {191, 0xF},              // COLORWRITEENABLE2
+    {192, 0xF},              // COLORWRITEENABLE3
+    {207, 2},                // SRCBLENDALPHA: one
+    {208, 1},                // DESTBLENDALPHA: zero
+    {209, 1},                // BLENDOPALPHA: add
 };
 
 // Sampler states: wrap addressing, point filters without mips, anisotropy 1.

@@ -71,9 +71,9 @@ HRESULT D3D9Device::Setup(const D3DPRESENT_PARAMETERS& parameters) {
   }
   bool lockable = (parameters.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) && !D3D9_IsBackBufferUnlockable();
   HRESULT result = D3D_OK;
-  D3D9Surface* backBuffer = D3D9_CreateSurface(parameters.BackBufferWidth, parameters.BackBufferHeight,
-                                               parameters.BackBufferFormat, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
-                                               lockable, &result);
+  D3D9Surface* backBuffer =
+      D3D9_CreateSurface(parameters.BackBufferWidth, parameters.BackBufferHeight, parameters.BackBufferFormat,
+                         D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, lockable, &result);
   if (!backBuffer) return result;
   swapChain = new D3D9SwapChain();
   swapChain->parameters = parameters;
@@ -81,9 +81,9 @@ HRESULT D3D9Device::Setup(const D3DPRESENT_PARAMETERS& parameters) {
   SetRenderTarget(0, backBuffer);
   if (parameters.EnableAutoDepthStencil) {
     IDirect3DSurface9* depth = nullptr;
-    result = CreateDepthStencilSurface(parameters.BackBufferWidth, parameters.BackBufferHeight,
-                                       parameters.AutoDepthStencilFormat, D3DMULTISAMPLE_NONE, 0, FALSE, &depth,
-                                       nullptr);
+    result =
+        CreateDepthStencilSurface(parameters.BackBufferWidth, parameters.BackBufferHeight,
+                                  parameters.AutoDepthStencilFormat, D3DMULTISAMPLE_NONE, 0, FALSE, &depth, nullptr);
     if (result != D3D_OK) return result;
     SetDepthStencilSurface(depth);
     depth->Release();
@@ -213,8 +213,7 @@ HRESULT D3D9Device::GetRenderTarget(DWORD index, IDirect3DSurface9** surface) {
 }
 
 HRESULT D3D9Device::SetDepthStencilSurface(IDirect3DSurface9* surface) {
-  if (surface && !(static_cast<D3D9Surface*>(surface)->image->usage & D3DUSAGE_DEPTHSTENCIL))
-    return D3DERR_INVALIDCALL;
+  if (surface && !(static_cast<D3D9Surface*>(surface)->image->usage & D3DUSAGE_DEPTHSTENCIL)) return D3DERR_INVALIDCALL;
   D3D9_Bind(state.depthStencil, surface);
   return D3D_OK;
 }

@@ -51,9 +51,9 @@ HRESULT D3D9Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, 
   return D3D_OK;
 }
 
-HRESULT D3D9Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount,
-                                           UINT primitiveCount, const void* indices, D3DFORMAT indexFormat,
-                                           const void* vertices, UINT stride) {
+HRESULT D3D9Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount, UINT primitiveCount,
+                                           const void* indices, D3DFORMAT indexFormat, const void* vertices,
+                                           UINT stride) {
   if (!indices || !vertices || stride == 0 || vertexCount == 0 || !Drawable(type, primitiveCount)) {
     return D3DERR_INVALIDCALL;
   }

@@ -9,13 +9,20 @@
 
 namespace {
 
-#define D3D9_RGBA {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}
-#define D3D9_RGB1 {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}
-#define D3D9_RG11 {GL_RED, GL_GREEN, GL_ONE, GL_ONE}
-#define D3D9_R111 {GL_RED, GL_ONE, GL_ONE, GL_ONE}
-#define D3D9_LUMINANCE {GL_RED, GL_RED, GL_RED, GL_ONE}
-#define D3D9_LUMINANCE_ALPHA {GL_RED, GL_RED, GL_RED, GL_GREEN}
-#define D3D9_ALPHA {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}
+#define D3D9_RGBA \
+  { GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA }
+#define D3D9_RGB1 \
+  { GL_RED, GL_GREEN, GL_BLUE, GL_ONE }
+#define D3D9_RG11 \
+  { GL_RED, GL_GREEN, GL_ONE, GL_ONE }
+#define D3D9_R111 \
+  { GL_RED, GL_ONE, GL_ONE, GL_ONE }
+#define D3D9_LUMINANCE \
+  { GL_RED, GL_RED, GL_RED, GL_ONE }
+#define D3D9_LUMINANCE_ALPHA \
+  { GL_RED, GL_RED, GL_RED, GL_GREEN }
+#define D3D9_ALPHA \
+  { GL_ZERO, GL_ZERO, GL_ZERO, GL_RED }
 
 // Pixel layouts follow the formats' own bit order in memory (A8R8G8B8 is
 // B, G, R, A bytes; R5G6B5 has red in the top bits), so CPU copies keep
@@ -99,7 +106,8 @@ void D3D9_FillCaps(D3DCAPS9* caps) {
   *caps = D3DCAPS9{};
   caps->DeviceType = D3DDEVTYPE_HAL;
   caps->PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
-  caps->PrimitiveMiscCaps = D3DPMISCCAPS_TSSARGTEMP | D3DPMISCCAPS_SEPARATEALPHABLEND | (g_BlendOp ? D3DPMISCCAPS_BLENDOP : 0);
+  caps->PrimitiveMiscCaps =
+      D3DPMISCCAPS_TSSARGTEMP | D3DPMISCCAPS_SEPARATEALPHABLEND | (g_BlendOp ? D3DPMISCCAPS_BLENDOP : 0);
   caps->TextureCaps = 0;  // any size, no power-of-two or square rule
   caps->MaxTextureWidth = caps->MaxTextureHeight = GLLimit(GL_MAX_TEXTURE_SIZE, 16384);
   caps->MaxVolumeExtent = GLLimit(GL_MAX_3D_TEXTURE_SIZE, 2048);
@@ -116,8 +124,8 @@ void D3D9_FillCaps(D3DCAPS9* caps) {
   caps->MaxVertexShaderConst = 256;
   caps->PixelShaderVersion = g_PixelShaderVersion;
   caps->NumSimultaneousRTs = GLLimit(GL_MAX_DRAW_BUFFERS, 8);
-  caps->StretchRectFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT |
-                                D3DPTFILTERCAPS_MAGFLINEAR;
+  caps->StretchRectFilterCaps =
+      D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
   caps->VertexTextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MAGFPOINT;
 }
 

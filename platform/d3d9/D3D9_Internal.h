@@ -19,10 +19,10 @@ struct D3D9FormatInfo {
   GLenum internalFormat;  // 0: no GL form
   GLenum pixelFormat;     // upload and read-back layout, the format's own byte order
   GLenum pixelType;
-  UINT bytesPerPixel;     // bytes per 4x4 block for the block formats
+  UINT bytesPerPixel;  // bytes per 4x4 block for the block formats
   bool compressed;
   bool depth;
-  GLint swizzle[4];       // how sampling sees the GL channels (luminance and alpha-only formats)
+  GLint swizzle[4];  // how sampling sees the GL channels (luminance and alpha-only formats)
 };
 const D3D9FormatInfo* D3D9_FindFormat(D3DFORMAT format);
 // The format when GL holds it and no test hook refuses it, else null.
@@ -122,8 +122,8 @@ class D3D9Surface final : public D3D9Object<IDirect3DSurface9> {
 // Surface descriptions of a level of an image.
 D3DSURFACE_DESC D3D9_SurfaceDesc(const D3D9Image& image, UINT level);
 // A standalone surface; null with the failure in `result`.
-D3D9Surface* D3D9_CreateSurface(UINT width, UINT height, D3DFORMAT format, DWORD usage, D3DPOOL pool,
-                                bool lockable, HRESULT* result);
+D3D9Surface* D3D9_CreateSurface(UINT width, UINT height, D3DFORMAT format, DWORD usage, D3DPOOL pool, bool lockable,
+                                HRESULT* result);
 
 // The common part of the three texture kinds: the image, the level
 // surfaces made on first request, and the level count.
@@ -183,8 +183,7 @@ class D3D9Texture final : public D3D9TextureBase<IDirect3DTexture9, D3DRTYPE_TEX
 class D3D9CubeTexture final : public D3D9TextureBase<IDirect3DCubeTexture9, D3DRTYPE_CUBETEXTURE> {
  public:
   HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
-  HRESULT STDMETHODCALLTYPE GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level,
-                                              IDirect3DSurface9** surface) override {
+  HRESULT STDMETHODCALLTYPE GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** surface) override {
     if (face > D3DCUBEMAP_FACE_NEGATIVE_Z || level >= image.store.mipLevels) return D3DERR_INVALIDCALL;
     return SurfaceOf(face * image.store.mipLevels + level, surface);
   }
@@ -370,9 +369,9 @@ class D3D9Device final : public D3D9Object<IDirect3DDevice9Ex> {
                                                IDirect3DVertexBuffer9** buffer, HANDLE* shared) override;
   HRESULT STDMETHODCALLTYPE CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                               IDirect3DIndexBuffer9** buffer, HANDLE* shared) override;
-  HRESULT STDMETHODCALLTYPE CreateRenderTarget(UINT width, UINT height, D3DFORMAT format,
-                                               D3DMULTISAMPLE_TYPE samples, DWORD quality, BOOL lockable,
-                                               IDirect3DSurface9** surface, HANDLE* shared) override;
+  HRESULT STDMETHODCALLTYPE CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples,
+                                               DWORD quality, BOOL lockable, IDirect3DSurface9** surface,
+                                               HANDLE* shared) override;
   HRESULT STDMETHODCALLTYPE CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
                                                       D3DMULTISAMPLE_TYPE samples, DWORD quality, BOOL discard,
                                                       IDirect3DSurface9** surface, HANDLE* shared) override;
@@ -431,8 +430,8 @@ class D3D9Device final : public D3D9Object<IDirect3DDevice9Ex> {
   HRESULT STDMETHODCALLTYPE DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount,
                                                    UINT primitiveCount, const void* indices, D3DFORMAT indexFormat,
                                                    const void* vertices, UINT stride) override;
-  HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex,
-                                                 UINT vertexCount, UINT startIndex, UINT primitiveCount) override;
+  HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
+                                                 UINT startIndex, UINT primitiveCount) override;
 
  protected:
   void* Query(REFIID iid) override;

@@ -47,8 +47,7 @@ class Direct3D9 final : public D3D9Object<IDirect3D9Ex> {
     const D3D9FormatInfo* info = D3D9_UsableFormat(format);
     if (!info) return D3DERR_NOTAVAILABLE;
     bool depthUse = (usage & D3DUSAGE_DEPTHSTENCIL) != 0;
-    if (info->depth != depthUse || (info->depth && resourceType == D3DRTYPE_VOLUMETEXTURE))
-      return D3DERR_NOTAVAILABLE;
+    if (info->depth != depthUse || (info->depth && resourceType == D3DRTYPE_VOLUMETEXTURE)) return D3DERR_NOTAVAILABLE;
     if ((usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_QUERY_VERTEXTEXTURE)) && info->compressed)
       return D3DERR_NOTAVAILABLE;
     if ((usage & D3DUSAGE_RENDERTARGET) && !GLRenderer_FormatQuery(info->internalFormat, GL_FRAMEBUFFER_RENDERABLE))
@@ -114,14 +113,13 @@ class Direct3D9 final : public D3D9Object<IDirect3D9Ex> {
     if (!out) return D3DERR_INVALIDCALL;
     *out = nullptr;
     if (adapter != 0 || type != D3DDEVTYPE_HAL || !parameters) return D3DERR_INVALIDCALL;
-    const DWORD processing = D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
-                             D3DCREATE_MIXED_VERTEXPROCESSING;
+    const DWORD processing =
+        D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING;
     DWORD chosen = behaviour & processing;
     if (chosen != D3DCREATE_SOFTWARE_VERTEXPROCESSING && chosen != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
         chosen != D3DCREATE_MIXED_VERTEXPROCESSING)
       return D3DERR_INVALIDCALL;
-    if (chosen != D3DCREATE_SOFTWARE_VERTEXPROCESSING && D3D9_IsHardwareProcessingRefused())
-      return D3DERR_NOTAVAILABLE;
+    if (chosen != D3DCREATE_SOFTWARE_VERTEXPROCESSING && D3D9_IsHardwareProcessingRefused()) return D3DERR_NOTAVAILABLE;
     if (parameters->MultiSampleType != D3DMULTISAMPLE_NONE || parameters->BackBufferCount > 1)
       return D3DERR_INVALIDCALL;
     D3DPRESENT_PARAMETERS actual = *parameters;

@@ -43,8 +43,8 @@ D3D9Image::~D3D9Image() {
   if (store.texture) glDeleteTextures(1, &store.texture);
 }
 
-HRESULT D3D9Image::Create(const D3D9FormatInfo* format, GLenum target, UINT width, UINT height, UINT depth,
-                          UINT levels, UINT layers, DWORD usage_, D3DPOOL pool_) {
+HRESULT D3D9Image::Create(const D3D9FormatInfo* format, GLenum target, UINT width, UINT height, UINT depth, UINT levels,
+                          UINT layers, DWORD usage_, D3DPOOL pool_) {
   if (!format || width == 0 || height == 0 || depth == 0 || width > 16384 || height > 16384 || depth > 2048 ||
       !PoolAllows(pool_, usage_))
     return D3DERR_INVALIDCALL;
@@ -95,8 +95,14 @@ bool D3D9Image::BoxOf(UINT subresource, const D3DBOX* box, Region* region) const
   *region = WholeSubresource(store, subresource);
   if (box) {
     if (box->Right <= box->Left || box->Bottom <= box->Top || box->Back <= box->Front) return false;
-    *region = {region->mip, region->layer, box->Left, box->Top, box->Front, box->Right - box->Left,
-               box->Bottom - box->Top, box->Back - box->Front};
+    *region = {region->mip,
+               region->layer,
+               box->Left,
+               box->Top,
+               box->Front,
+               box->Right - box->Left,
+               box->Bottom - box->Top,
+               box->Back - box->Front};
   }
   return RegionFits(store, *region);
 }
@@ -132,8 +138,14 @@ HRESULT D3D9Image::Unlock(UINT subresource) {
 }
 
 D3DSURFACE_DESC D3D9_SurfaceDesc(const D3D9Image& image, UINT level) {
-  return D3DSURFACE_DESC{image.store.format->format, D3DRTYPE_SURFACE, image.usage, image.pool, D3DMULTISAMPLE_NONE, 0,
-                         image.store.LevelWidth(level), image.store.LevelHeight(level)};
+  return D3DSURFACE_DESC{image.store.format->format,
+                         D3DRTYPE_SURFACE,
+                         image.usage,
+                         image.pool,
+                         D3DMULTISAMPLE_NONE,
+                         0,
+                         image.store.LevelWidth(level),
+                         image.store.LevelHeight(level)};
 }
 
 HRESULT D3D9Surface::GetDesc(D3DSURFACE_DESC* desc) {
@@ -152,15 +164,15 @@ void* D3D9Surface::Query(REFIID iid) {
   return iid == IID_IDirect3DSurface9 ? static_cast<IDirect3DSurface9*>(this) : nullptr;
 }
 
-D3D9Surface* D3D9_CreateSurface(UINT width, UINT height, D3DFORMAT format, DWORD usage, D3DPOOL pool,
-                                bool lockable, HRESULT* result) {
+D3D9Surface* D3D9_CreateSurface(UINT width, UINT height, D3DFORMAT format, DWORD usage, D3DPOOL pool, bool lockable,
+                                HRESULT* result) {
   const D3D9FormatInfo* info = D3D9_UsableFormat(format);
   auto* surface = new D3D9Surface();
   surface->own = std::make_unique<D3D9Image>();
   surface->image = surface->own.get();
   surface->image->lockable = lockable;
-  *result = info ? surface->image->Create(info, GL_TEXTURE_2D, width, height, 1, 1, 1, usage, pool)
-                 : D3DERR_INVALIDCALL;
+  *result =
+      info ? surface->image->Create(info, GL_TEXTURE_2D, width, height, 1, 1, 1, usage, pool) : D3DERR_INVALIDCALL;
   if (*result == D3D_OK) return surface;
   surface->Release();
   return nullptr;
@@ -184,8 +196,12 @@ HRESULT D3D9CubeTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
 
 HRESULT D3D9VolumeTexture::GetLevelDesc(UINT level, D3DVOLUME_DESC* desc) {
   if (!desc || level >= image.store.mipLevels) return D3DERR_INVALIDCALL;
-  *desc = D3DVOLUME_DESC{image.store.format->format, D3DRTYPE_VOLUMETEXTURE, image.usage, image.pool,
-                         image.store.LevelWidth(level), image.store.LevelHeight(level),
+  *desc = D3DVOLUME_DESC{image.store.format->format,
+                         D3DRTYPE_VOLUMETEXTURE,
+                         image.usage,
+                         image.pool,
+                         image.store.LevelWidth(level),
+                         image.store.LevelHeight(level),
                          image.store.LevelDepth(level)};
   return D3D_OK;
 }
@@ -253,12 +269,12 @@ HRESULT MakeBuffer(const Desc& desc, Buffer** out) {
 
 }  // namespace
 
-HRESULT D3D9Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
-                                       IDirect3DVertexBuffer9** out, HANDLE* shared) {
+HRESULT D3D9Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** out,
+                                       HANDLE* shared) {
   if (shared) return D3DERR_INVALIDCALL;
   D3D9VertexBuffer* buffer = nullptr;
-  HRESULT result = MakeBuffer(D3DVERTEXBUFFER_DESC{D3DFMT_UNKNOWN, D3DRTYPE_VERTEXBUFFER, usage, pool, length, fvf},
-                              &buffer);
+  HRESULT result =
+      MakeBuffer(D3DVERTEXBUFFER_DESC{D3DFMT_UNKNOWN, D3DRTYPE_VERTEXBUFFER, usage, pool, length, fvf}, &buffer);
   if (out) *out = buffer;
   return result;
 }
@@ -276,8 +292,8 @@ HRESULT D3D9Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
                                   IDirect3DTexture9** out, HANDLE* shared) {
   if (shared) return D3DERR_INVALIDCALL;
   D3D9Texture* texture = nullptr;
-  HRESULT result = MakeTexture(D3D9_UsableFormat(format), GL_TEXTURE_2D, width, height, 1, levels, 1, usage, pool,
-                               &texture);
+  HRESULT result =
+      MakeTexture(D3D9_UsableFormat(format), GL_TEXTURE_2D, width, height, 1, levels, 1, usage, pool, &texture);
   if (out) *out = texture;
   return result;
 }
@@ -286,31 +302,29 @@ HRESULT D3D9Device::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFO
                                       IDirect3DCubeTexture9** out, HANDLE* shared) {
   if (shared) return D3DERR_INVALIDCALL;
   D3D9CubeTexture* texture = nullptr;
-  HRESULT result = MakeTexture(D3D9_UsableFormat(format), GL_TEXTURE_CUBE_MAP, edge, edge, 1, levels, 6, usage,
-                               pool, &texture);
+  HRESULT result =
+      MakeTexture(D3D9_UsableFormat(format), GL_TEXTURE_CUBE_MAP, edge, edge, 1, levels, 6, usage, pool, &texture);
   if (out) *out = texture;
   return result;
 }
 
-HRESULT D3D9Device::CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT levels, DWORD usage,
-                                        D3DFORMAT format, D3DPOOL pool, IDirect3DVolumeTexture9** out,
-                                        HANDLE* shared) {
+HRESULT D3D9Device::CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT levels, DWORD usage, D3DFORMAT format,
+                                        D3DPOOL pool, IDirect3DVolumeTexture9** out, HANDLE* shared) {
   if (shared || (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL))) return D3DERR_INVALIDCALL;
   D3D9VolumeTexture* texture = nullptr;
-  HRESULT result = MakeTexture(D3D9_UsableFormat(format), GL_TEXTURE_3D, width, height, depth, levels, 1, usage,
-                               pool, &texture);
+  HRESULT result =
+      MakeTexture(D3D9_UsableFormat(format), GL_TEXTURE_3D, width, height, depth, levels, 1, usage, pool, &texture);
   if (out) *out = texture;
   return result;
 }
 
-HRESULT D3D9Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples,
-                                       DWORD, BOOL lockable, IDirect3DSurface9** out, HANDLE* shared) {
+HRESULT D3D9Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples, DWORD,
+                                       BOOL lockable, IDirect3DSurface9** out, HANDLE* shared) {
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
   if (shared || samples != D3DMULTISAMPLE_NONE) return D3DERR_INVALIDCALL;
   HRESULT result = D3D_OK;
-  *out = D3D9_CreateSurface(width, height, format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, lockable != FALSE,
-                            &result);
+  *out = D3D9_CreateSurface(width, height, format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, lockable != FALSE, &result);
   return result;
 }
 

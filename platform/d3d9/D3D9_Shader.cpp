@@ -62,8 +62,7 @@ bool D3D9_ReadShaderBlob(const DWORD* code, DWORD expectedKind, std::string* gls
     if (at + 1 + words >= D3D9_SHADER_BLOB_BOUND) return false;
     const DWORD* data = code + at + 1;
     if (!found) {
-      if (words <= 1 + kTableHeaderWords || data[0] != kTableTag || data[1] != kTableHeaderWords * 4 ||
-          data[4] != 0)
+      if (words <= 1 + kTableHeaderWords || data[0] != kTableTag || data[1] != kTableHeaderWords * 4 || data[4] != 0)
         return false;
       const char* text = reinterpret_cast<const char*>(data + 1 + kTableHeaderWords);
       std::size_t room = (words - 1 - kTableHeaderWords) * 4;
@@ -83,8 +82,7 @@ HRESULT D3D9Device::CreatePixelShader(const DWORD* code, IDirect3DPixelShader9**
   return CompileShader<D3D9PixelShader>(code, 0xFFFF, GL_FRAGMENT_SHADER, shader);
 }
 
-HRESULT D3D9Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
-                                            IDirect3DVertexDeclaration9** out) {
+HRESULT D3D9Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** out) {
   constexpr std::size_t kMaxElements = 64;
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;

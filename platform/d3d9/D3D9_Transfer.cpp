@@ -38,9 +38,8 @@ void ColorValues(D3DCOLOR color, float rgba[4]) {
 void FillColor(const D3D9Surface& surface, const RECT& rect, D3DCOLOR color) {
   float rgba[4];
   ColorValues(color, rgba);
-  glClearTexSubImage(surface.image->store.texture, GLint(surface.Level()), rect.left, rect.top,
-                     GLint(surface.Layer()), rect.right - rect.left, rect.bottom - rect.top, 1, GL_RGBA, GL_FLOAT,
-                     rgba);
+  glClearTexSubImage(surface.image->store.texture, GLint(surface.Level()), rect.left, rect.top, GLint(surface.Layer()),
+                     rect.right - rect.left, rect.bottom - rect.top, 1, GL_RGBA, GL_FLOAT, rgba);
 }
 
 GLenum AttachmentPoint(const D3D9FormatInfo* format) {
@@ -62,8 +61,14 @@ GLenum Attach(GLuint framebuffer, const D3D9Surface& surface) {
 void Detach(GLuint framebuffer, GLenum point) { glNamedFramebufferTexture(framebuffer, point, 0, 0); }
 
 Region SurfaceRegion(const D3D9Surface& surface, const RECT& rect) {
-  return Region{surface.Level(), surface.Layer(), UINT(rect.left), UINT(rect.top), 0, UINT(rect.right - rect.left),
-                UINT(rect.bottom - rect.top), 1};
+  return Region{surface.Level(),
+                surface.Layer(),
+                UINT(rect.left),
+                UINT(rect.top),
+                0,
+                UINT(rect.right - rect.left),
+                UINT(rect.bottom - rect.top),
+                1};
 }
 
 }  // namespace
@@ -83,16 +88,19 @@ HRESULT D3D9Device::ColorFill(IDirect3DSurface9* target, const RECT* rect, D3DCO
 }
 
 HRESULT D3D9Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
-  if ((count && !rects) || !(flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) return D3DERR_INVALIDCALL;
+  if ((count && !rects) || !(flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
+    return D3DERR_INVALIDCALL;
   auto* depth = state.depthStencil ? SurfaceOf(state.depthStencil) : nullptr;
   if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depth) return D3DERR_INVALIDCALL;
   if ((flags & D3DCLEAR_STENCIL) && depth->image->store.format->pixelFormat != GL_DEPTH_STENCIL)
     return D3DERR_INVALIDCALL;
   const D3DVIEWPORT9& viewport = state.viewport;
-  RECT bounds{LONG(viewport.X), LONG(viewport.Y), LONG(viewport.X + viewport.Width), LONG(viewport.Y + viewport.Height)};
+  RECT bounds{LONG(viewport.X), LONG(viewport.Y), LONG(viewport.X + viewport.Width),
+              LONG(viewport.Y + viewport.Height)};
   if (state.renderStates[D3DRS_SCISSORTESTENABLE]) bounds = Intersect(bounds, state.scissor);
   std::vector<RECT> areas;
-  for (DWORD i = 0; i < count; ++i) areas.push_back(Intersect(bounds, RECT{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2}));
+  for (DWORD i = 0; i < count; ++i)
+    areas.push_back(Intersect(bounds, RECT{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2}));
   if (count == 0) areas.push_back(bounds);
   for (const RECT& area : areas) {
     for (IDirect3DSurface9* target : state.renderTargets) {
@@ -133,8 +141,7 @@ HRESULT D3D9Device::StretchRect(IDirect3DSurface9* source, const RECT* sourceRec
   if (!from.image->HasTexture() || !to.image->HasTexture() || from.image->pool != D3DPOOL_DEFAULT ||
       to.image->pool != D3DPOOL_DEFAULT || fromFormat->compressed || toFormat->compressed ||
       fromFormat->depth != toFormat->depth || (!to.own && !(to.image->usage & D3DUSAGE_RENDERTARGET)) ||
-      !RectWithin(from, sourceRect, &fromRect) ||
-      !RectWithin(to, destinationRect, &toRect))
+      !RectWithin(from, sourceRect, &fromRect) || !RectWithin(to, destinationRect, &toRect))
     return D3DERR_INVALIDCALL;
   // Depth surfaces copy whole, as they are.
   if (fromFormat->depth && (sourceRect || destinationRect || fromFormat != toFormat || from.Width() != to.Width() ||
@@ -143,11 +150,11 @@ HRESULT D3D9Device::StretchRect(IDirect3DSurface9* source, const RECT* sourceRec
   GLenum readPoint = Attach(framebuffers[0], from);
   GLenum drawPoint = Attach(framebuffers[1], to);
   glDisable(GL_SCISSOR_TEST);
-  GLbitfield mask = !fromFormat->depth ? GL_COLOR_BUFFER_BIT
+  GLbitfield mask = !fromFormat->depth                         ? GL_COLOR_BUFFER_BIT
                     : readPoint == GL_DEPTH_STENCIL_ATTACHMENT ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT
                                                                : GL_DEPTH_BUFFER_BIT;
-  glBlitNamedFramebuffer(framebuffers[0], framebuffers[1], fromRect.left, fromRect.top, fromRect.right,
-                         fromRect.bottom, toRect.left, toRect.top, toRect.right, toRect.bottom, mask,
+  glBlitNamedFramebuffer(framebuffers[0], framebuffers[1], fromRect.left, fromRect.top, fromRect.right, fromRect.bottom,
+                         toRect.left, toRect.top, toRect.right, toRect.bottom, mask,
                          filter == D3DTEXF_LINEAR && !fromFormat->depth ? GL_LINEAR : GL_NEAREST);
   Detach(framebuffers[0], readPoint);
   Detach(framebuffers[1], drawPoint);
@@ -176,8 +183,9 @@ HRESULT D3D9Device::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceR
   D3D9Surface& from = *SurfaceOf(source);
   D3D9Surface& to = *SurfaceOf(destination);
   RECT fromRect{};
-  if (from.image->pool != D3DPOOL_SYSTEMMEM || to.image->pool != D3DPOOL_DEFAULT || !SameFormat(*from.image, *to.image) ||
-      from.image->store.format->depth || !RectWithin(from, sourceRect, &fromRect))
+  if (from.image->pool != D3DPOOL_SYSTEMMEM || to.image->pool != D3DPOOL_DEFAULT ||
+      !SameFormat(*from.image, *to.image) || from.image->store.format->depth ||
+      !RectWithin(from, sourceRect, &fromRect))
     return D3DERR_INVALIDCALL;
   POINT at = destinationPoint ? *destinationPoint : POINT{fromRect.left, fromRect.top};
   RECT toRect{at.x, at.y, at.x + (fromRect.right - fromRect.left), at.y + (fromRect.bottom - fromRect.top)};

@@ -131,8 +131,7 @@ class MouseDevice final : public DeviceBase {
     state.lZ = motion.wheel;
     const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
     const int sdlButton[5] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_X1, SDL_BUTTON_X2};
-    for (int i = 0; i < 5; ++i)
-      state.rgbButtons[i] = (buttons & SDL_BUTTON(sdlButton[i])) ? 0x80 : 0;
+    for (int i = 0; i < 5; ++i) state.rgbButtons[i] = (buttons & SDL_BUTTON(sdlButton[i])) ? 0x80 : 0;
     std::memcpy(data, &state, sizeof state);
     return DI_OK;
   }
@@ -164,7 +163,8 @@ class JoystickDevice final : public DeviceBase {
     if (header == nullptr) return DIERR_INVALIDPARAM;
     const int first = header->dwHow == DIPH_DEVICE ? 0 : static_cast<int>(header->dwObj / 4);
     const int last = header->dwHow == DIPH_DEVICE ? kAxisCount - 1 : first;
-    if (header->dwHow != DIPH_DEVICE && (header->dwHow != DIPH_BYOFFSET || header->dwObj % 4 != 0 || first >= kAxisCount))
+    if (header->dwHow != DIPH_DEVICE &&
+        (header->dwHow != DIPH_BYOFFSET || header->dwObj % 4 != 0 || first >= kAxisCount))
       return DIERR_INVALIDPARAM;
     for (int axis = first; axis <= last; ++axis) {
       if (property == DIPROP_RANGE && header->dwSize >= sizeof(DIPROPRANGE)) {
@@ -321,7 +321,8 @@ DWORD DInput_PovFromHat(unsigned hat) {
 namespace {
 const PlatformModuleExport kExports[] = {
     {"dinput8.dll", "DirectInput8Create", reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&DirectInput8Create))},
-    {"dinput.dll", "DirectInputCreateEx", reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&DirectInputCreateEx))},
+    {"dinput.dll", "DirectInputCreateEx",
+     reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&DirectInputCreateEx))},
 };
 }  // namespace
 

@@ -66,16 +66,11 @@ int SDLCALL Watch(void*, SDL_Event* event) {
       break;
     }
     case SDL_JOYDEVICEADDED:
-    case SDL_JOYDEVICEREMOVED:
-      ++s.deviceChanges;
-      break;
+    case SDL_JOYDEVICEREMOVED: ++s.deviceChanges; break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
-    case SDL_FINGERUP:
-      OnFinger(event->tfinger, event->type, s);
-      break;
-    default:
-      break;
+    case SDL_FINGERUP: OnFinger(event->tfinger, event->type, s); break;
+    default: break;
   }
   return 0;
 }

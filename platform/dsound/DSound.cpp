@@ -44,7 +44,9 @@ Mixer& TheMixer() {
   return m;
 }
 
-float Level(LONG hundredthsDb) { return hundredthsDb <= DSBVOLUME_MIN ? 0.0f : std::pow(10.0f, hundredthsDb / 2000.0f); }
+float Level(LONG hundredthsDb) {
+  return hundredthsDb <= DSBVOLUME_MIN ? 0.0f : std::pow(10.0f, hundredthsDb / 2000.0f);
+}
 
 class SecondaryBuffer final : public IDirectSoundBuffer {
  public:
@@ -211,8 +213,8 @@ class DirectSoundObject final : public IDirectSound {
     if (!primary) {
       if (desc->lpwfxFormat == nullptr || desc->dwBufferBytes == 0) return DSERR_INVALIDPARAM;
       f = *desc->lpwfxFormat;
-      if (f.wFormatTag != WAVE_FORMAT_PCM || (f.wBitsPerSample != 8 && f.wBitsPerSample != 16) ||
-          f.nChannels < 1 || f.nChannels > 2 || f.nBlockAlign != f.nChannels * f.wBitsPerSample / 8)
+      if (f.wFormatTag != WAVE_FORMAT_PCM || (f.wBitsPerSample != 8 && f.wBitsPerSample != 16) || f.nChannels < 1 ||
+          f.nChannels > 2 || f.nBlockAlign != f.nChannels * f.wBitsPerSample / 8)
         return DSERR_INVALIDPARAM;
       if (TakeFault(g_RefuseBuffers)) return DSERR_INVALIDPARAM;
     }

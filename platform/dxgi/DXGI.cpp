@@ -79,8 +79,8 @@ class DXGIAdapterImpl final : public ComObject<IDXGIAdapter4> {
 
  protected:
   void* Query(REFIID iid) override {
-    if (iid == IID_IDXGIAdapter || iid == IID_IDXGIAdapter1 || iid == IID_IDXGIAdapter2 ||
-        iid == IID_IDXGIAdapter3 || iid == IID_IDXGIAdapter4)
+    if (iid == IID_IDXGIAdapter || iid == IID_IDXGIAdapter1 || iid == IID_IDXGIAdapter2 || iid == IID_IDXGIAdapter3 ||
+        iid == IID_IDXGIAdapter4)
       return static_cast<IDXGIAdapter4*>(this);
     return nullptr;
   }
@@ -240,8 +240,8 @@ class DXGIFactoryImpl final : public ComObject<IDXGIFactory6> {
                                                    IDXGISwapChain1** swapChain) override {
     if (!desc || !swapChain) return E_INVALIDARG;
     DXGI_SWAP_CHAIN_DESC plain{};
-    plain.BufferDesc = {desc->Width, desc->Height, fullscreen ? fullscreen->RefreshRate : DXGI_RATIONAL{60, 1},
-                        desc->Format, 0, 0};
+    plain.BufferDesc = {
+        desc->Width, desc->Height, fullscreen ? fullscreen->RefreshRate : DXGI_RATIONAL{60, 1}, desc->Format, 0, 0};
     plain.SampleDesc = desc->SampleDesc;
     plain.BufferUsage = desc->BufferUsage;
     plain.BufferCount = desc->BufferCount;
@@ -267,7 +267,9 @@ class DXGIFactoryImpl final : public ComObject<IDXGIFactory6> {
 class DXGIDeviceFace final : public IDXGIDevice1 {
  public:
   explicit DXGIDeviceFace(D3D11Device* device) : device_(device) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override { return device_->QueryInterface(iid, out); }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    return device_->QueryInterface(iid, out);
+  }
   ULONG STDMETHODCALLTYPE AddRef() override { return device_->AddRef(); }
   ULONG STDMETHODCALLTYPE Release() override { return device_->Release(); }
   HRESULT STDMETHODCALLTYPE GetAdapter(IDXGIAdapter** adapter) override {

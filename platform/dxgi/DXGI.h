@@ -57,8 +57,14 @@ enum DXGI_FORMAT : int {
   DXGI_FORMAT_B4G4R4A4_UNORM = 115,
 };
 
-struct DXGI_RATIONAL { UINT Numerator; UINT Denominator; };
-struct DXGI_SAMPLE_DESC { UINT Count; UINT Quality; };
+struct DXGI_RATIONAL {
+  UINT Numerator;
+  UINT Denominator;
+};
+struct DXGI_SAMPLE_DESC {
+  UINT Count;
+  UINT Quality;
+};
 
 struct DXGI_MODE_DESC {
   UINT Width;
@@ -178,8 +184,7 @@ struct IDXGIFactory2 : IDXGIFactory1 {
   virtual HRESULT STDMETHODCALLTYPE CreateSwapChainForHwnd(IUnknown* device, HWND window,
                                                            const DXGI_SWAP_CHAIN_DESC1* desc,
                                                            const DXGI_SWAP_CHAIN_FULLSCREEN_DESC* fullscreen,
-                                                           IDXGIOutput* restrictTo,
-                                                           IDXGISwapChain1** swapChain) = 0;
+                                                           IDXGIOutput* restrictTo, IDXGISwapChain1** swapChain) = 0;
 };
 struct IDXGIFactory6 : IDXGIFactory2 {
   virtual HRESULT STDMETHODCALLTYPE EnumAdapterByGpuPreference(UINT index, UINT preference, REFIID iid,

@@ -138,8 +138,7 @@ int WINAPI SetBkMode(HDC dc, int mode);
 // With GCP_GLYPHSHAPE: the glyph indexes of the characters of the text
 // (surrogate pairs one character).  Width and height of the text in the low
 // and high word, 0 on failure.
-DWORD WINAPI GetCharacterPlacementW(HDC dc, LPCWSTR text, int count, int maxExtent, GCP_RESULTSW* results,
-                                    DWORD flags);
+DWORD WINAPI GetCharacterPlacementW(HDC dc, LPCWSTR text, int count, int maxExtent, GCP_RESULTSW* results, DWORD flags);
 // Calls the procedure with an ENUMLOGFONTEXW for every family (and alias)
 // of the character set's language, or for the one face named; vertical
 // forms ("@" names) of CJK families are listed too.  The last result of the

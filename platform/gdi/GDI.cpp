@@ -15,8 +15,12 @@ GdiSection g_DefaultBitmap{kGdiSectionMagic, 1, 1, true, 1, {}, {}, 0, 4, std::v
 
 bool LayoutSupported(const BITMAPINFOHEADER& h) {
   switch (h.biBitCount) {
-    case 1: case 4: case 8: case 24: return h.biCompression == BI_RGB;
-    case 16: case 32: return h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS;
+    case 1:
+    case 4:
+    case 8:
+    case 24: return h.biCompression == BI_RGB;
+    case 16:
+    case 32: return h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS;
     default: return false;
   }
 }
@@ -121,8 +125,8 @@ int WINAPI GetObjectA(HANDLE object, int size, LPVOID buffer) {
   if (GdiFont* font = Gdi_Font(object)) return Gdi_FontObjectInfo(font, size, buffer);
   GdiSection* s = Gdi_Section(object);
   if (!s || !buffer || size < static_cast<int>(sizeof(BITMAP))) return 0;
-  BITMAP bm{0, s->width, s->height, static_cast<LONG>(s->rowBytes), 1, static_cast<WORD>(s->bitCount),
-            Gdi_SectionBits(s)};
+  BITMAP bm{
+      0, s->width, s->height, static_cast<LONG>(s->rowBytes), 1, static_cast<WORD>(s->bitCount), Gdi_SectionBits(s)};
   std::memcpy(buffer, &bm, sizeof(bm));
   return sizeof(bm);
 }
@@ -147,8 +151,8 @@ std::vector<LONGLONG> SourcePlaces(int count, int at, int limit, int start, int 
 // Copies the source rectangle at (sx0, sy0) of srcWidth x srcHeight (either
 // negative to mirror) to width x height pixels of the selected section at
 // (x, y), nearest pixel, clipped to both.
-int DrawInto(HDC dc, int x, int y, int width, int height, const GdiSourceImage& src, int sx0, int sy0,
-             int srcWidth, int srcHeight) {
+int DrawInto(HDC dc, int x, int y, int width, int height, const GdiSourceImage& src, int sx0, int sy0, int srcWidth,
+             int srcHeight) {
   GdiSection* s = Gdi_DrawingSection(dc);
   if (!s) return 0;
   const std::vector<LONGLONG> rows = SourcePlaces(height, y, s->height, sy0, srcHeight, src.height);
@@ -160,8 +164,10 @@ int DrawInto(HDC dc, int x, int y, int width, int height, const GdiSourceImage& 
       const LONGLONG sx = columns[static_cast<size_t>(dx)];
       if (sx < 0) continue;
       const size_t from = rowStart + static_cast<size_t>(sx);
-      if (s->bitCount > 8) Gdi_StoreRGB(s, x + dx, y + dy, src.rgb[from]);
-      else Gdi_StorePixel(s, x + dx, y + dy, src, from);
+      if (s->bitCount > 8)
+        Gdi_StoreRGB(s, x + dx, y + dy, src.rgb[from]);
+      else
+        Gdi_StorePixel(s, x + dx, y + dy, src, from);
     }
   }
   return height;
@@ -169,16 +175,16 @@ int DrawInto(HDC dc, int x, int y, int width, int height, const GdiSourceImage& 
 
 }  // namespace
 
-int WINAPI SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int srcX, int srcY, UINT,
-                             UINT lines, const void* bits, const BITMAPINFO* info, UINT) {
+int WINAPI SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int srcX, int srcY, UINT, UINT lines,
+                             const void* bits, const BITMAPINFO* info, UINT) {
   GdiSourceImage src;
   if (!bits || !info || width == 0 || height == 0 || !Gdi_DecodeSource(info, bits, lines, &src)) return 0;
   const int w = static_cast<int>(width > 65536 ? 65536 : width), h = static_cast<int>(height > 65536 ? 65536 : height);
   return DrawInto(dc, x, y, w, h, src, srcX, srcY, w, h) ? static_cast<int>(lines) : 0;
 }
 
-int WINAPI StretchDIBits(HDC dc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth,
-                         int srcHeight, const void* bits, const BITMAPINFO* info, UINT, DWORD) {
+int WINAPI StretchDIBits(HDC dc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth, int srcHeight,
+                         const void* bits, const BITMAPINFO* info, UINT, DWORD) {
   GdiSourceImage src;
   if (!bits || !info || width == 0 || height == 0 || !Gdi_DecodeSource(info, bits, 0xFFFFFFFFu, &src)) return 0;
   // A negative destination size mirrors as well; two mirrorings cancel.

@@ -61,8 +61,7 @@ HDC WINAPI CreateCompatibleDC(HDC dc);
 BOOL WINAPI DeleteDC(HDC dc);
 // Sections of 1, 4, 8, 16, 24 and 32 bits, compression BI_RGB or (16 and
 // 32 bits) BI_BITFIELDS; the bits are cleared.
-HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
-                                DWORD offset);
+HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
 BOOL WINAPI DeleteObject(HGDIOBJ object);
 HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
 // A BITMAP record of a section; the bytes written, 0 for anything else.
@@ -70,12 +69,12 @@ int WINAPI GetObjectA(HANDLE object, int size, LPVOID buffer);
 int WINAPI GetObjectW(HANDLE object, int size, LPVOID buffer);
 // Draws a DIB into the section selected into the context; the scan lines
 // drawn, 0 on failure.  RLE bits are bounded by biSizeImage.
-int WINAPI SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int srcX, int srcY,
-                             UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
+int WINAPI SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int srcX, int srcY, UINT startScan,
+                             UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
 // As above with a source rectangle that may be mirrored (negative width or
 // height); scaling is nearest-pixel.
-int WINAPI StretchDIBits(HDC dc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth,
-                         int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+int WINAPI StretchDIBits(HDC dc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth, int srcHeight,
+                         const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 
 // The stock brushes WHITE_BRUSH to NULL_BRUSH; null for other indices.
 HGDIOBJ WINAPI GetStockObject(int index);

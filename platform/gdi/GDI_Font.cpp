@@ -110,7 +110,8 @@ void FillMetrics(GdiFont* font) {
 }
 
 GdiFont* SystemFont() {
-  static GdiFont* font = Gdi_Font(CreateFontW(kDefaultCellHeight, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u""));
+  static GdiFont* font =
+      Gdi_Font(CreateFontW(kDefaultCellHeight, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u""));
   return font;
 }
 
@@ -174,7 +175,6 @@ std::vector<KERNINGPAIR> ReadKerningPairs(const GdiFace& main) {
   return pairs;
 }
 
-
 }  // namespace
 
 GdiFace::~GdiFace() {
@@ -223,8 +223,8 @@ GdiGlyphRef Gdi_FindGlyph(GdiFont* font, FT_ULong code) {
 
 bool Gdi_LoadGlyph(const GdiGlyphRef& glyph, bool mono) {
   FT_Face face = glyph.face->face;
-  const FT_Int32 flags = FT_IS_SCALABLE(face) ? FT_LOAD_NO_BITMAP | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT)
-                                              : FT_LOAD_DEFAULT;
+  const FT_Int32 flags =
+      FT_IS_SCALABLE(face) ? FT_LOAD_NO_BITMAP | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT) : FT_LOAD_DEFAULT;
   if (FT_Load_Glyph(face, glyph.index, flags) != 0) return false;
   FT_GlyphSlot slot = face->glyph;
   if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_contours == 0) {
@@ -258,9 +258,20 @@ HFONT WINAPI CreateFontW(int height, int width, int escapement, int orientation,
   auto* font = new (std::nothrow) GdiFont;
   if (!font) return nullptr;
   LOGFONTW& r = font->request;
-  r = {height, width, escapement, orientation, weight, BYTE(italic ? 1 : 0), BYTE(underline ? 1 : 0),
-       BYTE(strikeOut ? 1 : 0), BYTE(charSet), BYTE(outPrecision), BYTE(clipPrecision), BYTE(quality),
-       BYTE(pitchAndFamily), {}};
+  r = {height,
+       width,
+       escapement,
+       orientation,
+       weight,
+       BYTE(italic ? 1 : 0),
+       BYTE(underline ? 1 : 0),
+       BYTE(strikeOut ? 1 : 0),
+       BYTE(charSet),
+       BYTE(outPrecision),
+       BYTE(clipPrecision),
+       BYTE(quality),
+       BYTE(pitchAndFamily),
+       {}};
   std::u16string face;
   for (int i = 0; faceName && faceName[i] && i < 31; ++i) face += faceName[i];
   std::copy(face.begin(), face.end(), r.lfFaceName);
@@ -298,8 +309,11 @@ DWORD WINAPI GetGlyphOutlineW(HDC dc, UINT character, UINT format, GLYPHMETRICS*
   const FT_GlyphSlot slot = glyph.face->face->glyph;
   const FT_Bitmap& bitmap = slot->bitmap;
   const bool empty = bitmap.width == 0 || bitmap.rows == 0;
-  GLYPHMETRICS gm{empty ? 1u : bitmap.width, empty ? 1u : bitmap.rows, {slot->bitmap_left, slot->bitmap_top},
-                  short(Gdi_GlyphAdvance(glyph)), 0};
+  GLYPHMETRICS gm{empty ? 1u : bitmap.width,
+                  empty ? 1u : bitmap.rows,
+                  {slot->bitmap_left, slot->bitmap_top},
+                  short(Gdi_GlyphAdvance(glyph)),
+                  0};
   if (metrics) *metrics = gm;
   if (base == GGO_METRICS || empty) return 0;
   const size_t rowBytes = base == GGO_BITMAP ? (bitmap.width + 7) / 8 : bitmap.width;

@@ -25,7 +25,7 @@ struct GdiFace {
 
 struct GdiFont {
   DWORD magic = kGdiFontMagic;
-  LOGFONTW request{};          // as asked; the face name is never replaced
+  LOGFONTW request{};  // as asked; the face name is never replaced
   std::unique_ptr<GdiFace> main;
   std::unique_ptr<GdiFace> fallback;  // null when the main face is the fallback face
   TEXTMETRICW metrics{};

@@ -13,8 +13,8 @@
 namespace {
 
 struct FaceAlias {
-  const char* name;         // UTF-8, compared without case
-  const char* targets[3];   // families tried in turn
+  const char* name;        // UTF-8, compared without case
+  const char* targets[3];  // families tried in turn
 };
 
 constexpr const char* kJapaneseGothic = "IPAGothic";
@@ -82,9 +82,12 @@ const char* LanguageOf(int charSet) {
 std::string Utf8(const std::u16string& text) {
   std::string out;
   for (char32_t c : Gdi_CodePoints(text.data(), static_cast<int>(text.size()))) {
-    if (c < 0x80) out += char(c);
-    else if (c < 0x800) out += char(0xC0 | c >> 6), out += char(0x80 | (c & 63));
-    else if (c < 0x10000) out += char(0xE0 | c >> 12), out += char(0x80 | (c >> 6 & 63)), out += char(0x80 | (c & 63));
+    if (c < 0x80)
+      out += char(c);
+    else if (c < 0x800)
+      out += char(0xC0 | c >> 6), out += char(0x80 | (c & 63));
+    else if (c < 0x10000)
+      out += char(0xE0 | c >> 12), out += char(0x80 | (c >> 6 & 63)), out += char(0x80 | (c & 63));
     else
       out += char(0xF0 | c >> 18), out += char(0x80 | (c >> 12 & 63)), out += char(0x80 | (c >> 6 & 63)),
           out += char(0x80 | (c & 63));
@@ -101,8 +104,10 @@ std::u16string Utf16(const char* text) {
     c &= extra == 3 ? 7 : extra == 2 ? 15 : extra == 1 ? 31 : 127;
     ++p;
     for (; extra > 0 && (*p & 0xC0) == 0x80; --extra, ++p) c = c << 6 | (*p & 63);
-    if (c >= 0x10000) out += char16_t(0xD800 + ((c - 0x10000) >> 10)), out += char16_t(0xDC00 + (c & 0x3FF));
-    else out += char16_t(c);
+    if (c >= 0x10000)
+      out += char16_t(0xD800 + ((c - 0x10000) >> 10)), out += char16_t(0xDC00 + (c & 0x3FF));
+    else
+      out += char16_t(c);
   }
   return out;
 }
@@ -145,7 +150,8 @@ FcFontSet* ListFamily(FcConfig* config, const char* family, const char* language
     FcLangSetAdd(languages, reinterpret_cast<const FcChar8*>(language));
     FcPatternAddLangSet(pattern, FC_LANG, languages);
   }
-  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_OUTLINE, nullptr);
+  FcObjectSet* objects =
+      FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_OUTLINE, nullptr);
   FcFontSet* set = FcFontList(config, pattern, objects);
   FcObjectSetDestroy(objects);
   if (languages) FcLangSetDestroy(languages);
@@ -253,7 +259,8 @@ GdiFaceFile Gdi_ResolveFace(const std::u16string& face, int charSet, int weight,
   // Any other unknown face: fontconfig's own substitute for the name.
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-  if (const char* language = LanguageOf(charSet)) FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
+  if (const char* language = LanguageOf(charSet))
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
   FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;

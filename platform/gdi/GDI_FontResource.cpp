@@ -12,9 +12,9 @@
 namespace {
 
 constexpr DWORD kTagTrueType = 0x00010000u;
-constexpr DWORD kTagApple = 0x74727565u;        // "true"
-constexpr DWORD kTagOpenType = 0x4F54544Fu;     // "OTTO"
-constexpr DWORD kTagCollection = 0x74746366u;   // "ttcf"
+constexpr DWORD kTagApple = 0x74727565u;       // "true"
+constexpr DWORD kTagOpenType = 0x4F54544Fu;    // "OTTO"
+constexpr DWORD kTagCollection = 0x74746366u;  // "ttcf"
 constexpr DWORD kCollectionHeaderBytes = 12;
 constexpr DWORD kCollectionFontLimit = 0x10000u;
 
@@ -27,9 +27,7 @@ FontRegistry& Registry() {
   return *registry;
 }
 
-DWORD BigEndian32(const BYTE* p) {
-  return DWORD(p[0]) << 24 | DWORD(p[1]) << 16 | DWORD(p[2]) << 8 | DWORD(p[3]);
-}
+DWORD BigEndian32(const BYTE* p) { return DWORD(p[0]) << 24 | DWORD(p[1]) << 16 | DWORD(p[2]) << 8 | DWORD(p[3]); }
 
 std::string Utf8Of(const WCHAR* text, int length) {
   const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);

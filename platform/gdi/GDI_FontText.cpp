@@ -10,9 +10,7 @@
 
 namespace {
 
-DWORD RgbOf(COLORREF color) {
-  return (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
-}
+DWORD RgbOf(COLORREF color) { return (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF); }
 
 // The palette entry nearest to the colour.
 BYTE NearestIndex(const GdiSection& s, COLORREF color) {
@@ -20,7 +18,8 @@ BYTE NearestIndex(const GdiSection& s, COLORREF color) {
   int best = 0, bestDistance = 1 << 30;
   for (int i = 0; i < s.paletteCount; ++i) {
     const RGBQUAD& p = s.palette[i];
-    const int d = (p.rgbRed - r) * (p.rgbRed - r) + (p.rgbGreen - g) * (p.rgbGreen - g) + (p.rgbBlue - b) * (p.rgbBlue - b);
+    const int d =
+        (p.rgbRed - r) * (p.rgbRed - r) + (p.rgbGreen - g) * (p.rgbGreen - g) + (p.rgbBlue - b) * (p.rgbBlue - b);
     if (d < bestDistance) bestDistance = d, best = i;
   }
   return BYTE(best);

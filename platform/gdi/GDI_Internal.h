@@ -22,7 +22,7 @@ struct GdiSection {
   int paletteCount;
   size_t rowBytes;
   std::vector<BYTE> bits;
-  BYTE* external = nullptr;  // pixels owned by the caller (a window surface)
+  BYTE* external = nullptr;     // pixels owned by the caller (a window surface)
   GdiChannel channels[3] = {};  // the fields of `masks`, made on first use
   bool channelsReady = false;
 };

@@ -66,8 +66,12 @@ DWORD ReadPlainPixel(const BYTE* row, int x, int bitCount, const ChannelMask mas
 
 bool PlainLayout(const BITMAPINFOHEADER& h) {
   switch (h.biBitCount) {
-    case 1: case 4: case 8: case 24: return h.biCompression == BI_RGB;
-    case 16: case 32: return h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS;
+    case 1:
+    case 4:
+    case 8:
+    case 24: return h.biCompression == BI_RGB;
+    case 16:
+    case 32: return h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS;
     default: return false;
   }
 }
@@ -161,7 +165,8 @@ bool Gdi_DecodeSource(const BITMAPINFO* info, const void* bits, UINT lines, GdiS
   const LONGLONG height = h.biHeight < 0 ? -static_cast<LONGLONG>(h.biHeight) : h.biHeight;
   if (h.biSize < 40 || h.biWidth <= 0 || height <= 0 || h.biWidth > kMaxSide || height > kMaxSide) return false;
   if (static_cast<size_t>(h.biWidth) * static_cast<size_t>(height) > kMaxPixels) return false;
-  const bool rle = (h.biCompression == BI_RLE8 && h.biBitCount == 8) || (h.biCompression == BI_RLE4 && h.biBitCount == 4);
+  const bool rle =
+      (h.biCompression == BI_RLE8 && h.biBitCount == 8) || (h.biCompression == BI_RLE4 && h.biBitCount == 4);
   if (!rle && !PlainLayout(h)) return false;
   image->width = h.biWidth;
   image->height = static_cast<int>(height);
@@ -170,8 +175,8 @@ bool Gdi_DecodeSource(const BITMAPINFO* info, const void* bits, UINT lines, GdiS
   if (h.biBitCount <= 8) image->indices.assign(pixels, 0);
   const auto* data = static_cast<const BYTE*>(bits);
   if (rle) {
-    Gdi_ExpandRle(data, h.biSizeImage, h.biBitCount, image->width, image->height, h.biHeight < 0,
-                  image->indices.data(), static_cast<size_t>(image->width));
+    Gdi_ExpandRle(data, h.biSizeImage, h.biBitCount, image->width, image->height, h.biHeight < 0, image->indices.data(),
+                  static_cast<size_t>(image->width));
   } else {
     DecodePlain(h, info, data, lines < height ? static_cast<int>(lines) : image->height, image);
   }
@@ -208,11 +213,13 @@ const GdiChannel* SectionChannels(GdiSection* s) {
 void Gdi_StoreRGB(GdiSection* s, int x, int y, DWORD rgb) {
   BYTE* p = Gdi_SectionBits(s) + static_cast<size_t>(s->topDown ? y : s->height - 1 - y) * s->rowBytes;
   if (s->bitCount == 24) {
-    p[x * 3] = static_cast<BYTE>(rgb), p[x * 3 + 1] = static_cast<BYTE>(rgb >> 8), p[x * 3 + 2] = static_cast<BYTE>(rgb >> 16);
+    p[x * 3] = static_cast<BYTE>(rgb), p[x * 3 + 1] = static_cast<BYTE>(rgb >> 8),
+          p[x * 3 + 2] = static_cast<BYTE>(rgb >> 16);
     return;
   }
   const GdiChannel* c = SectionChannels(s);
-  const DWORD v = PackChannel(c[0], (rgb >> 16) & 0xFF) | PackChannel(c[1], (rgb >> 8) & 0xFF) | PackChannel(c[2], rgb & 0xFF);
+  const DWORD v =
+      PackChannel(c[0], (rgb >> 16) & 0xFF) | PackChannel(c[1], (rgb >> 8) & 0xFF) | PackChannel(c[2], rgb & 0xFF);
   if (s->bitCount == 32) {
     std::memcpy(p + static_cast<size_t>(x) * 4, &v, 4);  // little-endian, as the DIB bytes are
     return;

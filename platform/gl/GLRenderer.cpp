@@ -69,8 +69,8 @@ void GLRenderer_PresentToWindow(SDL_Window* window, GLuint framebuffer, int widt
   GLRenderer_PresentRectToWindow(window, framebuffer, source, nullptr, syncInterval);
 }
 
-void GLRenderer_PresentRectToWindow(SDL_Window* window, GLuint framebuffer, const int source[4],
-                                    const int* destination, int syncInterval) {
+void GLRenderer_PresentRectToWindow(SDL_Window* window, GLuint framebuffer, const int source[4], const int* destination,
+                                    int syncInterval) {
   if (!g_Renderer.context || !window) return;
   if (SDL_GL_MakeCurrent(window, g_Renderer.context) != 0) return;
   SDL_GL_SetSwapInterval(syncInterval > 0 ? 1 : 0);

@@ -21,8 +21,8 @@ void GLRenderer_PresentToWindow(SDL_Window* window, GLuint framebuffer, int widt
 // The same for a rectangle of the framebuffer (left, top, right, bottom,
 // row 0 at the top) into a rectangle of the window's drawable (the same
 // way up), or into the whole drawable when `destination` is null.
-void GLRenderer_PresentRectToWindow(SDL_Window* window, GLuint framebuffer, const int source[4],
-                                    const int* destination, int syncInterval);
+void GLRenderer_PresentRectToWindow(SDL_Window* window, GLuint framebuffer, const int source[4], const int* destination,
+                                    int syncInterval);
 // The renderer string of the context ("llvmpipe ...").
 const char* GLRenderer_Name();
 // Whether an internal format supports the given GL usage query (for example

@@ -110,8 +110,8 @@ bool AllocateStorage(Store& store) {
       glTextureStorage2DMultisample(store.texture, store.samples, internal, store.width, store.height, GL_TRUE);
       break;
     default:
-      glTextureStorage3DMultisample(store.texture, store.samples, internal, store.width, store.height,
-                                    store.arraySize, GL_TRUE);
+      glTextureStorage3DMultisample(store.texture, store.samples, internal, store.width, store.height, store.arraySize,
+                                    GL_TRUE);
       break;
   }
   return glGetError() == GL_NO_ERROR;
@@ -138,8 +138,8 @@ void Upload(const Store& store, const Region& region, const void* data, UINT row
     glTextureSubImage3D(store.texture, region.mip, region.x, region.y, z, region.width, region.height, depth,
                         info->pixelFormat, info->pixelType, data);
   else
-    glTextureSubImage2D(store.texture, region.mip, region.x, region.y, region.width, region.height,
-                        info->pixelFormat, info->pixelType, data);
+    glTextureSubImage2D(store.texture, region.mip, region.x, region.y, region.width, region.height, info->pixelFormat,
+                        info->pixelType, data);
   SetRowLength(GL_UNPACK_ALIGNMENT, info, 0, 0);
 }
 
@@ -150,8 +150,8 @@ void Download(const Store& store, const Region& region, void* data, UINT rowPitc
   UINT z = store.target == GL_TEXTURE_3D ? region.z : region.layer;
   UINT depth = store.target == GL_TEXTURE_3D ? region.depth : 1;
   if (info->compressed) {
-    glGetCompressedTextureSubImage(store.texture, region.mip, region.x, region.y, z, region.width, region.height,
-                                   depth, GLsizei(room), data);
+    glGetCompressedTextureSubImage(store.texture, region.mip, region.x, region.y, z, region.width, region.height, depth,
+                                   GLsizei(room), data);
     return;
   }
   SetRowLength(GL_PACK_ALIGNMENT, info, rowPitch, rowPitch ? depthPitch / rowPitch : 0);
@@ -174,17 +174,16 @@ template <class Store>
 std::uint8_t* CpuAddress(Store& store, const Region& region) {
   std::vector<std::uint8_t>& image = store.cpuImages[region.layer * store.mipLevels + region.mip];
   UINT blockRows = store.format->compressed ? region.y / 4 : region.y;
-  UINT columns = store.format->compressed ? (region.x / 4) * store.format->bytesPerPixel
-                                          : region.x * store.format->bytesPerPixel;
+  UINT columns =
+      store.format->compressed ? (region.x / 4) * store.format->bytesPerPixel : region.x * store.format->bytesPerPixel;
   return image.data() + std::size_t(region.z) * CpuDepthPitch(store, region.mip) +
          std::size_t(blockRows) * CpuRowPitch(store, region.mip) + columns;
 }
 
-inline void CopyCpuRows(std::uint8_t* destination, UINT destinationPitch, const std::uint8_t* source,
-                        UINT sourcePitch, UINT rowBytes, UINT rows) {
+inline void CopyCpuRows(std::uint8_t* destination, UINT destinationPitch, const std::uint8_t* source, UINT sourcePitch,
+                        UINT rowBytes, UINT rows) {
   for (UINT row = 0; row < rows; ++row)
-    std::memmove(destination + std::size_t(row) * destinationPitch, source + std::size_t(row) * sourcePitch,
-                 rowBytes);
+    std::memmove(destination + std::size_t(row) * destinationPitch, source + std::size_t(row) * sourcePitch, rowBytes);
 }
 
 template <class Store>

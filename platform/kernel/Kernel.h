@@ -44,14 +44,14 @@ void WINAPI SetLastError(DWORD error);
 using MMRESULT = UINT;
 inline constexpr MMRESULT TIMERR_NOERROR = 0;
 
-DWORD WINAPI timeGetTime();                 // milliseconds of a steady clock
+DWORD WINAPI timeGetTime();                    // milliseconds of a steady clock
 MMRESULT WINAPI timeBeginPeriod(UINT period);  // no-op, 0
 MMRESULT WINAPI timeEndPeriod(UINT period);    // no-op, 0
 BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count);
 BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 DWORD WINAPI GetTickCount();
 ULONGLONG WINAPI GetTickCount64();
-void WINAPI Sleep(DWORD milliseconds);      // 0 yields
+void WINAPI Sleep(DWORD milliseconds);  // 0 yields
 
 struct SYSTEMTIME {
   WORD wYear;
@@ -75,8 +75,7 @@ inline constexpr DWORD MAXIMUM_WAIT_OBJECTS = 64;
 
 BOOL WINAPI CloseHandle(HANDLE object);
 DWORD WINAPI WaitForSingleObject(HANDLE object, DWORD milliseconds);
-DWORD WINAPI WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll,
-                                    DWORD milliseconds);
+DWORD WINAPI WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, DWORD milliseconds);
 
 // ---------------------------------------------------------------- threads
 struct SECURITY_ATTRIBUTES {
@@ -100,9 +99,8 @@ inline constexpr int THREAD_PRIORITY_HIGHEST = 2;
 inline constexpr int THREAD_PRIORITY_TIME_CRITICAL = 15;
 inline constexpr int THREAD_PRIORITY_ERROR_RETURN = 0x7FFFFFFF;
 
-HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize,
-                           LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD flags,
-                           LPDWORD threadId);
+HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
+                           LPVOID parameter, DWORD flags, LPDWORD threadId);
 // Previous suspend count, or (DWORD)-1 on failure.  SuspendThread works on
 // the calling thread only (the thread then waits until resumed).
 DWORD WINAPI ResumeThread(HANDLE thread);
@@ -110,9 +108,9 @@ DWORD WINAPI SuspendThread(HANDLE thread);
 BOOL WINAPI SetThreadPriority(HANDLE thread, int priority);
 int WINAPI GetThreadPriority(HANDLE thread);
 DWORD WINAPI GetCurrentThreadId();
-HANDLE WINAPI GetCurrentThread();             // pseudo handle of the caller
+HANDLE WINAPI GetCurrentThread();  // pseudo handle of the caller
 DWORD WINAPI GetCurrentProcessId();
-HANDLE WINAPI GetCurrentProcess();            // pseudo handle of the process
+HANDLE WINAPI GetCurrentProcess();  // pseudo handle of the process
 [[noreturn]] void WINAPI ExitThread(DWORD exitCode);
 BOOL WINAPI GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 DWORD WINAPI GetThreadId(HANDLE thread);
@@ -136,10 +134,8 @@ void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION section);
 void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION section);
 
 // ---------------------------------------------------------------- events
-HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset,
-                           BOOL initialState, LPCWSTR name);
-HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset,
-                           BOOL initialState, LPCSTR name);
+HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCWSTR name);
+HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCSTR name);
 BOOL WINAPI SetEvent(HANDLE event);
 BOOL WINAPI ResetEvent(HANDLE event);
 
@@ -190,7 +186,10 @@ inline constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFFu;
 inline constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFFu;
 
 union ULARGE_INTEGER {
-  struct { DWORD LowPart; DWORD HighPart; } u;
+  struct {
+    DWORD LowPart;
+    DWORD HighPart;
+  } u;
   ULONGLONG QuadPart;
 };
 
@@ -212,19 +211,14 @@ using LPOVERLAPPED = OVERLAPPED*;
 // Opens regular files only, and folders with FILE_FLAG_BACKUP_SEMANTICS;
 // anything else (a named pipe, a device) is refused with
 // ERROR_ACCESS_DENIED without waiting for it.
-HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode,
-                          LPSECURITY_ATTRIBUTES attributes, DWORD disposition,
-                          DWORD flagsAndAttributes, HANDLE templateFile);
-HANDLE WINAPI CreateFileA(LPCSTR path, DWORD access, DWORD shareMode,
-                          LPSECURITY_ATTRIBUTES attributes, DWORD disposition,
-                          DWORD flagsAndAttributes, HANDLE templateFile);
-BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read,
-                     LPOVERLAPPED overlapped);
-BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written,
-                      LPOVERLAPPED overlapped);
+HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES attributes,
+                          DWORD disposition, DWORD flagsAndAttributes, HANDLE templateFile);
+HANDLE WINAPI CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES attributes,
+                          DWORD disposition, DWORD flagsAndAttributes, HANDLE templateFile);
+BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped);
+BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped);
 DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method);
-BOOL WINAPI SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* newPosition,
-                             DWORD method);
+BOOL WINAPI SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* newPosition, DWORD method);
 DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh);
 BOOL WINAPI GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
 BOOL WINAPI SetEndOfFile(HANDLE file);
@@ -233,8 +227,7 @@ BOOL WINAPI FlushFileBuffers(HANDLE file);
 // stand-in's form ("/" separators); flags are accepted and not read. The
 // result counts as for the path functions below.
 DWORD WINAPI GetFinalPathNameByHandleW(HANDLE file, LPWSTR buffer, DWORD size, DWORD flags);
-BOOL WINAPI GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess,
-                        FILETIME* lastWrite);
+BOOL WINAPI GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite);
 
 // ---------------------------------------------------------------- folders and finding
 struct WIN32_FIND_DATAW {
@@ -317,8 +310,8 @@ DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 DWORD WINAPI GetFullPathNameW(LPCWSTR path, DWORD size, LPWSTR buffer, LPWSTR* filePart);
 DWORD WINAPI GetTempPathW(DWORD size, LPWSTR buffer);
 UINT WINAPI GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR buffer);
-BOOL WINAPI GetDiskFreeSpaceExW(LPCWSTR folder, ULARGE_INTEGER* freeToCaller,
-                                ULARGE_INTEGER* total, ULARGE_INTEGER* totalFree);
+BOOL WINAPI GetDiskFreeSpaceExW(LPCWSTR folder, ULARGE_INTEGER* freeToCaller, ULARGE_INTEGER* total,
+                                ULARGE_INTEGER* totalFree);
 
 // ---------------------------------------------------------------- system
 struct MEMORYSTATUSEX {

@@ -22,9 +22,7 @@ struct KernelFile : KernelObject {
   int fd = -1;
 };
 
-std::shared_ptr<KernelFile> FileOf(HANDLE handle) {
-  return Kernel_Get<KernelFile>(handle, KernelObjectKind::File);
-}
+std::shared_ptr<KernelFile> FileOf(HANDLE handle) { return Kernel_Get<KernelFile>(handle, KernelObjectKind::File); }
 
 int OpenFlags(DWORD access, DWORD disposition) {
   const bool read = (access & GENERIC_READ) != 0;
@@ -53,7 +51,7 @@ HANDLE OpenPath(const std::string& path, DWORD access, DWORD disposition, bool f
   const bool existed = stat(path.c_str(), &before) == 0;
   const int fd = open(path.c_str(), flags | O_NONBLOCK, 0666);
   if (fd < 0) {
-    SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS
+    SetLastError(errno == EEXIST  ? ERROR_FILE_EXISTS
                  : errno == ENXIO ? ERROR_ACCESS_DENIED
                                   : Kernel_ErrorOfErrno(errno));
     return INVALID_HANDLE_VALUE;
@@ -77,15 +75,16 @@ HANDLE OpenPath(const std::string& path, DWORD access, DWORD disposition, bool f
 bool Seek(HANDLE handle, LONGLONG distance, DWORD method, LONGLONG limit, LONGLONG* position) {
   std::shared_ptr<KernelFile> file = FileOf(handle);
   if (!file) return false;
-  const int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR
-                   : method == FILE_END ? SEEK_END : -1;
+  const int whence = method == FILE_BEGIN     ? SEEK_SET
+                     : method == FILE_CURRENT ? SEEK_CUR
+                     : method == FILE_END     ? SEEK_END
+                                              : -1;
   if (whence < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
   const off_t current = lseek(file->fd, 0, SEEK_CUR);
-  const off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? current
-                   : lseek(file->fd, 0, SEEK_END);
+  const off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? current : lseek(file->fd, 0, SEEK_END);
   if (current < 0 || base < 0) return Kernel_FailErrno();
   if (base + distance < 0 || base + distance > limit) {
     lseek(file->fd, current, SEEK_SET);
@@ -111,15 +110,14 @@ bool SizeOf(HANDLE handle, LONGLONG* size) {
 
 }  // namespace
 
-HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode,
-                          LPSECURITY_ATTRIBUTES attributes, DWORD disposition,
-                          DWORD flagsAndAttributes, HANDLE templateFile) {
-  return CreateFileA(Kernel_ToUtf8(path).c_str(), access, shareMode, attributes, disposition,
-                     flagsAndAttributes, templateFile);
+HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES attributes,
+                          DWORD disposition, DWORD flagsAndAttributes, HANDLE templateFile) {
+  return CreateFileA(Kernel_ToUtf8(path).c_str(), access, shareMode, attributes, disposition, flagsAndAttributes,
+                     templateFile);
 }
 
-HANDLE WINAPI CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES,
-                          DWORD disposition, DWORD flagsAndAttributes, HANDLE) {
+HANDLE WINAPI CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
+                          DWORD flagsAndAttributes, HANDLE) {
   if (!path || !*path) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
@@ -144,8 +142,7 @@ BOOL WINAPI ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, L
   return TRUE;
 }
 
-BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written,
-                      LPOVERLAPPED) {
+BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED) {
   if (written) *written = 0;
   std::shared_ptr<KernelFile> file = FileOf(handle);
   if (!file) return FALSE;
@@ -176,8 +173,7 @@ DWORD WINAPI SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DW
   return static_cast<DWORD>(position);
 }
 
-BOOL WINAPI SetFilePointerEx(HANDLE handle, LARGE_INTEGER distance, LARGE_INTEGER* newPosition,
-                             DWORD method) {
+BOOL WINAPI SetFilePointerEx(HANDLE handle, LARGE_INTEGER distance, LARGE_INTEGER* newPosition, DWORD method) {
   LONGLONG position = 0;
   if (!Seek(handle, distance.QuadPart, method, INT64_MAX, &position)) return FALSE;
   if (newPosition) newPosition->QuadPart = position;
@@ -228,8 +224,7 @@ DWORD WINAPI GetFinalPathNameByHandleW(HANDLE handle, LPWSTR buffer, DWORD size,
   return Kernel_CopyOut<WCHAR>(path, buffer, size);
 }
 
-BOOL WINAPI GetFileTime(HANDLE handle, FILETIME* creation, FILETIME* lastAccess,
-                        FILETIME* lastWrite) {
+BOOL WINAPI GetFileTime(HANDLE handle, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite) {
   std::shared_ptr<KernelFile> file = FileOf(handle);
   if (!file) return FALSE;
   struct stat info;

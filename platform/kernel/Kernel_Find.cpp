@@ -130,6 +130,4 @@ HANDLE WINAPI FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
 
 BOOL WINAPI FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA data) { return FindNext(find, data); }
 
-BOOL WINAPI FindClose(HANDLE find) {
-  return Kernel_RemoveHandle(find, KernelObjectKind::Find) ? TRUE : FALSE;
-}
+BOOL WINAPI FindClose(HANDLE find) { return Kernel_RemoveHandle(find, KernelObjectKind::Find) ? TRUE : FALSE; }

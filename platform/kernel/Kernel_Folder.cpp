@@ -44,14 +44,11 @@ BOOL CreateFolder(const char* path) {
   return FALSE;
 }
 
-BOOL RemoveFolder(const char* path) {
-  return Done(rmdir(Kernel_ResolvePath(path ? path : "").c_str()));
-}
+BOOL RemoveFolder(const char* path) { return Done(rmdir(Kernel_ResolvePath(path ? path : "").c_str())); }
 
 DWORD AttributesOf(const char* path) {
   KernelFileInfo info;
-  return Kernel_StatPath(Kernel_ResolvePath(path ? path : ""), &info) ? info.attributes
-                                                                      : INVALID_FILE_ATTRIBUTES;
+  return Kernel_StatPath(Kernel_ResolvePath(path ? path : ""), &info) ? info.attributes : INVALID_FILE_ATTRIBUTES;
 }
 
 // Copies the bytes of one open descriptor to another.
@@ -182,9 +179,7 @@ bool Kernel_StatPath(const std::string& posixPath, KernelFileInfo* info) {
 BOOL WINAPI DeleteFileW(LPCWSTR path) { return DeletePath(Kernel_ToUtf8(path).c_str()); }
 BOOL WINAPI DeleteFileA(LPCSTR path) { return DeletePath(path); }
 
-BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
-  return CreateFolder(Kernel_ToUtf8(path).c_str());
-}
+BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) { return CreateFolder(Kernel_ToUtf8(path).c_str()); }
 BOOL WINAPI CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES) { return CreateFolder(path); }
 
 BOOL WINAPI RemoveDirectoryW(LPCWSTR path) { return RemoveFolder(Kernel_ToUtf8(path).c_str()); }
@@ -254,9 +249,7 @@ DWORD WINAPI GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
   return Kernel_CopyOut<char>(CurrentFolder(), buffer, size);
 }
 
-BOOL WINAPI SetCurrentDirectoryW(LPCWSTR path) {
-  return SetCurrentDirectoryA(Kernel_ToUtf8(path).c_str());
-}
+BOOL WINAPI SetCurrentDirectoryW(LPCWSTR path) { return SetCurrentDirectoryA(Kernel_ToUtf8(path).c_str()); }
 
 BOOL WINAPI SetCurrentDirectoryA(LPCSTR path) {
   if (chdir(Kernel_ResolvePath(path ? path : "").c_str()) == 0) return TRUE;
@@ -311,8 +304,7 @@ UINT WINAPI GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR
       return 0;
     }
     if (unique) return unique;
-    const int fd = open(Kernel_ResolvePath(Kernel_ToUtf8(name)).c_str(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = open(Kernel_ResolvePath(Kernel_ToUtf8(name)).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       close(fd);
       return number;
@@ -323,8 +315,8 @@ UINT WINAPI GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR
   return 0;
 }
 
-BOOL WINAPI GetDiskFreeSpaceExW(LPCWSTR folder, ULARGE_INTEGER* freeToCaller,
-                                ULARGE_INTEGER* total, ULARGE_INTEGER* totalFree) {
+BOOL WINAPI GetDiskFreeSpaceExW(LPCWSTR folder, ULARGE_INTEGER* freeToCaller, ULARGE_INTEGER* total,
+                                ULARGE_INTEGER* totalFree) {
   const std::string posix = folder ? Kernel_ResolvePath(Kernel_ToUtf8(folder)) : ".";
   struct statvfs info;
   if (statvfs(posix.empty() ? "." : posix.c_str(), &info) != 0) return Kernel_FailErrno();

@@ -80,8 +80,7 @@ BOOL WINAPI CloseHandle(HANDLE object) {
   return Kernel_RemoveHandle(object, found->kind) ? TRUE : FALSE;
 }
 
-DWORD WINAPI WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll,
-                                    DWORD milliseconds) {
+DWORD WINAPI WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, DWORD milliseconds) {
   if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !objects) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return WAIT_FAILED;
@@ -95,8 +94,7 @@ DWORD WINAPI WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL wai
     }
     waited.push_back(std::move(object));
   }
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   std::unique_lock<std::mutex> lock(Kernel_WaitLock());
   for (;;) {
     const int index = TakeSignaled(waited, waitAll != FALSE);

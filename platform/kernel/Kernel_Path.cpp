@@ -25,8 +25,7 @@ std::optional<std::string> FindNoCase(const std::string& folder, std::string_vie
   std::optional<std::string> best;
   while (dirent* entry = readdir(dir)) {
     std::string_view candidate(entry->d_name);
-    if (Kernel_SameNameNoCase(candidate, name) && (!best || candidate < *best))
-      best = std::string(candidate);
+    if (Kernel_SameNameNoCase(candidate, name) && (!best || candidate < *best)) best = std::string(candidate);
   }
   closedir(dir);
   return best;
@@ -47,8 +46,7 @@ std::vector<std::string_view> SplitComponents(std::string_view path) {
 }  // namespace
 
 std::string Kernel_PosixPath(std::string_view path) {
-  if (path.size() >= 2 && path[1] == ':' &&
-      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
+  if (path.size() >= 2 && path[1] == ':' && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
     path.remove_prefix(2);
   std::string out(path);
   for (char& c : out)
@@ -111,8 +109,7 @@ BOOL Kernel_FailErrno() {
 FILETIME Kernel_FileTime(long long seconds, long nanoseconds) {
   // 100-nanosecond units since 1601-01-01.
   constexpr long long kEpochDifference = 11644473600LL;
-  const unsigned long long ticks =
-      static_cast<unsigned long long>(seconds + kEpochDifference) * 10000000ULL +
-      static_cast<unsigned long long>(nanoseconds / 100);
+  const unsigned long long ticks = static_cast<unsigned long long>(seconds + kEpochDifference) * 10000000ULL +
+                                   static_cast<unsigned long long>(nanoseconds / 100);
   return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }

@@ -12,9 +12,7 @@ std::recursive_mutex* LockOf(LPCRITICAL_SECTION section) {
 
 // The owner is read by any thread (to refuse a leave by a non-owner), so
 // it is read and written atomically; the count is the owner's alone.
-DWORD OwnerOf(LPCRITICAL_SECTION section) {
-  return __atomic_load_n(&section->OwningThread, __ATOMIC_RELAXED);
-}
+DWORD OwnerOf(LPCRITICAL_SECTION section) { return __atomic_load_n(&section->OwningThread, __ATOMIC_RELAXED); }
 
 void SetOwner(LPCRITICAL_SECTION section, DWORD owner) {
   __atomic_store_n(&section->OwningThread, owner, __ATOMIC_RELAXED);
@@ -100,8 +98,7 @@ HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initial
   return Kernel_AddHandle(std::move(event));
 }
 
-HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState,
-                           LPCSTR) {
+HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCSTR) {
   return CreateEventW(attributes, manualReset, initialState, nullptr);
 }
 
@@ -109,21 +106,16 @@ BOOL WINAPI SetEvent(HANDLE event) { return SetEventState(event, true); }
 
 BOOL WINAPI ResetEvent(HANDLE event) { return SetEventState(event, false); }
 
-LONG WINAPI InterlockedIncrement(volatile LONG* value) {
-  return __atomic_add_fetch(value, 1, __ATOMIC_SEQ_CST);
-}
+LONG WINAPI InterlockedIncrement(volatile LONG* value) { return __atomic_add_fetch(value, 1, __ATOMIC_SEQ_CST); }
 
-LONG WINAPI InterlockedDecrement(volatile LONG* value) {
-  return __atomic_sub_fetch(value, 1, __ATOMIC_SEQ_CST);
-}
+LONG WINAPI InterlockedDecrement(volatile LONG* value) { return __atomic_sub_fetch(value, 1, __ATOMIC_SEQ_CST); }
 
 LONG WINAPI InterlockedExchange(volatile LONG* target, LONG value) {
   return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
 }
 
 LONG WINAPI InterlockedCompareExchange(volatile LONG* target, LONG exchange, LONG comparand) {
-  __atomic_compare_exchange_n(target, &comparand, exchange, false, __ATOMIC_SEQ_CST,
-                              __ATOMIC_SEQ_CST);
+  __atomic_compare_exchange_n(target, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
   return comparand;
 }
 

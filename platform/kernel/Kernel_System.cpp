@@ -49,8 +49,7 @@ bool LocaleIsJapanese() {
 
 // The text of a locale item, or null when the item is not known.
 const char* LocaleText(LCID locale, LCTYPE type) {
-  if (locale == LOCALE_USER_DEFAULT || locale == LOCALE_SYSTEM_DEFAULT || locale == 0)
-    locale = GetUserDefaultLCID();
+  if (locale == LOCALE_USER_DEFAULT || locale == LOCALE_SYSTEM_DEFAULT || locale == 0) locale = GetUserDefaultLCID();
   const bool japanese = (locale & 0x3FF) == LANG_JAPANESE;
   switch (type & ~kLocaleNoUserOverride) {
     case LOCALE_SENGLANGUAGE: return japanese ? "Japanese" : "English";
@@ -62,8 +61,9 @@ const char* LocaleText(LCID locale, LCTYPE type) {
 }
 
 template <class Char>
-int CopyLocaleText(LCID locale, LCTYPE type, std::basic_string_view<Char> (*convert)(const char*, std::basic_string<Char>&),
-                   Char* buffer, int size) {
+int CopyLocaleText(LCID locale, LCTYPE type,
+                   std::basic_string_view<Char> (*convert)(const char*, std::basic_string<Char>&), Char* buffer,
+                   int size) {
   const char* text = LocaleText(locale, type);
   if (!text || size < 0) {
     SetLastError(text ? ERROR_INVALID_PARAMETER : kInvalidFlags);

@@ -45,8 +45,10 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
     ++i;
     return lead;
   }
-  const int extra = lead >= 0xC2 && lead < 0xE0 ? 1 : lead >= 0xE0 && lead < 0xF0 ? 2
-                  : lead >= 0xF0 && lead < 0xF5 ? 3 : 0;
+  const int extra = lead >= 0xC2 && lead < 0xE0   ? 1
+                    : lead >= 0xE0 && lead < 0xF0 ? 2
+                    : lead >= 0xF0 && lead < 0xF5 ? 3
+                                                  : 0;
   if (extra == 0 || i + extra >= text.size()) {
     ++i;
     return kByteEscape + lead;
@@ -113,8 +115,7 @@ std::string Kernel_ToUtf8(std::u16string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] < 0xE000) {
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
     } else if (c >= kByteEscape + 0x80 && c <= kByteEscape + 0xFF) {
       out += static_cast<char>(c - kByteEscape);
@@ -127,9 +128,7 @@ std::string Kernel_ToUtf8(std::u16string_view text) {
   return out;
 }
 
-std::string Kernel_ToUtf8(LPCWSTR text) {
-  return text ? Kernel_ToUtf8(std::u16string_view(text)) : std::string();
-}
+std::string Kernel_ToUtf8(LPCWSTR text) { return text ? Kernel_ToUtf8(std::u16string_view(text)) : std::string(); }
 
 std::u16string Kernel_ToUtf16(std::string_view text) {
   std::u16string out;

@@ -12,9 +12,7 @@ namespace {
 
 constexpr LONGLONG kCounterFrequency = 1000000;
 
-std::chrono::steady_clock::duration SinceStart() {
-  return std::chrono::steady_clock::now().time_since_epoch();
-}
+std::chrono::steady_clock::duration SinceStart() { return std::chrono::steady_clock::now().time_since_epoch(); }
 
 void FillSystemTime(SYSTEMTIME* time, bool local) {
   if (!time) return;
@@ -38,8 +36,7 @@ void FillSystemTime(SYSTEMTIME* time, bool local) {
 }  // namespace
 
 ULONGLONG WINAPI GetTickCount64() {
-  return static_cast<ULONGLONG>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(SinceStart()).count());
+  return static_cast<ULONGLONG>(std::chrono::duration_cast<std::chrono::milliseconds>(SinceStart()).count());
 }
 
 DWORD WINAPI GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }

@@ -51,8 +51,10 @@ void SendToSynth(void* user, std::uint8_t status, std::uint8_t d1, std::uint8_t 
   switch (status & 0xF0) {
     case 0x80: fluid_synth_noteoff(synth, ch, d1); return;
     case 0x90:
-      if (d2 == 0) fluid_synth_noteoff(synth, ch, d1);
-      else fluid_synth_noteon(synth, ch, d1, d2);
+      if (d2 == 0)
+        fluid_synth_noteoff(synth, ch, d1);
+      else
+        fluid_synth_noteon(synth, ch, d1, d2);
       return;
     case 0xA0: fluid_synth_key_pressure(synth, ch, d1, d2); return;
     case 0xB0: fluid_synth_cc(synth, ch, d1, d2); return;
@@ -106,7 +108,7 @@ void MixSource(float* interleaved, std::uint32_t frames, int rate) {
 std::int32_t ClampToInt32(double value) {
   if (!(value > 0)) return 0;
   return value >= std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
-                                                            : static_cast<std::int32_t>(value);
+                                                           : static_cast<std::int32_t>(value);
 }
 
 std::int32_t SamplesOfMs(double ms) { return ClampToInt32(ms * MIDI_STANDIN_RATE / 1000.0); }
@@ -196,8 +198,7 @@ int WINAPI GGS4Play(int option, int listId, int startMs, int, int keyShift) {
   p.current = it->second;
   p.currentId = listId;
   p.seq.speed = p.tempo;
-  MidiSequencerStart(p.seq, p.current.get(), std::max(startMs, 0), keyShift, (option & GGS4_PLAY_LOOP) != 0,
-                     SinkOf(p));
+  MidiSequencerStart(p.seq, p.current.get(), std::max(startMs, 0), keyShift, (option & GGS4_PLAY_LOOP) != 0, SinkOf(p));
   return 0;
 }
 

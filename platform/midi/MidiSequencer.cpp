@@ -25,10 +25,9 @@ void Chase(const MidiSequencer& seq, std::size_t from, std::size_t to, const Mid
 }
 
 std::size_t FirstEventAt(const SmfSong& song, double ms) {
-  return static_cast<std::size_t>(
-      std::lower_bound(song.events.begin(), song.events.end(), ms,
-                       [](const SmfEvent& e, double m) { return e.ms < m; }) -
-      song.events.begin());
+  return static_cast<std::size_t>(std::lower_bound(song.events.begin(), song.events.end(), ms,
+                                                   [](const SmfEvent& e, double m) { return e.ms < m; }) -
+                                  song.events.begin());
 }
 
 void SilenceNotes(const MidiSink& sink) {

@@ -23,13 +23,13 @@ enum MidiSequencerState { MIDI_SEQ_STOPPED = 0, MIDI_SEQ_PLAYING = 1, MIDI_SEQ_P
 
 struct MidiSequencer {
   const SmfSong* song = nullptr;
-  std::size_t next = 0;    // the next event to send
-  double songMs = 0.0;     // the position at the song's own tempo
+  std::size_t next = 0;  // the next event to send
+  double songMs = 0.0;   // the position at the song's own tempo
   double speed = 1.0;
-  int shift = 0;           // semitones, -24..24
+  int shift = 0;  // semitones, -24..24
   bool loop = false;
   int state = MIDI_SEQ_STOPPED;
-  int loops = 0;           // times the song went back to its loop point
+  int loops = 0;  // times the song went back to its loop point
 };
 
 // Silences every channel and sets its controllers, program and pitch back.

@@ -71,8 +71,8 @@ bool ReadMeta(Cursor& c, std::uint64_t tick, int track, std::vector<TempoMark>& 
   std::uint32_t length;
   if (!c.Byte(&type) || !c.Vlq(&length) || !c.Has(length)) return false;
   if (type == 0x51 && length == 3) {
-    const std::uint32_t micros = (std::uint32_t{c.data[c.pos]} << 16) | (std::uint32_t{c.data[c.pos + 1]} << 8) |
-                                 c.data[c.pos + 2];
+    const std::uint32_t micros =
+        (std::uint32_t{c.data[c.pos]} << 16) | (std::uint32_t{c.data[c.pos + 1]} << 8) | c.data[c.pos + 2];
     if (micros > 0) tempos.push_back({tick, micros, track, tempos.size()});
   }
   if (type == 0x2F) *ended = true;
@@ -197,8 +197,9 @@ bool ReadSmf(const void* image, std::size_t size, SmfSong* song) {
     if (!ReadTrack(body, static_cast<int>(t), events, tempos, &result.endTick)) return false;
   }
   std::stable_sort(events.begin(), events.end(), [](const TrackEvent& a, const TrackEvent& b) {
-    return a.event.tick != b.event.tick ? a.event.tick < b.event.tick : a.track != b.track ? a.track < b.track
-                                                                                         : a.order < b.order;
+    return a.event.tick != b.event.tick ? a.event.tick < b.event.tick
+           : a.track != b.track         ? a.track < b.track
+                                        : a.order < b.order;
   });
   result.events.reserve(events.size());
   bool loopFound = false;

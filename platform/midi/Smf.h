@@ -27,12 +27,12 @@ struct SmfTempo {
 struct SmfSong {
   int format = 0;
   int trackCount = 0;
-  int ticksPerQuarter = 480;   // for SMPTE time, the ticks of one second
+  int ticksPerQuarter = 480;  // for SMPTE time, the ticks of one second
   bool smpteTime = false;
-  std::vector<SmfEvent> events;   // by tick; one tick keeps the file's order
-  std::vector<SmfTempo> tempos;   // by tick, first at tick 0
-  std::uint64_t endTick = 0;      // the last event or end-of-track mark
-  std::uint64_t loopTick = 0;     // the first controller 111, else 0
+  std::vector<SmfEvent> events;  // by tick; one tick keeps the file's order
+  std::vector<SmfTempo> tempos;  // by tick, first at tick 0
+  std::uint64_t endTick = 0;     // the last event or end-of-track mark
+  std::uint64_t loopTick = 0;    // the first controller 111, else 0
 };
 
 // Limits on what a file may hold.

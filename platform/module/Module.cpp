@@ -33,8 +33,10 @@ std::string CanonicalName(std::string_view name) {
   std::string out(name);
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (!out.empty() && out.back() == '.') out.pop_back();
-  else if (out.find('.') == std::string::npos) out += ".dll";
+  if (!out.empty() && out.back() == '.')
+    out.pop_back();
+  else if (out.find('.') == std::string::npos)
+    out += ".dll";
   return out;
 }
 
@@ -107,9 +109,7 @@ HMODULE Loaded(LPCSTR name) {
 
 HMODULE WINAPI LoadLibraryA(LPCSTR name) { return Load(name); }
 
-HMODULE WINAPI LoadLibraryW(LPCWSTR name) {
-  return name ? Load(Kernel_ToUtf8(name).c_str()) : Load(nullptr);
-}
+HMODULE WINAPI LoadLibraryW(LPCWSTR name) { return name ? Load(Kernel_ToUtf8(name).c_str()) : Load(nullptr); }
 
 HMODULE WINAPI LoadLibraryExW(LPCWSTR name, HANDLE, DWORD) { return LoadLibraryW(name); }
 
@@ -141,19 +141,21 @@ BOOL WINAPI FreeLibrary(HMODULE handle) {
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR name) { return Loaded(name); }
 
-HMODULE WINAPI GetModuleHandleW(LPCWSTR name) {
-  return name ? Loaded(Kernel_ToUtf8(name).c_str()) : Loaded(nullptr);
-}
+HMODULE WINAPI GetModuleHandleW(LPCWSTR name) { return name ? Loaded(Kernel_ToUtf8(name).c_str()) : Loaded(nullptr); }
 
 void PlatformModule_SetMissing(const char* module, const char* entry, bool missing) {
   if (!module) return;
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.lock);
   const std::string name = CanonicalName(module);
-  if (entry && missing) registry.missingEntries.insert({name, entry});
-  else if (entry) registry.missingEntries.erase({name, entry});
-  else if (missing) registry.missingModules.insert(name);
-  else registry.missingModules.erase(name);
+  if (entry && missing)
+    registry.missingEntries.insert({name, entry});
+  else if (entry)
+    registry.missingEntries.erase({name, entry});
+  else if (missing)
+    registry.missingModules.insert(name);
+  else
+    registry.missingModules.erase(name);
 }
 
 void PlatformModule_ResetMissing() {

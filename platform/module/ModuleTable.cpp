@@ -19,21 +19,10 @@
 #include "platform/xinput/XInput.h"
 
 const PlatformModuleProvider g_PlatformModuleProviders[] = {
-    &Kernel_ModuleExports,
-    &KernelWinmm_ModuleExports,
-    &User_ModuleExports,
-    &DInput_ModuleExports,
-    &XInput_ModuleExports,
-    &D3D11_ModuleExports,
-    &DXGI_ModuleExports,
-    &DSound_ModuleExports,
-    &Gdi_ModuleExports,
-    &GdiFont_ModuleExports,
-    &D3D9_ModuleExports,
-    &Ole32_ModuleExports,
-    &Midi_ModuleExports,
-    &GdiFontObject_ModuleExports,
-    &Usp10_ModuleExports,
+    &Kernel_ModuleExports, &KernelWinmm_ModuleExports,   &User_ModuleExports,  &DInput_ModuleExports,
+    &XInput_ModuleExports, &D3D11_ModuleExports,         &DXGI_ModuleExports,  &DSound_ModuleExports,
+    &Gdi_ModuleExports,    &GdiFont_ModuleExports,       &D3D9_ModuleExports,  &Ole32_ModuleExports,
+    &Midi_ModuleExports,   &GdiFontObject_ModuleExports, &Usp10_ModuleExports,
 };
 
 const std::size_t g_PlatformModuleProviderCount = std::size(g_PlatformModuleProviders);

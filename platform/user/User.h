@@ -101,9 +101,8 @@ struct CREATESTRUCTW {
   DWORD dwExStyle;
 };
 
-HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style,
-                            int x, int y, int width, int height, HWND parent, HMENU menu,
-                            HINSTANCE instance, LPVOID param);
+HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                            int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL WINAPI DestroyWindow(HWND window);
 BOOL WINAPI IsWindow(HWND window);
 LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -345,7 +344,7 @@ inline constexpr UINT CF_UNICODETEXT = 13;  // UTF-16
 BOOL WINAPI OpenClipboard(HWND owner);
 BOOL WINAPI CloseClipboard();
 BOOL WINAPI EmptyClipboard();
-HANDLE WINAPI GetClipboardData(UINT format);             // owned by the clipboard
+HANDLE WINAPI GetClipboardData(UINT format);               // owned by the clipboard
 HANDLE WINAPI SetClipboardData(UINT format, HANDLE data);  // takes the block
 BOOL WINAPI IsClipboardFormatAvailable(UINT format);
 
@@ -357,8 +356,8 @@ inline constexpr UINT GPTR = GMEM_FIXED | GMEM_ZEROINIT;
 
 HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes);
 LPVOID WINAPI GlobalLock(HGLOBAL block);
-BOOL WINAPI GlobalUnlock(HGLOBAL block);  // nonzero while still locked
-HGLOBAL WINAPI GlobalFree(HGLOBAL block); // null on success
+BOOL WINAPI GlobalUnlock(HGLOBAL block);   // nonzero while still locked
+HGLOBAL WINAPI GlobalFree(HGLOBAL block);  // null on success
 SIZE_T WINAPI GlobalSize(HGLOBAL block);
 
 // ---------------------------------------------------------------- cursor

@@ -56,8 +56,8 @@ std::string TextOfBlock(UINT format, HGLOBAL data) {
 
 HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
   if (bytes > (SIZE_T{1} << 40)) return nullptr;
-  void* raw = (flags & GMEM_ZEROINIT) ? std::calloc(1, sizeof(GlobalBlock) + bytes)
-                                      : std::malloc(sizeof(GlobalBlock) + bytes);
+  void* raw =
+      (flags & GMEM_ZEROINIT) ? std::calloc(1, sizeof(GlobalBlock) + bytes) : std::malloc(sizeof(GlobalBlock) + bytes);
   if (!raw) return nullptr;
   auto* b = static_cast<GlobalBlock*>(raw);
   b->magic = kBlockMagic;

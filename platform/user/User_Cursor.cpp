@@ -52,13 +52,9 @@ HCURSOR WINAPI SetCursor(HCURSOR cursor) {
 
 HCURSOR WINAPI GetCursor() { return g_cursor; }
 
-HCURSOR WINAPI LoadCursorW(HINSTANCE, LPCWSTR name) {
-  return IS_INTRESOURCE(name) ? HandleOfResource(name) : nullptr;
-}
+HCURSOR WINAPI LoadCursorW(HINSTANCE, LPCWSTR name) { return IS_INTRESOURCE(name) ? HandleOfResource(name) : nullptr; }
 
-HICON WINAPI LoadIconW(HINSTANCE, LPCWSTR name) {
-  return IS_INTRESOURCE(name) ? HandleOfResource(name) : nullptr;
-}
+HICON WINAPI LoadIconW(HINSTANCE, LPCWSTR name) { return IS_INTRESOURCE(name) ? HandleOfResource(name) : nullptr; }
 
 BOOL WINAPI ClipCursor(const RECT* rect) {
   g_clipped = rect != nullptr;
@@ -70,10 +66,12 @@ BOOL WINAPI ClipCursor(const RECT* rect) {
 
 BOOL WINAPI GetClipCursor(RECT* rect) {
   if (!rect) return FALSE;
-  if (g_clipped) *rect = g_clip;
-  else *rect = RECT{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                    GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                    GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  if (g_clipped)
+    *rect = g_clip;
+  else
+    *rect = RECT{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                 GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                 GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
   return TRUE;
 }
 

@@ -58,8 +58,9 @@ int ShowBox(HWND owner, const std::string& text, const std::string& caption, UIN
     if (buttons[i].id == IDCANCEL || (buttons.size() == 1)) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     data.push_back(SDL_MessageBoxButtonData{flags, buttons[i].id, buttons[i].label});
   }
-  SDL_MessageBoxData box{IconFlags(type), User_GetSDLWindow(owner), caption.c_str(), text.c_str(),
-                         static_cast<int>(data.size()), data.data(), nullptr};
+  SDL_MessageBoxData box{IconFlags(type), User_GetSDLWindow(owner),      caption.c_str(),
+                         text.c_str(),    static_cast<int>(data.size()), data.data(),
+                         nullptr};
   int pressed = 0;
   if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed <= 0) {
     std::fprintf(stderr, "%s\n%s\n", caption.c_str(), text.c_str());

@@ -144,9 +144,8 @@ void TranslateWindowEvent(const SDL_WindowEvent& e) {
 // each remaining window is closed as its close button would close it.
 void CloseAllWindows() {
   std::vector<HWND> windows;
-  User_ForEachWindow([](UserWindow* w, void* context) {
-    static_cast<std::vector<HWND>*>(context)->push_back(w->handle);
-  }, &windows);
+  User_ForEachWindow(
+      [](UserWindow* w, void* context) { static_cast<std::vector<HWND>*>(context)->push_back(w->handle); }, &windows);
   for (HWND window : windows)
     if (User_FindWindow(window)) SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
@@ -253,9 +252,8 @@ void User_RemoveWindowMessages(HWND window) {
 
 bool User_HasTimerMessage(HWND window, UINT_PTR id) {
   std::lock_guard<std::mutex> lock(g_queueLock);
-  return std::any_of(g_queue.begin(), g_queue.end(), [&](const MSG& m) {
-    return m.message == WM_TIMER && m.hwnd == window && m.wParam == id;
-  });
+  return std::any_of(g_queue.begin(), g_queue.end(),
+                     [&](const MSG& m) { return m.message == WM_TIMER && m.hwnd == window && m.wParam == id; });
 }
 
 void User_RemoveTimerMessage(HWND window, UINT_PTR id) {

@@ -6,7 +6,6 @@
 
 namespace {
 
-
 int DisplayCount() {
   if (!User_EnsureSDL()) return 0;
   int n = SDL_GetNumVideoDisplays();
@@ -18,9 +17,7 @@ int DisplayOf(HMONITOR monitor) {
   return index >= 0 && index < DisplayCount() ? static_cast<int>(index) : -1;
 }
 
-HMONITOR MonitorOf(int display) {
-  return reinterpret_cast<HMONITOR>(static_cast<std::uintptr_t>(display + 1));
-}
+HMONITOR MonitorOf(int display) { return reinterpret_cast<HMONITOR>(static_cast<std::uintptr_t>(display + 1)); }
 
 RECT DisplayRect(int display, bool usable) {
   SDL_Rect r{0, 0, 0, 0};
@@ -35,9 +32,7 @@ LONG DistanceTo(const RECT& r, POINT p) {
   return dx + dy;
 }
 
-std::u16string DeviceName(int display) {
-  return u"\\\\.\\DISPLAY" + User_ToUtf16(std::to_string(display + 1).c_str());
-}
+std::u16string DeviceName(int display) { return u"\\\\.\\DISPLAY" + User_ToUtf16(std::to_string(display + 1).c_str()); }
 
 // The display a device name gives ("\\.\DISPLAYn"), the primary when none.
 int DisplayOfName(LPCWSTR device) {
@@ -129,10 +124,14 @@ BOOL WINAPI EnumDisplaySettingsW(LPCWSTR device, DWORD modeNumber, DEVMODEW* mod
   if (!mode || display < 0 || display >= DisplayCount()) return FALSE;
   SDL_DisplayMode m{};
   int result;
-  if (modeNumber == ENUM_CURRENT_SETTINGS) result = SDL_GetCurrentDisplayMode(display, &m);
-  else if (modeNumber == ENUM_REGISTRY_SETTINGS) result = SDL_GetDesktopDisplayMode(display, &m);
-  else if (modeNumber < static_cast<DWORD>(SDL_GetNumDisplayModes(display))) result = SDL_GetDisplayMode(display, static_cast<int>(modeNumber), &m);
-  else return FALSE;
+  if (modeNumber == ENUM_CURRENT_SETTINGS)
+    result = SDL_GetCurrentDisplayMode(display, &m);
+  else if (modeNumber == ENUM_REGISTRY_SETTINGS)
+    result = SDL_GetDesktopDisplayMode(display, &m);
+  else if (modeNumber < static_cast<DWORD>(SDL_GetNumDisplayModes(display)))
+    result = SDL_GetDisplayMode(display, static_cast<int>(modeNumber), &m);
+  else
+    return FALSE;
   if (result != 0) return FALSE;
   WORD size = mode->dmSize;
   *mode = DEVMODEW{};

@@ -25,7 +25,8 @@ HDC WINAPI GetDC(HWND window) {
   if (!surface || SDL_LockSurface(surface) != 0) return nullptr;
   const SDL_PixelFormat* f = surface->format;
   const DWORD masks[3] = {f->Rmask, f->Gmask, f->Bmask};
-  HDC dc = Gdi_CreateSurfaceContext(surface->pixels, surface->w, surface->h, surface->pitch, f->BitsPerPixel == 24 ? 24 : f->BytesPerPixel * 8, masks);
+  HDC dc = Gdi_CreateSurfaceContext(surface->pixels, surface->w, surface->h, surface->pitch,
+                                    f->BitsPerPixel == 24 ? 24 : f->BytesPerPixel * 8, masks);
   if (!dc) {
     SDL_UnlockSurface(surface);
     return nullptr;

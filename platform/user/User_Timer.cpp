@@ -39,8 +39,10 @@ UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc) 
   elapse = std::max(elapse, kMinimumElapse);
   UserTimer timer{window, id, elapse, proc, SDL_GetTicks64() + elapse};
   auto it = FindTimer(window, id);
-  if (it != g_timers.end()) *it = timer;
-  else g_timers.push_back(timer);
+  if (it != g_timers.end())
+    *it = timer;
+  else
+    g_timers.push_back(timer);
   return id ? id : 1;
 }
 

@@ -183,9 +183,8 @@ BOOL WINAPI GetClassInfoExW(HINSTANCE, LPCWSTR className, WNDCLASSEXW* wc) {
 
 // ---------------------------------------------------------------- windows
 
-HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style,
-                            int x, int y, int width, int height, HWND parent, HMENU menu,
-                            HINSTANCE instance, LPVOID param) {
+HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                            int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   UserClass* c = FindClass(className);
   if (!c || !User_EnsureSDL()) return nullptr;
 
@@ -216,7 +215,7 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
     g_windows[reinterpret_cast<std::uintptr_t>(handle)] = std::move(w);
   }
 
-  CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
+  CREATESTRUCTW cs{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
                    windowName, className, exStyle};
   LPARAM csParam = reinterpret_cast<LPARAM>(&cs);
   if (!SendMessageW(handle, WM_NCCREATE, 0, csParam) || SendMessageW(handle, WM_CREATE, 0, csParam) == -1) {
@@ -252,9 +251,7 @@ BOOL WINAPI DestroyWindow(HWND window) {
   return TRUE;
 }
 
-BOOL WINAPI IsWindow(HWND window) {
-  return window == GetDesktopWindow() || User_FindWindow(window) != nullptr;
-}
+BOOL WINAPI IsWindow(HWND window) { return window == GetDesktopWindow() || User_FindWindow(window) != nullptr; }
 
 HWND WINAPI GetDesktopWindow() { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x8)); }
 
@@ -300,13 +297,11 @@ LONG_PTR WINAPI SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
   return old;
 }
 
-LONG WINAPI GetWindowLongW(HWND window, int index) {
-  return static_cast<LONG>(GetWindowLongPtrW(window, index));
-}
+LONG WINAPI GetWindowLongW(HWND window, int index) { return static_cast<LONG>(GetWindowLongPtrW(window, index)); }
 
 LONG WINAPI SetWindowLongW(HWND window, int index, LONG value) {
   LONG_PTR v = (index == GWL_STYLE || index == GWL_EXSTYLE) ? static_cast<LONG_PTR>(static_cast<DWORD>(value))
-                                                           : static_cast<LONG_PTR>(value);
+                                                            : static_cast<LONG_PTR>(value);
   return static_cast<LONG>(SetWindowLongPtrW(window, index, v));
 }
 

@@ -3,7 +3,6 @@
 
 namespace {
 
-
 HWND g_active = nullptr;
 HWND g_focus = nullptr;
 
@@ -93,9 +92,12 @@ void User_SetActive(HWND window, bool active) {
 BOOL WINAPI AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle) {
   if (!rect) return FALSE;
   int border = 0;
-  if (style & WS_THICKFRAME) border = kUserSizingFrame;
-  else if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) border = kUserFixedFrame;
-  else if (style & WS_BORDER) border = 1;
+  if (style & WS_THICKFRAME)
+    border = kUserSizingFrame;
+  else if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME))
+    border = kUserFixedFrame;
+  else if (style & WS_BORDER)
+    border = 1;
   if (exStyle & WS_EX_CLIENTEDGE) border += 2;
   int top = border;
   if ((style & WS_CAPTION) == WS_CAPTION) top += kUserCaption;
@@ -107,9 +109,7 @@ BOOL WINAPI AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle
   return TRUE;
 }
 
-BOOL WINAPI AdjustWindowRect(RECT* rect, DWORD style, BOOL menu) {
-  return AdjustWindowRectEx(rect, style, menu, 0);
-}
+BOOL WINAPI AdjustWindowRect(RECT* rect, DWORD style, BOOL menu) { return AdjustWindowRectEx(rect, style, menu, 0); }
 
 BOOL WINAPI GetClientRect(HWND window, RECT* rect) {
   if (!rect) return FALSE;
@@ -200,12 +200,8 @@ BOOL WINAPI ShowWindow(HWND window, int command) {
       }
       break;
     case SW_SHOWNA:
-    case SW_SHOWNOACTIVATE:
-      ShowSDL(w, true);
-      return wasVisible;
-    default:
-      ShowSDL(w, true);
-      break;
+    case SW_SHOWNOACTIVATE: ShowSDL(w, true); return wasVisible;
+    default: ShowSDL(w, true); break;
   }
   User_SetActive(window, true);
   return wasVisible;

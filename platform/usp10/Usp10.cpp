@@ -9,8 +9,8 @@
 #include "platform/gdi/GDI_FontInternal.h"
 #include "platform/module/Module.h"
 
-HRESULT WINAPI ScriptItemize(const WCHAR* text, int length, int maxItems, const SCRIPT_CONTROL*,
-                             const SCRIPT_STATE*, SCRIPT_ITEM* items, int* itemCount) {
+HRESULT WINAPI ScriptItemize(const WCHAR* text, int length, int maxItems, const SCRIPT_CONTROL*, const SCRIPT_STATE*,
+                             SCRIPT_ITEM* items, int* itemCount) {
   if (!text || length <= 0 || maxItems < 2 || !items || !itemCount) return E_INVALIDARG;
   items[0] = SCRIPT_ITEM{0, {}};
   items[1] = SCRIPT_ITEM{length, {}};
@@ -18,8 +18,8 @@ HRESULT WINAPI ScriptItemize(const WCHAR* text, int length, int maxItems, const 
   return S_OK;
 }
 
-HRESULT WINAPI ScriptShape(HDC dc, void**, const WCHAR* text, int length, int maxGlyphs, SCRIPT_ANALYSIS*,
-                           WORD* glyphs, WORD* clusters, SCRIPT_VISATTR* attributes, int* glyphCount) {
+HRESULT WINAPI ScriptShape(HDC dc, void**, const WCHAR* text, int length, int maxGlyphs, SCRIPT_ANALYSIS*, WORD* glyphs,
+                           WORD* clusters, SCRIPT_VISATTR* attributes, int* glyphCount) {
   GdiFont* font = Gdi_ContextFont(dc);
   if (!font || !text || length <= 0 || !glyphs || !glyphCount) return E_INVALIDARG;
   hb_font_t* shaper = hb_ft_font_create_referenced(font->main->face);

@@ -71,8 +71,8 @@ class AudioClient final : public IAudioClient {
   ~AudioClient() {
     if (open_) SdlAudio_Close();
   }
-  HRESULT Initialize(AUDCLNT_SHAREMODE mode, DWORD, REFERENCE_TIME duration, REFERENCE_TIME,
-                     const WAVEFORMATEX* format, const GUID*) override {
+  HRESULT Initialize(AUDCLNT_SHAREMODE mode, DWORD, REFERENCE_TIME duration, REFERENCE_TIME, const WAVEFORMATEX* format,
+                     const GUID*) override {
     if (initialised_) return E_FAIL;
     if (format == nullptr) return E_POINTER;
     if (!open_) {

@@ -27,12 +27,10 @@ inline constexpr HRESULT E_NOTFOUND = static_cast<HRESULT>(0x80070490u);
 inline constexpr GUID IID_IUnknownMM = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline constexpr GUID IID_IMMNotificationClient = {
     0x7991EEC9, 0x7E89, 0x4D85, {0x83, 0x90, 0x6C, 0x70, 0x3C, 0xEC, 0x60, 0xC0}};
-inline constexpr GUID IID_IAudioClient = {
-    0x1CB9AD4C, 0xDBFA, 0x4C32, {0xB1, 0x78, 0xC2, 0xF5, 0x68, 0xA7, 0x03, 0xB2}};
+inline constexpr GUID IID_IAudioClient = {0x1CB9AD4C, 0xDBFA, 0x4C32, {0xB1, 0x78, 0xC2, 0xF5, 0x68, 0xA7, 0x03, 0xB2}};
 inline constexpr GUID IID_IAudioRenderClient = {
     0xF294ACFC, 0x3146, 0x4483, {0xA7, 0xBF, 0xAD, 0xDC, 0xA7, 0xC2, 0x60, 0xE2}};
-inline constexpr GUID IID_IAudioClock = {
-    0xCD63314F, 0x3FBA, 0x4A1B, {0x81, 0x2C, 0xEF, 0x96, 0x35, 0x87, 0x28, 0xE7}};
+inline constexpr GUID IID_IAudioClock = {0xCD63314F, 0x3FBA, 0x4A1B, {0x81, 0x2C, 0xEF, 0x96, 0x35, 0x87, 0x28, 0xE7}};
 
 struct IMMNotificationClient {
   virtual HRESULT QueryInterface(REFIID iid, void** object) = 0;
@@ -67,12 +65,11 @@ struct IAudioClock {
 };
 
 struct IAudioClient {
-  virtual HRESULT Initialize(AUDCLNT_SHAREMODE mode, DWORD flags, REFERENCE_TIME duration,
-                             REFERENCE_TIME periodicity, const WAVEFORMATEX* format, const GUID* session) = 0;
+  virtual HRESULT Initialize(AUDCLNT_SHAREMODE mode, DWORD flags, REFERENCE_TIME duration, REFERENCE_TIME periodicity,
+                             const WAVEFORMATEX* format, const GUID* session) = 0;
   virtual HRESULT GetBufferSize(UINT32* frames) = 0;
   virtual HRESULT GetCurrentPadding(UINT32* frames) = 0;
-  virtual HRESULT IsFormatSupported(AUDCLNT_SHAREMODE mode, const WAVEFORMATEX* format,
-                                    WAVEFORMATEX** closest) = 0;
+  virtual HRESULT IsFormatSupported(AUDCLNT_SHAREMODE mode, const WAVEFORMATEX* format, WAVEFORMATEX** closest) = 0;
   virtual HRESULT GetMixFormat(WAVEFORMATEX** format) = 0;
   virtual HRESULT GetDevicePeriod(REFERENCE_TIME* defaultPeriod, REFERENCE_TIME* minimumPeriod) = 0;
   virtual HRESULT Start() = 0;

@@ -165,11 +165,11 @@ FARPROC Proc(F f) {
   return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(f));
 }
 
-#define XINPUT_MODULE_ENTRIES(module)                                    \
-  {module, "XInputGetState", Proc(&XInputGetState)},                     \
-      {module, "XInputSetState", Proc(&XInputSetState)},                 \
-      {module, "XInputGetCapabilities", Proc(&XInputGetCapabilities)},   \
-      {module, "XInputEnable", Proc(&XInputEnable)}
+#define XINPUT_MODULE_ENTRIES(module)                                                                   \
+  {module, "XInputGetState", Proc(&XInputGetState)}, {module, "XInputSetState", Proc(&XInputSetState)}, \
+      {module, "XInputGetCapabilities", Proc(&XInputGetCapabilities)}, {                                \
+    module, "XInputEnable", Proc(&XInputEnable)                                                         \
+  }
 
 const PlatformModuleExport kExports[] = {
     XINPUT_MODULE_ENTRIES("xinput1_4.dll"),

@@ -64,7 +64,6 @@ int AddPackedJob(int last) {
   return ASyncLoad_AddJob(job);
 }
 
-
 std::atomic<DWORD> g_RanOnThread{0};
 int RecordThreadAndSum(MainThreadRequest* request) {
   g_RanOnThread = Thread_GetCurrentId();

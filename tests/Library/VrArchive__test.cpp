@@ -33,8 +33,8 @@ std::vector<uint8_t> Unpack(const std::vector<uint8_t>& pack) {
   return out;
 }
 
-std::vector<uint8_t> Pack(std::vector<uint8_t> header, const std::vector<uint8_t>& body,
-                          uint32_t unpacked, uint8_t escape) {
+std::vector<uint8_t> Pack(std::vector<uint8_t> header, const std::vector<uint8_t>& body, uint32_t unpacked,
+                          uint8_t escape) {
   header = {0, 0, 0, 0, 0, 0, 0, 0, escape};
   const uint32_t packed = static_cast<uint32_t>(9 + body.size());
   for (int i = 0; i < 4; ++i) header[i] = static_cast<uint8_t>(unpacked >> (8 * i));
@@ -51,7 +51,8 @@ TEST(VrArchiveLZ, HandWrittenPackDecodes) {
   // "ab", then a 4-byte match at distance 2 (overlapping), then a literal
   // escape byte 0xFE, then "c".
   const auto pack = Pack({}, {'a', 'b', 0xFE, 1, 1, 0xFE, 0, 'c'}, 8, 0xFE);
-  EXPECT_EQ(Unpack(pack), Bytes("ababab\xFE" "c"));
+  EXPECT_EQ(Unpack(pack), Bytes("ababab\xFE"
+                                "c"));
 }
 
 TEST(VrArchiveLZ, RoundTripsThroughThePacker) {
@@ -61,9 +62,14 @@ TEST(VrArchiveLZ, RoundTripsThroughThePacker) {
     const std::string line = "line " + std::to_string(i % 37) + " of the map data\n";
     text.insert(text.end(), line.begin(), line.end());
   }
-  const std::vector<std::vector<uint8_t>> inputs = {
-      {}, {0}, Bytes("abc"), longRun, text, RandomBytes(70000, 1), RandomBytes(70000, 2, 3),
-      std::vector<uint8_t>(1000, 0xFE)};
+  const std::vector<std::vector<uint8_t>> inputs = {{},
+                                                    {0},
+                                                    Bytes("abc"),
+                                                    longRun,
+                                                    text,
+                                                    RandomBytes(70000, 1),
+                                                    RandomBytes(70000, 2, 3),
+                                                    std::vector<uint8_t>(1000, 0xFE)};
   for (const auto& input : inputs) {
     for (int escape : {-1, 0, 0xFE}) {
       const auto pack = LzPack(input, escape);
@@ -206,7 +212,7 @@ std::vector<uint8_t> RandomTokens(std::mt19937& rng, uint8_t escape, size_t* unp
         switch (rng() % 3) {
           case 0: distance = produced + 1 + rng() % 5; break;  // before the start
           case 1: body.insert(body.end(), {escape, 1, 0x80, 0x80, 0x80, 0x80, 0x80, 0}); continue;
-          default: break;                                       // the stated size is cut below
+          default: break;  // the stated size is cut below
         }
       }
       body.push_back(escape);
@@ -266,8 +272,8 @@ TEST(VrArchiveBase64, RoundTripsInPlace) {
 }
 
 TEST(VrArchiveBase64, DamagedTextGivesMinusOne) {
-  for (const char* text : {"", "AAAA", "AAAAAD", "AAAAADTWF", "AAAAADTW=u", "AAAAADTW*u",
-                           "AAAAAETWFu", "AAAAACTWFu", "AAAAADT===", "#AAAAATWFu"}) {
+  for (const char* text : {"", "AAAA", "AAAAAD", "AAAAADTWF", "AAAAADTW=u", "AAAAADTW*u", "AAAAAETWFu", "AAAAACTWFu",
+                           "AAAAADT===", "#AAAAATWFu"}) {
     std::vector<char> out(16, 'x');
     EXPECT_EQ(DecodeBase64Text(text, out.data()), -1) << text;
   }
@@ -321,8 +327,10 @@ TEST(VrArchive, RoundTripsEveryMemberUnderEveryOption) {
     std::string writerKey;
     const char* readerKey;
   };
-  const Case cases[] = {{false, false, "", nullptr}, {true, false, "", nullptr},
-                        {false, true, "", nullptr},  {true, true, "秘密の鍵", "秘密の鍵"},
+  const Case cases[] = {{false, false, "", nullptr},
+                        {true, false, "", nullptr},
+                        {false, true, "", nullptr},
+                        {true, true, "秘密の鍵", "秘密の鍵"},
                         {true, true, "", ""}};
   for (const Case& c : cases) {
     ArchiveWriterOptions options;
@@ -391,10 +399,10 @@ TEST(VrArchive, DamagedImagesAreRefused) {
     return r;
   };
   EXPECT_EQ(open(good), 0);
-  EXPECT_EQ(open({good.begin(), good.begin() + 40}), -1);       // truncated header
-  EXPECT_EQ(open({good.begin(), good.end() - 1}), -1);          // table cut
+  EXPECT_EQ(open({good.begin(), good.begin() + 40}), -1);  // truncated header
+  EXPECT_EQ(open({good.begin(), good.end() - 1}), -1);     // table cut
   auto pastEnd = good;
-  pastEnd[16] = 0xFF;                                           // table size past the end
+  pastEnd[16] = 0xFF;  // table size past the end
   EXPECT_EQ(open(pastEnd), -1);
   auto badMagic = good;
   badMagic[0] = 'X';
@@ -430,9 +438,9 @@ TEST(VrArchive, MemberNamesWithTopLevelMarksAreFoundAndDecoded) {
     VRA_Archive a;
     VRA_InitializeArchive(&a);
     ASSERT_EQ(VRA_OpenFromMemory(&a, image.data(), image.size(), nullptr, 0), 0);
-    const std::pair<const char*, const char*> lookups[] = {
-        {"a.txt", "slash"}, {"/A.TXT", "slash"}, {"b/c.txt", "backslash"}, {"\\b\\C.txt", "backslash"},
-        {"d.txt", "dot slash"}, {"./d.txt", "dot slash"}};
+    const std::pair<const char*, const char*> lookups[] = {{"a.txt", "slash"},       {"/A.TXT", "slash"},
+                                                           {"b/c.txt", "backslash"}, {"\\b\\C.txt", "backslash"},
+                                                           {"d.txt", "dot slash"},   {"./d.txt", "dot slash"}};
     for (const auto& [path, text] : lookups) EXPECT_EQ(ReadMember(a, path), Bytes(text)) << path << keyed;
     for (int i = 0; i < a.EntryCount; ++i) {
       const VRA_FileEntry& e = a.Entries[i];

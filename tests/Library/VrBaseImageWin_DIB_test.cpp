@@ -138,7 +138,8 @@ TEST_F(DibTest, SectionOfAWanted32BitFormatFromA24BitDibIs24BitAndMirrors) {
 
 TEST_F(DibTest, ImageFilesLoadAsDibSections) {
   // A 2x1 24-bit BMP, bottom-up.
-  std::vector<uint8_t> bmp = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0};
+  std::vector<uint8_t> bmp = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  40,
+                              0,   0,   0,  2, 0, 0, 0, 1, 0, 0, 0,  1, 0, 24, 0};
   bmp.resize(54, 0);
   bmp.insert(bmp.end(), {10, 20, 30, 40, 50, 60, 0, 0});
   HBITMAP section = LoadImageAsDIB(nullptr, bmp.data(), bmp.size(), 1, 0, nullptr);

@@ -115,7 +115,8 @@ DWORD ModelPixel(const COLOR_FORMAT& s, const COLOR_FORMAT& d, DWORD src, bool t
   }
   DWORD out = dstAlpha ? a << Shift(d.alphaMask) : 0;
   for (int i = 0; i < 3; ++i) {
-    const DWORD x = convert ? ModelConvert(c[i], Width(masksS[i]), Width(masksD[i]), Field(masksS[i], masksS[i])) : c[i];
+    const DWORD x =
+        convert ? ModelConvert(c[i], Width(masksS[i]), Width(masksD[i]), Field(masksS[i], masksS[i])) : c[i];
     out |= x << Shift(masksD[i]);
   }
   if (d.bitDepth != 24) out |= d.unusedMask;
@@ -139,14 +140,14 @@ bool SameLayout(const COLOR_FORMAT& a, const COLOR_FORMAT& b) {
 // Pairs whose dedicated loops give other values than the general rule.
 bool DiffersFromGeneralRule(const std::string& s, const std::string& d, bool trans) {
   static const std::vector<std::pair<std::string, std::string>> plain = {
-      {"PAL8", "X1R5G5B5"},     {"PAL8A", "X1R5G5B5"},    {"RGB8", "X1R5G5B5"},     {"XRGB8", "X1R5G5B5"},
-      {"XBGR8", "X1R5G5B5"},    {"ARGB8", "XRGB8"},       {"R5G6B5", "X1R5G5B5"},   {"R5G6B5", "RGB8"},
-      {"R5G6B5", "XRGB8"},      {"R5G6B5", "ABGR8"},      {"X1R5G5B5", "R5G6B5"},   {"X1R5G5B5", "ARGB8"},
-      {"X1R5G5B5", "ABGR8"},    {"A1R5G5B5", "ABGR8"},    {"R5G5B5X1", "R5G6B5"},   {"R5G5B5X1", "ARGB8"},
+      {"PAL8", "X1R5G5B5"},  {"PAL8A", "X1R5G5B5"}, {"RGB8", "X1R5G5B5"},   {"XRGB8", "X1R5G5B5"},
+      {"XBGR8", "X1R5G5B5"}, {"ARGB8", "XRGB8"},    {"R5G6B5", "X1R5G5B5"}, {"R5G6B5", "RGB8"},
+      {"R5G6B5", "XRGB8"},   {"R5G6B5", "ABGR8"},   {"X1R5G5B5", "R5G6B5"}, {"X1R5G5B5", "ARGB8"},
+      {"X1R5G5B5", "ABGR8"}, {"A1R5G5B5", "ABGR8"}, {"R5G5B5X1", "R5G6B5"}, {"R5G5B5X1", "ARGB8"},
       {"R5G5B5X1", "ABGR8"}};
   static const std::vector<std::pair<std::string, std::string>> keyed = {
-      {"PAL8", "A1R5G5B5"}, {"PAL8", "ARGB8"},     {"PAL8", "ABGR8"},
-      {"R5G6B5", "ARGB8"},  {"R5G6B5", "ABGR8"},   {"X1R5G5B5", "ARGB8"}, {"X1R5G5B5", "ABGR8"}};
+      {"PAL8", "A1R5G5B5"}, {"PAL8", "ARGB8"},     {"PAL8", "ABGR8"},    {"R5G6B5", "ARGB8"},
+      {"R5G6B5", "ABGR8"},  {"X1R5G5B5", "ARGB8"}, {"X1R5G5B5", "ABGR8"}};
   for (const auto& p : trans ? keyed : plain) {
     if (p.first == s && p.second == d) return true;
   }
@@ -262,9 +263,9 @@ TEST(ConvertImagePixels, ListedPairsGiveTheirStatedValues) {
     BYTE src[9 * 4], dst[9 * 4];
     for (int i = 0; i < 9; ++i) StoreValue(src + i * s.bytesPerPixel, s.bytesPerPixel, c.in);
     const RECT rect = {0, 0, 9, 1};
-    ASSERT_EQ(ConvertImagePixels(dst, 36, &d, src, 36, &s, nullptr, 0, nullptr, 0, 0, &rect, c.trans, c.transColor, 0,
-                                 0, 0),
-              0);
+    ASSERT_EQ(
+        ConvertImagePixels(dst, 36, &d, src, 36, &s, nullptr, 0, nullptr, 0, 0, &rect, c.trans, c.transColor, 0, 0, 0),
+        0);
     for (int i = 0; i < 9; ++i) {
       EXPECT_EQ(LoadValue(dst + i * d.bytesPerPixel, d.bytesPerPixel), c.expected)
           << c.src << " -> " << c.dst << " pixel " << i << " of " << std::hex << c.in;
@@ -277,19 +278,23 @@ TEST(ConvertImagePixels, PaletteKeyNeedsAnExactEntryOnShortcutsButTheNearestOneO
   MakeARGB8ColorFormat(&argb);
   pal.palette[3][0] = 0, pal.palette[3][1] = 0, pal.palette[3][2] = 0xFE;  // near pure red, not equal
   for (int i = 0; i < 256; ++i) {
-    if (i != 3 && pal.palette[i][2] > 0xD0 && pal.palette[i][1] < 0x30 && pal.palette[i][0] < 0x30) pal.palette[i][2] = 0x40;
+    if (i != 3 && pal.palette[i][2] > 0xD0 && pal.palette[i][1] < 0x30 && pal.palette[i][0] < 0x30)
+      pal.palette[i][2] = 0x40;
   }
   const BYTE src[2] = {3, 4};
   const RECT rect = {0, 0, 2, 1};
   DWORD out[2];
-  ConvertImagePixels(reinterpret_cast<BYTE*>(out), 8, &argb, src, 2, &pal, nullptr, 0, nullptr, 0, 0, &rect, 1, 0xFF0000, 0, 0, 0);
+  ConvertImagePixels(reinterpret_cast<BYTE*>(out), 8, &argb, src, 2, &pal, nullptr, 0, nullptr, 0, 0, &rect, 1,
+                     0xFF0000, 0, 0, 0);
   EXPECT_EQ(out[0] >> 24, 0xFFu);  // no exact entry: nothing transparent
   WORD out16[2];
-  ConvertImagePixels(reinterpret_cast<BYTE*>(out16), 4, &a4, src, 2, &pal, nullptr, 0, nullptr, 0, 0, &rect, 1, 0xFF0000, 0, 0, 0);
+  ConvertImagePixels(reinterpret_cast<BYTE*>(out16), 4, &a4, src, 2, &pal, nullptr, 0, nullptr, 0, 0, &rect, 1,
+                     0xFF0000, 0, 0, 0);
   EXPECT_EQ(out16[0] >> 12, 0);  // general rule: the nearest entry's colour is the key
   EXPECT_EQ(out16[1] >> 12, 0xF);
   pal.palette[3][2] = 0xFF;
-  ConvertImagePixels(reinterpret_cast<BYTE*>(out), 8, &argb, src, 2, &pal, nullptr, 0, nullptr, 0, 0, &rect, 1, 0xFF0000, 0, 0, 0);
+  ConvertImagePixels(reinterpret_cast<BYTE*>(out), 8, &argb, src, 2, &pal, nullptr, 0, nullptr, 0, 0, &rect, 1,
+                     0xFF0000, 0, 0, 0);
   EXPECT_EQ(out[0], 0x00FF0000u);
 }
 
@@ -395,9 +400,11 @@ TEST(ConvertImagePixels, RedAsAlphaAndAlphaOnly) {
   const BYTE src[2] = {0x40, 0xC8};
   DWORD out[2];
   const RECT rect = {0, 0, 2, 1};
-  ConvertImagePixels(reinterpret_cast<BYTE*>(out), 8, &argb, src, 2, &grey, nullptr, 0, nullptr, 0, 0, &rect, 0, 0, 0, 1, 0);
+  ConvertImagePixels(reinterpret_cast<BYTE*>(out), 8, &argb, src, 2, &grey, nullptr, 0, nullptr, 0, 0, &rect, 0, 0, 0,
+                     1, 0);
   EXPECT_EQ(out[0], 0x40404040u);
-  ConvertImagePixels(reinterpret_cast<BYTE*>(out), 8, &argb, src, 2, &grey, nullptr, 0, nullptr, 0, 0, &rect, 0, 0, 1, 1, 0);
+  ConvertImagePixels(reinterpret_cast<BYTE*>(out), 8, &argb, src, 2, &grey, nullptr, 0, nullptr, 0, 0, &rect, 0, 0, 1,
+                     1, 0);
   EXPECT_EQ(out[1], 0xC8000000u);
 }
 
@@ -410,7 +417,8 @@ TEST(ConvertImagePixels, AlphaImageGivesAlphaToASourceWithout) {
   const BYTE alpha[2] = {0x77, 0x00};
   DWORD out[2];
   const RECT rect = {0, 0, 2, 1};
-  ConvertImagePixels(reinterpret_cast<BYTE*>(out), 8, &argb, src, 6, &rgb, alpha, 2, &grey, 0, 0, &rect, 1, 0x030201, 0, 0, 0);
+  ConvertImagePixels(reinterpret_cast<BYTE*>(out), 8, &argb, src, 6, &rgb, alpha, 2, &grey, 0, 0, &rect, 1, 0x030201, 0,
+                     0, 0);
   EXPECT_EQ(out[0], 0x77030201u);
   EXPECT_EQ(out[1], 0x00060504u);
 }
@@ -437,8 +445,8 @@ TEST(ConvertImagePixels, FloatAndSixteenBitChannelSources) {
   EXPECT_EQ(wide[0], 65535);
   EXPECT_EQ(wide[3], 0);
   const WORD sixteen[4] = {0xFFFF, 0x00FF, 0x8000, 0x1234};
-  ConvertImagePixels(reinterpret_cast<BYTE*>(out), 8, &argb, reinterpret_cast<const BYTE*>(sixteen), 8, &c16, nullptr, 0,
-                     nullptr, 0, 0, &one, 0, 0, 0, 0, 0);
+  ConvertImagePixels(reinterpret_cast<BYTE*>(out), 8, &argb, reinterpret_cast<const BYTE*>(sixteen), 8, &c16, nullptr,
+                     0, nullptr, 0, 0, &one, 0, 0, 0, 0, 0);
   EXPECT_EQ(out[0], 0x12FF0080u);
   // A mask source into float channels: value over its maximum.
   float back[4];

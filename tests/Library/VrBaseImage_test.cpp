@@ -156,7 +156,7 @@ TEST(BaseImage, DataSizeOfPlainAndBlockChains) {
     int kind, width, height, pitch, mips, faces, expected;
   } cases[] = {
       {1, 16, 16, 0, 5, 0, 128 + 32 + 8 + 8 + 8},
-      {5, 16, 16, 0, 5, 0, 256 + 64 + 16 + 16 + 16},  // 16-byte blocks stay 16 at the small levels
+      {5, 16, 16, 0, 5, 0, 256 + 64 + 16 + 16 + 16},       // 16-byte blocks stay 16 at the small levels
       {1, 12, 6, 0, 3, 0, 3 * 2 * 8 + 2 * 1 * 8 + 1 * 8},  // 12x6, 6x3, 3x1
       {1, 6, 6, 0, 0, 6, 6 * 2 * 2 * 8},
       {0, 5, 3, 20, 0, 0, 60},
@@ -358,17 +358,27 @@ TEST_F(BaseImageTest, HalvingForMipmaps) {
   MakeARGB8ColorFormat(&argb);
   const DWORD src[4] = {0x10203040, 0x30405060, 0x50607080, 0xF0F0F0F3};
   DWORD dst[2] = {};
-  EXPECT_EQ(HalveImageForMipmap(&argb, reinterpret_cast<BYTE*>(dst), 8, reinterpret_cast<const BYTE*>(src), 8, 0, 0, 0, 0, 2, 2), 0);
+  EXPECT_EQ(HalveImageForMipmap(&argb, reinterpret_cast<BYTE*>(dst), 8, reinterpret_cast<const BYTE*>(src), 8, 0, 0, 0,
+                                0, 2, 2),
+            0);
   EXPECT_EQ(dst[0], 0x606C7884u);  // per channel sum >> 2
-  EXPECT_EQ(HalveImageForMipmap(&argb, reinterpret_cast<BYTE*>(dst), 8, reinterpret_cast<const BYTE*>(src), 16, 0, 0, 0, 0, 4, 1), 0);
+  EXPECT_EQ(HalveImageForMipmap(&argb, reinterpret_cast<BYTE*>(dst), 8, reinterpret_cast<const BYTE*>(src), 16, 0, 0, 0,
+                                0, 4, 1),
+            0);
   EXPECT_EQ(dst[0], 0x20304050u);
   EXPECT_EQ(dst[1], 0xA0A8B0B9u);
-  EXPECT_EQ(HalveImageForMipmap(&argb, reinterpret_cast<BYTE*>(dst), 8, reinterpret_cast<const BYTE*>(src), 8, 0, 0, 1, 1, 1, 1), 0);
+  EXPECT_EQ(HalveImageForMipmap(&argb, reinterpret_cast<BYTE*>(dst), 8, reinterpret_cast<const BYTE*>(src), 8, 0, 0, 1,
+                                1, 1, 1),
+            0);
   EXPECT_EQ(dst[0], 0xF0F0F0F3u);
-  EXPECT_EQ(HalveImageForMipmap(&argb, reinterpret_cast<BYTE*>(dst), 8, reinterpret_cast<const BYTE*>(src), 8, 0, 0, 0, 0, 3, 2), -1);
+  EXPECT_EQ(HalveImageForMipmap(&argb, reinterpret_cast<BYTE*>(dst), 8, reinterpret_cast<const BYTE*>(src), 8, 0, 0, 0,
+                                0, 3, 2),
+            -1);
   COLOR_FORMAT rgb;
   MakeFullColorFormat(&rgb);
-  EXPECT_EQ(HalveImageForMipmap(&rgb, reinterpret_cast<BYTE*>(dst), 8, reinterpret_cast<const BYTE*>(src), 8, 0, 0, 0, 0, 2, 2), -1);
+  EXPECT_EQ(HalveImageForMipmap(&rgb, reinterpret_cast<BYTE*>(dst), 8, reinterpret_cast<const BYTE*>(src), 8, 0, 0, 0,
+                                0, 2, 2),
+            -1);
 }
 
 // ---------------------------------------------------------------- blocks
@@ -476,10 +486,8 @@ TEST_F(BaseImageTest, AlphaImageNames) {
     const char16_t* path;
     const char16_t* expected;
   } cases[] = {
-      {u"pic.png", u"pic_a.png"},
-      {u"noext", u"noext_a"},
-      {u"a/b.c/name", u"a/b.c/name_a"},
-      {u"a\\b.c\\name", u"a\\b.c\\name_a"},
+      {u"pic.png", u"pic_a.png"},         {u"noext", u"noext_a"},
+      {u"a/b.c/name", u"a/b.c/name_a"},   {u"a\\b.c\\name", u"a\\b.c\\name_a"},
       {u"d.x/p.q.png", u"d.x/p.q_a.png"},
   };
   for (const Case& c : cases) {
@@ -521,14 +529,16 @@ TEST_F(LoadingTest, ColourKeyWithPremultiplyGivesTransparentBlack) {
   params.useTransColor = 1;
   params.transColor = 0xFF00FF;
   BASEIMAGE image = {};
-  ASSERT_EQ(LoadImageToBaseImageOrDIB(&params, nullptr, png.data(), png.size(), 1, 0, 0, 0, &image, nullptr, nullptr), 0);
+  ASSERT_EQ(LoadImageToBaseImageOrDIB(&params, nullptr, png.data(), png.size(), 1, 0, 0, 0, &image, nullptr, nullptr),
+            0);
   EXPECT_TRUE(IsARGB8ColorFormat(&image.format));
   EXPECT_EQ(At(image, 0, 0), 0u);
   EXPECT_EQ(At(image, 1, 0), 0xFF090909u);
   EXPECT_EQ(At(image, 2, 0), 0u);
   FreeBaseImage(&image);
   // skipColorKey leaves the colours opaque; mirroring flips the row.
-  ASSERT_EQ(LoadImageToBaseImageOrDIB(&params, nullptr, png.data(), png.size(), 1, 0, 1, 1, &image, nullptr, nullptr), 0);
+  ASSERT_EQ(LoadImageToBaseImageOrDIB(&params, nullptr, png.data(), png.size(), 1, 0, 1, 1, &image, nullptr, nullptr),
+            0);
   EXPECT_EQ(image.format.bitDepth, 24);
   EXPECT_EQ(At(image, 0, 0), 0xFF00FFu);
   FreeBaseImage(&image);
@@ -538,7 +548,8 @@ TEST_F(LoadingTest, AlphaImagesArePremultiplied) {
   const PngBytes png = BuildPng(1, 1, 8, 6, {0, 255, 64, 32, 128});
   params.premultiplyAlpha = 1;
   BASEIMAGE image = {};
-  ASSERT_EQ(LoadImageToBaseImageOrDIB(&params, nullptr, png.data(), png.size(), 1, 0, 0, 0, &image, nullptr, nullptr), 0);
+  ASSERT_EQ(LoadImageToBaseImageOrDIB(&params, nullptr, png.data(), png.size(), 1, 0, 0, 0, &image, nullptr, nullptr),
+            0);
   EXPECT_EQ(At(image, 0, 0), 0x80802010u);
   FreeBaseImage(&image);
 }
@@ -549,7 +560,8 @@ TEST_F(LoadingTest, InfoOnlyRunsNoConversion) {
   params.premultiplyAlpha = 1;
   params.useTransColor = 1;
   BASEIMAGE image = {};
-  ASSERT_EQ(LoadImageToBaseImageOrDIB(&params, nullptr, png.data(), png.size(), 1, 0, 1, 0, &image, nullptr, nullptr), 0);
+  ASSERT_EQ(LoadImageToBaseImageOrDIB(&params, nullptr, png.data(), png.size(), 1, 0, 1, 0, &image, nullptr, nullptr),
+            0);
   EXPECT_EQ(image.width, 4);
   EXPECT_EQ(image.format.bitDepth, 24);
   EXPECT_EQ(image.pixels, nullptr);
@@ -588,8 +600,8 @@ TEST_F(LoadingTest, AlphaImageFromTheFileBesideOrFromMemory) {
   EXPECT_EQ(alphaImage.pixels[0], 77);
   FreeBaseImage(&image);
   FreeBaseImage(&alphaImage);
-  ASSERT_EQ(LoadImageWithAlphaImage(&params, nullptr, main.data(), main.size(), 1, alpha.data(), alpha.size(), 1, &image,
-                                    &alphaImage, 0, 0),
+  ASSERT_EQ(LoadImageWithAlphaImage(&params, nullptr, main.data(), main.size(), 1, alpha.data(), alpha.size(), 1,
+                                    &image, &alphaImage, 0, 0),
             0);
   EXPECT_EQ(alphaImage.pixels[0], 77);
   FreeBaseImage(&image);

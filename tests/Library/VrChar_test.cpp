@@ -22,7 +22,8 @@ struct Sample {
 };
 
 const std::vector<std::vector<Sample>> kSameText = {
-    {  // 日本語
+    {
+        // 日本語
         {932, "\x93\xFA\x96\x7B\x8C\xEA"},
         {65001, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"},
         {1200, "\xE5\x65\x2C\x67\x9E\x8A"},
@@ -30,26 +31,30 @@ const std::vector<std::vector<Sample>> kSameText = {
         {32766, Bytes("\xE5\x65\0\0\x2C\x67\0\0\x9E\x8A\0\0", 12)},
         {32767, Bytes("\0\0\x65\xE5\0\0\x67\x2C\0\0\x8A\x9E", 12)},
     },
-    {  // 中文
+    {
+        // 中文
         {936, "\xD6\xD0\xCE\xC4"},
         {950, "\xA4\xA4\xA4\xE5"},
         {65001, "\xE4\xB8\xAD\xE6\x96\x87"},
         {1200, "\x2D\x4E\x87\x65"},
         {32767, Bytes("\0\0\x4E\x2D\0\0\x65\x87", 8)},
     },
-    {  // 한국어
+    {
+        // 한국어
         {949, "\xC7\xD1\xB1\xB9\xBE\xEE"},
         {65001, "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4"},
         {1201, "\xD5\x5C\xAD\x6D\xC5\xB4"},
     },
-    {  // €é
+    {
+        // €é
         {1252, "\x80\xE9"},
         {32764, "\xA4\xE9"},
         {65001, "\xE2\x82\xAC\xC3\xA9"},
         {1200, Bytes("\xAC\x20\xE9\x00", 4)},
         {32766, Bytes("\xAC\x20\0\0\xE9\0\0\0", 8)},
     },
-    {  // 😀 beyond the 16-bit plane
+    {
+        // 😀 beyond the 16-bit plane
         {65001, "\xF0\x9F\x98\x80"},
         {1200, Bytes("\x3D\xD8\x00\xDE", 4)},
         {1201, Bytes("\xD8\x3D\xDE\x00", 4)},
@@ -66,8 +71,7 @@ TEST(VrChar, ConvertsEveryPairOfCodesHoldingTheText) {
       for (const Sample& to : group) {
         SCOPED_TRACE(testing::Message() << from.code << " -> " << to.code);
         Bytes src = Terminated(from), want = Terminated(to);
-        EXPECT_EQ(ConvertCharCodeString(src.data(), -1, from.code, nullptr, 0, to.code),
-                  static_cast<int>(want.size()));
+        EXPECT_EQ(ConvertCharCodeString(src.data(), -1, from.code, nullptr, 0, to.code), static_cast<int>(want.size()));
         Bytes out(want.size() + 4, 'X');
         EXPECT_EQ(ConvertCharCodeString(src.data(), from.code, out.data(), out.size(), to.code),
                   static_cast<int>(want.size()));
@@ -107,11 +111,29 @@ TEST(VrChar, ConversionOfInvalidUnmappableAndCountedSources) {
       {Bytes("a\0b\0c\0d\0\0\0", 10), 3, 1200, 65001, Bytes("abc\0", 4)},
       {"\x93\xFA\x96", 3, 932, 65001, Bytes("\xE6\x97\xA5\xEF\xBF\xBD\0", 7)},  // lone lead at the end
       {"\x93\xFA\x96", 3, 932, 1252, Bytes("??\0", 3)},
-      {"\x81 A", -1, 932, 65001, Bytes("\xEF\xBF\xBD A\0", 6)},                 // lead before a space
-      {"\xE6\x97" "A", -1, 65001, 1200, Bytes("\xFD\xFF" "A\0\0\0", 6)},      // bad continuation
-      {Bytes("\x00\xD8" "A\0\0\0", 6), -1, 1200, 65001, Bytes("\xEF\xBF\xBD" "A\0", 5)},  // unpaired surrogate
-      {"\xC3\xA9" "A", -1, 65001, 932, Bytes("?A\0", 3)},                     // é has no Shift-JIS form
-      {"\x80" "A", -1, 32765, 65001, Bytes("\xEF\xBF\xBD" "A\0", 5)},         // not ASCII
+      {"\x81 A", -1, 932, 65001, Bytes("\xEF\xBF\xBD A\0", 6)},  // lead before a space
+      {"\xE6\x97"
+       "A",
+       -1, 65001, 1200,
+       Bytes("\xFD\xFF"
+             "A\0\0\0",
+             6)},  // bad continuation
+      {Bytes("\x00\xD8"
+             "A\0\0\0",
+             6),
+       -1, 1200, 65001,
+       Bytes("\xEF\xBF\xBD"
+             "A\0",
+             5)},  // unpaired surrogate
+      {"\xC3\xA9"
+       "A",
+       -1, 65001, 932, Bytes("?A\0", 3)},  // é has no Shift-JIS form
+      {"\x80"
+       "A",
+       -1, 32765, 65001,
+       Bytes("\xEF\xBF\xBD"
+             "A\0",
+             5)},  // not ASCII
       {"Az", -1, 32765, 1200, Bytes("A\0z\0\0\0", 6)},
   };
   for (const OddConversion& c : cases) {
@@ -141,7 +163,7 @@ TEST(VrChar, GetCharBytes) {
       {65001, "\xED\xA0\x80", -1},  // surrogate
       {65001, "", 0},
       {932, "\x93\xFA", 2},
-      {932, "\x93", -1},            // lead byte before the terminator
+      {932, "\x93", -1},  // lead byte before the terminator
       {932, "\x81 ", -1},
       {932, "\xB1", 1},
       {932, "\xA0", -1},
@@ -152,7 +174,11 @@ TEST(VrChar, GetCharBytes) {
       {32765, "\x80", -1},
       {1200, Bytes("A\0\0\0", 4), 2},
       {1200, Bytes("\x3D\xD8\x00\xDE\0\0", 6), 4},
-      {1200, Bytes("\x3D\xD8" "A\0\0\0", 6), -1},
+      {1200,
+       Bytes("\x3D\xD8"
+             "A\0\0\0",
+             6),
+       -1},
       {32766, Bytes("\x00\xF6\x01\x00\0\0\0\0", 8), 4},
       {32766, Bytes("\x00\x00\x11\x00\0\0\0\0", 8), -1},
   };
@@ -163,14 +189,15 @@ TEST(VrChar, GetCharBytes) {
 }
 
 TEST(VrChar, GetCharAndPutCharAreInverse) {
-  struct Case { int code; Bytes bytes; DWORD value; };
+  struct Case {
+    int code;
+    Bytes bytes;
+    DWORD value;
+  };
   const Case cases[] = {
-      {932, "\x93\xFA", 0x93FA},
-      {932, "\xB1", 0xB1},
-      {65001, "\xE6\x97\xA5", 0x65E5},
-      {1200, Bytes("\x3D\xD8\x00\xDE", 4), 0x1F600},
-      {1201, "\x65\xE5", 0x65E5},
-      {32767, Bytes("\0\x01\xF6\0", 4), 0x1F600},
+      {932, "\x93\xFA", 0x93FA},       {932, "\xB1", 0xB1},
+      {65001, "\xE6\x97\xA5", 0x65E5}, {1200, Bytes("\x3D\xD8\x00\xDE", 4), 0x1F600},
+      {1201, "\x65\xE5", 0x65E5},      {32767, Bytes("\0\x01\xF6\0", 4), 0x1F600},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -200,7 +227,7 @@ TEST(VrChar, LengthsAndUnitSizes) {
   EXPECT_EQ(CharCode_StrLen(65001, "日本"), 6);
   EXPECT_EQ(CharCode_StrLen(32766, U"ab"), 2);
   EXPECT_EQ(CharCode_StrLen(932, nullptr), -1);
-  const int units[][2] = {{932, 1}, {936, 1}, {949, 1}, {950, 1}, {1252, 1}, {65001, 1}, {32764, 1},
+  const int units[][2] = {{932, 1},   {936, 1},  {949, 1},  {950, 1},   {1252, 1},  {65001, 1}, {32764, 1},
                           {32765, 1}, {1200, 2}, {1201, 2}, {32766, 4}, {32767, 4}, {12345, -1}};
   for (const auto& u : units) EXPECT_EQ(CharCode_GetUnitSize(u[0]), u[1]) << u[0];
 }
@@ -214,9 +241,17 @@ TEST(VrChar, CompareAndParse) {
   EXPECT_LT(CharStrCmp("a", "\xE6"), 0);  // unsigned bytes
   EXPECT_EQ(CharStrCmp("LOOP", "LOOP"), 0);
 
-  struct Case { const char* text; LONGLONG want; };
-  const Case cases[] = {{"  -123abc", -123}, {"+42", 42}, {"\t\n7", 7}, {"x5", 0}, {"", 0},
-                        {"9223372036854775807", LLONG_MAX}, {"-9223372036854775808", LLONG_MIN}};
+  struct Case {
+    const char* text;
+    LONGLONG want;
+  };
+  const Case cases[] = {{"  -123abc", -123},
+                        {"+42", 42},
+                        {"\t\n7", 7},
+                        {"x5", 0},
+                        {"", 0},
+                        {"9223372036854775807", LLONG_MAX},
+                        {"-9223372036854775808", LLONG_MIN}};
   for (const Case& c : cases) EXPECT_EQ(CharCode_StrToInt64(32765, c.text), c.want) << c.text;
   EXPECT_EQ(CharCode_StrToInt64(1200, u" 99 "), 99);
   EXPECT_EQ(CharCode_StrToInt64(32766, U"-5"), -5);
@@ -275,18 +310,20 @@ void ExpectLikeSnprintf(const char* format, A... args) {
 }
 
 TEST(VrChar, FormatMatchesTheCLibrary) {
-  for (const char* f : {"%d", "%i", "%5d|", "%-5d|", "%05d", "%+d", "% d", "%.3d", "%8.3d", "%-+8.3d|", "%x",
-                        "%X", "%08x", "%#x", "%#o", "%o", "%u", "%hd", "%hhd", "%hu", "%.0d", "%#.0o", "%*d",
-                        "%%%d%%"}) {
+  for (const char* f :
+       {"%d",   "%i",  "%5d|", "%-5d|", "%05d", "%+d", "% d",  "%.3d", "%8.3d", "%-+8.3d|", "%x",  "%X",
+        "%08x", "%#x", "%#o",  "%o",    "%u",   "%hd", "%hhd", "%hu",  "%.0d",  "%#.0o",    "%*d", "%%%d%%"}) {
     for (int v : {0, 7, -42, 65, 70000, INT_MAX, INT_MIN}) {
-      if (std::string(f) == "%*d") ExpectLikeSnprintf(f, 6, v);
-      else ExpectLikeSnprintf(f, v);
+      if (std::string(f) == "%*d")
+        ExpectLikeSnprintf(f, 6, v);
+      else
+        ExpectLikeSnprintf(f, v);
     }
   }
   for (const char* f : {"%lld", "%llu", "%llx", "%020lld", "%+lld", "%.25llX"})
     for (long long v : {0LL, -1LL, LLONG_MIN, LLONG_MAX, 1234567890123LL}) ExpectLikeSnprintf(f, v);
-  for (const char* f : {"%f", "%.1f", "%.3f", "%e", "%g", "%10.2f|", "%-10.2f|", "%+.2e", "%010.3f", "% f",
-                        "%G", "%#.0f", "%.0e", "%E"})
+  for (const char* f : {"%f", "%.1f", "%.3f", "%e", "%g", "%10.2f|", "%-10.2f|", "%+.2e", "%010.3f", "% f", "%G",
+                        "%#.0f", "%.0e", "%E"})
     for (double v : {0.0, -0.0, 1.5, -2.25, 3.14159265358979, 1e-5, 6.02e23, 1e300, 1.0 / 0.0, -1.0 / 0.0})
       ExpectLikeSnprintf(f, v);
   for (const char* f : {"%s", "[%10s]", "[%-10s]", "%.2s", "%.0s|", "%5.1s|"})

@@ -31,10 +31,8 @@ Bytes Noise(size_t n, uint32_t seed) {
 // The game data folder of the tests, relative to "Data".
 const std::map<std::string, Bytes>& GameFiles() {
   static const std::map<std::string, Bytes> files = {
-      {"BasicData/Game.dat", Text("basic settings")},
-      {"BasicData/Empty.dat", {}},
-      {"Picture/顔グラ/主人公Ａ.png", Noise(3000, 1)},
-      {"Picture/Big.bin", Noise(2 << 20, 2)},
+      {"BasicData/Game.dat", Text("basic settings")},  {"BasicData/Empty.dat", {}},
+      {"Picture/顔グラ/主人公Ａ.png", Noise(3000, 1)}, {"Picture/Big.bin", Noise(2 << 20, 2)},
       {"Map/Sub/Deep/Map001.mps", Text("map 1")},
   };
   return files;
@@ -198,10 +196,12 @@ TEST_F(VrFileTest, StreamsSeekAndReadInsideKeyedMembers) {
 TEST_F(VrFileTest, FindListsPlainAndArchivedNamesOnce) {
   WriteFile("Data/Picture/a.png", Text("plain a"));
   WriteFile("Data/Picture/plain.png", Text("p"));
-  WriteFile("Data/Picture.zark",
-            BuildArchive({{"A.PNG", Text("archived a"), false}, {"顔.png", Text("f"), false},
-                          {"note.txt", Text("n"), false}, {"Sub", {}, true}, {"Sub/x.png", {}, false}},
-                         {}));
+  WriteFile("Data/Picture.zark", BuildArchive({{"A.PNG", Text("archived a"), false},
+                                               {"顔.png", Text("f"), false},
+                                               {"note.txt", Text("n"), false},
+                                               {"Sub", {}, true},
+                                               {"Sub/x.png", {}, false}},
+                                              {}));
   FILEINFOW info;
   std::vector<std::u16string> names;
   const DWORD_PTR find = FileStream_FindFirst(P("Data\\picture\\*.png").c_str(), &info);

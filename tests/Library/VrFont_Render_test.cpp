@@ -107,9 +107,12 @@ std::vector<BYTE> Encode(int kind, const Grid& g, int* pitch) {
   for (int y = 0; y < g.h; ++y)
     for (int x = 0; x < g.w; ++x) {
       const int v = g.at(x, y);
-      if (bits) out[size_t(y * *pitch + x / 8)] |= BYTE(v ? 0x80 >> (x % 8) : 0);
-      else if (kind == 4) out[size_t(y * *pitch + x / 2)] |= BYTE(x % 2 ? v : v << 4);
-      else out[size_t(y * *pitch + x)] = BYTE(v);
+      if (bits)
+        out[size_t(y * *pitch + x / 8)] |= BYTE(v ? 0x80 >> (x % 8) : 0);
+      else if (kind == 4)
+        out[size_t(y * *pitch + x / 2)] |= BYTE(x % 2 ? v : v << 4);
+      else
+        out[size_t(y * *pitch + x)] = BYTE(v);
     }
   return out;
 }
@@ -120,7 +123,8 @@ Grid RandomSource(int kind, std::mt19937& random) {
   g.w = 5 * f + 1, g.h = 4 * f + 3;
   const int top = kind == 4 ? 15 : kind == 5 ? 255 : kind == 6 ? 16 : kind == 7 ? 64 : kind == 8 ? 255 : 1;
   for (int i = 0; i < g.w * g.h; ++i) g.v.push_back(int(random() % 3 == 0 ? 0 : random() % (top + 1)));
-  if (kind == 5) for (int& v : g.v) v = v ? 1 : 0;
+  if (kind == 5)
+    for (int& v : g.v) v = v ? 1 : 0;
   return g;
 }
 
@@ -165,7 +169,8 @@ TEST_F(RenderTest, EveryKindCacheAndEdgeMatchesTheModel) {
         const std::vector<BYTE> bytes = Encode(kind, src, &pitch);
         const int top = 6, f = Factor(kind), r = top - f * (top / f);
         FONT_GLYPH_SLOT* slot = &font->Slots[1];
-        const int result = RenderGlyphToSlot(font, slot, 'A', 0, 0, kind, bytes.data(), src.w, src.h, pitch, -5, top, 9);
+        const int result =
+            RenderGlyphToSlot(font, slot, 'A', 0, 0, kind, bytes.data(), src.w, src.h, pitch, -5, top, 9);
         int outKind = 0;
         const Grid levels = ModelLevels(kind, src, r, texture, wide, &outKind);
         const bool bitsOnly = font->FontType == VR_FONTTYPE_NORMAL || font->FontType == VR_FONTTYPE_EDGE;
@@ -190,9 +195,12 @@ TEST_F(RenderTest, EveryKindCacheAndEdgeMatchesTheModel) {
             if (!e) continue;
             for (auto [dx, dy] : stamp) {
               int& v = edgePlane.v[size_t((y + e + dy) * body.w + x + e + dx)];
-              if (outKind == 0 || outKind == 5) v = 1;
-              else if (texture) v = v + (M - v) * n / (outKind == 8 ? 256 : M);
-              else v = std::max(v, n);
+              if (outKind == 0 || outKind == 5)
+                v = 1;
+              else if (texture)
+                v = v + (M - v) * n / (outKind == 8 ? 256 : M);
+              else
+                v = std::max(v, n);
             }
           }
         const int cx = slot->CellColumn * cell, cy = slot->CellRow * cell;
@@ -205,17 +213,22 @@ TEST_F(RenderTest, EveryKindCacheAndEdgeMatchesTheModel) {
               const int as = img.format.alphaShift, ab = img.format.alphaWidth;
               auto alphaAt = [&](int px) {
                 DWORD p = 0;
-                std::memcpy(&p, img.pixels + (cy + y) * img.pitch + px * img.format.bytesPerPixel, img.format.bytesPerPixel);
+                std::memcpy(&p, img.pixels + (cy + y) * img.pitch + px * img.format.bytesPerPixel,
+                            img.format.bytesPerPixel);
                 return (long long)((p & img.format.alphaMask) >> as);
               };
               const long long full = (1LL << ab) - 1;
               long long wantBody = AlphaField(outKind, b, as, ab), wantEdge = 0;
               if (e) {
-                if (outKind == 0 || outKind == 5) wantEdge = !b && ed ? full : 0;
-                else if (outKind != 8 && b == M) wantBody = full, wantEdge = 0;
+                if (outKind == 0 || outKind == 5)
+                  wantEdge = !b && ed ? full : 0;
+                else if (outKind != 8 && b == M)
+                  wantBody = full, wantEdge = 0;
                 else if (outKind == 7)
-                  wantBody = b ? Alpha8Field(4 * b - 1, as, ab) : 0, wantEdge = ed ? Alpha8Field(4 * std::min(ed, 64) - 1, as, ab) : 0;
-                else wantEdge = AlphaField(outKind, ed, as, ab);
+                  wantBody = b ? Alpha8Field(4 * b - 1, as, ab) : 0,
+                  wantEdge = ed ? Alpha8Field(4 * std::min(ed, 64) - 1, as, ab) : 0;
+                else
+                  wantEdge = AlphaField(outKind, ed, as, ab);
               }
               ASSERT_EQ(alphaAt(cx + x), wantBody) << x << "," << y;
               if (e) ASSERT_EQ(alphaAt(font->CacheWidth + cx + x), wantEdge) << x << "," << y;
@@ -283,7 +296,7 @@ TEST_F(RenderTest, RadiusFiveStampsTheBrushDisc) {
   EXPECT_EQ(font->EdgeBrush.height, 11);
   const BASEIMAGE& b = font->EdgeBrush;
   for (int x = 0; x < 11; ++x) EXPECT_NE(b.pixels[5 * b.pitch + x], 0) << x;  // the middle row is full
-  EXPECT_EQ(b.pixels[0], 0);  // a corner is outside the disc
+  EXPECT_EQ(b.pixels[0], 0);                                                  // a corner is outside the disc
 }
 
 }  // namespace

@@ -80,12 +80,9 @@ TEST_F(FontTest, CacheSizesFollowTheCellAndTheWantedCount) {
     int memory;
     int slots, width, height, perColumn;
   } cases[] = {
-      {32, 250, 0, 256, 512, 512, 16},
-      {24, 0, 0, 441, 512, 512, 21},
-      {32, 5000, 0, 2024, 2048, 1024, 32},
-      {32, 5000, 1, 2024, 32, 32 * 2024, 2024},
-      {256, 0, 1, 20, 256, 256 * 20, 20},
-      {16, 0, 1, 1280, 16, 16 * 1280, 1280},
+      {32, 250, 0, 256, 512, 512, 16},     {24, 0, 0, 441, 512, 512, 21},
+      {32, 5000, 0, 2024, 2048, 1024, 32}, {32, 5000, 1, 2024, 32, 32 * 2024, 2024},
+      {256, 0, 1, 20, 256, 256 * 20, 20},  {16, 0, 1, 1280, 16, 16 * 1280, 1280},
       {64, 0, 1, 80, 64, 64 * 80, 80},
   };
   for (const auto& c : cases) {
@@ -204,8 +201,11 @@ TEST_F(FontTest, LayoutMeasuresWithAdvancesSpaceAndKerning) {
     const char16_t* text;
     int length, limit, width;
   } cases[] = {
-      {u"ABC", -1, -1, 7 + 9 - 2 + 11 + 3}, {u"ABCABC", 0, 3, 28}, {u"A B", -1, -1, 7 + 5 + 9},
-      {u"AB", 1, -1, 7},                    {u"A\x00e9", -1, -1, 7},  // no glyph: the space (0) only
+      {u"ABC", -1, -1, 7 + 9 - 2 + 11 + 3},
+      {u"ABCABC", 0, 3, 28},
+      {u"A B", -1, -1, 7 + 5 + 9},
+      {u"AB", 1, -1, 7},
+      {u"A\x00e9", -1, -1, 7},  // no glyph: the space (0) only
   };
   for (const auto& c : cases) EXPECT_EQ(GetWideStringWidthToFontHandle(c.text, c.length, c.limit, font, 0), c.width);
   SetFontSpaceToHandle(2, font);
@@ -247,7 +247,8 @@ TEST_F(FontTest, GlyphsOfTheCacheAndTheirReuse) {
   SetFontCacheUsesTexture(0);
   SetFontCacheCharCount(3);
   FontDataSpec spec = CellSpec(8, 8);
-  for (char16_t c : u"abcde") if (c) spec.glyphs.push_back(SolidBitGlyph(c, 2, 2, 3));
+  for (char16_t c : u"abcde")
+    if (c) spec.glyphs.push_back(SolidBitGlyph(c, 2, 2, 3));
   spec.glyphs.push_back(SolidBitGlyph(0x845B, 2, 2, 4));
   const int font = FromData(spec);
   ASSERT_NE(font, -1);
@@ -371,7 +372,8 @@ TEST_F(FontTest, StringWidthDropsACharacterCutByTheLength) {
   const int one = GetStringWidthToFontHandle("\xE6\x97\xA5", -1, font, 0);
   EXPECT_GT(one, 0);
   EXPECT_EQ(GetStringWidthToFontHandle("A\xE6\x97\xA5", 3, font, 0), GetStringWidthToFontHandle("A", -1, font, 0));
-  EXPECT_EQ(GetStringWidthToFontHandle("A\xE6\x97\xA5", 4, font, 0), GetStringWidthToFontHandle("A", -1, font, 0) + one);
+  EXPECT_EQ(GetStringWidthToFontHandle("A\xE6\x97\xA5", 4, font, 0),
+            GetStringWidthToFontHandle("A", -1, font, 0) + one);
 }
 
 // Two solid glyphs of 6 x 8 that advance 8, in cells of 16.
@@ -480,8 +482,12 @@ TEST_F(FontTest, LeadingCompensationAndInstalledFaces) {
   const struct {
     const char* face;
     int set, installed;
-  } faces[] = {{"IPAGothic", 1, 1}, {"ＭＳ ゴシック", 1, 1}, {"No Such Face", 1, 0}, {"@IPAGothic", 1, 0},
-               {"DejaVu Sans", 1, 0} /* Shift-JIS: no Japanese in it */, {"DejaVu Sans", 5, 1}};
+  } faces[] = {{"IPAGothic", 1, 1},
+               {"ＭＳ ゴシック", 1, 1},
+               {"No Such Face", 1, 0},
+               {"@IPAGothic", 1, 0},
+               {"DejaVu Sans", 1, 0} /* Shift-JIS: no Japanese in it */,
+               {"DejaVu Sans", 5, 1}};
   for (const auto& f : faces) EXPECT_EQ(IsFontFaceInstalled(f.face, f.set), f.installed) << f.face;
   EXPECT_EQ(IsFontFaceInstalled("DejaVu Sans", 0), 1);
 }
@@ -517,7 +523,8 @@ TEST_F(FontTest, CachedGlyphsMatchFreeTypesRendering) {
     FT_Render_Glyph(face->glyph, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL);
     const FT_Bitmap& b = face->glyph->bitmap;
     auto bit = [&](int x, int y) {
-      return x >= 0 && y >= 0 && x < int(b.width) && y < int(b.rows) ? b.buffer[y * b.pitch + x / 8] >> (7 - x % 8) & 1 : 0;
+      return x >= 0 && y >= 0 && x < int(b.width) && y < int(b.rows) ? b.buffer[y * b.pitch + x / 8] >> (7 - x % 8) & 1
+                                                                     : 0;
     };
     const int ascent = (r->Metrics.Ascent * f), top = ascent - face->glyph->bitmap_top, rest = top - f * (top / f);
     EXPECT_EQ(slot->YOffset, top / f);
@@ -551,8 +558,8 @@ TEST_F(FontTest, CachedGlyphsMatchFreeTypesRendering) {
 // glyph's box is the cache cell's coverage in the text colour over the edge
 // colour, within a small tolerance.
 TEST_F(FontTest, DrawnStringsShowTheirCacheCells) {
-  for (int type : {VR_FONTTYPE_NORMAL, VR_FONTTYPE_EDGE, VR_FONTTYPE_ANTIALIASING_8X8,
-                   VR_FONTTYPE_ANTIALIASING_EDGE_8X8}) {
+  for (int type :
+       {VR_FONTTYPE_NORMAL, VR_FONTTYPE_EDGE, VR_FONTTYPE_ANTIALIASING_8X8, VR_FONTTYPE_ANTIALIASING_EDGE_8X8}) {
     SCOPED_TRACE(type);
     Graphics_D3D11_ClearDrawTargets();
     const int font = CreateFontToHandle("ＭＳ ゴシック", 16, 6, type, 1, 1, 0, -1);
@@ -563,7 +570,8 @@ TEST_F(FontTest, DrawnStringsShowTheirCacheCells) {
     const BASEIMAGE& img = r->CacheImage;
     auto alpha = [&](int x, int y) {
       DWORD p = 0;
-      std::memcpy(&p, img.pixels + size_t(y) * img.pitch + size_t(x) * img.format.bytesPerPixel, img.format.bytesPerPixel);
+      std::memcpy(&p, img.pixels + size_t(y) * img.pitch + size_t(x) * img.format.bytesPerPixel,
+                  img.format.bytesPerPixel);
       const int a = int((p & img.format.alphaMask) >> img.format.alphaShift);
       return double(a) / double((1 << img.format.alphaWidth) - 1);
     };

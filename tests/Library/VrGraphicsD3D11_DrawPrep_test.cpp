@@ -198,7 +198,8 @@ TEST_F(DrawPrepTest, DrawingStaysRightAfterTheDeviceIsLostAndRestored) {
     ASSERT_EQ(0, DrawGraphAt(4, 4, graph, 1));
     ASSERT_EQ(0, DrawFilledBox(20, 20, 24, 24, 0x0000FF));
     Graphics_D3D11_FlushVertex(0, 0);
-    const std::vector<int> inside = ReadScreenPixel(6, 6), box = ReadScreenPixel(21, 21), outside = ReadScreenPixel(2, 2);
+    const std::vector<int> inside = ReadScreenPixel(6, 6), box = ReadScreenPixel(21, 21),
+                           outside = ReadScreenPixel(2, 2);
     ASSERT_EQ(3u, inside.size()) << when;
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(expected[i], inside[i], 1.5) << when << " channel " << i;
     EXPECT_NEAR(0, box[0], 1) << when;
@@ -215,8 +216,8 @@ TEST_F(DrawPrepTest, DrawingStaysRightAfterTheDeviceIsLostAndRestored) {
 // A shadow map set for drawing goes to texture slot 8 + its slot, sampled
 // clamped and linear.
 TEST_F(DrawPrepTest, ShadowMapsAreBoundBesideTheTexture) {
-  ASSERT_EQ(0, RegisterHandleType(SHADOWMAP_HANDLE_TYPE, sizeof(SHADOWMAP_HANDLE_RECORD), 4, nullptr, nullptr,
-                                  nullptr, u"ShadowMap"));
+  ASSERT_EQ(0, RegisterHandleType(SHADOWMAP_HANDLE_TYPE, sizeof(SHADOWMAP_HANDLE_RECORD), 4, nullptr, nullptr, nullptr,
+                                  u"ShadowMap"));
   const int handle = AllocateHandle(SHADOWMAP_HANDLE_TYPE, 0, -1);
   ASSERT_GT(handle, 0);
   auto* map = reinterpret_cast<SHADOWMAP_HANDLE_RECORD*>(GetHandleRecordOfType(handle, SHADOWMAP_HANDLE_TYPE));

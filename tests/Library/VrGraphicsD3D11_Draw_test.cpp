@@ -178,8 +178,8 @@ TEST(DrawChoice, BlendKindsOfTheBlendModes) {
     int blendMode, alpha, trans, kind, testOn, testFunc, testRef;
   };
   const Case cases[] = {
-      {3, 0, 0, 16, -1, 0, 0},               // subtract draws as reverse subtract
-      {0, 1, 0, 1, -1, 0, 0},                // alpha-channel image
+      {3, 0, 0, 16, -1, 0, 0},                 // subtract draws as reverse subtract
+      {0, 1, 0, 1, -1, 0, 0},                  // alpha-channel image
       {0, 0, 1, 0, 1, D3D11_CMP_GREATER, 16},  // transparent colour: alpha test
       {0, 0, 0, 0, 0, 0, 0},
   };
@@ -263,11 +263,11 @@ TEST(DrawChoice, BilinearFloatDrawOfTransparentColourUsesAlpha) {
     int blendMode, sampling, alpha, trans;
   };
   const Case cases[] = {
-      {0x8001 | 0x20000, 0, 1, 1, 0},        // float coordinates, bilinear
-      {0x8003 | 0x20000, 0, 1, 0, 1},        // integer coordinates
-      {0x8001 | 0x20000, 0, 0, 0, 1},        // point sampling
-      {0x8001 | 0x20000, 2, 0, 1, 0},        // blended
-      {0x8000 | 0x20000, 0, 1, 0, 0},        // no trans flag
+      {0x8001 | 0x20000, 0, 1, 1, 0},  // float coordinates, bilinear
+      {0x8003 | 0x20000, 0, 1, 0, 1},  // integer coordinates
+      {0x8001 | 0x20000, 0, 0, 0, 1},  // point sampling
+      {0x8001 | 0x20000, 2, 0, 1, 0},  // blended
+      {0x8000 | 0x20000, 0, 1, 0, 0},  // no trans flag
   };
   for (const Case& c : cases) {
     int alpha = -1, trans = -1;
@@ -288,11 +288,10 @@ struct NoTexVertex {
 
 // An untextured rectangle through the batch in the colour (a, r, g, b).
 void AddRect(float left, float top, float right, float bottom, int a, int r, int g, int b) {
-  const DWORD color = g_GraphicsSystem.BGRAVertexColor ? DWORD(a << 24 | r << 16 | g << 8 | b)
-                                                       : DWORD(a << 24 | b << 16 | g << 8 | r);
-  const NoTexVertex corners[6] = {{left, top, 0, 1, color},  {right, top, 0, 1, color},
-                                  {left, bottom, 0, 1, color}, {right, top, 0, 1, color},
-                                  {right, bottom, 0, 1, color}, {left, bottom, 0, 1, color}};
+  const DWORD color =
+      g_GraphicsSystem.BGRAVertexColor ? DWORD(a << 24 | r << 16 | g << 8 | b) : DWORD(a << 24 | b << 16 | g << 8 | r);
+  const NoTexVertex corners[6] = {{left, top, 0, 1, color},  {right, top, 0, 1, color},    {left, bottom, 0, 1, color},
+                                  {right, top, 0, 1, color}, {right, bottom, 0, 1, color}, {left, bottom, 0, 1, color}};
   BYTE* at = Graphics_D3D11_Batch_Reserve(6, kTriangleList);
   ASSERT_NE(nullptr, at);
   std::memcpy(at, corners, sizeof corners);
@@ -354,7 +353,8 @@ TEST_F(BatchTest, BlendModesOverAGradientMatchTheFormulas) {
     int mode, alpha;
   };
   const int source[3] = {200, 100, 50};
-  for (Case c : {Case{0, 255}, Case{1, 128}, Case{1, 40}, Case{2, 128}, Case{3, 200}, Case{4, 255}, Case{10, 128}, Case{11, 128}}) {
+  for (Case c : {Case{0, 255}, Case{1, 128}, Case{1, 40}, Case{2, 128}, Case{3, 200}, Case{4, 255}, Case{10, 128},
+                 Case{11, 128}}) {
     Graphics_D3D11_ClearDrawTargets();
     SetPixelSpace();
     ASSERT_EQ(0, Graphics_D3D11_SetDrawBlendMode(0, nullptr, 0, 0));
@@ -473,7 +473,8 @@ TEST_F(BatchTest, ImageDrawsItsPixelsAtThePosition) {
   ASSERT_EQ(0, Graphics_D3D11_RenderImage(5, 6, 5.0f, 6.0f, record, nullptr, 0, 1));
   Graphics_D3D11_FlushVertex(0, 0);
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 4; ++x) EXPECT_EQ((std::vector<int>{x * 40, y * 40, 90}), ReadScreenPixel(5 + x, 6 + y)) << x << "," << y;
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ((std::vector<int>{x * 40, y * 40, 90}), ReadScreenPixel(5 + x, 6 + y)) << x << "," << y;
   EXPECT_EQ((std::vector<int>{0, 0, 0}), ReadScreenPixel(4, 6));
   EXPECT_EQ((std::vector<int>{0, 0, 0}), ReadScreenPixel(9, 6));
 }
@@ -504,7 +505,8 @@ struct TexturedVertex {
 std::pair<float, float> RightmostVertex() {
   std::pair<float, float> most{-1.0f, -1.0f};
   const auto* v = static_cast<const TexturedVertex*>(g_D3D11Batch.Mapped);
-  for (int i = 0; v && i < g_D3D11Batch.Count; ++i) most = {std::max(most.first, v[i].x), std::max(most.second, v[i].u)};
+  for (int i = 0; v && i < g_D3D11Batch.Count; ++i)
+    most = {std::max(most.first, v[i].x), std::max(most.second, v[i].u)};
   return most;
 }
 

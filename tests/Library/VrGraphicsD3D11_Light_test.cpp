@@ -56,8 +56,8 @@ TEST_F(D3D11ConstantsTest, LightBlockWordsFollowTheLightAndTheView) {
   Graphics_D3D11_State_SetLightState(1, &spot);
   const int b = 28;
   EXPECT_EQ(2, D3D11_ReadConstantWord<int>(CB_COMMON, b));
-  EXPECT_EQ((std::vector<float>{11, 2, 3, 9}), (std::vector<float>{Word(0, b + 4), Word(0, b + 5), Word(0, b + 6),
-                                                                   Word(0, b + 7)}));
+  EXPECT_EQ((std::vector<float>{11, 2, 3, 9}),
+            (std::vector<float>{Word(0, b + 4), Word(0, b + 5), Word(0, b + 6), Word(0, b + 7)}));
   EXPECT_FLOAT_EQ(1.0f, Word(0, b + 10));  // the direction ignores the translation
   EXPECT_FLOAT_EQ(std::cos(0.75f), Word(0, b + 15));
   EXPECT_NEAR(1.0 / (std::cos(0.25) - std::cos(0.75)), Word(0, b + 19), 1e-3);
@@ -118,8 +118,7 @@ TEST_F(D3D11ConstantsTest, UnchangedSettersNeitherFlushNorMark) {
 }
 
 TEST_F(D3D11ConstantsTest, ConstantBufferSizeAndReleasedBindings) {
-  const std::u16string log =
-      CaptureLibraryLog([] { EXPECT_EQ(nullptr, Graphics_D3D11_ConstantBuffer_Create(24, 0)); });
+  const std::u16string log = CaptureLibraryLog([] { EXPECT_EQ(nullptr, Graphics_D3D11_ConstantBuffer_Create(24, 0)); });
   EXPECT_NE(std::u16string::npos, log.find(u"定数バッファのサイズは１６の倍数である必要があります"));
   D3D11_CONSTANT_BUFFER* buffer = Graphics_D3D11_ConstantBuffer_Create(32, 0);
   ASSERT_NE(nullptr, buffer);

@@ -181,9 +181,7 @@ TEST_F(VrGraphicsD3D11TargetTest, PixelColourOfAFloatTargetClampsAndFillsMissing
   });
   ASSERT_NE(-1, graph);
   ASSERT_EQ(0, SetDrawTarget(graph));
-  const struct {
-    int red, green;
-  } cases[] = {{255, 0}, {51, 204}, {0, 255}};
+  const struct { int red, green; } cases[] = {{255, 0}, {51, 204}, {0, 255}};
   for (const auto& c : cases) {
     ASSERT_EQ(0, Graphics_Dispatch_FillImage(GetGraphRecord(graph, 0), c.red, c.green, 0, 255));
     const DWORD red = DWORD(float(c.red) / 255.0f * 255.0f), green = DWORD(float(c.green) / 255.0f * 255.0f);

@@ -50,7 +50,7 @@ std::vector<DWORD> ReadBack(int graph, int w, int h, int face, int mip) {
 std::vector<BYTE> MakeLevels(int w, int h, int faces, int levels) {
   std::vector<BYTE> data;
   for (int f = 0; f < faces; ++f)
-    for (int l = 0, lw = w, lh = h; l < levels; ++l, lw = lw > 1 ? lw / 2 : 1, lh = lh > 1 ? lh / 2 : 1)
+    for (int l = 0, lw = w, lh = h; l<levels; ++l, lw = lw> 1 ? lw / 2 : 1, lh = lh > 1 ? lh / 2 : 1)
       for (int y = 0; y < lh; ++y)
         for (int x = 0; x < lw; ++x) {
           const DWORD c = Made(f, l, x, y);
@@ -96,9 +96,7 @@ std::vector<DWORD> TexelsOf(ID3D11Texture2D* texture, int level, int w, int h) {
 }  // namespace
 
 TEST_F(TransferTest, EveryFaceAndLevelOfAnImageReadsBackAsMade) {
-  const struct {
-    int faces, levels;
-  } cases[] = {{6, 1}, {1, 3}, {6, 3}};
+  const struct { int faces, levels; } cases[] = {{6, 1}, {1, 3}, {6, 3}};
   for (const auto& c : cases) {
     std::vector<BYTE> data = MakeLevels(4, 4, c.faces, c.levels);
     BASEIMAGE image = ImageOver(data, 4, 4, c.faces, c.levels);
@@ -116,8 +114,10 @@ TEST_F(TransferTest, EveryFaceAndLevelOfAnImageReadsBackAsMade) {
 // file's own level.
 TEST_F(TransferTest, AMipMappedFileLoadsEveryLevel) {
   const std::string path = testing::TempDir() + "transfer_mips.dds";
-  const std::string command = "convert -size 8x8 gradient:red-blue -define dds:compression=none "
-                              "-define dds:mipmaps=3 '" + path + "'";
+  const std::string command =
+      "convert -size 8x8 gradient:red-blue -define dds:compression=none "
+      "-define dds:mipmaps=3 '" +
+      path + "'";
   ASSERT_EQ(0, std::system(command.c_str()));
   const std::vector<BYTE> file = ReadImageFile(path);
   DWORD levels = 0, bits = 0;
@@ -155,8 +155,8 @@ TEST_F(TransferTest, ACubeMapFileLoadsSixFaces) {
 TEST_F(TransferTest, TheUsedEdgeIsRepeatedOutsideIt) {
   std::vector<BYTE> data = MakeLevels(5, 3, 1, 1);
   BASEIMAGE image = ImageOver(data, 5, 3, 1, 1);
-  D3D11_TEXTURE2D_DESC desc{8, 4, 1, 1, DXGI_FORMAT_B8G8R8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT,
-                            D3D11_BIND_SHADER_RESOURCE, 0, 0};
+  D3D11_TEXTURE2D_DESC desc{
+      8, 4, 1, 1, DXGI_FORMAT_B8G8R8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 0};
   ID3D11Texture2D* texture = nullptr;
   ASSERT_EQ(S_OK, D3D11Dev_CreateTexture2D(&desc, nullptr, &texture));
   GRAPH_IMAGE_SOURCE source{};
@@ -179,8 +179,8 @@ TEST_F(TransferTest, LevelsAreHalvedFromTheTopLevel) {
   auto value = [](int x, int y) { return 16 * ((x / 2) + 2 * (y / 2)) + 4 * ((x & 1) + 2 * (y & 1)); };
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) SetBaseImagePixel(&image, x, y, value(x, y), 200 - value(x, y), 8, 255);
-  D3D11_TEXTURE2D_DESC desc{4, 4, 3, 1, DXGI_FORMAT_B8G8R8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT,
-                            D3D11_BIND_SHADER_RESOURCE, 0, 0};
+  D3D11_TEXTURE2D_DESC desc{
+      4, 4, 3, 1, DXGI_FORMAT_B8G8R8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 0};
   ID3D11Texture2D* texture = nullptr;
   ASSERT_EQ(S_OK, D3D11Dev_CreateTexture2D(&desc, nullptr, &texture));
   GRAPH_IMAGE_SOURCE source{};

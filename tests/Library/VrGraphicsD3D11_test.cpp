@@ -155,12 +155,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"d3d11.dll", nullptr, nullptr, -1, u"d3d11.dll の読み込み.... 失敗\n"},
         FailureCase{"dxgi.dll", nullptr, nullptr, -1, u"dxgi.dll の読み込み.... 失敗\n"},
         FailureCase{"dxgi.dll", "CreateDXGIFactory2", nullptr, 0,
-                    u"API CreateDXGIFactory2 のアドレスを取得します.... 失敗\nAPI CreateDXGIFactory1 のアドレスを取得します.... "
+                    u"API CreateDXGIFactory2 のアドレスを取得します.... 失敗\nAPI CreateDXGIFactory1 "
+                    u"のアドレスを取得します.... "
                     u"成功\nIDXGIFactory1 を作成します.... 成功\n"},
         FailureCase{"dxgi.dll", "CreateDXGIFactory2", nullptr, 0, u"IDXGISwapChain を作成します.... 成功\n"},
         FailureCase{"d3d11.dll", "D3D11CreateDevice", nullptr, -1,
                     u"API D3D11CreateDevice のアドレスを取得します.... 失敗\n"},
-        FailureCase{nullptr, nullptr, &IID_IDXGIFactory6, 0, u"API CreateDXGIFactory6 のアドレスを取得します.... 失敗\n"},
+        FailureCase{nullptr, nullptr, &IID_IDXGIFactory6, 0,
+                    u"API CreateDXGIFactory6 のアドレスを取得します.... 失敗\n"},
         FailureCase{nullptr, nullptr, &IID_IDXGIDevice1, 0, u"IDXGIDevice1 を取得します.... 失敗\n成功\n"},
         FailureCase{nullptr, nullptr, &IID_IDXGIAdapter2, 0,
                     u"IDXGIAdapter2 を取得します.... 失敗\nDirect3D 11 FeatureLevel"}));
@@ -198,8 +200,16 @@ TEST_F(VrGraphicsD3D11Test, TransferBetweenTexturesReadsBackPixelForPixel) {
   ASSERT_EQ(0, result);
   std::vector<std::uint8_t> pattern(8 * 8 * 4);
   for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = std::uint8_t(i * 13 + 1);
-  D3D11_TEXTURE2D_DESC desc{8, 8, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT,
-                            D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET, 0, 0};
+  D3D11_TEXTURE2D_DESC desc{8,
+                            8,
+                            1,
+                            1,
+                            DXGI_FORMAT_R8G8B8A8_UNORM,
+                            {1, 0},
+                            D3D11_USAGE_DEFAULT,
+                            D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET,
+                            0,
+                            0};
   ID3D11Texture2D *source = nullptr, *target = nullptr;
   ASSERT_EQ(S_OK, D3D11Dev_CreateTexture2D(&desc, nullptr, &source));
   ASSERT_EQ(S_OK, D3D11Dev_CreateTexture2D(&desc, nullptr, &target));
@@ -532,7 +542,7 @@ namespace {
 
 ID3D11Texture2D* MakeTexture(UINT width, UINT height, UINT mips, UINT samples, UINT bind) {
   D3D11_TEXTURE2D_DESC desc{width, height, mips, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {samples, 0}, D3D11_USAGE_DEFAULT,
-                            bind, 0, 0};
+                            bind,  0,      0};
   ID3D11Texture2D* texture = nullptr;
   EXPECT_EQ(S_OK, D3D11Dev_CreateTexture2D(&desc, nullptr, &texture));
   return texture;
@@ -595,8 +605,8 @@ TEST_F(VrGraphicsD3D11Test, TransferRestoresTheCachedDeviceState) {
   ID3D11RenderTargetView* targetView = nullptr;
   ASSERT_EQ(S_OK, D3D11Dev_CreateShaderResourceView(source, nullptr, &sourceView));
   ASSERT_EQ(S_OK, D3D11Dev_CreateRenderTargetView(target, nullptr, &targetView));
-  Graphics_D3D11_TransferRect(source, sourceView, nullptr, target, targetView, nullptr, 1, 1, nullptr, nullptr,
-                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+  Graphics_D3D11_TransferRect(source, sourceView, nullptr, target, targetView, nullptr, 1, 1, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, nullptr, nullptr, 0);
   const D3D11PipelineState& after = context->state;
   EXPECT_EQ(before.blend, after.blend);
   EXPECT_EQ(before.rasterizer, after.rasterizer);
@@ -691,7 +701,7 @@ TEST(VrGraphicsD3D11Lights, NumberingsFollowTheNestedLoopOrder) {
   int number = Graphics_D3D11_SixLightCombination(fourLights);
   for (int k = 0; k < 6; ++k) EXPECT_EQ(fourLights[k], GD3D11.SixLightTypes[number][k]);
   const int twoLights[3] = {3, 1, 0};  // directional, point
-  const int asClasses[3] = {3, 2, 0};   // a spot is of the point class
+  const int asClasses[3] = {3, 2, 0};  // a spot is of the point class
   EXPECT_EQ(Graphics_D3D11_ThreeLightClassCombination(twoLights), Graphics_D3D11_ThreeLightClassCombination(asClasses));
   const int rising[3] = {1, 3, 0};
   EXPECT_EQ(-1, Graphics_D3D11_ThreeLightCombination(rising));
@@ -715,8 +725,8 @@ TEST_F(VrGraphicsD3D11Test, LoaderThreadCallsRunOnTheMainThread) {
   int created = -1, viewed = -1;
   std::thread loader([&] {
     ASyncLoad_SetupLoaderThread(0);
-    D3D11_TEXTURE2D_DESC desc{4, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT,
-                              D3D11_BIND_RENDER_TARGET, 0, 0};
+    D3D11_TEXTURE2D_DESC desc{
+        4, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_RENDER_TARGET, 0, 0};
     created = D3D11Dev_CreateTexture2D_ASync(&desc, nullptr, &texture, 1);
     viewed = D3D11Dev_CreateRenderTargetView_ASync(texture, nullptr, &view, 1);
     {
@@ -831,18 +841,17 @@ TEST_P(VrGraphicsD3D11ChoiceTest, PicksTheGroupAndVariant) {
 
 INSTANTIATE_TEST_SUITE_P(
     Draws, VrGraphicsD3D11ChoiceTest,
-    ::testing::Values(
-        ChoiceCase{"ShadowMapDraw", {1, 1, 1, 3, {3, 3, 3, 3, 0, 0}, 1, 1, 5, 0, 0, 0, 0, 0}, 2360, 2527},
-        ChoiceCase{"UnlitWithLinearFog", {0, 0, 1, 3, {}, 0, 1, 4, 0, 0, 0, 0, 0}, 2365, 2528 + 1 + 8},
-        ChoiceCase{"UnlitFogOff", {0, 0, 0, 3, {}, 0, 0, 2, 0, 0, 0, 0, 0}, 2362, 2528 + 4},
-        ChoiceCase{"FourLightsPerPixel",
-                   {0, 1, 1, 1, {3, 3, 2, 1, 0, 0}, 1, 0, 6, 0, 0, 0, 0, 0},
-                   1 + 4,
-                   8 + 12 + 14 * SixOf({3, 3, 2, 1, 0, 0}) + 1176},
-        ChoiceCase{"TwoLightsPerVertex",
-                   {0, 1, 0, 2, {3, 1, 0, 0, 0, 0}, 0, 1, 3, 0, 0, 0, 0, 0},
-                   2366 + ThreeOf({3, 1, 0}),
-                   2542 + 1 + 6 + 14 * 5 /* classes (2, 1, 0) are number 5 */}),
+    ::testing::Values(ChoiceCase{"ShadowMapDraw", {1, 1, 1, 3, {3, 3, 3, 3, 0, 0}, 1, 1, 5, 0, 0, 0, 0, 0}, 2360, 2527},
+                      ChoiceCase{"UnlitWithLinearFog", {0, 0, 1, 3, {}, 0, 1, 4, 0, 0, 0, 0, 0}, 2365, 2528 + 1 + 8},
+                      ChoiceCase{"UnlitFogOff", {0, 0, 0, 3, {}, 0, 0, 2, 0, 0, 0, 0, 0}, 2362, 2528 + 4},
+                      ChoiceCase{"FourLightsPerPixel",
+                                 {0, 1, 1, 1, {3, 3, 2, 1, 0, 0}, 1, 0, 6, 0, 0, 0, 0, 0},
+                                 1 + 4,
+                                 8 + 12 + 14 * SixOf({3, 3, 2, 1, 0, 0}) + 1176},
+                      ChoiceCase{"TwoLightsPerVertex",
+                                 {0, 1, 0, 2, {3, 1, 0, 0, 0, 0}, 0, 1, 3, 0, 0, 0, 0, 0},
+                                 2366 + ThreeOf({3, 1, 0}),
+                                 2542 + 1 + 6 + 14 * 5 /* classes (2, 1, 0) are number 5 */}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
 
 TEST(VrGraphicsD3D11Choice, ShaderKindFollowsTheBlendModeRow) {
@@ -1060,8 +1069,16 @@ TEST_P(VrGraphicsD3D11LitTest, DirectionalLightsGiveDiffuseTimesMaterial) {
   ID3D11Buffer* vertexConstants[3] = {cb[0]->Buffer, cb[1]->Buffer, cb[2]->Buffer};
   ID3D11Buffer* pixelConstants[3] = {cb[0]->Buffer, cb[4]->Buffer, cb[5]->Buffer};
 
-  D3D11_TEXTURE2D_DESC desc{4, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT,
-                            D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE, 0, 0};
+  D3D11_TEXTURE2D_DESC desc{4,
+                            4,
+                            1,
+                            1,
+                            DXGI_FORMAT_R8G8B8A8_UNORM,
+                            {1, 0},
+                            D3D11_USAGE_DEFAULT,
+                            D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE,
+                            0,
+                            0};
   const std::uint32_t white = 0xFFFFFFFFu;
   D3D11_SUBRESOURCE_DATA whiteData{&white, 4, 0};
   ID3D11Texture2D *target = nullptr, *texture = nullptr;
@@ -1072,9 +1089,16 @@ TEST_P(VrGraphicsD3D11LitTest, DirectionalLightsGiveDiffuseTimesMaterial) {
   ID3D11ShaderResourceView* textureView = nullptr;
   ASSERT_EQ(S_OK, D3D11Dev_CreateRenderTargetView(target, nullptr, &targetView));
   ASSERT_EQ(S_OK, D3D11Dev_CreateShaderResourceView(texture, nullptr, &textureView));
-  const D3D11_SAMPLER_DESC samplerDesc{D3D11_FILTER_MIN_MAG_MIP_POINT, D3D11_TEXTURE_ADDRESS_CLAMP,
-                                       D3D11_TEXTURE_ADDRESS_CLAMP, D3D11_TEXTURE_ADDRESS_CLAMP, 0, 1,
-                                       D3D11_COMPARISON_ALWAYS, {0, 0, 0, 0}, 0, 0};
+  const D3D11_SAMPLER_DESC samplerDesc{D3D11_FILTER_MIN_MAG_MIP_POINT,
+                                       D3D11_TEXTURE_ADDRESS_CLAMP,
+                                       D3D11_TEXTURE_ADDRESS_CLAMP,
+                                       D3D11_TEXTURE_ADDRESS_CLAMP,
+                                       0,
+                                       1,
+                                       D3D11_COMPARISON_ALWAYS,
+                                       {0, 0, 0, 0},
+                                       0,
+                                       0};
   ID3D11SamplerState* sampler = nullptr;
   ASSERT_EQ(S_OK, D3D11Dev_CreateSamplerState(&samplerDesc, &sampler));
   const D3D11_RASTERIZER_DESC rasterDesc{D3D11_FILL_SOLID, D3D11_CULL_NONE, FALSE, 0, 0, 0, TRUE, FALSE, FALSE, FALSE};
@@ -1087,7 +1111,8 @@ TEST_P(VrGraphicsD3D11LitTest, DirectionalLightsGiveDiffuseTimesMaterial) {
     float uv0[2], uv1[2];
   };
   static_assert(sizeof(Vertex3D) == 48);
-  const Vertex3D corner{{-1, -1, 0.5f}, {0, 0, -1}, {64, 128, 255, 255}, {0, 0, 0, 0}, {0, 0}, {0, 0}};  // blue, green, red, alpha
+  const Vertex3D corner{{-1, -1, 0.5f}, {0, 0, -1}, {64, 128, 255, 255},
+                        {0, 0, 0, 0},   {0, 0},     {0, 0}};  // blue, green, red, alpha
   Vertex3D triangle[3] = {corner, corner, corner};
   triangle[1].position[1] = 3;
   triangle[2].position[0] = 3;

@@ -16,7 +16,7 @@ namespace {
 
 int BlendValue(const std::string& name) {
   static const std::map<std::string, int> kNames = {
-      {"-", -1}, {"ZERO", 1}, {"ONE", 2}, {"SRCCOLOR", 3}, {"INVSRCCOLOR", 4}, {"SRCALPHA", 5},
+      {"-", -1},          {"ZERO", 1},      {"ONE", 2},          {"SRCCOLOR", 3},  {"INVSRCCOLOR", 4},  {"SRCALPHA", 5},
       {"INVSRCALPHA", 6}, {"DESTALPHA", 7}, {"INVDESTALPHA", 8}, {"DESTCOLOR", 9}, {"INVDESTCOLOR", 10}};
   return kNames.at(name);
 }
@@ -320,7 +320,8 @@ TEST_F(D3D9BlendTest, AChangeOfStageCountResendsTheSamplersUnlessSetPerSampler) 
 
 TEST_F(D3D9BlendTest, ACallersThreeStagesLeaveTheRestEmptyAndDisabledUnderForceAll) {
   GRAPHICS_D3D9_BLEND_INFO info = CallerInfo(3);
-  for (int s = 0; s < 16; ++s) info.TextureStageInfo[s] = {image, 0, -1, -1, -1, D3DTOP_MODULATE, -1, -1, D3DTOP_MODULATE};
+  for (int s = 0; s < 16; ++s)
+    info.TextureStageInfo[s] = {image, 0, -1, -1, -1, D3DTOP_MODULATE, -1, -1, D3DTOP_MODULATE};
   GD3D9.Device->SetTexture(4, image);
   GD3D9.State.ForceAll = 1;
   ASSERT_EQ(0, Graphics_D3D9_State_ApplyBlendInfo(&info, 0, 0, 0));
@@ -336,7 +337,8 @@ TEST_F(D3D9BlendTest, ACallersThreeStagesLeaveTheRestEmptyAndDisabledUnderForceA
 
 TEST_F(D3D9BlendTest, AnInvalidHandleInACallersDescriptionLeavesItsStageEmpty) {
   GRAPHICS_D3D9_BLEND_INFO info = CallerInfo(1);
-  info.TextureStageInfo[0] = {reinterpret_cast<IDirect3DBaseTexture9*>(std::intptr_t(0x12345)), 0, -1, -1, -1, -1, -1, -1, -1};
+  info.TextureStageInfo[0] = {
+      reinterpret_cast<IDirect3DBaseTexture9*>(std::intptr_t(0x12345)), 0, -1, -1, -1, -1, -1, -1, -1};
   GD3D9.Device->SetTexture(0, image);
   GD3D9.State.Stages[0].Texture = image;
   ASSERT_EQ(0, Graphics_D3D9_State_ApplyBlendInfo(&info, 1, 1, 0));

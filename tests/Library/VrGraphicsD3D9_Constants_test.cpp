@@ -30,9 +30,9 @@ TEST(D3D9ConstantRanges, AddAndRemoveMergeCutAndSplit) {
   };
   const Step steps[] = {
       {1, 0, 4, {{0, 4}}},
-      {1, 4, 4, {{0, 8}}},                    // starts at the end of the one before: extends it
-      {1, 10, 2, {{0, 8}, {10, 12}}},         // in a gap: inserted in order
-      {0, 2, 4, {{0, 2}, {6, 8}, {10, 12}}},  // cut at both ends
+      {1, 4, 4, {{0, 8}}},                     // starts at the end of the one before: extends it
+      {1, 10, 2, {{0, 8}, {10, 12}}},          // in a gap: inserted in order
+      {0, 2, 4, {{0, 2}, {6, 8}, {10, 12}}},   // cut at both ends
       {1, 20, 0, {{0, 2}, {6, 8}, {10, 12}}},  // count 0 does nothing
       {1, 1, 10, {{0, 12}}},                   // overlaps and touches everything: one range
       {0, 4, 2, {{0, 4}, {6, 12}}},            // strictly inside: split
@@ -50,7 +50,7 @@ class D3D9ConstantsTest : public D3D9BackEndTest {
   void SetVSFloat(int group, int reg, float value, int count = 1) {
     std::vector<float> values(std::size_t(count) * 4, value);
     ASSERT_EQ(0, Graphics_D3D9_ShaderConstant_SetValues(&GD3D9.Constants, D3D9_CONSTANT_VS_FLOAT, group, reg,
-                                                         values.data(), count, 1));
+                                                        values.data(), count, 1));
   }
   float DeviceVS(int reg) { return Kept().vertexFloats[reg][0]; }
 };

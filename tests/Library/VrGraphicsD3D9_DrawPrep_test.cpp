@@ -120,9 +120,9 @@ TEST_F(D3D9DrawPrepTest, AlphaChannelAndAlphaTestImagesFollowTransAndWholePixels
     DWORD blend, test, reference;
   };
   const Case cases[] = {
-      {kImage | D3D9_PREPARE_ALPHA_CHANNEL, 0, 1, 1, 0},  // trans: blended by alpha
+      {kImage | D3D9_PREPARE_ALPHA_CHANNEL, 0, 1, 1, 0},                 // trans: blended by alpha
       {D3D9_PREPARE_TEXTURED | D3D9_PREPARE_ALPHA_CHANNEL, 0, 0, 0, 0},  // no trans: opaque
-      {kImage | D3D9_PREPARE_ALPHA_TEST, 1, 1, 1, 0},  // bilinear off whole pixels: blended
+      {kImage | D3D9_PREPARE_ALPHA_TEST, 1, 1, 1, 0},                    // bilinear off whole pixels: blended
       {kImage | D3D9_PREPARE_ALPHA_TEST | D3D9_PREPARE_WHOLE_PIXELS, 1, 0, 1, 16},  // tested at 16
   };
   for (const Case& c : cases) {

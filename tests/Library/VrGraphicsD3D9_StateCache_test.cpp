@@ -147,8 +147,7 @@ TEST_F(D3D9StateCacheTest, ViewportRectAndScissorChangesEndAnOpenScene) {
 }
 
 TEST_F(D3D9StateCacheTest, FvfZeroRemovesTheDeclarationAndSendsNothingElse) {
-  const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0},
-                                        D3DDECL_END_ELEMENT};
+  const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END_ELEMENT};
   IDirect3DVertexDeclaration9* declaration = nullptr;
   ASSERT_EQ(D3D_OK, GD3D9.Device->CreateVertexDeclaration(elements, &declaration));
   GD3D9.Device->SetFVF(324);

@@ -216,13 +216,13 @@ TEST_F(DrawGraphTest, RotationAboutAPointLandsWhereTheReferenceSays) {
   for (int fast = 0; fast < 2; ++fast)
     for (const Case& c : cases) {
       Graphics_D3D11_ClearDrawTargets();
-      const int r = fast ? DrawGraphRotatedFastAroundPoint(px, py, cx, cy, c.scaleX, c.scaleY, c.angle, graph, 0,
-                                                           c.turnX, c.turnY)
-                         : DrawGraphRotatedAroundPoint(px, py, cx, cy, c.scaleX, c.scaleY, c.angle, graph, 0,
-                                                       c.turnX, c.turnY);
+      const int r =
+          fast
+              ? DrawGraphRotatedFastAroundPoint(px, py, cx, cy, c.scaleX, c.scaleY, c.angle, graph, 0, c.turnX, c.turnY)
+              : DrawGraphRotatedAroundPoint(px, py, cx, cy, c.scaleX, c.scaleY, c.angle, graph, 0, c.turnX, c.turnY);
       ASSERT_EQ(0, r);
-      const Mapping m{px, py, cx, cy, c.scaleX, c.scaleY, c.angle != 0 ? 1 : 0, w, h, c.turnX != 0, c.turnY != 0,
-                      false};
+      const Mapping m{px, py, cx,           cy,           c.scaleX, c.scaleY, c.angle != 0 ? 1 : 0,
+                      w,  h,  c.turnX != 0, c.turnY != 0, false};
       SCOPED_TRACE(testing::Message() << "fast " << fast << " angle " << c.angle << " scale " << c.scaleX << "x"
                                       << c.scaleY);
       ExpectScreen(RECT{0, 0, 80, 72}, [&](int x, int y) { return m.Pixel(x, y); });
@@ -280,8 +280,18 @@ TEST_F(DrawGraphTest, TiledRotatedFillCoversItsRectangleAndRestoresTheArea) {
     for (const Case& c : cases) {
       const RECT& r = c.rect;
       if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) continue;
-      const Mapping m{(r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0, w / 2.0 + c.offsetX, h / 2.0 + c.offsetY,
-                      1, 1, c.quarterTurns, w, h, false, false, true};
+      const Mapping m{(r.left + r.right) / 2.0,
+                      (r.top + r.bottom) / 2.0,
+                      w / 2.0 + c.offsetX,
+                      h / 2.0 + c.offsetY,
+                      1,
+                      1,
+                      c.quarterTurns,
+                      w,
+                      h,
+                      false,
+                      false,
+                      true};
       return m.Pixel(x, y);
     }
     return kBlack;

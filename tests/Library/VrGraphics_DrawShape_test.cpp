@@ -124,8 +124,8 @@ TEST_F(DrawShapeTest, MaskedRingsReachTheirOuterEdge) {
   ASSERT_EQ(0, CreateMaskLayer());
   ASSERT_EQ(0, FillMaskLayer(0));  // everything shows
   ASSERT_EQ(0, SetMaskLayerActive(1));
-  ASSERT_EQ(0, DrawCircleFigure(30, 30, 5, 0xFF0000, 0, 6));     // outer radius 8
-  ASSERT_EQ(0, DrawEllipse(80, 30, 10, 5, 0xFF0000, 0, 6));      // outer radii 13, 8
+  ASSERT_EQ(0, DrawCircleFigure(30, 30, 5, 0xFF0000, 0, 6));  // outer radius 8
+  ASSERT_EQ(0, DrawEllipse(80, 30, 10, 5, 0xFF0000, 0, 6));   // outer radii 13, 8
   ASSERT_EQ(0, SetMaskLayerActive(0));
   const Readback screen = ReadScreen(RECT{0, 0, 100, 50});
   EXPECT_EQ(255, screen.R(30, 38));
@@ -155,7 +155,8 @@ TEST_F(DrawShapeTest, OvalsMirrorInFourQuadrants) {
     Pixels both = lit;
     both.insert(mirrored.begin(), mirrored.end());
     EXPECT_EQ(lit, both) << c.cx;
-    const int lowest = std::max_element(lit.begin(), lit.end(), [](auto a, auto b) { return a.second < b.second; })->second;
+    const int lowest =
+        std::max_element(lit.begin(), lit.end(), [](auto a, auto b) { return a.second < b.second; })->second;
     const int widest = lit.rbegin()->first;
     EXPECT_EQ(c.cy + c.ry + c.thickness / 2, lowest) << c.cx;
     EXPECT_EQ(c.cx + c.rx + c.thickness / 2, widest) << c.cx;

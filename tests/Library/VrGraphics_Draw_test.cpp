@@ -49,8 +49,10 @@ int HalfKeyedGraph(int w, int h) {
   if (MakeXRGB8BaseImage(w, h, &image) != 0) return -1;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      if (x < w / 2) SetBaseImagePixel(&image, x, y, 255, 0, 255, 255);
-      else SetBaseImagePixel(&image, x, y, 0, 180, 0, 255);
+      if (x < w / 2)
+        SetBaseImagePixel(&image, x, y, 255, 0, 255, 255);
+      else
+        SetBaseImagePixel(&image, x, y, 0, 180, 0, 255);
     }
   const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
   FreeBaseImage(&image);
@@ -132,7 +134,7 @@ std::vector<int> RedRow(int y, int from, int to) {
 TEST_F(DrawTest, ThickLinesOfThreeAndTwo) {
   Graphics_D3D11_ClearDrawTargets();
   g_DrawState.BlendMode = 0;
-  ASSERT_EQ(0, DrawLineSegment(5, 2, 5, 12, 0xFF0000, 3));   // box x 4 .. 7
+  ASSERT_EQ(0, DrawLineSegment(5, 2, 5, 12, 0xFF0000, 3));    // box x 4 .. 7
   ASSERT_EQ(0, DrawLineSegment(20, 2, 20, 12, 0xFF0000, 2));  // quadrangle x 19 .. 21
   ASSERT_EQ(0, DrawThickLine(30, 5, 30, 5, 0xFF0000, 4));     // no length: nothing
   Graphics_D3D11_FlushVertex(0, 0);
@@ -214,9 +216,9 @@ TEST_F(DrawTest, GraphBlendModesWithBrightnessAndParameterMatchTheFormulas) {
   struct Case {
     int mode, param, bright[3];  // bright as red, green, blue
   };
-  const Case cases[] = {{0, 100, {255, 128, 64}}, {1, 128, {255, 255, 255}}, {1, 40, {128, 200, 255}},
-                        {2, 128, {255, 128, 64}}, {3, 200, {200, 255, 100}}, {4, 90, {255, 128, 200}},
-                        {5, 160, {100, 255, 180}}, {10, 128, {255, 64, 128}}, {11, 128, {255, 200, 64}},
+  const Case cases[] = {{0, 100, {255, 128, 64}},   {1, 128, {255, 255, 255}}, {1, 40, {128, 200, 255}},
+                        {2, 128, {255, 128, 64}},   {3, 200, {200, 255, 100}}, {4, 90, {255, 128, 200}},
+                        {5, 160, {100, 255, 180}},  {10, 128, {255, 64, 128}}, {11, 128, {255, 200, 64}},
                         {11, 255, {128, 255, 255}}, {14, 255, {64, 128, 255}}, {14, 30, {255, 255, 128}}};
   for (const Case& c : cases) {
     Graphics_D3D11_ClearDrawTargets();

@@ -100,7 +100,7 @@ TEST_F(FloatGraphTest, TheSSAONoiseGraphHoldsNoiseInFloatsAndComesBackAfterDelet
     EXPECT_EQ(t[0], t[1]) << i;
     EXPECT_EQ(t[0], t[2]) << i;
     EXPECT_EQ(1.0f, t[3]) << i;
-    negative += t[0] < 0, positive += t[0] > 0;
+    negative += t[0]<0, positive += t[0]> 0;
   }
   EXPECT_GT(negative, 0);
   EXPECT_GT(positive, 0);

@@ -28,7 +28,8 @@ std::string MakeGradientPng(const std::string& name, int width, int height, int 
   const std::string command = "convert -size " + std::to_string(width) + "x" + std::to_string(height) +
                               " xc:'rgb(0,0," + std::to_string(blue) +
                               ")' -channel R -fx 'i*8/255' -channel G -fx 'j*8/255' +channel "
-                              "-define png:color-type=2 " + path;
+                              "-define png:color-type=2 " +
+                              path;
   EXPECT_EQ(0, std::system(command.c_str()));
   return path;
 }
@@ -265,8 +266,8 @@ TEST_F(VrGraphicsLoadTest, TheLoadParameterFormsHonourTheirParameters) {
   params.Setup.WantedHandle = freed;
   params.Setup.BlendGraph = 1;
   params.NoReloadInfo = 1;
-  const int graph = CreateGraphFromMemoryImageWithLoadParams(&params, 0, -1, bytes.data(), int(bytes.size()), nullptr,
-                                                             0, 1, 1, 0);
+  const int graph =
+      CreateGraphFromMemoryImageWithLoadParams(&params, 0, -1, bytes.data(), int(bytes.size()), nullptr, 0, 1, 1, 0);
   ASSERT_EQ(freed, graph);
   const GRAPH_HANDLE_RECORD* record = GetGraphRecord(graph, 0);
   EXPECT_EQ(1, record->Source->Format.BlendGraph);
@@ -313,9 +314,10 @@ TEST_F(VrGraphicsLoadTest, ABaseImageGraphMirrorsAndKeepsACopy) {
 // back after a lost device, the shared source written once.
 TEST_F(VrGraphicsLoadTest, ADdsGraphRestoresAfterALostDevice) {
   const std::string file = testing::TempDir() + "restore_dxt5.dds";
-  ASSERT_TRUE(ImageMagickConvert("-size 16x8 xc:'rgba(0,0,200,0.5)' -channel R -fx 'i/15' -channel G -fx 'j/7' "
-                                 "+channel -define dds:compression=dxt5 -define dds:mipmaps=0",
-                                 file));
+  ASSERT_TRUE(
+      ImageMagickConvert("-size 16x8 xc:'rgba(0,0,200,0.5)' -channel R -fx 'i/15' -channel G -fx 'j/7' "
+                         "+channel -define dds:compression=dxt5 -define dds:mipmaps=0",
+                         file));
   const int whole = LoadGraphFromFileW(Wide(file).c_str(), 1);
   ASSERT_NE(-1, whole);
   int cells[2];
@@ -331,9 +333,10 @@ TEST_F(VrGraphicsLoadTest, ADdsGraphRestoresAfterALostDevice) {
 // loads through a job and comes back from the graph's own copy.
 TEST_F(VrGraphicsLoadTest, ABitmapJobLoadsAndKeepsACopy) {
   const std::string file = testing::TempDir() + "job_bitmap.bmp";
-  ASSERT_TRUE(ImageMagickConvert("-size 6x4 xc:'rgb(10,20,30)' -channel R -fx 'i*40/255' -channel G -fx 'j*60/255' "
-                                 "+channel -type TrueColor -define bmp:format=bmp3",
-                                 file));
+  ASSERT_TRUE(
+      ImageMagickConvert("-size 6x4 xc:'rgb(10,20,30)' -channel R -fx 'i*40/255' -channel G -fx 'j*60/255' "
+                         "+channel -type TrueColor -define bmp:format=bmp3",
+                         file));
   std::vector<uint8_t> bytes = ReadImageFile(file);
   ASSERT_GT(bytes.size(), 54u);
   DWORD offBits = 0;

@@ -39,8 +39,11 @@ TEST(VrGraphicsSaveFormats, PresetColorFormatsHoldTheirMasks) {
   const struct {
     int bits;
     DWORD red, green, blue;
-  } expected[] = {{16, 0xF800, 0x07E0, 0x001F}, {16, 0xF800, 0x07C0, 0x003E}, {16, 0x7C00, 0x03E0, 0x001F},
-                  {32, 0xFF, 0xFF00, 0xFF0000}, {32, 0xFF0000, 0xFF00, 0xFF}};
+  } expected[] = {{16, 0xF800, 0x07E0, 0x001F},
+                  {16, 0xF800, 0x07C0, 0x003E},
+                  {16, 0x7C00, 0x03E0, 0x001F},
+                  {32, 0xFF, 0xFF00, 0xFF0000},
+                  {32, 0xFF0000, 0xFF00, 0xFF}};
   for (int i = 0; i < 5; ++i) {
     const COLOR_FORMAT* format = GetPresetColorFormat(i);
     ASSERT_NE(nullptr, format);

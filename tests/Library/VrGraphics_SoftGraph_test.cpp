@@ -200,7 +200,6 @@ TEST_P(SoftwareGraphTest, DrawStateSettersReachTheSoftwareRenderer) {
   ASSERT_EQ(0, SelectBlendGraph(blend, 1, 0, 255));
   ASSERT_EQ(0, FreeHandle(blend));
   EXPECT_EQ(nullptr, g_SoftwareScreen.BlendGraphImage);
-
 }
 
 // A masked draw goes into the work image and reaches the target only where

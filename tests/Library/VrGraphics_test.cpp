@@ -42,11 +42,9 @@ TEST_P(ListTextureSizesTest, CutsTheAxisIntoPieces) {
 INSTANTIATE_TEST_SUITE_P(Table, ListTextureSizesTest,
                          ::testing::Values(TextureSizeCase{700, 512, 1, {512, 128, 64}},
                                            TextureSizeCase{5000, 4096, 1, {4096, 1024}},
-                                           TextureSizeCase{700, 4096, 0, {700}},
-                                           TextureSizeCase{300, 4096, 1, {512}},
+                                           TextureSizeCase{700, 4096, 0, {700}}, TextureSizeCase{300, 4096, 1, {512}},
                                            TextureSizeCase{256, 4096, 1, {256}},
-                                           TextureSizeCase{1000, 512, 1, {512, 512}},
-                                           TextureSizeCase{1, 512, 1, {1}}));
+                                           TextureSizeCase{1000, 512, 1, {512, 512}}, TextureSizeCase{1, 512, 1, {1}}));
 
 TEST(VrGraphicsLayout, MipLevelsHalveDownToOne) {
   const int cases[][5] = {{5, 3, 2, 1, 1}, {640, 480, 1, 320, 240}, {7, 100, 3, 1, 12}, {8, 8, 0, 8, 8}};
@@ -77,7 +75,8 @@ TEST(VrGraphicsLayout, FormatIndexFollowsTheDescription) {
 }
 
 TEST(VrGraphicsScreen, ScaleRectangleKeepsTheScreenAspect) {
-  const int cases[][8] = {{640, 480, 1920, 1080, 240, 0, 1680, 1080}, {640, 480, 1024, 1024, 0, 128, 1024, 896},
+  const int cases[][8] = {{640, 480, 1920, 1080, 240, 0, 1680, 1080},
+                          {640, 480, 1024, 1024, 0, 128, 1024, 896},
                           {800, 600, 800, 600, 0, 0, 800, 600}};
   for (const auto& c : cases) {
     Graphics_ResetSettings();
@@ -107,8 +106,8 @@ TEST(VrGraphicsScreen, WindowPositionWithAnEmptyScaleRectangleIsRefused) {
 }
 
 TEST(VrGraphicsScreen, DisplayModeChoiceOverModeLists) {
-  const DISPLAY_MODE modes[] = {{640, 480, 32, 60}, {1280, 960, 32, 60}, {1280, 960, 16, 75},
-                                {1920, 1080, 32, 60}, {2560, 1440, 16, 60}};
+  const DISPLAY_MODE modes[] = {
+      {640, 480, 32, 60}, {1280, 960, 32, 60}, {1280, 960, 16, 75}, {1920, 1080, 32, 60}, {2560, 1440, 16, 60}};
   const DISPLAY_MODE desktop{1920, 1080, 32, 60};
   struct Case {
     DISPLAY_MODE screen;
@@ -130,8 +129,8 @@ TEST(VrGraphicsScreen, DisplayModeChoiceOverModeLists) {
 }
 
 TEST(VrGraphicsTarget, ClipOrdersThenClamps) {
-  const LONG cases[][8] = {{50, 60, 40, 30, 50, 60, 50, 60}, {-10, -10, 1000, 1000, 0, 0, 100, 100},
-                           {200, 10, 300, 20, 100, 10, 100, 20}};
+  const LONG cases[][8] = {
+      {50, 60, 40, 30, 50, 60, 50, 60}, {-10, -10, 1000, 1000, 0, 0, 100, 100}, {200, 10, 300, 20, 100, 10, 100, 20}};
   const RECT clip{0, 0, 100, 100};
   for (const auto& c : cases) {
     RECT r{c[0], c[1], c[2], c[3]};
@@ -267,7 +266,8 @@ std::vector<int> TexturePixels(const GRAPH_IMAGE_TEXTURE& entry) {
   ID3D11Texture2D* staging = nullptr;
   const RECT used{0, 0, entry.UsedWidth, entry.UsedHeight};
   std::vector<int> pixels;
-  if (!texture || Graphics_D3D11_MapTextureForRead(texture->Texture, 0, 0, &used, &mapped, &staging) != 0) return pixels;
+  if (!texture || Graphics_D3D11_MapTextureForRead(texture->Texture, 0, 0, &used, &mapped, &staging) != 0)
+    return pixels;
   for (int y = 0; y < entry.UsedHeight; ++y)
     for (int x = 0; x < entry.UsedWidth; ++x) {
       int r, g, b, a;
@@ -375,10 +375,9 @@ TEST_F(VrGraphicsDeviceTest, SubGraphsStayInsideTheirParentAndFillOnlyTheirPart)
   EXPECT_EQ(-1, CreateDerivedGraph(0, -1, -1.0f, 0, 0.0f, 2, 2.0f, 2, 2.0f, parent, nullptr));
   const int sub = CreateDerivedGraph(0, 6, 6.0f, 1, 1.0f, 5, 5.0f, 2, 2.0f, parent, nullptr);
   ASSERT_NE(-1, sub);
-  EXPECT_EQ((std::vector<int>{2, 2, 6, 1}), (std::vector<int>{GetGraphRecord(sub, 0)->Width,
-                                                              GetGraphRecord(sub, 0)->Height,
-                                                              GetGraphRecord(sub, 0)->UseX,
-                                                              GetGraphRecord(sub, 0)->UseY}));
+  EXPECT_EQ((std::vector<int>{2, 2, 6, 1}),
+            (std::vector<int>{GetGraphRecord(sub, 0)->Width, GetGraphRecord(sub, 0)->Height,
+                              GetGraphRecord(sub, 0)->UseX, GetGraphRecord(sub, 0)->UseY}));
   ASSERT_EQ(0, FillGraph(sub, 255, 0, 0, 255));
   std::vector<int> expected(32, 0x0000FF);
   for (int y = 1; y < 3; ++y)
@@ -434,7 +433,8 @@ TEST(VrGraphicsSoftware, ScreenImagesFollowTheScreen) {
   g_GraphicsScreen.ColorBits = 32;
   g_GraphicsScreen.BackgroundColor[2] = 200;
   ASSERT_EQ(0, CreateSoftwareScreenImages());
-  EXPECT_EQ((std::vector<int>{40, 30}), (std::vector<int>{g_SoftwareScreen.Screen.width, g_SoftwareScreen.Screen.height}));
+  EXPECT_EQ((std::vector<int>{40, 30}),
+            (std::vector<int>{g_SoftwareScreen.Screen.width, g_SoftwareScreen.Screen.height}));
   int r, g, b, a;
   BASEIMAGE screen{};
   ASSERT_EQ(0, DescribeMemImgAsBaseImage(&g_SoftwareScreen.Screen, &screen));
@@ -463,7 +463,8 @@ TEST_F(VrGraphicsDeviceTest, CompressedImageReachesTheGraphDecoded) {
   ASSERT_NE(-1, graph);
   const std::vector<int> pixels = TexturePixels(GetGraphRecord(graph, 0)->Source->Textures[0]);
   ASSERT_EQ(16u, pixels.size());
-  EXPECT_EQ((std::vector<int>{0xFFFFFF, 0x000000, 0xAAAAAA, 0x555555}), std::vector<int>(pixels.begin(), pixels.begin() + 4));
+  EXPECT_EQ((std::vector<int>{0xFFFFFF, 0x000000, 0xAAAAAA, 0x555555}),
+            std::vector<int>(pixels.begin(), pixels.begin() + 4));
   EXPECT_EQ(0xFFFFFF, pixels[4]);
 }
 
@@ -481,7 +482,8 @@ TEST(VrGraphicsSoftware, ModeChangeRemakesTheModule) {
   EXPECT_EQ(GRAPHICS_DEVICE_NONE, g_GraphicsSystem.DeviceKind);
   EXPECT_EQ(0, SetScreenModeParams(320, 240, 32, 0));
   EXPECT_EQ(1, g_GraphicsSystem.Started);
-  EXPECT_EQ((std::vector<int>{320, 240}), (std::vector<int>{g_SoftwareScreen.Screen.width, g_SoftwareScreen.Screen.height}));
+  EXPECT_EQ((std::vector<int>{320, 240}),
+            (std::vector<int>{g_SoftwareScreen.Screen.width, g_SoftwareScreen.Screen.height}));
   EXPECT_EQ(640, g_GraphicsSystem.PreviousScreenWidth);
   TerminateGraphicsSystem();
   Window_DestroyMainWindow();

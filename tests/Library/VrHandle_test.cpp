@@ -51,7 +51,6 @@ int KeepEven(HandleHeader* header) { return reinterpret_cast<TestRecord*>(header
 
 TestRecord* Record(int handle) { return reinterpret_cast<TestRecord*>(GetHandleRecordOfType(handle, kType)); }
 
-
 class VrHandleTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -96,7 +95,12 @@ TEST_F(VrHandleTest, ValidationTable) {
   const int other = AllocateHandle(kOtherType, 0, -1);
   const int checkOfLive = live & HANDLE_CHECK_MASK;
 
-  const struct { const char* what; int handle; int type; bool valid; } cases[] = {
+  const struct {
+    const char* what;
+    int handle;
+    int type;
+    bool valid;
+  } cases[] = {
       {"live handle", live, kType, true},
       {"reused slot", reused, kType, true},
       {"stale check number", stale, kType, false},

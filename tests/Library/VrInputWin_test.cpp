@@ -18,8 +18,8 @@ TEST(InputMousePosition, ScaledByTheMagnificationAndClampedToTheClientArea) {
     int x, y;
     LONG cx, cy;
   } cases[] = {
-      {100, 50, 200, 100}, {0, 0, 0, 0},       {319, 239, 638, 478}, {320, 240, 639, 479},
-      {500, -5, 639, 0},   {-3, 300, 0, 479},
+      {100, 50, 200, 100},  {0, 0, 0, 0},      {319, 239, 638, 478},
+      {320, 240, 639, 479}, {500, -5, 639, 0}, {-3, 300, 0, 479},
   };
   for (const Case& c : cases) {
     const POINT p = MousePositionToClient(c.x, c.y, 2.0, 2.0, client);
@@ -67,9 +67,9 @@ TEST_F(InputPads, XInputPadGivesBitsTriggersAndState) {
   ASSERT_EQ(InputSystem_Initialize(), 0);
   ASSERT_EQ(GetJoypadNum(), 1);
   SetPadDeadZone(1, 0.0);
-  GetPadButtonBits(1);  // the pad's first read, at rest
-  SDL_JoystickSetVirtualButton(js, 0, 1);   // A: button 1
-  SDL_JoystickSetVirtualButton(js, 14, 1);  // d-pad right
+  GetPadButtonBits(1);                        // the pad's first read, at rest
+  SDL_JoystickSetVirtualButton(js, 0, 1);     // A: button 1
+  SDL_JoystickSetVirtualButton(js, 14, 1);    // d-pad right
   SDL_JoystickSetVirtualAxis(js, 1, -32768);  // left stick up
   SDL_JoystickSetVirtualAxis(js, 4, 32767);   // left trigger in
   SDL_JoystickUpdate();

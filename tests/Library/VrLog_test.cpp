@@ -35,8 +35,8 @@ class LibraryLog : public ::testing::Test {
     EXPECT_EQ(bytes.size() % 2, 0u);
     std::u16string text;
     for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-      text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                    (static_cast<unsigned char>(bytes[i + 1]) << 8));
+      text +=
+          static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
     return text;
   }
   std::filesystem::path path_;
@@ -94,8 +94,7 @@ TEST_F(LibraryLog, FormattedTextIsCutAtItsLimit) {
 TEST_F(LibraryLog, ErrorCodeFollowsTheText) {
   WriteLogWithErrorCodeUTF16LE(0x1020001, u"オブジェクトの取得に失敗しました\n");
   WriteLogWithErrorCodeUTF16LE(-1, u"x");
-  EXPECT_EQ(Contents(),
-            u"オブジェクトの取得に失敗しました ErrorCode:0x01020001\r\nx ErrorCode:0xFFFFFFFF\r\n");
+  EXPECT_EQ(Contents(), u"オブジェクトの取得に失敗しました ErrorCode:0x01020001\r\nx ErrorCode:0xFFFFFFFF\r\n");
 }
 
 TEST_F(LibraryLog, NothingIsWrittenOnceEnded) {
@@ -120,7 +119,8 @@ TEST(LibraryLogErrors, NullTextAndUnwritablePath) {
 namespace {
 
 TEST(LibraryLogFile, ALinkInThePlaceOfTheLogIsReplacedNotWrittenThrough) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vrlog_link_" + std::to_string(getpid()));
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("vrlog_link_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::filesystem::path outside = folder / "outside.txt", log = folder / "Log.txt";
   { std::ofstream(outside) << "keep"; }

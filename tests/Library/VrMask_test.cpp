@@ -54,8 +54,10 @@ std::vector<uint8_t> BmpBytes(int w, int h, const std::vector<Rgb>& pixels, cons
     const size_t start = b.size();
     for (int x = 0; x < w; ++x) {
       const Rgb& c = pixels[size_t(y * w + x)];
-      if (bpp == 8) b.push_back(uint8_t(c.r));  // the index travels in r
-      else b.insert(b.end(), {uint8_t(c.b), uint8_t(c.g), uint8_t(c.r)});
+      if (bpp == 8)
+        b.push_back(uint8_t(c.r));  // the index travels in r
+      else
+        b.insert(b.end(), {uint8_t(c.b), uint8_t(c.g), uint8_t(c.r)});
     }
     b.resize(start + size_t(rowBytes), 0);
   }
@@ -187,8 +189,8 @@ TEST_F(MaskTest, MaskImagesCombineIntoTheLayerInsideTheDrawArea) {
     RECT area;
   };
   const Case cases[] = {
-      {1, 10, 10, 0, {0, 0, W, H}},    {0, 10, 10, 1, {0, 0, W, H}},   {1, 10, 10, 2, {0, 0, W, H}},
-      {1, -3, -2, 0, {0, 0, W, H}},    {0, -4, 1, 1, {0, 0, W, H}},    {1, 3, 5, 2, {5, 6, 8, 20}},
+      {1, 10, 10, 0, {0, 0, W, H}},       {0, 10, 10, 1, {0, 0, W, H}},  {1, 10, 10, 2, {0, 0, W, H}},
+      {1, -3, -2, 0, {0, 0, W, H}},       {0, -4, 1, 1, {0, 0, W, H}},   {1, 3, 5, 2, {5, 6, 8, 20}},
       {0, W - 2, H - 3, 2, {0, 0, W, H}}, {1, -100, 0, 2, {0, 0, W, H}}, {1, 1, 1, 3, {0, 0, W, H}},
   };
   for (const Case& c : cases) {
@@ -286,7 +288,8 @@ TEST_F(MaskTest, DrawsThroughTheMaskScreenChangeOnlyUnmaskedPixels) {
     for (int y = 96; y < 112; ++y)
       for (int x = 96; x < 124; ++x) {
         const bool masked = x >= 100 && x < 108 && y >= 100 && y < 108;
-        EXPECT_TRUE(got[size_t((y - 96) * 28 + x - 96)] == (masked ? beforeRgb : boxRgb)) << when << " " << x << "," << y;
+        EXPECT_TRUE(got[size_t((y - 96) * 28 + x - 96)] == (masked ? beforeRgb : boxRgb))
+            << when << " " << x << "," << y;
       }
   };
   expectHalf("masked");

@@ -245,11 +245,25 @@ TEST(VrMath, SinTableQuarterPoints) {
 TEST(VrMath, TruncateDoubleToIntTable) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  const struct { double in; int out; } cases[] = {
-      {2.9, 2}, {-2.9, -2}, {0.0, 0}, {-0.5, 0},
-      {2147483647.0, INT_MAX}, {2147483647.9, INT_MAX}, {2147483648.0, INT_MIN},
-      {-2147483648.0, INT_MIN}, {-2147483648.9, INT_MIN}, {-2147483649.0, INT_MIN},
-      {1e300, INT_MIN}, {-1e300, INT_MIN}, {nan, INT_MIN}, {inf, INT_MIN}, {-inf, INT_MIN},
+  const struct {
+    double in;
+    int out;
+  } cases[] = {
+      {2.9, 2},
+      {-2.9, -2},
+      {0.0, 0},
+      {-0.5, 0},
+      {2147483647.0, INT_MAX},
+      {2147483647.9, INT_MAX},
+      {2147483648.0, INT_MIN},
+      {-2147483648.0, INT_MIN},
+      {-2147483648.9, INT_MIN},
+      {-2147483649.0, INT_MIN},
+      {1e300, INT_MIN},
+      {-1e300, INT_MIN},
+      {nan, INT_MIN},
+      {inf, INT_MIN},
+      {-inf, INT_MIN},
   };
   for (const auto& c : cases) EXPECT_EQ(TruncateDoubleToInt(c.in), c.out) << c.in;
 }

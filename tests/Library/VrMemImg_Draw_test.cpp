@@ -164,9 +164,12 @@ uint32_t ModelPixel(const ModelSetup& m, uint32_t raw, int alpha, int graphByte,
       uint32_t q = 0;
       for (int i = 0; i < 3; ++i) {
         int64_t v;
-        if (wide) v = n == 0 ? M(m.p, static_cast<int>(s[i])) : (s[i] * w * m.p) >> (8 * n + 8);
-        else if (brightOn && onlyAlpha) v = M(m.p, static_cast<int>(M(b[i], static_cast<int>((c[i] * alpha) >> 8))));
-        else v = M(m.p, static_cast<int>((s[i] * w) >> (8 * n)));
+        if (wide)
+          v = n == 0 ? M(m.p, static_cast<int>(s[i])) : (s[i] * w * m.p) >> (8 * n + 8);
+        else if (brightOn && onlyAlpha)
+          v = M(m.p, static_cast<int>(M(b[i], static_cast<int>((c[i] * alpha) >> 8))));
+        else
+          v = M(m.p, static_cast<int>((s[i] * w) >> (8 * n)));
         q |= static_cast<uint32_t>(v) << shift[i];
       }
       return mode == 2 ? ModelAdd(wide, d, q) : ModelSub(wide, d, q);
@@ -218,7 +221,8 @@ struct Scene {
     palette.resize(256);
     for (uint32_t& e : palette) e = rng() & colourMask;
     if (v.palette)
-      for (int i = 0; i < 256; ++i) std::memcpy(source.base->palette + i * (v.colorType == 1 ? 4 : 2), &palette[i], v.colorType == 1 ? 4 : 2);
+      for (int i = 0; i < 256; ++i)
+        std::memcpy(source.base->palette + i * (v.colorType == 1 ? 4 : 2), &palette[i], v.colorType == 1 ? 4 : 2);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         uint32_t raw = v.palette ? rng() % 8 : rng() & colourMask;
@@ -241,8 +245,17 @@ struct Scene {
     MemImg_Terminate(&graph);
   }
   ModelSetup Model(const Variant& v) const {
-    return {v.colorType, v.palette, v.alpha, v.trans, v.graph, g_MemImgDrawState.brightColor, v.mode, v.p,
-            source.base->transparentColor, palette.data(), g_MemImgDrawState.blendGraphTable};
+    return {v.colorType,
+            v.palette,
+            v.alpha,
+            v.trans,
+            v.graph,
+            g_MemImgDrawState.brightColor,
+            v.mode,
+            v.p,
+            source.base->transparentColor,
+            palette.data(),
+            g_MemImgDrawState.blendGraphTable};
   }
   int AlphaAt(int x, int y) const {
     if (!source.base->alphaFlag) return 255;
@@ -383,7 +396,10 @@ TEST_F(MemImgDraw, LongRowsAgreeWithThePortableLoops) {
 // ---------------------------------------------------------------- listed values
 
 TEST(MemImgBlendRules, PackedAddAndSubtractValues) {
-  const struct { bool add, wide; uint32_t d, q, want; } cases[] = {
+  const struct {
+    bool add, wide;
+    uint32_t d, q, want;
+  } cases[] = {
       {true, true, 0x00808080, 0x00808080, 0x01FFFFFF},
       {true, true, 0x00FF8001, 0x00010203, 0x00FF8204},
       {false, true, 0x00000000, 0x00010101, 0x00010000},
@@ -439,10 +455,10 @@ TEST_F(MemImgDraw, ListedChannelValues) {
   EXPECT_EQ(DrawOne(1, 0xFF, -1, 0, 2, 128, 0) & 0xFF, 128u);
   // Inverted to 255, brightened to M[128][255] = 128, then blended at p 255.
   EXPECT_EQ(DrawOne(1, 0, -1, 0, 10, 255, 0, 0x808080) & 0xFF, static_cast<uint32_t>(Lerp(8, 0, 128, 255)));
-  EXPECT_EQ(DrawOne(1, 0x80, -1, 0x20, 1, 0, 0), 0x20u);                  // p = 0 draws nothing
+  EXPECT_EQ(DrawOne(1, 0x80, -1, 0x20, 1, 0, 0), 0x20u);  // p = 0 draws nothing
   EXPECT_EQ(DrawOne(1, 0x80, -1, 0x20, 2, 0, 0), 0x20u);
-  EXPECT_EQ(DrawOne(1, 0x80, -1, 0x20, 7, 128, 0), 0x20u);                // no such mode
-  EXPECT_EQ(DrawOne(1, 0x80, 0, 0x20, 4, 0, 1), 0x20u);                   // alpha 0 under transparency
+  EXPECT_EQ(DrawOne(1, 0x80, -1, 0x20, 7, 128, 0), 0x20u);  // no such mode
+  EXPECT_EQ(DrawOne(1, 0x80, 0, 0x20, 4, 0, 1), 0x20u);     // alpha 0 under transparency
 }
 
 TEST_F(MemImgDraw, PlainBlitClipsAndAlignsTheBlendGraphWithTheSource) {

@@ -20,14 +20,12 @@ struct SizeCase {
 
 TEST(VrMemImg, PitchExponentAndPixelSizeByColourType) {
   const SizeCase cases[] = {
-      {100, 0, 0, 0, 208, -1, 2, 0},  // rounded up to 16 bytes, not a power of two
-      {64, 0, 0, 0, 128, 7, 2, 0},
-      {4, 0, 0, 0, 16, -1, 2, 0},     // the exponent compares the unrounded row
-      {10, 0, 0, 1, 48, -1, 4, 1},    // 16-bit colour with an alpha byte
-      {10, 1, 0, 0, 48, -1, 4, 0},
-      {16, 1, 0, 1, 64, 6, 4, 1},
-      {10, 1, 1, 1, 16, 4, 1, 0},     // a palette never has alpha
-      {10, 2, 1, 1, 16, 4, 1, 0},     // one-byte values: no palette, no alpha
+      {100, 0, 0, 0, 208, -1, 2, 0},                              // rounded up to 16 bytes, not a power of two
+      {64, 0, 0, 0, 128, 7, 2, 0},   {4, 0, 0, 0, 16, -1, 2, 0},  // the exponent compares the unrounded row
+      {10, 0, 0, 1, 48, -1, 4, 1},                                // 16-bit colour with an alpha byte
+      {10, 1, 0, 0, 48, -1, 4, 0},   {16, 1, 0, 1, 64, 6, 4, 1},
+      {10, 1, 1, 1, 16, 4, 1, 0},  // a palette never has alpha
+      {10, 2, 1, 1, 16, 4, 1, 0},  // one-byte values: no palette, no alpha
       {8, 3, 0, 1, 16, 4, 2, 0},
   };
   for (const SizeCase& c : cases) {
@@ -161,10 +159,9 @@ TEST(VrMemImg, ColourFormatsOfEveryTypeAndFlag) {
     int type, alpha, palette, depth, bytes;
     DWORD red, alphaMask;
   } cases[] = {
-      {0, 0, 0, 16, 2, 0xF800, 0},          {0, 1, 0, 32, 4, 0xF800, 0x00FF0000},
-      {0, 0, 1, 8, 1, 0xF800, 0},           {1, 0, 0, 32, 4, 0x00FF0000, 0},
-      {1, 1, 0, 32, 4, 0x00FF0000, 0xFF000000}, {1, 0, 1, 8, 1, 0x00FF0000, 0},
-      {2, 1, 1, 8, 1, 0xFF, 0xFF},          {3, 0, 0, 16, 2, 0xFFFF, 0xFFFF},
+      {0, 0, 0, 16, 2, 0xF800, 0},     {0, 1, 0, 32, 4, 0xF800, 0x00FF0000},     {0, 0, 1, 8, 1, 0xF800, 0},
+      {1, 0, 0, 32, 4, 0x00FF0000, 0}, {1, 1, 0, 32, 4, 0x00FF0000, 0xFF000000}, {1, 0, 1, 8, 1, 0x00FF0000, 0},
+      {2, 1, 1, 8, 1, 0xFF, 0xFF},     {3, 0, 0, 16, 2, 0xFFFF, 0xFFFF},
   };
   for (const FormatCase& c : cases) {
     const COLOR_FORMAT* f = MemImg_GetColorData(c.type, c.alpha, c.palette);
@@ -182,8 +179,10 @@ TEST(VrMemImg, ProductTablesHoldTheScaledProducts) {
   MemImg_InitializeManage();
   for (int i = 0; i < 256; ++i)
     for (int j = 0; j < 256; ++j) ASSERT_EQ(MemImg_ProductRow(i)[j], (i * j) / 255);
-  const struct { int i, k, want; } points[] = {{255, -255, -255}, {128, -1, 0}, {128, -2, -1}, {200, 100, 78},
-                                               {255, 255, 255}, {0, -255, 0}, {1, 254, 0}};
+  const struct {
+    int i, k, want;
+  } points[] = {{255, -255, -255}, {128, -1, 0}, {128, -2, -1}, {200, 100, 78},
+                {255, 255, 255},   {0, -255, 0}, {1, 254, 0}};
   for (const auto& p : points) EXPECT_EQ(MemImg_SignedProductRow(p.i)[p.k], p.want) << p.i << " x " << p.k;
   EXPECT_EQ(MemImgSignedProductTable[77][0], 0);
 }
@@ -195,7 +194,8 @@ TEST(VrMemImg, BlendGraphRampFromBorderAndRange) {
   for (int i = 0; i < 256; ++i) ASSERT_EQ(g_MemImgDrawState.blendGraphTable[i], i < 128 ? 0 : i == 128 ? 128 : 255);
   MemImg_SetBlendGraphParam(255, 255);
   const int a = (255 * (65536 / 256 + 256)) / 256;
-  for (int i = 0; i < 256; ++i) ASSERT_EQ(g_MemImgDrawState.blendGraphTable[i], std::max(0, std::min(255, i + 256 - a)));
+  for (int i = 0; i < 256; ++i)
+    ASSERT_EQ(g_MemImgDrawState.blendGraphTable[i], std::max(0, std::min(255, i + 256 - a)));
   MemImg_SetBlendGraphParam(-40, 999);  // out-of-range settings are clamped, never divide by 0
   for (int i = 0; i < 256; ++i) ASSERT_EQ(g_MemImgDrawState.blendGraphTable[i], 255);
 }

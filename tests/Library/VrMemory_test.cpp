@@ -60,9 +60,8 @@ TEST(VrMemory, FailedAllocationGivesNullAndCountsNothing) {
 
 TEST(VrMemory, FailureAndDumpListLiveBlocksWithTheirSource) {
   void* live = AllocTrackedMemory(77, "..\\Source\\Library\\Main\\DumpProbe", 4321);
-  const std::u16string log = CaptureLibraryLog([] {
-    EXPECT_EQ(AllocTrackedMemoryZero(kImpossible, "VrMemory_test", 1), nullptr);
-  });
+  const std::u16string log =
+      CaptureLibraryLog([] { EXPECT_EQ(AllocTrackedMemoryZero(kImpossible, "VrMemory_test", 1), nullptr); });
   FreeTrackedMemory(live);
   EXPECT_NE(log.find(u"DumpProbe(4321) size:77"), std::u16string::npos);
   const std::u16string after = CaptureLibraryLog(DumpTrackedMemory);
@@ -94,10 +93,15 @@ TEST(VrMemory, ReallocOfNullAllocates) {
 }
 
 TEST(VrMemory, MemCompareSign) {
-  const struct { const char* a; const char* b; size_t n; int expected; } cases[] = {
-      {"abc", "abc", 3, 0}, {"abd", "abc", 3, -1}, {"abc", "abd", 3, 1},
-      {"\xff", "\x01", 1, -1},  // bytes compare unsigned
-      {"xa", "ya", 0, 0},       {"abX", "abY", 2, 0},
+  const struct {
+    const char* a;
+    const char* b;
+    size_t n;
+    int expected;
+  } cases[] = {
+      {"abc", "abc", 3, 0}, {"abd", "abc", 3, -1},
+      {"abc", "abd", 3, 1}, {"\xff", "\x01", 1, -1},  // bytes compare unsigned
+      {"xa", "ya", 0, 0},   {"abX", "abY", 2, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(MemCompare(c.a, c.b, c.n), c.expected) << c.a << " " << c.b;
 }
@@ -113,8 +117,15 @@ TEST(VrMemory, CopyAndFill) {
 }
 
 TEST(VrMemory, Mul128AgainstNativeProduct) {
-  const ULONGLONG values[] = {0, 1, 2, 0xFFFFFFFFull, 0x100000000ull, 0x123456789ABCDEFull,
-                              0x8000000000000000ull, 0xFFFFFFFFFFFFFFFFull, 0xDEADBEEFCAFEBABEull};
+  const ULONGLONG values[] = {0,
+                              1,
+                              2,
+                              0xFFFFFFFFull,
+                              0x100000000ull,
+                              0x123456789ABCDEFull,
+                              0x8000000000000000ull,
+                              0xFFFFFFFFFFFFFFFFull,
+                              0xDEADBEEFCAFEBABEull};
   for (ULONGLONG a : values)
     for (ULONGLONG b : values) {
       const unsigned __int128 expected = static_cast<unsigned __int128>(a) * b;
@@ -126,16 +137,24 @@ TEST(VrMemory, Mul128AgainstNativeProduct) {
 }
 
 TEST(VrMemory, Div128AgainstNativeQuotient) {
-  const struct { ULONGLONG high, low, divisor; } cases[] = {
-      {0, 0, 1}, {0, 12345, 7}, {0, 0xFFFFFFFFFFFFFFFFull, 3}, {1, 0, 2},
-      {0x7FFFFFFFull, 0x123456789ull, 0x80000000ull}, {0xFFFFFFFFFFFFFFFEull, 0xFFFFFFFFFFFFFFFFull, 0xFFFFFFFFFFFFFFFFull},
-      {0x0123456789ABCDEFull, 0xFEDCBA9876543210ull, 0x8000000000000001ull}, {5, 5, 6},
+  const struct {
+    ULONGLONG high, low, divisor;
+  } cases[] = {
+      {0, 0, 1},
+      {0, 12345, 7},
+      {0, 0xFFFFFFFFFFFFFFFFull, 3},
+      {1, 0, 2},
+      {0x7FFFFFFFull, 0x123456789ull, 0x80000000ull},
+      {0xFFFFFFFFFFFFFFFEull, 0xFFFFFFFFFFFFFFFFull, 0xFFFFFFFFFFFFFFFFull},
+      {0x0123456789ABCDEFull, 0xFEDCBA9876543210ull, 0x8000000000000001ull},
+      {5, 5, 6},
   };
   for (const auto& c : cases) {
     const unsigned __int128 value = (static_cast<unsigned __int128>(c.high) << 64) | c.low;
     const ULONGLONG words[2] = {c.low, c.high};
     ULONGLONG remainder = 99;
-    EXPECT_EQ(Div128(words, c.divisor, &remainder), static_cast<ULONGLONG>(value / c.divisor)) << c.high << ":" << c.low;
+    EXPECT_EQ(Div128(words, c.divisor, &remainder), static_cast<ULONGLONG>(value / c.divisor))
+        << c.high << ":" << c.low;
     EXPECT_EQ(remainder, static_cast<ULONGLONG>(value % c.divisor));
   }
 }

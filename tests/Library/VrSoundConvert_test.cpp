@@ -56,8 +56,8 @@ Bytes Pcm16Wave(const std::vector<std::int16_t>& samples, int channels = 1, std:
 
 TEST(WaveConverter, SixteenByteFormatTakesBitsFromBlockAlign) {
   // States 8 bits but block align 4 for two channels: 16-bit samples.
-  Converted w(WaveFile({WaveChunk("fmt ", WaveFmtBody(1, 2, 44100, 8, 4, false)),
-                        WaveChunk("data", PcmBytes16({1, -2, 300, -400}))}));
+  Converted w(WaveFile(
+      {WaveChunk("fmt ", WaveFmtBody(1, 2, 44100, 8, 4, false)), WaveChunk("data", PcmBytes16({1, -2, 300, -400}))}));
   ASSERT_EQ(w.result, 0);
   EXPECT_EQ(w.c.OutFormat.wBitsPerSample, 16);
   EXPECT_EQ(w.c.OutFormat.nAvgBytesPerSec, 44100u * 4);
@@ -76,7 +76,7 @@ TEST(WaveConverter, FloatSamplesSaturateAndHalveTheSize) {
 }
 
 TEST(WaveConverter, WideIntegerSamplesBecomeSixteenBit) {
-  const Bytes s24 = {0x00, 0x34, 0x12, 0xFF, 0xFF, 0x80};      // 0x1234, 0x80FF
+  const Bytes s24 = {0x00, 0x34, 0x12, 0xFF, 0xFF, 0x80};              // 0x1234, 0x80FF
   const Bytes s32 = {0x99, 0x00, 0x34, 0x12, 0x00, 0x00, 0x00, 0x80};  // 0x1234, 0x8000
   Converted w24(WaveFile({WaveChunk("fmt ", WaveFmtBody(1, 1, 8000, 24)), WaveChunk("data", s24)}));
   Converted w32(WaveFile({WaveChunk("fmt ", WaveFmtBody(1, 2, 8000, 32)), WaveChunk("data", s32)}));
@@ -124,8 +124,8 @@ TEST(WaveConverter, OddChunkIsPaddedAndPartialFrameDropped) {
 }
 
 TEST(WaveConverter, SmplAfterDataWinsAndShortSmplGivesNoLoop) {
-  Converted both(Pcm16Wave({1, 2, 3, 4}, 1, {WaveChunk("smpl", WaveSmplBody(1, 2))},
-                           {WaveChunk("smpl", WaveSmplBody(100, 300))}));
+  Converted both(
+      Pcm16Wave({1, 2, 3, 4}, 1, {WaveChunk("smpl", WaveSmplBody(1, 2))}, {WaveChunk("smpl", WaveSmplBody(100, 300))}));
   LONGLONG start = 0, end = 0;
   ASSERT_EQ(both.result, 0);
   EXPECT_EQ(SoundConverter_GetLoopArea(&both.c, &start, &end), 0);
@@ -149,16 +149,17 @@ TEST(WaveConverter, Rf64TakesTheDataSizeFromDs64) {
   Bytes ds64(28, 0);
   ds64[8] = 6;  // 64-bit data size: three 16-bit samples
   Bytes samples = PcmBytes16({5, 6, 7, 8});
-  Converted w(WaveFile({WaveChunk("ds64", ds64), WaveChunk("fmt ", WaveFmtBody(1, 1, 8000, 16)),
-                        WaveChunk("data", samples, 0xFFFFFFFF)},
-                       "RF64"));
+  Converted w(WaveFile(
+      {WaveChunk("ds64", ds64), WaveChunk("fmt ", WaveFmtBody(1, 1, 8000, 16)), WaveChunk("data", samples, 0xFFFFFFFF)},
+      "RF64"));
   ASSERT_EQ(w.result, 0);
   EXPECT_EQ(SoundConverter_GetTotalSize(&w.c), 6);
   EXPECT_EQ(w.ReadAll16(), (std::vector<std::int16_t>{5, 6, 7}));
 }
 
 TEST(WaveConverter, DataChunkLongerThanTheFileEnds) {
-  Bytes image = WaveFile({WaveChunk("fmt ", WaveFmtBody(1, 1, 8000, 16)), WaveChunk("data", PcmBytes16({1, 2, 3}), 1000000)});
+  Bytes image =
+      WaveFile({WaveChunk("fmt ", WaveFmtBody(1, 1, 8000, 16)), WaveChunk("data", PcmBytes16({1, 2, 3}), 1000000)});
   Converted w(image);
   ASSERT_EQ(w.result, 0);
   EXPECT_EQ(w.ReadAll16(), (std::vector<std::int16_t>{1, 2, 3}));
@@ -198,7 +199,8 @@ TEST(WaveConverter, WholeConversionOfPcmAndFloat) {
   EXPECT_EQ(static_cast<std::int16_t*>(data)[3], 6);
   EXPECT_EQ(f.nSamplesPerSec, 22050u);
   FreeTrackedMemory(data);
-  Converted flt(WaveFile({WaveChunk("fmt ", WaveFmtBody(3, 2, 8000, 32)), WaveChunk("data", FloatBytes({0.25f, -0.25f}))}));
+  Converted flt(
+      WaveFile({WaveChunk("fmt ", WaveFmtBody(3, 2, 8000, 32)), WaveChunk("data", FloatBytes({0.25f, -0.25f}))}));
   ASSERT_EQ(SoundConverter_ConvertWhole(&flt.c, &f, &data, &bytes), 0);
   ASSERT_EQ(bytes, 4);
   EXPECT_EQ(static_cast<std::int16_t*>(data)[1], -8192);

@@ -83,8 +83,8 @@ std::u16string StartOnDirectSound(const DirectSoundFaults& faults, int* silentPl
     DirectSound_SetFaults({0, 0, 0});
     auto* silent = static_cast<IDirectSoundBuffer*>(SoundSysData.Output.SilentBuffer);
     DWORD status = 0;
-    *silentPlays = silent != nullptr && SUCCEEDED(silent->GetStatus(&status)) &&
-                   status == (DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+    *silentPlays =
+        silent != nullptr && SUCCEEDED(silent->GetStatus(&status)) && status == (DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
     EXPECT_EQ(IsSoundOutputStarted(), 1);
     EXPECT_EQ(SoundSysData.Output.SelfMixing.load(), 0);
     EXPECT_EQ(EndSoundSystem(), 0);

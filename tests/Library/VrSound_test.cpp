@@ -73,7 +73,8 @@ class SoundHarness : public ::testing::Test {
 TEST(SoundNumbers, VolumeCurve) {
   struct Case {
     int curve, volume, db;
-  } cases[] = {{0, 255, 0}, {0, 128, -1496}, {1, 128, -299}, {0, 0, -10000}, {1, 0, -10000}, {0, -5, -10000}, {0, 1, -10000}};
+  } cases[] = {{0, 255, 0},    {0, 128, -1496}, {1, 128, -299}, {0, 0, -10000},
+               {1, 0, -10000}, {0, -5, -10000}, {0, 1, -10000}};
   for (const Case& c : cases) {
     SetSoundVolumeCurve(c.curve);
     EXPECT_EQ(SoundVolume255ToDb(c.volume), c.db) << c.curve << " " << c.volume;
@@ -225,8 +226,10 @@ TEST_F(SoundHarness, StreamIsContinuousAcrossLoopJumps) {
     for (int i = 0; i < 441; ++i) {
       const int v = out[2 * i];
       if (prev >= 0) {
-        if (v == 1000 && prev == 4999) ++jumps;
-        else ASSERT_EQ(v, prev + 1) << "step " << step << " frame " << i;
+        if (v == 1000 && prev == 4999)
+          ++jumps;
+        else
+          ASSERT_EQ(v, prev + 1) << "step " << step << " frame " << i;
       }
       prev = v;
     }
@@ -613,17 +616,19 @@ TEST_F(SoundHarness, StreamSourcesPlayInOrderWithTheirRepeats) {
   ASSERT_NE(h, -1);
   SOUND_LOAD_PARAMS p{};
   InitSoundLoadParams(&p);
-  ASSERT_EQ(AddStreamSourceFromMemImage(&p, a.data(), static_cast<int>(a.size()), 2, h, DX_SOUNDDATATYPE_MEMPRESS,
-                                        -1, 0), 0);
-  ASSERT_EQ(AddStreamSourceFromMemImage(&p, b.data(), static_cast<int>(b.size()), 0, h, DX_SOUNDDATATYPE_MEMPRESS,
-                                        -1, 0), 0);
+  ASSERT_EQ(
+      AddStreamSourceFromMemImage(&p, a.data(), static_cast<int>(a.size()), 2, h, DX_SOUNDDATATYPE_MEMPRESS, -1, 0), 0);
+  ASSERT_EQ(
+      AddStreamSourceFromMemImage(&p, b.data(), static_cast<int>(b.size()), 0, h, DX_SOUNDDATATYPE_MEMPRESS, -1, 0), 0);
   EXPECT_EQ(AddStreamSourceFromMemImage(&p, other.data(), static_cast<int>(other.size()), 0, h,
-                                        DX_SOUNDDATATYPE_MEMPRESS, -1, 0), -1);
+                                        DX_SOUNDDATATYPE_MEMPRESS, -1, 0),
+            -1);
   EXPECT_EQ(GetSoundRecord(h)->Stream.SourceNum, 2);
-  ASSERT_EQ(AddStreamSourceFromMemImage(&p, c.data(), static_cast<int>(c.size()), 0, h, DX_SOUNDDATATYPE_MEMPRESS,
-                                        -1, 0), 0);
-  EXPECT_EQ(AddStreamSourceFromMemImage(&p, c.data(), static_cast<int>(c.size()), 0, h, DX_SOUNDDATATYPE_MEMPRESS,
-                                        -1, 0), -1);
+  ASSERT_EQ(
+      AddStreamSourceFromMemImage(&p, c.data(), static_cast<int>(c.size()), 0, h, DX_SOUNDDATATYPE_MEMPRESS, -1, 0), 0);
+  EXPECT_EQ(
+      AddStreamSourceFromMemImage(&p, c.data(), static_cast<int>(c.size()), 0, h, DX_SOUNDDATATYPE_MEMPRESS, -1, 0),
+      -1);
   ASSERT_EQ(PrimeStreamSound(h, 0), 0);
   std::vector<int> want;
   for (int pass = 0; pass < 3; ++pass)
@@ -712,8 +717,7 @@ TEST_F(SoundHarness, SoundsInsideADataArchiveLoadByTheirPaths) {
   SetArchiveFileExtension("zark");
   SetArchiveKeyText("");
   ASSERT_TRUE(WriteBytesToFile(dir.Path("Data.zark"),
-                               BuildArchive({{"SE/se.ogg", ReadFileBytes(ogg), false},
-                                             {"BGM/ramp.wav", ramp, false}},
+                               BuildArchive({{"SE/se.ogg", ReadFileBytes(ogg), false}, {"BGM/ramp.wav", ramp, false}},
                                             {true, false, false, "", 0})));
   const std::string oggPath = dir.Path("Data/SE/se.ogg"), wavPath = dir.Path("Data/BGM/ramp.WAV");
   const std::u16string oggWide(oggPath.begin(), oggPath.end()), wavWide(wavPath.begin(), wavPath.end());

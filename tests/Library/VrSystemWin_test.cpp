@@ -77,9 +77,7 @@ TEST(LibraryLock, WaitersGetTheLockInTheOrderTheyCame) {
   EXPECT_EQ(LibraryLock_GetOwner(), 0u);
 }
 
-void LeaveFromOtherThread(LibThread*, void* argument) {
-  *static_cast<int*>(argument) = LibraryLock_Leave();
-}
+void LeaveFromOtherThread(LibThread*, void* argument) { *static_cast<int*>(argument) = LibraryLock_Leave(); }
 
 TEST(LibraryLock, OnlyTheOwnerCanLeave) {
   EXPECT_EQ(LibraryLock_Leave(), -1);
@@ -201,9 +199,7 @@ struct StepRecorder {
   int failAt = -1;
   std::vector<std::string> real = {"StartedMark"};
   std::vector<LibraryStep> saved;
-  bool IsReal(int i) const {
-    return std::find(real.begin(), real.end(), g_LibraryStartSteps[i].name) != real.end();
-  }
+  bool IsReal(int i) const { return std::find(real.begin(), real.end(), g_LibraryStartSteps[i].name) != real.end(); }
 };
 StepRecorder g_Recorder;
 
@@ -222,8 +218,7 @@ template <std::size_t... I>
 void InstallRecorders(std::index_sequence<I...>, std::vector<LibraryStep>& saved) {
   saved.assign(g_LibraryStartSteps, g_LibraryStartSteps + g_LibraryStartStepCount);
   ((I < g_LibraryStartStepCount
-        ? (void)(g_LibraryStartSteps[I].start = RecordStart<I>,
-                 g_LibraryStartSteps[I].end = RecordEnd<I>)
+        ? (void)(g_LibraryStartSteps[I].start = RecordStart<I>, g_LibraryStartSteps[I].end = RecordEnd<I>)
         : (void)0),
    ...);
 }
@@ -278,14 +273,22 @@ TEST_F(LibraryStart, ModuleOrderOfTheSequences) {
   LibraryEnd();
   const auto& e = g_Recorder.events;
   const std::pair<const char*, const char*> before[] = {
-      {"+SystemFunctionTable", "+LogFile"}, {"+LogFile", "+SystemInfo"},
-      {"+SystemInfo", "+Sound"},            {"+SoundConvert", "+Sound"},
-      {"+MainWindow", "+Graphics"},         {"+Graphics", "+KeyInput"},
-      {"+KeyInput", "+StartedMark"},        {"+StartedMark", "+LogOverlay"},
-      {"+DrawTargets", "+Model"},           {"+Model", "+Live2D"},
-      {"-Live2D", "-Sound"},                {"-Sound", "-Model"},
-      {"-Sound", "-SoundConvert"},          {"-Model", "-Graphics"},
-      {"-Graphics", "-MainWindow"},         {"-MainWindow", "-LogFile"},
+      {"+SystemFunctionTable", "+LogFile"},
+      {"+LogFile", "+SystemInfo"},
+      {"+SystemInfo", "+Sound"},
+      {"+SoundConvert", "+Sound"},
+      {"+MainWindow", "+Graphics"},
+      {"+Graphics", "+KeyInput"},
+      {"+KeyInput", "+StartedMark"},
+      {"+StartedMark", "+LogOverlay"},
+      {"+DrawTargets", "+Model"},
+      {"+Model", "+Live2D"},
+      {"-Live2D", "-Sound"},
+      {"-Sound", "-Model"},
+      {"-Sound", "-SoundConvert"},
+      {"-Model", "-Graphics"},
+      {"-Graphics", "-MainWindow"},
+      {"-MainWindow", "-LogFile"},
   };
   for (const auto& [first, second] : before) {
     ASSERT_GE(IndexOf(e, first), 0) << first;

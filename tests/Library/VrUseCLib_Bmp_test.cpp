@@ -86,7 +86,7 @@ TEST_F(BmpDecodeTest, TopDownKeepsTheFileRowsAndBottomUpIsReversed) {
   ASSERT_EQ(DecodeImageBytes(LoadBmpImage, BuildBmp(2, 2, 24, 0, {}, rows), &up), 0);
   ASSERT_EQ(DecodeImageBytes(LoadBmpImage, BuildBmp(2, -2, 24, 0, {}, rows), &down), 0);
   EXPECT_EQ(up.pitch, 8);
-  EXPECT_EQ(up.pixels[0], 7);      // the last file row comes first
+  EXPECT_EQ(up.pixels[0], 7);  // the last file row comes first
   EXPECT_EQ(down.pixels[0], 1);
   EXPECT_EQ(GetBaseImagePixelARGB(&down, 1, 1) & 0xFFFFFF, 0x0C0B0Au);
   FreeTrackedMemory(up.pixels);

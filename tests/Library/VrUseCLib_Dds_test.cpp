@@ -42,7 +42,8 @@ class DdsDecodeTest : public ::testing::Test {
 TEST_F(DdsDecodeTest, MatchesImageMagickForBlocksAndPlainData) {
   if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
   const std::string base = dir.Path("base.png");
-  ASSERT_TRUE(ImageMagickConvert("-seed 2 -size 20x12 plasma:fractal -depth 8 -alpha set -channel A -fx 'i/w' +channel", base));
+  ASSERT_TRUE(
+      ImageMagickConvert("-seed 2 -size 20x12 plasma:fractal -depth 8 -alpha set -channel A -fx 'i/w' +channel", base));
   struct Case {
     const char* name;
     const char* arguments;
@@ -73,8 +74,9 @@ TEST_F(DdsDecodeTest, HandMadeDxt3MatchesImageMagick) {
   DdsSpec s;
   s.width = 8, s.height = 4, s.pfFlags = 4, s.fourCC = Code("DXT3");
   std::vector<uint8_t> file = BuildDds(s, 32);
-  const uint8_t blocks[32] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 0x00, 0xF8, 0x1F, 0x00, 0xE4, 0x1B, 0x4E, 0xB1,
-                              0xFF, 0xFF, 0x00, 0x00, 0xF0, 0x0F, 0x0F, 0xF0, 0xE0, 0x07, 0xFF, 0xFF, 0x00, 0x55, 0xAA, 0xFF};
+  const uint8_t blocks[32] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 0x00, 0xF8, 0x1F,
+                              0x00, 0xE4, 0x1B, 0x4E, 0xB1, 0xFF, 0xFF, 0x00, 0x00, 0xF0, 0x0F,
+                              0x0F, 0xF0, 0xE0, 0x07, 0xFF, 0xFF, 0x00, 0x55, 0xAA, 0xFF};
   std::memcpy(file.data() + 128, blocks, 32);
   const std::string path = dir.Path("dxt3.dds");
   WriteImageFile(path, file);

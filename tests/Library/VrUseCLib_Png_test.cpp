@@ -63,36 +63,44 @@ struct MagickCase {
 };
 
 const MagickCase kMagickCases[] = {
-    {"grey1", "-colorspace Gray -threshold 50% -define png:color-type=0 -define png:bit-depth=1", false, 1, 0, 0, false},
+    {"grey1", "-colorspace Gray -threshold 50% -define png:color-type=0 -define png:bit-depth=1", false, 1, 0, 0,
+     false},
     {"grey2", "-colorspace Gray -posterize 4 -define png:color-type=0 -define png:bit-depth=2", false, 2, 0, 0, false},
     {"grey4", "-colorspace Gray -posterize 16 -define png:color-type=0 -define png:bit-depth=4", false, 4, 0, 0, false},
     {"grey8", "-colorspace Gray -define png:color-type=0 -define png:bit-depth=8", false, 8, 0, 0, false},
     {"grey16", "-colorspace Gray -define png:color-type=0 -define png:bit-depth=16", true, 16, 0, 0, false},
-    {"grey8 key", "-colorspace Gray -fill 'gray(50%)' -draw 'point 1,1' -transparent 'gray(50%)' "
-                  "-define png:color-type=0 -define png:bit-depth=8", false, 8, 0, 0, true},
+    {"grey8 key",
+     "-colorspace Gray -fill 'gray(50%)' -draw 'point 1,1' -transparent 'gray(50%)' "
+     "-define png:color-type=0 -define png:bit-depth=8",
+     false, 8, 0, 0, true},
     {"rgb8", "-define png:color-type=2 -define png:bit-depth=8", false, 8, 2, 0, false},
     {"rgb16", "-define png:color-type=2 -define png:bit-depth=16", true, 16, 2, 0, false},
     {"rgb8 key", "-fill red -draw 'point 2,3' -transparent red -define png:color-type=2", false, 8, 2, 0, true},
-    {"rgb16 key", "-fill red -draw 'point 2,3' -transparent red -define png:color-type=2 -define png:bit-depth=16", true,
-     16, 2, 0, true},
+    {"rgb16 key", "-fill red -draw 'point 2,3' -transparent red -define png:color-type=2 -define png:bit-depth=16",
+     true, 16, 2, 0, true},
     {"palette4", "-colors 4 -type Palette", false, 4, 3, 0, false},
     {"palette2", "-colors 3 -type Palette -define png:bit-depth=2", false, 2, 3, 0, false},
     {"palette8", "-colors 200 -define png:color-type=3 -define png:bit-depth=8", false, 8, 3, 0, false},
     {"palette8 trns", "-colors 16 -alpha set -channel A -fx 'i<3?0:1' +channel", false, 8, 3, 0, true},
-    {"grey alpha8", "-colorspace Gray -alpha set -channel A -fx 'i/w' +channel -define png:color-type=4 "
-                    "-define png:bit-depth=8", false, 8, 4, 0, false},
-    {"grey alpha16", "-colorspace Gray -alpha set -channel A -fx 'i/w' +channel -define png:color-type=4 "
-                     "-define png:bit-depth=16", true, 16, 4, 0, false},
-    {"rgba8", "-alpha set -channel A -fx 'j/h' +channel -define png:color-type=6 -define png:bit-depth=8", false, 8,
-     6, 0, false},
+    {"grey alpha8",
+     "-colorspace Gray -alpha set -channel A -fx 'i/w' +channel -define png:color-type=4 "
+     "-define png:bit-depth=8",
+     false, 8, 4, 0, false},
+    {"grey alpha16",
+     "-colorspace Gray -alpha set -channel A -fx 'i/w' +channel -define png:color-type=4 "
+     "-define png:bit-depth=16",
+     true, 16, 4, 0, false},
+    {"rgba8", "-alpha set -channel A -fx 'j/h' +channel -define png:color-type=6 -define png:bit-depth=8", false, 8, 6,
+     0, false},
     {"rgba16", "-alpha set -channel A -fx 'j/h' +channel -define png:color-type=6 -define png:bit-depth=16", true, 16,
      6, 0, false},
     {"rgb16 interlaced", "-interlace PNG -define png:color-type=2 -define png:bit-depth=16", true, 16, 2, 1, false},
-    {"grey2 interlaced", "-colorspace Gray -posterize 4 -interlace PNG -define png:color-type=0 -define png:bit-depth=2",
-     false, 2, 0, 1, false},
+    {"grey2 interlaced",
+     "-colorspace Gray -posterize 4 -interlace PNG -define png:color-type=0 -define png:bit-depth=2", false, 2, 0, 1,
+     false},
     {"palette interlaced", "-colors 16 -type Palette -interlace PNG", false, 8, 3, 1, false},
-    {"rgba8 interlaced", "-alpha set -channel A -fx 'j/h' +channel -interlace PNG -define png:color-type=6", false, 8, 6,
-     1, false},
+    {"rgba8 interlaced", "-alpha set -channel A -fx 'j/h' +channel -interlace PNG -define png:color-type=6", false, 8,
+     6, 1, false},
     {"rgb8 key interlaced", "-fill red -draw 'point 2,3' -transparent red -interlace PNG -define png:color-type=2",
      false, 8, 2, 1, true},
 };
@@ -293,7 +301,8 @@ TEST_F(PngDecodeTest, DamagedFilesAreRefused) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(DecodeWith(LoadPngImage, c.png, &image), -1);
     EXPECT_EQ(image.pixels, nullptr);
-    const int loaded = LoadImageAsBaseImageOrDIB(nullptr, c.png.data(), c.png.size(), 1, 0, 0, 0, &image, nullptr, nullptr);
+    const int loaded =
+        LoadImageAsBaseImageOrDIB(nullptr, c.png.data(), c.png.size(), 1, 0, 0, 0, &image, nullptr, nullptr);
     EXPECT_EQ(loaded, c.libpngTakesIt ? 0 : -1);
     if (loaded == 0) FreeBaseImage(&image);
   }

@@ -28,7 +28,8 @@ std::vector<uint8_t> Bgra(uint32_t bits, uint32_t width, uint32_t height, const 
 std::vector<uint8_t> Dbim(int width, int height, int pitch, const std::vector<uint8_t>& format,
                           const std::vector<uint8_t>& pixels, uint32_t declaredSize = 0xFFFFFFFF) {
   std::vector<uint8_t> b = {'D', 'B', 'I', 'M'};
-  Put32(&b, static_cast<uint32_t>(width)), Put32(&b, static_cast<uint32_t>(height)), Put32(&b, static_cast<uint32_t>(pitch));
+  Put32(&b, static_cast<uint32_t>(width)), Put32(&b, static_cast<uint32_t>(height)),
+      Put32(&b, static_cast<uint32_t>(pitch));
   Put32(&b, 0), Put32(&b, 0);
   Put32(&b, static_cast<uint32_t>(36 + format.size()));
   Put32(&b, declaredSize == 0xFFFFFFFF ? static_cast<uint32_t>(pixels.size()) : declaredSize), Put32(&b, 0);
@@ -39,7 +40,9 @@ std::vector<uint8_t> Dbim(int width, int height, int pitch, const std::vector<ui
 
 TEST(RawFormatsTest, BgraWideChannelsKeepTheirHighBytes) {
   BASEIMAGE image;
-  ASSERT_EQ(DecodeImageBytes(LoadBgraImage, Bgra(0x10101010, 1, 1, {0x34, 0x12, 0x78, 0x56, 0xBC, 0x9A, 0xFF, 0xFF}), &image), 0);
+  ASSERT_EQ(
+      DecodeImageBytes(LoadBgraImage, Bgra(0x10101010, 1, 1, {0x34, 0x12, 0x78, 0x56, 0xBC, 0x9A, 0xFF, 0xFF}), &image),
+      0);
   const uint8_t expected[4] = {0x12, 0x56, 0x9A, 0xFF};
   EXPECT_EQ(std::memcmp(image.pixels, expected, 4), 0);
   EXPECT_TRUE(IsARGB8ColorFormat(&image.format));

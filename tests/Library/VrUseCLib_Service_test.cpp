@@ -76,8 +76,8 @@ TEST(PinLookupTest, FirstPinOfTheDirectionKeepsItsReferenceAndTheRestAreReleased
 }
 
 TEST(PinLookupTest, NoPinOfTheDirectionGivesNullWithEverythingReleased) {
-  for (auto directions : {std::initializer_list<PIN_DIRECTION>{PINDIR_OUTPUT, PINDIR_OUTPUT},
-                          std::initializer_list<PIN_DIRECTION>{}}) {
+  for (auto directions :
+       {std::initializer_list<PIN_DIRECTION>{PINDIR_OUTPUT, PINDIR_OUTPUT}, std::initializer_list<PIN_DIRECTION>{}}) {
     TestFilter filter(directions);
     EXPECT_EQ(FindPinByDirection(&filter, PINDIR_INPUT), nullptr);
     for (const auto& pin : filter.pins) EXPECT_EQ(pin->references, 1u);

@@ -13,15 +13,27 @@ using namespace ViRer;
 namespace {
 
 // An 18-byte header and the given body.
-std::vector<uint8_t> BuildTga(int type, int width, int height, int depth, int descriptor, const std::vector<uint8_t>& body,
-                              int mapType = 0, int mapFirst = 0, int mapLength = 0, int mapBits = 0, int xOrigin = 0) {
-  std::vector<uint8_t> t = {0, static_cast<uint8_t>(mapType), static_cast<uint8_t>(type),
-                            static_cast<uint8_t>(mapFirst), static_cast<uint8_t>(mapFirst >> 8),
-                            static_cast<uint8_t>(mapLength), static_cast<uint8_t>(mapLength >> 8),
-                            static_cast<uint8_t>(mapBits), static_cast<uint8_t>(xOrigin), 0, 0, 0,
-                            static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
-                            static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8),
-                            static_cast<uint8_t>(depth), static_cast<uint8_t>(descriptor)};
+std::vector<uint8_t> BuildTga(int type, int width, int height, int depth, int descriptor,
+                              const std::vector<uint8_t>& body, int mapType = 0, int mapFirst = 0, int mapLength = 0,
+                              int mapBits = 0, int xOrigin = 0) {
+  std::vector<uint8_t> t = {0,
+                            static_cast<uint8_t>(mapType),
+                            static_cast<uint8_t>(type),
+                            static_cast<uint8_t>(mapFirst),
+                            static_cast<uint8_t>(mapFirst >> 8),
+                            static_cast<uint8_t>(mapLength),
+                            static_cast<uint8_t>(mapLength >> 8),
+                            static_cast<uint8_t>(mapBits),
+                            static_cast<uint8_t>(xOrigin),
+                            0,
+                            0,
+                            0,
+                            static_cast<uint8_t>(width),
+                            static_cast<uint8_t>(width >> 8),
+                            static_cast<uint8_t>(height),
+                            static_cast<uint8_t>(height >> 8),
+                            static_cast<uint8_t>(depth),
+                            static_cast<uint8_t>(descriptor)};
   t.insert(t.end(), body.begin(), body.end());
   return t;
 }
@@ -127,7 +139,8 @@ TEST_F(TgaDecodeTest, RefusedHeaders) {
   EXPECT_EQ(DecodeImageBytes(LoadTgaImage, BuildTga(2, 2, 2, 8, 0, px), &image), -1);
   EXPECT_EQ(DecodeImageBytes(LoadTgaImage, BuildTga(2, 2, 2, 24, 0, {1, 2, 3}), &image), -1);
   // A map running past entry 255.
-  EXPECT_EQ(DecodeImageBytes(LoadTgaImage, BuildTga(1, 1, 1, 8, 0, std::vector<uint8_t>(800), 1, 250, 10, 24), &image), -1);
+  EXPECT_EQ(DecodeImageBytes(LoadTgaImage, BuildTga(1, 1, 1, 8, 0, std::vector<uint8_t>(800), 1, 250, 10, 24), &image),
+            -1);
 }
 
 }  // namespace

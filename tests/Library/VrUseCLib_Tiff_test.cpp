@@ -15,8 +15,8 @@ namespace {
 // A little-endian 2x2 8-bit grey TIFF in one strip; RowsPerStrip is written
 // only when rowsPerStrip is not negative.
 std::vector<uint8_t> GreyTiff(int rowsPerStrip) {
-  std::vector<std::pair<uint16_t, uint32_t>> tags = {{256, 2}, {257, 2}, {258, 8}, {259, 1}, {262, 1}, {273, 0},
-                                                     {277, 1}, {279, 4}};
+  std::vector<std::pair<uint16_t, uint32_t>> tags = {{256, 2}, {257, 2}, {258, 8}, {259, 1},
+                                                     {262, 1}, {273, 0}, {277, 1}, {279, 4}};
   if (rowsPerStrip >= 0) tags.insert(tags.begin() + 7, {278, static_cast<uint32_t>(rowsPerStrip)});
   std::vector<uint8_t> t = {'I', 'I', 42, 0, 8, 0, 0, 0};
   const uint32_t dataAt = static_cast<uint32_t>(8 + 2 + tags.size() * 12 + 4);
@@ -70,7 +70,8 @@ TEST_F(TiffDecodeTest, MatchesImageMagickAndBothByteOrdersAgree) {
       {"lzw", "-compress LZW -define tiff:rows-per-strip=5"},
       {"grey", "-colorspace Gray"},
   };
-  for (const auto& [name, arguments] : cases) ExpectDecodesLikeImageMagick(LoadTiffImage, Make(name, arguments), 0, name);
+  for (const auto& [name, arguments] : cases)
+    ExpectDecodesLikeImageMagick(LoadTiffImage, Make(name, arguments), 0, name);
   const std::vector<uint8_t> little = ReadImageFile(dir.Path("little.tif")), big = ReadImageFile(dir.Path("big.tif"));
   ASSERT_EQ(little[0], 'I');
   ASSERT_EQ(big[0], 'M');
@@ -100,7 +101,8 @@ TEST_F(TiffDecodeTest, AlphaIsKeptAndTheStripReaderPremultipliesTheColours) {
 
 TEST_F(TiffDecodeTest, TiledFilesAndForeignMarksAreRefused) {
   BASEIMAGE image;
-  EXPECT_EQ(DecodeImageBytes(LoadTiffImage, ReadImageFile(Make("tiled", "-define tiff:tile-geometry=16x16")), &image), -1);
+  EXPECT_EQ(DecodeImageBytes(LoadTiffImage, ReadImageFile(Make("tiled", "-define tiff:tile-geometry=16x16")), &image),
+            -1);
   std::vector<uint8_t> bytes = ReadImageFile(dir.Path("tiled.tif"));
   bytes[1] = 'M';
   EXPECT_EQ(DecodeImageBytes(LoadTiffImage, bytes, &image), -1);

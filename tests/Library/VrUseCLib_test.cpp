@@ -100,7 +100,7 @@ Bytes Tiff(uint32_t width, uint32_t height, uint32_t dataBytes) {
   Bytes t = {'I', 'I', 42, 0};
   Put32(&t, 8);
   const uint32_t dataAt = 8 + 2 + 8 * 12 + 4;
-  const uint32_t entries[8][3] = {{256, 4, width}, {257, 4, height}, {258, 3, 8},       {259, 3, 1},
+  const uint32_t entries[8][3] = {{256, 4, width}, {257, 4, height}, {258, 3, 8},      {259, 3, 1},
                                   {262, 3, 1},     {273, 4, dataAt}, {278, 4, height}, {279, 4, dataBytes}};
   Put16(&t, 8);
   for (const auto& e : entries) Put16(&t, e[0]), Put16(&t, e[1]), Put32(&t, 1), Put32(&t, e[2]);
@@ -118,8 +118,8 @@ struct TinyFile {
 }  // namespace
 
 TEST_F(CappedDecodeTest, HeadersDeclaringMoreThanTheDataHoldsAreRefusedQuicklyAndSmall) {
-  const Bytes rle4 = {0, 2, 255, 255, 0, 2, 255, 255, 0, 2, 255, 255, 0, 2, 255, 255, 0, 2, 255, 255,
-                      255, 0x12, 255, 0x34, 255, 0x56, 0, 0, 0, 1};
+  const Bytes rle4 = {0,   2, 255, 255, 0,   2,   255,  255, 0,    2,   255,  255, 0, 2, 255,
+                      255, 0, 2,   255, 255, 255, 0x12, 255, 0x34, 255, 0x56, 0,   0, 0, 1};
   const TinyFile files[] = {
       // 19 bytes: one byte of packets for 24832 x 24577 pixels of 32 bits.
       {"TGA run-length true colour", LoadTgaImage, Tga(10, 24832, 24577, 32, {0xFF})},

@@ -27,8 +27,7 @@ class SystemFunctionTable : public ::testing::Test {
     ASSERT_EQ(LoadSystemFunctionTable(), 0);
   }
   static std::filesystem::path MakeFile() {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("vrwinapi_" + std::to_string(getpid()) + ".bin");
+    const auto path = std::filesystem::temp_directory_path() / ("vrwinapi_" + std::to_string(getpid()) + ".bin");
     std::ofstream(path) << "x";
     return path;
   }
@@ -84,8 +83,7 @@ TEST_F(SystemFunctionTable, FontWrappersFailWithoutTheirEntries) {
   Reload();
   EXPECT_EQ(g_WinAPI.useWideFunctions, 0);
   EXPECT_EQ(WinAPI_CreateFontW(16, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0, u"Face"), nullptr);
-  EXPECT_EQ(WinAPI_GetGlyphOutlineW(nullptr, u'A', 6, nullptr, 0, nullptr, nullptr),
-            WINAPI_GDI_ERROR);
+  EXPECT_EQ(WinAPI_GetGlyphOutlineW(nullptr, u'A', 6, nullptr, 0, nullptr, nullptr), WINAPI_GDI_ERROR);
   SIZE size{};
   EXPECT_FALSE(WinAPI_GetTextExtentPoint32W(nullptr, u"ab", 2, &size));
   EXPECT_FALSE(WinAPI_TextOutW(nullptr, 0, 0, u"ab", 2));

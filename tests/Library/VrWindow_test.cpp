@@ -90,10 +90,10 @@ TEST_F(VrWindowTest, ClientSizeIsScreenSizeTimesScaleRate) {
     LONG w, h;
   };
   const Case cases[] = {
-      {2.0, -1.0, 640, 480},   // y of 0 or less takes x
+      {2.0, -1.0, 640, 480},  // y of 0 or less takes x
       {1.5, 3.0, 480, 720},
-      {2.001, -1.0, 640, 480}, // the size drops the fraction
-      {-1.0, -1.0, 320, 240},  // x of 0 or less is 1.0
+      {2.001, -1.0, 640, 480},  // the size drops the fraction
+      {-1.0, -1.0, 320, 240},   // x of 0 or less is 1.0
   };
   for (const Case& c : cases) {
     SetWindowScaleRate(c.x, c.y);

@@ -50,7 +50,9 @@ std::vector<Bytes> Mutations(const Bytes& seed, uint32_t state, int count) {
 std::vector<ArchiveMember> Members() {
   Bytes text;
   for (int i = 0; i < 200; ++i) text.push_back(static_cast<uint8_t>("abcab"[i % 5]));
-  return {{"Data", {}, true}, {"Data/a.txt", text, false}, {"Data/B/空.bin", {}, false},
+  return {{"Data", {}, true},
+          {"Data/a.txt", text, false},
+          {"Data/B/空.bin", {}, false},
           {"c.bin", Bytes(300, 0xFE), false}};
 }
 
@@ -84,8 +86,14 @@ TEST(FuzzCorpus, LZDecoderSurvivesMutatedPacks) {
 TEST(FuzzCorpus, SmfReaderSurvivesMutatedMidiFiles) {
   SmfTrack tempo, notes;
   tempo.Tempo(0, 400000).Tempo(300, 900000).End(100);
-  notes.Event(0, {0xC3, 7}).Event(10, {0x93, 60, 90}).Event(5, {62, 80}).Event(120, {0xF0, 0x02, 0x7E, 0xF7})
-      .Event(30, {0xB3, 111, 0}).Event(0, {0xE3, 0x00, 0x50}).Event(200, {0x83, 60, 0}).End();
+  notes.Event(0, {0xC3, 7})
+      .Event(10, {0x93, 60, 90})
+      .Event(5, {62, 80})
+      .Event(120, {0xF0, 0x02, 0x7E, 0xF7})
+      .Event(30, {0xB3, 111, 0})
+      .Event(0, {0xE3, 0x00, 0x50})
+      .Event(200, {0x83, 60, 0})
+      .End();
   const Bytes seeds[] = {SmfFile(1, 96, {tempo, notes}), SmfFile(0, 0xE728, {notes}), SmfBusySong(1)};
   uint32_t state = 11;
   for (const Bytes& seed : seeds) {

@@ -38,14 +38,22 @@ using Target = int (*)(const uint8_t*, size_t);
 
 const std::map<std::string, Target>& Targets() {
   static const std::map<std::string, Target> targets = {
-      {"ArchiveReader", FuzzArchiveReaderInput},   {"LZDecode", FuzzLZDecodeInput},
-      {"LoadGameSettings", FuzzLoadGameSettingsInput}, {"LoadCommonEvents", FuzzLoadCommonEventsInput},
-      {"ImportCommonEvents", FuzzImportCommonEventsInput}, {"LoadTileSets", FuzzLoadTileSetsInput},
-      {"LoadMap", FuzzLoadMapInput},               {"LoadDatabaseFiles", FuzzLoadDatabaseFilesInput},
-      {"ImageDecode", FuzzImageDecodeInput},       {"BmpDecode", FuzzBmpDecodeInput},
-      {"JpegDecode", FuzzJpegDecodeInput},         {"TgaDecode", FuzzTgaDecodeInput},
-      {"DdsDecode", FuzzDdsDecodeInput},           {"RawDecode", FuzzRawDecodeInput},
-      {"TiffDecode", FuzzTiffDecodeInput},         {"SaveFile", FuzzSaveFileInput},
+      {"ArchiveReader", FuzzArchiveReaderInput},
+      {"LZDecode", FuzzLZDecodeInput},
+      {"LoadGameSettings", FuzzLoadGameSettingsInput},
+      {"LoadCommonEvents", FuzzLoadCommonEventsInput},
+      {"ImportCommonEvents", FuzzImportCommonEventsInput},
+      {"LoadTileSets", FuzzLoadTileSetsInput},
+      {"LoadMap", FuzzLoadMapInput},
+      {"LoadDatabaseFiles", FuzzLoadDatabaseFilesInput},
+      {"ImageDecode", FuzzImageDecodeInput},
+      {"BmpDecode", FuzzBmpDecodeInput},
+      {"JpegDecode", FuzzJpegDecodeInput},
+      {"TgaDecode", FuzzTgaDecodeInput},
+      {"DdsDecode", FuzzDdsDecodeInput},
+      {"RawDecode", FuzzRawDecodeInput},
+      {"TiffDecode", FuzzTiffDecodeInput},
+      {"SaveFile", FuzzSaveFileInput},
   };
   return targets;
 }

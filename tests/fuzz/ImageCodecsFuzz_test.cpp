@@ -35,7 +35,8 @@ Bytes Mutate(const Bytes& seed, uint32_t& state) {
   const uint32_t kind = Next(state) % 4;
   const size_t headerSpan = m.size() < 160 ? m.size() : 160;
   if (kind == 0) {  // a few bytes changed, mostly in the header
-    for (int i = 0; i < 3; ++i) m[Next(state) % (Next(state) % 2 ? headerSpan : m.size())] = static_cast<uint8_t>(Next(state));
+    for (int i = 0; i < 3; ++i)
+      m[Next(state) % (Next(state) % 2 ? headerSpan : m.size())] = static_cast<uint8_t>(Next(state));
   } else if (kind == 1 && m.size() >= 4) {  // a 32-bit field set to an extreme value
     static const uint32_t kValues[] = {0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x10000, 0xFFFF};
     const size_t at = Next(state) % (headerSpan - 3);

@@ -60,8 +60,8 @@ PngBytes Rows(int width, int height, int bitsPerPixel, uint32_t seed) {
 std::vector<PngBytes> Seeds() {
   struct Kind {
     int depth, colorType, channels;
-  } kinds[] = {{1, 0, 1}, {2, 0, 1}, {4, 0, 1}, {8, 0, 1}, {16, 0, 1}, {8, 2, 3}, {16, 2, 3}, {4, 3, 1},
-               {8, 3, 1}, {8, 4, 2}, {16, 4, 2}, {8, 6, 4}, {16, 6, 4}};
+  } kinds[] = {{1, 0, 1}, {2, 0, 1}, {4, 0, 1}, {8, 0, 1},  {16, 0, 1}, {8, 2, 3}, {16, 2, 3},
+               {4, 3, 1}, {8, 3, 1}, {8, 4, 2}, {16, 4, 2}, {8, 6, 4},  {16, 6, 4}};
   std::vector<PngBytes> seeds;
   uint32_t seed = 99;
   for (const Kind& k : kinds) {

@@ -23,7 +23,9 @@ uint32_t Next(uint32_t& state) {
 
 void Quiet(const std::string&, const std::string&, const std::string&) {}
 
-int Feed(const std::string& text) { return FuzzTextCodesInput(reinterpret_cast<const uint8_t*>(text.data()), text.size()); }
+int Feed(const std::string& text) {
+  return FuzzTextCodesInput(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
 
 }  // namespace
 

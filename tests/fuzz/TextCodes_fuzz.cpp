@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckTokens(text, false);
   CheckTokens(text, true);
   const bool valuesOnly = size > 0 && (data[0] & 1);
-  const std::string expanded = ExpandTextControlCodes(text, 1, 0, 1, valuesOnly, false, nullptr, nullptr, size > 1 && (data[1] & 1));
+  const std::string expanded =
+      ExpandTextControlCodes(text, 1, 0, 1, valuesOnly, false, nullptr, nullptr, size > 1 && (data[1] & 1));
   CheckTokens(expanded, false);
   RestoreTextControlCodes(expanded);
   DecodeEscapedBackslashes(expanded);

@@ -23,9 +23,8 @@ Bytes ToBytes(UINT cp, const std::u16string& in, BOOL* usedDefault = nullptr, DW
   int n = WideCharToMultiByte(cp, flags, in.data(), static_cast<int>(in.size()), nullptr, 0, nullptr, usedDefault);
   Bytes out(static_cast<size_t>(n), '\0');
   if (n > 0) {
-    EXPECT_EQ(WideCharToMultiByte(cp, flags, in.data(), static_cast<int>(in.size()), out.data(), n, nullptr,
-                                  usedDefault),
-              n);
+    EXPECT_EQ(
+        WideCharToMultiByte(cp, flags, in.data(), static_cast<int>(in.size()), out.data(), n, nullptr, usedDefault), n);
   }
   return out;
 }
@@ -39,13 +38,13 @@ struct KnownText {
 // Byte forms written out by hand from the code charts.
 const KnownText kKnown[] = {
     {932, "\x93\xFA\x96\x7B\x8C\xEA", u"日本語"},
-    {932, "\xB1\xDD", u"ｱﾝ"},                          // half-width katakana
-    {932, "\x87\x40\x81\x60\x5C\x7E", u"①～\\~"},        // vendor row, wave dash form
-    {932, "\xFA\x40\x81\xE0", u"ⅰ≒"},                   // IBM row; the preferred form of ≒
+    {932, "\xB1\xDD", u"ｱﾝ"},                      // half-width katakana
+    {932, "\x87\x40\x81\x60\x5C\x7E", u"①～\\~"},  // vendor row, wave dash form
+    {932, "\xFA\x40\x81\xE0", u"ⅰ≒"},              // IBM row; the preferred form of ≒
     {936, "\xD6\xD0\xCE\xC4", u"中文"},
-    {936, "\x81\x40", u"丂"},                            // GBK beyond GB2312
+    {936, "\x81\x40", u"丂"},  // GBK beyond GB2312
     {949, "\xC7\xD1\xB1\xB9\xBE\xEE", u"한국어"},
-    {949, "\x8C\x63", u"똠"},                            // Unified Hangul extension
+    {949, "\x8C\x63", u"똠"},  // Unified Hangul extension
     {950, "\xA4\xA4\xA4\xE5", u"中文"},
     {1252, "\x80\xE9\x9F", u"€éŸ"},
     {28605, "\xA4\xBD\xE9", u"€œé"},
@@ -63,10 +62,10 @@ TEST(CodePage, KnownTextsConvertBothWays) {
     SCOPED_TRACE(k.cp);
     EXPECT_EQ(ToWide(k.cp, k.bytes, MB_ERR_INVALID_CHARS), k.wide);
     BOOL used = TRUE;
-    BOOL* usedArg = k.cp == 932 || k.cp == 936 || k.cp == 949 || k.cp == 950 || k.cp == 1252 ||
-                            k.cp == 28605 || k.cp == 20127
-                        ? &used
-                        : nullptr;
+    BOOL* usedArg =
+        k.cp == 932 || k.cp == 936 || k.cp == 949 || k.cp == 950 || k.cp == 1252 || k.cp == 28605 || k.cp == 20127
+            ? &used
+            : nullptr;
     EXPECT_EQ(ToBytes(k.cp, k.wide, usedArg), k.bytes);
     if (usedArg) {
       EXPECT_FALSE(used);
@@ -76,7 +75,11 @@ TEST(CodePage, KnownTextsConvertBothWays) {
 
 TEST(CodePage, TerminatedSourceCountsTheTerminator) {
   WCHAR w[8];
-  EXPECT_EQ(MultiByteToWideChar(932, 0, "\x93\xFA" "A", -1, w, 8), 3);
+  EXPECT_EQ(MultiByteToWideChar(932, 0,
+                                "\x93\xFA"
+                                "A",
+                                -1, w, 8),
+            3);
   EXPECT_EQ(std::u16string(w, 3), std::u16string(u"日A\0", 3));
   char b[8];
   EXPECT_EQ(WideCharToMultiByte(65001, 0, u"日", -1, b, 8, nullptr, nullptr), 4);
@@ -94,16 +97,25 @@ struct InvalidInput {
 };
 
 const InvalidInput kInvalid[] = {
-    {932, "A\x93", u"A・"},                          // lone lead byte at the end
+    {932, "A\x93", u"A・"},                                   // lone lead byte at the end
     {932, Bytes("\x93\0B", 3), std::u16string(u"・\0B", 3)},  // the zero after a lead survives
-    {932, "\xA0", u"・"},                           // not a character of the page
+    {932, "\xA0", u"・"},                                     // not a character of the page
     {936, "\x81", u"?"},
-    {65001, "\xE6\x97" "A", u"\uFFFD" "A"},          // bad continuation
-    {65001, "\xC0\x80", u"\uFFFD\uFFFD"},            // overlong
-    {65001, "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
+    {65001,
+     "\xE6\x97"
+     "A",
+     u"\uFFFD"
+     "A"},                                                     // bad continuation
+    {65001, "\xC0\x80", u"\uFFFD\uFFFD"},                      // overlong
+    {65001, "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // encoded surrogate
     {65001, "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
-    {65001, "\xF0\x9F\x98", u"\uFFFD"},              // cut short
-    {1200, Bytes("\x00\xD8" "A\0", 4), u"\uFFFD" "A"},  // unpaired high surrogate
+    {65001, "\xF0\x9F\x98", u"\uFFFD"},                        // cut short
+    {1200,
+     Bytes("\x00\xD8"
+           "A\0",
+           4),
+     u"\uFFFD"
+     "A"},  // unpaired high surrogate
     {12000, Bytes("\x00\x00\x11\x00", 4), u"\uFFFD"},
     {20127, "\x80", u"?"},
 };
@@ -122,7 +134,11 @@ TEST(CodePage, InvalidInputFailsStrictlyAndIsReplacedOtherwise) {
 
 TEST(CodePage, UnpairedSurrogateAndUnmappableCharactersToMultibyte) {
   BOOL used = FALSE;
-  EXPECT_EQ(ToBytes(932, u"a\xD800" "b", &used), "a?b");
+  EXPECT_EQ(ToBytes(932,
+                    u"a\xD800"
+                    "b",
+                    &used),
+            "a?b");
   EXPECT_TRUE(used);
   EXPECT_EQ(ToBytes(932, u"é\U0001F600", &used), "??");
   EXPECT_EQ(ToBytes(65001, u"a\xDC00"), "a\xEF\xBF\xBD");
@@ -161,14 +177,19 @@ TEST(CodePage, DestinationOneUnitShortWritesNothingPastIt) {
 
 TEST(CodePage, BadArgumentsFail) {
   WCHAR w[4];
-  struct Case { UINT cp; DWORD flags; const char* src; int len; WCHAR* dst; int size; DWORD error; };
+  struct Case {
+    UINT cp;
+    DWORD flags;
+    const char* src;
+    int len;
+    WCHAR* dst;
+    int size;
+    DWORD error;
+  };
   const Case cases[] = {
-      {932, 0, nullptr, 3, w, 4, ERROR_INVALID_PARAMETER},
-      {932, 0, "abc", 0, w, 4, ERROR_INVALID_PARAMETER},
-      {932, 0, "abc", -2, w, 4, ERROR_INVALID_PARAMETER},
-      {932, 0, "abc", 3, nullptr, 4, ERROR_INVALID_PARAMETER},
-      {932, 0, "abc", 3, w, -1, ERROR_INVALID_PARAMETER},
-      {12345, 0, "abc", 3, w, 4, ERROR_INVALID_PARAMETER},
+      {932, 0, nullptr, 3, w, 4, ERROR_INVALID_PARAMETER}, {932, 0, "abc", 0, w, 4, ERROR_INVALID_PARAMETER},
+      {932, 0, "abc", -2, w, 4, ERROR_INVALID_PARAMETER},  {932, 0, "abc", 3, nullptr, 4, ERROR_INVALID_PARAMETER},
+      {932, 0, "abc", 3, w, -1, ERROR_INVALID_PARAMETER},  {12345, 0, "abc", 3, w, 4, ERROR_INVALID_PARAMETER},
       {932, 0x1000, "abc", 3, w, 4, ERROR_INVALID_FLAGS},
   };
   for (const Case& c : cases) {

@@ -34,8 +34,10 @@ class D3D11Test : public ::testing::Test {
   }
   ID3D11Texture2D* Texture(DXGI_FORMAT format, UINT width, UINT height, UINT bind, UINT usage = D3D11_USAGE_DEFAULT,
                            const void* pixels = nullptr, UINT pitch = 0, UINT samples = 1) {
-    D3D11_TEXTURE2D_DESC desc{width, height, 1, 1, format, {samples, 0}, usage, bind,
-                              usage == D3D11_USAGE_STAGING ? D3D11_CPU_ACCESS_READ : 0u, 0};
+    D3D11_TEXTURE2D_DESC desc{width, height, 1,
+                              1,     format, {samples, 0},
+                              usage, bind,   usage == D3D11_USAGE_STAGING ? D3D11_CPU_ACCESS_READ : 0u,
+                              0};
     D3D11_SUBRESOURCE_DATA data{pixels, pitch, 0};
     ID3D11Texture2D* texture = nullptr;
     EXPECT_EQ(S_OK, device->CreateTexture2D(&desc, pixels ? &data : nullptr, &texture));
@@ -101,8 +103,8 @@ TEST_P(D3D11FormatTest, UploadUpdateAndRegionCopyReadBackExactly) {
   const FormatCase& c = GetParam();
   const UINT width = 7, height = 5, bpp = c.bytesPerPixel;
   std::vector<std::uint8_t> model = Pattern(width * height * bpp);
-  ID3D11Texture2D* source = Texture(c.format, width, height, D3D11_BIND_SHADER_RESOURCE, D3D11_USAGE_DEFAULT,
-                                    model.data(), width * bpp);
+  ID3D11Texture2D* source =
+      Texture(c.format, width, height, D3D11_BIND_SHADER_RESOURCE, D3D11_USAGE_DEFAULT, model.data(), width * bpp);
   std::vector<std::uint8_t> patch(3 * 2 * bpp, 0xA5);
   D3D11_BOX box{2, 1, 0, 5, 3, 1};
   context->UpdateSubresource(source, 0, &box, patch.data(), 3 * bpp, 0);
@@ -119,8 +121,8 @@ TEST_P(D3D11FormatTest, UploadUpdateAndRegionCopyReadBackExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, D3D11FormatTest,
                          ::testing::Values(FormatCase{DXGI_FORMAT_R8G8B8A8_UNORM, 4},
-                                           FormatCase{DXGI_FORMAT_B8G8R8A8_UNORM, 4}, FormatCase{DXGI_FORMAT_R8_UNORM, 1},
-                                           FormatCase{DXGI_FORMAT_B5G6R5_UNORM, 2},
+                                           FormatCase{DXGI_FORMAT_B8G8R8A8_UNORM, 4},
+                                           FormatCase{DXGI_FORMAT_R8_UNORM, 1}, FormatCase{DXGI_FORMAT_B5G6R5_UNORM, 2},
                                            FormatCase{DXGI_FORMAT_R32G32B32A32_FLOAT, 16}));
 
 const char kQuadVS[] = R"(#version 450 core
@@ -176,8 +178,8 @@ TEST_F(D3D11Test, DrawAfterATargetIsReplacedReachesTheNewTarget) {
   const UINT size = 8;
   ASSERT_NO_FATAL_FAILURE(BindRedUpperHalfStrip(size));
   for (int round = 0; round < 2; ++round) {
-    D3D11_TEXTURE2D_DESC desc{size, size, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT,
-                              D3D11_BIND_RENDER_TARGET, 0, 0};
+    D3D11_TEXTURE2D_DESC desc{
+        size, size, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_RENDER_TARGET, 0, 0};
     ID3D11Texture2D* target = nullptr;
     ASSERT_EQ(S_OK, device->CreateTexture2D(&desc, nullptr, &target));
     ID3D11RenderTargetView* view = nullptr;
@@ -257,20 +259,26 @@ class D3D11BlendTest : public D3D11Test, public ::testing::WithParamInterface<Bl
 
 TEST_P(D3D11BlendTest, ColourFactorInAnAlphaSlotIsRefused) {
   D3D11_BLEND_DESC desc{};
-  desc.RenderTarget[0] = {TRUE, D3D11_BLEND_ONE, D3D11_BLEND_INV_SRC_COLOR, D3D11_BLEND_OP_ADD, GetParam().srcAlpha,
-                          GetParam().destAlpha, D3D11_BLEND_OP_ADD, 0xF};
+  desc.RenderTarget[0] = {TRUE,
+                          D3D11_BLEND_ONE,
+                          D3D11_BLEND_INV_SRC_COLOR,
+                          D3D11_BLEND_OP_ADD,
+                          GetParam().srcAlpha,
+                          GetParam().destAlpha,
+                          D3D11_BLEND_OP_ADD,
+                          0xF};
   ID3D11BlendState* state = nullptr;
   HRESULT result = device->CreateBlendState(&desc, &state);
   EXPECT_EQ(GetParam().expected, result);
   if (state) state->Release();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Factors, D3D11BlendTest,
-    ::testing::Values(BlendCase{D3D11_BLEND_ONE, D3D11_BLEND_INV_SRC_ALPHA, S_OK},
-                      BlendCase{D3D11_BLEND_INV_SRC_COLOR, D3D11_BLEND_INV_SRC_COLOR, E_INVALIDARG},
-                      BlendCase{D3D11_BLEND_ONE, D3D11_BLEND_DEST_COLOR, E_INVALIDARG},
-                      BlendCase{D3D11_BLEND_SRC_COLOR, D3D11_BLEND_ZERO, E_INVALIDARG}));
+INSTANTIATE_TEST_SUITE_P(Factors, D3D11BlendTest,
+                         ::testing::Values(BlendCase{D3D11_BLEND_ONE, D3D11_BLEND_INV_SRC_ALPHA, S_OK},
+                                           BlendCase{D3D11_BLEND_INV_SRC_COLOR, D3D11_BLEND_INV_SRC_COLOR,
+                                                     E_INVALIDARG},
+                                           BlendCase{D3D11_BLEND_ONE, D3D11_BLEND_DEST_COLOR, E_INVALIDARG},
+                                           BlendCase{D3D11_BLEND_SRC_COLOR, D3D11_BLEND_ZERO, E_INVALIDARG}));
 
 TEST_F(D3D11Test, FormatSupportFollowsWhatTheRendererCanDo) {
   UINT colour = 0, depth = 0, block = 0;
@@ -448,19 +456,17 @@ struct MapCase {
 // E_INVALIDARG and leave the resource unmapped.
 TEST_F(D3D11Test, MapTypesFollowUsageAndCpuAccess) {
   constexpr UINT R = D3D11_CPU_ACCESS_READ, W = D3D11_CPU_ACCESS_WRITE;
-  const MapCase cases[] = {{D3D11_USAGE_DEFAULT, 0, "default"},     {D3D11_USAGE_IMMUTABLE, 0, "immutable"},
-                           {D3D11_USAGE_DYNAMIC, W, "dynamic"},     {D3D11_USAGE_STAGING, R, "staging read"},
+  const MapCase cases[] = {{D3D11_USAGE_DEFAULT, 0, "default"},       {D3D11_USAGE_IMMUTABLE, 0, "immutable"},
+                           {D3D11_USAGE_DYNAMIC, W, "dynamic"},       {D3D11_USAGE_STAGING, R, "staging read"},
                            {D3D11_USAGE_STAGING, W, "staging write"}, {D3D11_USAGE_STAGING, R | W, "staging both"}};
   struct Allowed {
     UINT usage, cpuAccess, mapType;
   };
-  const Allowed allowed[] = {{D3D11_USAGE_DYNAMIC, W, D3D11_MAP_WRITE_DISCARD},
-                             {D3D11_USAGE_DYNAMIC, W, D3D11_MAP_WRITE_NO_OVERWRITE},
-                             {D3D11_USAGE_STAGING, R, D3D11_MAP_READ},
-                             {D3D11_USAGE_STAGING, W, D3D11_MAP_WRITE},
-                             {D3D11_USAGE_STAGING, R | W, D3D11_MAP_READ},
-                             {D3D11_USAGE_STAGING, R | W, D3D11_MAP_WRITE},
-                             {D3D11_USAGE_STAGING, R | W, D3D11_MAP_READ_WRITE}};
+  const Allowed allowed[] = {
+      {D3D11_USAGE_DYNAMIC, W, D3D11_MAP_WRITE_DISCARD}, {D3D11_USAGE_DYNAMIC, W, D3D11_MAP_WRITE_NO_OVERWRITE},
+      {D3D11_USAGE_STAGING, R, D3D11_MAP_READ},          {D3D11_USAGE_STAGING, W, D3D11_MAP_WRITE},
+      {D3D11_USAGE_STAGING, R | W, D3D11_MAP_READ},      {D3D11_USAGE_STAGING, R | W, D3D11_MAP_WRITE},
+      {D3D11_USAGE_STAGING, R | W, D3D11_MAP_READ_WRITE}};
   const std::vector<std::uint8_t> pixels = Pattern(4 * 4 * 4);
   for (const MapCase& c : cases) {
     const UINT bind = c.usage == D3D11_USAGE_STAGING ? 0 : D3D11_BIND_SHADER_RESOURCE;
@@ -476,7 +482,8 @@ TEST_F(D3D11Test, MapTypesFollowUsageAndCpuAccess) {
     for (ID3D11Resource* resource : {static_cast<ID3D11Resource*>(texture), static_cast<ID3D11Resource*>(buffer)}) {
       for (UINT mapType = D3D11_MAP_READ; mapType <= D3D11_MAP_WRITE_NO_OVERWRITE; ++mapType) {
         bool fits = false;
-        for (const Allowed& a : allowed) fits = fits || (a.usage == c.usage && a.cpuAccess == c.cpuAccess && a.mapType == mapType);
+        for (const Allowed& a : allowed)
+          fits = fits || (a.usage == c.usage && a.cpuAccess == c.cpuAccess && a.mapType == mapType);
         D3D11_MAPPED_SUBRESOURCE mapped{};
         const HRESULT result = context->Map(resource, 0, mapType, 0, &mapped);
         EXPECT_EQ(fits ? S_OK : E_INVALIDARG, result) << c.name << " map type " << mapType;

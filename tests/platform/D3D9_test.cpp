@@ -82,8 +82,8 @@ class D3D9Test : public ::testing::Test {
   }
   IDirect3DSurface9* Target(UINT width, UINT height, D3DFORMAT format) {
     IDirect3DSurface9* surface = nullptr;
-    EXPECT_EQ(D3D_OK, device->CreateRenderTarget(width, height, format, D3DMULTISAMPLE_NONE, 0, FALSE, &surface,
-                                                 nullptr));
+    EXPECT_EQ(D3D_OK,
+              device->CreateRenderTarget(width, height, format, D3DMULTISAMPLE_NONE, 0, FALSE, &surface, nullptr));
     return Keep(surface);
   }
   // Writes rows of bytes into a lockable surface.
@@ -159,11 +159,11 @@ TEST_F(D3D9Test, ObjectsComeFromTheModuleAndAnswerForTheAdapter) {
   EXPECT_NE(nullptr, object->GetAdapterMonitor(0));
 
   DWORD levels = 7;
-  EXPECT_EQ(D3DERR_NOTAVAILABLE,
-            object->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_TYPE(2), &levels));
+  EXPECT_EQ(D3DERR_NOTAVAILABLE, object->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE,
+                                                                    D3DMULTISAMPLE_TYPE(2), &levels));
   EXPECT_EQ(0u, levels);
-  EXPECT_EQ(D3D_OK, object->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_NONE,
-                                                       &levels));
+  EXPECT_EQ(D3D_OK,
+            object->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_NONE, &levels));
 
   struct Case {
     DWORD usage;
@@ -195,14 +195,15 @@ TEST_F(D3D9Test, ObjectsComeFromTheModuleAndAnswerForTheAdapter) {
 // Every candidate format of the back end's format table is held by GL in the
 // use its table asks for.
 TEST_F(D3D9Test, TheBackEndsCandidateFormatsAreHeld) {
-  const D3DFORMAT textures[] = {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_X8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8,
-                                D3DFMT_A1R5G5B5, D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5,
-                                D3DFMT_A16B16G16R16, D3DFMT_A16B16G16R16F, D3DFMT_A32B32G32R32F, D3DFMT_G16R16,
-                                D3DFMT_R16F, D3DFMT_G16R16F, D3DFMT_R32F, D3DFMT_G32R32F};
-  const D3DFORMAT targets[] = {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4,
-                               D3DFMT_A16B16G16R16, D3DFMT_A16B16G16R16F, D3DFMT_A32B32G32R32F, D3DFMT_L8,
-                               D3DFMT_A8L8, D3DFMT_L16, D3DFMT_G16R16, D3DFMT_R16F, D3DFMT_G16R16F, D3DFMT_R32F,
-                               D3DFMT_G32R32F};
+  const D3DFORMAT textures[] = {D3DFMT_R5G6B5,        D3DFMT_X1R5G5B5,      D3DFMT_X8R8G8B8, D3DFMT_A4R4G4B4,
+                                D3DFMT_A8R8G8B8,      D3DFMT_A1R5G5B5,      D3DFMT_DXT1,     D3DFMT_DXT2,
+                                D3DFMT_DXT3,          D3DFMT_DXT4,          D3DFMT_DXT5,     D3DFMT_A16B16G16R16,
+                                D3DFMT_A16B16G16R16F, D3DFMT_A32B32G32R32F, D3DFMT_G16R16,   D3DFMT_R16F,
+                                D3DFMT_G16R16F,       D3DFMT_R32F,          D3DFMT_G32R32F};
+  const D3DFORMAT targets[] = {D3DFMT_R5G6B5,   D3DFMT_X1R5G5B5,     D3DFMT_X8R8G8B8,      D3DFMT_A8R8G8B8,
+                               D3DFMT_A4R4G4B4, D3DFMT_A16B16G16R16, D3DFMT_A16B16G16R16F, D3DFMT_A32B32G32R32F,
+                               D3DFMT_L8,       D3DFMT_A8L8,         D3DFMT_L16,           D3DFMT_G16R16,
+                               D3DFMT_R16F,     D3DFMT_G16R16F,      D3DFMT_R32F,          D3DFMT_G32R32F};
   const D3DFORMAT depths[] = {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D32};
   for (D3DFORMAT format : textures)
     EXPECT_EQ(D3D_OK, object->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, format))
@@ -212,8 +213,7 @@ TEST_F(D3D9Test, TheBackEndsCandidateFormatsAreHeld) {
                                                 D3DRTYPE_TEXTURE, format))
         << format;
     IDirect3DTexture9* texture = nullptr;
-    EXPECT_EQ(D3D_OK, device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &texture,
-                                            nullptr))
+    EXPECT_EQ(D3D_OK, device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &texture, nullptr))
         << format;
     Keep(texture);
   }
@@ -222,8 +222,8 @@ TEST_F(D3D9Test, TheBackEndsCandidateFormatsAreHeld) {
                                                 D3DRTYPE_SURFACE, format))
         << format;
     IDirect3DSurface9* surface = nullptr;
-    EXPECT_EQ(D3D_OK, device->CreateDepthStencilSurface(1024, 512, format, D3DMULTISAMPLE_NONE, 0, TRUE, &surface,
-                                                        nullptr));
+    EXPECT_EQ(D3D_OK,
+              device->CreateDepthStencilSurface(1024, 512, format, D3DMULTISAMPLE_NONE, 0, TRUE, &surface, nullptr));
     Keep(surface);
   }
 
@@ -242,8 +242,8 @@ TEST_F(D3D9Test, TheBackEndsCandidateFormatsAreHeld) {
   // Sizes whose bytes pass what 32-bit pitches can hold are refused before
   // anything is allocated.
   IDirect3DSurface9* huge = nullptr;
-  EXPECT_EQ(D3DERR_OUTOFVIDEOMEMORY, device->CreateOffscreenPlainSurface(16384, 16384, D3DFMT_A32B32G32R32F,
-                                                                         D3DPOOL_SYSTEMMEM, &huge, nullptr));
+  EXPECT_EQ(D3DERR_OUTOFVIDEOMEMORY,
+            device->CreateOffscreenPlainSurface(16384, 16384, D3DFMT_A32B32G32R32F, D3DPOOL_SYSTEMMEM, &huge, nullptr));
   EXPECT_EQ(nullptr, huge);
   IDirect3DVertexBuffer9* vertices = nullptr;
   EXPECT_EQ(D3DERR_OUTOFVIDEOMEMORY,
@@ -258,18 +258,17 @@ TEST_F(D3D9Test, RefusalSwitchesAndALostDeviceAnsweredOnce) {
   parameters.Windowed = TRUE;
   IDirect3DDevice9Ex* refused = nullptr;
   long alive = D3D9_LiveObjectCount();
-  EXPECT_EQ(D3DERR_NOTAVAILABLE, object->CreateDeviceEx(0, D3DDEVTYPE_HAL, window,
-                                                        D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, nullptr,
-                                                        &refused));
+  EXPECT_EQ(D3DERR_NOTAVAILABLE, object->CreateDeviceEx(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                                        &parameters, nullptr, &refused));
   EXPECT_EQ(nullptr, refused);
   EXPECT_EQ(alive, D3D9_LiveObjectCount());
   IDirect3DDevice9* plain = nullptr;
   D3D9_SetHardwareProcessingRefused(true);
-  EXPECT_EQ(D3DERR_NOTAVAILABLE, object->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_MIXED_VERTEXPROCESSING,
-                                                      &parameters, &plain));
+  EXPECT_EQ(D3DERR_NOTAVAILABLE,
+            object->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_MIXED_VERTEXPROCESSING, &parameters, &plain));
   EXPECT_EQ(nullptr, plain);
-  ASSERT_EQ(D3D_OK, object->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
-                                         &plain));
+  ASSERT_EQ(D3D_OK,
+            object->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &plain));
   Keep(plain);
   RECT client{};
   ASSERT_TRUE(GetClientRect(window, &client));
@@ -337,8 +336,8 @@ TEST_F(D3D9Test, ClearWithRectanglesAndColorFillReadBackPixelForPixel) {
   Keep(sampledLevel);
   EXPECT_EQ(D3DERR_INVALIDCALL, device->ColorFill(sampledLevel, nullptr, 0));  // not a render target
   IDirect3DCubeTexture9* cube = nullptr;
-  ASSERT_EQ(D3D_OK, device->CreateCubeTexture(4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &cube,
-                                              nullptr));
+  ASSERT_EQ(D3D_OK,
+            device->CreateCubeTexture(4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &cube, nullptr));
   Keep(cube);
   IDirect3DSurface9* face = nullptr;
   ASSERT_EQ(D3D_OK, cube->GetCubeMapSurface(D3DCUBEMAP_FACE_NEGATIVE_Y, 0, &face));
@@ -350,7 +349,9 @@ TEST_F(D3D9Test, ClearWithRectanglesAndColorFillReadBackPixelForPixel) {
   EXPECT_EQ(D3DERR_INVALIDCALL, device->StretchRect(faceCopy, nullptr, sampledLevel, nullptr, D3DTEXF_NONE));
 
   std::vector<DWORD> expected(8 * 6, 0xFF0000FF);
-  auto inside = [](LONG x, LONG y, LONG x1, LONG y1, LONG x2, LONG y2) { return x >= x1 && x < x2 && y >= y1 && y < y2; };
+  auto inside = [](LONG x, LONG y, LONG x1, LONG y1, LONG x2, LONG y2) {
+    return x >= x1 && x < x2 && y >= y1 && y < y2;
+  };
   for (LONG y = 0; y < 6; ++y)
     for (LONG x = 0; x < 8; ++x) {
       bool inViewport = inside(x, y, 1, 0, 7, 6);
@@ -360,8 +361,8 @@ TEST_F(D3D9Test, ClearWithRectanglesAndColorFillReadBackPixelForPixel) {
   EXPECT_EQ(expected, ReadTarget(target));
 
   IDirect3DSurface9* depth = nullptr;
-  ASSERT_EQ(D3D_OK, device->CreateDepthStencilSurface(8, 6, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE, &depth,
-                                                      nullptr));
+  ASSERT_EQ(D3D_OK,
+            device->CreateDepthStencilSurface(8, 6, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE, &depth, nullptr));
   Keep(depth);
   ASSERT_EQ(D3D_OK, device->SetDepthStencilSurface(depth));
   EXPECT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 0.5f, 3));
@@ -408,8 +409,8 @@ TEST_F(D3D9Test, SixteenBitFormatsKeepTheirBits) {
     IDirect3DSurface9* source = Plain(4, 3, format);
     Fill(source, pattern, 8);
     IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(D3D_OK, device->CreateTexture(4, 3, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &texture,
-                                            nullptr));
+    ASSERT_EQ(D3D_OK,
+              device->CreateTexture(4, 3, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &texture, nullptr));
     Keep(texture);
     IDirect3DSurface9* level = nullptr;
     ASSERT_EQ(D3D_OK, texture->GetSurfaceLevel(0, &level));
@@ -592,12 +593,12 @@ TEST_F(D3D9Test, ShaderBlobsAreWalkedWithinTheirBound) {
 
 TEST_F(D3D9Test, StateIsKeptAndBoundObjectsAreReferenced) {
   auto& state = static_cast<D3D9Device*>(device)->state;
-  EXPECT_EQ(4u, state.renderStates[23]);  // ZFUNC less or equal
-  EXPECT_EQ(3u, state.renderStates[22]);  // CULLMODE counter-clockwise
+  EXPECT_EQ(4u, state.renderStates[23]);             // ZFUNC less or equal
+  EXPECT_EQ(3u, state.renderStates[22]);             // CULLMODE counter-clockwise
   EXPECT_EQ(0u, state.renderStates[D3DRS_ZENABLE]);  // no automatic depth surface
-  EXPECT_EQ(4u, state.stageStates[0][1]);  // stage 0 modulates
-  EXPECT_EQ(1u, state.stageStates[1][1]);  // the others are off
-  EXPECT_EQ(5u, state.stageStates[5][11]);  // each stage its own coordinates
+  EXPECT_EQ(4u, state.stageStates[0][1]);            // stage 0 modulates
+  EXPECT_EQ(1u, state.stageStates[1][1]);            // the others are off
+  EXPECT_EQ(5u, state.stageStates[5][11]);           // each stage its own coordinates
   EXPECT_EQ(1.0f, state.Transform(D3DTS_VIEW).m[2][2]);
   IDirect3DTexture9* texture = nullptr;
   ASSERT_EQ(D3D_OK, device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
@@ -651,8 +652,8 @@ TEST_F(D3D9Test, StateIsKeptAndBoundObjectsAreReferenced) {
   EXPECT_EQ(TRUE, state.lights[4].enabled);
   EXPECT_EQ(28u, state.streams[0].stride);
 
-  const D3DVERTEXELEMENT9 elements[] = {{0, 0, 3 /* FLOAT4 */, 0, 0, 0}, {0, 16, 4 /* D3DCOLOR */, 0, 10, 0},
-                                        D3DDECL_END_ELEMENT};
+  const D3DVERTEXELEMENT9 elements[] = {
+      {0, 0, 3 /* FLOAT4 */, 0, 0, 0}, {0, 16, 4 /* D3DCOLOR */, 0, 10, 0}, D3DDECL_END_ELEMENT};
   IDirect3DVertexDeclaration9* declaration = nullptr;
   ASSERT_EQ(D3D_OK, device->CreateVertexDeclaration(elements, &declaration));
   Keep(declaration);
@@ -668,11 +669,10 @@ TEST_F(D3D9Test, StateIsKeptAndBoundObjectsAreReferenced) {
 
 TEST_F(D3D9Test, BuffersUploadTheLockedRange) {
   IDirect3DIndexBuffer9* indices = nullptr;
-  ASSERT_EQ(D3D_OK, device->CreateIndexBuffer(16, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &indices,
-                                              nullptr));
+  ASSERT_EQ(D3D_OK,
+            device->CreateIndexBuffer(16, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &indices, nullptr));
   Keep(indices);
-  EXPECT_EQ(D3DERR_INVALIDCALL,
-            device->CreateIndexBuffer(16, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &indices, nullptr));
+  EXPECT_EQ(D3DERR_INVALIDCALL, device->CreateIndexBuffer(16, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &indices, nullptr));
   void* data = nullptr;
   EXPECT_EQ(D3DERR_INVALIDCALL, indices->Lock(8, 12, &data, 0));
   ASSERT_EQ(D3D_OK, indices->Lock(4, 0, &data, 0));
@@ -723,8 +723,8 @@ TEST_F(D3D9Test, AFullScreenDeviceTakesTheWholeDisplay) {
   parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
   parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
   parameters.hDeviceWindow = window;
-  D3DDISPLAYMODEEX fullScreen{sizeof(D3DDISPLAYMODEEX), mode.Width, mode.Height, mode.RefreshRate, mode.Format,
-                              D3DSCANLINEORDERING_PROGRESSIVE};
+  D3DDISPLAYMODEEX fullScreen{sizeof(D3DDISPLAYMODEEX), mode.Width,  mode.Height,
+                              mode.RefreshRate,         mode.Format, D3DSCANLINEORDERING_PROGRESSIVE};
   IDirect3DDevice9Ex* made = nullptr;
   EXPECT_EQ(D3DERR_INVALIDCALL, object->CreateDeviceEx(0, D3DDEVTYPE_HAL, window, D3DCREATE_MIXED_VERTEXPROCESSING,
                                                        &parameters, nullptr, &made));

@@ -26,8 +26,8 @@ class DXGITest : public ::testing::Test {
                              nullptr, nullptr);
     ASSERT_NE(nullptr, window);
     ASSERT_EQ(S_OK, CreateDXGIFactory2(0, IID_IDXGIFactory2, reinterpret_cast<void**>(&factory)));
-    ASSERT_EQ(S_OK, D3D11CreateDevice(nullptr, 0, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &device, nullptr,
-                                      &context));
+    ASSERT_EQ(S_OK,
+              D3D11CreateDevice(nullptr, 0, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &device, nullptr, &context));
   }
   void TearDown() override {
     PlatformCOM_ResetRefusedInterfaces();

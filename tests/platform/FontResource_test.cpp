@@ -45,7 +45,8 @@ TEST_F(FontResourceTest, FontCountByFileKind) {
       {"g.ttf", {0x00, 0x01, 0x00}, 0},
       {"h.ttf", {'w', 'O', 'F', 'F', 0, 1, 0, 0}, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(AddFontResourceExW(Write(c.name, c.bytes).c_str(), FR_PRIVATE, nullptr), c.fonts) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(AddFontResourceExW(Write(c.name, c.bytes).c_str(), FR_PRIVATE, nullptr), c.fonts) << c.name;
   EXPECT_EQ(AddFontResourceExW(Wide((folder / "missing.ttf").string()).c_str(), FR_PRIVATE, nullptr), 0);
   const std::vector<AddedFontFile> added = GdiFont_AddedFiles();
   ASSERT_EQ(added.size(), 4u);

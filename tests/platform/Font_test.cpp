@@ -61,9 +61,7 @@ int CountFaces(const char16_t* face, int charSet, std::vector<std::u16string>* n
   return seen.count;
 }
 
-std::string FileName(const std::string& path) {
-  return path.empty() ? path : fs::canonical(path).filename().string();
-}
+std::string FileName(const std::string& path) { return path.empty() ? path : fs::canonical(path).filename().string(); }
 
 }  // namespace
 
@@ -73,14 +71,10 @@ TEST(GdiFontTest, FacesResolveThroughTheAliasTable) {
     int charSet;
     const char* file;
   } cases[] = {
-      {u"ＭＳ ゴシック", SHIFTJIS_CHARSET, "ipag.ttf"},
-      {u"MS PGothic", SHIFTJIS_CHARSET, "ipagp.ttf"},
-      {u"ＭＳ 明朝", SHIFTJIS_CHARSET, "ipam.ttf"},
-      {u"@ＭＳ 明朝", SHIFTJIS_CHARSET, "ipam.ttf"},
-      {u"Meiryo", DEFAULT_CHARSET, "ipagp.ttf"},
-      {u"No Such Face", SHIFTJIS_CHARSET, "ipag.ttf"},
-      {u"No Such Face", DEFAULT_CHARSET, "ipag.ttf"},
-      {u"", ANSI_CHARSET, "ipag.ttf"},
+      {u"ＭＳ ゴシック", SHIFTJIS_CHARSET, "ipag.ttf"},   {u"MS PGothic", SHIFTJIS_CHARSET, "ipagp.ttf"},
+      {u"ＭＳ 明朝", SHIFTJIS_CHARSET, "ipam.ttf"},       {u"@ＭＳ 明朝", SHIFTJIS_CHARSET, "ipam.ttf"},
+      {u"Meiryo", DEFAULT_CHARSET, "ipagp.ttf"},          {u"No Such Face", SHIFTJIS_CHARSET, "ipag.ttf"},
+      {u"No Such Face", DEFAULT_CHARSET, "ipag.ttf"},     {u"", ANSI_CHARSET, "ipag.ttf"},
       {u"DejaVu Serif", ANSI_CHARSET, "DejaVuSerif.ttf"},
   };
   for (const auto& c : cases) EXPECT_EQ(FileName(GdiFont_ResolvedFile(c.face, c.charSet)), c.file);
@@ -168,7 +162,8 @@ TEST(GdiFontTest, KerningPairsOfTheKernTable) {
   ASSERT_GT(count, 0u);
   std::vector<KERNINGPAIR> pairs(count);
   EXPECT_EQ(GetKerningPairsW(font.dc, count, pairs.data()), count);
-  const auto av = std::find_if(pairs.begin(), pairs.end(), [](const KERNINGPAIR& p) { return p.wFirst == 'A' && p.wSecond == 'V'; });
+  const auto av = std::find_if(pairs.begin(), pairs.end(),
+                               [](const KERNINGPAIR& p) { return p.wFirst == 'A' && p.wSecond == 'V'; });
   ASSERT_NE(av, pairs.end());
   EXPECT_LT(av->iKernAmount, 0);
   FontContext none(MakeFont(16, u"ＭＳ ゴシック"));
@@ -198,8 +193,10 @@ TEST(GdiFontTest, AddedFontFileIsAFamilyUntilRemoved) {
   std::ifstream in(GdiFont_ResolvedFile(u"DejaVu Sans Mono", ANSI_CHARSET), std::ios::binary);
   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const std::string ascii = "DejaVu", wide("\0D\0e\0j\0a\0V\0u", 12);
-  for (auto [from, to] : {std::pair{ascii, std::string("Zqxtst")}, std::pair{wide, std::string("\0Z\0q\0x\0t\0s\0t", 12)}})
-    for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at)) bytes.replace(at, from.size(), to);
+  for (auto [from, to] :
+       {std::pair{ascii, std::string("Zqxtst")}, std::pair{wide, std::string("\0Z\0q\0x\0t\0s\0t", 12)}})
+    for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at))
+      bytes.replace(at, from.size(), to);
   const fs::path file = folder / "private.ttf";
   std::ofstream(file, std::ios::binary) << bytes;
   const std::string narrowPath = file.string();
@@ -226,7 +223,8 @@ TEST(GdiFontTest, GlyphIndexesOfSupplementaryCharactersAndVariationSequences) {
   WORD glyphs[22], clusters[3];
   SCRIPT_VISATTR attributes[22];
   int glyphCount = 0;
-  ASSERT_EQ(ScriptShape(font.dc, nullptr, sequence, 3, 22, &items[0].a, glyphs, clusters, attributes, &glyphCount), S_OK);
+  ASSERT_EQ(ScriptShape(font.dc, nullptr, sequence, 3, 22, &items[0].a, glyphs, clusters, attributes, &glyphCount),
+            S_OK);
   ASSERT_GE(glyphCount, 1);
   EXPECT_NE(glyphs[0], 0);
   EXPECT_EQ(ScriptShape(font.dc, nullptr, sequence, 3, 0, &items[0].a, glyphs, clusters, attributes, &glyphCount),

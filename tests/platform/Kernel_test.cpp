@@ -95,9 +95,7 @@ TEST(KernelThread, SuspendingAnotherThreadIsRefused) {
   CloseHandle(event);
 }
 
-DWORD WINAPI ExitEarly(LPVOID) {
-  ExitThread(5);
-}
+DWORD WINAPI ExitEarly(LPVOID) { ExitThread(5); }
 
 TEST(KernelThread, ExitThreadSetsTheCodeAndSignals) {
   HANDLE thread = CreateThread(nullptr, 0, &ExitEarly, nullptr, 0, nullptr);
@@ -145,8 +143,7 @@ TEST(KernelCriticalSection, ReentrantAndExclusiveUnderContention) {
   Shared shared;
   InitializeCriticalSection(&shared.section);
   std::vector<HANDLE> threads;
-  for (int i = 0; i < 4; ++i)
-    threads.push_back(CreateThread(nullptr, 0, &AddUnderNestedLock, &shared, 0, nullptr));
+  for (int i = 0; i < 4; ++i) threads.push_back(CreateThread(nullptr, 0, &AddUnderNestedLock, &shared, 0, nullptr));
   EXPECT_EQ(WaitForMultipleObjects(4, threads.data(), TRUE, 30000), WAIT_OBJECT_0);
   EXPECT_EQ(shared.counter, 80000);
   for (HANDLE thread : threads) CloseHandle(thread);
@@ -189,7 +186,12 @@ TEST(KernelCriticalSection, HeldUntilTheLastLeave) {
 // ------------------------------------------------------------ events and waits
 
 TEST(KernelEvent, AutoAndManualReset) {
-  struct Case { BOOL manual; BOOL initial; DWORD first; DWORD second; };
+  struct Case {
+    BOOL manual;
+    BOOL initial;
+    DWORD first;
+    DWORD second;
+  };
   const Case cases[] = {
       {FALSE, FALSE, WAIT_TIMEOUT, WAIT_TIMEOUT},
       {FALSE, TRUE, WAIT_OBJECT_0, WAIT_TIMEOUT},  // one wait takes the signal
@@ -232,8 +234,7 @@ TEST(KernelEvent, WakesAWaiterOnAnotherThread) {
 }
 
 TEST(KernelWait, AnyAndAll) {
-  HANDLE events[3] = {CreateEventW(nullptr, FALSE, FALSE, nullptr),
-                      CreateEventW(nullptr, FALSE, TRUE, nullptr),
+  HANDLE events[3] = {CreateEventW(nullptr, FALSE, FALSE, nullptr), CreateEventW(nullptr, FALSE, TRUE, nullptr),
                       CreateEventW(nullptr, FALSE, TRUE, nullptr)};
   // Waiting for all of them takes nothing while one is not signaled.
   EXPECT_EQ(WaitForMultipleObjects(3, events, TRUE, 10), WAIT_TIMEOUT);
@@ -338,8 +339,8 @@ class KernelFiles : public ::testing::Test {
 };
 
 TEST_F(KernelFiles, WriteSeekRead) {
-  HANDLE file = CreateFileW(Wide("a.bin").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(Wide("a.bin").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   DWORD done = 0;
   ASSERT_TRUE(WriteFile(file, "0123456789", 10, &done, nullptr));
@@ -375,8 +376,7 @@ TEST_F(KernelFiles, WriteSeekRead) {
 }
 
 TEST_F(KernelFiles, LargeOffsetsUseTheHighPart) {
-  HANDLE file = CreateFileW(Wide("big.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
-                            nullptr);
+  HANDLE file = CreateFileW(Wide("big.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   // Without the high part a position past 32 bits is refused.
   EXPECT_EQ(SetFilePointer(file, -1, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
   EXPECT_EQ(GetLastError(), ERROR_NEGATIVE_SEEK);
@@ -399,7 +399,13 @@ TEST_F(KernelFiles, LargeOffsetsUseTheHighPart) {
 }
 
 TEST_F(KernelFiles, Dispositions) {
-  struct Case { DWORD disposition; bool exists; bool opens; DWORD error; const char* after; };
+  struct Case {
+    DWORD disposition;
+    bool exists;
+    bool opens;
+    DWORD error;
+    const char* after;
+  };
   const Case cases[] = {
       {CREATE_NEW, false, true, ERROR_SUCCESS, ""},
       {CREATE_NEW, true, false, ERROR_FILE_EXISTS, "old"},
@@ -415,8 +421,8 @@ TEST_F(KernelFiles, Dispositions) {
   for (const Case& c : cases) {
     fs::remove(root_ + "/f.txt");
     if (c.exists) MakeFile("f.txt", "old");
-    HANDLE file = CreateFileW(Wide("f.txt").c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ, nullptr, c.disposition, 0, nullptr);
+    HANDLE file = CreateFileW(Wide("f.txt").c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              c.disposition, 0, nullptr);
     const DWORD error = GetLastError();
     EXPECT_EQ(file != INVALID_HANDLE_VALUE, c.opens) << c.disposition << c.exists;
     EXPECT_EQ(error, c.error) << c.disposition << c.exists;
@@ -438,16 +444,14 @@ TEST_F(KernelFiles, FolderIsNotOpenedAsAFile) {
 TEST_F(KernelFiles, ComponentsMatchWithoutCase) {
   MakeFile("Data/MapData/Map001.mps", "map");
   EXPECT_EQ(ReadFirstBytes(Wide("data\\MAPDATA\\map001.MPS")), "map");
-  EXPECT_EQ(GetFileAttributesW(Wide("DATA/mapdata").c_str()) & FILE_ATTRIBUTE_DIRECTORY,
-            FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(GetFileAttributesW(Wide("DATA/mapdata").c_str()) & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
   EXPECT_EQ(GetFileAttributesW(Wide("data/mapdata/map002.mps").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(GetFileAttributesW(Wide("nodir/x").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 
   // A new file goes into the existing folder; an existing one is replaced.
-  HANDLE file = CreateFileW(Wide("DATA\\save01.sav").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
-                     nullptr);
+  HANDLE file = CreateFileW(Wide("DATA\\save01.sav").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   CloseHandle(file);
   EXPECT_TRUE(fs::exists(root_ + "/Data/save01.sav"));
@@ -472,8 +476,7 @@ TEST_F(KernelFiles, NamesRoundTripThroughUtf8) {
   const std::u16string pair = u"\U0001F600.txt";  // a surrogate pair
   const std::u16string lone = u"\xD800x.txt";     // an unpaired surrogate
   for (const std::u16string& name : {pair, lone}) {
-    HANDLE file = CreateFileW((Wide("") + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0,
-                              nullptr);
+    HANDLE file = CreateFileW((Wide("") + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
   }
@@ -528,15 +531,18 @@ TEST_F(KernelFiles, PipesAreRefusedWithoutWaitingAndFoldersOpenWhenAskedFor) {
   std::u16string expected;
   for (char c : fs::canonical(root_ + "/real/inner").string()) expected += static_cast<char16_t>(c);
   EXPECT_EQ(std::u16string(real, length), expected);
-  EXPECT_EQ(CreateFileW(Wide("real").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                        nullptr),
-            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(
+      CreateFileW(Wide("real").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr),
+      INVALID_HANDLE_VALUE);
 }
 
 TEST_F(KernelFiles, FindPatternsSortedByName) {
   for (const char* name : {"b.png", "A.PNG", "c.txt", "README", "ab.png"}) MakeFile(name, "x");
   fs::create_directory(root_ + "/Sub");
-  struct Case { const char* pattern; std::vector<std::string> names; };
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> names;
+  };
   const Case cases[] = {
       {"*.png", {"A.PNG", "ab.png", "b.png"}},
       {"?.png", {"A.PNG", "b.png"}},
@@ -603,7 +609,11 @@ TEST_F(KernelFiles, CurrentFolderAndFullPaths) {
   EXPECT_EQ(std::u16string(buffer, length), Wide("Game"));
   EXPECT_EQ(GetCurrentDirectoryW(3, buffer), length + 1);  // too small: the size needed
 
-  struct Case { const char16_t* path; std::u16string full; bool filePart; };
+  struct Case {
+    const char16_t* path;
+    std::u16string full;
+    bool filePart;
+  };
   const Case cases[] = {
       {u"Data/a.txt", Wide("Game/Data/a.txt"), true},
       {u"./Data/../b.txt", Wide("Game/b.txt"), true},
@@ -703,8 +713,10 @@ TEST(KernelSystem, LanguageFollowsTheEnvironment) {
   EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SENGLANGUAGE, tiny, 3), 0);
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
   for (int i = 0; i < 3; ++i) {
-    if (saved[i]) setenv(names[i], copies[i].c_str(), 1);
-    else unsetenv(names[i]);
+    if (saved[i])
+      setenv(names[i], copies[i].c_str(), 1);
+    else
+      unsetenv(names[i]);
   }
 }
 

@@ -30,8 +30,8 @@ struct Recorder {
     std::vector<Message> out;
     for (const Message& m : sent) {
       const int s = std::get<0>(m), a = std::get<1>(m), b = std::get<2>(m);
-      const bool reset = (s & 0xF0) == 0xB0 && (a == 120 || a == 121 || a == 123 || a == 64 || a == 0 ||
-                                                (a == 7 && b == 100) || a == 10);
+      const bool reset = (s & 0xF0) == 0xB0 &&
+                         (a == 120 || a == 121 || a == 123 || a == 64 || a == 0 || (a == 7 && b == 100) || a == 10);
       const bool defaults = (s & 0xF0) == 0xC0 ? a == 0 : (s & 0xF0) == 0xE0;
       if (!reset && !defaults) out.push_back(m);
     }
@@ -100,9 +100,13 @@ TEST(SmfReader, RefusesWhatDoesNotFit) {
   std::vector<std::uint8_t> delta = SmfFile(0, 96, {longDelta});
   delta.insert(delta.begin() + 22, {0xFF, 0xFF, 0xFF, 0xFF});  // five-byte quantity
   delta[21] += 4;
-  const std::vector<std::vector<std::uint8_t>> bad = {
-      SmfFile(0, 96, {runningFirst}), delta, SmfFile(0, 96, {longMeta}), SmfFile(0, 96, {sysReal}),
-      SmfFile(2, 96, {runningFirst}), SmfFile(0, 0, {SmfTrack().End()}), SmfFile(0, 96, {SmfTrack().End(), SmfTrack().End()})};
+  const std::vector<std::vector<std::uint8_t>> bad = {SmfFile(0, 96, {runningFirst}),
+                                                      delta,
+                                                      SmfFile(0, 96, {longMeta}),
+                                                      SmfFile(0, 96, {sysReal}),
+                                                      SmfFile(2, 96, {runningFirst}),
+                                                      SmfFile(0, 0, {SmfTrack().End()}),
+                                                      SmfFile(0, 96, {SmfTrack().End(), SmfTrack().End()})};
   for (std::size_t i = 0; i < bad.size(); ++i) EXPECT_FALSE(ReadSmf(bad[i].data(), bad[i].size(), &song)) << i;
   std::vector<std::uint8_t> chunk = good;
   chunk[21] = 0x7F;  // the first track claims more than the file holds
@@ -131,9 +135,13 @@ TEST(MidiSequencer, StartingAtAPositionAppliesTheEarlierStateWithoutItsNotes) {
 }
 
 TEST(MidiSequencer, TransposesEveryChannelButTheDrums) {
-  const struct { int shift; int channel, key; bool sent; int out; } cases[] = {
-      {3, 0, 60, true, 63}, {-24, 5, 30, true, 6}, {24, 9, 36, true, 36}, {5, 1, 125, false, 0},
-      {-7, 2, 3, false, 0}, {0, 3, 127, true, 127}};
+  const struct {
+    int shift;
+    int channel, key;
+    bool sent;
+    int out;
+  } cases[] = {{3, 0, 60, true, 63},  {-24, 5, 30, true, 6}, {24, 9, 36, true, 36},
+               {5, 1, 125, false, 0}, {-7, 2, 3, false, 0},  {0, 3, 127, true, 127}};
   for (const auto& c : cases) {
     for (std::uint8_t kind : {0x80, 0x90, 0xA0}) {
       std::uint8_t key = static_cast<std::uint8_t>(c.key);

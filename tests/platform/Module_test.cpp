@@ -14,8 +14,8 @@ class ModuleRegistry : public ::testing::Test {
 TEST_F(ModuleRegistry, NamesMatchWithoutCaseExtensionOrPath) {
   HMODULE plain = LoadLibraryW(u"kernel32.dll");
   ASSERT_NE(plain, nullptr);
-  for (const char16_t* name : {u"KERNEL32.DLL", u"Kernel32", u"C:\\Windows\\System32\\kernel32.dll",
-                               u"/usr/lib/KERNEL32.dll"}) {
+  for (const char16_t* name :
+       {u"KERNEL32.DLL", u"Kernel32", u"C:\\Windows\\System32\\kernel32.dll", u"/usr/lib/KERNEL32.dll"}) {
     EXPECT_EQ(LoadLibraryW(name), plain);
     FreeLibrary(plain);
   }
@@ -57,8 +57,7 @@ TEST_F(ModuleRegistry, UnknownModuleAndEntryFail) {
   // An ordinal is never found.
   EXPECT_EQ(GetProcAddress(kernel, reinterpret_cast<LPCSTR>(std::uintptr_t{5})), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
-  EXPECT_EQ(GetProcAddress(reinterpret_cast<HMODULE>(std::uintptr_t{0x1000}), "CreateFileW"),
-            nullptr);
+  EXPECT_EQ(GetProcAddress(reinterpret_cast<HMODULE>(std::uintptr_t{0x1000}), "CreateFileW"), nullptr);
   EXPECT_FALSE(FreeLibrary(nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }

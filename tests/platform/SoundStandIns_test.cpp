@@ -9,13 +9,19 @@
 namespace {
 
 struct CountingClient final : IMMNotificationClient {
-  HRESULT QueryInterface(REFIID, void** o) override { *o = nullptr; return E_NOINTERFACE; }
+  HRESULT QueryInterface(REFIID, void** o) override {
+    *o = nullptr;
+    return E_NOINTERFACE;
+  }
   ULONG AddRef() override { return ++refs; }
   ULONG Release() override { return --refs; }
   HRESULT OnDeviceStateChanged(const WCHAR*, DWORD) override { return S_OK; }
   HRESULT OnDeviceAdded(const WCHAR*) override { return S_OK; }
   HRESULT OnDeviceRemoved(const WCHAR*) override { return S_OK; }
-  HRESULT OnDefaultDeviceChanged(EDataFlow, ERole, const WCHAR*) override { ++changes; return S_OK; }
+  HRESULT OnDefaultDeviceChanged(EDataFlow, ERole, const WCHAR*) override {
+    ++changes;
+    return S_OK;
+  }
   HRESULT OnPropertyValueChanged(const WCHAR*, const void*) override { return S_OK; }
   ULONG refs = 1;
   int changes = 0;

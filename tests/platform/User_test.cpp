@@ -27,8 +27,8 @@ class UserTest : public ::testing::Test {
     wc.lpfnWndProc = RecordingProc;
     wc.lpszClassName = u"TestWindow";
     ASSERT_NE(RegisterClassExW(&wc), 0);
-    window = CreateWindowExW(0, u"TestWindow", u"test", WS_OVERLAPPEDWINDOW, 10, 20, 400, 300, nullptr,
-                             nullptr, nullptr, nullptr);
+    window = CreateWindowExW(0, u"TestWindow", u"test", WS_OVERLAPPEDWINDOW, 10, 20, 400, 300, nullptr, nullptr,
+                             nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     ShowWindow(window, SW_SHOW);
     Pump();

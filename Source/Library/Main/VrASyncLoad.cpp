@@ -158,8 +158,8 @@ void ASyncLoad_GetStruct(BYTE* data, int* address, void* destination, int size) 
 
 ASyncLoadData* ASyncLoad_AllocJob(int dataSize) {
   if (dataSize < 0) return nullptr;
-  auto* job = static_cast<ASyncLoadData*>(AllocTrackedMemoryZero(
-      sizeof(ASyncLoadData) + static_cast<size_t>(dataSize), "VrASyncLoad", __LINE__));
+  auto* job = static_cast<ASyncLoadData*>(
+      AllocTrackedMemoryZero(sizeof(ASyncLoadData) + static_cast<size_t>(dataSize), "VrASyncLoad", __LINE__));
   if (job == nullptr) return nullptr;
   job->JobIndex = -1;
   job->DataSize = dataSize;

@@ -17,9 +17,9 @@ inline constexpr int MAIN_THREAD_REQUEST_DATA_NUM = 16;
 
 // The record a loader thread hands to the main thread.
 struct MainThreadRequest {
-  int (*Function)(MainThreadRequest* request);  // word 0, run on the main thread
-  std::intptr_t ThreadSlot;                      // word 1, set by the queue
-  std::intptr_t Result;                          // word 2, set by the main thread
+  int (*Function)(MainThreadRequest* request);       // word 0, run on the main thread
+  std::intptr_t ThreadSlot;                          // word 1, set by the queue
+  std::intptr_t Result;                              // word 2, set by the main thread
   std::intptr_t Data[MAIN_THREAD_REQUEST_DATA_NUM];  // the arguments
 };
 

@@ -20,8 +20,8 @@ constexpr ULONGLONG kMaxTableSize = 64ull << 20;
 
 WORD ReadU16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
 DWORD ReadU32(const BYTE* p) {
-  return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
-         (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
+  return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
+         (static_cast<DWORD>(p[3]) << 24);
 }
 ULONGLONG ReadU64(const BYTE* p) {
   return static_cast<ULONGLONG>(ReadU32(p)) | (static_cast<ULONGLONG>(ReadU32(p + 4)) << 32);
@@ -30,8 +30,8 @@ ULONGLONG ReadU64(const BYTE* p) {
 // Drops the leading "/", "\\" and "./" of a path: they name the archive's
 // top level, both in a query and in a member name of the table.
 void SkipTopLevelMarks(const char** path, size_t* length) {
-  while (*length > 0 && (VRA_FoldChar((*path)[0]) == '/' ||
-                         (*length > 1 && (*path)[0] == '.' && VRA_FoldChar((*path)[1]) == '/'))) {
+  while (*length > 0 &&
+         (VRA_FoldChar((*path)[0]) == '/' || (*length > 1 && (*path)[0] == '.' && VRA_FoldChar((*path)[1]) == '/'))) {
     const size_t skip = (*path)[0] == '.' ? 2 : 1;
     *path += skip;
     *length -= skip;
@@ -59,9 +59,8 @@ bool LoadTable(VRA_Archive* archive, const VRA_Header& header, const BYTE* store
     return false;
   }
   BYTE* table = static_cast<BYTE*>(AllocTrackedMemory(header.TableSize + 1, "VrArchive_", __LINE__));
-  const bool ok = table != nullptr &&
-                  VRA_LZDecodeBounded(work, header.TableStoredSize, table, header.TableSize) ==
-                      static_cast<LONGLONG>(header.TableSize);
+  const bool ok = table != nullptr && VRA_LZDecodeBounded(work, header.TableStoredSize, table, header.TableSize) ==
+                                          static_cast<LONGLONG>(header.TableSize);
   FreeTrackedMemory(work);
   if (!ok) {
     FreeTrackedMemory(table);
@@ -80,8 +79,8 @@ bool ParseEntries(VRA_Archive* archive, ULONGLONG tableSize) {
   const ULONGLONG count = ReadU32(p);
   p += 4;
   if (count > (tableSize - 4) / kEntryFixedBytes) return false;
-  archive->Entries = static_cast<VRA_FileEntry*>(
-      AllocTrackedMemoryZero((count + 1) * sizeof(VRA_FileEntry), "VrArchive_", __LINE__));
+  archive->Entries =
+      static_cast<VRA_FileEntry*>(AllocTrackedMemoryZero((count + 1) * sizeof(VRA_FileEntry), "VrArchive_", __LINE__));
   if (archive->Entries == nullptr) return false;
   for (ULONGLONG i = 0; i < count; ++i) {
     if (static_cast<ULONGLONG>(end - p) < kEntryFixedBytes) return false;
@@ -141,8 +140,8 @@ int VRA_ParseHeader(const void* bytes, ULONGLONG size, VRA_Header* header) {
   return 0;
 }
 
-int VRA_OpenFromTable(VRA_Archive* archive, const void* header64, const void* storedTable,
-                      ULONGLONG fileSize, const char* keyText) {
+int VRA_OpenFromTable(VRA_Archive* archive, const void* header64, const void* storedTable, ULONGLONG fileSize,
+                      const char* keyText) {
   if (archive == nullptr || storedTable == nullptr) return -1;
   VRA_Header header;
   if (VRA_ParseHeader(header64, fileSize, &header) != 0) return -1;
@@ -153,8 +152,7 @@ int VRA_OpenFromTable(VRA_Archive* archive, const void* header64, const void* st
     archive->KeySeed = VRA_KeySeedFromText(keyText);
     if (VRA_KeyCheck(archive->KeySeed) != header.KeyCheck) return -1;
   }
-  if (!LoadTable(archive, header, static_cast<const BYTE*>(storedTable)) ||
-      !ParseEntries(archive, header.TableSize)) {
+  if (!LoadTable(archive, header, static_cast<const BYTE*>(storedTable)) || !ParseEntries(archive, header.TableSize)) {
     VRA_TerminateArchive(archive);
     return -1;
   }
@@ -162,8 +160,8 @@ int VRA_OpenFromTable(VRA_Archive* archive, const void* header64, const void* st
   return 0;
 }
 
-int VRA_OpenFromMemory(VRA_Archive* archive, const void* image, ULONGLONG size,
-                       const char* keyText, int copyFlag, int, int) {
+int VRA_OpenFromMemory(VRA_Archive* archive, const void* image, ULONGLONG size, const char* keyText, int copyFlag, int,
+                       int) {
   if (archive == nullptr || image == nullptr) return -1;
   VRA_Header header;
   if (VRA_ParseHeader(image, size, &header) != 0) return -1;
@@ -206,8 +204,7 @@ int VRA_SamePath(const char* a, size_t aLength, const char* b, size_t bLength) {
   return 1;
 }
 
-const VRA_FileEntry* VRA_FindEntryUtf8(const VRA_Archive* archive, const char* path,
-                                       size_t length) {
+const VRA_FileEntry* VRA_FindEntryUtf8(const VRA_Archive* archive, const char* path, size_t length) {
   if (archive == nullptr || !archive->Opened || path == nullptr) return nullptr;
   SkipTopLevelMarks(&path, &length);
   for (int i = 0; i < archive->EntryCount; ++i) {
@@ -225,8 +222,7 @@ const VRA_FileEntry* VRA_FindEntry(const VRA_Archive* archive, int codePage, con
   return VRA_FindEntryUtf8(archive, utf8, static_cast<size_t>(length));
 }
 
-int VRA_FindFileInfo(const VRA_Archive* archive, int codePage, const void* path,
-                     LONGLONG* position, LONGLONG* size) {
+int VRA_FindFileInfo(const VRA_Archive* archive, int codePage, const void* path, LONGLONG* position, LONGLONG* size) {
   const VRA_FileEntry* e = VRA_FindEntry(archive, codePage, path);
   if (e == nullptr || (e->Flags & VRA_MEMBER_FOLDER)) return -1;
   if (position != nullptr) *position = static_cast<LONGLONG>(e->Position);
@@ -234,9 +230,7 @@ int VRA_FindFileInfo(const VRA_Archive* archive, int codePage, const void* path,
   return 0;
 }
 
-const BYTE* VRA_GetMemoryImage(const VRA_Archive* archive) {
-  return archive != nullptr ? archive->Image : nullptr;
-}
+const BYTE* VRA_GetMemoryImage(const VRA_Archive* archive) { return archive != nullptr ? archive->Image : nullptr; }
 
 namespace {
 
@@ -274,12 +268,12 @@ BYTE* VRA_UnpackMember(const VRA_FileEntry* entry, const void* stored, size_t ex
   const bool packed = (entry->Flags & VRA_MEMBER_PACKED) != 0;
   const void* pack = packed ? UnscrambledPack(entry, stored, &work) : stored;
   // A pack is walked before its unpacked size is allocated.
-  const bool whole = pack != nullptr &&
-                     (!packed || (VRA_LZCheck(pack, entry->StoredSize) == 0 &&
-                                  VRA_LZDecodeBounded(pack, entry->StoredSize, nullptr, 0) ==
-                                      static_cast<LONGLONG>(entry->Size)));
-  BYTE* output = whole ? static_cast<BYTE*>(AllocTrackedMemory(entry->Size + extraBytes, "VrArchive_", __LINE__))
-                       : nullptr;
+  const bool whole =
+      pack != nullptr &&
+      (!packed || (VRA_LZCheck(pack, entry->StoredSize) == 0 &&
+                   VRA_LZDecodeBounded(pack, entry->StoredSize, nullptr, 0) == static_cast<LONGLONG>(entry->Size)));
+  BYTE* output =
+      whole ? static_cast<BYTE*>(AllocTrackedMemory(entry->Size + extraBytes, "VrArchive_", __LINE__)) : nullptr;
   FreeTrackedMemory(work);
   if (output != nullptr && VRA_DecodeMember(entry, stored, output) != 0) {
     FreeTrackedMemory(output);

@@ -11,7 +11,7 @@
 
 namespace ViRer {
 
-inline constexpr WORD VRA_MAGIC = 0x5844;     // "DX"
+inline constexpr WORD VRA_MAGIC = 0x5844;  // "DX"
 inline constexpr WORD VRA_VERSION = 8;
 inline constexpr DWORD VRA_HEADER_SIZE = 64;
 inline constexpr DWORD VRA_NAME_CODEPAGE = 65001;  // member names are UTF-8
@@ -59,10 +59,10 @@ struct VRA_FileEntry {
 
 // One open archive.
 struct VRA_Archive {
-  const BYTE* Image;       // whole archive in memory, or null (file-backed)
-  ULONGLONG ImageSize;     // size of the archive file
-  BYTE* OwnedImage;        // the copy made when opening with the copy flag
-  BYTE* Table;             // the unpacked member table
+  const BYTE* Image;    // whole archive in memory, or null (file-backed)
+  ULONGLONG ImageSize;  // size of the archive file
+  BYTE* OwnedImage;     // the copy made when opening with the copy flag
+  BYTE* Table;          // the unpacked member table
   VRA_FileEntry* Entries;
   int EntryCount;
   ULONGLONG KeySeed;
@@ -78,24 +78,21 @@ int VRA_ParseHeader(const void* bytes, ULONGLONG size, VRA_Header* header);
 // Opens an archive held in memory.  A null or empty key text means the
 // default key.  With copyFlag 0 the image is used in place and must outlive
 // the archive.  0, or -1 for a damaged archive or a wrong key.
-int VRA_OpenFromMemory(VRA_Archive* archive, const void* image, ULONGLONG size,
-                       const char* keyText, int copyFlag, int reserved1 = 0,
-                       int reserved2 = 0);
+int VRA_OpenFromMemory(VRA_Archive* archive, const void* image, ULONGLONG size, const char* keyText, int copyFlag,
+                       int reserved1 = 0, int reserved2 = 0);
 // Opens an archive whose image stays in a file: the caller read the header
 // and the stored table (header.TableStoredSize bytes at header.TablePosition);
 // Image stays null.  0, or -1.
-int VRA_OpenFromTable(VRA_Archive* archive, const void* header64, const void* storedTable,
-                      ULONGLONG fileSize, const char* keyText);
+int VRA_OpenFromTable(VRA_Archive* archive, const void* header64, const void* storedTable, ULONGLONG fileSize,
+                      const char* keyText);
 void VRA_TerminateArchive(VRA_Archive* archive);
 
 // Looks a member up by path in the given code page (65001 UTF-8, 32765 ASCII,
 // 1200 UTF-16LE, 932 Shift-JIS...); "\" counts as "/" and letters match regardless of case.
 // 0 with the position and stored size of its bytes, -1 when absent.
-int VRA_FindFileInfo(const VRA_Archive* archive, int codePage, const void* path,
-                     LONGLONG* position, LONGLONG* size);
+int VRA_FindFileInfo(const VRA_Archive* archive, int codePage, const void* path, LONGLONG* position, LONGLONG* size);
 const VRA_FileEntry* VRA_FindEntry(const VRA_Archive* archive, int codePage, const void* path);
-const VRA_FileEntry* VRA_FindEntryUtf8(const VRA_Archive* archive, const char* path,
-                                       size_t length);
+const VRA_FileEntry* VRA_FindEntryUtf8(const VRA_Archive* archive, const char* path, size_t length);
 const BYTE* VRA_GetMemoryImage(const VRA_Archive* archive);
 
 // Unscrambles and unpacks a member's stored bytes (entry->StoredSize of them)
@@ -142,8 +139,7 @@ inline constexpr DWORD VRA_LZ_HEADER_SIZE = 9;
 int VRA_LZDecode(const void* packed, void* output);
 // The same with the real sizes of both buffers; -1 also when the pack claims
 // more than sourceSize or its unpacked size exceeds outputCapacity.
-LONGLONG VRA_LZDecodeBounded(const void* packed, ULONGLONG sourceSize, void* output,
-                             ULONGLONG outputCapacity);
+LONGLONG VRA_LZDecodeBounded(const void* packed, ULONGLONG sourceSize, void* output, ULONGLONG outputCapacity);
 
 // Walks a pack's tokens without unpacking them: 0 when the pack is whole
 // (within sourceSize bytes) and unpacks to the size its header gives, -1

@@ -18,8 +18,8 @@ namespace ViRer {
 namespace {
 
 DWORD ReadU32(const BYTE* p) {
-  return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
-         (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
+  return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
+         (static_cast<DWORD>(p[3]) << 24);
 }
 
 // Reads a varint at *in (not past end); false when it is cut or too long.
@@ -120,8 +120,7 @@ inline void CopyMatchWide(BYTE* out, ULONGLONG distance, ULONGLONG length) {
 // The token loop while both ends are far away: no token can run past
 // either end without the checks below seeing it.  Stops near an end, with
 // in and out at a token boundary; false for a damaged token.
-bool DecodeFast(const BYTE*& inRef, const BYTE* inEnd, BYTE escape, BYTE*& outRef, BYTE* outStart,
-                BYTE* outEnd) {
+bool DecodeFast(const BYTE*& inRef, const BYTE* inEnd, BYTE escape, BYTE*& outRef, BYTE* outStart, BYTE* outEnd) {
   if (static_cast<size_t>(inEnd - inRef) <= kInputSlack || static_cast<size_t>(outEnd - outRef) <= kOutputSlack) {
     return true;
   }
@@ -244,8 +243,7 @@ bool CheckBody(const BYTE* in, const BYTE* inEnd, BYTE escape, ULONGLONG outSize
 
 }  // namespace
 
-LONGLONG VRA_LZDecodeBounded(const void* packed, ULONGLONG sourceSize, void* output,
-                             ULONGLONG outputCapacity) {
+LONGLONG VRA_LZDecodeBounded(const void* packed, ULONGLONG sourceSize, void* output, ULONGLONG outputCapacity) {
   if (packed == nullptr || sourceSize < VRA_LZ_HEADER_SIZE) return -1;
   const BYTE* src = static_cast<const BYTE*>(packed);
   const ULONGLONG unpackedSize = ReadU32(src);
@@ -253,8 +251,7 @@ LONGLONG VRA_LZDecodeBounded(const void* packed, ULONGLONG sourceSize, void* out
   if (packedSize < VRA_LZ_HEADER_SIZE || packedSize > sourceSize) return -1;
   if (output == nullptr) return static_cast<LONGLONG>(unpackedSize);
   if (unpackedSize > outputCapacity) return -1;
-  if (!DecodeBody(src + VRA_LZ_HEADER_SIZE, src + packedSize, src[8],
-                  static_cast<BYTE*>(output), unpackedSize)) {
+  if (!DecodeBody(src + VRA_LZ_HEADER_SIZE, src + packedSize, src[8], static_cast<BYTE*>(output), unpackedSize)) {
     return -1;
   }
   return static_cast<LONGLONG>(unpackedSize);
@@ -273,8 +270,7 @@ int VRA_LZDecode(const void* packed, void* output) {
   const BYTE* src = static_cast<const BYTE*>(packed);
   const ULONGLONG unpackedSize = ReadU32(src);
   if (unpackedSize > 0x7FFFFFFFu) return -1;
-  const LONGLONG result =
-      VRA_LZDecodeBounded(packed, ReadU32(src + 4), output, unpackedSize);
+  const LONGLONG result = VRA_LZDecodeBounded(packed, ReadU32(src + 4), output, unpackedSize);
   return static_cast<int>(result);
 }
 

@@ -46,8 +46,8 @@ struct FLOAT4 {
 };
 
 // ---------------------------------------------------------------- formats
-int MakeColorFormat(COLOR_FORMAT* format, int bitDepth, DWORD redMask, DWORD greenMask, DWORD blueMask,
-                    DWORD alphaMask, int channelCount = 0, int channelBits = 0, int isFloat = 0);
+int MakeColorFormat(COLOR_FORMAT* format, int bitDepth, DWORD redMask, DWORD greenMask, DWORD blueMask, DWORD alphaMask,
+                    int channelCount = 0, int channelBits = 0, int isFloat = 0);
 int MakeARGB8ColorFormat(COLOR_FORMAT* format);
 int MakeABGR8ColorFormat(COLOR_FORMAT* format);
 int MakeXRGB8ColorFormat(COLOR_FORMAT* format);
@@ -100,8 +100,8 @@ int SplitScreenColor(DWORD code, int* r, int* g, int* b);
 // ---------------------------------------------------------------- conversion
 int ConvertImagePixels(BYTE* dstPixels, int dstPitch, const COLOR_FORMAT* dstFormat, const BYTE* srcPixels,
                        int srcPitch, const COLOR_FORMAT* srcFormat, const BYTE* alphaPixels, int alphaPitch,
-                       const COLOR_FORMAT* alphaFormat, int dstX, int dstY, const RECT* srcRect,
-                       int useTransColor, DWORD transColor, int alphaOnly, int redIsAlpha, int matchPalette);
+                       const COLOR_FORMAT* alphaFormat, int dstX, int dstY, const RECT* srcRect, int useTransColor,
+                       DWORD transColor, int alphaOnly, int redIsAlpha, int matchPalette);
 
 // ---------------------------------------------------------------- operations
 int BlitWholeBaseImage(int x, int y, BASEIMAGE* source, BASEIMAGE* destination);
@@ -110,14 +110,13 @@ int BlitBaseImage(int srcX, int srcY, int width, int height, int dstX, int dstY,
 int ClearBaseImageRect(BASEIMAGE* image, int x, int y, int width, int height);
 int FillBaseImage(BASEIMAGE* image, int r, int g, int b, int a);
 int FillBaseImageRect(BASEIMAGE* image, int x, int y, int width, int height, int r, int g, int b, int a);
-int DrawCircleOnBaseImage(BASEIMAGE* image, int cx, int cy, int radius, int r, int g, int b, int a,
-                          int filled);
+int DrawCircleOnBaseImage(BASEIMAGE* image, int cx, int cy, int radius, int r, int g, int b, int a, int filled);
 int FlipBaseImageVertical(BASEIMAGE* image);
 int FlipBaseImageHorizontal(BASEIMAGE* image);
 int MakeSubBaseImageView(const BASEIMAGE* source, int x1, int y1, int x2, int y2, BASEIMAGE* view);
 int ConvertToPremultipliedAlpha(BASEIMAGE* image);
-int HalveImageForMipmap(const COLOR_FORMAT* format, BYTE* dstPixels, int dstPitch, const BYTE* srcPixels,
-                        int srcPitch, int dstX, int dstY, int srcX, int srcY, int width, int height);
+int HalveImageForMipmap(const COLOR_FORMAT* format, BYTE* dstPixels, int dstPitch, const BYTE* srcPixels, int srcPitch,
+                        int dstX, int dstY, int srcX, int srcY, int width, int height);
 
 // ---------------------------------------------------------------- blocks
 int DecodeCompressedBaseImage(BASEIMAGE* image, int freeOld);
@@ -160,10 +159,10 @@ extern BASEIMAGE_LOAD_SETTINGS g_BaseImageLoadSettings;
 extern const IMAGE_LOADER IMAGE_LOADER_TABLE[];
 
 // Lookup tables built by the module start.
-extern BYTE CLAMP_TABLE[1280];          // [i + 512] = i clamped to 0..255
-extern int YUV_TABLES[5][256];          // Cr->R, Cb->G, Cr->G, Cb->B, Y (scale 16384)
-extern BYTE MULTIPLY_TABLE[256][256];   // i * j / 255
-extern BYTE DIVIDE_TABLE[256][256];     // min(255, 255 * i / j), 0 for j 0
+extern BYTE CLAMP_TABLE[1280];         // [i + 512] = i clamped to 0..255
+extern int YUV_TABLES[5][256];         // Cr->R, Cb->G, Cr->G, Cb->B, Y (scale 16384)
+extern BYTE MULTIPLY_TABLE[256][256];  // i * j / 255
+extern BYTE DIVIDE_TABLE[256][256];    // min(255, 255 * i / j), 0 for j 0
 
 int InitUserImageLoaderParams(BASEIMAGE_LOAD_PARAMS* params, int infoOnly);
 int InitBaseImageLoadParams(BASEIMAGE_LOAD_PARAMS* params, int infoOnly);
@@ -171,12 +170,11 @@ int DecodeImageStream(BASEIMAGE_LOAD_PARAMS* params, IMAGE_STREAM_FUNCTIONS* str
 int LoadImageToBaseImageOrDIB(BASEIMAGE_LOAD_PARAMS* params, const WCHAR* path, const void* data, size_t size,
                               int fromMemory, int wantDIB, int mirror, int skipColorKey, BASEIMAGE* image,
                               BITMAPINFO** bitmapInfo, void** bits);
-int LoadImageAsBaseImageOrDIB(const WCHAR* path, const void* data, size_t size, int fromMemory, int wantDIB,
-                              int mirror, int skipColorKey, BASEIMAGE* image, BITMAPINFO** bitmapInfo,
-                              void** bits);
+int LoadImageAsBaseImageOrDIB(const WCHAR* path, const void* data, size_t size, int fromMemory, int wantDIB, int mirror,
+                              int skipColorKey, BASEIMAGE* image, BITMAPINFO** bitmapInfo, void** bits);
 int LoadImageWithAlphaImage(BASEIMAGE_LOAD_PARAMS* params, const WCHAR* path, const void* data, size_t size,
-                            int fromMemory, const void* alphaData, size_t alphaSize, int alphaSource,
-                            BASEIMAGE* image, BASEIMAGE* alphaImage, int mirror, int skipColorKey);
+                            int fromMemory, const void* alphaData, size_t alphaSize, int alphaSource, BASEIMAGE* image,
+                            BASEIMAGE* alphaImage, int mirror, int skipColorKey);
 int MakeAlphaImageFileName(const WCHAR* path, WCHAR* buffer, size_t bufferBytes);
 int InitializeBaseImageModule();
 int TerminateBaseImageModule();

@@ -18,15 +18,26 @@ inline DWORD Load(const BYTE* p, int bits) {
   switch (bits) {
     case 16: return p[0] | (p[1] << 8);
     case 24: return p[0] | (p[1] << 8) | (p[2] << 16);
-    case 32: { DWORD v; std::memcpy(&v, p, 4); return v; }
+    case 32: {
+      DWORD v;
+      std::memcpy(&v, p, 4);
+      return v;
+    }
     default: return p[0];
   }
 }
 
 inline void Store(BYTE* p, int bits, DWORD v) {
   switch (bits) {
-    case 16: p[0] = static_cast<BYTE>(v); p[1] = static_cast<BYTE>(v >> 8); break;
-    case 24: p[0] = static_cast<BYTE>(v); p[1] = static_cast<BYTE>(v >> 8); p[2] = static_cast<BYTE>(v >> 16); break;
+    case 16:
+      p[0] = static_cast<BYTE>(v);
+      p[1] = static_cast<BYTE>(v >> 8);
+      break;
+    case 24:
+      p[0] = static_cast<BYTE>(v);
+      p[1] = static_cast<BYTE>(v >> 8);
+      p[2] = static_cast<BYTE>(v >> 16);
+      break;
     case 32: std::memcpy(p, &v, 4); break;
     default: p[0] = static_cast<BYTE>(v); break;
   }
@@ -98,8 +109,20 @@ void RunPairLoop(const Job& j, Op op) {
 }
 
 enum Label {
-  kOther, kARGB8, kXRGB8, kABGR8, kXBGR8, kRGB8, kR5G6B5, kX1R5G5B5, kA1R5G5B5, kR5G5B5X1, kA4R4G4B4, kPAL8,
-  kCh1x8, kCh2x8
+  kOther,
+  kARGB8,
+  kXRGB8,
+  kABGR8,
+  kXBGR8,
+  kRGB8,
+  kR5G6B5,
+  kX1R5G5B5,
+  kA1R5G5B5,
+  kR5G5B5X1,
+  kA4R4G4B4,
+  kPAL8,
+  kCh1x8,
+  kCh2x8
 };
 
 Label LabelOf(const COLOR_FORMAT* f) {
@@ -108,13 +131,17 @@ Label LabelOf(const COLOR_FORMAT* f) {
     if (f->channelBits == 8 && !f->isFloat && f->channelCount == 2) return kCh2x8;
     return kOther;
   }
-  struct Entry { Label label; int depth; DWORD r, g, b, a; };
+  struct Entry {
+    Label label;
+    int depth;
+    DWORD r, g, b, a;
+  };
   static const Entry table[] = {
       {kARGB8, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {kXRGB8, 32, 0xFF0000, 0xFF00, 0xFF, 0},
       {kABGR8, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000}, {kXBGR8, 32, 0xFF, 0xFF00, 0xFF0000, 0},
-      {kRGB8, 24, 0xFF0000, 0xFF00, 0xFF, 0},            {kR5G6B5, 16, 0xF800, 0x7E0, 0x1F, 0},
-      {kX1R5G5B5, 16, 0x7C00, 0x3E0, 0x1F, 0},           {kA1R5G5B5, 16, 0x7C00, 0x3E0, 0x1F, 0x8000},
-      {kR5G5B5X1, 16, 0xF800, 0x7C0, 0x3E, 0},           {kA4R4G4B4, 16, 0xF00, 0xF0, 0xF, 0xF000}};
+      {kRGB8, 24, 0xFF0000, 0xFF00, 0xFF, 0},           {kR5G6B5, 16, 0xF800, 0x7E0, 0x1F, 0},
+      {kX1R5G5B5, 16, 0x7C00, 0x3E0, 0x1F, 0},          {kA1R5G5B5, 16, 0x7C00, 0x3E0, 0x1F, 0x8000},
+      {kR5G5B5X1, 16, 0xF800, 0x7C0, 0x3E, 0},          {kA4R4G4B4, 16, 0xF00, 0xF0, 0xF, 0xF000}};
   if (f->bitDepth == 8) return kPAL8;
   for (const Entry& e : table) {
     if (f->bitDepth == e.depth && f->redMask == e.r && f->greenMask == e.g && f->blueMask == e.b &&
@@ -245,19 +272,25 @@ bool TryPairLoops(const Job& j) {
       }
       return false;
     case kRGB8:
-      if (d == kX1R5G5B5) return RunPairLoop<3, 2>(j, [](DWORD v) { return To555(v >> 16, (v >> 8) & 0xFF, v & 0xFF); }), true;
+      if (d == kX1R5G5B5)
+        return RunPairLoop<3, 2>(j, [](DWORD v) { return To555(v >> 16, (v >> 8) & 0xFF, v & 0xFF); }), true;
       if (d == kARGB8 || d == kXRGB8) return RunPairLoop<3, 4>(j, [](DWORD v) { return v | 0xFF000000u; }), true;
       if (d == kR5G6B5) {
-        return RunPairLoop<3, 2>(j, [](DWORD v) { return ((v >> 8) & 0xF800) | ((v >> 5) & 0x7E0) | ((v & 0xFF) >> 3); }), true;
+        return RunPairLoop<3, 2>(j,
+                                 [](DWORD v) { return ((v >> 8) & 0xF800) | ((v >> 5) & 0x7E0) | ((v & 0xFF) >> 3); }),
+               true;
       }
       return false;
     case kXRGB8:
     case kXBGR8:
       if (d == kX1R5G5B5) {
         const bool bgr = s == kXBGR8;
-        return RunPairLoop<4, 2>(j, [bgr](DWORD v) {
-          return bgr ? To555(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF) : To555((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-        }), true;
+        return RunPairLoop<4, 2>(j,
+                                 [bgr](DWORD v) {
+                                   return bgr ? To555(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF)
+                                              : To555((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+                                 }),
+               true;
       }
       if (s == kXRGB8 && d == kARGB8) return RunPairLoop<4, 4>(j, [](DWORD v) { return v | 0xFF000000u; }), true;
       if (s == kXRGB8 && d == kRGB8) return RunPairLoop<4, 3>(j, [](DWORD v) { return v; }), true;
@@ -266,12 +299,16 @@ bool TryPairLoops(const Job& j) {
     case kABGR8:
       if (s == kARGB8 && d == kXRGB8) return RunPairLoop<4, 4>(j, [](DWORD v) { return v; }), true;
       if ((s == kARGB8 && d == kABGR8) || (s == kABGR8 && d == kARGB8)) {
-        return RunPairLoop<4, 4>(j, [](DWORD v) { return (v & 0xFF00FF00u) | ((v >> 16) & 0xFF) | ((v & 0xFF) << 16); }), true;
+        return RunPairLoop<4, 4>(j,
+                                 [](DWORD v) { return (v & 0xFF00FF00u) | ((v >> 16) & 0xFF) | ((v & 0xFF) << 16); }),
+               true;
       }
       if (s == kARGB8 && d == kRGB8) return RunPairLoop<4, 3>(j, [](DWORD v) { return v; }), true;
       return false;
     case kR5G6B5:
-      if (d == kX1R5G5B5) return RunPairLoop<2, 2>(j, [](DWORD v) { return ((v >> 1) & 0x7C00) | ((v >> 1) & 0x3E0) | (v & 0x1F); }), true;
+      if (d == kX1R5G5B5)
+        return RunPairLoop<2, 2>(j, [](DWORD v) { return ((v >> 1) & 0x7C00) | ((v >> 1) & 0x3E0) | (v & 0x1F); }),
+               true;
       if (d == kRGB8) return RunZeroFill<3, k565>(j, false, 0, 0, 0, false), true;
       if (d == kXRGB8) return RunZeroFill<4, k565>(j, false, 0, 0, 0, false), true;
       if (d == kABGR8) return RunZeroFill<4, k565>(j, true, 0xFF, 0, 0, false), true;
@@ -279,20 +316,22 @@ bool TryPairLoops(const Job& j) {
     case kX1R5G5B5:
     case kA1R5G5B5:
       if (s == kX1R5G5B5 && d == kR5G6B5) {
-        return RunPairLoop<2, 2>(j, [](DWORD v) {
-          const DWORD g5 = (v >> 5) & 31;
-          return ((v & 0x7C00) << 1) | ((g5 * 2 + (g5 & 1)) << 5) | (v & 0x1F);
-        }), true;
+        return RunPairLoop<2, 2>(j,
+                                 [](DWORD v) {
+                                   const DWORD g5 = (v >> 5) & 31;
+                                   return ((v & 0x7C00) << 1) | ((g5 * 2 + (g5 & 1)) << 5) | (v & 0x1F);
+                                 }),
+               true;
       }
       if (s == kX1R5G5B5 && (d == kARGB8 || d == kABGR8)) return RunZeroFill<4, k555>(j, dBgr, 0xFF, 0, 0, false), true;
       if (s == kA1R5G5B5 && d == kABGR8) return RunZeroFill<4, k555>(j, true, 0xFF, 0x8000, 0, false), true;
       return false;
     case kR5G5B5X1:  // green6 = green5 << 1 lands where green5 was
-      if (d == kR5G6B5) return RunPairLoop<2, 2>(j, [](DWORD v) { return (v & 0xF800) | (v & 0x7C0) | ((v >> 1) & 0x1F); }), true;
+      if (d == kR5G6B5)
+        return RunPairLoop<2, 2>(j, [](DWORD v) { return (v & 0xF800) | (v & 0x7C0) | ((v >> 1) & 0x1F); }), true;
       if (d == kARGB8 || d == kABGR8) return RunZeroFill<4, k555x1>(j, dBgr, 0xFF, 0, 0, false), true;
       return false;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -389,8 +428,8 @@ void GeneralRule(Job& j) {
                              : MakePlan(sf->alphaWidth, df->alphaWidth, sf->alphaMask >> sf->alphaShift, convert);
   DWORD kr = 0, kg = 0, kb = 0;
   if (j.useTrans) {
-    const DWORD k = PackColorForFormat(sf, (j.transColor >> 16) & 0xFF, (j.transColor >> 8) & 0xFF,
-                                       j.transColor & 0xFF, 255);
+    const DWORD k =
+        PackColorForFormat(sf, (j.transColor >> 16) & 0xFF, (j.transColor >> 8) & 0xFF, j.transColor & 0xFF, 255);
     if (sf->bitDepth == 8) {
       kr = sf->palette[k & 0xFF][2];
       kg = sf->palette[k & 0xFF][1];
@@ -508,9 +547,10 @@ void ToPaletteFromRaw(const Job& j) {
     BYTE* d = j.DstRow(y);
     for (int x = 0; x < j.width; ++x, s += sf->bytesPerPixel) {
       const DWORD v = Load(s, sf->bitDepth);
-      d[x] = static_cast<BYTE>(PackColorForFormat(
-          j.df, static_cast<int>((v & sf->redMask) >> sf->redShift), static_cast<int>((v & sf->greenMask) >> sf->greenShift),
-          static_cast<int>((v & sf->blueMask) >> sf->blueShift), static_cast<int>((v & sf->alphaMask) >> sf->alphaShift)));
+      d[x] = static_cast<BYTE>(PackColorForFormat(j.df, static_cast<int>((v & sf->redMask) >> sf->redShift),
+                                                  static_cast<int>((v & sf->greenMask) >> sf->greenShift),
+                                                  static_cast<int>((v & sf->blueMask) >> sf->blueShift),
+                                                  static_cast<int>((v & sf->alphaMask) >> sf->alphaShift)));
     }
   }
 }
@@ -530,7 +570,8 @@ int CopyIndices(const Job& j) {
 
 void KeyOnSameLayout(const Job& j) {
   const COLOR_FORMAT* df = j.df;
-  const DWORD key = PackColorForFormat(df, (j.transColor >> 16) & 0xFF, (j.transColor >> 8) & 0xFF, j.transColor & 0xFF, 255);
+  const DWORD key =
+      PackColorForFormat(df, (j.transColor >> 16) & 0xFF, (j.transColor >> 8) & 0xFF, j.transColor & 0xFF, 255);
   const DWORD rgb = df->redMask | df->greenMask | df->blueMask;
   const int bits = df->bitDepth;
   for (int y = 0; y < j.height; ++y) {
@@ -552,13 +593,30 @@ bool SameLayout(const COLOR_FORMAT* a, const COLOR_FORMAT* b) {
 
 int ConvertImagePixels(BYTE* dstPixels, int dstPitch, const COLOR_FORMAT* dstFormat, const BYTE* srcPixels,
                        int srcPitch, const COLOR_FORMAT* srcFormat, const BYTE* alphaPixels, int alphaPitch,
-                       const COLOR_FORMAT* alphaFormat, int dstX, int dstY, const RECT* srcRect,
-                       int useTransColor, DWORD transColor, int alphaOnly, int redIsAlpha, int matchPalette) {
+                       const COLOR_FORMAT* alphaFormat, int dstX, int dstY, const RECT* srcRect, int useTransColor,
+                       DWORD transColor, int alphaOnly, int redIsAlpha, int matchPalette) {
   static const COLOR_FORMAT kNoFormat = {};
-  Job j{dstPixels, dstPitch, dstFormat, srcPixels, srcPitch, srcFormat, alphaPixels, alphaPitch,
-        alphaFormat ? alphaFormat : &kNoFormat, dstX, dstY, srcRect->left, srcRect->top,
-        srcRect->right - srcRect->left, srcRect->bottom - srcRect->top, useTransColor, transColor, alphaOnly,
-        redIsAlpha, matchPalette, 0};
+  Job j{dstPixels,
+        dstPitch,
+        dstFormat,
+        srcPixels,
+        srcPitch,
+        srcFormat,
+        alphaPixels,
+        alphaPitch,
+        alphaFormat ? alphaFormat : &kNoFormat,
+        dstX,
+        dstY,
+        srcRect->left,
+        srcRect->top,
+        srcRect->right - srcRect->left,
+        srcRect->bottom - srcRect->top,
+        useTransColor,
+        transColor,
+        alphaOnly,
+        redIsAlpha,
+        matchPalette,
+        0};
   if (j.width == 0 || j.height == 0) return -1;
   const COLOR_FORMAT* sf = srcFormat;
   const COLOR_FORMAT* df = dstFormat;

@@ -97,7 +97,8 @@ int DecodeCompressedBaseImage(BASEIMAGE* image, int freeOld) {
   const LONGLONG pitch = blocksX * 16, faceBytes = blocksY * 4 * pitch;
   const LONGLONG blockBytes = kind == 1 ? 8 : 16;
   if (image->width < 0 || image->height < 0 || faceBytes * faces > (1LL << 31)) return -1;
-  BYTE* out = static_cast<BYTE*>(AllocTrackedMemory(static_cast<size_t>(faceBytes * faces), "VrBaseImage_DXT.cpp", __LINE__));
+  BYTE* out =
+      static_cast<BYTE*>(AllocTrackedMemory(static_cast<size_t>(faceBytes * faces), "VrBaseImage_DXT.cpp", __LINE__));
   if (!out) return -1;
   // Each face holds its top level then its further levels, laid out as sized
   // by ComputeBaseImageDataSize for one face.

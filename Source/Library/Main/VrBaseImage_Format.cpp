@@ -105,8 +105,8 @@ int PixelInside(const BASEIMAGE* image, int x, int y) {
 
 }  // namespace
 
-int MakeColorFormat(COLOR_FORMAT* format, int bitDepth, DWORD redMask, DWORD greenMask, DWORD blueMask,
-                    DWORD alphaMask, int channelCount, int channelBits, int isFloat) {
+int MakeColorFormat(COLOR_FORMAT* format, int bitDepth, DWORD redMask, DWORD greenMask, DWORD blueMask, DWORD alphaMask,
+                    int channelCount, int channelBits, int isFloat) {
   std::memset(format, 0, sizeof(*format));
   if (channelCount != 0 && channelBits != 0) {
     format->channelCount = static_cast<BYTE>(channelCount);
@@ -166,8 +166,8 @@ int ComputeUnusedBitMask(COLOR_FORMAT* f) {
   if (f->redWidth + f->greenWidth + f->blueWidth + f->alphaWidth == f->bitDepth) {
     f->unusedMask = 0;
   } else {
-    f->unusedMask = (f->bitDepth == 0 ? 0 : LowBits(f->bitDepth)) &
-                    ~(f->redMask | f->greenMask | f->blueMask | f->alphaMask);
+    f->unusedMask =
+        (f->bitDepth == 0 ? 0 : LowBits(f->bitDepth)) & ~(f->redMask | f->greenMask | f->blueMask | f->alphaMask);
   }
   return 0;
 }
@@ -279,9 +279,14 @@ int UnpackPixelColor(const COLOR_FORMAT* f, DWORD value, int* r, int* g, int* b,
     const DWORD raw = (value & mask) >> shift;
     return width == 8 ? static_cast<int>(raw) : ScaleTo8(raw, width);
   };
-  if (r) *r = plain8 ? static_cast<int>((value & f->redMask) >> f->redShift) : channel(f->redMask, f->redShift, f->redWidth);
-  if (g) *g = plain8 ? static_cast<int>((value & f->greenMask) >> f->greenShift) : channel(f->greenMask, f->greenShift, f->greenWidth);
-  if (b) *b = plain8 ? static_cast<int>((value & f->blueMask) >> f->blueShift) : channel(f->blueMask, f->blueShift, f->blueWidth);
+  if (r)
+    *r = plain8 ? static_cast<int>((value & f->redMask) >> f->redShift) : channel(f->redMask, f->redShift, f->redWidth);
+  if (g)
+    *g = plain8 ? static_cast<int>((value & f->greenMask) >> f->greenShift)
+                : channel(f->greenMask, f->greenShift, f->greenWidth);
+  if (b)
+    *b = plain8 ? static_cast<int>((value & f->blueMask) >> f->blueShift)
+                : channel(f->blueMask, f->blueShift, f->blueWidth);
   // A format without alpha reports 0.
   if (a) *a = f->alphaWidth == 0 ? 0 : channel(f->alphaMask, f->alphaShift, f->alphaWidth);
   return 0;
@@ -291,7 +296,8 @@ int GetBaseImagePixel(BASEIMAGE* image, int x, int y, int* r, int* g, int* b, in
   if (image->format.kind != 0 && DecodeCompressedBaseImage(image, 1) != 0) return -1;
   if (!PixelInside(image, x, y)) return -1;
   const COLOR_FORMAT& f = image->format;
-  const BYTE* p = image->pixels + static_cast<ptrdiff_t>(y) * image->pitch + static_cast<ptrdiff_t>(x) * f.bytesPerPixel;
+  const BYTE* p =
+      image->pixels + static_cast<ptrdiff_t>(y) * image->pitch + static_cast<ptrdiff_t>(x) * f.bytesPerPixel;
   if (f.isFloat) {
     if (f.channelBits != 16 && f.channelBits != 32) return -1;
     int* out[4] = {r, g, b, a};
@@ -339,14 +345,16 @@ int SetBaseImagePixel(BASEIMAGE* image, int x, int y, int r, int g, int b, int a
     }
     return 0;
   }
-  if (f.bytesPerPixel >= 1 && f.bytesPerPixel <= 4) WritePixelValue(p, f.bytesPerPixel, PackColorForFormat(&f, r, g, b, a));
+  if (f.bytesPerPixel >= 1 && f.bytesPerPixel <= 4)
+    WritePixelValue(p, f.bytesPerPixel, PackColorForFormat(&f, r, g, b, a));
   return 0;
 }
 
 DWORD GetBaseImagePixelARGB(const BASEIMAGE* image, int x, int y) {
   if (!image->pixels) return 0;
   const COLOR_FORMAT& f = image->format;
-  const BYTE* p = image->pixels + static_cast<ptrdiff_t>(y) * image->pitch + static_cast<ptrdiff_t>(x) * f.bytesPerPixel;
+  const BYTE* p =
+      image->pixels + static_cast<ptrdiff_t>(y) * image->pitch + static_cast<ptrdiff_t>(x) * f.bytesPerPixel;
   const DWORD v = f.bytesPerPixel >= 2 && f.bytesPerPixel <= 4 ? ReadPixelValue(p, f.bytesPerPixel) : 0;
   auto place = [&](DWORD mask, int shift, int width, int top) -> DWORD {
     if (width == 0) return 0;

@@ -14,16 +14,8 @@ namespace ViRer {
 BASEIMAGE_LOAD_SETTINGS g_BaseImageLoadSettings = {0, 0, 0, 0};
 
 const IMAGE_LOADER IMAGE_LOADER_TABLE[] = {
-    LoadBmpImage,
-    LoadJpegImage,
-    LoadPngImage,
-    LoadPngImageByLibpng,
-    LoadTgaImage,
-    LoadDdsImage,
-    LoadTiffImage,
-    LoadBgraImage,
-    LoadDbimImage,
-    nullptr,
+    LoadBmpImage, LoadJpegImage, LoadPngImage,  LoadPngImageByLibpng, LoadTgaImage,
+    LoadDdsImage, LoadTiffImage, LoadBgraImage, LoadDbimImage,        nullptr,
 };
 
 BYTE CLAMP_TABLE[1280];
@@ -204,9 +196,8 @@ int LoadImageToBaseImageOrDIB(BASEIMAGE_LOAD_PARAMS* params, const WCHAR* path, 
   return result;
 }
 
-int LoadImageAsBaseImageOrDIB(const WCHAR* path, const void* data, size_t size, int fromMemory, int wantDIB,
-                              int mirror, int skipColorKey, BASEIMAGE* image, BITMAPINFO** bitmapInfo,
-                              void** bits) {
+int LoadImageAsBaseImageOrDIB(const WCHAR* path, const void* data, size_t size, int fromMemory, int wantDIB, int mirror,
+                              int skipColorKey, BASEIMAGE* image, BITMAPINFO** bitmapInfo, void** bits) {
   BASEIMAGE_LOAD_PARAMS params;
   InitBaseImageLoadParams(&params, 0);
   return LoadImageToBaseImageOrDIB(&params, path, data, size, fromMemory, wantDIB, mirror, skipColorKey, image,
@@ -214,8 +205,8 @@ int LoadImageAsBaseImageOrDIB(const WCHAR* path, const void* data, size_t size, 
 }
 
 int LoadImageWithAlphaImage(BASEIMAGE_LOAD_PARAMS* params, const WCHAR* path, const void* data, size_t size,
-                            int fromMemory, const void* alphaData, size_t alphaSize, int alphaSource,
-                            BASEIMAGE* image, BASEIMAGE* alphaImage, int mirror, int skipColorKey) {
+                            int fromMemory, const void* alphaData, size_t alphaSize, int alphaSource, BASEIMAGE* image,
+                            BASEIMAGE* alphaImage, int mirror, int skipColorKey) {
   if (LoadImageToBaseImageOrDIB(params, path, data, size, fromMemory, 0, mirror, skipColorKey, image, nullptr,
                                 nullptr) != 0) {
     return -1;
@@ -227,8 +218,8 @@ int LoadImageWithAlphaImage(BASEIMAGE_LOAD_PARAMS* params, const WCHAR* path, co
     MakeAlphaImageFileName(path, name, sizeof(name));
     loaded = LoadImageToBaseImageOrDIB(params, name, nullptr, 0, 0, 0, mirror, 0, alphaImage, nullptr, nullptr);
   } else if (alphaSource == 1) {
-    loaded = LoadImageToBaseImageOrDIB(params, nullptr, alphaData, alphaSize, 1, 0, mirror, 0, alphaImage, nullptr,
-                                       nullptr);
+    loaded =
+        LoadImageToBaseImageOrDIB(params, nullptr, alphaData, alphaSize, 1, 0, mirror, 0, alphaImage, nullptr, nullptr);
   }
   return loaded == 0 ? 0 : 1;
 }

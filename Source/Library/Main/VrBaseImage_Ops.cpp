@@ -11,7 +11,8 @@ namespace ViRer {
 namespace {
 
 inline BYTE* PixelAt(const BASEIMAGE* image, int x, int y) {
-  return image->pixels + static_cast<ptrdiff_t>(y) * image->pitch + static_cast<ptrdiff_t>(x) * image->format.bytesPerPixel;
+  return image->pixels + static_cast<ptrdiff_t>(y) * image->pitch +
+         static_cast<ptrdiff_t>(x) * image->format.bytesPerPixel;
 }
 
 inline void PutValue(BYTE* p, int bytes, DWORD v) {
@@ -63,7 +64,8 @@ int WriteRect(BASEIMAGE* image, int x, int y, int width, int height, bool clear,
 }
 
 DWORD FillValue(const BASEIMAGE* image, int r, int g, int b, int a) {
-  return image->format.bytesPerPixel == 1 ? static_cast<DWORD>(r & 0xFF) : PackColorForFormat(&image->format, r, g, b, a);
+  return image->format.bytesPerPixel == 1 ? static_cast<DWORD>(r & 0xFF)
+                                          : PackColorForFormat(&image->format, r, g, b, a);
 }
 
 // Point and span plotting of the circle drawer.
@@ -162,10 +164,26 @@ int BlitWholeBaseImage(int x, int y, BASEIMAGE* source, BASEIMAGE* destination) 
 int BlitBaseImage(int srcX, int srcY, int width, int height, int dstX, int dstY, BASEIMAGE* source,
                   BASEIMAGE* destination) {
   if (DecodeCompressedBaseImage(source, 1) != 0 || DecodeCompressedBaseImage(destination, 1) != 0) return -1;
-  if (srcX < 0) { width += srcX; dstX -= srcX; srcX = 0; }
-  if (srcY < 0) { height += srcY; dstY -= srcY; srcY = 0; }
-  if (dstX < 0) { width += dstX; srcX -= dstX; dstX = 0; }
-  if (dstY < 0) { height += dstY; srcY -= dstY; dstY = 0; }
+  if (srcX < 0) {
+    width += srcX;
+    dstX -= srcX;
+    srcX = 0;
+  }
+  if (srcY < 0) {
+    height += srcY;
+    dstY -= srcY;
+    srcY = 0;
+  }
+  if (dstX < 0) {
+    width += dstX;
+    srcX -= dstX;
+    dstX = 0;
+  }
+  if (dstY < 0) {
+    height += dstY;
+    srcY -= dstY;
+    dstY = 0;
+  }
   width = std::min({width, destination->width - dstX, source->width - srcX});
   height = std::min({height, destination->height - dstY, source->height - srcY});
   if (width <= 0 || height <= 0) return 0;
@@ -201,8 +219,8 @@ int DrawCircleOnBaseImage(BASEIMAGE* image, int cx, int cy, int radius, int r, i
     DrawOutline(pen, cx, cy, radius);
     return 0;
   }
-  pen.marks = static_cast<BYTE*>(AllocTrackedMemoryZero(static_cast<size_t>(std::max(image->height, 1)),
-                                                        "VrBaseImage_Ops.cpp", __LINE__));
+  pen.marks = static_cast<BYTE*>(
+      AllocTrackedMemoryZero(static_cast<size_t>(std::max(image->height, 1)), "VrBaseImage_Ops.cpp", __LINE__));
   if (!pen.marks) return -1;
   DrawFilled(pen, cx, cy, radius);
   FreeTrackedMemory(pen.marks);
@@ -227,7 +245,8 @@ int FlipBaseImageHorizontal(BASEIMAGE* image) {
   const int bytes = image->format.bytesPerPixel;
   if (bytes < 1 || bytes > 4) return 0;
   for (int y = 0; y < image->height; ++y) {
-    for (int i = 0; i < image->width / 2; ++i) SwapPixels(PixelAt(image, i, y), PixelAt(image, image->width - 1 - i, y), bytes);
+    for (int i = 0; i < image->width / 2; ++i)
+      SwapPixels(PixelAt(image, i, y), PixelAt(image, image->width - 1 - i, y), bytes);
   }
   return 0;
 }
@@ -269,14 +288,20 @@ int ConvertToPremultipliedAlpha(BASEIMAGE* image) {
   return 0;
 }
 
-int HalveImageForMipmap(const COLOR_FORMAT* format, BYTE* dstPixels, int dstPitch, const BYTE* srcPixels,
-                        int srcPitch, int dstX, int dstY, int srcX, int srcY, int width, int height) {
+int HalveImageForMipmap(const COLOR_FORMAT* format, BYTE* dstPixels, int dstPitch, const BYTE* srcPixels, int srcPitch,
+                        int dstX, int dstY, int srcX, int srcY, int width, int height) {
   if ((width != 1 && (width & 1)) || (height != 1 && (height & 1))) return -1;
   const int depth = format->bitDepth;
   const int bytes = depth / 8;
   const bool writable = depth == 16 || depth == 32;
-  auto src = [&](int x, int y) { return GetValue(srcPixels + static_cast<ptrdiff_t>(srcY + y) * srcPitch + static_cast<ptrdiff_t>(srcX + x) * bytes, bytes); };
-  auto dst = [&](int x, int y, DWORD v) { PutValue(dstPixels + static_cast<ptrdiff_t>(dstY + y) * dstPitch + static_cast<ptrdiff_t>(dstX + x) * bytes, bytes, v); };
+  auto src = [&](int x, int y) {
+    return GetValue(srcPixels + static_cast<ptrdiff_t>(srcY + y) * srcPitch + static_cast<ptrdiff_t>(srcX + x) * bytes,
+                    bytes);
+  };
+  auto dst = [&](int x, int y, DWORD v) {
+    PutValue(dstPixels + static_cast<ptrdiff_t>(dstY + y) * dstPitch + static_cast<ptrdiff_t>(dstX + x) * bytes, bytes,
+             v);
+  };
   if (width == 1 && height == 1) {
     if (writable) dst(0, 0, src(0, 0));
     return 0;
@@ -293,7 +318,8 @@ int HalveImageForMipmap(const COLOR_FORMAT* format, BYTE* dstPixels, int dstPitc
   }
   for (int jy = 0; jy < height / 2; ++jy) {
     for (int i = 0; i < width / 2; ++i) {
-      const DWORD v[4] = {src(2 * i, 2 * jy), src(2 * i + 1, 2 * jy), src(2 * i, 2 * jy + 1), src(2 * i + 1, 2 * jy + 1)};
+      const DWORD v[4] = {src(2 * i, 2 * jy), src(2 * i + 1, 2 * jy), src(2 * i, 2 * jy + 1),
+                          src(2 * i + 1, 2 * jy + 1)};
       dst(i, jy, AveragePixels(format, v, 4));
     }
   }

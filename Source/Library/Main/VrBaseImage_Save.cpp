@@ -152,7 +152,8 @@ BYTE** BuildRgbRows(BASEIMAGE* image, int channels) {
   auto** rows = static_cast<BYTE**>(AllocTrackedMemoryZero(sizeof(BYTE*) * image->height, kSourceFile, __LINE__));
   if (!rows) return nullptr;
   for (int y = 0; y < image->height; ++y) {
-    rows[y] = static_cast<BYTE*>(AllocTrackedMemory(static_cast<size_t>(image->width) * channels, kSourceFile, __LINE__));
+    rows[y] =
+        static_cast<BYTE*>(AllocTrackedMemory(static_cast<size_t>(image->width) * channels, kSourceFile, __LINE__));
     if (!rows[y]) {
       FreeRgbRows(rows, image->height);
       return nullptr;

@@ -135,14 +135,22 @@ int YuvNV11ToPlanes(const BYTE* source, int width, int height, BYTE* yPlane, BYT
   return 0;
 }
 
-int YuvNV12ToXRGB32(const BYTE* s, int w, int h, BASEIMAGE* d) { return QuarterToXRGB32(s, w, h, d, NV12Chroma(s, w, h)); }
-int YuvYV12ToXRGB32(const BYTE* s, int w, int h, BASEIMAGE* d) { return QuarterToXRGB32(s, w, h, d, YV12Chroma(s, w, h)); }
+int YuvNV12ToXRGB32(const BYTE* s, int w, int h, BASEIMAGE* d) {
+  return QuarterToXRGB32(s, w, h, d, NV12Chroma(s, w, h));
+}
+int YuvYV12ToXRGB32(const BYTE* s, int w, int h, BASEIMAGE* d) {
+  return QuarterToXRGB32(s, w, h, d, YV12Chroma(s, w, h));
+}
 int YuvYUY2ToXRGB32(const BYTE* s, int w, int h, BASEIMAGE* d) { return PackedToXRGB32(s, w, h, d, kYUY2); }
 int YuvUYVYToXRGB32(const BYTE* s, int w, int h, BASEIMAGE* d) { return PackedToXRGB32(s, w, h, d, kUYVY); }
 int YuvYVYUToXRGB32(const BYTE* s, int w, int h, BASEIMAGE* d) { return PackedToXRGB32(s, w, h, d, kYVYU); }
 
-int YuvNV12ToPlanes(const BYTE* s, int w, int h, BYTE* y, BYTE* uv) { return QuarterToPlanes(s, w, h, y, uv, NV12Chroma(s, w, h)); }
-int YuvYV12ToPlanes(const BYTE* s, int w, int h, BYTE* y, BYTE* uv) { return QuarterToPlanes(s, w, h, y, uv, YV12Chroma(s, w, h)); }
+int YuvNV12ToPlanes(const BYTE* s, int w, int h, BYTE* y, BYTE* uv) {
+  return QuarterToPlanes(s, w, h, y, uv, NV12Chroma(s, w, h));
+}
+int YuvYV12ToPlanes(const BYTE* s, int w, int h, BYTE* y, BYTE* uv) {
+  return QuarterToPlanes(s, w, h, y, uv, YV12Chroma(s, w, h));
+}
 int YuvYUY2ToPlanes(const BYTE* s, int w, int h, BYTE* y, BYTE* uv) { return PackedToPlanes(s, w, h, y, uv, kYUY2); }
 int YuvUYVYToPlanes(const BYTE* s, int w, int h, BYTE* y, BYTE* uv) { return PackedToPlanes(s, w, h, y, uv, kUYVY); }
 int YuvYVYUToPlanes(const BYTE* s, int w, int h, BYTE* y, BYTE* uv) { return PackedToPlanes(s, w, h, y, uv, kYVYU); }

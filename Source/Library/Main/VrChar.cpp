@@ -21,16 +21,22 @@ struct CodeInfo {
 
 CodeInfo LookUpCode(int code) {
   switch (code) {
-    case VR_CHARCODE_SHIFTJIS: case VR_CHARCODE_GBK: case VR_CHARCODE_UHC:
-    case VR_CHARCODE_BIG5: case VR_CHARCODE_WINDOWS1252:
-      return {Form::Legacy, static_cast<UINT>(code), 1, false};
-    case VR_CHARCODE_ISO8859_15: case 28605: return {Form::Legacy, 28605, 1, false};
-    case VR_CHARCODE_ASCII: case 20127: return {Form::Legacy, 20127, 1, false};
+    case VR_CHARCODE_SHIFTJIS:
+    case VR_CHARCODE_GBK:
+    case VR_CHARCODE_UHC:
+    case VR_CHARCODE_BIG5:
+    case VR_CHARCODE_WINDOWS1252: return {Form::Legacy, static_cast<UINT>(code), 1, false};
+    case VR_CHARCODE_ISO8859_15:
+    case 28605: return {Form::Legacy, 28605, 1, false};
+    case VR_CHARCODE_ASCII:
+    case 20127: return {Form::Legacy, 20127, 1, false};
     case VR_CHARCODE_UTF8: return {Form::Utf8, 65001, 1, false};
     case VR_CHARCODE_UTF16LE: return {Form::Utf16, 1200, 2, false};
     case VR_CHARCODE_UTF16BE: return {Form::Utf16, 1201, 2, true};
-    case VR_CHARCODE_UTF32LE: case 12000: return {Form::Utf32, 12000, 4, false};
-    case VR_CHARCODE_UTF32BE: case 12001: return {Form::Utf32, 12001, 4, true};
+    case VR_CHARCODE_UTF32LE:
+    case 12000: return {Form::Utf32, 12000, 4, false};
+    case VR_CHARCODE_UTF32BE:
+    case 12001: return {Form::Utf32, 12001, 4, true};
     default: return {Form::Unknown, 0, -1, false};
   }
 }
@@ -143,7 +149,8 @@ int GetFontCharSet() {
     case VR_CHARCODE_BIG5: return 3;
     case VR_CHARCODE_GBK: return 4;
     case VR_CHARCODE_WINDOWS1252: return 5;
-    case VR_CHARCODE_ISO8859_15: case 28605: return 6;
+    case VR_CHARCODE_ISO8859_15:
+    case 28605: return 6;
     case VR_CHARCODE_UTF8: return 7;
     default: return 0;
   }
@@ -240,7 +247,8 @@ DWORD CharCode_UnicodeToChar(DWORD unicode, int charCodeFormat) {
   BOOL usedDefault = FALSE;
   int n = WideCharToMultiByte(info.page, 0, units, count, bytes, 4, nullptr, &usedDefault);
   if (usedDefault || n < 1 || n > 2) return VR_CHARCODE_INVALID_CHAR;
-  return n == 1 ? static_cast<BYTE>(bytes[0]) : static_cast<DWORD>(static_cast<BYTE>(bytes[0])) << 8 | static_cast<BYTE>(bytes[1]);
+  return n == 1 ? static_cast<BYTE>(bytes[0])
+                : static_cast<DWORD>(static_cast<BYTE>(bytes[0])) << 8 | static_cast<BYTE>(bytes[1]);
 }
 
 DWORD CharCode_ConvertChar(DWORD charValue, int fromCode, int toCode) {

@@ -93,18 +93,17 @@ int CharStrCmp(const char* a, const char* b);
 // with a null destination the bytes the whole result needs; -1 for a null
 // source or an unknown code.  Characters the destination code cannot hold
 // become '?' (U+FFFD in a Unicode code).
-int ConvertCharCodeString(const void* source, int sourceLength, int sourceCode, void* dest,
-                          std::size_t destSize, int destCode);
-int ConvertCharCodeString(const void* source, int sourceCode, void* dest, std::size_t destSize,
+int ConvertCharCodeString(const void* source, int sourceLength, int sourceCode, void* dest, std::size_t destSize,
                           int destCode);
+int ConvertCharCodeString(const void* source, int sourceCode, void* dest, std::size_t destSize, int destCode);
 
 // printf formatting with the format, the output and plain %s / %c arguments
 // in `formatCode`; %hs / %hc take the narrow code, %ls / %lc / %S / %C the
 // wide code.  `bufferSize` counts units of `formatCode`; the output is cut
 // at a whole character and always terminated.  Returns the units written
 // without the terminator, or -1 for bad arguments.
-int CharCode_VFormat(int formatCode, int reserved, int narrowCode, int wideCode, void* buffer,
-                     std::size_t bufferSize, const void* format, va_list args);
+int CharCode_VFormat(int formatCode, int reserved, int narrowCode, int wideCode, void* buffer, std::size_t bufferSize,
+                     const void* format, va_list args);
 
 // 16-bit strings in the wide code.
 int WideStrLen(const WCHAR* text);

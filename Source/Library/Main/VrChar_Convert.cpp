@@ -5,8 +5,8 @@
 
 namespace ViRer {
 
-int ConvertCharCodeString(const void* source, int sourceLength, int sourceCode, void* dest,
-                          std::size_t destSize, int destCode) {
+int ConvertCharCodeString(const void* source, int sourceLength, int sourceCode, void* dest, std::size_t destSize,
+                          int destCode) {
   int sourceUnit = CharCode_GetUnitSize(sourceCode);
   int destUnit = CharCode_GetUnitSize(destCode);
   if (!source || sourceUnit < 0 || destUnit < 0) return -1;

@@ -18,8 +18,10 @@ namespace {
 class FormatOutput {
  public:
   FormatOutput(int code, void* buffer, std::size_t capacity)
-      : code_(code), unit_(static_cast<std::size_t>(CharCode_GetUnitSize(code))),
-        buffer_(static_cast<BYTE*>(buffer)), limit_((capacity - 1) * unit_) {}
+      : code_(code),
+        unit_(static_cast<std::size_t>(CharCode_GetUnitSize(code))),
+        buffer_(static_cast<BYTE*>(buffer)),
+        limit_((capacity - 1) * unit_) {}
 
   void Put(DWORD value) {
     if (full_) return;
@@ -109,12 +111,18 @@ FormatDirective ReadSpec(FormatReader& in, va_list& args) {
   FormatDirective s;
   for (;; in.Advance()) {
     DWORD c = in.current();
-    if (c == '-') s.left = true;
-    else if (c == '+') s.plus = true;
-    else if (c == ' ') s.space = true;
-    else if (c == '#') s.alternate = true;
-    else if (c == '0') s.zero = true;
-    else break;
+    if (c == '-')
+      s.left = true;
+    else if (c == '+')
+      s.plus = true;
+    else if (c == ' ')
+      s.space = true;
+    else if (c == '#')
+      s.alternate = true;
+    else if (c == '0')
+      s.zero = true;
+    else
+      break;
   }
   s.width = ReadCount(in, args);
   if (s.width < 0) {
@@ -305,12 +313,23 @@ void FormatConversion(FormatOutput& out, const FormatDirective& s, int narrowCod
   DWORD c = s.conversion;
   int argCode = ArgumentCode(s, c, out.code(), narrowCode, wideCode);
   switch (c) {
-    case 'd': case 'i': FormatSignedArgument(out, s, args); break;
-    case 'u': case 'x': case 'X': case 'o': FormatUnsignedArgument(out, s, args); break;
+    case 'd':
+    case 'i': FormatSignedArgument(out, s, args); break;
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o': FormatUnsignedArgument(out, s, args); break;
     case 'p': FormatPointer(out, s, args); break;
-    case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': FormatFloat(out, s, args); break;
-    case 's': case 'S': FormatString(out, s, argCode, va_arg(args, const void*)); break;
-    case 'c': case 'C': {
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G': FormatFloat(out, s, args); break;
+    case 's':
+    case 'S': FormatString(out, s, argCode, va_arg(args, const void*)); break;
+    case 'c':
+    case 'C': {
       // A char or WCHAR argument arrives sign-extended to int.
       int raw = va_arg(args, int);
       DWORD value = static_cast<DWORD>(raw);
@@ -321,14 +340,17 @@ void FormatConversion(FormatOutput& out, const FormatDirective& s, int narrowCod
     case 'n': (void)va_arg(args, void*); break;  // never stores through the argument
     case '%': out.Put('%'); break;
     case 0: out.Put('%'); break;
-    default: out.Put('%'); out.Put(c); break;
+    default:
+      out.Put('%');
+      out.Put(c);
+      break;
   }
 }
 
 }  // namespace
 
-int CharCode_VFormat(int formatCode, int reserved, int narrowCode, int wideCode, void* buffer,
-                     std::size_t bufferSize, const void* format, va_list args) {
+int CharCode_VFormat(int formatCode, int reserved, int narrowCode, int wideCode, void* buffer, std::size_t bufferSize,
+                     const void* format, va_list args) {
   (void)reserved;
   if (!buffer || bufferSize == 0 || !format || CharCode_GetUnitSize(formatCode) < 0) return -1;
   FormatOutput out(formatCode, buffer, bufferSize);

@@ -25,8 +25,8 @@ FileStreamRecord* Record(DWORD_PTR handle) { return reinterpret_cast<FileStreamR
 DWORD_PTR OpenPlain(const WCHAR* fullPath, int useAccessThread) {
   WinReadFile* file = WinReadFile_Open(fullPath, useAccessThread);
   if (file == nullptr) return 0;
-  FileStreamRecord* s = static_cast<FileStreamRecord*>(
-      AllocTrackedMemoryZero(sizeof(FileStreamRecord), "VrFile", __LINE__));
+  FileStreamRecord* s =
+      static_cast<FileStreamRecord*>(AllocTrackedMemoryZero(sizeof(FileStreamRecord), "VrFile", __LINE__));
   if (s == nullptr) {
     WinReadFile_Close(file);
     return 0;
@@ -116,9 +116,8 @@ int DefaultIsArchived(DWORD_PTR handle) { return handle != 0 ? Record(handle)->A
 int DefaultGetDir(WCHAR* buffer) { return WinFile_GetDir(buffer, FILE_PATH_MAX); }
 
 const STREAMFUNCTIONTABLE kDefaultTable = {
-    DefaultOpen,      DefaultClose,  DefaultTell,   DefaultSeek,   DefaultRead,
-    DefaultEof,       DefaultIdleCheck, DefaultIsArchived, WinFile_ChDir, DefaultGetDir,
-    WinFile_GetDir,   FileFind_First, FileFind_Next, FileFind_Close};
+    DefaultOpen,       DefaultClose,  DefaultTell,   DefaultSeek,    DefaultRead,    DefaultEof,    DefaultIdleCheck,
+    DefaultIsArchived, WinFile_ChDir, DefaultGetDir, WinFile_GetDir, FileFind_First, FileFind_Next, FileFind_Close};
 
 // ---------------------------------------------------------------- File handles
 
@@ -143,8 +142,8 @@ const STREAMFUNCTIONTABLE* GetDefaultStreamFunctionTable() { return &kDefaultTab
 
 int InitializeFileSystem() {
   if (HandleTypeManagerTable[FILE_HANDLE_TYPE].InitializeFlag) return 0;
-  return RegisterHandleType(FILE_HANDLE_TYPE, sizeof(FileHandleRecord), FILE_HANDLE_MAX, nullptr,
-                            TerminateFileHandle, nullptr, u"File");
+  return RegisterHandleType(FILE_HANDLE_TYPE, sizeof(FileHandleRecord), FILE_HANDLE_MAX, nullptr, TerminateFileHandle,
+                            nullptr, u"File");
 }
 
 int TerminateFileSystem() {
@@ -227,9 +226,7 @@ int FileHandle_Seek(int fileHandle, LONGLONG offset, int origin) {
   return record != nullptr ? StreamFunctionTable.Seek(record->Stream, offset, origin) : -1;
 }
 
-int CloseFileHandle(int fileHandle) {
-  return GetFileRecord(fileHandle) != nullptr ? FreeHandle(fileHandle) : -1;
-}
+int CloseFileHandle(int fileHandle) { return GetFileRecord(fileHandle) != nullptr ? FreeHandle(fileHandle) : -1; }
 
 LONGLONG GetFileSizeByName(const WCHAR* path) {
   const DWORD_PTR stream = StreamFunctionTable.Open(path, 0, 1, 0);
@@ -283,15 +280,13 @@ int FileStream_FindNext(DWORD_PTR findHandle, FILEINFOW* info) {
 int FileStream_FindClose(DWORD_PTR findHandle) { return StreamFunctionTable.FindClose(findHandle); }
 
 StreamAccessFunctions GetFileStreamFunctions() {
-  return {FileStream_Tell, FileStream_Seek, FileStream_Read, FileStream_Eof, FileStream_IdleCheck,
-          FileStream_Close};
+  return {FileStream_Tell, FileStream_Seek, FileStream_Read, FileStream_Eof, FileStream_IdleCheck, FileStream_Close};
 }
 
 // ---------------------------------------------------------------- memory streams
 
 DWORD_PTR OpenMemStream(const void* data, size_t size) {
-  MEMSTREAMDATA* m = static_cast<MEMSTREAMDATA*>(
-      AllocTrackedMemoryZero(sizeof(MEMSTREAMDATA), "VrFile", __LINE__));
+  MEMSTREAMDATA* m = static_cast<MEMSTREAMDATA*>(AllocTrackedMemoryZero(sizeof(MEMSTREAMDATA), "VrFile", __LINE__));
   if (m == nullptr) return 0;
   m->DataBuffer = static_cast<const BYTE*>(data);
   m->DataSize = size;
@@ -345,8 +340,7 @@ int MemStream_Eof(DWORD_PTR memStream) {
 int MemStream_IdleCheck(DWORD_PTR) { return 1; }
 
 StreamAccessFunctions GetMemStreamFunctions() {
-  return {MemStream_Tell, MemStream_Seek, MemStream_Read, MemStream_Eof, MemStream_IdleCheck,
-          MemStream_Close};
+  return {MemStream_Tell, MemStream_Seek, MemStream_Read, MemStream_Eof, MemStream_IdleCheck, MemStream_Close};
 }
 
 // ---------------------------------------------------------------- paths
@@ -357,8 +351,7 @@ int FilePathToWide(const char* path, WCHAR* output, size_t outputUnits) {
   const int code = GetNarrowCharCodeFormat();
   const int need = ConvertCharCodeString(path, -1, code, nullptr, 0, VR_CHARCODE_UTF16LE);
   if (need < 0 || static_cast<size_t>(need) > outputUnits * sizeof(WCHAR)) return -1;
-  const int written = ConvertCharCodeString(path, -1, code, output, outputUnits * sizeof(WCHAR),
-                                            VR_CHARCODE_UTF16LE);
+  const int written = ConvertCharCodeString(path, -1, code, output, outputUnits * sizeof(WCHAR), VR_CHARCODE_UTF16LE);
   return written < 0 ? -1 : written / static_cast<int>(sizeof(WCHAR)) - 1;
 }
 

@@ -155,7 +155,6 @@ int FilePathToWide(const char* path, WCHAR* output, size_t outputUnits);
 // The absolute path of path (against baseDirectory, or the current folder
 // when none), "." and ".." levels removed, "/" between levels.  The
 // characters written, or -1 when the buffer is too small.
-int ConvertToFullPath(const WCHAR* path, WCHAR* output, size_t outputUnits,
-                      const WCHAR* baseDirectory = nullptr);
+int ConvertToFullPath(const WCHAR* path, WCHAR* output, size_t outputUnits, const WCHAR* baseDirectory = nullptr);
 
 }  // namespace ViRer

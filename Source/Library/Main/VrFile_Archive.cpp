@@ -18,9 +18,9 @@ struct ArchiveSlot {
   int Used;
   WCHAR Path[FILE_PATH_MAX];  // full path of the archive file
   VRA_Archive Archive;
-  BYTE* Image;                // the whole file when preloaded
+  BYTE* Image;  // the whole file when preloaded
   int Preloaded;
-  int MemoryStreams;          // open streams that point into Image
+  int MemoryStreams;  // open streams that point into Image
 };
 
 ArchiveSlot g_Slots[kArchiveSlotMax];
@@ -135,8 +135,8 @@ int GetSlot(const WCHAR* archivePath) {
 // A stream over one member; 0 when it cannot be read.
 DWORD_PTR OpenMemberStream(int slotIndex, const VRA_FileEntry* e, int useAccessThread) {
   ArchiveSlot& slot = g_Slots[slotIndex];
-  FileStreamRecord* s = static_cast<FileStreamRecord*>(
-      AllocTrackedMemoryZero(sizeof(FileStreamRecord), "VrFile_Archive", __LINE__));
+  FileStreamRecord* s =
+      static_cast<FileStreamRecord*>(AllocTrackedMemoryZero(sizeof(FileStreamRecord), "VrFile_Archive", __LINE__));
   if (s == nullptr) return 0;
   s->Archived = 1;
   s->Size = static_cast<LONGLONG>(e->Size);
@@ -196,8 +196,8 @@ bool TryLevel(const WCHAR* archivePath, const char* rest, size_t restLength, voi
 }  // namespace
 
 bool FileArchive_VisitLevels(const WCHAR* fullPath,
-                             bool (*level)(const WCHAR* archivePath, const char* rest,
-                                           size_t restLength, void* context),
+                             bool (*level)(const WCHAR* archivePath, const char* rest, size_t restLength,
+                                           void* context),
                              void* context) {
   ArchiveLockScope lock;
   const size_t length = WideLength(fullPath);

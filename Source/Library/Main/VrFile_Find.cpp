@@ -98,12 +98,12 @@ bool AddArchiveMatches(const WCHAR* archivePath, const char* rest, size_t restLe
     if (!VRA_SamePath(e.Name, entryParent, rest, parentLength)) continue;
     if (!Matches(pattern, patternLength, e.Name + nameStart, e.NameLength - nameStart)) continue;
     WCHAR name[260];
-    if (ConvertCharCodeString(e.Name + nameStart, static_cast<int>(e.NameLength - nameStart), 65001,
-                              name, sizeof(name), 1200) < 0) {
+    if (ConvertCharCodeString(e.Name + nameStart, static_cast<int>(e.NameLength - nameStart), 65001, name, sizeof(name),
+                              1200) < 0) {
       continue;
     }
-    AddItem(static_cast<ArchiveSearch*>(context)->Record, name,
-            (e.Flags & VRA_MEMBER_FOLDER) ? 1 : 0, static_cast<LONGLONG>(e.Size));
+    AddItem(static_cast<ArchiveSearch*>(context)->Record, name, (e.Flags & VRA_MEMBER_FOLDER) ? 1 : 0,
+            static_cast<LONGLONG>(e.Size));
   }
   return false;
 }
@@ -113,8 +113,8 @@ bool AddArchiveMatches(const WCHAR* archivePath, const char* rest, size_t restLe
 DWORD_PTR FileFind_First(const WCHAR* pattern, FILEINFOW* info) {
   WCHAR full[FILE_PATH_MAX];
   if (pattern == nullptr || ConvertToFullPath(pattern, full, FILE_PATH_MAX) < 0) return FILE_FIND_NONE;
-  FileFindRecord* r = static_cast<FileFindRecord*>(
-      AllocTrackedMemoryZero(sizeof(FileFindRecord), "VrFile_Find", __LINE__));
+  FileFindRecord* r =
+      static_cast<FileFindRecord*>(AllocTrackedMemoryZero(sizeof(FileFindRecord), "VrFile_Find", __LINE__));
   if (r == nullptr) return FILE_FIND_NONE;
   ArchiveSearch search{r};
   const bool archives = g_FileLayer.UseArchive != 0;

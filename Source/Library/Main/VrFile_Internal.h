@@ -10,15 +10,15 @@ namespace ViRer {
 // One stream of the default table: a plain file or an archive member.
 struct FileStreamRecord {
   int Archived;
-  WinReadFile* File;      // the plain file, or the archive file of a member read from it
-  const BYTE* Memory;     // the member's bytes in memory, or null
-  BYTE* OwnedData;        // an unpacked member (Memory points here)
-  LONGLONG Base;          // where the member's bytes start in File
+  WinReadFile* File;   // the plain file, or the archive file of a member read from it
+  const BYTE* Memory;  // the member's bytes in memory, or null
+  BYTE* OwnedData;     // an unpacked member (Memory points here)
+  LONGLONG Base;       // where the member's bytes start in File
   LONGLONG Size;
   LONGLONG Position;
-  int Keyed;              // the bytes read still need unscrambling
+  int Keyed;  // the bytes read still need unscrambling
   ULONGLONG Key;
-  int ArchiveSlot;        // the preloaded archive Memory points into, or -1
+  int ArchiveSlot;  // the preloaded archive Memory points into, or -1
   int EofFlag;
 };
 
@@ -50,8 +50,8 @@ void FileArchive_CloseAll();
 // level(archivePath, restUtf8, restLength) from the outermost level inward;
 // stops when it returns true.
 bool FileArchive_VisitLevels(const WCHAR* fullPath,
-                             bool (*level)(const WCHAR* archivePath, const char* rest,
-                                           size_t restLength, void* context),
+                             bool (*level)(const WCHAR* archivePath, const char* rest, size_t restLength,
+                                           void* context),
                              void* context);
 // The open archive at archivePath (opened and cached on first use), or null.
 const VRA_Archive* FileArchive_Get(const WCHAR* archivePath);

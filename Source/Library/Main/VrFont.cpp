@@ -105,10 +105,11 @@ int TerminateFontHandleRecord(HandleHeader* header) {
 int DumpFontHandle(HandleHeader* header) {
   const auto* font = reinterpret_cast<const FONT_HANDLE_RECORD*>(header);
   const FONT_METRICS& m = font->Metrics;
-  const char16_t* fmt = font->FromFontData
-                            ? u"Handle:0x%08x IsFontFile:true  FontName:%s FontType:%hs Size:%d Thickness:%d Height:%d\n"
-                            : u"Handle:0x%08x IsFontFile:false FontName:%s FontType:%hs Size:%d Thickness:%d Height:%d\n";
-  WriteLogFmtUTF16LE(fmt, font->Header.Handle, font->FaceNameW, TypeName(font->FontType), m.Size, m.Thickness, m.Height);
+  const char16_t* fmt =
+      font->FromFontData ? u"Handle:0x%08x IsFontFile:true  FontName:%s FontType:%hs Size:%d Thickness:%d Height:%d\n"
+                         : u"Handle:0x%08x IsFontFile:false FontName:%s FontType:%hs Size:%d Thickness:%d Height:%d\n";
+  WriteLogFmtUTF16LE(fmt, font->Header.Handle, font->FaceNameW, TypeName(font->FontType), m.Size, m.Thickness,
+                     m.Height);
   return 0;
 }
 
@@ -168,9 +169,12 @@ int ApplyDefaultSetting(int* setBeforeStart) {
 
 int FontOversampleFactor(int type) {
   switch (type) {
-    case VR_FONTTYPE_ANTIALIASING_4X4: case VR_FONTTYPE_ANTIALIASING_EDGE_4X4: return 4;
-    case VR_FONTTYPE_ANTIALIASING_8X8: case VR_FONTTYPE_ANTIALIASING_EDGE_8X8: return 8;
-    case VR_FONTTYPE_ANTIALIASING_16X16: case VR_FONTTYPE_ANTIALIASING_EDGE_16X16: return 16;
+    case VR_FONTTYPE_ANTIALIASING_4X4:
+    case VR_FONTTYPE_ANTIALIASING_EDGE_4X4: return 4;
+    case VR_FONTTYPE_ANTIALIASING_8X8:
+    case VR_FONTTYPE_ANTIALIASING_EDGE_8X8: return 8;
+    case VR_FONTTYPE_ANTIALIASING_16X16:
+    case VR_FONTTYPE_ANTIALIASING_EDGE_16X16: return 16;
     default: return 1;
   }
 }
@@ -248,8 +252,8 @@ int SetupFontHandle(const FONT_CREATE_PARAMS* params, int handle, const WCHAR* f
   return 0;
 }
 
-int CreateFontHandleCore(const FONT_CREATE_PARAMS* params, const WCHAR* faceName, int size, int thickness,
-                         int fontType, int charSet, int edgeSize, int italic, int wantedHandle, int async) {
+int CreateFontHandleCore(const FONT_CREATE_PARAMS* params, const WCHAR* faceName, int size, int thickness, int fontType,
+                         int charSet, int edgeSize, int italic, int wantedHandle, int async) {
   WaitWhileWindowInactive();
   const int handle = AllocateHandle(FONT_HANDLE_TYPE, 0, wantedHandle);
   if (handle == -1) return -1;
@@ -266,8 +270,8 @@ int CreateFontToHandle(const char* faceName, int size, int thickness, int fontTy
   FONT_CREATE_PARAMS params;
   CaptureFontCreateParams(&params);
   const std::vector<WCHAR> wide = WideOfNarrow(faceName, GetNarrowCharCodeFormat());
-  return CreateFontHandleCore(&params, wide.data(), size, thickness, fontType, charSet, edgeSize, italic,
-                              wantedHandle, 0);
+  return CreateFontHandleCore(&params, wide.data(), size, thickness, fontType, charSet, edgeSize, italic, wantedHandle,
+                              0);
 }
 
 int DeleteAllFontHandles() { return DeleteAllFontHandlesCore(false); }

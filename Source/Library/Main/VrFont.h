@@ -182,8 +182,8 @@ FONT_HANDLE_RECORD* GetFontHandleRecord(int handle);
 int CaptureFontCreateParams(FONT_CREATE_PARAMS* params);
 int CreateFontToHandle(const char* faceName, int size, int thickness, int fontType, int charSet, int edgeSize,
                        int italic, int wantedHandle);
-int CreateFontHandleCore(const FONT_CREATE_PARAMS* params, const WCHAR* faceName, int size, int thickness,
-                         int fontType, int charSet, int edgeSize, int italic, int wantedHandle, int async);
+int CreateFontHandleCore(const FONT_CREATE_PARAMS* params, const WCHAR* faceName, int size, int thickness, int fontType,
+                         int charSet, int edgeSize, int italic, int wantedHandle, int async);
 int SetupFontHandle(const FONT_CREATE_PARAMS* params, int handle, const WCHAR* faceName, int size, int thickness,
                     int fontType, int charSet, int edgeSize, int italic, int async);
 int DeleteAllFontHandles();
@@ -303,20 +303,19 @@ int DrawStringDefaultFont(int x, int y, const char* text, unsigned color, unsign
 int DrawFormattedString(int x, int y, unsigned color, const char* format, ...);
 int DrawScaledStringToFontHandle(float x, float y, double scaleX, double scaleY, const char* text, unsigned color,
                                  int handle, unsigned edgeColor, int vertical);
-int DrawScaledWideStringCore(int x, int y, double scaleX, double scaleY, const WCHAR* text, int length,
-                             unsigned color, int handle, unsigned edgeColor, int vertical);
+int DrawScaledWideStringCore(int x, int y, double scaleX, double scaleY, const WCHAR* text, int length, unsigned color,
+                             int handle, unsigned edgeColor, int vertical);
 int DrawScaledWideStringCoreF(float x, float y, double scaleX, double scaleY, const WCHAR* text, int length,
                               unsigned color, int handle, unsigned edgeColor, int vertical);
 int DrawRotatedStringToFontHandle(int x, int y, double scaleX, double scaleY, double centerX, double centerY,
                                   double angle, unsigned color, int handle, unsigned edgeColor, int vertical,
                                   const char* text);
-int DrawRotatedWideStringCore(int x, int y, double scaleX, double scaleY, double centerX, double centerY,
-                              double angle, unsigned color, int handle, unsigned edgeColor, int vertical,
-                              const WCHAR* text, int length);
+int DrawRotatedWideStringCore(int x, int y, double scaleX, double scaleY, double centerX, double centerY, double angle,
+                              unsigned color, int handle, unsigned edgeColor, int vertical, const WCHAR* text,
+                              int length);
 int GetStringWidthToFontHandle(const char* text, int length, int handle, int vertical);
 int GetStringWidthDefaultFont(const char* text, int length, int vertical);
 int GetWideStringWidthToFontHandle(const WCHAR* text, int length, int limit, int handle, int vertical);
-int GetScaledStringWidthToFontHandle(double scaleX, const char* text, int length, int limit, int handle,
-                                     int vertical);
+int GetScaledStringWidthToFontHandle(double scaleX, const char* text, int length, int limit, int handle, int vertical);
 
 }  // namespace ViRer

@@ -60,8 +60,10 @@ int SizeTextureCache(FONT_HANDLE_RECORD* font, int wanted, int widthLimit, int h
     }
     if (wanted > 0 ? count >= wanted : (1LL * width * height >= areaLimit && count >= kMinimumAutoSlots)) break;
     if (width < widthLimit) {
-      if (height < heightLimit && height < width) height *= 2;
-      else width *= 2;
+      if (height < heightLimit && height < width)
+        height *= 2;
+      else
+        width *= 2;
     } else if (height < heightLimit) {
       height *= 2;
     } else {
@@ -86,8 +88,8 @@ int SetupTextureCacheImage(FONT_HANDLE_RECORD* font) {
   image.height = font->CacheHeight;
   image.pitch = format->bytesPerPixel * image.width;
   const unsigned long long bytes = 1ull * unsigned(image.pitch) * unsigned(image.height);
-  image.pixels = bytes <= kCacheByteBudget ? static_cast<BYTE*>(AllocTrackedMemory(size_t(bytes), __FILE__, __LINE__))
-                                           : nullptr;
+  image.pixels =
+      bytes <= kCacheByteBudget ? static_cast<BYTE*>(AllocTrackedMemory(size_t(bytes), __FILE__, __LINE__)) : nullptr;
   if (!image.pixels) {
     WriteLogUTF16LE(u"文字キャッシュ基本イメージ用のメモリの確保に失敗しました\n");
     return -1;
@@ -169,8 +171,8 @@ int SetupGlyphCache(const FONT_CREATE_PARAMS* params, FONT_HANDLE_RECORD* font, 
   font->Dirty = 0;
   font->DirtyRect = RECT{};
   if (font->TextureCache) {
-    const int maxTexture = std::min(g_GraphicsSystem.MaxTextureSize > 0 ? g_GraphicsSystem.MaxTextureSize : 2048,
-                                    kTextureSizeCap);
+    const int maxTexture =
+        std::min(g_GraphicsSystem.MaxTextureSize > 0 ? g_GraphicsSystem.MaxTextureSize : 2048, kTextureSizeCap);
     const int widthLimit = FontHasEdge(font->FontType) ? maxTexture / 2 : maxTexture;
     if (cell > widthLimit || cell > maxTexture) {
       WriteLogUTF16LE(u"文字キャッシュ基本イメージ用のメモリの確保に失敗しました\n");
@@ -291,7 +293,9 @@ int CacheStringGlyphs(FONT_HANDLE_RECORD* font, const WCHAR* text, int length, D
   const int wideCode = GetWideCharCodeFormat();
   int at = 0, n = 0, batch = 0, flags = 0;
   // A character is read only when all its units lie inside the length.
-  auto fits = [&](int from) { return from < length && (!IsHighSurrogateAt(text + from, wideCode) || from + 1 < length); };
+  auto fits = [&](int from) {
+    return from < length && (!IsHighSurrogateAt(text + from, wideCode) || from + 1 < length);
+  };
   while (fits(at)) {
     int bytes = 0;
     const DWORD code = DecodeUtf16Char(text + at, wideCode, &bytes);

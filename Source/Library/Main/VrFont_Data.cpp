@@ -84,9 +84,9 @@ int MakeFallbackGlyphGraphs() {
   const GRAPH_CREATE_OPTIONS kept = g_GraphCreateOptions;
   SetDrawTransparentColor(255, 0, 255);
   SetLibraryGraphFlag(0);  // new graphs are the library's own
-  const int made = CreateDivGraphFromMemoryImage(g_Fallback.Picture.data(), int(g_Fallback.Picture.size()),
-                                                 kFallbackGlyphCount, 16, 8, kFallbackCellWidth, kFallbackCellHeight,
-                                                 g_Fallback.Graphs, 1, 0, nullptr, 0);
+  const int made =
+      CreateDivGraphFromMemoryImage(g_Fallback.Picture.data(), int(g_Fallback.Picture.size()), kFallbackGlyphCount, 16,
+                                    8, kFallbackCellWidth, kFallbackCellHeight, g_Fallback.Graphs, 1, 0, nullptr, 0);
   g_GraphCreateOptions = kept;
   if (made != 0) {
     std::fill(std::begin(g_Fallback.Graphs), std::end(g_Fallback.Graphs), 0);
@@ -125,8 +125,7 @@ int SetupFontHandleFromFontData(const FONT_CREATE_PARAMS* params, int handle, co
   const size_t shift = version == 0 ? kVersion0Shift : 0;
   if (packed < VRA_LZ_HEADER_SIZE || packed > imageSize - kFileHeaderSize || dataOffset > imageSize ||
       decodeSize > kDecodeBufferLimit || extendedCount > glyphCount ||
-      kFileHeaderSize + unpacked + shift < kGlyphTableOffset + 32ull * glyphCount ||
-      unpacked > kHeaderBodyLimit)
+      kFileHeaderSize + unpacked + shift < kGlyphTableOffset + 32ull * glyphCount || unpacked > kHeaderBodyLimit)
     return -1;
   const size_t headerSize = kFileHeaderSize + size_t(unpacked) + shift;
   const size_t headerAt = Align8(imageSize), indexAt = Align8(headerAt + headerSize);
@@ -155,8 +154,9 @@ int SetupFontHandleFromFontData(const FONT_CREATE_PARAMS* params, int handle, co
   font->KerningPairs = kerningCount ? reinterpret_cast<FONT_KERNING_PAIR*>(header + tableEnd) : nullptr;
   font->DataGlyphBase = block + dataOffset;
   font->DataGlyphKind = format == 0 ? 0 : format == 1 ? 4 : 8;
-  font->FontType = (format == 0 ? VR_FONTTYPE_NORMAL : format == 1 ? VR_FONTTYPE_ANTIALIASING_4X4
-                                                                   : VR_FONTTYPE_ANTIALIASING_8X8) |
+  font->FontType = (format == 0   ? VR_FONTTYPE_NORMAL
+                    : format == 1 ? VR_FONTTYPE_ANTIALIASING_4X4
+                                  : VR_FONTTYPE_ANTIALIASING_8X8) |
                    (edgeSize > 0 ? 1 : 0);
   if (!GlyphsFit(font->DataGlyphs, glyphCount, font->DataGlyphBase, imageSize - dataOffset, font->DataGlyphKind,
                  decodeSize))
@@ -168,8 +168,10 @@ int SetupFontHandleFromFontData(const FONT_CREATE_PARAMS* params, int handle, co
   font->DataExtendedCount = 0;
   for (DWORD i = 0; i < glyphCount; ++i) {
     const FONT_DATA_GLYPH* g = &font->DataGlyphs[i];
-    if (g->Code < 0x10000) font->DataCodeIndex[g->Code] = g;
-    else if (font->DataExtendedCount < int(extendedCount)) font->DataExtended[font->DataExtendedCount++] = g;
+    if (g->Code < 0x10000)
+      font->DataCodeIndex[g->Code] = g;
+    else if (font->DataExtendedCount < int(extendedCount))
+      font->DataExtended[font->DataExtendedCount++] = g;
   }
   std::memcpy(&font->Metrics, header + kMetricsOffset, sizeof font->Metrics);
   font->Metrics.KerningCount = kerningCount;
@@ -210,7 +212,8 @@ int RenderFontDataGlyph(FONT_HANDLE_RECORD* font, FONT_GLYPH_SLOT* slot, DWORD c
   if (glyph->Width && glyph->Height && glyph->Pitch == 0) return -1;  // size without rows
   const BYTE* bitmap = font->DataGlyphBase + glyph->BitmapOffset;
   if (glyph->Packed) {
-    const unsigned long long left = font->DataSize - size_t(font->DataGlyphBase - font->DataBlock) - glyph->BitmapOffset;
+    const unsigned long long left =
+        font->DataSize - size_t(font->DataGlyphBase - font->DataBlock) - glyph->BitmapOffset;
     if (VRA_LZDecodeBounded(bitmap, left, font->DecodeBuffer, font->DecodeBufferSize) < 0) return -1;
     bitmap = font->DecodeBuffer;
   }

@@ -106,7 +106,8 @@ QUAD PlaceQuad(const DRAW_CONTEXT& c, const PEN& pen, double left, double top, d
     for (float& v : q.y) v += c.Half;
     return q;
   }
-  const float l = float(pen.X0 + pen.Advance + left * c.Sx) + c.Half, t = float(pen.Y0 + pen.Line + top * c.Sy) + c.Half;
+  const float l = float(pen.X0 + pen.Advance + left * c.Sx) + c.Half,
+              t = float(pen.Y0 + pen.Line + top * c.Sy) + c.Half;
   const float r = l + float(width * c.Sx), b = t + float(height * c.Sy);
   return {{l, r, r, l}, {t, t, b, b}};
 }
@@ -123,7 +124,8 @@ class NarrowedDrawArea {
     if (!active_) return;
     const float left = std::min({q.x[0], q.x[1], q.x[2], q.x[3]}), right = std::max({q.x[0], q.x[1], q.x[2], q.x[3]});
     const float top = std::min({q.y[0], q.y[1], q.y[2], q.y[3]}), bottom = std::max({q.y[0], q.y[1], q.y[2], q.y[3]});
-    RECT box{LONG(std::floor(left)) - 1, LONG(std::floor(top)) - 1, LONG(std::ceil(right)) + 1, LONG(std::ceil(bottom)) + 1};
+    RECT box{LONG(std::floor(left)) - 1, LONG(std::floor(top)) - 1, LONG(std::ceil(right)) + 1,
+             LONG(std::ceil(bottom)) + 1};
     const RECT& area = g_DrawState.DrawArea;
     box = {std::max(box.left, area.left), std::max(box.top, area.top), std::min(box.right, area.right),
            std::min(box.bottom, area.bottom)};
@@ -154,13 +156,14 @@ void DrawTexturePlane(const DRAW_CONTEXT& c, const PEN& pen, const FONT_GLYPH_SL
   const int cell = c.Font->Metrics.MaxWidth, cx = g.CellColumn * cell + 1, cy = g.CellRow * cell + 1;
   const bool straight = !a.Rotate && !a.Vertical;
   if (straight && a.IntegerPosition && !a.Scale) {
-    DrawGraphPart(int(pen.X0) + int(pen.Advance) + g.XOffset, int(pen.Y0) + int(pen.Line) + g.YOffset, cx, cy,
-                  g.Width, g.Height, graph, a.Trans, 0, 0);
+    DrawGraphPart(int(pen.X0) + int(pen.Advance) + g.XOffset, int(pen.Y0) + int(pen.Line) + g.YOffset, cx, cy, g.Width,
+                  g.Height, graph, a.Trans, 0, 0);
     return;
   }
   if (straight && !a.Scale) {
-    DrawGraphPartF(float(pen.X0 + pen.Advance + g.XOffset - 1) + c.Half, float(pen.Y0 + pen.Line + g.YOffset - 1) + c.Half,
-                   cx - 1, cy - 1, g.Width + 2, g.Height + 2, graph, a.Trans, 0, 0);
+    DrawGraphPartF(float(pen.X0 + pen.Advance + g.XOffset - 1) + c.Half,
+                   float(pen.Y0 + pen.Line + g.YOffset - 1) + c.Half, cx - 1, cy - 1, g.Width + 2, g.Height + 2, graph,
+                   a.Trans, 0, 0);
     return;
   }
   const QUAD q = PlaceQuad(c, pen, g.XOffset - 1, g.YOffset - 1, g.Width + 2, g.Height + 2);
@@ -189,12 +192,15 @@ void DrawImageGlyph(const DRAW_CONTEXT& c, const PEN& pen, const FONT_GLYPH_SLOT
       DrawGraphAt(int(pen.X0) + g.XOffset + int(pen.Advance), int(pen.Y0) + int(pen.Line) + g.YOffset, g.SlotNumber,
                   a.Trans);
     else
-      DrawGraphAtF(float(pen.X0 + pen.Advance + g.XOffset), float(pen.Y0 + pen.Line + g.YOffset), g.SlotNumber, a.Trans);
+      DrawGraphAtF(float(pen.X0 + pen.Advance + g.XOffset), float(pen.Y0 + pen.Line + g.YOffset), g.SlotNumber,
+                   a.Trans);
     return;
   }
   const QUAD q = PlaceQuad(c, pen, g.XOffset, g.YOffset, g.Width, g.Height);
-  if (straight) DrawGraphStretchedF(q.x[0], q.y[0], q.x[2], q.y[2], g.SlotNumber, a.Trans);
-  else DrawQuadOfGraph(q, g.SlotNumber, a.Trans);
+  if (straight)
+    DrawGraphStretchedF(q.x[0], q.y[0], q.x[2], q.y[2], g.SlotNumber, a.Trans);
+  else
+    DrawQuadOfGraph(q, g.SlotNumber, a.Trans);
 }
 
 void DrawGlyph(const DRAW_CONTEXT& c, const PEN& pen, const FONT_GLYPH_SLOT& g) {
@@ -420,8 +426,8 @@ int DrawScaledWideStringCoreF(float x, float y, double scaleX, double scaleY, co
   return DrawFront(a, handle, StringRect(handle, x, y, vertical ? scaleX : scaleY, vertical, false));
 }
 
-int DrawScaledWideStringCore(int x, int y, double scaleX, double scaleY, const WCHAR* text, int length,
-                             unsigned color, int handle, unsigned edgeColor, int vertical) {
+int DrawScaledWideStringCore(int x, int y, double scaleX, double scaleY, const WCHAR* text, int length, unsigned color,
+                             int handle, unsigned edgeColor, int vertical) {
   FONT_LAYOUT_ARGS a = Args(x, y, float(x), float(y), 1, text, length, color, edgeColor, vertical);
   a.Scale = 1, a.ScaleX = scaleX, a.ScaleY = scaleY;
   if (!text || !text[0] || length == 0) return 0;
@@ -435,9 +441,9 @@ int DrawScaledStringToFontHandle(float x, float y, double scaleX, double scaleY,
   return DrawScaledWideStringCoreF(x, y, scaleX, scaleY, wide.data(), -1, color, handle, edgeColor, vertical);
 }
 
-int DrawRotatedWideStringCore(int x, int y, double scaleX, double scaleY, double centerX, double centerY,
-                              double angle, unsigned color, int handle, unsigned edgeColor, int vertical,
-                              const WCHAR* text, int length) {
+int DrawRotatedWideStringCore(int x, int y, double scaleX, double scaleY, double centerX, double centerY, double angle,
+                              unsigned color, int handle, unsigned edgeColor, int vertical, const WCHAR* text,
+                              int length) {
   FONT_LAYOUT_ARGS a = Args(x, y, float(x), float(y), 1, text, length, color, edgeColor, vertical);
   a.Scale = 1, a.ScaleX = scaleX, a.ScaleY = scaleY;
   a.Rotate = 1, a.CenterX = float(centerX), a.CenterY = float(centerY), a.Angle = angle;
@@ -460,8 +466,7 @@ int GetWideStringWidthToFontHandle(const WCHAR* text, int length, int limit, int
   return Measure(text, MeasuredLength(text, length, limit), handle, vertical, 0, 1);
 }
 
-int GetScaledStringWidthToFontHandle(double scaleX, const char* text, int length, int limit, int handle,
-                                     int vertical) {
+int GetScaledStringWidthToFontHandle(double scaleX, const char* text, int length, int limit, int handle, int vertical) {
   const FONT_HANDLE_RECORD* font = GetFontHandleRecord(handle);
   if (!font || !text) return font ? 0 : -1;
   const std::string cut = WholeCharacters(text, length, GetFontCharCodeFormat(font->Header.Handle));

@@ -107,9 +107,12 @@ GLYPH_LEVELS ReduceGlyph(FONT_HANDLE_RECORD* font, int kind, const BYTE* source,
         int count = 0;
         for (int row = rowFrom; row < rowTo; ++row) count += CountBits(source, pitch, row, colFrom, colTo);
         int level;
-        if (kind == 1) level = wide ? count * 4 : count;
-        else if (kind == 2) level = wide ? count : count / 4;
-        else level = wide ? std::min(count, 255) : count / 16;
+        if (kind == 1)
+          level = wide ? count * 4 : count;
+        else if (kind == 2)
+          level = wide ? count : count / 4;
+        else
+          level = wide ? std::min(count, 255) : count / 16;
         work[size_t(oy) * size_t(workPitch) + size_t(ox)] = BYTE(level);
       }
     }
@@ -151,9 +154,12 @@ struct CACHE_PIXELS {
     if (n <= 0) return White;
     const int top = AlphaShift + AlphaBits;
     unsigned long long value;
-    if (kind == 6) value = (1ull * unsigned(n) << std::max(top - 4, 0)) - 1;
-    else if (kind == 7) value = top >= 6 ? 1ull * unsigned(n - 1) << (top - 6) : unsigned(n - 1) >> (6 - top);
-    else return White | Alpha8(n);
+    if (kind == 6)
+      value = (1ull * unsigned(n) << std::max(top - 4, 0)) - 1;
+    else if (kind == 7)
+      value = top >= 6 ? 1ull * unsigned(n - 1) << (top - 6) : unsigned(n - 1) >> (6 - top);
+    else
+      return White | Alpha8(n);
     return White | (DWORD(value) & AlphaMask);
   }
   DWORD Opaque() const { return White | AlphaMask; }
@@ -195,8 +201,10 @@ void WriteTextureGlyph(FONT_HANDLE_RECORD* font, const FONT_GLYPH_SLOT* slot, co
       g_Scratch.Body[size_t(y + e) * size_t(bw) + size_t(x + e)] = n;
       for (const Offset& o : g_Scratch.Stamp) {
         int& edge = g_Scratch.Edge[size_t(y + e + o.dy) * size_t(bw) + size_t(x + e + o.dx)];
-        if (kind == 0 || kind == 5) edge = 1;
-        else edge = edge + (top - edge) * n / (kind == 8 ? 256 : top);
+        if (kind == 0 || kind == 5)
+          edge = 1;
+        else
+          edge = edge + (top - edge) * n / (kind == 8 ? 256 : top);
       }
     }
   const int edgePlane = font->CacheWidth;
@@ -230,7 +238,8 @@ int WriteMemoryGlyph(FONT_HANDLE_RECORD* font, const FONT_GLYPH_SLOT* slot, cons
   if ((bits || plainEdge) ? (kind != 0 && kind != 5) : kind != 6) return -1;
   BYTE* base = font->MemoryPixels + size_t(slot->CellRow) * size_t(cell) * size_t(font->MemoryPitch);
   auto at = [&](int x, int y) -> BYTE* {
-    return x >= 0 && y >= 0 && x < cell && y < cell ? base + size_t(y) * size_t(font->MemoryPitch) + size_t(x) : nullptr;
+    return x >= 0 && y >= 0 && x < cell && y < cell ? base + size_t(y) * size_t(font->MemoryPitch) + size_t(x)
+                                                    : nullptr;
   };
   if (bits) {
     for (int y = 0; y < height && y < cell; ++y)
@@ -391,8 +400,10 @@ int RenderGlyphToSlot(FONT_HANDLE_RECORD* font, FONT_GLYPH_SLOT* slot, DWORD cod
     const GLYPH_LEVELS levels =
         ReduceGlyph(font, sourceKind, source, sourceWidth, sourceHeight, sourcePitch, r, width, height);
     if (levels.Kind >= 1 && levels.Kind <= 4) return -1;
-    if (font->TextureCache) WriteTextureGlyph(font, slot, levels, width, height);
-    else if (WriteMemoryGlyph(font, slot, levels, width, height) != 0) return -1;
+    if (font->TextureCache)
+      WriteTextureGlyph(font, slot, levels, width, height);
+    else if (WriteMemoryGlyph(font, slot, levels, width, height) != 0)
+      return -1;
     slot->Width = WORD(width + 2 * e);
     slot->Height = WORD(height + 2 * e);
     slot->Advance = short(slot->Advance + 2 * e);

@@ -105,8 +105,10 @@ int InitializeGraphicsSystem() {
     return -1;
   }
   g_GraphicsSystem.Started = 1;
-  if (g_GraphicsSystem.HardwareActive) Graphics_Dispatch_InitializeDeviceStates();
-  else CreateSoftwareScreenImages();
+  if (g_GraphicsSystem.HardwareActive)
+    Graphics_Dispatch_InitializeDeviceStates();
+  else
+    CreateSoftwareScreenImages();
   ResetDrawStateDefaults();
   MemImg_InitializeManage();
   InitializeLightHandles();

@@ -21,9 +21,9 @@ enum GraphicsDeviceKind {
 };
 
 struct GRAPHICS_SYSTEM_STATE {
-  int DeviceKind;               // GraphicsDeviceKind
-  int HardwareActive;           // 1 once the device set-up succeeded
-  int ShadersUsable;            // programmable shaders available and usable
+  int DeviceKind;      // GraphicsDeviceKind
+  int HardwareActive;  // 1 once the device set-up succeeded
+  int ShadersUsable;   // programmable shaders available and usable
   int StandardShadersReady;
   int BGRAVertexColor;
   int NativeSubtractBlend;
@@ -37,14 +37,14 @@ struct GRAPHICS_SYSTEM_STATE {
   int RenderTargetCount;
   int MultiRenderTargets;
   RECT FullScreenDisplayRect;
-  int FlushRequestCount;        // batched-vertex flushes asked of the back end
-  int Started;                  // the back end's first stage succeeded
-  int Terminating;              // TerminateGraphicsSystem runs
-  int SoftwareWanted;           // no Direct3D device is tried
+  int FlushRequestCount;  // batched-vertex flushes asked of the back end
+  int Started;            // the back end's first stage succeeded
+  int Terminating;        // TerminateGraphicsSystem runs
+  int SoftwareWanted;     // no Direct3D device is tried
   int Direct3D11NotAllowed;
-  int Direct3D9ExNotAllowed;    // read when the Direct3D 9 object is made
-  int GDIDrawingAllowed;        // the window may draw with GDI over a Direct3D 9 device
-  void (*RestoreCallback)();    // run after the device was restored
+  int Direct3D9ExNotAllowed;  // read when the Direct3D 9 object is made
+  int GDIDrawingAllowed;      // the window may draw with GDI over a Direct3D 9 device
+  void (*RestoreCallback)();  // run after the device was restored
   int FrameCounter;
   int FrameCounterAtFlip;
   LONGLONG FlipTime;
@@ -58,7 +58,7 @@ struct GRAPHICS_SCREEN_SETTINGS {
   int Width;
   int Height;
   int ColorBits;
-  int RefreshRate;              // 0: 60 to the swap chain
+  int RefreshRate;  // 0: 60 to the swap chain
   int SampleCount;
   int SampleQuality;
   int FullScreenResolutionMode;
@@ -66,12 +66,12 @@ struct GRAPHICS_SCREEN_SETTINGS {
   RECT FullScreenScaleRect;
   int DisplayModeWidth;
   int DisplayModeHeight;
-  int ScalingFilter;            // 1 nearest, otherwise linear
+  int ScalingFilter;  // 1 nearest, otherwise linear
   int Emulation320x240;
   int VSync;
-  int BackgroundColor[4];       // red, green, blue, alpha 0..255
+  int BackgroundColor[4];  // red, green, blue, alpha 0..255
   int DrawCallCount;
-  int DepthBits;                // screen depth buffer: 16, 24 or 32 (0: not chosen)
+  int DepthBits;  // screen depth buffer: 16, 24 or 32 (0: not chosen)
 };
 
 inline constexpr int GRAPH_HANDLE_TYPE = 1;
@@ -84,22 +84,22 @@ inline constexpr int NO_DEPTH_GRAPH = -2;
 
 // What the back end must create for an image (19 one-byte fields).
 struct GRAPH_FORMAT_INFO {
-  BYTE Textures;        // 0: hardware textures
-  BYTE CubeMap;         // 1
-  BYTE AlphaChannel;    // 2
-  BYTE Drawable;        // 3
-  BYTE SystemMemory;    // 4
-  BYTE TextureOption[3];  // 5, 6, 7
-  BYTE CompressionKind;   // 8
-  BYTE MipLevels;         // 9
-  BYTE UseTransColor;     // 10
-  BYTE FloatChannels;     // 11
-  BYTE ColorBits;         // 12
-  BYTE ChannelCount;      // 13
-  BYTE ChannelBits;       // 14
-  BYTE BlendGraph;        // 15
-  BYTE PaletteImage;      // 16
-  BYTE MultiSampleCount;  // 17
+  BYTE Textures;            // 0: hardware textures
+  BYTE CubeMap;             // 1
+  BYTE AlphaChannel;        // 2
+  BYTE Drawable;            // 3
+  BYTE SystemMemory;        // 4
+  BYTE TextureOption[3];    // 5, 6, 7
+  BYTE CompressionKind;     // 8
+  BYTE MipLevels;           // 9
+  BYTE UseTransColor;       // 10
+  BYTE FloatChannels;       // 11
+  BYTE ColorBits;           // 12
+  BYTE ChannelCount;        // 13
+  BYTE ChannelBits;         // 14
+  BYTE BlendGraph;          // 15
+  BYTE PaletteImage;        // 16
+  BYTE MultiSampleCount;    // 17
   BYTE MultiSampleQuality;  // 18
 };
 static_assert(sizeof(GRAPH_FORMAT_INFO) == 19);
@@ -121,12 +121,12 @@ struct GRAPH_IMAGE_SOURCE {
   DWORD TransColor;
   int Width, Height;
   int DepthBuffer;
-  int DepthFormat;      // 0 16-bit, 1 24-bit, 2 32-bit
+  int DepthFormat;  // 0 16-bit, 1 24-bit, 2 32-bit
   int MovieHandle;
   int MipCount;
   int TextureCount;
-  int Restored;         // set while ReloadAllGraphs has refilled it whole
-  MEMIMG Memory;        // software mode: the image itself
+  int Restored;                     // set while ReloadAllGraphs has refilled it whole
+  MEMIMG Memory;                    // software mode: the image itself
   GRAPH_IMAGE_TEXTURE Textures[1];  // TextureCount entries
 };
 
@@ -218,7 +218,7 @@ struct RENDER_TARGET_SLOT {
 };
 
 struct GRAPHICS_DRAW_STATE {
-  int Depth2D[4];       // enable, write, compare function, bias
+  int Depth2D[4];  // enable, write, compare function, bias
   int Depth3D[4];
   int DrawAreaEmpty;
   int FillMode;
@@ -240,7 +240,7 @@ struct GRAPHICS_DRAW_STATE {
   int BlendGraphPosMode;         // 1: placed on the screen, else following the drawn graph
   int AlphaTestMode;
   int AlphaTestRef;
-  BYTE Bright[3];       // blue, green, red
+  BYTE Bright[3];  // blue, green, red
   int AddColor[3];
   float AddColorF[3];
   int BackgroundSet;
@@ -465,13 +465,13 @@ int InitGraphSetupParams(GRAPH_SETUP_PARAMS* setup, int colorBits, int alpha, in
 // colour or texture option 1, drawable with the alpha given.
 int InitWorkTextureSetupParams(GRAPH_SETUP_PARAMS* setup, int colorBits, int alpha);
 int CaptureGraphSetupParams(GRAPH_SETUP_PARAMS* setup);
-int BuildGraphFormatInfo(GRAPH_FORMAT_INFO* info, const GRAPH_SETUP_PARAMS* setup, int width, int height,
-                         int alpha, int paletteFlag, int paletteBits, int compression, int mipLevels);
+int BuildGraphFormatInfo(GRAPH_FORMAT_INFO* info, const GRAPH_SETUP_PARAMS* setup, int width, int height, int alpha,
+                         int paletteFlag, int paletteBits, int compression, int mipLevels);
 // Texture sizes along one axis; returns their count (at most 32 entries).
 int ListTextureSizes(int size, int* sizes, int allowSplit, int forcePow2, int maxOverride, int blockAligned);
 int SelectTextureColorFormatIndex(const GRAPH_FORMAT_INFO* info);
-int CreateBlankGraph(const GRAPH_SETUP_PARAMS* setup, int width, int height, int flag, int paletteFlag,
-                     int paletteBits, int async, void* job);
+int CreateBlankGraph(const GRAPH_SETUP_PARAMS* setup, int width, int height, int flag, int paletteFlag, int paletteBits,
+                     int async, void* job);
 int CreateBlankImageGraph(int width, int height, int flag);
 int CreateRenderTargetGraph(int width, int height, int alpha);
 // 1 when a one-byte image of 8-bit palette entries becomes a graph of
@@ -490,8 +490,8 @@ int BuildGraphTextureDrawInfo(int handle);
 // information at an offset inside the parent.
 int DeriveGraph(int handle, int floatFlag, int x, float xF, int y, float yF, int width, float widthF, int height,
                 float heightF, int parent, void* job);
-int DeriveGraphChecked(int handle, int floatFlag, int x, float xF, int y, float yF, int width, float widthF,
-                       int height, float heightF, int parent, void* job);
+int DeriveGraphChecked(int handle, int floatFlag, int x, float xF, int y, float yF, int width, float widthF, int height,
+                       float heightF, int parent, void* job);
 int CreateDerivedGraph(int floatFlag, int x, float xF, int y, float yF, int width, float widthF, int height,
                        float heightF, int parent, void* job);
 int FillGraph(int handle, int red, int green, int blue, int alpha);
@@ -570,9 +570,9 @@ int InitGraphLoadParams(GRAPH_LOAD_PARAMS* params);
 // whole, so that a loader thread could run a copy of it later.
 struct GRAPH_LOAD_JOB {
   GRAPH_LOAD_PARAMS Params;
-  int Reload;        // 1: fill existing graphs, 0: make new ones
-  int Handle;        // -1 before allocation
-  int BaseHandle;    // the whole picture while it is divided, -1 when none
+  int Reload;      // 1: fill existing graphs, 0: make new ones
+  int Handle;      // -1 before allocation
+  int BaseHandle;  // the whole picture while it is divided, -1 when none
   const WCHAR* Path;
   const void* FileImage;
   int FileImageSize;
@@ -582,7 +582,7 @@ struct GRAPH_LOAD_JOB {
   const void* Bitmap;
   const ::BITMAPINFO* AlphaBitmapInfo;
   const void* AlphaBitmap;
-  const BASEIMAGE* Image;       // given images: used as they are
+  const BASEIMAGE* Image;  // given images: used as they are
   const BASEIMAGE* AlphaImage;
   // division
   int CellCount, Columns, Rows;
@@ -591,9 +591,9 @@ struct GRAPH_LOAD_JOB {
   float CellWidthF;
   int CellHeight;
   float CellHeightF;
-  int StepX;         // 0: the cell width
+  int StepX;  // 0: the cell width
   float StepXF;
-  int StepY;         // 0: the cell height
+  int StepY;  // 0: the cell height
   float StepYF;
   int* Handles;
   int TextureFlag, Mirror, SurfaceMode;
@@ -636,9 +636,9 @@ int LoadDivGraphFromFileW(const WCHAR* path, const DIV_GRAPH_LAYOUT& layout, int
 // Fills existing cell graphs from the file again (the handle array's graphs).
 int ReloadDivGraphFromFileW(const WCHAR* path, const DIV_GRAPH_LAYOUT& layout, const int* handles, int mirror);
 int LoadDivGraphFromMemoryImage(const GRAPH_LOAD_PARAMS* params, int reload, const void* data, int size, int count,
-                                int columns, int rows, int floatFlag, int cellWidth, float cellWidthF,
-                                int cellHeight, float cellHeightF, int* handles, int textureFlag, int mirror,
-                                const void* alphaData, int alphaSize, int async, void* job);
+                                int columns, int rows, int floatFlag, int cellWidth, float cellWidthF, int cellHeight,
+                                float cellHeightF, int* handles, int textureFlag, int mirror, const void* alphaData,
+                                int alphaSize, int async, void* job);
 int CreateDivGraphFromMemoryImage(const void* data, int size, int count, int columns, int rows, int cellWidth,
                                   int cellHeight, int* handles, int textureFlag, int mirror, const void* alphaData,
                                   int alphaSize);

@@ -92,8 +92,8 @@ int Graphics_D3D11_RenderImageQuad(float x1, float y1, float x2, float y2, float
 // Rotates by `angle` radians and scales about the graph's centre, which
 // lands on the position; turnX / turnY mirror it; -1 for scale 0.
 int Graphics_D3D11_RenderImageRotated(int x, int y, float xf, float yf, double scale, double angle,
-                                      GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans,
-                                      int turnX, int turnY, int integerCoords);
+                                      GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans, int turnX,
+                                      int turnY, int integerCoords);
 // The same with the sine table, the float position and no whole-pixel rules.
 int Graphics_D3D11_RenderImageRotatedFast(float x, float y, float scale, float angle, GRAPH_HANDLE_RECORD* image,
                                           GRAPH_HANDLE_RECORD* blendImage, int trans, int turnX, int turnY);
@@ -218,8 +218,8 @@ int Graphics_D3D9_RenderImageScaled(int x1, int y1, int x2, int y2, float x1f, f
                                     GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans,
                                     int integerCoords);
 int Graphics_D3D9_RenderImageRotated(int x, int y, float xf, float yf, double scale, double angle,
-                                     GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans,
-                                     int turnX, int turnY, int integerCoords);
+                                     GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans, int turnX,
+                                     int turnY, int integerCoords);
 int Graphics_D3D9_RenderImageRotatedFast(int x, int y, float xf, float yf, float scale, float angle,
                                          GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans,
                                          int turnX, int turnY, int integerCoords);

@@ -75,15 +75,16 @@ int BuildGraphTextureDrawInfo(int handle) {
   int count = 0;
   for (int i = 0; i < source->TextureCount; ++i) {
     const GRAPH_IMAGE_TEXTURE& t = source->Textures[i];
-    if (t.X < area.right && t.X + t.UsedWidth > area.left && t.Y < area.bottom && t.Y + t.UsedHeight > area.top) ++count;
+    if (t.X < area.right && t.X + t.UsedWidth > area.left && t.Y < area.bottom && t.Y + t.UsedHeight > area.top)
+      ++count;
   }
   if (count == 0) {
     WriteLogUTF16LE(u"テクスチャ描画情報の作成に失敗しました\n");
     return -1;
   }
   if (count > GRAPH_FIXED_DRAW_ENTRIES) {
-    const int size = int(sizeof(GRAPH_HANDLE_RECORD) +
-                         sizeof(GRAPH_TEXTURE_DRAW_ENTRY) * size_t(count - GRAPH_FIXED_DRAW_ENTRIES));
+    const int size =
+        int(sizeof(GRAPH_HANDLE_RECORD) + sizeof(GRAPH_TEXTURE_DRAW_ENTRY) * size_t(count - GRAPH_FIXED_DRAW_ENTRIES));
     if (ResizeHandleRecord(handle, size) != 0) {
       WriteLogUTF16LE(u"画像描画情報格納用メモリの確保に失敗しました\n");
       return -1;
@@ -274,8 +275,8 @@ int SetupGraphImageSource(const GRAPH_SETUP_PARAMS* setup, int handle, int width
   return BuildGraphTextureDrawInfo(handle);
 }
 
-int CreateBlankGraph(const GRAPH_SETUP_PARAMS* setup, int width, int height, int, int paletteFlag, int paletteBits,
-                     int, void* job) {
+int CreateBlankGraph(const GRAPH_SETUP_PARAMS* setup, int width, int height, int, int paletteFlag, int paletteBits, int,
+                     void* job) {
   if (!job) WaitWhileWindowInactive();
   const int handle = AllocateHandle(GRAPH_HANDLE_TYPE, 0, setup->WantedHandle > 0 ? setup->WantedHandle : -1);
   if (handle == -1) return -1;
@@ -371,8 +372,7 @@ int TransferPlainImage(const RECT* sourceRect, int x, int y, int handle, const B
     x += graph->UseX, y += graph->UseY;
   }
   if (rect.right == rect.left || rect.bottom == rect.top) return 0;
-  if (source->Format.Textures)
-    return Graphics_Dispatch_TransferImageToTexture(&rect, x, y, source, image, alphaImage);
+  if (source->Format.Textures) return Graphics_Dispatch_TransferImageToTexture(&rect, x, y, source, image, alphaImage);
   return Graphics_Soft_TransferImage(&rect, x, y, source, image, alphaImage);
 }
 

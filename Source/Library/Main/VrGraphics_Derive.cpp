@@ -49,8 +49,8 @@ int DeriveGraph(int handle, int floatFlag, int x, float xF, int y, float yF, int
 }
 
 // Offsets must lie inside the parent; the size is cut to what remains.
-int DeriveGraphChecked(int handle, int floatFlag, int x, float xF, int y, float yF, int width, float widthF,
-                       int height, float heightF, int parent, void* job) {
+int DeriveGraphChecked(int handle, int floatFlag, int x, float xF, int y, float yF, int width, float widthF, int height,
+                       float heightF, int parent, void* job) {
   const GRAPH_HANDLE_RECORD* from = GetGraphRecord(parent, job != nullptr);
   if (!from) return -1;
   if (x < 0 || y < 0 || x >= from->Width || y >= from->Height || xF < 0 || yF < 0 || xF >= from->WidthF ||
@@ -112,8 +112,8 @@ int g_SSAONoiseGraph = -1;
 
 // The noise of the SSAO filter, one value per texel of its 4 x 4 graph, in
 // rows from the top.
-constexpr float kSSAONoise[16] = {0.53125f, -0.8125f,  0.1875f, -0.375f, 0.90625f, -0.0625f, -0.71875f, 0.4375f,
-                                  -0.1875f, 0.78125f, -0.96875f, 0.25f,  0.65625f, -0.5625f, 0.03125f,  -0.40625f};
+constexpr float kSSAONoise[16] = {0.53125f, -0.8125f, 0.1875f,   -0.375f, 0.90625f, -0.0625f, -0.71875f, 0.4375f,
+                                  -0.1875f, 0.78125f, -0.96875f, 0.25f,   0.65625f, -0.5625f, 0.03125f,  -0.40625f};
 
 // A built-in graph is dropped on device reset and made again on its next
 // use: the handle layer clears the stored handle when the graph goes.

@@ -128,8 +128,7 @@ int Graphics_Dispatch_RestoreOrChangeScreen(int change, int width, int height, i
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11:
       return Graphics_D3D11_RestoreOrChangeScreen(change, width, height, colorBits, refreshRate);
-    case GRAPHICS_DEVICE_D3D9:
-      return Graphics_D3D9_RestoreOrChangeSetup(change, width, height, colorBits, refreshRate);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_RestoreOrChangeSetup(change, width, height, colorBits, refreshRate);
     default: return Graphics_Soft_RestoreOrChangeScreen(change, width, height, colorBits, refreshRate);
   }
 }

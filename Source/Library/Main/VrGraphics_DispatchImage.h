@@ -39,8 +39,8 @@ int Graphics_Dispatch_RenderImageVertices(const GRAPH_QUAD_LIST* list, GRAPH_HAN
 // Whether block-compressed images of the kinds (and of the alpha image's
 // kind, -1 for none) must be decoded before they go into the source's
 // textures: *out and *alphaOut become 1 or 0.
-int Graphics_Dispatch_GetCompressedTextureFormat(const GRAPH_IMAGE_SOURCE* source, int kind, int* out,
-                                                 int alphaKind, int* alphaOut);
+int Graphics_Dispatch_GetCompressedTextureFormat(const GRAPH_IMAGE_SOURCE* source, int kind, int* out, int alphaKind,
+                                                 int* alphaOut);
 // Ends a lock of the draw target.
 // A pixel view of a rectangle of a graph (the screen for none) at a slice,
 // mip level and tile; open until Graphics_Dispatch_UnlockDrawTarget.

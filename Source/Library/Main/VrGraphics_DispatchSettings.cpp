@@ -22,9 +22,7 @@ int SelectDirect3DVersion(int version) {
       g_GraphicsSystem.Direct3D11NotAllowed = 1;
       return 0;
     case 1:
-    case 2:
-      SetHardwareRenderingWanted(1);
-      return Graphics_D3D9_SelectExDevice(version == 2);
+    case 2: SetHardwareRenderingWanted(1); return Graphics_D3D9_SelectExDevice(version == 2);
     default:
       SetHardwareRenderingWanted(1);
       g_GraphicsSystem.Direct3D11NotAllowed = 0;

@@ -81,16 +81,15 @@ int Graphics_Dispatch_RenderOvalThick(int x, int y, int radiusX, int radiusY, un
   }
 }
 
-int Graphics_Dispatch_RenderPrimitiveList(VERTEX2D* vertices, int count, int primitiveType,
-                                          GRAPH_HANDLE_RECORD* image, int trans, int spareFlag, int spare1,
-                                          int spare2, int textureIndex) {
+int Graphics_Dispatch_RenderPrimitiveList(VERTEX2D* vertices, int count, int primitiveType, GRAPH_HANDLE_RECORD* image,
+                                          int trans, int spareFlag, int spare1, int spare2, int textureIndex) {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11:
-      return Graphics_D3D11_RenderPrimitiveList(vertices, count, primitiveType, image, trans, spareFlag, spare1,
-                                                spare2, textureIndex);
+      return Graphics_D3D11_RenderPrimitiveList(vertices, count, primitiveType, image, trans, spareFlag, spare1, spare2,
+                                                textureIndex);
     case GRAPHICS_DEVICE_D3D9:
-      return Graphics_D3D9_RenderPrimitiveList(vertices, count, primitiveType, image, trans, spareFlag, spare1,
-                                               spare2, textureIndex);
+      return Graphics_D3D9_RenderPrimitiveList(vertices, count, primitiveType, image, trans, spareFlag, spare1, spare2,
+                                               textureIndex);
     default: return 0;
   }
 }

@@ -24,8 +24,7 @@ int Graphics_Dispatch_RenderCircleThick(int x, int y, int radius, unsigned color
 int Graphics_Dispatch_RenderOval(int x, int y, int radiusX, int radiusY, unsigned color, int fill, int flag1,
                                  int flag2);
 int Graphics_Dispatch_RenderOvalThick(int x, int y, int radiusX, int radiusY, unsigned color, int thickness);
-int Graphics_Dispatch_RenderPrimitiveList(VERTEX2D* vertices, int count, int primitiveType,
-                                          GRAPH_HANDLE_RECORD* image, int trans, int spareFlag, int spare1,
-                                          int spare2, int textureIndex);
+int Graphics_Dispatch_RenderPrimitiveList(VERTEX2D* vertices, int count, int primitiveType, GRAPH_HANDLE_RECORD* image,
+                                          int trans, int spareFlag, int spare1, int spare2, int textureIndex);
 
 }  // namespace ViRer

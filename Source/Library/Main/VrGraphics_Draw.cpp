@@ -113,8 +113,8 @@ int DrawGraphStretched(int x1, int y1, int x2, int y2, int handle, int trans) {
   if (!BeginGraphDraw(handle, &g, &result)) return result;
   const int hasTextures = GraphHasTextures(g.Image);
   return RunDrawPath(OrderedRect(x1, y1, x2, y2), hasTextures, [&] {
-    return hasTextures ? Graphics_Dispatch_RenderImageScaled(x1, y1, x2, y2, float(x1), float(y1), float(x2),
-                                                             float(y2), g.Image, g.Blend, trans, 1)
+    return hasTextures ? Graphics_Dispatch_RenderImageScaled(x1, y1, x2, y2, float(x1), float(y1), float(x2), float(y2),
+                                                             g.Image, g.Blend, trans, 1)
                        : SoftDrawGraphScaled(x1, y1, x2, y2, g.Image, trans);
   });
 }
@@ -126,9 +126,9 @@ int DrawGraphStretchedF(float x1, float y1, float x2, float y2, int handle, int 
   const int ix1 = int(x1), iy1 = int(y1), ix2 = int(x2), iy2 = int(y2);
   const int hasTextures = GraphHasTextures(g.Image);
   return RunDrawPath(OrderedRect(ix1, iy1, ix2, iy2), hasTextures, [&] {
-    return hasTextures ? Graphics_Dispatch_RenderImageScaled(ix1, iy1, ix2, iy2, x1, y1, x2, y2, g.Image, g.Blend,
-                                                             trans, 0)
-                       : SoftDrawGraphScaled(ix1, iy1, ix2, iy2, g.Image, trans);
+    return hasTextures
+               ? Graphics_Dispatch_RenderImageScaled(ix1, iy1, ix2, iy2, x1, y1, x2, y2, g.Image, g.Blend, trans, 0)
+               : SoftDrawGraphScaled(ix1, iy1, ix2, iy2, g.Image, trans);
   });
 }
 

@@ -106,8 +106,7 @@ int DrawGraphTurned(int x, int y, int handle, int trans, int turnX, int turnY);
 int DrawGraphTurnedF(float x, float y, int handle, int trans, int turnX, int turnY);
 // The source rectangle (srcX, srcY, width, height) of the graph at (x, y);
 // -1 for a width or height of 0 or less.
-int DrawGraphPart(int x, int y, int srcX, int srcY, int width, int height, int handle, int trans, int turnX,
-                  int turnY);
+int DrawGraphPart(int x, int y, int srcX, int srcY, int width, int height, int handle, int trans, int turnX, int turnY);
 // The float forms: a rectangle of a graph held in one texture goes as one
 // quad, otherwise through a temporary sub-graph.
 int DrawGraphPartF(float x, float y, int srcX, int srcY, int width, int height, int handle, int trans, int turnX,

@@ -41,9 +41,8 @@ int DrawGraphQuadListCore(const GRAPH_QUAD_LIST* list, int handle) {
   if (list->QuadCount == 0) return 0;
   const int hasTextures = GraphHasTextures(g.Image);
   const RECT touched = PointBounds(&list->Vertices[0].x, list->QuadCount * 4, 4, 1);
-  return RunDrawPath(touched, hasTextures, [&] {
-    return hasTextures ? Graphics_Dispatch_RenderImageVertices(list, g.Image, g.Blend) : 0;
-  });
+  return RunDrawPath(touched, hasTextures,
+                     [&] { return hasTextures ? Graphics_Dispatch_RenderImageVertices(list, g.Image, g.Blend) : 0; });
 }
 
 int DrawGraphQuadCore(const float corners[4][2], int handle, int trans, int integerCoords) {
@@ -51,9 +50,8 @@ int DrawGraphQuadCore(const float corners[4][2], int handle, int trans, int inte
   int result = 0;
   if (!BeginGraphDraw(handle, &g, &result)) return result;
   const int hasTextures = GraphHasTextures(g.Image);
-  return RunDrawPath(PointBounds(&corners[0][0], 4, 2, 0), hasTextures, [&] {
-    return hasTextures ? RenderQuad(corners, g.Image, g.Blend, trans, integerCoords) : 0;
-  });
+  return RunDrawPath(PointBounds(&corners[0][0], 4, 2, 0), hasTextures,
+                     [&] { return hasTextures ? RenderQuad(corners, g.Image, g.Blend, trans, integerCoords) : 0; });
 }
 
 // ---- Tiled rotated draw ----------------------------------------------------

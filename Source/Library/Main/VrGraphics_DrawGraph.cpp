@@ -106,8 +106,6 @@ int DrawBaseImageViaTempGraph(int x, int y, const BASEIMAGE* image) {
   return 0;
 }
 
-
-
 namespace {
 
 // The rectangle a rotated draw may touch: the bounding box of the graph's
@@ -143,8 +141,8 @@ int DrawGraphRotatedFastF(float x, float y, float scale, float angle, int handle
   const RECT touched = RotatedDrawRect(x, y, g.Image, scale, sine, cosine);
   return RunDrawPath(touched, hasTextures, [&] {
     if (!hasTextures) return 0;
-    return Graphics_Dispatch_RenderImageRotatedFast(int(x), int(y), x, y, scale, angle, g.Image, g.Blend, trans,
-                                                    turnX, turnY, 0);
+    return Graphics_Dispatch_RenderImageRotatedFast(int(x), int(y), x, y, scale, angle, g.Image, g.Blend, trans, turnX,
+                                                    turnY, 0);
   });
 }
 

@@ -24,8 +24,11 @@ void Flush() { Graphics_Dispatch_FlushVertices(0); }
 
 // The bright colour to the device, or to the software renderer.
 void SendBright() {
-  if (Hardware()) Graphics_Dispatch_SetDiffuseColor();
-  else MemImg_SetDrawBright(uint32_t(g_DrawState.Bright[2]) << 16 | uint32_t(g_DrawState.Bright[1]) << 8 | g_DrawState.Bright[0]);
+  if (Hardware())
+    Graphics_Dispatch_SetDiffuseColor();
+  else
+    MemImg_SetDrawBright(uint32_t(g_DrawState.Bright[2]) << 16 | uint32_t(g_DrawState.Bright[1]) << 8 |
+                         g_DrawState.Bright[0]);
 }
 
 // The blend mode and parameter reach the software renderer in every mode;
@@ -35,7 +38,9 @@ void SendBlending() {
   if (Hardware()) Graphics_Dispatch_SetDiffuseColor();
 }
 
-bool BrightIsWhite() { return g_DrawState.Bright[0] == 255 && g_DrawState.Bright[1] == 255 && g_DrawState.Bright[2] == 255; }
+bool BrightIsWhite() {
+  return g_DrawState.Bright[0] == 255 && g_DrawState.Bright[1] == 255 && g_DrawState.Bright[2] == 255;
+}
 
 void StoreBright(int red, int green, int blue) {
   g_DrawState.Bright[0] = BYTE(blue);
@@ -204,8 +209,10 @@ int SelectBlendGraph(int handle, int kind, int parameter1, int parameter2) {
     border = g_DrawState.BlendGraphBorder = Clamp255(parameter1);
     range = g_DrawState.BlendGraphRange = Clamp255(parameter2);
   }
-  if (Hardware()) Graphics_Dispatch_SetBlendGraph(graph, kind, border, range);
-  else Graphics_Soft_SetBlendGraph(graph, kind, border, range);
+  if (Hardware())
+    Graphics_Dispatch_SetBlendGraph(graph, kind, border, range);
+  else
+    Graphics_Soft_SetBlendGraph(graph, kind, border, range);
   return 0;
 }
 

@@ -16,8 +16,10 @@ namespace {
 void ReleaseImageSource(GRAPH_IMAGE_SOURCE* source) {
   if (--source->RefCount > 0) return;
   if (source->MovieHandle != -1) ReleaseHandleOfAnyType(source->MovieHandle);
-  if (source->Format.Textures) Graphics_Dispatch_ReleaseImageTextures(source);
-  else Graphics_Soft_ReleaseImageSource(source);
+  if (source->Format.Textures)
+    Graphics_Dispatch_ReleaseImageTextures(source);
+  else
+    Graphics_Soft_ReleaseImageSource(source);
   FreeTrackedMemory(source);
 }
 

@@ -91,13 +91,13 @@ int FillDrawableGraphRect(int graph, int x, int y, int width, int height, int re
 }
 
 // Fills the rectangle through an image of its size copied into the graph.
-int FillGraphRectThroughImage(int graph, int x, int y, int width, int height, int red, int green, int blue,
-                              int alpha) {
+int FillGraphRectThroughImage(int graph, int x, int y, int width, int height, int red, int green, int blue, int alpha) {
   BASEIMAGE image{};
   if (MakeARGB8BaseImage(width, height, &image) != 0) return -1;
   FillBaseImage(&image, red, green, blue, alpha);
   const RECT whole{0, 0, width, height};
-  const int result = BltBitmapOrBaseImageRectToGraph(nullptr, nullptr, nullptr, 0, &image, nullptr, &whole, x, y, graph);
+  const int result =
+      BltBitmapOrBaseImageRectToGraph(nullptr, nullptr, nullptr, 0, &image, nullptr, &whole, x, y, graph);
   FreeBaseImage(&image);
   return result;
 }
@@ -137,14 +137,14 @@ int BltBitmapOrBaseImageToGraph(const COLOR_FORMAT* format, HBITMAP bitmap, HBIT
   const int result = TransferImageToGraph(image, alphaImage, x, y, graph);
   if (result != 0) return result;
   // Bitmaps are kept as copies of the images seen through them.
-  SetGraphReloadInfo(nullptr, graph, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, image, alphaImage, 0, 0,
-                     g_GraphCreateOptions.DecoderOption, -1, nullptr);
+  SetGraphReloadInfo(nullptr, graph, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, image, alphaImage, 0,
+                     0, g_GraphCreateOptions.DecoderOption, -1, nullptr);
   return 0;
 }
 
-int BltBitmapOrBaseImageRectToGraph(const COLOR_FORMAT* format, HBITMAP bitmap, HBITMAP alphaBitmap,
-                                    int bitmapFlag, const BASEIMAGE* image, const BASEIMAGE* alphaImage,
-                                    const RECT* sourceRect, int x, int y, int graph) {
+int BltBitmapOrBaseImageRectToGraph(const COLOR_FORMAT* format, HBITMAP bitmap, HBITMAP alphaBitmap, int bitmapFlag,
+                                    const BASEIMAGE* image, const BASEIMAGE* alphaImage, const RECT* sourceRect, int x,
+                                    int y, int graph) {
   BASEIMAGE views[2];
   if (!TransferSources(format, bitmap, alphaBitmap, bitmapFlag, image, alphaImage, views)) return -1;
   return TransferImageToGraphAt(image, alphaImage, sourceRect, x, y, graph);

@@ -25,9 +25,9 @@ int CreateGraphFromSoftImageHandle(int softImage);
 // BASEIMAGE (and its alpha companion) into the graph at (x, y).
 int BltBitmapOrBaseImageToGraph(const COLOR_FORMAT* format, HBITMAP bitmap, HBITMAP alphaBitmap, int bitmapFlag,
                                 const BASEIMAGE* image, const BASEIMAGE* alphaImage, int x, int y, int graph);
-int BltBitmapOrBaseImageRectToGraph(const COLOR_FORMAT* format, HBITMAP bitmap, HBITMAP alphaBitmap,
-                                    int bitmapFlag, const BASEIMAGE* image, const BASEIMAGE* alphaImage,
-                                    const RECT* sourceRect, int x, int y, int graph);
+int BltBitmapOrBaseImageRectToGraph(const COLOR_FORMAT* format, HBITMAP bitmap, HBITMAP alphaBitmap, int bitmapFlag,
+                                    const BASEIMAGE* image, const BASEIMAGE* alphaImage, const RECT* sourceRect, int x,
+                                    int y, int graph);
 
 // Fills a rectangle of the graph with (r, g, b, a), each clamped to 0..255.
 // -1 when the rectangle does not lie inside the graph.
@@ -50,7 +50,7 @@ struct LIGHT_HANDLE_RECORD {
   float Range, Falloff;
   float Attenuation[3];
   float SpotInner, SpotOuter;
-  int DeviceSlot;     // -1: not on the device
+  int DeviceSlot;  // -1: not on the device
   int Enabled;
   int Changed;
 };
@@ -60,14 +60,14 @@ struct LIGHT_HANDLE_RECORD {
 struct LIGHT_SYSTEM_STATE {
   LIGHT_HANDLE_RECORD* Table[LIGHT_HANDLE_MAX];
   int Count;
-  int UsedEnd;        // one past the highest occupied entry, 0 when none
+  int UsedEnd;  // one past the highest occupied entry, 0 when none
   int NextFree;
   int NextCheckNumber;
-  int DefaultLight;   // the handle made at start, -1 when none
+  int DefaultLight;  // the handle made at start, -1 when none
   int Dirty;
   int ForceAll;
   int LightingDisabled;
-  int DeviceCount;    // slots in use on the device after the last apply
+  int DeviceCount;  // slots in use on the device after the last apply
   int InUse[256];
 };
 extern LIGHT_SYSTEM_STATE g_LightSystem;

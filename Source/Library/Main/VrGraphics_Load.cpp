@@ -76,9 +76,8 @@ int LoadNonImage(const GRAPH_LOAD_JOB& job) {
 int LoadGraphCore(const GRAPH_LOAD_JOB& job) {
   GRAPH_DECODED_IMAGES decoded;
   if (DecodeGraphLoadSource(job, &decoded) != 0) return LoadNonImage(job);
-  int result =
-      CreateGraphImageFromBaseImage(job.Params.Setup, job.Handle, job.Reload, &decoded.Image, DecodedAlpha(decoded),
-                                    nullptr);
+  int result = CreateGraphImageFromBaseImage(job.Params.Setup, job.Handle, job.Reload, &decoded.Image,
+                                             DecodedAlpha(decoded), nullptr);
   if (result == 0) result = StoreGraphLoadReloadInfo(job, job.Handle);
   FreeDecodedGraphImages(job, &decoded);
   return result;
@@ -265,8 +264,8 @@ int CreateGraphFromBaseImageWithLoadParams(const GRAPH_LOAD_PARAMS* params, int 
 
 int CreateGraphFromMemoryImage(const void* data, int size, const void* alphaData, int alphaSize, int textureFlag,
                                int mirror) {
-  return CreateGraphFromMemoryImageWithLoadParams(nullptr, 0, -1, data, size, alphaData, alphaSize, textureFlag,
-                                                  mirror, 0);
+  return CreateGraphFromMemoryImageWithLoadParams(nullptr, 0, -1, data, size, alphaData, alphaSize, textureFlag, mirror,
+                                                  0);
 }
 
 int RebuildGraphFromMemoryImage(const void* data, int size, int graph, const void* alphaData, int alphaSize,

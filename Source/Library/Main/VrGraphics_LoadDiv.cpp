@@ -52,8 +52,9 @@ int CutCells(const GRAPH_LOAD_JOB& job, const BASEIMAGE* image) {
     const int column = PictureColumn(job, i), row = i / job.Columns;
     const int x = step.X * column, y = step.Y * row;
     if (x + step.X > image->width || (row + 1) * step.Y > image->height) {
-      WriteLogFmtW(u"グラフィックの分割に失敗しました。分割後の総サイズが分割元の画像よりも大きい指定になってしまっています。 "
-                   u"in CreateDivGraphFromGraphImage\n");
+      WriteLogFmtW(
+          u"グラフィックの分割に失敗しました。分割後の総サイズが分割元の画像よりも大きい指定になってしまっています。 "
+          u"in CreateDivGraphFromGraphImage\n");
       return -1;
     }
     if (DeriveGraphChecked(job.Handles[i], job.FloatPosition, x, float(column) * step.XF, y, float(row) * step.YF,
@@ -126,8 +127,7 @@ int CreateDivGraphFromGraphImage(GRAPH_LOAD_JOB* job, const BASEIMAGE* image, co
     if (alphaImage && (alphaImage->width != image->width || alphaImage->height != image->height)) return -1;
     return TransferImageToDividedGraphs(*job, image, alphaImage);
   }
-  if (CreateGraphImageFromBaseImage(job->Params.Setup, job->BaseHandle, 0, image, alphaImage, nullptr) != 0)
-    return -1;
+  if (CreateGraphImageFromBaseImage(job->Params.Setup, job->BaseHandle, 0, image, alphaImage, nullptr) != 0) return -1;
   return CutCells(*job, image);
 }
 
@@ -151,8 +151,8 @@ int RunDivGraphLoadJob(GRAPH_LOAD_JOB* job) {
 // ---- the public divisions
 namespace {
 
-void SetDivision(GRAPH_LOAD_JOB* job, int count, int columns, int rows, int floatFlag, int cellWidth,
-                 float cellWidthF, int cellHeight, float cellHeightF, int* handles) {
+void SetDivision(GRAPH_LOAD_JOB* job, int count, int columns, int rows, int floatFlag, int cellWidth, float cellWidthF,
+                 int cellHeight, float cellHeightF, int* handles) {
   job->CellCount = count, job->Columns = columns, job->Rows = rows;
   job->FloatPosition = floatFlag;
   job->CellWidth = cellWidth, job->CellWidthF = cellWidthF;
@@ -184,9 +184,9 @@ int ReloadDivGraphFromFileW(const WCHAR* path, const DIV_GRAPH_LAYOUT& layout, c
 }
 
 int LoadDivGraphFromMemoryImage(const GRAPH_LOAD_PARAMS* params, int reload, const void* data, int size, int count,
-                                int columns, int rows, int floatFlag, int cellWidth, float cellWidthF,
-                                int cellHeight, float cellHeightF, int* handles, int textureFlag, int mirror,
-                                const void* alphaData, int alphaSize, int, void*) {
+                                int columns, int rows, int floatFlag, int cellWidth, float cellWidthF, int cellHeight,
+                                float cellHeightF, int* handles, int textureFlag, int mirror, const void* alphaData,
+                                int alphaSize, int, void*) {
   if (!data || size <= 0) return -1;
   GRAPH_LOAD_JOB job;
   InitGraphLoadJob(&job);
@@ -203,8 +203,8 @@ int CreateDivGraphFromMemoryImage(const void* data, int size, int count, int col
                                   int cellHeight, int* handles, int textureFlag, int mirror, const void* alphaData,
                                   int alphaSize) {
   return LoadDivGraphFromMemoryImage(nullptr, 0, data, size, count, columns, rows, 0, cellWidth, float(cellWidth),
-                                     cellHeight, float(cellHeight), handles, textureFlag, mirror, alphaData,
-                                     alphaSize, 0, nullptr);
+                                     cellHeight, float(cellHeight), handles, textureFlag, mirror, alphaData, alphaSize,
+                                     0, nullptr);
 }
 
 }  // namespace ViRer

@@ -16,9 +16,7 @@ void Put(T* out, T value) {
   if (out) *out = value;
 }
 
-bool RectInsideTarget(int x1, int y1, int x2, int y2) {
-  return x1 >= 0 && y1 >= 0 && x1 < x2 && y1 < y2;
-}
+bool RectInsideTarget(int x1, int y1, int x2, int y2) { return x1 >= 0 && y1 >= 0 && x1 < x2 && y1 < y2; }
 
 // The raw 16- or 32-bit value of the locked one-pixel view of the memory
 // image.
@@ -147,9 +145,7 @@ int GetDisplayRefreshRate() {
   return mode.dmDisplayFrequency < 20 ? -1 : int(mode.dmDisplayFrequency);
 }
 
-int GetShaderModelLevel() {
-  return g_GraphicsSystem.HardwareActive ? Graphics_Dispatch_GetShaderModelLevel() : 0;
-}
+int GetShaderModelLevel() { return g_GraphicsSystem.HardwareActive ? Graphics_Dispatch_GetShaderModelLevel() : 0; }
 
 int GetTransparentColorRGB(int* red, int* green, int* blue) {
   if (GetScreenColorBitDepth() == 8) return -1;

@@ -231,8 +231,10 @@ const BASEIMAGE* DecodeKeptGraphFile(const GRAPH_RELOAD_INFO* reload, GRAPH_RELO
     job.Mirror = reload->Mirror;
     job.Params.DecoderOption = reload->GraphLoadOption;
     if (DecodeGraphLoadSource(job, &cache->Decoded) != 0) {
-      if (reload->FileName) WriteLogFmtW(u"Image File Load Error : %s", reload->FileName);
-      else WriteLogFmtW(u"メモリからの画像データのローができませんでした");
+      if (reload->FileName)
+        WriteLogFmtW(u"Image File Load Error : %s", reload->FileName);
+      else
+        WriteLogFmtW(u"メモリからの画像データのローができませんでした");
       return nullptr;
     }
     cache->From = reload;

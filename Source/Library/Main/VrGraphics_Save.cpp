@@ -64,10 +64,12 @@ void FreeImages(BASEIMAGE* images, int count) {
 int SaveWholeGraphAsDds(const GRAPH_IMAGE_SOURCE* source, const WCHAR* path) {
   const int faces = source->Format.CubeMap ? 6 : 1;
   const int mips = source->MipCount > 1 ? source->MipCount : 1;
-  auto* images = static_cast<BASEIMAGE*>(
-      AllocTrackedMemoryZero(sizeof(BASEIMAGE) * size_t(faces * mips), kSourceFile, __LINE__));
+  auto* images =
+      static_cast<BASEIMAGE*>(AllocTrackedMemoryZero(sizeof(BASEIMAGE) * size_t(faces * mips), kSourceFile, __LINE__));
   if (!images) {
-    WriteLogFmtW(u"描画対象にできるグラフィックハンドル保存処理で使用する BASEIMAGE 構造体配列を保存するためのメモリの確保に失敗しました\n");
+    WriteLogFmtW(
+        u"描画対象にできるグラフィックハンドル保存処理で使用する BASEIMAGE "
+        u"構造体配列を保存するためのメモリの確保に失敗しました\n");
     return -1;
   }
   for (int face = 0; face < faces; ++face)

@@ -42,7 +42,8 @@ int ChooseMultiple(const DISPLAY_MODE* modes, int count, const DISPLAY_MODE& scr
 int ChooseLargest(const DISPLAY_MODE* modes, int count, const DISPLAY_MODE& screen) {
   int sameBits = -1, any = -1;
   for (int i = 0; i < count; ++i) {
-    if (modes[i].ColorBits == screen.ColorBits && (sameBits < 0 || Area(modes[i]) > Area(modes[sameBits]))) sameBits = i;
+    if (modes[i].ColorBits == screen.ColorBits && (sameBits < 0 || Area(modes[i]) > Area(modes[sameBits])))
+      sameBits = i;
     if (any < 0 || Area(modes[i]) > Area(modes[any])) any = i;
   }
   if (sameBits >= 0 && Area(modes[any]) <= Area(modes[sameBits])) return sameBits;
@@ -207,8 +208,10 @@ int ResetGraphicsDevice() {
 int RunGraphRestoreHandler() {
   const int async = GetASyncLoadFlag();
   SetASyncLoadFlag(0);
-  if (g_GraphicsSystem.RestoreCallback) g_GraphicsSystem.RestoreCallback();
-  else ReloadAllGraphs();
+  if (g_GraphicsSystem.RestoreCallback)
+    g_GraphicsSystem.RestoreCallback();
+  else
+    ReloadAllGraphs();
   RestoreAllFontHandles();
   SetASyncLoadFlag(async);
   return 0;
@@ -262,7 +265,9 @@ int RecreateInMode(int width, int height, int colorBits, int refreshRate, const 
   const int previous[3] = {g_GraphicsSystem.PreviousScreenWidth, g_GraphicsSystem.PreviousScreenHeight,
                            g_GraphicsScreen.ColorBits};
   const int previousRefresh = g_GraphicsScreen.RefreshRate;
-  struct Attempt { int width, height, bits, refresh, quarter; };
+  struct Attempt {
+    int width, height, bits, refresh, quarter;
+  };
   const Attempt attempts[5] = {{width, height, colorBits, refreshRate, 0},
                                {640, 480, colorBits, refreshRate, 1},
                                {previous[0], previous[1], previous[2], previousRefresh, 0},
@@ -302,7 +307,8 @@ int ChangeGraphicsScreenMode(int width, int height, int colorBits, int force, in
     if (!g_GraphicsSystem.Started) {
       DecLogTabCount();
     } else if (g_GraphicsSystem.DeviceKind == GRAPHICS_DEVICE_D3D11) {
-      if (FitsTheDesktop(width, height)) Graphics_Dispatch_RestoreOrChangeScreen(1, width, height, colorBits, refreshRate);
+      if (FitsTheDesktop(width, height))
+        Graphics_Dispatch_RestoreOrChangeScreen(1, width, height, colorBits, refreshRate);
       DecLogTabCount();
       WriteLogUTF16LE(u"画面モード変更処理は正常に終了しました\n");
     } else {

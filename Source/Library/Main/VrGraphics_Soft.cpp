@@ -50,9 +50,7 @@ SCREEN_BITMAP_INFO DescribeScreen(const BASEIMAGE& screen) {
   return info;
 }
 
-bool LayeredWindow() {
-  return g_WindowSystemState.TransColorWindowFlag || g_WindowSystemState.PerPixelAlphaWindowFlag;
-}
+bool LayeredWindow() { return g_WindowSystemState.TransColorWindowFlag || g_WindowSystemState.PerPixelAlphaWindowFlag; }
 
 bool VSyncWanted() { return !g_GraphCreateOptions.VSyncOff; }
 
@@ -86,8 +84,8 @@ struct PresentCopy {
   const BITMAPINFO* info;
 
   void Copy() const {
-    g_WinAPI.SetDIBitsToDeviceFunc(dc, 0, 0, DWORD(screen.width), DWORD(screen.height), 0, 0, 0,
-                                   UINT(screen.height), screen.pixels, info, DIB_RGB_COLORS);
+    g_WinAPI.SetDIBitsToDeviceFunc(dc, 0, 0, DWORD(screen.width), DWORD(screen.height), 0, 0, 0, UINT(screen.height),
+                                   screen.pixels, info, DIB_RGB_COLORS);
   }
   void Stretch(int x, int y, int width, int height) const {
     g_WinAPI.StretchDIBitsFunc(dc, x, y, width, height, 0, 0, screen.width, screen.height, screen.pixels, info,

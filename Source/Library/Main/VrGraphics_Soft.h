@@ -20,7 +20,8 @@ struct SOFTWARE_SCREEN_IMAGES {
   MEMIMG Work[2];
   MEMIMG* DrawImage;
   MEMIMG* BlendGraphImage;
-  MEMIMG MaskWork;  // the mask's work image while the mask layer exists  // the selected blend graph's memory image, or null
+  MEMIMG MaskWork;  // the mask's work image while the mask layer exists  // the selected blend graph's memory image, or
+                    // null
   int ScreenMade;
   int BorderClearCount;  // full-screen presents left that paint the display black first
 };

@@ -26,7 +26,8 @@ uint32_t PaletteTransparentIndex(const MEMIMG_BASE* base, DWORD transColor) {
     if (base->colorType == 0) {
       uint16_t entry = 0;
       std::memcpy(&entry, base->palette + i * 2, 2);
-      const uint32_t key = ((transColor >> 19) & 0x1F) << 11 | ((transColor >> 10) & 0x3F) << 5 | ((transColor >> 3) & 0x1F);
+      const uint32_t key =
+          ((transColor >> 19) & 0x1F) << 11 | ((transColor >> 10) & 0x3F) << 5 | ((transColor >> 3) & 0x1F);
       if (entry == key) return uint32_t(i);
     } else {
       uint32_t entry = 0;
@@ -57,9 +58,9 @@ int Graphics_Soft_CreateImageSource(GRAPH_IMAGE_SOURCE* source) {
     return -1;
   }
   const DWORD c = source->TransColor;
-  image.base->transparentColor =
-      image.base->paletteFlag ? 0xFFFF
-                              : MemImg_ColorValue(&image, int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF), 0);
+  image.base->transparentColor = image.base->paletteFlag ? 0xFFFF
+                                                         : MemImg_ColorValue(&image, int((c >> 16) & 0xFF),
+                                                                             int((c >> 8) & 0xFF), int(c & 0xFF), 0);
   return 0;
 }
 
@@ -77,7 +78,8 @@ int Graphics_Soft_BuildGraphView(GRAPH_HANDLE_RECORD* graph) {
 }
 
 void Graphics_Soft_ReleaseGraphView(GRAPH_HANDLE_RECORD* graph) {
-  if (g_SoftwareScreen.DrawImage == &graph->SoftImage) g_SoftwareScreen.DrawImage = Graphics_Soft_TargetImage(DRAW_TARGET_BACK);
+  if (g_SoftwareScreen.DrawImage == &graph->SoftImage)
+    g_SoftwareScreen.DrawImage = Graphics_Soft_TargetImage(DRAW_TARGET_BACK);
   MemImg_Terminate(&graph->SoftImage);
   graph->SoftImage = MEMIMG{};
 }
@@ -96,7 +98,8 @@ int Graphics_Soft_TransferImage(const RECT* rect, int x, int y, GRAPH_IMAGE_SOUR
   const int result = MemImg_BltFromBaseImage(image, alphaImage, &memory, int(part.left), int(part.top),
                                              int(part.right - part.left), int(part.bottom - part.top), x, y, keyed);
   if (result < 0) return -1;
-  if (memory.base->paletteFlag) memory.base->transparentColor = PaletteTransparentIndex(memory.base, source->TransColor);
+  if (memory.base->paletteFlag)
+    memory.base->transparentColor = PaletteTransparentIndex(memory.base, source->TransColor);
   return 0;
 }
 
@@ -142,9 +145,8 @@ int Graphics_Soft_SetDrawTarget(int target) {
 
 int Graphics_Soft_SetBlendGraph(GRAPH_HANDLE_RECORD* graph, int kind, int border, int range) {
   if (graph && kind == 1) MemImg_SetBlendGraphParam(border, range);
-  g_SoftwareScreen.BlendGraphImage = graph && graph->Source && MemImg_IsValid(&graph->Source->Memory)
-                                         ? &graph->Source->Memory
-                                         : nullptr;
+  g_SoftwareScreen.BlendGraphImage =
+      graph && graph->Source && MemImg_IsValid(&graph->Source->Memory) ? &graph->Source->Memory : nullptr;
   return 0;
 }
 

@@ -112,16 +112,14 @@ HandleHeader* GetHandleRecordOfType(int handle, int type) {
   const int index = GetHandleIndex(handle);
   if (index >= m.MaxNum) return nullptr;
   HandleHeader* record = m.Handle[index];
-  if (record == nullptr || (record->CheckNumber << HANDLE_CHECK_SHIFT) != (handle & HANDLE_CHECK_MASK))
-    return nullptr;
+  if (record == nullptr || (record->CheckNumber << HANDLE_CHECK_SHIFT) != (handle & HANDLE_CHECK_MASK)) return nullptr;
   return record;
 }
 
 HandleHeader* GetHandleRecord(int handle) { return GetHandleRecordOfType(handle, GetHandleType(handle)); }
 
 int RegisterHandleType(int type, int recordSize, int maxNum, HandleCallback initializeFunction,
-                       HandleCallback terminateFunction, HandleCallback dumpInfoFunction,
-                       const WCHAR* name) {
+                       HandleCallback terminateFunction, HandleCallback dumpInfoFunction, const WCHAR* name) {
   if (type <= 0 || type >= HANDLE_TYPE_NUM || maxNum <= 0 || maxNum > HANDLE_SLOT_MAX ||
       recordSize < static_cast<int>(sizeof(HandleHeader)))
     return -1;
@@ -181,8 +179,8 @@ int AllocateHandle(int type, int /*asyncFlag: loads run synchronously*/, int wan
     check = m->NextCheckNumber;
     m->NextCheckNumber = (check + 1) % HANDLE_CHECK_MAX;
   }
-  auto* record = static_cast<HandleHeader*>(
-      AllocTrackedMemoryZero(static_cast<size_t>(m->RecordSize), kSource, __LINE__));
+  auto* record =
+      static_cast<HandleHeader*>(AllocTrackedMemoryZero(static_cast<size_t>(m->RecordSize), kSource, __LINE__));
   if (record == nullptr) {
     LogLine(std::u16string(m->Name) + u"ハンドルのデータを格納するメモリ領域の確保に失敗しました");
     return -1;
@@ -225,8 +223,8 @@ int FreeAllHandlesOfType(int type, HandleCallback keepFilter) {
       FreeHandle(handle);
       if (GetHandleRecord(handle) == nullptr) break;
       if (tries + 1 >= kKeptDeleteRetryMax) {
-        LogLine(std::u16string(m->Name) + u"ハンドル( " + Hex8(handle) + u" )の削除が " +
-                Decimal(kKeptDeleteRetryMax) + u" 回続けて保留されたため削除を見送りました");
+        LogLine(std::u16string(m->Name) + u"ハンドル( " + Hex8(handle) + u" )の削除が " + Decimal(kKeptDeleteRetryMax) +
+                u" 回続けて保留されたため削除を見送りました");
         break;
       }
     }
@@ -241,7 +239,8 @@ int ResizeHandleRecord(int handle, int newSize) {
   HandleHeader* record = GetHandleRecord(handle);
   if (record == nullptr) return -1;
   const int oldSize = record->RecordSize;
-  auto* moved = static_cast<HandleHeader*>(ReallocTrackedMemory(record, static_cast<size_t>(newSize), kSource, __LINE__));
+  auto* moved =
+      static_cast<HandleHeader*>(ReallocTrackedMemory(record, static_cast<size_t>(newSize), kSource, __LINE__));
   if (moved == nullptr) return -1;
   if (newSize > oldSize) MemFill(reinterpret_cast<BYTE*>(moved) + oldSize, 0, static_cast<size_t>(newSize - oldSize));
   moved->RecordSize = newSize;

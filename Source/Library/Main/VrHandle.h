@@ -37,14 +37,14 @@ struct ListNode {
 
 // Begins every handle record; the type's own fields follow it.
 struct HandleHeader {
-  int CheckNumber;        // 0-255; compared, shifted left by 18, with bits 18-25
-  int Handle;             // the handle value
-  int RecordSize;         // bytes of the whole record, header included
-  int* LostHandlePointer; // user data: written -1 when the handle is deleted
-  int ASyncLoadCount;     // above 0 while a load job works on the record
-  int ASyncJobIndex;      // that job, -1 when none
-  int ASyncResult;        // a job stores its result here
-  HandleListNode List;    // node in the type's list of live handles
+  int CheckNumber;         // 0-255; compared, shifted left by 18, with bits 18-25
+  int Handle;              // the handle value
+  int RecordSize;          // bytes of the whole record, header included
+  int* LostHandlePointer;  // user data: written -1 when the handle is deleted
+  int ASyncLoadCount;      // above 0 while a load job works on the record
+  int ASyncJobIndex;       // that job, -1 when none
+  int ASyncResult;         // a job stores its result here
+  HandleListNode List;     // node in the type's list of live handles
 };
 
 using HandleCallback = int (*)(HandleHeader* record);
@@ -87,8 +87,7 @@ HandleHeader* GetHandleRecord(int handle);
 // 0, or -1 when already registered, the arguments are out of range or the
 // slot table cannot be allocated.
 int RegisterHandleType(int type, int recordSize, int maxNum, HandleCallback initializeFunction,
-                       HandleCallback terminateFunction, HandleCallback dumpInfoFunction,
-                       const WCHAR* name);
+                       HandleCallback terminateFunction, HandleCallback dumpInfoFunction, const WCHAR* name);
 // Deletes every handle of the type and frees its tables and lock.
 int UnregisterHandleType(int type);
 

@@ -21,8 +21,7 @@ constexpr ULONGLONG kGrey128 = 0x808080;
 
 // The colours a field starts with, by slot (slot 1 first).
 constexpr ULONGLONG kDefaultColors[KEYINPUT_COLOR_NUM] = {
-    kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, 0, 0, 0,
-    kWhite, 0, kWhite, 0, kGrey128, kWhite, 0,
+    kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, 0, 0, 0, kWhite, 0, kWhite, 0, kGrey128, kWhite, 0,
 };
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -64,8 +63,8 @@ void RefreshComposition() {
     ClearComposition();
     return;
   }
-  const LONG bytes = ImmGetCompositionStringW(Context(), GCS_COMPSTR, KeyInputSystem.ImeText,
-                                              KEYINPUT_IME_TEXT_MAX * sizeof(WCHAR));
+  const LONG bytes =
+      ImmGetCompositionStringW(Context(), GCS_COMPSTR, KeyInputSystem.ImeText, KEYINPUT_IME_TEXT_MAX * sizeof(WCHAR));
   const int units = bytes > 0 ? static_cast<int>(bytes / sizeof(WCHAR)) : 0;
   KeyInputSystem.ImeText[units] = 0;
   KeyInputSystem.ImeTextLength = units;
@@ -162,8 +161,8 @@ void ApplyKey(KeyInputData& input, WPARAM key) {
 
 int InitializeKeyInputBuffer() {
   if (KeyInputSystem.InitializeFlag != 0) return 0;
-  if (RegisterHandleType(HANDLE_TYPE_KEYINPUT, sizeof(KeyInputData), MAX_KEYINPUT_NUM, nullptr,
-                         TerminateKeyInputRecord, nullptr, u"KeyInput") < 0)
+  if (RegisterHandleType(HANDLE_TYPE_KEYINPUT, sizeof(KeyInputData), MAX_KEYINPUT_NUM, nullptr, TerminateKeyInputRecord,
+                         nullptr, u"KeyInput") < 0)
     return -1;
   KeyInputSystem.ActiveHandle = -1;
   KeyInputSystem.PendingHighSurrogate = 0;
@@ -258,8 +257,8 @@ int GetKeyInputText(char* buffer, int handle, std::size_t bufferSize) {
   ProcessKeyInputMessages();
   const KeyInputData* input = GetKeyInput(handle);
   if (input == nullptr) return -1;
-  const int result = ConvertCharCodeString(input->Buffer, input->StrLength, GetWideCharCodeFormat(), buffer,
-                                           bufferSize, GetNarrowCharCodeFormat());
+  const int result = ConvertCharCodeString(input->Buffer, input->StrLength, GetWideCharCodeFormat(), buffer, bufferSize,
+                                           GetNarrowCharCodeFormat());
   if (result < 0) return -1;
   return buffer == nullptr ? result : 0;
 }
@@ -333,14 +332,16 @@ int DrawKeyInputHandle(int x, int y, int handle, int imeDrawFlag) {
     DrawFilledBox(cursorX, y + size, cursorX + imeWidth, y + size + 1, static_cast<unsigned>(colors[4]));
     caret = cursorX + WidthOf(ime, std::min(KeyInputSystem.ImeCursor, KeyInputSystem.ImeTextLength), font);
   }
-  if (KeyInputSystem.ActiveHandle == handle) DrawFilledBox(caret, y, caret + 2, y + size, static_cast<unsigned>(colors[1]));
+  if (KeyInputSystem.ActiveHandle == handle)
+    DrawFilledBox(caret, y, caret + 2, y + size, static_cast<unsigned>(colors[1]));
   return 0;
 }
 
-int SetKeyInputColors(ULONGLONG c1, ULONGLONG c2, ULONGLONG c3, ULONGLONG c4, ULONGLONG c5, ULONGLONG c6,
-                      ULONGLONG c7, ULONGLONG c8, ULONGLONG c9, ULONGLONG c10, ULONGLONG c11, ULONGLONG c12,
-                      ULONGLONG c13, ULONGLONG c14, ULONGLONG c15, ULONGLONG c16, ULONGLONG c17) {
-  const ULONGLONG given[KEYINPUT_COLOR_NUM] = {c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, c13, c14, c15, c16, c17};
+int SetKeyInputColors(ULONGLONG c1, ULONGLONG c2, ULONGLONG c3, ULONGLONG c4, ULONGLONG c5, ULONGLONG c6, ULONGLONG c7,
+                      ULONGLONG c8, ULONGLONG c9, ULONGLONG c10, ULONGLONG c11, ULONGLONG c12, ULONGLONG c13,
+                      ULONGLONG c14, ULONGLONG c15, ULONGLONG c16, ULONGLONG c17) {
+  const ULONGLONG given[KEYINPUT_COLOR_NUM] = {c1,  c2,  c3,  c4,  c5,  c6,  c7,  c8, c9,
+                                               c10, c11, c12, c13, c14, c15, c16, c17};
   ULONGLONG* colors = KeyInputSystem.Colors;
   for (int i = 0; i < KEYINPUT_COLOR_NUM; ++i) {
     const int slot = i + 1;

@@ -62,8 +62,8 @@ int TerminateKeyInputBuffer();
 // one-byte (ASCII) characters, numCharOnlyFlag only digits (and a leading
 // minus sign), doubleCharOnlyFlag only characters beyond ASCII.  -1 when the
 // length is not positive or no slot is free.
-int CreateKeyInputHandle(int maxStrLength, int cancelValidFlag, int singleCharOnlyFlag = 0,
-                         int numCharOnlyFlag = 0, int doubleCharOnlyFlag = 0);
+int CreateKeyInputHandle(int maxStrLength, int cancelValidFlag, int singleCharOnlyFlag = 0, int numCharOnlyFlag = 0,
+                         int doubleCharOnlyFlag = 0);
 // Frees the handle, deactivating it first when it is the active one.
 int DeleteKeyInputHandle(int handle);
 // Makes the handle the one typed characters go to (input queued before is
@@ -93,9 +93,9 @@ int DrawKeyInputHandle(int x, int y, int handle, int imeDrawFlag);
 // The seventeen colours; KEYINPUT_COLOR_NONE leaves slots 1-10, 16 and 17,
 // returns slots 12-15 to their defaults and sets slot 11 from slot 3 when
 // slot 3 is given.  0.
-int SetKeyInputColors(ULONGLONG c1, ULONGLONG c2, ULONGLONG c3, ULONGLONG c4, ULONGLONG c5, ULONGLONG c6,
-                      ULONGLONG c7, ULONGLONG c8, ULONGLONG c9, ULONGLONG c10, ULONGLONG c11, ULONGLONG c12,
-                      ULONGLONG c13, ULONGLONG c14, ULONGLONG c15, ULONGLONG c16, ULONGLONG c17);
+int SetKeyInputColors(ULONGLONG c1, ULONGLONG c2, ULONGLONG c3, ULONGLONG c4, ULONGLONG c5, ULONGLONG c6, ULONGLONG c7,
+                      ULONGLONG c8, ULONGLONG c9, ULONGLONG c10, ULONGLONG c11, ULONGLONG c12, ULONGLONG c13,
+                      ULONGLONG c14, ULONGLONG c15, ULONGLONG c16, ULONGLONG c17);
 // 1 opens the input method for the active handle; 0 closes it.  0.
 int SetImeUseFlag(int flag);
 // Applies every queued input message to the active handle and refreshes the

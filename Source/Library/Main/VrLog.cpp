@@ -57,13 +57,11 @@ std::u16string NarrowToUTF16(const char* text, int sourceCode) {
   return out;
 }
 
-std::u16string FormatUTF16(int formatCode, const char16_t* format, std::size_t maxUnits,
-                           va_list arguments) {
+std::u16string FormatUTF16(int formatCode, const char16_t* format, std::size_t maxUnits, va_list arguments) {
   SetupDefaultCharCodeFormat();
   std::u16string out(maxUnits, u'\0');
-  const int written = CharCode_VFormat(formatCode, 0, GetNarrowCharCodeFormat(),
-                                       GetWideCharCodeFormat(), out.data(), maxUnits, format,
-                                       arguments);
+  const int written = CharCode_VFormat(formatCode, 0, GetNarrowCharCodeFormat(), GetWideCharCodeFormat(), out.data(),
+                                       maxUnits, format, arguments);
   out.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
   return out;
 }
@@ -140,9 +138,8 @@ int WriteLogFmtA(const char* format, ...) {
   std::string text(LOG_FORMAT_A_MAX, '\0');
   va_list arguments;
   va_start(arguments, format);
-  const int written = CharCode_VFormat(VR_CHARCODE_SHIFTJIS, 0, GetNarrowCharCodeFormat(),
-                                       GetWideCharCodeFormat(), text.data(), text.size(), format,
-                                       arguments);
+  const int written = CharCode_VFormat(VR_CHARCODE_SHIFTJIS, 0, GetNarrowCharCodeFormat(), GetWideCharCodeFormat(),
+                                       text.data(), text.size(), format, arguments);
   va_end(arguments);
   text.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
   return WriteLogLine(NarrowToUTF16(text.c_str(), VR_CHARCODE_SHIFTJIS));

@@ -87,9 +87,7 @@ void CombineRow(unsigned char* layer, const unsigned char* image, int count, int
     case 1:
       for (int i = 0; i < count; ++i) layer[i] |= image[i];
       break;
-    default:
-      std::memcpy(layer, image, size_t(count));
-      break;
+    default: std::memcpy(layer, image, size_t(count)); break;
   }
 }
 
@@ -187,7 +185,8 @@ int DrawMaskImage(int x, int y, int maskHandle, int mode) {
   const RECT& area = g_DrawState.DrawArea;
   const long long left = std::max<long long>({x, area.left, 0});
   const long long top = std::max<long long>({y, area.top, 0});
-  const long long right = std::min<long long>({static_cast<long long>(x) + image->Width, area.right, g_Mask.Layer.Width});
+  const long long right =
+      std::min<long long>({static_cast<long long>(x) + image->Width, area.right, g_Mask.Layer.Width});
   const long long bottom =
       std::min<long long>({static_cast<long long>(y) + image->Height, area.bottom, g_Mask.Layer.Height});
   if (right <= left || bottom <= top) return 0;

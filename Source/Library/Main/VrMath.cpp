@@ -26,8 +26,8 @@ void Multiply(Matrix* out, const Matrix* a, const Matrix* b) {
   Matrix product;
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 4; ++c) {
-      product.m[r][c] = a->m[r][0] * b->m[0][c] + a->m[r][1] * b->m[1][c] + a->m[r][2] * b->m[2][c] +
-                        a->m[r][3] * b->m[3][c];
+      product.m[r][c] =
+          a->m[r][0] * b->m[0][c] + a->m[r][1] * b->m[1][c] + a->m[r][2] * b->m[2][c] + a->m[r][3] * b->m[3][c];
     }
   }
   *out = product;
@@ -36,7 +36,8 @@ void Multiply(Matrix* out, const Matrix* a, const Matrix* b) {
 template <typename To, typename From>
 void Convert(To* out, const From* in) {
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) out->m[r][c] = static_cast<std::remove_reference_t<decltype(out->m[0][0])>>(in->m[r][c]);
+    for (int c = 0; c < 4; ++c)
+      out->m[r][c] = static_cast<std::remove_reference_t<decltype(out->m[0][0])>>(in->m[r][c]);
 }
 
 template <typename Vector>
@@ -206,9 +207,9 @@ void TransformVector(VECTOR* out, const VECTOR* in, const MATRIX* matrix) {
 
 void TransformVectorSR(VECTOR* out, const VECTOR* in, const MATRIX* matrix) {
   const auto& m = matrix->m;
-  *out = VECTOR{in->x * m[0][0] + in->y * m[1][0] + in->z * m[2][0],
-                in->x * m[0][1] + in->y * m[1][1] + in->z * m[2][1],
-                in->x * m[0][2] + in->y * m[1][2] + in->z * m[2][2]};
+  *out =
+      VECTOR{in->x * m[0][0] + in->y * m[1][0] + in->z * m[2][0], in->x * m[0][1] + in->y * m[1][1] + in->z * m[2][1],
+             in->x * m[0][2] + in->y * m[1][2] + in->z * m[2][2]};
 }
 
 void SinCosF(float angle, float* sine, float* cosine) {

@@ -4,15 +4,27 @@
 
 namespace ViRer {
 
-struct VECTOR { float x, y, z; };
-struct VECTOR_D { double x, y, z; };
-struct MATRIX { float m[4][4]; };
-struct MATRIX_D { double m[4][4]; };
+struct VECTOR {
+  float x, y, z;
+};
+struct VECTOR_D {
+  double x, y, z;
+};
+struct MATRIX {
+  float m[4][4];
+};
+struct MATRIX_D {
+  double m[4][4];
+};
 // Three rows of four: row i holds column i of a 4 x 4 matrix, so the
 // translation is each row's fourth element.
-struct MATRIX_4X4C_D { double m[3][4]; };
+struct MATRIX_4X4C_D {
+  double m[3][4];
+};
 // A plane a*x + b*y + c*z + d = 0 with (a, b, c) of unit length.
-struct PLANE_D { double a, b, c, d; };
+struct PLANE_D {
+  double a, b, c, d;
+};
 
 inline constexpr int SIN_TABLE_SIZE = 65536;
 // sin(i x 2 pi / 65536), filled by BuildSinTable at library start.

@@ -40,8 +40,7 @@ COLOR_FORMAT BuildColorData(int colorType, int alphaFlag, int paletteFlag) {
     MakeColorFormat(&format, depth, 0xF800, 0x07E0, 0x001F, paletteFlag || !alphaFlag ? 0 : 0x00FF0000);
   } else {
     const int depth = paletteFlag ? 8 : 32;
-    MakeColorFormat(&format, depth, 0x00FF0000, 0x0000FF00, 0x000000FF,
-                    paletteFlag || !alphaFlag ? 0 : 0xFF000000);
+    MakeColorFormat(&format, depth, 0x00FF0000, 0x0000FF00, 0x000000FF, paletteFlag || !alphaFlag ? 0 : 0xFF000000);
   }
   return format;
 }
@@ -106,7 +105,8 @@ void StorePaletteEntries(MEMIMG_BASE* base, const COLOR_FORMAT& source) {
 
 template <typename T>
 void FillRows(BYTE* first, int32_t pitch, int width, int height, T value) {
-  for (int y = 0; y < height; ++y) std::fill_n(reinterpret_cast<T*>(first + static_cast<int64_t>(y) * pitch), width, value);
+  for (int y = 0; y < height; ++y)
+    std::fill_n(reinterpret_cast<T*>(first + static_cast<int64_t>(y) * pitch), width, value);
 }
 
 }  // namespace
@@ -179,7 +179,8 @@ void MemImg_Derive(MEMIMG* view, const MEMIMG* parent, int x, int y, int width, 
   if (x < 0 || y < 0 || width < 0 || height < 0) return;
   if (static_cast<int64_t>(x) + width > parent->width || static_cast<int64_t>(y) + height > parent->height) return;
   MEMIMG_BASE* base = parent->base;
-  const int64_t offset = static_cast<int64_t>(y) * base->pitch + static_cast<int64_t>(x) * base->colorFormat->bytesPerPixel;
+  const int64_t offset =
+      static_cast<int64_t>(y) * base->pitch + static_cast<int64_t>(x) * base->colorFormat->bytesPerPixel;
   view->mark = MEMIMG_MARK;
   view->width = width;
   view->height = height;
@@ -202,7 +203,8 @@ void MemImg_Clear(MEMIMG* image, const RECT* rect, uint32_t value) {
   if (width <= 0 || height <= 0) return;
   const MEMIMG_BASE* base = image->base;
   const int bytesPerPixel = base->colorFormat->bytesPerPixel;
-  BYTE* first = image->pixels + static_cast<int64_t>(area.top) * base->pitch + static_cast<int64_t>(area.left) * bytesPerPixel;
+  BYTE* first =
+      image->pixels + static_cast<int64_t>(area.top) * base->pitch + static_cast<int64_t>(area.left) * bytesPerPixel;
   switch (bytesPerPixel) {
     case 1: FillRows<uint8_t>(first, base->pitch, width, height, static_cast<uint8_t>(value)); break;
     case 2: FillRows<uint16_t>(first, base->pitch, width, height, static_cast<uint16_t>(value)); break;
@@ -216,8 +218,8 @@ int MemImg_Blt(MEMIMG* destination, const MEMIMG* source, const RECT* sourceRect
   const MEMIMG_BASE* from = source->base;
   const MEMIMG_BASE* to = destination->base;
   return ConvertImagePixels(destination->pixels, to->pitch, to->colorFormat, source->pixels, from->pitch,
-                            from->colorFormat, nullptr, 0, nullptr, x, y, sourceRect ? sourceRect : &whole, 0, 0, 0,
-                            0, 0);
+                            from->colorFormat, nullptr, 0, nullptr, x, y, sourceRect ? sourceRect : &whole, 0, 0, 0, 0,
+                            0);
 }
 
 int MemImg_BltFromBaseImage(const BASEIMAGE* source, const BASEIMAGE* alpha, MEMIMG* destination, int sourceX,

@@ -50,10 +50,10 @@ struct MEMIMG_BASE {
 
 // The software renderer's global draw state, set by the graphics front end.
 struct MEMIMG_DRAW_STATE {
-  RECT drawArea;        // right and bottom exclusive
-  int32_t blendMode;    // 0 none, 1 alpha, 2 add, 3 subtract, 4 multiply, 10, 11
-  int32_t blendParam;   // 0..255
-  uint32_t brightColor; // red bits 16-23, green 8-15, blue 0-7; off at 0xFFFFFF
+  RECT drawArea;         // right and bottom exclusive
+  int32_t blendMode;     // 0 none, 1 alpha, 2 add, 3 subtract, 4 multiply, 10, 11
+  int32_t blendParam;    // 0..255
+  uint32_t brightColor;  // red bits 16-23, green 8-15, blue 0-7; off at 0xFFFFFF
   int32_t defaultColorType;
   BYTE blendGraphTable[256];
 };
@@ -103,8 +103,7 @@ RECT MemImg_ClipDrawArea(const MEMIMG* destination);
 // bright colour; transparency honours the source's transparent colour or
 // alpha; the blend graph (one byte per pixel, or null) weights each source
 // pixel at the source's coordinates and must cover the part read.
-void MemImg_Draw(MEMIMG* destination, const MEMIMG* source, int x, int y, int transparency,
-                 const MEMIMG* blendGraph);
+void MemImg_Draw(MEMIMG* destination, const MEMIMG* source, int x, int y, int transparency, const MEMIMG* blendGraph);
 // Draws the source stretched into the rectangle (nearest source pixel; an
 // axis given reversed is mirrored); a rectangle of the source's size hands
 // over to MemImg_Draw.

@@ -44,8 +44,8 @@ enum BlendKernelMode : int { kCopy = 0, kAlpha = 1, kAdd = 2, kSub = 3, kMul = 4
 // What a call reads of the draw state, located once.
 struct BlendSetup {
   int32_t p;
-  const int32_t* pRow;        // product row of p
-  const int32_t* pSignedRow;  // signed product row of p, at its zero entry
+  const int32_t* pRow;          // product row of p
+  const int32_t* pSignedRow;    // signed product row of p, at its zero entry
   const int32_t* brightRow[3];  // product rows of the bright colour's blue, green, red
   const BYTE* graphTable;
   const BYTE* palette;
@@ -54,16 +54,16 @@ struct BlendSetup {
 
 // A source pixel made ready: whether it is drawn, its weights and channels.
 struct PreparedPixel {
-  uint32_t word;    // the source word (palette entry) for whole-word copies
-  int32_t s[3];     // blue, green, red after inversion and bright
-  int32_t c[3];     // blue, green, red as read (for the add's alpha-first rule)
-  int32_t a;        // source alpha when it weights
-  int32_t n;        // number of weights in use
-  int64_t w;        // their product
-  int64_t v;        // the product with 256 for each weight that may apply but does not (and p where it
-                    // weights), so that every pixel of a variant blends with one shift
-  bool copy;        // no weight applies
-  bool alphaOnly;   // the weights are exactly the alpha
+  uint32_t word;   // the source word (palette entry) for whole-word copies
+  int32_t s[3];    // blue, green, red after inversion and bright
+  int32_t c[3];    // blue, green, red as read (for the add's alpha-first rule)
+  int32_t a;       // source alpha when it weights
+  int32_t n;       // number of weights in use
+  int64_t w;       // their product
+  int64_t v;       // the product with 256 for each weight that may apply but does not (and p where it
+                   // weights), so that every pixel of a variant blends with one shift
+  bool copy;       // no weight applies
+  bool alphaOnly;  // the weights are exactly the alpha
   bool skip;
 };
 
@@ -83,8 +83,8 @@ struct Format32 {
   }
   // The channels written over d, whose fourth byte stays.
   static uint32_t Join(uint32_t d, const int32_t c[3]) {
-    return (d & 0xFF000000u) | (static_cast<uint32_t>(c[2] & 0xFF) << 16) |
-           (static_cast<uint32_t>(c[1] & 0xFF) << 8) | static_cast<uint32_t>(c[0] & 0xFF);
+    return (d & 0xFF000000u) | (static_cast<uint32_t>(c[2] & 0xFF) << 16) | (static_cast<uint32_t>(c[1] & 0xFF) << 8) |
+           static_cast<uint32_t>(c[0] & 0xFF);
   }
   static uint32_t Amount(const int32_t q[3]) { return Join(0, q) & 0x00FFFFFFu; }
   static int32_t Alpha(const BYTE* p) { return p[3]; }
@@ -149,8 +149,10 @@ struct PixelKernel {
       out.word = F::Load(b.palette + raw * F::kBytes);
     } else {
       raw = F::Load(src);
-      if constexpr (F::kBytes == 4) out.word = raw;
-      else out.word = raw & 0xFFFFu;
+      if constexpr (F::kBytes == 4)
+        out.word = raw;
+      else
+        out.word = raw & 0xFFFFu;
     }
     out.a = 0;
     out.n = 0;
@@ -238,8 +240,8 @@ struct PixelKernel {
           const int32_t m = (s.s[i] * dc[i]) >> F::kBits[i];
           if (F::kBytes == 2 && i == 1 && s.alphaOnly && !Bright) {
             const int32_t m2 = (s.s[i] * dc[i]) >> 1;
-            r[i] = static_cast<int32_t>((static_cast<int64_t>(dc[i]) * (1 << 21) +
-                                         static_cast<int64_t>(m2 - 32 * dc[i]) * s.a * b.p) >> 21);
+            r[i] = static_cast<int32_t>(
+                (static_cast<int64_t>(dc[i]) * (1 << 21) + static_cast<int64_t>(m2 - 32 * dc[i]) * s.a * b.p) >> 21);
           } else {
             r[i] = Weighted(b, s, dc[i], m);
           }

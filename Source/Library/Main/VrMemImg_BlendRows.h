@@ -30,7 +30,8 @@ bool PortableLoops();
 // bits: one weight (8-bit shift) or one weight times p (16-bit shift).
 template <class K>
 constexpr bool kBlendsTowards = (K::kMode == kCopy || K::kMode == kAlpha || K::kMode == kInvAlpha ||
-                                 K::kMode == kWeightMul) && (K::kShift == 8 || K::kShift == 16);
+                                 K::kMode == kWeightMul) &&
+                                (K::kShift == 8 || K::kShift == 16);
 // Of 32-bit pixels: copies, those blends, multiplies by at most one weight,
 // and every add and subtract (whose amounts are staged per source pixel).
 template <class K>
@@ -71,7 +72,7 @@ struct RowBlend {
   struct Staged {
     Word colour, keep;  // the colour (or amount); the destination bits that stay
     uint16_t weight;
-    uint16_t table;     // 16-bit pixels without a weight: all ones where the signed product table applies
+    uint16_t table;  // 16-bit pixels without a weight: all ones where the signed product table applies
   };
 
   // Blends the row's pixels; answers how many it drew (the rest are left
@@ -189,9 +190,9 @@ struct RowBlend {
 
   // What the four-pixel preparation reads of the draw state.
   struct Constants {
-    __m128i p;           // p in the low half of each 32-bit lane
+    __m128i p;            // p in the low half of each 32-bit lane
     __m128i transparent;  // the transparent colour in each lane
-    __m128i bright;      // the bright colour's blue, green, red (and 0) in 16-bit lanes
+    __m128i bright;       // the bright colour's blue, green, red (and 0) in 16-bit lanes
   };
   static Constants MakeConstants(const BlendSetup& b) {
     // The product rows hold floor(b x 255 / 255) = b at 255.
@@ -244,7 +245,8 @@ struct RowBlend {
       return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
     };
     const __m128i top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m128i scaled = _mm_packus_epi16(scale(_mm_unpacklo_epi8(colour, zero)), scale(_mm_unpackhi_epi8(colour, zero)));
+    const __m128i scaled =
+        _mm_packus_epi16(scale(_mm_unpacklo_epi8(colour, zero)), scale(_mm_unpackhi_epi8(colour, zero)));
     return _mm_or_si128(_mm_andnot_si128(top, scaled), _mm_and_si128(colour, top));
   }
 
@@ -258,12 +260,15 @@ struct RowBlend {
       result = Packed32(d, s);
     } else if constexpr (K::kMode != kCopy || K::kWeights != 0) {
       const __m128i zero = _mm_setzero_si128();
-      const __m128i low = Channels(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi32(weights, weights));
-      const __m128i high = Channels(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi32(weights, weights));
+      const __m128i low =
+          Channels(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi32(weights, weights));
+      const __m128i high =
+          Channels(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi32(weights, weights));
       const __m128i top = _mm_set1_epi32(static_cast<int>(kTop));
       result = _mm_or_si128(_mm_andnot_si128(top, _mm_packus_epi16(low, high)), _mm_and_si128(s, top));
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(_mm_and_si128(d, keep), _mm_andnot_si128(keep, result)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                     _mm_or_si128(_mm_and_si128(d, keep), _mm_andnot_si128(keep, result)));
   }
 
   // The packed saturating add or subtract of a format (MemImgPackedAdd32
@@ -286,18 +291,22 @@ struct RowBlend {
   }
   // Four 32-bit pixels.
   static __m128i Packed32(__m128i d, __m128i s) {
-    if constexpr (K::kMode == kAdd) return Packed<0x00FEFEFFu, 0x01010100u, 0x00010100u, 8>(d, s);
-    else return Packed<0xFEFEFEFFu, 0x01010100u, 0, 8>(d, s);
+    if constexpr (K::kMode == kAdd)
+      return Packed<0x00FEFEFFu, 0x01010100u, 0x00010100u, 8>(d, s);
+    else
+      return Packed<0xFEFEFEFFu, 0x01010100u, 0, 8>(d, s);
   }
   // Eight 16-bit pixels, through 32-bit lanes and back.
   static __m128i Packed16(__m128i d, __m128i s) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i low = Packed<0xF7DEF7DFu, 0x08210820u, 0x0820u, 5>(_mm_unpacklo_epi16(d, zero), _mm_unpacklo_epi16(s, zero));
-    const __m128i high = Packed<0xF7DEF7DFu, 0x08210820u, 0x0820u, 5>(_mm_unpackhi_epi16(d, zero), _mm_unpackhi_epi16(s, zero));
+    const __m128i low =
+        Packed<0xF7DEF7DFu, 0x08210820u, 0x0820u, 5>(_mm_unpacklo_epi16(d, zero), _mm_unpacklo_epi16(s, zero));
+    const __m128i high =
+        Packed<0xF7DEF7DFu, 0x08210820u, 0x0820u, 5>(_mm_unpackhi_epi16(d, zero), _mm_unpackhi_epi16(s, zero));
     // The low 16 bits of each lane, packed through the signed range.
     const __m128i word = _mm_set1_epi32(0xFFFF), bias = _mm_set1_epi32(0x8000);
-    const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(_mm_and_si128(low, word), bias),
-                                           _mm_sub_epi32(_mm_and_si128(high, word), bias));
+    const __m128i packed =
+        _mm_packs_epi32(_mm_sub_epi32(_mm_and_si128(low, word), bias), _mm_sub_epi32(_mm_and_si128(high, word), bias));
     return _mm_xor_si128(packed, _mm_set1_epi16(static_cast<int16_t>(0x8000)));
   }
 
@@ -313,7 +322,8 @@ struct RowBlend {
                                          _mm_slli_epi16(Field<5, 6>(d, s, weights, table, p), 5)),
                             Field<0, 5>(d, s, weights, table, p));
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(_mm_and_si128(d, keep), _mm_andnot_si128(keep, result)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                     _mm_or_si128(_mm_and_si128(d, keep), _mm_andnot_si128(keep, result)));
   }
 
   // One field of eight 16-bit pixels: bits `At` on, `Bits` wide.
@@ -326,12 +336,15 @@ struct RowBlend {
       // (s x d x v) >> (Bits + k); with a weight (k = 8) the high half of
       // the unsigned product of s x d x 2^(8 - Bits) and v.
       const __m128i product = _mm_mullo_epi16(x, d);
-      if constexpr (K::kShift == 0) return _mm_srli_epi16(product, Bits);
-      else return _mm_mulhi_epu16(_mm_slli_epi16(product, 8 - Bits), v);
+      if constexpr (K::kShift == 0)
+        return _mm_srli_epi16(product, Bits);
+      else
+        return _mm_mulhi_epu16(_mm_slli_epi16(product, 8 - Bits), v);
     }
     if constexpr (K::kMode == kWeightMul) x = _mm_srli_epi16(_mm_mullo_epi16(x, d), Bits);
     __m128i r = Towards(d, x, v);
-    if constexpr (K::kTimesP) r = _mm_or_si128(_mm_and_si128(table, SignedProduct(d, x, p)), _mm_andnot_si128(table, r));
+    if constexpr (K::kTimesP)
+      r = _mm_or_si128(_mm_and_si128(table, SignedProduct(d, x, p)), _mm_andnot_si128(table, r));
     return _mm_and_si128(r, mask);
   }
 
@@ -351,8 +364,10 @@ struct RowBlend {
       // (s x d x v) >> (8 + k); with a weight (k = 8) the high half of
       // the unsigned product of s x d and v.
       const __m128i product = _mm_mullo_epi16(s, d);
-      if constexpr (K::kShift == 0) return _mm_srli_epi16(product, 8);
-      else return _mm_mulhi_epu16(product, v);
+      if constexpr (K::kShift == 0)
+        return _mm_srli_epi16(product, 8);
+      else
+        return _mm_mulhi_epu16(product, v);
     } else if constexpr (K::kMode == kWeightMul) {
       return Towards(d, _mm_srli_epi16(_mm_mullo_epi16(s, d), 8), v);
     } else {

@@ -105,18 +105,20 @@ struct ScaledLoop {
       if constexpr (memimg::RowBlend<K>::kAvailable) {
         if (!memimg::PortableLoops()) {
           typename memimg::RowBlend<K>::StagedRow staged(job.setup, destinationRow);
-          WalkRow(job, sourceRow, graphRow, [&](const BYTE* s, const BYTE* g) { staged.Source(s, g); },
-                  [&](int) { staged.Column(); });
+          WalkRow(
+              job, sourceRow, graphRow, [&](const BYTE* s, const BYTE* g) { staged.Source(s, g); },
+              [&](int) { staged.Column(); });
           staged.Flush();
           rowDone = true;
         }
       }
       if (!rowDone) {
         PreparedPixel pixel;
-        WalkRow(job, sourceRow, graphRow, [&](const BYTE* s, const BYTE* g) { K::Prepare(job.setup, s, g, pixel); },
-                [&](int column) {
-                  if (!pixel.skip) K::Apply(job.setup, pixel, destinationRow + column * kDst);
-                });
+        WalkRow(
+            job, sourceRow, graphRow, [&](const BYTE* s, const BYTE* g) { K::Prepare(job.setup, s, g, pixel); },
+            [&](int column) {
+              if (!pixel.skip) K::Apply(job.setup, pixel, destinationRow + column * kDst);
+            });
       }
       if (row + 1 == job.rows) break;
       destinationRow += job.destinationPitch;
@@ -164,33 +166,39 @@ template <template <class> class Loop, class F, bool Palette, int Mode, size_t..
 constexpr auto OptionRow(std::index_sequence<Option...>) {
   using Fn = void (*)(const typename Loop<memimg::PixelKernel<F, false, 0, false, false, false, false>>::Job&);
   return std::array<Fn, sizeof...(Option)>{
-      &Loop<memimg::PixelKernel<F, Palette, Mode, (Option & 1) != 0, (Option & 2) != 0,
-                                !Palette && (Option & 4) != 0, (Option & 8) != 0>>::Run...};
+      &Loop<memimg::PixelKernel<F, Palette, Mode, (Option & 1) != 0, (Option & 2) != 0, !Palette && (Option & 4) != 0,
+                                (Option & 8) != 0>>::Run...};
 }
 
 template <template <class> class Loop, class F, bool Palette>
-auto RunVariant(int mode, int options, const typename Loop<memimg::PixelKernel<F, false, 0, false, false, false, false>>::Job& job) {
-  static constexpr auto kTable = std::array{
-      OptionRow<Loop, F, Palette, 0>(std::make_index_sequence<16>()),
-      OptionRow<Loop, F, Palette, 1>(std::make_index_sequence<16>()),
-      OptionRow<Loop, F, Palette, 2>(std::make_index_sequence<16>()),
-      OptionRow<Loop, F, Palette, 3>(std::make_index_sequence<16>()),
-      OptionRow<Loop, F, Palette, 4>(std::make_index_sequence<16>()),
-      OptionRow<Loop, F, Palette, 10>(std::make_index_sequence<16>()),
-      OptionRow<Loop, F, Palette, 11>(std::make_index_sequence<16>())};
+auto RunVariant(int mode, int options,
+                const typename Loop<memimg::PixelKernel<F, false, 0, false, false, false, false>>::Job& job) {
+  static constexpr auto kTable = std::array{OptionRow<Loop, F, Palette, 0>(std::make_index_sequence<16>()),
+                                            OptionRow<Loop, F, Palette, 1>(std::make_index_sequence<16>()),
+                                            OptionRow<Loop, F, Palette, 2>(std::make_index_sequence<16>()),
+                                            OptionRow<Loop, F, Palette, 3>(std::make_index_sequence<16>()),
+                                            OptionRow<Loop, F, Palette, 4>(std::make_index_sequence<16>()),
+                                            OptionRow<Loop, F, Palette, 10>(std::make_index_sequence<16>()),
+                                            OptionRow<Loop, F, Palette, 11>(std::make_index_sequence<16>())};
   const int row = static_cast<int>(std::find(std::begin(kModes), std::end(kModes), mode) - std::begin(kModes));
   kTable[row][options](job);
 }
 
 template <template <class> class Loop>
-void RunChoice(const KernelChoice& choice, const typename Loop<memimg::PixelKernel<memimg::Format32, false, 0, false, false, false, false>>::Job& job) {
+void RunChoice(
+    const KernelChoice& choice,
+    const typename Loop<memimg::PixelKernel<memimg::Format32, false, 0, false, false, false, false>>::Job& job) {
   const int options = choice.Options();
   if (choice.colorType == 1) {
-    if (choice.palette) RunVariant<Loop, memimg::Format32, true>(choice.mode, options, job);
-    else RunVariant<Loop, memimg::Format32, false>(choice.mode, options, job);
+    if (choice.palette)
+      RunVariant<Loop, memimg::Format32, true>(choice.mode, options, job);
+    else
+      RunVariant<Loop, memimg::Format32, false>(choice.mode, options, job);
   } else {
-    if (choice.palette) RunVariant<Loop, memimg::Format16, true>(choice.mode, options, job);
-    else RunVariant<Loop, memimg::Format16, false>(choice.mode, options, job);
+    if (choice.palette)
+      RunVariant<Loop, memimg::Format16, true>(choice.mode, options, job);
+    else
+      RunVariant<Loop, memimg::Format16, false>(choice.mode, options, job);
   }
 }
 
@@ -277,8 +285,7 @@ bool SetupAxis(int64_t length, int64_t sourceLength, int64_t clipped, int64_t vi
 
 }  // namespace
 
-void MemImg_Draw(MEMIMG* destination, const MEMIMG* source, int x, int y, int transparency,
-                 const MEMIMG* blendGraph) {
+void MemImg_Draw(MEMIMG* destination, const MEMIMG* source, int x, int y, int transparency, const MEMIMG* blendGraph) {
   KernelChoice choice;
   if (!ChooseKernel(destination, source, transparency, blendGraph, choice)) return;
   RECT rect = {x, y, static_cast<LONG>(std::min<int64_t>(int64_t{x} + source->width, INT32_MAX)),
@@ -296,8 +303,8 @@ void MemImg_Draw(MEMIMG* destination, const MEMIMG* source, int x, int y, int tr
   job.graphPitch = blendGraph ? blendGraph->base->pitch : 0;
   job.graph = blendGraph ? blendGraph->pixels + oy * job.graphPitch + ox : nullptr;
   job.destinationPitch = destination->base->pitch;
-  job.destination = destination->pixels + int64_t{rect.top} * job.destinationPitch +
-                    int64_t{rect.left} * BytesPerPixel(destination);
+  job.destination =
+      destination->pixels + int64_t{rect.top} * job.destinationPitch + int64_t{rect.left} * BytesPerPixel(destination);
   job.width = width;
   job.height = height;
   RunChoice<PlainLoop>(choice, job);

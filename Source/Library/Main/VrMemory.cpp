@@ -40,9 +40,7 @@ TrackedMemoryManager& Manager() {
   return manager;
 }
 
-TrackedBlockHeader* HeaderOf(void* block) {
-  return static_cast<TrackedBlockHeader*>(block) - 1;
-}
+TrackedBlockHeader* HeaderOf(void* block) { return static_cast<TrackedBlockHeader*>(block) - 1; }
 
 void* BlockOf(TrackedBlockHeader* header) { return header + 1; }
 
@@ -69,8 +67,10 @@ void Link(TrackedMemoryManager& m, TrackedBlockHeader* header) {
 }
 
 void Unlink(TrackedMemoryManager& m, TrackedBlockHeader* header) {
-  if (header->Prev != nullptr) header->Prev->Next = header->Next;
-  else m.First = header->Next;
+  if (header->Prev != nullptr)
+    header->Prev->Next = header->Next;
+  else
+    m.First = header->Next;
   if (header->Next != nullptr) header->Next->Prev = header->Prev;
   m.AllocNum -= 1;
   m.TotalSize -= static_cast<LONGLONG>(header->Size);
@@ -96,8 +96,7 @@ std::u16string Widen(const char* text) {
 std::u16string Decimal(LONGLONG value) { return Widen(std::to_string(value).c_str()); }
 
 void LogAllocationFailure(size_t size, const char* sourceFile, int line) {
-  std::u16string text = u"メモリの確保に失敗しました size:" +
-                        Decimal(static_cast<LONGLONG>(size)) + u" " +
+  std::u16string text = u"メモリの確保に失敗しました size:" + Decimal(static_cast<LONGLONG>(size)) + u" " +
                         Widen(sourceFile != nullptr ? sourceFile : "") + u"(" + Decimal(line) + u")\n";
   WriteLogUTF16LE(text.c_str());
   DumpTrackedMemory();
@@ -145,8 +144,10 @@ void* ReallocTrackedMemory(void* block, size_t size, const char* sourceFile, int
     return nullptr;
   }
   // The links of the neighbours still name the old address.
-  if (moved->Prev != nullptr) moved->Prev->Next = moved;
-  else m.First = moved;
+  if (moved->Prev != nullptr)
+    moved->Prev->Next = moved;
+  else
+    m.First = moved;
   if (moved->Next != nullptr) moved->Next->Prev = moved;
   m.TotalSize += static_cast<LONGLONG>(size) - static_cast<LONGLONG>(moved->Size);
   moved->Size = size;
@@ -187,11 +188,10 @@ void DumpTrackedMemory() {
   {
     std::lock_guard<std::mutex> guard(m.Lock);
     for (TrackedBlockHeader* h = m.First; h != nullptr; h = h->Next) {
-      text += Widen(h->SourceFile) + u"(" + Decimal(h->Line) + u") size:" +
-              Decimal(static_cast<LONGLONG>(h->Size)) + u"\n";
+      text +=
+          Widen(h->SourceFile) + u"(" + Decimal(h->Line) + u") size:" + Decimal(static_cast<LONGLONG>(h->Size)) + u"\n";
     }
-    text += u"確保しているメモリ領域の数:" + Decimal(m.AllocNum) + u" 合計サイズ:" +
-            Decimal(m.TotalSize) + u"\n";
+    text += u"確保しているメモリ領域の数:" + Decimal(m.AllocNum) + u" 合計サイズ:" + Decimal(m.TotalSize) + u"\n";
   }
   WriteLogUTF16LE(text.c_str());
 }

@@ -62,8 +62,8 @@ struct SOUNDBUFFER {
   WAVEDATA_BLOCK* Wave;
   std::atomic<int> State;  // playing flag
   int PlayPos;
-  int CompPos;             // mix position
-  double CompPosF;         // exact position
+  int CompPos;      // mix position
+  double CompPosF;  // exact position
   int ResamplingFlag;
   int Loop;
   float PanFactor;
@@ -223,7 +223,7 @@ struct SOUND_OUTPUT_STATE {
   int DSoundSoftwareFlag;
   std::atomic<int> SelfMixing;
   int XAudio2InUse;
-  void* OutputObject;  // the value 1 for the outputs the own mixer feeds
+  void* OutputObject;   // the value 1 for the outputs the own mixer feeds
   void* PrimaryBuffer;  // DirectSound
   void* SilentBuffer;   // DirectSound: a silent buffer kept playing
   WAVEFORMATEXTENSIBLE OutputFormat;
@@ -298,8 +298,8 @@ void RetainWaveDataBlock(WAVEDATA_BLOCK* block);
 void ReleaseWaveDataBlock(WAVEDATA_BLOCK* block);
 
 // ---------------------------------------------------------- buffers
-int SetupSoundBuffer(SOUNDBUFFER* buffer, int bytes, const WAVEFORMATEX* format, SOUNDBUFFER* source,
-                     int createFlag, int streamFlag, int is3D);
+int SetupSoundBuffer(SOUNDBUFFER* buffer, int bytes, const WAVEFORMATEX* format, SOUNDBUFFER* source, int createFlag,
+                     int streamFlag, int is3D);
 int CloneSoundBuffer(SOUNDBUFFER* source, SOUNDBUFFER* buffer, int is3D);
 int ReleaseSoundBuffer(SOUNDBUFFER* buffer);
 int IsSoundBufferPlaying(SOUNDBUFFER* buffer);
@@ -359,8 +359,8 @@ int LoadSoundMemByMemImageBase(SOUND_LOAD_PARAMS* params, int handle, const void
 int LoadSoundFileCore(SOUND_LOAD_PARAMS* params, int handle, const WCHAR* path, int bufferNum, int shareHandle,
                       int asyncFlag);
 int DuplicateSoundHandle(int handle, int bufferNum);
-int CreateSoundHandleBuffers(const WAVEFORMATEX* format, int bytes, int kind, int count, int handle,
-                             int sourceHandle, int asyncFlag);
+int CreateSoundHandleBuffers(const WAVEFORMATEX* format, int bytes, int kind, int count, int handle, int sourceHandle,
+                             int asyncFlag);
 int BuildWaveFileImage(void** image, int* size, const WAVEFORMATEX* format, int formatSize, const void* data,
                        int dataSize);
 int ReadSoundFileToMemory(const WCHAR* path, void** data, int* size, int logFlag);
@@ -401,12 +401,12 @@ LONGLONG GetSoundHandlePlaySample(int handle);
 LONGLONG GetSoundHandlePlayTime(int handle);
 
 // ---------------------------------------------------------- stream sounds
-int AddSreamSound(const SOUND_LOAD_PARAMS* params, const StreamAccessFunctions* functions, DWORD_PTR stream,
-                  int repeat, int handle, int dataType, int* closeCallerStream, int baseHandle, int asyncFlag);
-int AddStreamSourceFromFile(const SOUND_LOAD_PARAMS* params, const WCHAR* path, int repeat, int handle,
-                            int dataType, int baseHandle, int asyncFlag);
-int AddStreamSourceFromMemImage(const SOUND_LOAD_PARAMS* params, const void* image, int size, int repeat,
-                                int handle, int dataType, int baseHandle, int asyncFlag);
+int AddSreamSound(const SOUND_LOAD_PARAMS* params, const StreamAccessFunctions* functions, DWORD_PTR stream, int repeat,
+                  int handle, int dataType, int* closeCallerStream, int baseHandle, int asyncFlag);
+int AddStreamSourceFromFile(const SOUND_LOAD_PARAMS* params, const WCHAR* path, int repeat, int handle, int dataType,
+                            int baseHandle, int asyncFlag);
+int AddStreamSourceFromMemImage(const SOUND_LOAD_PARAMS* params, const void* image, int size, int repeat, int handle,
+                                int dataType, int baseHandle, int asyncFlag);
 int PrimeStreamSound(int handle, int asyncFlag);
 int PlayStreamSound(int handle, int playType, int topFlag);
 int StopStreamSound(int handle, int mode);

@@ -64,20 +64,17 @@ int StartSoundConvert();
 int EndSoundConvert();
 int IsSoundConvertStarted();
 
-int SoundConverter_Setup(SOUND_CONVERTER* converter, const StreamAccessFunctions* functions,
-                         DWORD_PTR streamData, int skipMask, int oggBytesPerSample,
-                         int oggAltDecoderFlag);
+int SoundConverter_Setup(SOUND_CONVERTER* converter, const StreamAccessFunctions* functions, DWORD_PTR streamData,
+                         int skipMask, int oggBytesPerSample, int oggAltDecoderFlag);
 int SoundConverter_Terminate(SOUND_CONVERTER* converter);
 size_t SoundConverter_Read(SOUND_CONVERTER* converter, void* destination, size_t bytes);
 int SoundConverter_SeekSample(SOUND_CONVERTER* converter, LONGLONG sample);
 int SoundConverter_SetPrerollSample(SOUND_CONVERTER* converter, LONGLONG sample);
 int SoundConverter_GetOutputFormat(const SOUND_CONVERTER* converter, WAVEFORMATEX* format);
 LONGLONG SoundConverter_GetTotalSize(const SOUND_CONVERTER* converter);
-int SoundConverter_GetLoopArea(const SOUND_CONVERTER* converter, LONGLONG* loopStart,
-                               LONGLONG* loopEnd);
+int SoundConverter_GetLoopArea(const SOUND_CONVERTER* converter, LONGLONG* loopStart, LONGLONG* loopEnd);
 int SoundConverter_IsEnd(const SOUND_CONVERTER* converter);
-int SoundConverter_ConvertWhole(SOUND_CONVERTER* converter, WAVEFORMATEX* format, void** data,
-                                LONGLONG* bytes);
+int SoundConverter_ConvertWhole(SOUND_CONVERTER* converter, WAVEFORMATEX* format, void** data, LONGLONG* bytes);
 
 // The WAVE kind, used by the front end.
 int WaveConverter_Setup(SOUND_CONVERTER* converter);

@@ -70,8 +70,8 @@ int SoundConverter_StreamSeek(SOUND_CONVERTER* c, LONGLONG offset, int origin) {
 
 LONGLONG SoundConverter_StreamTell(SOUND_CONVERTER* c) { return c->Stream.Functions.Tell(c->Stream.Data); }
 
-int SoundConverter_Setup(SOUND_CONVERTER* c, const StreamAccessFunctions* functions, DWORD_PTR streamData,
-                         int skipMask, int oggBytesPerSample, int oggAltDecoderFlag) {
+int SoundConverter_Setup(SOUND_CONVERTER* c, const StreamAccessFunctions* functions, DWORD_PTR streamData, int skipMask,
+                         int oggBytesPerSample, int oggAltDecoderFlag) {
   std::memset(c, 0, sizeof(*c));
   c->OggBytesPerSample = oggBytesPerSample == 1 ? 1 : 2;
   c->OggAltDecoderFlag = oggAltDecoderFlag;

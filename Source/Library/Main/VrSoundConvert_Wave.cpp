@@ -16,9 +16,7 @@ constexpr size_t kSmplLoopBytes = 60;  // 36-byte header and one loop record
 constexpr int kMaxChannels = 8;
 
 DWORD Le32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }
-LONGLONG Le64(const BYTE* p) {
-  return static_cast<LONGLONG>(Le32(p)) | (static_cast<LONGLONG>(Le32(p + 4)) << 32);
-}
+LONGLONG Le64(const BYTE* p) { return static_cast<LONGLONG>(Le32(p)) | (static_cast<LONGLONG>(Le32(p + 4)) << 32); }
 
 struct ChunkHeader {
   char id[4];
@@ -37,8 +35,7 @@ LONGLONG EvenSize(LONGLONG size) { return size + (size & 1); }
 
 // Scans from the current position for a chunk named id, stopping at `limit`
 // (or the stream's end when limit < 0).  The stream is left after its header.
-int FindChunk(SOUND_CONVERTER* c, const char* id, LONGLONG limit, ChunkHeader* h,
-              LONGLONG skipDataSize = -1) {
+int FindChunk(SOUND_CONVERTER* c, const char* id, LONGLONG limit, ChunkHeader* h, LONGLONG skipDataSize = -1) {
   for (;;) {
     if (limit >= 0 && SoundConverter_StreamTell(c) >= limit) return -1;
     if (ReadChunkHeader(c, h) != 0) return -1;
@@ -123,8 +120,7 @@ void FindLoop(SOUND_CONVERTER* c, LONGLONG afterWave, LONGLONG dataTop, LONGLONG
     ReadSmplChunk(c, h);
     return;
   }
-  if (SoundConverter_StreamSeek(c, afterWave, 0) == 0 && FindChunk(c, "smpl", dataTop, &h) == 0)
-    ReadSmplChunk(c, h);
+  if (SoundConverter_StreamSeek(c, afterWave, 0) == 0 && FindChunk(c, "smpl", dataTop, &h) == 0) ReadSmplChunk(c, h);
 }
 
 int SetupBody(SOUND_CONVERTER* c) {

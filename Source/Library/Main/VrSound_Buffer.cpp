@@ -49,8 +49,9 @@ int SetupSoundBufferVoice(SOUNDBUFFER* b, int bytes, const WAVEFORMATEX* format)
   if (ds == nullptr) return -1;
   const DWORD location = SoundSysData.Output.DSoundSoftwareFlag ? DSBCAPS_LOCSOFTWARE : DSBCAPS_STATIC;
   WAVEFORMATEX f = *format;
-  DSBUFFERDESC desc{36, DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_GLOBALFOCUS | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN |
-                            DSBCAPS_CTRLFREQUENCY | location,
+  DSBUFFERDESC desc{36,
+                    DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_GLOBALFOCUS | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN |
+                        DSBCAPS_CTRLFREQUENCY | location,
                     static_cast<DWORD>(bytes), 0, &f};
   IDirectSoundBuffer* buffer = nullptr;
   if (FAILED(ds->CreateSoundBuffer(&desc, &buffer, nullptr))) {
@@ -212,9 +213,8 @@ int GetSoundBufferPosition(SOUNDBUFFER* b, int* playPos, int* writePos) {
   const bool ownRate = b->Frequency == -1 || b->Frequency == static_cast<int>(b->Format.nSamplesPerSec);
   if (b->State && b->StartRefValid && !b->FrequencySetFlag && ownRate && GetWasapiClock(&clock, &frequency) == 0 &&
       frequency > 0) {
-    const LONGLONG estimate =
-        static_cast<LONGLONG>(static_cast<double>(b->Format.nSamplesPerSec) * static_cast<double>(clock) /
-                              static_cast<double>(frequency));
+    const LONGLONG estimate = static_cast<LONGLONG>(static_cast<double>(b->Format.nSamplesPerSec) *
+                                                    static_cast<double>(clock) / static_cast<double>(frequency));
     if (estimate < b->StartRef) {
       *playPos = 0;
     } else {
@@ -345,7 +345,8 @@ int UnlockSoundBuffer(SOUNDBUFFER* b, void* first, int firstBytes, void* second,
   if (!b->Valid) return -1;
   if (b->PlatformObject)
     return SUCCEEDED(Ds(b)->Unlock(first, static_cast<DWORD>(firstBytes), second, static_cast<DWORD>(secondBytes)))
-               ? 0 : -1;
+               ? 0
+               : -1;
   return 0;
 }
 

@@ -207,9 +207,12 @@ int ReadLoopTextFile(const WCHAR* path, LONGLONG* loopPoint, LONGLONG* loopStart
   int result = -1;
   if (size > 2) {
     int code = 932, skip = 0;
-    if (b[0] == 0xFF && b[1] == 0xFE) code = VR_CHARCODE_UTF16LE, skip = 2;
-    else if (b[0] == 0xFE && b[1] == 0xFF) code = VR_CHARCODE_UTF16BE, skip = 2;
-    else if (size >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) code = VR_CHARCODE_UTF8, skip = 3;
+    if (b[0] == 0xFF && b[1] == 0xFE)
+      code = VR_CHARCODE_UTF16LE, skip = 2;
+    else if (b[0] == 0xFE && b[1] == 0xFF)
+      code = VR_CHARCODE_UTF16BE, skip = 2;
+    else if (size >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+      code = VR_CHARCODE_UTF8, skip = 3;
     // A bounded, terminated copy of the text for the conversion.
     const int textBytes = std::min(size - skip, kLoopTextUnits * 2);
     BYTE bounded[kLoopTextUnits * 2 + 4] = {};
@@ -224,8 +227,8 @@ int ReadLoopTextFile(const WCHAR* path, LONGLONG* loopPoint, LONGLONG* loopStart
   return result;
 }
 
-int CreateSoundHandleBuffers(const WAVEFORMATEX* format, int bytes, int kind, int count, int handle,
-                             int sourceHandle, int asyncFlag) {
+int CreateSoundHandleBuffers(const WAVEFORMATEX* format, int bytes, int kind, int count, int handle, int sourceHandle,
+                             int asyncFlag) {
   SOUND_HANDLE_DATA* s = GetSoundRecord(handle, asyncFlag);
   if (s == nullptr) return -1;
   SOUND_HANDLE_DATA* src = nullptr;
@@ -278,8 +281,8 @@ int LoadSoundMemByMemImageBase(SOUND_LOAD_PARAMS* p, int handle, const void* ima
   void* pcm = nullptr;
   LONGLONG bytes = 0, loopStart = -1, loopEnd = -1;
   if (DecodeWhole(*p, image, size, &format, &pcm, &bytes, &loopStart, &loopEnd) != 0) return -1;
-  const bool tooLong = format.nAvgBytesPerSec == 0 || bytes / format.nAvgBytesPerSec > kStreamAboveSeconds ||
-                       bytes > 0x7FFFFFFF;
+  const bool tooLong =
+      format.nAvgBytesPerSec == 0 || bytes / format.nAvgBytesPerSec > kStreamAboveSeconds || bytes > 0x7FFFFFFF;
   if (loopStart >= 0 && loopEnd >= 0) {
     p->LoopPointSample = loopStart;
     p->LoopStartSample = loopEnd;
@@ -336,8 +339,8 @@ int LoadSoundFileCore(SOUND_LOAD_PARAMS* p, int handle, const WCHAR* path, int b
   return ApplyLoopArea(*p, handle, asyncFlag);
 }
 
-int LoadSoundFileWithParams(const SOUND_LOAD_PARAMS* params, const WCHAR* path, int bufferNum, int shareHandle,
-                            int, int) {
+int LoadSoundFileWithParams(const SOUND_LOAD_PARAMS* params, const WCHAR* path, int bufferNum, int shareHandle, int,
+                            int) {
   if (!IsSoundOutputStarted()) return -1;
   const int handle = AllocateSoundHandle(params->Is3DSound, params->KeepFlag, 0);
   if (handle == -1) return -1;

@@ -24,7 +24,10 @@ struct FrameReader {
     if constexpr (Bits == 16) {
       short a, b;
       std::memcpy(&a, p, 2);
-      if constexpr (Channels == 1) b = a; else std::memcpy(&b, p + 2, 2);
+      if constexpr (Channels == 1)
+        b = a;
+      else
+        std::memcpy(&b, p + 2, 2);
       *l = a;
       *r = b;
     } else if constexpr (Bits == 24) {

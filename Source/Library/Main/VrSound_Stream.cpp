@@ -197,7 +197,8 @@ int SetupSource(const SOUND_LOAD_PARAMS* p, STREAM_SOURCE& src, const StreamAcce
     src.Functions = *f;
     src.Stream = stream;
     *closeCaller = 0;
-    if (SoundConverter_Setup(&src.Converter, f, stream, p->ConvertSkipFlags, p->OggBytesPerSample, p->OggAltDecoder) != 0) {
+    if (SoundConverter_Setup(&src.Converter, f, stream, p->ConvertSkipFlags, p->OggBytesPerSample, p->OggAltDecoder) !=
+        0) {
       WriteLogUTF16LE(u"音声データのオープンに失敗しました");
       return -1;
     }
@@ -217,13 +218,15 @@ int SetupSource(const SOUND_LOAD_PARAMS* p, STREAM_SOURCE& src, const StreamAcce
     void* pcm = nullptr;
     LONGLONG pcmBytes = 0;
     WAVEFORMATEX format{};
-    const bool ok = ms && SoundConverter_Setup(&whole, &mf, ms, p->ConvertSkipFlags, p->OggBytesPerSample, p->OggAltDecoder) == 0 &&
-                    SoundConverter_ConvertWhole(&whole, &format, &pcm, &pcmBytes) == 0;
+    const bool ok =
+        ms && SoundConverter_Setup(&whole, &mf, ms, p->ConvertSkipFlags, p->OggBytesPerSample, p->OggAltDecoder) == 0 &&
+        SoundConverter_ConvertWhole(&whole, &format, &pcm, &pcmBytes) == 0;
     SoundConverter_Terminate(&whole);
     if (ms) MemStream_Close(ms);
     FreeTrackedMemory(data);
     data = nullptr;
-    if (!ok || pcmBytes > 0x7FFFFFFF || BuildWaveFileImage(&data, &size, &format, 18, pcm, static_cast<int>(pcmBytes)) != 0) {
+    if (!ok || pcmBytes > 0x7FFFFFFF ||
+        BuildWaveFileImage(&data, &size, &format, 18, pcm, static_cast<int>(pcmBytes)) != 0) {
       FreeTrackedMemory(pcm);
       WriteLogUTF16LE(u"音声データの変換に失敗しました");
       return -1;
@@ -255,8 +258,8 @@ void ReleaseSource(STREAM_SOURCE& src) {
 
 }  // namespace
 
-int AddSreamSound(const SOUND_LOAD_PARAMS* p, const StreamAccessFunctions* f, DWORD_PTR stream, int repeat,
-                  int handle, int dataType, int* closeCaller, int baseHandle, int asyncFlag) {
+int AddSreamSound(const SOUND_LOAD_PARAMS* p, const StreamAccessFunctions* f, DWORD_PTR stream, int repeat, int handle,
+                  int dataType, int* closeCaller, int baseHandle, int asyncFlag) {
   SOUND_HANDLE_DATA* s = GetSoundRecord(handle, asyncFlag);
   if (s == nullptr) return -1;
   STREAM_DATA& st = s->Stream;
@@ -461,10 +464,10 @@ int RefillStreamSound(int handle, int asyncFlag) {
     amount = BlocksOf(f, FirstFillUnits(st), 256);
   } else {
     if (!inWindow) return -1;
-    const LONGLONG ahead = static_cast<LONGLONG>(Forward(cursor, st.SoundBufferWritePos, ring)) * 512 / f.nAvgBytesPerSec;
-    amount = ahead < FillTargetUnits(st)
-                 ? static_cast<int>((FillTargetUnits(st) - ahead) * f.nAvgBytesPerSec / 512)
-                 : EighthSecond(f);
+    const LONGLONG ahead =
+        static_cast<LONGLONG>(Forward(cursor, st.SoundBufferWritePos, ring)) * 512 / f.nAvgBytesPerSec;
+    amount = ahead < FillTargetUnits(st) ? static_cast<int>((FillTargetUnits(st) - ahead) * f.nAvgBytesPerSec / 512)
+                                         : EighthSecond(f);
     amount -= amount % f.nBlockAlign;
   }
   if (amount <= 0) return 0;
@@ -565,7 +568,8 @@ int SeekStreamSound(LONGLONG bytes, int handle, int asyncFlag) {
 int SetStreamPlayTime(LONGLONG ms, int handle) {
   SOUND_HANDLE_DATA* s = StreamRecord(handle, 0);
   if (s == nullptr) return -1;
-  return SeekStreamSound(MsToSamples(static_cast<int>(s->Format.nSamplesPerSec), ms) * s->Format.nBlockAlign, handle, 0);
+  return SeekStreamSound(MsToSamples(static_cast<int>(s->Format.nSamplesPerSec), ms) * s->Format.nBlockAlign, handle,
+                         0);
 }
 
 LONGLONG GetStreamPlayPosition(int handle) {

@@ -91,8 +91,8 @@ int StartSoundSystem() {
                          DumpSoundHandle, u"Sound") != 0 ||
       RegisterHandleType(HANDLETYPE_SOFTSOUND, sizeof(SOFTSOUND_HANDLE_DATA), 8192, nullptr, EndSoftSoundHandle,
                          nullptr, u"SoftSound") != 0 ||
-      RegisterHandleType(HANDLETYPE_MUSIC, sizeof(MUSIC_HANDLE_DATA), 256, InitMusicHandle, EndMusicHandle,
-                         nullptr, u"Music") != 0) {
+      RegisterHandleType(HANDLETYPE_MUSIC, sizeof(MUSIC_HANDLE_DATA), 256, InitMusicHandle, EndMusicHandle, nullptr,
+                         u"Music") != 0) {
     EndSoundSystem();
     return -1;
   }
@@ -186,9 +186,7 @@ int InitSoundHandle(HandleHeader* record) {
 }
 
 int IsSoundHandleKept(HandleHeader* record) { return reinterpret_cast<SOUND_HANDLE_DATA*>(record)->KeepFlag; }
-int IsSoftSoundPlayer(HandleHeader* record) {
-  return reinterpret_cast<SOFTSOUND_HANDLE_DATA*>(record)->IsPlayer != 0;
-}
+int IsSoftSoundPlayer(HandleHeader* record) { return reinterpret_cast<SOFTSOUND_HANDLE_DATA*>(record)->IsPlayer != 0; }
 int IsSoftSoundData(HandleHeader* record) { return reinterpret_cast<SOFTSOUND_HANDLE_DATA*>(record)->IsPlayer == 0; }
 
 int InitMusicHandle(HandleHeader* record) {
@@ -224,8 +222,8 @@ WAVEDATA_BLOCK* AllocWaveDataBlock(int bytes, int secondRegion) {
   const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(block + 1);
   const std::uintptr_t data = (base + 31) & ~static_cast<std::uintptr_t>(15);
   block->Data = reinterpret_cast<void*>(data);
-  block->SecondData = secondRegion ? reinterpret_cast<void*>((data + bytes + 15) & ~static_cast<std::uintptr_t>(15))
-                                   : nullptr;
+  block->SecondData =
+      secondRegion ? reinterpret_cast<void*>((data + bytes + 15) & ~static_cast<std::uintptr_t>(15)) : nullptr;
   block->Bytes = bytes;
   block->RefCount = 1;
   std::memset(block->Data, 0, static_cast<size_t>(bytes));

@@ -36,9 +36,7 @@ static_assert(sizeof(VorbisArea) <= sizeof(OggConverterArea));
 static_assert(sizeof(OpusArea) <= sizeof(OggConverterArea));
 
 VorbisArea& Vorbis(SOUND_CONVERTER* c) { return *reinterpret_cast<VorbisArea*>(c->Area.Ogg.Bytes); }
-const VorbisArea& Vorbis(const SOUND_CONVERTER* c) {
-  return *reinterpret_cast<const VorbisArea*>(c->Area.Ogg.Bytes);
-}
+const VorbisArea& Vorbis(const SOUND_CONVERTER* c) { return *reinterpret_cast<const VorbisArea*>(c->Area.Ogg.Bytes); }
 OpusArea& Opus(SOUND_CONVERTER* c) { return *reinterpret_cast<OpusArea*>(c->Area.Ogg.Bytes); }
 const OpusArea& Opus(const SOUND_CONVERTER* c) { return *reinterpret_cast<const OpusArea*>(c->Area.Ogg.Bytes); }
 
@@ -51,7 +49,9 @@ size_t VorbisRead(void* ptr, size_t size, size_t count, void* source) {
 int VorbisSeek(void* source, ogg_int64_t offset, int origin) {
   return SoundConverter_StreamSeek(FromSource(source), offset, origin);
 }
-long VorbisTell(void* source) { return static_cast<long>(static_cast<int>(SoundConverter_StreamTell(FromSource(source)))); }
+long VorbisTell(void* source) {
+  return static_cast<long>(static_cast<int>(SoundConverter_StreamTell(FromSource(source))));
+}
 int OggClose(void*) { return 0; }
 
 int OpusRead(void* source, unsigned char* ptr, int bytes) {

@@ -43,7 +43,8 @@ BmpLayout ChooseLayout(const BmpFile& f) {
   if (f.compression == BI_RLE4 && f.bitCount == 4) return BmpLayout::Rle4;
   if (f.compression == BI_RGB) {
     switch (f.bitCount) {
-      case 1: case 4: return BmpLayout::Packed;
+      case 1:
+      case 4: return BmpLayout::Packed;
       case 8: return BmpLayout::Plain8;
       case 16: return BmpLayout::X1R5G5B5;
       case 24: return BmpLayout::Plain24;
@@ -64,7 +65,10 @@ BmpLayout ChooseLayout(const BmpFile& f) {
 
 void MakeLayoutFormat(BmpLayout layout, const BmpFile& f, COLOR_FORMAT* format) {
   switch (layout) {
-    case BmpLayout::Rle8: case BmpLayout::Rle4: case BmpLayout::Packed: case BmpLayout::Plain8: {
+    case BmpLayout::Rle8:
+    case BmpLayout::Rle4:
+    case BmpLayout::Packed:
+    case BmpLayout::Plain8: {
       MakePaletteColorFormat(format);
       const int entries = f.bitCount == 1 ? 2 : f.bitCount == 4 ? 16 : 256;
       for (int i = 0; i < entries; ++i) {
@@ -82,7 +86,8 @@ void MakeLayoutFormat(BmpLayout layout, const BmpFile& f, COLOR_FORMAT* format) 
       format->unusedWidth = 1;
       return;
     case BmpLayout::R5G6B5: MakeR5G6B5ColorFormat(format); return;
-    case BmpLayout::Plain24: case BmpLayout::Gdi: MakeFullColorFormat(format); return;
+    case BmpLayout::Plain24:
+    case BmpLayout::Gdi: MakeFullColorFormat(format); return;
     case BmpLayout::Plain32: MakeARGB8ColorFormat(format); return;
     case BmpLayout::XRGB8: MakeXRGB8ColorFormat(format); return;
     case BmpLayout::R8G8B8X8: MakeColorFormat(format, 32, 0xFF000000, 0xFF0000, 0xFF00, 0); return;
@@ -128,8 +133,10 @@ BYTE* ReorderRows(const BmpFile& f, size_t pitch, void (*convert)(const BYTE*, B
   if (!out) return nullptr;
   for (int y = 0; y < f.height; ++y) {
     const BYTE* row = f.data + f.rowBytes * static_cast<size_t>(f.topDown ? y : f.height - 1 - y);
-    if (convert) convert(row, out + pitch * y, f.width);
-    else std::memcpy(out + pitch * y, row, f.rowBytes);
+    if (convert)
+      convert(row, out + pitch * y, f.width);
+    else
+      std::memcpy(out + pitch * y, row, f.rowBytes);
   }
   return out;
 }
@@ -144,8 +151,9 @@ void Unpack4(const BYTE* row, BYTE* out, int width) {
 // The pitch of the decoded rows (0 for the GDI layouts, known once drawn).
 int LayoutPitch(BmpLayout layout, const BmpFile& f) {
   switch (layout) {
-    case BmpLayout::Rle8: case BmpLayout::Rle4: case BmpLayout::Packed:
-      return static_cast<int>((static_cast<size_t>(f.width) + 3) / 4 * 4);
+    case BmpLayout::Rle8:
+    case BmpLayout::Rle4:
+    case BmpLayout::Packed: return static_cast<int>((static_cast<size_t>(f.width) + 3) / 4 * 4);
     case BmpLayout::Gdi: return 0;
     default: return static_cast<int>(f.rowBytes);
   }
@@ -163,7 +171,8 @@ BYTE* DecodePixels(BmpLayout layout, BmpFile* f, int* pitch) {
   const size_t indexPitch = static_cast<size_t>(LayoutPitch(layout, *f));
   const bool covered = f->dataSize >= f->rowBytes * static_cast<size_t>(f->height);
   switch (layout) {
-    case BmpLayout::Rle8: case BmpLayout::Rle4: {
+    case BmpLayout::Rle8:
+    case BmpLayout::Rle4: {
       const ULONGLONG bytes = static_cast<ULONGLONG>(indexPitch) * f->height;
       if (!ImageBufferFits(bytes, RleDescribableBytes(f->dataSize, indexPitch))) return nullptr;
       auto* out = static_cast<BYTE*>(AllocTrackedMemoryZero(bytes, kSourceFile, __LINE__));

@@ -73,8 +73,10 @@ bool FromD3D9Number(const DdsInfo& d, COLOR_FORMAT* f) {
   if (d.pfFlags != 0x4) return false;
   for (const D3D9Format& e : kD3D9Formats) {
     if (e.number != d.fourCC) continue;
-    if (e.isFloat || (e.bits == 16 && e.channels)) MakeColorFormat(f, 0, 0, 0, 0, 0, e.channels, e.bits, e.isFloat);
-    else MakeColorFormat(f, e.bits, e.red, e.green, e.blue, e.alpha);
+    if (e.isFloat || (e.bits == 16 && e.channels))
+      MakeColorFormat(f, 0, 0, 0, 0, 0, e.channels, e.bits, e.isFloat);
+    else
+      MakeColorFormat(f, e.bits, e.red, e.green, e.blue, e.alpha);
     return true;
   }
   return false;
@@ -93,8 +95,10 @@ bool ChooseFormat(IMAGE_STREAM_FUNCTIONS* s, const DdsInfo& d, COLOR_FORMAT* f, 
       BYTE ext[20];
       if (!ReadImageStream(s, ext, sizeof(ext))) return false;
       const DWORD dxgi = ReadLE32(ext);
-      if (dxgi == 98) *kind = 6;
-      else if (dxgi == 99) *kind = 7;
+      if (dxgi == 98)
+        *kind = 6;
+      else if (dxgi == 99)
+        *kind = 7;
     }
     if (*kind) {
       MakeBlockFormat(*kind, f);
@@ -102,8 +106,10 @@ bool ChooseFormat(IMAGE_STREAM_FUNCTIONS* s, const DdsInfo& d, COLOR_FORMAT* f, 
     }
   }
   if (!(d.pfFlags & 0x40)) return false;
-  if (d.bitCount == 8 && d.masks[0] == 0xFF) MakeColorFormat(f, 0, 0, 0, 0, 0, 1, 8, 0);
-  else if (d.bitCount == 16 && d.masks[0] == 0xFF00 && d.masks[1] == 0xFF) MakeColorFormat(f, 0, 0, 0, 0, 0, 2, 8, 0);
+  if (d.bitCount == 8 && d.masks[0] == 0xFF)
+    MakeColorFormat(f, 0, 0, 0, 0, 0, 1, 8, 0);
+  else if (d.bitCount == 16 && d.masks[0] == 0xFF00 && d.masks[1] == 0xFF)
+    MakeColorFormat(f, 0, 0, 0, 0, 0, 2, 8, 0);
   else if (d.bitCount == 8 || d.bitCount == 16 || d.bitCount == 24 || d.bitCount == 32) {
     MakeColorFormat(f, static_cast<int>(d.bitCount), d.masks[0], d.masks[1], d.masks[2], d.masks[3]);
   } else {

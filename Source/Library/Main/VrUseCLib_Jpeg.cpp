@@ -35,14 +35,14 @@ struct JpegStreamSource {
   LONGLONG dataSize;
 };
 
-void JpegStreamSourceInit(j_decompress_ptr cinfo) {
-  reinterpret_cast<JpegStreamSource*>(cinfo->src)->startOfFile = 1;
-}
+void JpegStreamSourceInit(j_decompress_ptr cinfo) { reinterpret_cast<JpegStreamSource*>(cinfo->src)->startOfFile = 1; }
 
 boolean JpegStreamSourceFill(j_decompress_ptr cinfo) {
   auto* src = reinterpret_cast<JpegStreamSource*>(cinfo->src);
   const LONGLONG left = src->dataSize - src->stream->functions.Tell(src->stream->handle);
-  const size_t ask = left >= static_cast<LONGLONG>(kBufferBytes) ? kBufferBytes : left > 0 ? static_cast<size_t>(left) : 0;
+  const size_t ask = left >= static_cast<LONGLONG>(kBufferBytes) ? kBufferBytes
+                     : left > 0                                  ? static_cast<size_t>(left)
+                                                                 : 0;
   // The count really read; 0 is the end of the data.
   size_t got = ask ? src->stream->functions.Read(src->buffer, 1, ask, src->stream->handle) : 0;
   if (got == 0) {
@@ -122,8 +122,8 @@ int DecodeWithJump(jpeg_decompress_struct* cinfo, JpegErrorRecord* error, IMAGE_
   const bool direct = cinfo->out_color_space != JCS_RGB && components != 4;
   const JDIMENSION width = cinfo->output_width, height = cinfo->output_height;
   const size_t pitch = static_cast<size_t>(width) * n;
-  JSAMPARRAY line = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                                width * components, 1);
+  JSAMPARRAY line =
+      (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, width * components, 1);
   const bool usable = components == 1 || components == 3 || components == 4;
   if (usable) *pixels = static_cast<BYTE*>(AllocTrackedMemory(pitch * height, kSourceFile, __LINE__));
   if (!usable || !*pixels) {
@@ -141,8 +141,10 @@ int DecodeWithJump(jpeg_decompress_struct* cinfo, JpegErrorRecord* error, IMAGE_
   image->height = static_cast<int>(height);
   image->pitch = static_cast<int>(pitch);
   image->pixels = *pixels;
-  if (n == 1) MakeGrayColorFormat(&image->format);
-  else MakeFullColorFormat(&image->format);
+  if (n == 1)
+    MakeGrayColorFormat(&image->format);
+  else
+    MakeFullColorFormat(&image->format);
   jpeg_destroy_decompress(cinfo);
   return 0;
 }
@@ -177,15 +179,15 @@ boolean JpegFileDestEmpty(j_compress_ptr cinfo) {
 
 void JpegFileDestTerm(j_compress_ptr cinfo) { WriteDest(cinfo, kBufferBytes - cinfo->dest->free_in_buffer); }
 
-int EncodeWithJump(jpeg_compress_struct* cinfo, JpegErrorRecord* error, SaveFile* file, BASEIMAGE* image,
-                   int quality, JSAMPARRAY rows) {
+int EncodeWithJump(jpeg_compress_struct* cinfo, JpegErrorRecord* error, SaveFile* file, BASEIMAGE* image, int quality,
+                   JSAMPARRAY rows) {
   if (setjmp(error->jump)) {
     jpeg_destroy_compress(cinfo);
     return -1;
   }
   jpeg_create_compress(cinfo);
-  auto* dest = static_cast<JpegFileDest*>((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo),
-                                                                    JPOOL_PERMANENT, sizeof(JpegFileDest)));
+  auto* dest = static_cast<JpegFileDest*>(
+      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(JpegFileDest)));
   dest->pub.init_destination = JpegFileDestInit;
   dest->pub.empty_output_buffer = JpegFileDestEmpty;
   dest->pub.term_destination = JpegFileDestTerm;
@@ -212,8 +214,8 @@ void JpegErrorExit(jpeg_common_struct* common) {
 }
 
 void JpegSetStreamSource(jpeg_decompress_struct* cinfo, IMAGE_STREAM_FUNCTIONS* stream) {
-  auto* src = static_cast<JpegStreamSource*>((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo),
-                                                                       JPOOL_PERMANENT, sizeof(JpegStreamSource)));
+  auto* src = static_cast<JpegStreamSource*>(
+      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(JpegStreamSource)));
   src->buffer = static_cast<JOCTET*>(
       (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kBufferBytes));
   src->pub.init_source = JpegStreamSourceInit;

@@ -83,9 +83,9 @@ enum PngLayout { kIndexOrGrey, kGreyKeyed, kRgb, kRgbKeyed, kGreyAlpha, kRgba, k
 struct PngLayoutInfo {
   int channels, outBytes, offsets[4], greyCopies, keyChannels;
 };
-constexpr PngLayoutInfo kLayouts[kLayoutCount] = {
-    {1, 1, {0}, 0, 0},          {1, 4, {0}, 1, 1},         {3, 3, {2, 1, 0}, 0, 0},
-    {3, 4, {2, 1, 0}, 0, 3},    {2, 4, {0, 3}, 1, 0},      {4, 4, {2, 1, 0, 3}, 0, 0}};
+constexpr PngLayoutInfo kLayouts[kLayoutCount] = {{1, 1, {0}, 0, 0},       {1, 4, {0}, 1, 1},
+                                                  {3, 3, {2, 1, 0}, 0, 0}, {3, 4, {2, 1, 0}, 0, 3},
+                                                  {2, 4, {0, 3}, 1, 0},    {4, 4, {2, 1, 0, 3}, 0, 0}};
 
 // How raw samples land in the output image.
 struct PngPlan {
@@ -167,8 +167,7 @@ bool PlanOutput(const PngChunks& c, PngPlan* p, COLOR_FORMAT* format) {
       p->layout = p->colorType == 4 ? kGreyAlpha : kRgba;
       MakeARGB8ColorFormat(format);
       break;
-    default:
-      return false;
+    default: return false;
   }
   p->outBytes = format->bytesPerPixel;
   p->rawRowBytes = (static_cast<LONGLONG>(p->channels) * d * p->width + 7) / 8 + 1;
@@ -230,12 +229,11 @@ using FusedRowFn = void (*)(const BYTE*, BYTE*, const BYTE*, const PngPlan&);
 // [filter][has a row above] for one layout and sample size.
 template <int L, int SampleBytes>
 FusedRowFn PickFusedRow(int filter, bool above) {
-  static constexpr FusedRowFn table[5][2] = {
-      {FusedRow<0, false, L, SampleBytes>, FusedRow<0, true, L, SampleBytes>},
-      {FusedRow<1, false, L, SampleBytes>, FusedRow<1, true, L, SampleBytes>},
-      {FusedRow<2, false, L, SampleBytes>, FusedRow<2, true, L, SampleBytes>},
-      {FusedRow<3, false, L, SampleBytes>, FusedRow<3, true, L, SampleBytes>},
-      {FusedRow<4, false, L, SampleBytes>, FusedRow<4, true, L, SampleBytes>}};
+  static constexpr FusedRowFn table[5][2] = {{FusedRow<0, false, L, SampleBytes>, FusedRow<0, true, L, SampleBytes>},
+                                             {FusedRow<1, false, L, SampleBytes>, FusedRow<1, true, L, SampleBytes>},
+                                             {FusedRow<2, false, L, SampleBytes>, FusedRow<2, true, L, SampleBytes>},
+                                             {FusedRow<3, false, L, SampleBytes>, FusedRow<3, true, L, SampleBytes>},
+                                             {FusedRow<4, false, L, SampleBytes>, FusedRow<4, true, L, SampleBytes>}};
   return table[filter][above];
 }
 
@@ -287,8 +285,10 @@ void RgbaRow(const BYTE* raw, BYTE* out, const BYTE* above, const PngPlan& p) {
 }
 
 FusedRowFn PickRgbaRow(int filter, bool above) {
-  static constexpr FusedRowFn table[5][2] = {{RgbaRow<0, false>, RgbaRow<0, true>}, {RgbaRow<1, false>, RgbaRow<1, true>},
-                                             {RgbaRow<2, false>, RgbaRow<2, true>}, {RgbaRow<3, false>, RgbaRow<3, true>},
+  static constexpr FusedRowFn table[5][2] = {{RgbaRow<0, false>, RgbaRow<0, true>},
+                                             {RgbaRow<1, false>, RgbaRow<1, true>},
+                                             {RgbaRow<2, false>, RgbaRow<2, true>},
+                                             {RgbaRow<3, false>, RgbaRow<3, true>},
                                              {RgbaRow<4, false>, RgbaRow<4, true>}};
   return table[filter][above];
 }
@@ -368,8 +368,7 @@ size_t RawWindowRows(const PngPlan& p) {
 
 // Inflates every IDAT into height raw rows, which must come out exactly
 // whole, reconstructing them into the image.
-bool InflateAndReconstruct(const BYTE* data, size_t size, const RawWindow& window, const PngPlan& p,
-                           BASEIMAGE* image) {
+bool InflateAndReconstruct(const BYTE* data, size_t size, const RawWindow& window, const PngPlan& p, BASEIMAGE* image) {
   const size_t rowBytes = static_cast<size_t>(p.rawRowBytes), total = rowBytes * p.height;
   BYTE* const stripe = window.rows + rowBytes;
   const size_t stripeBytes = (window.rowCount - 1) * rowBytes;
@@ -505,7 +504,8 @@ int ReadWithLibpng(IMAGE_STREAM_FUNCTIONS* stream, int infoOnly, PngLibResult* r
   const LONGLONG bytes = static_cast<LONGLONG>(r->rowBytes) * r->height;
   if (!infoOnly) {
     if (!ImageSidesFit(r->width, r->height) ||
-        !ImageBufferFits(static_cast<ULONGLONG>(bytes), static_cast<ULONGLONG>(context.size) * IMAGE_INFLATE_RATIO_MAX)) {
+        !ImageBufferFits(static_cast<ULONGLONG>(bytes),
+                         static_cast<ULONGLONG>(context.size) * IMAGE_INFLATE_RATIO_MAX)) {
       png_error(png, "Size Error");
     }
     r->rows = static_cast<BYTE**>(AllocTrackedMemory(sizeof(BYTE*) * r->height, kSourceFile, __LINE__));
@@ -534,7 +534,8 @@ bool WidenToARGB8(PngLibResult* r, BASEIMAGE* image, int infoOnly) {
   MakeARGB8ColorFormat(&image->format);
   image->pitch = static_cast<int>(r->width * 4);
   if (infoOnly) return true;
-  BYTE* out = static_cast<BYTE*>(AllocTrackedMemory(static_cast<size_t>(r->width) * 4 * r->height, kSourceFile, __LINE__));
+  BYTE* out =
+      static_cast<BYTE*>(AllocTrackedMemory(static_cast<size_t>(r->width) * 4 * r->height, kSourceFile, __LINE__));
   if (!out) return false;
   const int grey = KeySample(r->trnsColor.gray, r->bitDepth);
   const int kr = KeySample(r->trnsColor.red, r->bitDepth), kg = KeySample(r->trnsColor.green, r->bitDepth),
@@ -570,7 +571,8 @@ bool DescribeLibpngImage(PngLibResult* r, BASEIMAGE* image, int infoOnly) {
       MakePaletteColorFormat(&image->format);
       for (int i = 0; i < r->paletteCount; ++i) std::memcpy(image->format.palette[i], r->palette[i], 3);
       if (r->hasTrns) {
-        for (int i = 0; i < r->paletteCount; ++i) image->format.palette[i][3] = i < r->trnsCount ? r->trnsAlpha[i] : 255;
+        for (int i = 0; i < r->paletteCount; ++i)
+          image->format.palette[i][3] = i < r->trnsCount ? r->trnsAlpha[i] : 255;
         COLOR_FORMAT& f = image->format;  // entries gain an 8-bit alpha in bits 24-31
         f.alphaMask = 0xFF000000;
         f.alphaShift = 24;
@@ -578,11 +580,8 @@ bool DescribeLibpngImage(PngLibResult* r, BASEIMAGE* image, int infoOnly) {
         f.unusedMask = 0;
       }
       return true;
-    case 4:
-      return WidenToARGB8(r, image, infoOnly);
-    case 6:
-      MakeARGB8ColorFormat(&image->format);
-      return true;
+    case 4: return WidenToARGB8(r, image, infoOnly);
+    case 6: MakeARGB8ColorFormat(&image->format); return true;
     case 2:
       if (r->hasTrns) return WidenToARGB8(r, image, infoOnly);
       MakeFullColorFormat(&image->format);
@@ -597,8 +596,7 @@ bool DescribeLibpngImage(PngLibResult* r, BASEIMAGE* image, int infoOnly) {
         }
       }
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -630,7 +628,8 @@ int LoadPngImage(IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly)
   if (infoOnly) return 0;
   image->pixels = static_cast<BYTE*>(AllocTrackedMemory(static_cast<size_t>(pixelBytes), kSourceFile, __LINE__));
   RawWindow window{nullptr, RawWindowRows(plan)};
-  window.rows = static_cast<BYTE*>(AllocTrackedMemory(window.rowCount * static_cast<size_t>(plan.rawRowBytes), kSourceFile, __LINE__));
+  window.rows = static_cast<BYTE*>(
+      AllocTrackedMemory(window.rowCount * static_cast<size_t>(plan.rawRowBytes), kSourceFile, __LINE__));
   const bool ok = image->pixels && window.rows && InflateAndReconstruct(data, size, window, plan, image);
   FreeTrackedMemory(window.rows);
   if (!ok) {

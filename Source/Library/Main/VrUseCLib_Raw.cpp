@@ -55,8 +55,11 @@ bool FormatFieldsSane(const COLOR_FORMAT& f) {
            f.bytesPerPixel == f.channelCount * f.channelBits / 8;
   }
   if (f.bitDepth == 0 || f.bitDepth > 32 || f.bytesPerPixel == 0 || f.bytesPerPixel > 4) return false;
-  const BYTE fields[5][2] = {{f.redShift, f.redWidth}, {f.greenShift, f.greenWidth}, {f.blueShift, f.blueWidth},
-                             {f.alphaShift, f.alphaWidth}, {f.unusedShift, f.unusedWidth}};
+  const BYTE fields[5][2] = {{f.redShift, f.redWidth},
+                             {f.greenShift, f.greenWidth},
+                             {f.blueShift, f.blueWidth},
+                             {f.alphaShift, f.alphaWidth},
+                             {f.unusedShift, f.unusedWidth}};
   for (const auto& field : fields) {
     if (field[0] > 31 || field[1] > 32 || field[0] + field[1] > 32) return false;
   }

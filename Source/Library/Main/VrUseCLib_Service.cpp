@@ -8,9 +8,7 @@
 
 namespace ViRer {
 
-DWORD Remainder64(const ULONGLONG* value, DWORD divisor) {
-  return divisor ? static_cast<DWORD>(*value % divisor) : 0;
-}
+DWORD Remainder64(const ULONGLONG* value, DWORD divisor) { return divisor ? static_cast<DWORD>(*value % divisor) : 0; }
 
 int GuidsDiffer(const GUID& a, const GUID& b) {
   DWORD wa[4], wb[4];

@@ -20,8 +20,18 @@ struct TgaHeader {
 };
 
 TgaHeader ParseHeader(const BYTE* h) {
-  return {h[0], h[1], h[2], ReadLE16(h + 3), ReadLE16(h + 5), h[7], ReadLE16(h + 8), ReadLE16(h + 10),
-          ReadLE16(h + 12), ReadLE16(h + 14), h[16], h[17]};
+  return {h[0],
+          h[1],
+          h[2],
+          ReadLE16(h + 3),
+          ReadLE16(h + 5),
+          h[7],
+          ReadLE16(h + 8),
+          ReadLE16(h + 10),
+          ReadLE16(h + 12),
+          ReadLE16(h + 14),
+          h[16],
+          h[17]};
 }
 
 bool Mapped(const TgaHeader& h) { return h.imageType == 1 || h.imageType == 9; }
@@ -36,9 +46,12 @@ bool HasFooter(IMAGE_STREAM_FUNCTIONS* s, LONGLONG end) {
 }
 
 void MakeTgaFormat(int bits, COLOR_FORMAT* format) {
-  if (bits == 16) MakeX1R5G5B5ColorFormat(format);
-  else if (bits == 24) MakeFullColorFormat(format);
-  else MakeARGB8ColorFormat(format);
+  if (bits == 16)
+    MakeX1R5G5B5ColorFormat(format);
+  else if (bits == 24)
+    MakeFullColorFormat(format);
+  else
+    MakeARGB8ColorFormat(format);
 }
 
 // Expands packets of pixelBytes-byte values into out (count pixels);
@@ -161,7 +174,8 @@ int LoadTgaImage(IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly)
   const TgaHeader h = ParseHeader(raw);
   if (h.idLength) stream->functions.Seek(stream->handle, h.idLength, 1);
   if (h.imageType != 1 && h.imageType != 2 && h.imageType != 9 && h.imageType != 10) return -1;
-  if (h.xOrigin || h.yOrigin || !ImageSidesFit(h.width, h.height) || h.width > kMaxSide || h.height > kMaxSide) return -1;
+  if (h.xOrigin || h.yOrigin || !ImageSidesFit(h.width, h.height) || h.width > kMaxSide || h.height > kMaxSide)
+    return -1;
   const int bits = Mapped(h) ? h.mapEntryBits : h.pixelDepth;
   if (bits != 16 && bits != 24 && bits != 32) return -1;
   const size_t bpp = static_cast<size_t>(bits / 8);
@@ -174,7 +188,8 @@ int LoadTgaImage(IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly)
   const ULONGLONG pixelCount = static_cast<ULONGLONG>(h.width) * h.height;
   const LONGLONG left = end - stream->functions.Tell(stream->handle);
   if (!ImageBufferFits(pixelCount * bpp, DescribablePixels(h, bpp, left, footer) * bpp)) return -1;
-  BYTE* decoded = static_cast<BYTE*>(AllocTrackedMemoryZero(static_cast<size_t>(pixelCount * bpp), kSourceFile, __LINE__));
+  BYTE* decoded =
+      static_cast<BYTE*>(AllocTrackedMemoryZero(static_cast<size_t>(pixelCount * bpp), kSourceFile, __LINE__));
   if (!decoded) return -1;
   const bool ok = Mapped(h) ? DecodeMapped(stream, end, footer, h, bpp, decoded)
                             : DecodeTrueColour(stream, end, footer, h, bpp, decoded);

@@ -67,8 +67,8 @@ int LoadTiffImage(IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly
   BYTE mark[2];
   if (!ReadImageStream(stream, mark, 2) || mark[0] != mark[1] || (mark[0] != 'I' && mark[0] != 'M')) return -1;
   stream->functions.Seek(stream->handle, -2, 1);
-  TIFF* tiff = TIFFClientOpen("Read", "r", &client, TiffStreamRead, TiffStreamNoWrite, TiffStreamSeek,
-                              TiffStreamClose, TiffStreamSize, TiffStreamMap, TiffStreamUnmap);
+  TIFF* tiff = TIFFClientOpen("Read", "r", &client, TiffStreamRead, TiffStreamNoWrite, TiffStreamSeek, TiffStreamClose,
+                              TiffStreamSize, TiffStreamMap, TiffStreamUnmap);
   if (!tiff) return -1;
   uint32_t width = 0, height = 0, rowsPerStrip = 0;
   TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
@@ -94,7 +94,8 @@ int LoadTiffImage(IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly
     TIFFClose(tiff);
     return infoOnly || height == 0 ? 0 : -1;
   }
-  auto* raster = static_cast<uint32_t*>(AllocTrackedMemory(static_cast<size_t>(rowsPerStrip) * width * 4, kSourceFile, __LINE__));
+  auto* raster =
+      static_cast<uint32_t*>(AllocTrackedMemory(static_cast<size_t>(rowsPerStrip) * width * 4, kSourceFile, __LINE__));
   auto* pixels = static_cast<BYTE*>(AllocTrackedMemory(static_cast<size_t>(bytes), kSourceFile, __LINE__));
   const bool ok = raster && pixels && ReadStrips(tiff, width, height, rowsPerStrip, raster, pixels);
   TIFFClose(tiff);

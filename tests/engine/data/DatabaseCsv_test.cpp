@@ -36,8 +36,7 @@ struct Row {
 };
 
 Row RowOf(Database& db, int32_t entry) {
-  return {GetDatabaseString(db, 0, entry, 0), GetDatabaseInt(db, 0, entry, 1),
-          GetDatabaseString(db, 0, entry, 2)};
+  return {GetDatabaseString(db, 0, entry, 0), GetDatabaseInt(db, 0, entry, 1), GetDatabaseString(db, 0, entry, 2)};
 }
 
 std::string TempPath(const char* name) {

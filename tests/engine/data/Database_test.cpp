@@ -91,7 +91,11 @@ TEST_F(DatabaseTest, CellsReadByFieldPosition) {
 }
 
 TEST_F(DatabaseTest, OutOfRangeReadsAreReported) {
-  struct Case { int32_t type, entry, field; const char* text1; const char* text2; };
+  struct Case {
+    int32_t type, entry, field;
+    const char* text1;
+    const char* text2;
+  };
   const Case cases[] = {
       {7, 0, 0, "【ユーザDB】エラー：存在しないタイプ番号 7 を読みに行っています", ""},
       {-1, 0, 0, "【ユーザDB】エラー：存在しないタイプ番号 -1 を読みに行っています", ""},
@@ -147,14 +151,16 @@ TEST_F(DatabaseTest, Names) {
   EXPECT_EQ(GetDatabaseTypeName(UserDatabase, 6), "×NoData");
   EXPECT_EQ(GetDatabaseFieldName(UserDatabase, 0, 2), "MP");
   EXPECT_EQ(GetDatabaseFieldName(UserDatabase, 0, 4), "×NoData");
-  struct Case { int32_t type, entry; const char* name; };
+  struct Case {
+    int32_t type, entry;
+    const char* name;
+  };
   const Case cases[] = {
-      {0, 1, "ベル"},     {0, 5, "×NoData"},  // own names
-      {1, 1, "賢者"},     {1, 2, "×NoData"},  // list
-      {2, 0, "勇者"},                          // previous type, which names by its list
-      {3, 1, "港"},                            // the system database's type 0
-      {4, 0, "×LoopError"}, {5, 0, "×LoopError"},
-      {9, 0, "×NoData"},
+      {0, 1, "ベル"},       {0, 5, "×NoData"},  // own names
+      {1, 1, "賢者"},       {1, 2, "×NoData"},  // list
+      {2, 0, "勇者"},                           // previous type, which names by its list
+      {3, 1, "港"},                             // the system database's type 0
+      {4, 0, "×LoopError"}, {5, 0, "×LoopError"}, {9, 0, "×NoData"},
   };
   for (const Case& c : cases) EXPECT_EQ(GetDatabaseEntryName(UserDatabase, c.type, c.entry, 0), c.name) << c.type;
   // An entry that exists without a name of its own has an empty name.
@@ -205,9 +211,11 @@ TEST_F(DatabaseTest, SetDatabaseEntryCount) {
 }
 
 TEST_F(DatabaseTest, InsertDatabaseEntries) {
-  struct Refused { int32_t type, at, n; };
-  for (Refused r : {Refused{-1, 0, 1}, {0, -1, 1}, {0, 0, -1}, {4, 0, 1}, {0, 0, 9999}, {0, 9990, 11},
-                    {0, 2000000000, 1}}) {
+  struct Refused {
+    int32_t type, at, n;
+  };
+  for (Refused r :
+       {Refused{-1, 0, 1}, {0, -1, 1}, {0, 0, -1}, {4, 0, 1}, {0, 0, 9999}, {0, 9990, 11}, {0, 2000000000, 1}}) {
     EXPECT_FALSE(InsertDatabaseEntries(ChangeableDatabase, r.type, r.at, r.n)) << r.type << " " << r.at;
     EXPECT_EQ(GetDatabaseEntryCount(ChangeableDatabase, 0), 2);
   }

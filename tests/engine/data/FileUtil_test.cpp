@@ -19,13 +19,25 @@
 namespace {
 
 TEST(FileUtilTest, IsSafeRelativePathRefusesHostilePaths) {
-  struct Case { std::string path; bool safe; };
+  struct Case {
+    std::string path;
+    bool safe;
+  };
   const Case cases[] = {
-      {"save/a.txt", true},   {"a.b/c.txt", true},  {"", true},
-      {"/etc/passwd", false}, {"\\x", false},        {"~/x", false},
-      {"a/../b", false},      {"..", false},         {"a\\..\\b", false},
-      {"a//b", false},        {"a\\\\b", false},     {"C:x", false},
-      {"%APPDATA%/x", false}, {std::string("a\0b", 3), false},
+      {"save/a.txt", true},
+      {"a.b/c.txt", true},
+      {"", true},
+      {"/etc/passwd", false},
+      {"\\x", false},
+      {"~/x", false},
+      {"a/../b", false},
+      {"..", false},
+      {"a\\..\\b", false},
+      {"a//b", false},
+      {"a\\\\b", false},
+      {"C:x", false},
+      {"%APPDATA%/x", false},
+      {std::string("a\0b", 3), false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsSafeRelativePath(c.path, 1), c.safe) << c.path;
 }

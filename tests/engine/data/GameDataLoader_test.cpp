@@ -109,8 +109,8 @@ page -1
 )";
 
 std::filesystem::path MakeTempFolder(const std::string& name) {
-  std::filesystem::path path = std::filesystem::temp_directory_path() /
-                               ("gamedata_" + std::to_string(getpid()) + "_" + name);
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("gamedata_" + std::to_string(getpid()) + "_" + name);
   std::filesystem::remove_all(path);
   std::filesystem::create_directories(path);
   return path;
@@ -199,8 +199,8 @@ TEST_P(GameDataRoundTrip, EveryFormatLoadsAsDescribed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, GameDataRoundTrip,
-                         ::testing::Values(LoadCase{true, false, 0}, LoadCase{false, false, 0},
-                                           LoadCase{true, true, 1}, LoadCase{false, true, 2}));
+                         ::testing::Values(LoadCase{true, false, 0}, LoadCase{false, false, 0}, LoadCase{true, true, 1},
+                                           LoadCase{false, true, 2}));
 
 TEST(GameDataLoaderTest, CodePageFilesHoldCodePageBytes) {
   GameFixture fixture;
@@ -322,7 +322,10 @@ TEST(GameDataLoaderTest, BundledSampleGameLoads) {
 }
 
 TEST(GameDataLoaderTest, DescriptionErrorsNameTheLine) {
-  struct Case { const char* text; const char* line; };
+  struct Case {
+    const char* text;
+    const char* line;
+  };
   const Case cases[] = {
       {"game\nscreen 640\n", "line 2: screen 640"},
       {"type \"no database\"\n", "line 1: type \"no database\""},

@@ -39,15 +39,15 @@ TEST(MapEventServices, ComparesEachUsedCondition) {
     int32_t x, y;
     bool holds;
   } cases[] = {
-      {0, 1, 5, true},  // unused
-      {1, 6, 5, true},   {1, 5, 5, false},  // >
-      {2, 5, 5, true},   {2, 4, 5, false},  // >=
-      {3, 5, 5, true},   {3, 6, 5, false},  // =
-      {4, 5, 5, true},   {4, 6, 5, false},  // <=
-      {5, 4, 5, true},   {5, 5, 5, false},  // <
-      {6, 4, 5, true},   {6, 5, 5, false},  // not equal
-      {7, 7, 5, true},   {7, 6, 5, false},  // all bits
-      {8, 5, 5, false},  {0x13, 5, 5, true},  // no such operator; high bits ignored
+      {0, 1, 5, true},                       // unused
+      {1, 6, 5, true},  {1, 5, 5, false},    // >
+      {2, 5, 5, true},  {2, 4, 5, false},    // >=
+      {3, 5, 5, true},  {3, 6, 5, false},    // =
+      {4, 5, 5, true},  {4, 6, 5, false},    // <=
+      {5, 4, 5, true},  {5, 5, 5, false},    // <
+      {6, 4, 5, true},  {6, 5, 5, false},    // not equal
+      {7, 7, 5, true},  {7, 6, 5, false},    // all bits
+      {8, 5, 5, false}, {0x13, 5, 5, true},  // no such operator; high bits ignored
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.flags) << " " << c.x << " " << c.y);

@@ -335,14 +335,12 @@ TEST_F(SaveSystemTest, ASaveOfANewerFormatIsRenamedAndReported) {
   WriteFile("Save/SaveData01.sav", bytes);
   EXPECT_FALSE(LoadGame(1, true, false, "Save/SaveData"));
   EXPECT_TRUE(fs::exists("Save/SaveData01.sav.anotherGame"));
-  EXPECT_EQ(LastRuntimeError.Text2,
-            GetMessageTextUtf8(u"新しい実行ファイルで生成されたセーブデータをロードしようとしました。\n読み込めないためセーブファイル名を変更します。"));
+  EXPECT_EQ(LastRuntimeError.Text2, GetMessageTextUtf8(u"新しい実行ファイルで生成されたセーブデータをロードしようとしま"
+                                                       u"した。\n読み込めないためセーブファイル名を変更します。"));
 }
 
 TEST_F(SaveSystemTest, ASaveWithoutTheChangeableDatabaseStopsTheLoad) {
-  GetSaveHooks().parts[SAVE_PART_CHANGEABLE_DATABASE].save = [](SaveStream&, const GameSnapshot&) {
-    return true;
-  };
+  GetSaveHooks().parts[SAVE_PART_CHANGEABLE_DATABASE].save = [](SaveStream&, const GameSnapshot&) { return true; };
   ASSERT_TRUE(SaveGame(1, false, "Save/SaveData"));
   LiveVariables = {{1, 1}};
   EXPECT_FALSE(LoadGame(1, true, false, "Save/SaveData"));

@@ -10,23 +10,34 @@
 namespace {
 
 TEST(TextUtilTest, CountTextColumns) {
-  struct Case { std::string text; int columns; };
+  struct Case {
+    std::string text;
+    int columns;
+  };
   const Case cases[] = {
       {"", 0},
       {"abc", 3},
-      {"\xEF\xBD\xB1\xEF\xBE\x9F", 2},     // half-width katakana U+FF71, U+FF9F
-      {"\xEF\xBD\xA0", 2},                 // U+FF60 is full width
-      {"\xE3\x81\x82" "a", 3},             // hiragana, then a letter
-      {"\xF0\x9F\x98\x80", 2},             // four-byte character
-      {"\xE3\x81", 2},                     // cut-off sequence: one column per byte
+      {"\xEF\xBD\xB1\xEF\xBE\x9F", 2},  // half-width katakana U+FF71, U+FF9F
+      {"\xEF\xBD\xA0", 2},              // U+FF60 is full width
+      {"\xE3\x81\x82"
+       "a",
+       3},                      // hiragana, then a letter
+      {"\xF0\x9F\x98\x80", 2},  // four-byte character
+      {"\xE3\x81", 2},          // cut-off sequence: one column per byte
   };
   for (const Case& c : cases) EXPECT_EQ(CountTextColumns(c.text), c.columns) << c.text;
 }
 
 TEST(TextUtilTest, IsValidUtf8) {
-  struct Case { std::string text; bool valid; };
+  struct Case {
+    std::string text;
+    bool valid;
+  };
   const Case cases[] = {
-      {"", true}, {"plain", true}, {"\xE6\x97\xA5", true}, {"\xF4\x8F\xBF\xBF", true},
+      {"", true},
+      {"plain", true},
+      {"\xE6\x97\xA5", true},
+      {"\xF4\x8F\xBF\xBF", true},
       {"\xC0\x80", false},          // overlong
       {"\xED\xA0\x80", false},      // surrogate
       {"\xF4\x90\x80\x80", false},  // past U+10FFFF
@@ -39,22 +50,41 @@ TEST(TextUtilTest, IsValidUtf8) {
 
 TEST(TextUtilTest, FindInControlTextStepsOverBlocks) {
   // Block 1, 3, 'a', 'b' holds an 'a' that short searches must not see.
-  const std::string text = std::string("x\x01\x03" "ab", 5) + "ab";
-  struct Case { std::string search; int start; int found; };
+  const std::string text = std::string(
+                               "x\x01\x03"
+                               "ab",
+                               5) +
+                           "ab";
+  struct Case {
+    std::string search;
+    int start;
+    int found;
+  };
   const Case cases[] = {
-      {"a", 0, 5}, {"ab", 0, 5}, {"b", 6, 6}, {"b", 7, -1}, {"", 0, -1},
-      {"x", 0, 0}, {"a", -1, -1}, {"a", 99, -1},
+      {"a", 0, 5}, {"ab", 0, 5}, {"b", 6, 6}, {"b", 7, -1}, {"", 0, -1}, {"x", 0, 0}, {"a", -1, -1}, {"a", 99, -1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FindInControlText(text, c.search, c.start), c.found) << c.search << " " << c.start;
   // Four bytes or more search the plain bytes.
-  EXPECT_EQ(FindInControlText(text, std::string("\x03" "aba", 4), 0), 2);
+  EXPECT_EQ(FindInControlText(text,
+                              std::string("\x03"
+                                          "aba",
+                                          4),
+                              0),
+            2);
   // A block whose length runs past the end stops the search there.
-  EXPECT_EQ(FindInControlText(std::string("\x01\x7F" "a", 3), "a", 0), -1);
+  EXPECT_EQ(FindInControlText(std::string("\x01\x7F"
+                                          "a",
+                                          3),
+                              "a", 0),
+            -1);
 }
 
 TEST(TextUtilTest, StripTextControlBlocks) {
-  EXPECT_EQ(StripTextControlBlocks(std::string("a\x01\x02\x01" "b\x01", 6)), "ab");
+  EXPECT_EQ(StripTextControlBlocks(std::string("a\x01\x02\x01"
+                                               "b\x01",
+                                               6)),
+            "ab");
   EXPECT_EQ(StripTextControlBlocks("plain"), "plain");
 }
 
@@ -66,14 +96,18 @@ TEST(TextUtilTest, UrlEncode) {
 }
 
 TEST(TextUtilTest, Base64Encode) {
-  struct Case { std::string bytes, text; };
-  const Case cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
-                        {"foobar", "Zm9vYmFy"}, {"\xFF\xFE", "//4="}};
+  struct Case {
+    std::string bytes, text;
+  };
+  const Case cases[] = {{"", ""},        {"f", "Zg=="},          {"fo", "Zm8="},
+                        {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {"\xFF\xFE", "//4="}};
   for (const Case& c : cases) EXPECT_EQ(Base64Encode(c.bytes.data(), c.bytes.size()), c.text);
 }
 
 TEST(TextUtilTest, ConvertChipNumber) {
-  struct Case { int32_t editor, map; };
+  struct Case {
+    int32_t editor, map;
+  };
   const Case cases[] = {{0, 0}, {7, 7}, {8, 32}, {100, 124}, {-11, 8}, {-34, 31}};
   for (const Case& c : cases) EXPECT_EQ(ConvertChipNumber(c.editor), c.map) << c.editor;
   for (int32_t bad : {-1, -10, -35, INT32_MAX}) EXPECT_EQ(ConvertChipNumber(bad), bad);
@@ -115,9 +149,9 @@ TEST(TextUtilTest, PathBytesOutsideUtf8SurviveTheWideRoundTrip) {
   } cases[] = {
       {"\xE9\xFF", u"\xDCE9\xDCFF"},
       {"g/\x83\x51\x81\x5B\x83\x80/x", u"g/\xDC83Q\xDC81[\xDC83\xDC80/x"},
-      {"\xE3\x81\x82\xE3\x81", u"\u3042\xDCE3\xDC81"},  // a sequence cut short
+      {"\xE3\x81\x82\xE3\x81", u"\u3042\xDCE3\xDC81"},          // a sequence cut short
       {"\xF0\x9F\x98\x80\xC0\xAF", u"\U0001F600\xDCC0\xDCAF"},  // a pair, then an overlong form
-      {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},  // an encoded surrogate
+      {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},                  // an encoded surrogate
   };
   for (const auto& c : cases) {
     EXPECT_EQ(std::u16string(Utf8ToWide(c.bytes)), c.wide);

@@ -113,9 +113,11 @@ TEST_F(MessageCommands, CloseRequestsAndDebugText) {
 
 TEST_F(MessageCommands, WatchTextsEditTheWatchLists) {
   interp.commonEvent = 12;
-  const std::pair<std::string, std::vector<int32_t>> pictures[] = {
-      {"PictureWatch:ON=5", {5}}, {"PictureWatch:ON=3", {3, 5}}, {"PictureWatch:ON=5", {3, 5}}, {"PictureWatch:3", {5}},
-      {"PictureWatch:OFF=5", {}}};
+  const std::pair<std::string, std::vector<int32_t>> pictures[] = {{"PictureWatch:ON=5", {5}},
+                                                                   {"PictureWatch:ON=3", {3, 5}},
+                                                                   {"PictureWatch:ON=5", {3, 5}},
+                                                                   {"PictureWatch:3", {5}},
+                                                                   {"PictureWatch:OFF=5", {}}};
   for (const auto& [text, watched] : pictures) {
     list = {Cmd({106}, {text})};
     Run(&CommandDebugText);

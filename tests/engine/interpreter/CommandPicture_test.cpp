@@ -83,8 +83,9 @@ TEST_F(CommandPictureTest, MoveSkipsGapsAndRecordsWhere) {
   for (int32_t n : {1, 3}) Run(0, n);
   CurrentEventLocation = EventLocation{4, -1, 9};
   EventCommand move;
-  move.Arguments = {150, 1 | kRange | (15 << 8) | (1 << 16), 1, 0, 0, 0, PICTURE_KEEP, PICTURE_KEEP, 5, 0, 100, 0,
-                    0, 0x1000000, 0, 3};
+  move.Arguments = {
+      150, 1 | kRange | (15 << 8) | (1 << 16), 1, 0, 0, 0, PICTURE_KEEP, PICTURE_KEEP, 5, 0, 100, 0, 0, 0x1000000, 0,
+      3};
   RunCommand(move);
   EXPECT_EQ(Numbers(), (std::vector<int32_t>{1, 3}));
   for (const Picture& p : GamePictures.pictures) {

@@ -153,9 +153,8 @@ TEST_F(StringOperation, StringBranchExpandsItsRightSide) {
   SetStr(0, "v5");
   SetStr(1, "v\\v[1]");
   const BranchCase cases[] = {
-      {0, 0, "v\\v[1]", 1}, {0, S + 1, "", 1}, {0, 0, "", 0},     {1, 0, "v\\v[1]", 0},
-      {1, 0, "", 1},        {2, 0, "\\v[1]", 1}, {2, 0, "", 0},   {3, 0, "v", 1},
-      {3, S + 1, "", 1},    {3, 0, "", 1},
+      {0, 0, "v\\v[1]", 1}, {0, S + 1, "", 1}, {0, 0, "", 0},  {1, 0, "v\\v[1]", 0}, {1, 0, "", 1},
+      {2, 0, "\\v[1]", 1},  {2, 0, "", 0},     {3, 0, "v", 1}, {3, S + 1, "", 1},    {3, 0, "", 1},
   };
   for (const BranchCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.op << " '" << c.text << "'");

@@ -110,8 +110,8 @@ TEST_P(ControlFlowTest, CountedLoopRunsItsBodyTheCountTimes) {
 TEST_P(ControlFlowTest, EndlessLoopEndsByBreakAndContinueSkipsTheRest) {
   // loop { v1 += 1; if v1 >= 10 break; if v1 & 1 continue; v2 += 1 }
   Load(0,
-       {Loop(0), Add(V + 1, 1, 1), If(V + 1, 1, 10, 1), Case(1, 1), Break(2), EndIf(1), If(V + 1, 6, 1, 1),
-        Case(1, 1), Continue(2), EndIf(1), Add(V + 2, 1, 1), EndLoop(0), Add(V + 3, 1)},
+       {Loop(0), Add(V + 1, 1, 1), If(V + 1, 1, 10, 1), Case(1, 1), Break(2), EndIf(1), If(V + 1, 6, 1, 1), Case(1, 1),
+        Continue(2), EndIf(1), Add(V + 2, 1, 1), EndLoop(0), Add(V + 3, 1)},
        GetParam());
   RunToEnd(0);
   EXPECT_EQ(Var(1), 10);
@@ -139,8 +139,8 @@ TEST_P(ControlFlowTest, BranchesTakeTheFirstTrueCaseOrTheElse) {
         // none holds and no else
         If(x, 4, 0), Case(1, 0), Add(V + 4, 1, 1), EndIf(0), Add(V + 4, 100),
         // a constant right operand of 5000000 compares with itself, operator 6 with 0 always holds
-        If(x, 4, 5000000, 0, 0x10), Case(1, 0), Add(V + 5, 1, 1), EndIf(0), If(x, 6, 0), Case(1, 0),
-        Add(V + 5, 10, 1), EndIf(0),
+        If(x, 4, 5000000, 0, 0x10), Case(1, 0), Add(V + 5, 1, 1), EndIf(0), If(x, 6, 0), Case(1, 0), Add(V + 5, 10, 1),
+        EndIf(0),
         // five conditions: never compiled
         Cmd({111, 5, x, 9, 2, x, 9, 2, x, 9, 2, x, 9, 2, x, 5, 2}), Case(1, 0), Case(2, 0), Case(3, 0), Case(4, 0),
         Case(5, 0), Add(V + 6, 1, 1), EndIf(0)},
@@ -162,11 +162,11 @@ TEST_F(InterpreterTest, StringBranchOperatorsAndRightSides) {
     bool holds;
   };
   const StringCase cases[] = {
-      {0, S + 1, "", true},        {0, 0, "hello", true},   {0, 0, "hell", false},  {0, 0, "", false},
-      {1, 0, "x", true},           {1, 0, "hello", false},  {1, 0, "", true},       {1, S + 3, "", true},
-      {2, S + 2, "", true},        {2, 0, "xyz", false},    {2, 0, "llo", true},    {2, 0, "", false},
-      {3, 0, "he", true},          {3, S + 2, "", false},   {3, 0, "hello!", false}, {3, 0, "", true},
-      {4, 0, "hello", false},      {15, S + 1, "", false},
+      {0, S + 1, "", true},   {0, 0, "hello", true},  {0, 0, "hell", false},   {0, 0, "", false},
+      {1, 0, "x", true},      {1, 0, "hello", false}, {1, 0, "", true},        {1, S + 3, "", true},
+      {2, S + 2, "", true},   {2, 0, "xyz", false},   {2, 0, "llo", true},     {2, 0, "", false},
+      {3, 0, "he", true},     {3, S + 2, "", false},  {3, 0, "hello!", false}, {3, 0, "", true},
+      {4, 0, "hello", false}, {15, S + 1, "", false},
   };
   SetStringVariableById(Variables, S, nullptr, "hello");
   SetStringVariableById(Variables, S + 1, nullptr, "hello");
@@ -191,8 +191,8 @@ TEST_P(ControlFlowTest, LabelsIntoAndOutOfLoops) {
         // forwards out of an endless loop
         Loop(0), Add(V + 3, 1, 1), Jump("out", 1), EndLoop(0), Label("out"),
         // backwards from inside a loop to before its start: the loop starts afresh, twice
-        Label("again"), Loop(0), Add(V + 4, 1, 1), If(V + 4, 4, 2, 1), Case(1, 1), Jump("again", 2), EndIf(1),
-        Break(1), EndLoop(0), Jump("missing")},
+        Label("again"), Loop(0), Add(V + 4, 1, 1), If(V + 4, 4, 2, 1), Case(1, 1), Jump("again", 2), EndIf(1), Break(1),
+        EndLoop(0), Jump("missing")},
        GetParam());
   RunToEnd(0);
   EXPECT_EQ(Var(1), 6);
@@ -204,8 +204,7 @@ TEST_P(ControlFlowTest, LabelsIntoAndOutOfLoops) {
 TEST_P(ControlFlowTest, TheLabelBeforeTheJumpWins) {
   // v1 counts the passes through the first label: the jump goes back to it
   // twice (not forward to the later label of the same name)
-  Load(0,
-       {Label("x"), Add(V + 1, 1), If(V + 1, 4, 3), Case(1, 0), Jump("x", 1), EndIf(0), Label("x"), Add(V + 2, 1)},
+  Load(0, {Label("x"), Add(V + 1, 1), If(V + 1, 4, 3), Case(1, 0), Jump("x", 1), EndIf(0), Label("x"), Add(V + 2, 1)},
        GetParam());
   RunToEnd(0);
   EXPECT_EQ(Var(1), 3);
@@ -285,7 +284,7 @@ TEST_F(InterpreterTest, CallsPassArgumentsAndReturnAValue) {
   EXPECT_EQ(GetStringVariableById(Variables, 15000205), "x");
   EXPECT_EQ(GetStringVariableById(Variables, 15000206), "from var");
   EXPECT_EQ(GetVariableById(Variables, 15000011), 3);  // the caller's own slot 11
-  EXPECT_EQ(CurrentInterpreter, nullptr);  // the ended interpreters are no longer named by reports
+  EXPECT_EQ(CurrentInterpreter, nullptr);              // the ended interpreters are no longer named by reports
 }
 
 TEST_F(InterpreterTest, RelativeCallsAreLimitedToTheCommonEvents) {
@@ -308,17 +307,28 @@ struct CalcCase {
 // Values the rules give, worked out by hand.
 TEST_F(InterpreterTest, CalculationsFollowTheirRules) {
   const CalcCase cases[] = {
-      {0, 0, 0, 999999, 999999, 1999998},        {0, 0, 0, -999999, -999999, -1999998},
-      {1, 0, 1999999999, 999999, 2, 2000000000}, {2, 0, -2000000000, 5, 0, -2000000000},
-      {0, 3, 0, 9, 0, 9},                         {0, 4, 0, 9, 0, 0},
-      {0, 4, 0, -7, 3, -1},                       {4, 0, INT_MIN, -1, 0, 2000000000},
-      {8, 0, 0, INT_MIN, 0, 2000000000},          {10, 0, 0, 300, 0, 499},
-      {11, 0, 0, 900, 0, 0},                      {9, 0, 0, 1, 0, 0},
-      {9, 0, 0, 0, 1, 900},                       {9, 0, 0, -1, 0, 1800},
-      {9, 0, 0, 0, -1, 2700},                     {9, 0, 0, -3, -1, 1985},
-      {5, 0, 7, 0, 0, 0},                         {4, 0, 7, 0, 0, 7},
-      {6, 0, 3, 8, 0, 8},                         {7, 0, 3, 8, 0, 3},
-      {3, 2, 1000, 100000, 100000, 2000000000},  {0, 5, 0, 12, 10, 8},
+      {0, 0, 0, 999999, 999999, 1999998},
+      {0, 0, 0, -999999, -999999, -1999998},
+      {1, 0, 1999999999, 999999, 2, 2000000000},
+      {2, 0, -2000000000, 5, 0, -2000000000},
+      {0, 3, 0, 9, 0, 9},
+      {0, 4, 0, 9, 0, 0},
+      {0, 4, 0, -7, 3, -1},
+      {4, 0, INT_MIN, -1, 0, 2000000000},
+      {8, 0, 0, INT_MIN, 0, 2000000000},
+      {10, 0, 0, 300, 0, 499},
+      {11, 0, 0, 900, 0, 0},
+      {9, 0, 0, 1, 0, 0},
+      {9, 0, 0, 0, 1, 900},
+      {9, 0, 0, -1, 0, 1800},
+      {9, 0, 0, 0, -1, 2700},
+      {9, 0, 0, -3, -1, 1985},
+      {5, 0, 7, 0, 0, 0},
+      {4, 0, 7, 0, 0, 7},
+      {6, 0, 3, 8, 0, 8},
+      {7, 0, 3, 8, 0, 3},
+      {3, 2, 1000, 100000, 100000, 2000000000},
+      {0, 5, 0, 12, 10, 8},
   };
   std::vector<EventCommand> program;
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -365,21 +375,36 @@ TEST_F(InterpreterTest, VariableOperationTargetsAndIndirection) {
     std::vector<int32_t> arguments;
     const char16_t* error;  // the catalogue key of the report, filled with `errorValue`, or none
     int32_t errorValue;
-    int32_t readId;     // what the case checks afterwards
+    int32_t readId;  // what the case checks afterwards
     int32_t number;
-    const char* text;   // checked as a string when given
+    const char* text;  // checked as a string when given
   };
   const Case cases[] = {
-      {{121, V + 1, 3, 0, 0x10 | 0xC}, u"変数操作エラーD：999999以下の場所に格納しようとしました > %d", 5, V + 1, 5, nullptr},
+      {{121, V + 1, 3, 0, 0x10 | 0xC},
+       u"変数操作エラーD：999999以下の場所に格納しようとしました > %d",
+       5,
+       V + 1,
+       5,
+       nullptr},
       {{121, V + 3, 3, 0, 0x10 | 0xC}, nullptr, 0, V + 4, 3, nullptr},  // v3 names v4
-      {{121, V + 2, 7, 0, 0x20}, u"変数操作エラー：右辺１に999999以下の場所を読み込もうとしました > %d", 7, V + 2, 0, nullptr},
+      {{121, V + 2, 7, 0, 0x20},
+       u"変数操作エラー：右辺１に999999以下の場所を読み込もうとしました > %d",
+       7,
+       V + 2,
+       0,
+       nullptr},
       {{121, V + 2, V + 3, 0, 0x20}, nullptr, 0, V + 2, 11, nullptr},  // v3 names v4, which holds 11
-      {{121, V + 2, 0, 9, 0x40 | 0x4}, u"変数操作エラー：右辺２に999999以下の場所を読み込もうとしました > %d", 9, V + 2, 0, nullptr},
+      {{121, V + 2, 0, 9, 0x40 | 0x4},
+       u"変数操作エラー：右辺２に999999以下の場所を読み込もうとしました > %d",
+       9,
+       V + 2,
+       0,
+       nullptr},
       {{121, Db, 5, 0, 0x4, V + 10, V + 11, V + 12}, nullptr, 0, Db + 2000100, 5, nullptr},
       {{121, Db, 0, S + 1, 0, V + 10, V + 11, V + 13}, nullptr, 0, Db + 2000101, 0, "abc"},
       {{121, Db, 0, S + 1, 1 << 8, V + 10, V + 11, V + 13}, nullptr, 0, Db + 2000101, 0, "oldabc"},
-      {{121, S, 0, S + 1, 1 << 12}, nullptr, 0, S, 0, ""},                 // set with code 1: empty
-      {{121, S, 0, S + 1, (1 << 8) | (1 << 12)}, nullptr, 0, S, 0, "x"},   // add with code 1: unchanged
+      {{121, S, 0, S + 1, 1 << 12}, nullptr, 0, S, 0, ""},                // set with code 1: empty
+      {{121, S, 0, S + 1, (1 << 8) | (1 << 12)}, nullptr, 0, S, 0, "x"},  // add with code 1: unchanged
       {{121, S, 0, S + 1, 0}, nullptr, 0, S, 0, "abc"},
   };
   for (const Case& c : cases) {
@@ -427,8 +452,8 @@ TEST_F(InterpreterTest, RandomBetweenTenAndFiveDrawsFromFiveToTen) {
 // The same calculations through the user form and the compiled form give
 // the same store.
 TEST_F(InterpreterTest, CompiledAndUserFormsAgree) {
-  const int32_t values[] = {0, 1, -1, 7, -7, 3, 999999, -999999, INT_MIN, INT_MAX, 2000000000, -2000000000,
-                            46341, 1800, -1800, 65536};
+  const int32_t values[] = {0,       1,       -1,         7,           -7,    3,    999999, -999999,
+                            INT_MIN, INT_MAX, 2000000000, -2000000000, 46341, 1800, -1800,  65536};
   const int count = static_cast<int>(std::size(values));
   constexpr int32_t kValues = 5500, kLast = 5499;
   for (int i = 0; i < count; ++i) Variables.Sets[0][kValues + i] = values[i];
@@ -475,8 +500,8 @@ TEST_F(InterpreterTest, CopiedCompiledListsUseTheirOwnLiterals) {
 }
 
 TEST_F(InterpreterTest, PrescanCompilesCommentRunsAndLoops) {
-  Load(0, {Cmd({103}), Cmd({103}), Cmd({103}), Cmd({103}, 0), Cmd({0}), Cmd({103}), Cmd({0}), LoopTimes(0, 0),
-           EndLoop(0)},
+  Load(0,
+       {Cmd({103}), Cmd({103}), Cmd({103}), Cmd({103}, 0), Cmd({0}), Cmd({103}), Cmd({0}), LoopTimes(0, 0), EndLoop(0)},
        true);
   const std::vector<EventCommand>& list = CommonEvents[0].Commands;
   EXPECT_EQ(list[0].Code(), CODE_COMMENT_RUN);
@@ -524,7 +549,7 @@ TEST_F(InterpreterTest, RelativeIdsNameTheRunningEvent) {
   EXPECT_EQ(GetVariableById(Variables, 15000211), 5);
   EXPECT_EQ(EventInterpreterGetValue(common, 1600011), 5);
   EXPECT_EQ(EventInterpreterGetValue(common, 1100003), 1000000 - 10 + 3);  // below 1000000: itself
-  EventInterpreterSetValue(common, 1100003, 1);  // no map event: refused
+  EventInterpreterSetValue(common, 1100003, 1);                            // no map event: refused
   EXPECT_EQ(LastRuntimeError.Count, 1);
   EventInterpreterSetString(common, 1600005, "own");
   EXPECT_EQ(GetStringVariableById(Variables, 15000205), "own");
@@ -611,7 +636,7 @@ TEST_F(InterpreterTest, EraseFromACommonEventIsReportedOnce) {
     FrameStepCounter = 0;
     EventInterpreterRun(interp);
   }
-  EXPECT_EQ(Var(1), 1);  // the event goes on after the refusals
+  EXPECT_EQ(Var(1), 1);                  // the event goes on after the refusals
   EXPECT_EQ(LastRuntimeError.Count, 2);  // one per erase command
 }
 
@@ -763,7 +788,8 @@ TEST_F(InterpreterTest, FinishRequestConfirmsTheOpenTextInputWithoutAskingTheHan
   EXPECT_EQ(interp.textInputHandle, 0);
   EXPECT_EQ(TextInputResult, 0);
   EXPECT_EQ(TextInputFinishRequest, 0);
-  EXPECT_EQ(GetStringVariableById(Variables, 3000001), std::string("xa\x01\x02\x01" "b"));
+  EXPECT_EQ(GetStringVariableById(Variables, 3000001), std::string("xa\x01\x02\x01"
+                                                                   "b"));
 }
 
 }  // namespace

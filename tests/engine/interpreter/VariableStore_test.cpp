@@ -85,21 +85,21 @@ struct IdCase {
 
 TEST_F(VariableStoreTest, IdsSelectTheirStorage) {
   const IdCase cases[] = {
-      {999999, true, 5, 999999, false},         // literal
-      {-5, true, 5, -5, false},                 // negative literal
-      {1234567, true, 8, 8, false},             // map 3, event 3456, slot 7
-      {1500001, true, 8, 0, true},              // the refused old range
-      {1650000, true, 8, 0, false},             // not storage
-      {2000009, true, 8, 8, false},             // ordinary variable 9 of 10
-      {2000010, true, 8, 0, true},              // beyond the 10 ordinary variables
-      {2900089, true, 8, 8, false},             // spare set 9 has 100
-      {3000004, false, 8, -1, true},            // a string variable read as number
-      {15000203, true, 8, 8, false},            // common event 2, slot 3
-      {15000207, false, 8, 0, true},            // its string slot
-      {15000303, true, 8, 0, false},            // common event 3 does not exist
-      {1001000200, true, 8, 8, false},          // user DB type 1, entry 2, number field 0
-      {1000000000, false, 8, 0, true},          // user DB type 0 has no fields
-      {1400000000, true, 8, 0, true},           // no database: refused
+      {999999, true, 5, 999999, false},  // literal
+      {-5, true, 5, -5, false},          // negative literal
+      {1234567, true, 8, 8, false},      // map 3, event 3456, slot 7
+      {1500001, true, 8, 0, true},       // the refused old range
+      {1650000, true, 8, 0, false},      // not storage
+      {2000009, true, 8, 8, false},      // ordinary variable 9 of 10
+      {2000010, true, 8, 0, true},       // beyond the 10 ordinary variables
+      {2900089, true, 8, 8, false},      // spare set 9 has 100
+      {3000004, false, 8, -1, true},     // a string variable read as number
+      {15000203, true, 8, 8, false},     // common event 2, slot 3
+      {15000207, false, 8, 0, true},     // its string slot
+      {15000303, true, 8, 0, false},     // common event 3 does not exist
+      {1001000200, true, 8, 8, false},   // user DB type 1, entry 2, number field 0
+      {1000000000, false, 8, 0, true},   // user DB type 0 has no fields
+      {1400000000, true, 8, 0, true},    // no database: refused
   };
   for (const IdCase& c : cases) {
     SCOPED_TRACE(c.id);
@@ -181,7 +181,7 @@ TEST_F(VariableStoreTest, DatabaseCellsGrowTheChangeableTypeAndRefuseTextIntoNum
   Database copy = ChangeableDatabase;
   GetVariableById(Variables, 1100000000 + 3000 * 100, &copy);
   EXPECT_EQ(copy.Types[0].Entries.size(), 2001u);  // an override does not grow
-  SetVariableById(Variables, 1001000200, 77);  // user type 1, entry 2, field 0
+  SetVariableById(Variables, 1001000200, 77);      // user type 1, entry 2, field 0
   EXPECT_EQ(GetVariableById(Variables, 1001000200), 77);
   EXPECT_FALSE(IsNumericVariableId(1001000201));
   ClearDataReports();
@@ -206,9 +206,8 @@ TEST_F(VariableStoreTest, SystemValuesClampAndSwapKeys) {
   const struct {
     int k;
     int32_t written, read;
-  } cases[] = {{130, 20000, 10000}, {130, -5, 0},  {22, 9, 3},      {5, 0x12345, 0x2345},
-               {14, 0x1FF, -1},     {34, 7, -1},    {115, 1, 308},   {113, 4, 0},
-               {0, -77, -77},       {125, 0, 1},    {131, 200000, 99999}};
+  } cases[] = {{130, 20000, 10000}, {130, -5, 0}, {22, 9, 3},    {5, 0x12345, 0x2345}, {14, 0x1FF, -1},     {34, 7, -1},
+               {115, 1, 308},       {113, 4, 0},  {0, -77, -77}, {125, 0, 1},          {131, 200000, 99999}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.k);
     SetVariableById(Variables, 9000000 + c.k, c.written);
@@ -362,7 +361,8 @@ class VariableStoreSaveFileTest : public VariableStoreTest {
 };
 
 TEST_F(VariableStoreSaveFileTest, AnOlderUnmarkedSaveIsReadChangedAndWrittenBackWhole) {
-  WriteFileBytes("Save/SaveData01.sav", WithVariablePart(template_, OldVariablePart(77, {"alpha", "beta"}), 110, false));
+  WriteFileBytes("Save/SaveData01.sav",
+                 WithVariablePart(template_, OldVariablePart(77, {"alpha", "beta"}), 110, false));
   const auto expectSaved = [](const char* gamma) {
     EXPECT_EQ(GetSaveFileStringVariable(1, 3000000, "Save/SaveData"), "up:alpha");
     EXPECT_EQ(GetSaveFileStringVariable(1, 3000001, "Save/SaveData"), gamma);
@@ -426,12 +426,12 @@ TEST_F(CharacterPropertyTest, WritesReadBackThroughTheCharacterFields) {
   const struct {
     int32_t id, written, read;
   } cases[] = {
-      {9180004, -12, -12},                          // height offset
-      {9180005, 0x1C3, 0xC3},                       // first byte, low 8 bits
-      {9180006, 5, 2},  {9180006, 0, 2},  {9180006, 7, 8},  // player without eight directions
-      {9180016, 9, 8},  {9180016, 3, 2},            // follower 1 likewise
-      {9180027, 13, 13}, {9180028, 4, 4},           // pixel offsets of follower 2 (on row 0: down)
-      {9180030, 5, -1},                             // no third follower
+      {9180004, -12, -12},                                       // height offset
+      {9180005, 0x1C3, 0xC3},                                    // first byte, low 8 bits
+      {9180006, 5, 2},        {9180006, 0, 2}, {9180006, 7, 8},  // player without eight directions
+      {9180016, 9, 8},        {9180016, 3, 2},                   // follower 1 likewise
+      {9180027, 13, 13},      {9180028, 4, 4},                   // pixel offsets of follower 2 (on row 0: down)
+      {9180030, 5, -1},                                          // no third follower
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
@@ -502,8 +502,8 @@ TEST_F(VariableStoreTest, SoundSettingsReachThePlayingSoundsWithVolumeAndMasterA
   SetVariableById(Variables, 9000101, 30);
   SetVariableById(Variables, 9000097, 70);
   SetVariableById(Variables, 9000098, 150);
-  EXPECT_EQ(g_Volumes,
-            (std::vector<std::tuple<int, int32_t, bool>>{{0, 50, true}, {0, 80, false}, {1, 30, true}, {1, 70, false}}));
+  EXPECT_EQ(g_Volumes, (std::vector<std::tuple<int, int32_t, bool>>{
+                           {0, 50, true}, {0, 80, false}, {1, 30, true}, {1, 70, false}}));
   EXPECT_EQ(g_Speeds, (std::vector<std::pair<int, int32_t>>{{1, 150}}));
 }
 
@@ -529,12 +529,12 @@ TEST_F(VariableStoreTest, MapScrollWritesStayInTheMapAndReadsWrapOnLoopingMaps) 
     bool loop;
     int32_t written, quarterPixels, read;
   } cases[] = {
-      {9000104, 30, 20, false, 500, 640, 160},     // up to (30 - 20) x 16
+      {9000104, 30, 20, false, 500, 640, 160},  // up to (30 - 20) x 16
       {9000104, 30, 20, false, -5, 0, 0},
-      {9000104, 10, 20, false, 50, 0, 0},          // a map narrower than the screen
-      {9000104, 30, 20, true, -200, -636, -159},   // from 1 - 10 x 16; shown from the far side
-      {9000105, 30, 20, false, 100, 324, 81},      // up to (20 - 15) x 16 + 1
-      {9000105, 30, 20, true, 999, 804, 201 - 320}, // up to 12.5 x 16 + 1, above the read bound
+      {9000104, 10, 20, false, 50, 0, 0},            // a map narrower than the screen
+      {9000104, 30, 20, true, -200, -636, -159},     // from 1 - 10 x 16; shown from the far side
+      {9000105, 30, 20, false, 100, 324, 81},        // up to (20 - 15) x 16 + 1
+      {9000105, 30, 20, true, 999, 804, 201 - 320},  // up to 12.5 x 16 + 1, above the read bound
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.id) + " " + std::to_string(c.written));

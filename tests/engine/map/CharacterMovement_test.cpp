@@ -45,13 +45,18 @@ class MovementTest : public testing::Test {
 };
 
 TEST_F(MovementTest, EdgeCases) {
-  struct Case { const char* name; std::function<bool()> holds; } cases[] = {
+  struct Case {
+    const char* name;
+    std::function<bool()> holds;
+  } cases[] = {
       {"no loop: x 38 cannot step right", [] { return !At(38, 0).StepRight(false); }},
-      {"no loop: x 37 steps right by a half tile", [] {
+      {"no loop: x 37 steps right by a half tile",
+       [] {
          Game_Character c = At(37, 0);
          return c.StepRight(false) && c.cellX == 38;
        }},
-      {"pass-through walks through walls, events and the player", [] {
+      {"pass-through walks through walls, events and the player",
+       [] {
          Wall(1, 0);
          AddEvent(1, 4, 0, "a.png");
          Player.cellX = 6;
@@ -61,17 +66,20 @@ TEST_F(MovementTest, EdgeCases) {
          return c.StepRight(false) && c.StepRight(false) && c.StepRight(false) && c.StepRight(false) &&
                 c.StepRight(false) && c.StepRight(false) && c.cellX == 6;
        }},
-      {"the player walks through an event without a graphic", [] {
+      {"the player walks through an event without a graphic",
+       [] {
          AddEvent(1, 2, 0, "");
          Player.cellX = Player.cellY = 0;
          return Player.StepRight(false) && Player.StepRight(false);
        }},
-      {"an ordinary event is stopped by one without a graphic", [] {
+      {"an ordinary event is stopped by one without a graphic",
+       [] {
          AddEvent(1, 3, 0, "");
          Game_Character c = At(0, 0);
          return c.StepRight(false) && !c.StepRight(false) && c.cellX == 1;
        }},
-      {"a graphic-less event may walk into the player's cell", [] {
+      {"a graphic-less event may walk into the player's cell",
+       [] {
          Player.cellX = 1;
          Player.cellY = 0;
          Game_Character c = At(0, 0);
@@ -80,19 +88,22 @@ TEST_F(MovementTest, EdgeCases) {
          d.SetGraphicName("d.png");
          return graphicless && !d.StepRight(false);
        }},
-      {"tall collision tests the half row above", [] {
+      {"tall collision tests the half row above",
+       [] {
          Wall(0, 0);  // rows 0 and 1
          Game_Character c = At(0, 1);
          c.tallCollision = 1;
          Game_Character plain = At(0, 1);
          return !c.StepRight(false) && plain.StepRight(false);
        }},
-      {"a tall event one half row below the target blocks", [] {
+      {"a tall event one half row below the target blocks",
+       [] {
          AddEvent(1, 2, 3, "e.png").tallCollision = 1;
          Game_Character c = At(0, 2);
          return !c.StepRight(false);
        }},
-      {"down-left against a wall slides down, then left", [] {
+      {"down-left against a wall slides down, then left",
+       [] {
          Wall(0, 1);  // left of x 2: columns 0 and 1, rows 2 and 3
          Game_Character c = At(2, 2);
          c.diagonalSlide = 1;
@@ -101,44 +112,52 @@ TEST_F(MovementTest, EdgeCases) {
          const bool second = c.StepDownLeft(true) && c.cellX == 1 && c.cellY == 28;
          return first && second;
        }},
-      {"without sliding a blocked diagonal fails", [] {
+      {"without sliding a blocked diagonal fails",
+       [] {
          Wall(0, 1);
          Game_Character c = At(2, 2);
          return !c.StepDownLeft(true) && c.cellX == 2 && c.cellY == 2;
        }},
-      {"a jump on the spot at speed 3 lasts 12 units", [] {
+      {"a jump on the spot at speed 3 lasts 12 units",
+       [] {
          Game_Character c = At(4, 4);
          c.Jump(0, 0);
          return c.jumpCounter == 12 && c.jumpHalf == 6;
        }},
-      {"a blocked jump stays", [] {
+      {"a blocked jump stays",
+       [] {
          Wall(3, 2);
          Game_Character c = At(4, 4);
          c.Jump(2, 0);
          return c.cellX == 4 && c.jumpCounter == 0 && c.direction == 6;
        }},
-      {"20 pixels right: a half tile further and an offset of 4", [] {
+      {"20 pixels right: a half tile further and an offset of 4",
+       [] {
          Game_Character c = At(4, 4);
          c.MoveByPixels(20, 0);
          return c.cellX == 5 && c.pixelOffsetX == 4 && c.preciseX == 5 * 64 + 16 && c.pixelDeltaX == 20;
        }},
-      {"a pixel move against a wall goes back onto its cell", [] {
+      {"a pixel move against a wall goes back onto its cell",
+       [] {
          Wall(3, 2);  // columns 6 and 7
          Game_Character c = At(4, 4);
          c.MoveByPixels(40, 0);
          return c.cellX == 4 && c.pixelOffsetX == 0;
        }},
-      {"tile position (25, 5) on 20 x 15 is reported and placed at (38, 10)", [] {
+      {"tile position (25, 5) on 20 x 15 is reported and placed at (38, 10)",
+       [] {
          Game_Character c = At(0, 0);
          ClampCharacterIntoMap(c, 25, 5, 0);
          return c.cellX == 38 && c.cellY == 10 && LastRuntimeError.Count == 1 && c.preciseX == 38 * 64;
        }},
-      {"half-tile positions beyond the map go to the last whole-tile cell", [] {
+      {"half-tile positions beyond the map go to the last whole-tile cell",
+       [] {
          Game_Character c = At(0, 0);
          ClampCharacterIntoMap(c, 45, 33, 1);
          return c.cellX == 38 && c.cellY == 28;
        }},
-      {"negative positions wrap into the map", [] {
+      {"negative positions wrap into the map",
+       [] {
          Game_Character c = At(0, 0);
          ClampCharacterIntoMap(c, -1, 2, 0);
          return c.cellX == 38 && c.cellY == 4 && LastRuntimeError.Count == 0;
@@ -196,7 +215,10 @@ TEST_F(MovementTest, TurnsAndFacings) {
     seen.push_back(c.direction);
   }
   EXPECT_EQ(seen, (std::vector<int>{3, 6, 9, 8, 7, 4, 1, 2}));
-  struct Vector { int32_t dx, dy; int16_t facing; } vectors[] = {
+  struct Vector {
+    int32_t dx, dy;
+    int16_t facing;
+  } vectors[] = {
       {0, 0, 8}, {0, -5, 8}, {5, -5, 9}, {5, 0, 6}, {5, 5, 3}, {0, 5, 2}, {-5, 5, 1}, {-5, 0, 4}, {-5, -5, 7},
   };
   for (const Vector& v : vectors) {

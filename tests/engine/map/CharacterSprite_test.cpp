@@ -86,11 +86,8 @@ TEST_F(CharacterSpriteTest, CellSizesFollowTheLayout) {
     uint8_t eight;
     int32_t width, height, columns;
   } cases[] = {
-      {"hero.png", 0, 1, 48, 64, 6},
-      {"hero.png", 0, 0, 96, 64, 3},
-      {"hero.png", 1, 1, 36, 64, 8},
-      {"hero.png", 2, 1, 24, 64, 12},
-      {"one.png", -1, 1, 40, 70, 1},
+      {"hero.png", 0, 1, 48, 64, 6},  {"hero.png", 0, 0, 96, 64, 3}, {"hero.png", 1, 1, 36, 64, 8},
+      {"hero.png", 2, 1, 24, 64, 12}, {"one.png", -1, 1, 40, 70, 1},
   };
   for (const Case& c : cases) {
     CharacterSprite sprite(0);
@@ -113,16 +110,16 @@ TEST_F(CharacterSpriteTest, CellChoiceByFacingAndMovement) {
     int32_t forced;
     int32_t cell;
   } cases[] = {
-      {0, 2, 1, 0, 1, 0, 2},              // row 0
-      {0, 8, 2, 0, 1, 0, 3 * 6 + 3},      // row 3
-      {1, 4, 2, 0, 1, 0, 1 * 8 + 1},      // standing: the standing column
-      {1, 4, 2, 1, 1, 0, 1 * 8 + 2 + 2},  // walking
-      {0, 9, 0, 0, 1, 0, 3 * 6 + 3 + 1},  // facing 9: row 3, right half
-      {0, 1, 1, 0, 1, 0, 0 + 3 + 2},      // facing 1: row 0, right half
-      {0, 9, 0, 0, 0, 0, 3 * 3 + 1},      // no diagonal sheet: row 3 straight
+      {0, 2, 1, 0, 1, 0, 2},               // row 0
+      {0, 8, 2, 0, 1, 0, 3 * 6 + 3},       // row 3
+      {1, 4, 2, 0, 1, 0, 1 * 8 + 1},       // standing: the standing column
+      {1, 4, 2, 1, 1, 0, 1 * 8 + 2 + 2},   // walking
+      {0, 9, 0, 0, 1, 0, 3 * 6 + 3 + 1},   // facing 9: row 3, right half
+      {0, 1, 1, 0, 1, 0, 0 + 3 + 2},       // facing 1: row 0, right half
+      {0, 9, 0, 0, 0, 0, 3 * 3 + 1},       // no diagonal sheet: row 3 straight
       {2, 6, 1, 1, 1, 0, 2 * 12 + 2 + 3},  // layout 2 walking adds P
-      {0, 2, 1, 0, 1, 5, 5},              // forced pattern 5 of 12 cells
-      {0, 2, 1, 0, 1, 12, 2},             // beyond the cells: ignored
+      {0, 2, 1, 0, 1, 5, 5},               // forced pattern 5 of 12 cells
+      {0, 2, 1, 0, 1, 12, 2},              // beyond the cells: ignored
   };
   for (const Case& c : cases) {
     LoadedGraphics = LoadedGraphicEntries{};

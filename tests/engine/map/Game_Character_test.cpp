@@ -156,7 +156,10 @@ TEST_F(CharacterTest, ShakeSwingsAndEndlessShake) {
 }
 
 TEST_F(CharacterTest, GraphicLayoutsAndOverlayChips) {
-  struct Case { const char* name; int16_t layout; } cases[] = {
+  struct Case {
+    const char* name;
+    int16_t layout;
+  } cases[] = {
       {"a.png", 0}, {"aTX.png", 2}, {"aT.png", 1}, {"T.png$.png", -1}, {"a$b.png", 0}, {"aT.Png", 0}, {"aTX.PNG", 2},
   };
   Game_Character c;

@@ -33,7 +33,8 @@ class PlayerTest : public testing::Test {
     InputState = InputStateRecord{};
   }
   void TearDown() override {
-    ScreenState.SystemValues.Values[37] = ScreenState.SystemValues.Values[129] = ScreenState.SystemValues.Values[130] = 0;
+    ScreenState.SystemValues.Values[37] = ScreenState.SystemValues.Values[129] = ScreenState.SystemValues.Values[130] =
+        0;
     InterpreterNeighbours.MessageOrChoiceShown = savedShown_;
     InputState = InputStateRecord{};
     world_.reset();
@@ -122,7 +123,13 @@ TEST_F(PlayerTest, MembersFollowOnTheTrailOrMirror) {
 }
 
 TEST_F(PlayerTest, TriggerKindsAndTheCounter) {
-  struct Case { const char* name; uint8_t trigger; int32_t dx, dy; bool confirm; bool started; } cases[] = {
+  struct Case {
+    const char* name;
+    uint8_t trigger;
+    int32_t dx, dy;
+    bool confirm;
+    bool started;
+  } cases[] = {
       {"kind 4 one half cell beside", 4, 1, 0, false, true},
       {"kind 3 one half cell beside", 3, 1, 0, false, false},
       {"kind 3 under the player", 3, 0, 0, false, true},

@@ -238,7 +238,8 @@ namespace {
 class PartyCommandTest : public MapSettingCommandTest {
  protected:
   void Party(std::vector<std::string> names) {
-    for (int n = 0; n < 6; ++n) (n == 0 ? static_cast<Game_Character&>(Player) : Player.party[n - 1]).SetGraphicName(names[n]);
+    for (int n = 0; n < 6; ++n)
+      (n == 0 ? static_cast<Game_Character&>(Player) : Player.party[n - 1]).SetGraphicName(names[n]);
   }
   std::vector<std::string> Names() {
     std::vector<std::string> names{Player.graphicName};

@@ -78,9 +78,9 @@ class MapRendererPictureTest : public GraphicsDeviceTest {
   void SetUp() override {
     GraphicsDeviceTest::SetUp();
     Graphics_D3D11_ClearDrawTargets();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("maprender_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ =
+        std::filesystem::temp_directory_path() / ("maprender_" + std::to_string(getpid()) + "_" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(folder_);
     ChipSize = kTile;
     DataFolder = "";  // the images are named by their whole paths
@@ -88,7 +88,8 @@ class MapRendererPictureTest : public GraphicsDeviceTest {
     ScreenWidth = kW;
     ScreenHeight = kH;
     const std::string base = (folder_ / "base.png").string(), autotile = (folder_ / "auto.png").string();
-    WritePng(base, 8 * kTile, 2 * kTile, [](int x, int y) { return BaseTexel(y / kTile * 8 + x / kTile, x % kTile, y % kTile); });
+    WritePng(base, 8 * kTile, 2 * kTile,
+             [](int x, int y) { return BaseTexel(y / kTile * 8 + x / kTile, x % kTile, y % kTile); });
     const int half = kTile / 2;
     WritePng(autotile, kFrames * kTile, 5 * kTile,
              [&](int x, int y) { return AutoTexel(y / half * 2 * kFrames + x / half + 1); });
@@ -152,7 +153,8 @@ class MapRendererPictureTest : public GraphicsDeviceTest {
           }
       }
     // Beside the test program: the scratch folder goes with the run.
-    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "MapRenderer_failures";
+    const std::filesystem::path folder =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "MapRenderer_failures";
     EXPECT_EQ(wrong, 0) << name << ": pictures in " << folder.string();
     if (wrong == 0) return;
     std::filesystem::create_directories(folder);
@@ -177,9 +179,10 @@ TEST_F(MapRendererPictureTest, LayersAndAutotilesAtZoom100) {
   MapRendererInit(renderer, map_);
   renderer.OriginX = 5;
   renderer.OriginY = 7;
-  ExpectPicture(DrawAndRead(renderer), [&](int x, int y) {
-    return MapTexel(map_, Wrap(x + 5, kMapW * kTile), Wrap(y + 7, kMapH * kTile), 1);
-  }, "zoom100");
+  ExpectPicture(
+      DrawAndRead(renderer),
+      [&](int x, int y) { return MapTexel(map_, Wrap(x + 5, kMapW * kTile), Wrap(y + 7, kMapH * kTile), 1); },
+      "zoom100");
 }
 
 TEST_F(MapRendererPictureTest, Zoom200AboutTheScreenCentre) {
@@ -190,9 +193,12 @@ TEST_F(MapRendererPictureTest, Zoom200AboutTheScreenCentre) {
   MapRenderer renderer;
   MapRendererInit(renderer, map_);
   // Screen pixel p shows map pixel (p + centre) / 2.
-  ExpectPicture(DrawAndRead(renderer), [&](int x, int y) {
-    return MapTexel(map_, Wrap((x + 320) / 2, kMapW * kTile), Wrap((y + 240) / 2, kMapH * kTile), 2);
-  }, "zoom200");
+  ExpectPicture(
+      DrawAndRead(renderer),
+      [&](int x, int y) {
+        return MapTexel(map_, Wrap((x + 320) / 2, kMapW * kTile), Wrap((y + 240) / 2, kMapH * kTile), 2);
+      },
+      "zoom200");
 }
 
 }  // namespace

@@ -79,8 +79,8 @@ class MapRendererTest : public ::testing::Test {
     map_.TileFlags.assign(96, 0);
     map_.TileSetFileNames[0] = "base.png";
     map_.TileSetFileNames[1] = "auto1.png";
-    AddLoaded("base.png", kBase, 64, 128, 128);       // 8 x 8 tiles
-    AddLoaded("auto1.png", kAuto, 6 * 10, 48, 80);   // 3 frames: 6 x 10 half tiles
+    AddLoaded("base.png", kBase, 64, 128, 128);     // 8 x 8 tiles
+    AddLoaded("auto1.png", kAuto, 6 * 10, 48, 80);  // 3 frames: 6 x 10 half tiles
   }
   void TearDown() override {
     MapRendererDraw = saved_;
@@ -141,7 +141,7 @@ TEST_F(MapRendererTest, AutotileQuartersFollowTheirPartDigitsAndFrames) {
   // Autotile 1 (stored 200000 + parts): upper-left kind 1, upper-right 2,
   // lower-left 3, lower-right 4.
   map_.Data.Layers[0][1][0] = 201234;
-  map_.Data.Layers[1][2][0] = 100000;  // the empty autotile
+  map_.Data.Layers[1][2][0] = 100000;   // the empty autotile
   map_.Data.Layers[1][3][0] = 3300000;  // autotile 32: none
   MapRendererInit(renderer_, map_);
   ASSERT_EQ(renderer_.AutotileFrames[0], 3);
@@ -272,14 +272,27 @@ TEST_F(MapRendererTest, TilePartAnswers) {
     bool perQuarter;
     int32_t answer;
   } cases[] = {
-      {0, 2, 0, true, 2},  {0, 3, 0, true, 3},  {0, 2, 1, true, 4}, {0, 3, 1, true, 5},
+      {0, 2, 0, true, 2},
+      {0, 3, 0, true, 3},
+      {0, 2, 1, true, 4},
+      {0, 3, 1, true, 5},
       {0, 2, 0, false, 2345},
-      {1, 2, 0, false, 3}, {2, 2, 0, false, 3}, {4, 3, 1, false, 60},
-      {3, 2, 0, true, 2 * (2 + 6) + 1}, {3, 3, 1, true, 4 + 6 * 9 + 2}, {3, 2, 0, false, -1},
-      {5, 2, 0, false, 77}, {9, 2, 0, false, 9},
+      {1, 2, 0, false, 3},
+      {2, 2, 0, false, 3},
+      {4, 3, 1, false, 60},
+      {3, 2, 0, true, 2 * (2 + 6) + 1},
+      {3, 3, 1, true, 4 + 6 * 9 + 2},
+      {3, 2, 0, false, -1},
+      {5, 2, 0, false, 77},
+      {9, 2, 0, false, 9},
       // Plain tiles, the empty autotile and places outside the map.
-      {0, 0, 0, true, 0},  {1, 0, 0, false, 0}, {2, 4, 0, false, 0}, {4, 0, 2, false, 0},
-      {3, 1, 1, true, 0},  {0, 99, 0, true, 0}, {2, -1, 0, false, 0},
+      {0, 0, 0, true, 0},
+      {1, 0, 0, false, 0},
+      {2, 4, 0, false, 0},
+      {4, 0, 2, false, 0},
+      {3, 1, 1, true, 0},
+      {0, 99, 0, true, 0},
+      {2, -1, 0, false, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(MapRendererGetTilePart(renderer_, c.kind, 77, c.x, c.y, 1, c.perQuarter), c.answer)

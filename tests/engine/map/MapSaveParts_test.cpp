@@ -108,8 +108,14 @@ TEST_F(MapSaveTest, TilesLeftOutAreReloadedFromTheMapFile) {
 
 TEST_F(MapSaveTest, DamagedSizesAndCountsAreRefused) {
   const std::vector<uint8_t> bytes = Bytes(SampleMap());
-  struct Patch { const char* name; size_t at; int32_t value; } patches[] = {
-      {"width 0", 12, 0}, {"negative height", 16, -3}, {"tiles beyond the part", 12, 1 << 20},
+  struct Patch {
+    const char* name;
+    size_t at;
+    int32_t value;
+  } patches[] = {
+      {"width 0", 12, 0},
+      {"negative height", 16, -3},
+      {"tiles beyond the part", 12, 1 << 20},
   };
   for (const Patch& p : patches) {
     std::vector<uint8_t> damaged = bytes;
@@ -239,7 +245,7 @@ TEST_F(MapSaveTest, FewerEventsThanSavedAreWarnedOnce) {
   EXPECT_EQ(SystemRuntime.Scene, 0);  // the map file was read
   EXPECT_EQ(running.EventCount(), 3);
   EXPECT_EQ(running.Events[0].mapEvent.Name, "only");  // set up from the file
-  EXPECT_EQ(running.Events[0].cellX, 8);            // placed where it was saved
+  EXPECT_EQ(running.Events[0].cellX, 8);               // placed where it was saved
   EXPECT_EQ(LastRuntimeError.Count, 1);
   EXPECT_FALSE(LastRuntimeError.Text3.empty());  // three lines
   std::filesystem::remove_all(dir);

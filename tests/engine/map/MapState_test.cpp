@@ -38,12 +38,16 @@ TEST(MapStateTiles, TileAtWrapsAndTurnsValuesIntoIndexes) {
   map.Data.Layers[1][0][0] = 7;
   map.Data.Layers[1][1][0] = 300005;
   map.Data.Layers[1][1][1] = -5;
-  struct Case { int32_t x, y; int layer; int32_t index; } cases[] = {
-      {0, 0, 1, 39}, {1, 1, 1, 39},    // the four half cells of one tile
-      {2, 0, 1, 2},  {-1, 0, 1, 2},    // autotile 2; -1 wraps to column 3
-      {4, 0, 1, 39}, {0, -1, 1, 0},    // wrapping whatever the loop flags
-      {3, 3, 1, -1},                   // a damaged negative value
-      {0, 0, 0, 0},  {0, 0, 3, -1},    // empty tile; no layer 3
+  struct Case {
+    int32_t x, y;
+    int layer;
+    int32_t index;
+  } cases[] = {
+      {0, 0, 1, 39}, {1, 1, 1, 39},  // the four half cells of one tile
+      {2, 0, 1, 2},  {-1, 0, 1, 2},  // autotile 2; -1 wraps to column 3
+      {4, 0, 1, 39}, {0, -1, 1, 0},  // wrapping whatever the loop flags
+      {3, 3, 1, -1},                 // a damaged negative value
+      {0, 0, 0, 0},  {0, 0, 3, -1},  // empty tile; no layer 3
   };
   for (const Case& c : cases) {
     EXPECT_EQ(map.TileAt(c.x, c.y, c.layer), c.index) << c.x << "," << c.y << " layer " << c.layer;
@@ -119,9 +123,12 @@ TEST(MapStateTiles, CountersAroundTheCell) {
   MapState map = TinyMap(3, 3);
   map.Data.Layers[1][1][1] = 1;  // index 33 at tile (1, 1)
   map.TileFlags[33] = TILE_COUNTER;
-  struct Case { uint8_t single; int32_t x, y; bool counter; } cases[] = {
-      {0, 1, 2, true}, {0, 0, 2, false}, {0, 4, 0, false}, {0, 4, 1, true},
-      {1, 1, 2, false}, {1, 2, 2, true},
+  struct Case {
+    uint8_t single;
+    int32_t x, y;
+    bool counter;
+  } cases[] = {
+      {0, 1, 2, true}, {0, 0, 2, false}, {0, 4, 0, false}, {0, 4, 1, true}, {1, 1, 2, false}, {1, 2, 2, true},
   };
   for (const Case& c : cases) {
     CurrentGameSettings.SettingBytes[8] = c.single;
@@ -283,8 +290,7 @@ class MapSetupTest : public testing::Test {
         "event 0 \"twin\" 2 2\nevent 1 \"other\" 4 0\nevent 2 \"twin\" 6 4\n"
         "map \"MapData/B.mps\" \"B\"\nsize 2 2 7\n";
     std::string error;
-    ASSERT_TRUE(CompileGameFixture(description, (dir_ / "Data").string() + "/", GameFixtureOptions{}, &error))
-        << error;
+    ASSERT_TRUE(CompileGameFixture(description, (dir_ / "Data").string() + "/", GameFixtureOptions{}, &error)) << error;
     AbsoluteDataFolder = (dir_ / "Data").string() + "/";
     StartupKeyText.clear();
     ASSERT_TRUE(LoadAllDatabases(0, AbsoluteDataFolder, StartupKeyText));

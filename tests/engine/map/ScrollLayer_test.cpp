@@ -79,8 +79,8 @@ TEST_F(ScrollLayerTest, FileTextsSetTheNameSpeedsAndParallax) {
     const char* text;
     int32_t speedX, speedY, parallax;
   } cases[] = {
-      {"pano.png", 3, 4, 7},           // one line: the name only
-      {"pano.png\n8", 8, 4, 7},        // keeps the y speed and the parallax
+      {"pano.png", 3, 4, 7},     // one line: the name only
+      {"pano.png\n8", 8, 4, 7},  // keeps the y speed and the parallax
       {"pano.png\r\n-2\r\n  5\r\n9", -2, 5, 9},
       {"pano.png\n1\n2\n5000", 1, 2, 999},
       {"pano.png\n1\n2\n-5000", 1, 2, -999},

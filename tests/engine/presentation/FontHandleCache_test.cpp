@@ -99,7 +99,8 @@ TEST_F(FontFaces, HandlesAreMadeOnceAndClearedAfterFiftyOne) {
   const int reports = LastRuntimeError.Count;
   GetCachedFontHandle(1, 600, 5, 0, 1);
   EXPECT_LE(LastRuntimeError.Count, reports + 1);
-  for (int size = 1; FontHandleCache.CreatedCount <= FONT_CACHE_CREATION_LIMIT; ++size) GetCachedFontHandle(2, size, 5, 0, 0);
+  for (int size = 1; FontHandleCache.CreatedCount <= FONT_CACHE_CREATION_LIMIT; ++size)
+    GetCachedFontHandle(2, size, 5, 0, 0);
   GetCachedFontHandle(0, 16, 5, 0, 0);
   EXPECT_EQ(FontHandleCache.CreatedCount, 1);
   EXPECT_GT(CachedFontHandle(0, 16, 0, 0), 0);
@@ -184,8 +185,8 @@ TEST_F(Icons, TheListFileAloneDecides) {
     LoadIconList();
     EXPECT_EQ(Width(5), 3);
     EXPECT_EQ(Width(123), 5);
-    EXPECT_EQ(Width(7), 0);  // in the folder but not listed
-    EXPECT_EQ(Width(9), 0);  // outside the folder
+    EXPECT_EQ(Width(7), 0);      // in the folder but not listed
+    EXPECT_EQ(Width(9), 0);      // outside the folder
     EXPECT_EQ(LiveIcons(), 2u);  // the second icon 5 replaced the first
   }
 }

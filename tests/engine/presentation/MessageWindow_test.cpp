@@ -34,7 +34,7 @@ class MessageWindowTest : public ::testing::Test {
     ScreenState = ScreenStateRecord{};
     ScreenState.SystemValues.Values[1] = ScreenState.SystemValues.Values[2] = -1;
     ScreenState.SystemValues.Values[8] = 16;
-    ScreenState.SystemValues.Values[9] = 60;   // two units a frame
+    ScreenState.SystemValues.Values[9] = 60;  // two units a frame
     ScreenState.SystemValues.Values[10] = 1;
     SystemRuntime = SystemRuntimeState{};
     InputState = InputStateRecord{};
@@ -134,7 +134,9 @@ TEST_F(MessageWindowTest, KeysAndMouseOperation) {
     int mouseOperation;
     bool click, decide, cancel;
     bool released;
-  } cases[] = {{0, true, false, false, false}, {1, true, false, false, true}, {0, false, true, false, true},
+  } cases[] = {{0, true, false, false, false},
+               {1, true, false, false, true},
+               {0, false, true, false, true},
                {0, false, false, true, true}};
   for (const auto& c : cases) {
     ScreenState.SystemValues.Values[73] = c.mouseOperation;
@@ -178,9 +180,7 @@ TEST_F(MessageWindowTest, ChoiceFollowingAndCloseRequest) {
 }
 
 TEST_F(MessageWindowTest, CursorTopStaysOnTheScreen) {
-  const struct {
-    int messageY, offset, top;
-  } cases[] = {{-1, 0, 454}, {100, 20, 120}, {460, 20, 464}, {0, -50, 0}};
+  const struct { int messageY, offset, top; } cases[] = {{-1, 0, 454}, {100, 20, 120}, {460, 20, 464}, {0, -50, 0}};
   for (const auto& c : cases) {
     ScreenState.SystemValues.Values[2] = c.messageY;
     ScreenState.SystemValues.Values[6] = c.offset;

@@ -97,7 +97,7 @@ TEST_F(PictureDrawTest, TransitionEndsAndTheDrawnRectangle) {
   EXPECT_EQ(p.drawnBottom, 70);
   const std::string c = std::to_string(cell);
   EXPECT_EQ(drawn, (std::vector<std::string>{"Stretched(100,50,140,70," + c + ")", "Stretched(150,50,190,70," + c + ")",
-                                                   "Stretched(200,50,240,70," + c + ")"}));
+                                             "Stretched(200,50,240,70," + c + ")"}));
 }
 
 TEST_F(PictureDrawTest, ColourAboveNeutralAddsASecondPass) {
@@ -108,9 +108,9 @@ TEST_F(PictureDrawTest, ColourAboveNeutralAddsASecondPass) {
   world.draws.clear();
   DrawPicture(p, true);
   const std::string c = std::to_string(p.divisionHandles[0]);
-  EXPECT_EQ(world.draws, (std::vector<std::string>{"Blend(1,255)", "Bright(128,255,255)", "Stretched(0,0,40,20," + c + ")",
-                                                   "Bright(0,0,127)", "Blend(2,255)", "Stretched(0,0,40,20," + c + ")",
-                                                   "Blend(0,255)", "Bright(255,255,255)"}));
+  EXPECT_EQ(world.draws, (std::vector<std::string>{
+                             "Blend(1,255)", "Bright(128,255,255)", "Stretched(0,0,40,20," + c + ")", "Bright(0,0,127)",
+                             "Blend(2,255)", "Stretched(0,0,40,20," + c + ")", "Blend(0,255)", "Bright(255,255,255)"}));
 }
 
 TEST_F(PictureDrawTest, BlendCodesThroughTheTable) {
@@ -276,9 +276,10 @@ TEST_F(PictureDrawTest, ShapesAndGradients) {
   world.draws.clear();
   DrawPicture(g, true);
   const auto color = [](int r) { return std::to_string(r << 16); };
-  EXPECT_EQ(DrawCalls(), (std::vector<std::string>{"Rect(0,0,1,2," + color(255) + ",1)", "Rect(1,0,2,2," + color(192) + ",1)",
-                                                   "Rect(2,0,3,2," + color(128) + ",1)", "Rect(3,0,4,2," + color(64) + ",1)",
-                                                   "Rect(4,0,4,2,0,1)"}));
+  EXPECT_EQ(DrawCalls(),
+            (std::vector<std::string>{"Rect(0,0,1,2," + color(255) + ",1)", "Rect(1,0,2,2," + color(192) + ",1)",
+                                      "Rect(2,0,3,2," + color(128) + ",1)", "Rect(3,0,4,2," + color(64) + ",1)",
+                                      "Rect(4,0,4,2,0,1)"}));
   // Very wide and zoomed: only the strips on the screen are drawn.
   g.divisionsX = 100000;
   g.targetZoomX = g.startZoomX = 1000;

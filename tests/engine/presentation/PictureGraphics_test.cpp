@@ -132,9 +132,9 @@ TEST_F(PictureGraphicsTest, SourcesWithoutAGraphFailWithAReport) {
     bool reported;
   };
   world.files["/game/Data/broken.png"] = {0, 0};
-  const Case cases[] = {{"", false},          {"<<ERROR>>", false},       {"missing.png", true},
-                        {"../a.png", true},   {"<SCREENSHOT>", true},     {"<MAP_SCREENSHOT>", true},
-                        {"<OTHER>", true},    {"broken.png", true}};
+  const Case cases[] = {{"", false},        {"<<ERROR>>", false},   {"missing.png", true},
+                        {"../a.png", true}, {"<SCREENSHOT>", true}, {"<MAP_SCREENSHOT>", true},
+                        {"<OTHER>", true},  {"broken.png", true}};
   world.files["/game/Data/../a.png"] = {4, 4};
   for (const Case& c : cases) {
     ClearDataReports();

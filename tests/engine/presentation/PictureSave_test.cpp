@@ -132,8 +132,10 @@ TEST_F(PictureSaveTest, DamagedCountsAreRefused) {
 std::vector<uint8_t> OldRecord(bool isString, const std::string& text) {
   SaveStream s;
   for (int pass = 0; pass < 2; ++pass) {
-    if (pass == 0) s.BeginMeasure();
-    else s.BeginWrite(s.position);
+    if (pass == 0)
+      s.BeginMeasure();
+    else
+      s.BeginWrite(s.position);
     s.WriteInt16(1);
     s.WriteInt32(3);
     s.WriteInt8(0), s.WriteInt8(0), s.WriteInt16(1), s.WriteInt8(isString), s.WriteInt8(0);

@@ -104,12 +104,18 @@ TEST_F(PictureShowTest, ShapeSources) {
     int32_t kind, param, filled;
     bool erased;
   } cases[] = {
-      {"<SQUARE>", 0, -1, 1, false},          {"<SQUARE>FRAME", 0, -1, 0, false},
-      {"<LINE>FRAME", 1, -1, 1, false},       {"<CIRCLE> FRAME", 2, -1, 0, false},
-      {"<TRI-UP>", 3, 4, 1, false},           {"<TRI-DOWN>FRAME", 3, 1, 0, false},
-      {"<TRI-LEFT>", 3, 2, 1, false},         {"<TRI-RIGHT>", 3, 3, 1, false},
-      {"<GRADX-999-000>", 4, 999000, 1, false}, {"<GRADY-012-345>", 5, 12345, 1, false},
-      {"<GRADX-99-000>", -1, -1, 1, true},    {"<HEART>", -1, -1, 1, true},
+      {"<SQUARE>", 0, -1, 1, false},
+      {"<SQUARE>FRAME", 0, -1, 0, false},
+      {"<LINE>FRAME", 1, -1, 1, false},
+      {"<CIRCLE> FRAME", 2, -1, 0, false},
+      {"<TRI-UP>", 3, 4, 1, false},
+      {"<TRI-DOWN>FRAME", 3, 1, 0, false},
+      {"<TRI-LEFT>", 3, 2, 1, false},
+      {"<TRI-RIGHT>", 3, 3, 1, false},
+      {"<GRADX-999-000>", 4, 999000, 1, false},
+      {"<GRADY-012-345>", 5, 12345, 1, false},
+      {"<GRADX-99-000>", -1, -1, 1, true},
+      {"<HEART>", -1, -1, 1, true},
   };
   for (const auto& c : cases) {
     ClearPictureList(GamePictures, false);
@@ -217,8 +223,7 @@ TEST_F(PictureShowTest, DelayQueuesTheShowOnly) {
   ShowFilePicture(1, 1, v);
   const Picture& p = GamePictures.pictures[0];
   ASSERT_EQ(p.queuedCommands.size(), 1u);
-  EXPECT_EQ(p.queuedCommands[0],
-            (std::vector<int32_t>{5, 0, 2, 3, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, 0x1000000, 1}));
+  EXPECT_EQ(p.queuedCommands[0], (std::vector<int32_t>{5, 0, 2, 3, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, 0x1000000, 1}));
   EXPECT_EQ(p.queuedCommandTexts[0], (std::vector<std::string>{"a.png"}));
   EXPECT_EQ(p.graphHandle, 0);
   EXPECT_TRUE(p.vacant);

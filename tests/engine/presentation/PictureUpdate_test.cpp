@@ -60,7 +60,9 @@ TEST_F(PictureUpdateTest, MoveKeepValuesChangeOnlyThePosition) {
   PictureMoveValues colors = To(0, 0);
   const struct {
     int32_t color, red, green, blue;
-  } cases[] = {{100 * 65536 + 100 * 256 + 100, 0, 0, 0}, {0, -255, -255, -255}, {50 * 65536 + 100 * 256 + 150, -127, 0, 127},
+  } cases[] = {{100 * 65536 + 100 * 256 + 100, 0, 0, 0},
+               {0, -255, -255, -255},
+               {50 * 65536 + 100 * 256 + 150, -127, 0, 127},
                {200 * 65536 + 200 * 256 + 200, 255, 255, 255}};
   for (const auto& c : cases) {
     colors.color = c.color;
@@ -92,9 +94,7 @@ TEST_F(PictureUpdateTest, PatternBeyondTheCellsKeepsTheTransition) {
 }
 
 TEST_F(PictureUpdateTest, DelaysAtDivisorsOneAndTwo) {
-  const struct {
-    int divisor, delay, runsInUpdate;
-  } cases[] = {{1, 1, 2}, {2, 3, 3}, {1, 5, 6}};
+  const struct { int divisor, delay, runsInUpdate; } cases[] = {{1, 1, 2}, {2, 3, 3}, {1, 5, 6}};
   for (const auto& c : cases) {
     FrameDivisor = c.divisor;
     ClearPictureList(GamePictures, false);

@@ -47,8 +47,10 @@ TEST_F(ScreenEffectsTest, TonePassesDarkenBelowZeroAndAddAboveIt) {
     int32_t out[3] = {-1, -1, -1};
     ApplyScreenTone(state, false, false, out);
     EXPECT_EQ(g_ScreenCalls, c.brightness) << c.r << "," << c.g << "," << c.b;
-    if (!c.brightness.empty()) EXPECT_EQ(out[0], 255 + std::min(c.r, 0));
-    else EXPECT_EQ(out[0], -1);
+    if (!c.brightness.empty())
+      EXPECT_EQ(out[0], 255 + std::min(c.r, 0));
+    else
+      EXPECT_EQ(out[0], -1);
     g_ScreenCalls.clear();
     ApplyScreenTone(state, true, false, nullptr);
     EXPECT_EQ(g_ScreenCalls, c.additive) << c.r << "," << c.g << "," << c.b;
@@ -118,12 +120,13 @@ TEST_F(ScreenEffectsTest, FiltersApplyTheirValuesByTheFramesLeft) {
       {"all end values 0, no change", Pass{}, {}},
       {"blur without a change is uncapped", Pass{.BlurEnd = 20}, {"Filter(9,1,16,2000,0,0)"}},
       {"blur of 8 keeps the narrow width", Pass{.BlurEnd = 8}, {"Filter(9,1,8,800,0,0)"}},
-      {"first frame of a change applies the start", Pass{.BlurStart = 20, .BlurLeft = 10, .BlurTotal = 10},
+      {"first frame of a change applies the start",
+       Pass{.BlurStart = 20, .BlurLeft = 10, .BlurTotal = 10},
        {"Filter(9,1,16,1600,0,0)"}},
-      {"half way through a blur change", Pass{.BlurEnd = 2, .BlurStart = 10, .BlurLeft = 5, .BlurTotal = 10},
+      {"half way through a blur change",
+       Pass{.BlurEnd = 2, .BlurStart = 10, .BlurLeft = 5, .BlurTotal = 10},
        {"Filter(9,1,8,600,0,0)"}},
-      {"colour half way", Pass{.ColorEnd = {10, 20, 30}, .ColorLeft = 5, .ColorTotal = 10},
-       {"Filter(9,5,3,5,10,15)"}},
+      {"colour half way", Pass{.ColorEnd = {10, 20, 30}, .ColorLeft = 5, .ColorTotal = 10}, {"Filter(9,5,3,5,10,15)"}},
       {"colour at its end", Pass{.ColorEnd = {-10, 0, 4}}, {"Filter(9,5,3,-10,0,4)"}},
   };
   state.EffectState = 1;
@@ -165,7 +168,8 @@ TEST_F(ScreenEffectsTest, FilterCountersFallByOneAFrameWhileEffectsAreOn) {
 
 TEST_F(ScreenEffectsTest, MapCaptureOncePerFrameAndOneSoftImage) {
   EXPECT_EQ(CaptureScreenGraph(state, 1), 1);  // no capture graph yet
-  EXPECT_EQ(g_ScreenCalls, (Calls{"SoftImage(640,480)", "CaptureToSoftImage(0,0,640,480,100)", "GraphFromSoftImage(100)"}));
+  EXPECT_EQ(g_ScreenCalls,
+            (Calls{"SoftImage(640,480)", "CaptureToSoftImage(0,0,640,480,100)", "GraphFromSoftImage(100)"}));
   EXPECT_EQ(CaptureScreenGraph(state, 1), 0);  // no request
   state.CaptureRequest[0] = 1;
   EXPECT_EQ(CaptureScreenGraph(state, 1), 0);  // already captured this frame

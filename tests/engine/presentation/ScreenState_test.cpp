@@ -90,10 +90,10 @@ TEST_F(ScreenStateTest, NewGameStartsFromTheDefaults) {
   EXPECT_EQ(GetStringSystemValue(30), "");
   const struct {
     int k, value;
-  } defaults[] = {{129, 100}, {130, 100}, {37, 2},   {66, -1},  {61, -1},      {65, 255}, {15, 16},
-                  {16, 5},    {5, 160},   {6, 68},   {40, 75},  {41, 200},     {9, 120},  {10, 1},
-                  {11, 1000000}, {14, 1}, {17, -1},  {18, -1},  {19, -1},      {42, 1},   {74, 1},
-                  {134, 1},   {135, 1},   {125, 5},  {100, 100}, {26, 14},     {27, 14},  {33, 0}};
+  } defaults[] = {{129, 100},    {130, 100}, {37, 2},  {66, -1},   {61, -1},  {65, 255}, {15, 16},
+                  {16, 5},       {5, 160},   {6, 68},  {40, 75},   {41, 200}, {9, 120},  {10, 1},
+                  {11, 1000000}, {14, 1},    {17, -1}, {18, -1},   {19, -1},  {42, 1},   {74, 1},
+                  {134, 1},      {135, 1},   {125, 5}, {100, 100}, {26, 14},  {27, 14},  {33, 0}};
   for (const auto& d : defaults) EXPECT_EQ(GetSystemValue(d.k), d.value) << "system value " << d.k;
   EXPECT_EQ(ScreenState.Tone[0], 0);
   EXPECT_EQ(ScreenState.ToneFramesLeft, -1);
@@ -163,7 +163,8 @@ TEST_F(ScreenStateTest, Format96SkipsFourBytesBeforeTheScrollLock) {
 ScreenStateRecord ChangedState() {
   ScreenStateRecord s;
   ScreenStateConstruct(s);
-  for (int k : {0, 1, 7, 8, 9, 15, 21, 22, 28, 29, 42, 59, 100, 121, 122, 127, 129, 132}) s.SystemValues.Values[k] = k + 3;
+  for (int k : {0, 1, 7, 8, 9, 15, 21, 22, 28, 29, 42, 59, 100, 121, 122, 127, 129, 132})
+    s.SystemValues.Values[k] = k + 3;
   s.SystemValues.Values[5] = -2;
   s.SystemValues.Values[14] = -1;
   s.SystemValues.StringValues[26] = "prefix";
@@ -271,9 +272,7 @@ TEST_F(ScreenStateTest, MusicPlayedByFileNameIsSavedAsMinusThree) {
   SystemDatabase.Types[1].Entries.resize(15);
   ScreenStateRecord state;
   ScreenStateConstruct(state);
-  const struct {
-    int32_t bgm, saved;
-  } cases[] = {{4, 4}, {5, -3}, {14, -3}, {-1, -1}};
+  const struct { int32_t bgm, saved; } cases[] = {{4, 4}, {5, -3}, {14, -3}, {-1, -1}};
   for (const auto& c : cases) {
     state.BgmNumber = c.bgm;
     SaveStream stream = ReaderOf(Encode(state), SAVE_FORMAT_NUMBER);
@@ -306,9 +305,7 @@ TEST_F(ScreenStateTest, OnlyALoadIntoTheGameChangesLanguageAndCursor) {
   const SavePartHook hook = GetSaveHooks().parts[SAVE_PART_SCREEN_STATE];
   ScreenStateRecord saved;
   ScreenStateConstruct(saved);
-  const struct {
-    int32_t savedLanguage, before, after;
-  } cases[] = {{1, 0, 1}, {0, 1, 0}, {-1, 1, 1}, {5, 0, 1}};
+  const struct { int32_t savedLanguage, before, after; } cases[] = {{1, 0, 1}, {0, 1, 0}, {-1, 1, 1}, {5, 0, 1}};
   for (const auto& c : cases) {
     saved.Language = c.savedLanguage;
     const std::vector<uint8_t> bytes = Encode(saved);

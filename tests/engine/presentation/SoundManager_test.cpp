@@ -392,7 +392,8 @@ TEST_F(SoundManagerTest, MidiMusicFadesInAndOutOnBothCurves) {
     CurrentGameSettings.EditorVersion = static_cast<int16_t>(c.version);
     SetList(0, {{"BGM/a.ogg"}, {}, {}, {"BGM/theme.mid", 0, 50, 30}});
     PlayGameSound(0, 3, 2, 0, -1);
-    EXPECT_EQ(g_Midi, (std::vector<std::string>{Call("Add", {1, 4}), Call("Tempo", {50}), Call("Play", {1, 4, 0, 0, 24})}));
+    EXPECT_EQ(g_Midi,
+              (std::vector<std::string>{Call("Add", {1, 4}), Call("Tempo", {50}), Call("Play", {1, 4, 0, 0, 24})}));
     EXPECT_EQ(g_MidiVolumes, std::vector<int>{-127});
     g_MidiVolumes.clear();
     Frames(4, {});
@@ -563,8 +564,8 @@ TEST_F(SoundManagerTest, AMidiFileRequestPlaysThroughThePlayerWhenNothingSounds)
   EXPECT_EQ(SoundManager.MidiTable[10], 1);
   PlayGameSound(0, slot, 0, 0, -1);
   EXPECT_TRUE(SoundManager.CurrentIsMidi);
-  EXPECT_EQ(g_Midi, (std::vector<std::string>{Call("Add", {1, 11}), Call("Tempo", {100}),
-                                               Call("Play", {1, 11, 0, 0, 3})}));
+  EXPECT_EQ(g_Midi,
+            (std::vector<std::string>{Call("Add", {1, 11}), Call("Tempo", {100}), Call("Play", {1, 11, 0, 0, 3})}));
   // The same file again adjusts the playing music.
   EXPECT_EQ(PlaySoundByFileName(0, 0, 0, 60, 120, 0, "BGM/x.mid"), -10);
   EXPECT_EQ(g_Midi.back(), Call("Tempo", {120}));
@@ -638,11 +639,11 @@ TEST(SoundLoopTags, ReadFromTheFirstThousandBytes) {
     int32_t point, end;  // 0: no entry
   } cases[] = {
       {image(40, "LOOPSTART=4410 LOOPLENGTH=88200;", 2000), 4410, 92610},
-      {image(990, "LOOPSTART=12345", 2000), 0, 0},                      // across byte 1000
-      {image(986, "LOOPSTART=123", 2000), 123, 0},                      // ends at byte 999
-      {image(10, "LOOPSTART=5 LOOPSTART=7", 40), 7, 0},                 // the last wins, short image
-      {image(10, "LOOPLENGTH=100", 30), 0, 100},                        // loop from the start
-      {image(10, "LOOPSTART=99999999999 LOOPLENGTH=5", 60), 0, 5},      // out of range: ignored
+      {image(990, "LOOPSTART=12345", 2000), 0, 0},                                   // across byte 1000
+      {image(986, "LOOPSTART=123", 2000), 123, 0},                                   // ends at byte 999
+      {image(10, "LOOPSTART=5 LOOPSTART=7", 40), 7, 0},                              // the last wins, short image
+      {image(10, "LOOPLENGTH=100", 30), 0, 100},                                     // loop from the start
+      {image(10, "LOOPSTART=99999999999 LOOPLENGTH=5", 60), 0, 5},                   // out of range: ignored
       {image(10, "LOOPSTART=2000000000 LOOPLENGTH=2000000000", 80), 2000000000, 0},  // the sum does not fit
       {image(0, "LOOPSTART=", 10), 0, 0},
   };

@@ -33,7 +33,7 @@ using namespace ViRer;
 namespace {
 
 struct Window {
-  double level;     // mean square
+  double level;      // mean square
   double toneShare;  // of the 440 Hz tone in it
 };
 

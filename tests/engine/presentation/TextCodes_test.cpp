@@ -54,7 +54,8 @@ TEST(TextCodes, TokenizesCodesAtTheirPositions) {
       {"\\self[1]\\sysS[2]\\sdb[1]", false, {{30, 0}, {41, 8}, {52, 16}}},
       {"\\E\\N\\>\\<\\.\\!\\^", false, {{105, 0}, {106, 2}, {112, 4}, {113, 6}, {116, 8}, {117, 10}, {120, 12}}},
       {"\\imgS[a]\\img[b]\\isize[3]\\iS[1]\\i[2]", false, {{142, 0}, {127, 8}, {145, 15}, {137, 24}, {126, 30}}},
-      {"\\f+[1]\\font[1]\\f[1]\\sh+\\sh-\\sp[1]\\space[1]", false,
+      {"\\f+[1]\\font[1]\\f[1]\\sh+\\sh-\\sp[1]\\space[1]",
+       false,
        {{147, 0}, {102, 6}, {103, 14}, {148, 19}, {149, 23}, {114, 27}, {122, 33}}},
       // A multi-byte character is stepped over whole.
       {"\xE3\x81\x82\\E", false, {{105, 3}}},
@@ -72,7 +73,7 @@ TEST(TextCodes, UpgradesOldTwoByteCodes) {
       {Bytes({1, 31}) + "x", Bytes({1, 2, 1}) + "x"},
       {Bytes({1, 1, 1, 5}), Bytes({1, 2, 1, 1, 2, 5})},
       {Bytes({1, 3, 15, 16, 1, 1, 17, 16, 1}), Bytes({1, 5, 3, 15, 16, 1, 1, 4, 17, 16, 1})},
-      {Bytes({'a', 1}), Bytes({'a', 1})},   // a mark at the end
+      {Bytes({'a', 1}), Bytes({'a', 1})},          // a mark at the end
       {Bytes({1, 99, 'a'}), Bytes({1, 99, 'a'})},  // no old kind
   };
   for (const auto& [old, current] : cases) EXPECT_EQ(UpgradeEncodedTextCodes(old), current);

@@ -54,10 +54,12 @@ int Usable(int) { return FontIsUsable ? 1 : 0; }
 // Internal codes as expansion writes them.
 std::string Code(uint8_t kind) { return std::string{1, 2, char(kind)}; }
 std::string Code3(uint8_t kind, int value) {
-  return std::string{1, 6, char(kind), char(14 + (value >> 12)), char(14 + ((value >> 6) & 63)),
-                     char(14 + (value & 63)), 1};
+  return std::string{
+      1, 6, char(kind), char(14 + (value >> 12)), char(14 + ((value >> 6) & 63)), char(14 + (value & 63)), 1};
 }
-std::string Icon(int n) { return std::string{1, 5, 22, char(14 + (n >> 12)), char(14 + ((n >> 6) & 63)), char(14 + (n & 63))}; }
+std::string Icon(int n) {
+  return std::string{1, 5, 22, char(14 + (n >> 12)), char(14 + ((n >> 6) & 63)), char(14 + (n & 63))};
+}
 const std::string kWide = "\xE3\x81\x82";  // three bytes, twenty pixels wide
 
 // A renderer over a font data image: "A", "B" and " " ten pixels wide, the
@@ -141,8 +143,13 @@ TEST_F(TextRendererTest, CostsDecideWhatIsShown) {
   const struct {
     double progress;
     const char* shown;
-  } cases[] = {{0, ""}, {1, "A"}, {2, "A"}, {3, "A\xE3\x81\x82"}, {4, "A\xE3\x81\x82#"},
-               {6, "A\xE3\x81\x82#"}, {7, "A\xE3\x81\x82#B"}};
+  } cases[] = {{0, ""},
+               {1, "A"},
+               {2, "A"},
+               {3, "A\xE3\x81\x82"},
+               {4, "A\xE3\x81\x82#"},
+               {6, "A\xE3\x81\x82#"},
+               {7, "A\xE3\x81\x82#B"}};
   for (const auto& c : cases) {
     Show(text, c.progress);
     EXPECT_EQ(DrawnText(), c.shown) << c.progress;
@@ -211,7 +218,7 @@ TEST_F(TextRendererTest, RubyIsCentredOrSpreadInColourThirteen) {
   EXPECT_EQ(Drawn[3].X, 10);
   Show(Code(9) + "AB,AAA]A", 100);
   ASSERT_EQ(DrawnText(), "ABAAAA");
-  EXPECT_EQ(Drawn[2].X, 10 - 15);  // one piece, centred
+  EXPECT_EQ(Drawn[2].X, 10 - 15);      // one piece, centred
   EXPECT_EQ(Drawn[3].Colour, 0x100u);  // the text colour returns
   EXPECT_EQ(Drawn[3].X, 20);
   Show(Code(9) + "AB,]", 100);  // an empty ruby draws none
@@ -230,8 +237,8 @@ TEST_F(TextRendererTest, FontScale200HalvesTheGlyphAndDoublesTheScale) {
 }
 
 TEST_F(TextRendererTest, CutCodesEndThePassAndFailuresReportOnce) {
-  for (const std::string& text : {std::string("A\x01", 2), std::string("A\x01\x06\x0c\x0e", 5),
-                                  std::string("A\x01\x02\x09XY", 6)}) {
+  for (const std::string& text :
+       {std::string("A\x01", 2), std::string("A\x01\x06\x0c\x0e", 5), std::string("A\x01\x02\x09XY", 6)}) {
     Show(text, 100);
     EXPECT_EQ(DrawnText().substr(0, 1), "A");
     EXPECT_LE(r.ReadPosition, int32_t(text.size()));
@@ -257,8 +264,8 @@ TEST_F(TextRendererTest, ImageNamesOutsideTheGameAreRefusedAndCostTheirLength) {
 TEST(TextRendererSizes, NormalizeFontSizeByVersionAndScale) {
   const struct {
     int version, scale, n, want;
-  } cases[] = {{250, 1, 2, 4}, {250, 1, 300, 128}, {210, 1, 5, 7}, {210, 1, 200, 128},
-               {250, 2, 1, 2},  {250, 2, 90, 64},   {210, 2, 90, 64}};
+  } cases[] = {{250, 1, 2, 4}, {250, 1, 300, 128}, {210, 1, 5, 7},  {210, 1, 200, 128},
+               {250, 2, 1, 2}, {250, 2, 90, 64},   {210, 2, 90, 64}};
   for (const auto& c : cases) {
     CurrentGameSettings.EditorVersion = c.version;
     DisplayScale = c.scale;

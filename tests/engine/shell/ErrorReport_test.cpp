@@ -59,8 +59,7 @@ TEST_F(ErrorReportTest, ChainsUpAndDown) {
   EXPECT_EQ(FormatEventCallTrace(&middle, false), "Ev3  line8 -> \r\nCommon4 line1 -> \r\nCommon8 line1");
 
   CurrentInterpreter = &leaf;
-  EXPECT_EQ(FormatErrorLocation(),
-            "処理地点:【コモンEv 8 行 1 】       <=[ Common4 line1 <- Ev3  line8 ]");
+  EXPECT_EQ(FormatErrorLocation(), "処理地点:【コモンEv 8 行 1 】       <=[ Common4 line1 <- Ev3  line8 ]");
 }
 
 TEST_F(ErrorReportTest, LocationWithoutInterpreter) {
@@ -88,7 +87,8 @@ TEST_F(ErrorReportTest, ExeFolderIsCutFromTheTexts) {
 }
 
 TEST_F(ErrorReportTest, LogLinesAndDroppedReports) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("errorreport_test_" + std::to_string(getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("errorreport_test_" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   ExeFolder = dir.string() + "/";

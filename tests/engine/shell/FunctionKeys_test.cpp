@@ -149,7 +149,8 @@ TEST_F(FunctionKeysTest, ScreenshotWritesTheFrameAsPng) {
   ViRer::DrawRectangle(w / 4, h / 4, w / 2, h / 2, ViRer::MakeScreenColor(250, 128, 3), 1);
   ViRer::DrawRectangle(w / 2, 0, w, h / 8, ViRer::MakeScreenColor(0, 255, 100), 1);
   std::vector<std::vector<int>> frame;
-  const int points[][2] = {{0, 0}, {w / 4, h / 4}, {w / 2 - 1, h / 2 - 1}, {w - 1, 0}, {w / 2, h / 8 - 1}, {w - 1, h - 1}};
+  const int points[][2] = {{0, 0},     {w / 4, h / 4},     {w / 2 - 1, h / 2 - 1},
+                           {w - 1, 0}, {w / 2, h / 8 - 1}, {w - 1, h - 1}};
   for (const auto& p : points) frame.push_back(ReadScreenPixel(p[0], p[1]));
   InputState.ScreenshotKey[1] = 1;  // Scroll Lock held
   HandleSystemKeys();
@@ -161,7 +162,8 @@ TEST_F(FunctionKeysTest, ScreenshotWritesTheFrameAsPng) {
   ASSERT_TRUE(ImageMagickDecodeRGBA(shots[0].string(), w, h, &rgba));
   for (size_t i = 0; i < frame.size(); ++i) {
     const size_t at = (static_cast<size_t>(points[i][1]) * w + points[i][0]) * 4;
-    EXPECT_EQ((std::vector<int>{rgba[at], rgba[at + 1], rgba[at + 2]}), frame[i]) << points[i][0] << "," << points[i][1];
+    EXPECT_EQ((std::vector<int>{rgba[at], rgba[at + 1], rgba[at + 2]}), frame[i])
+        << points[i][0] << "," << points[i][1];
   }
   EXPECT_EQ(TestPlayOverlayMode, -10);
 }

@@ -40,7 +40,10 @@ std::string DrawState() {
 FrameStepTable RecordingSteps() {
   return FrameStepTable{
       .UpdateScroll = [] { Note("UpdateScroll"); },
-      .UpdatePlayerMovement = [](Game_Player&, int a, int b) { Note("UpdatePlayerMovement" + Args({a, b})); },
+      .UpdatePlayerMovement =
+          [](Game_Player&, int a, int b) {
+            Note("UpdatePlayerMovement" + Args({a, b}));
+          },
       .UpdatePanoramaScroll = [](ScrollLayerState&) { Note("UpdatePanoramaScroll"); },
       .UpdateFogScroll = [](ScrollLayerState&) { Note("UpdateFogScroll"); },
       .PollNetRequest = [] { Note("PollNetRequest"); },
@@ -62,7 +65,11 @@ FrameStepTable RecordingSteps() {
             Note("CaptureScreenGraph" + Args({mode}));
             return g_CaptureResult;
           },
-      .ReloadPictureFile = [](const std::string& name) { Note("ReloadPictureFile " + name); return true; },
+      .ReloadPictureFile =
+          [](const std::string& name) {
+            Note("ReloadPictureFile " + name);
+            return true;
+          },
       .DrawPictureLayer = [](int band) { Note("DrawPictureLayer" + Args({band}) + DrawState()); },
       .DrawMessageWindow = [] { Note("DrawMessageWindow"); },
       .DrawChoiceWindow = [] { Note("DrawChoiceWindow"); },
@@ -72,8 +79,10 @@ FrameStepTable RecordingSteps() {
             Note(&interp == &MainInterpreter ? "DrawKeyInputField main" : "DrawKeyInputField parallel");
           },
       .DrawDebugOverlay = [](float) { Note("DrawDebugOverlay"); },
-      .PlayGameSound = [](int kind, int number, int fade, int start,
-                          int extra) { Note("PlayGameSound" + Args({kind, number, fade, start, extra})); },
+      .PlayGameSound =
+          [](int kind, int number, int fade, int start, int extra) {
+            Note("PlayGameSound" + Args({kind, number, fade, start, extra}));
+          },
       .LoadSoundFile =
           [](int kind, int32_t slot, const std::string& name) {
             Note("LoadSoundFile" + Args({kind, slot}) + " " + name);
@@ -81,7 +90,6 @@ FrameStepTable RecordingSteps() {
           },
   };
 }
-
 
 // The parallel common event's one command notes where the interpreters ran,
 // and sets the loaded flag when the test asks it to.
@@ -153,12 +161,21 @@ class GameFrameUpdateTest : public testing::Test {
   GameScene scene_;
 };
 
-const std::vector<std::string> kDrawing = {
-    "ApplyScreenEffectFilters(0)", "ApplyScreenTone(0,0,0)", "DrawMapLayers bright(255,255,255) blend(0,255)", "ApplyScreenTone(1,0,0)", "ApplyScreenEffectFilters(1)",
-    "CaptureScreenGraph(1)", "DrawPictureLayer(0) bright(255,255,255) blend(0,255)", "DrawMessageWindow",
-    "DrawChoiceWindow", "DrawPictureLayer(1) bright(255,255,255) blend(0,255)",
-    "DrawScreenTransition bright(255,255,255) blend(0,255)", "DrawKeyInputField main", "DrawKeyInputField parallel",
-    "DrawDebugOverlay", "ApplyScreenEffectFilters(2)"};
+const std::vector<std::string> kDrawing = {"ApplyScreenEffectFilters(0)",
+                                           "ApplyScreenTone(0,0,0)",
+                                           "DrawMapLayers bright(255,255,255) blend(0,255)",
+                                           "ApplyScreenTone(1,0,0)",
+                                           "ApplyScreenEffectFilters(1)",
+                                           "CaptureScreenGraph(1)",
+                                           "DrawPictureLayer(0) bright(255,255,255) blend(0,255)",
+                                           "DrawMessageWindow",
+                                           "DrawChoiceWindow",
+                                           "DrawPictureLayer(1) bright(255,255,255) blend(0,255)",
+                                           "DrawScreenTransition bright(255,255,255) blend(0,255)",
+                                           "DrawKeyInputField main",
+                                           "DrawKeyInputField parallel",
+                                           "DrawDebugOverlay",
+                                           "ApplyScreenEffectFilters(2)"};
 
 std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& second) {
   first.insert(first.end(), second.begin(), second.end());
@@ -167,17 +184,17 @@ std::vector<std::string> Then(std::vector<std::string> first, const std::vector<
 
 TEST_F(GameFrameUpdateTest, NewOrderFromEditorVersion231) {
   const std::vector<std::string> update = {
-      "UpdateScroll", "UpdatePlayerMovement(0,1)", "UpdatePanoramaScroll", "UpdateFogScroll", "PollNetRequest",
-      "interpreters", "UpdatePlayerMovement(1,0)", "UpdateChoiceWindow", "UpdateMessageWindow", "UpdatePictures",
-      "UpdateSoundFades", "ClipMouseToWindow(-1)", "UpdateScreenTone"};
+      "UpdateScroll",     "UpdatePlayerMovement(0,1)", "UpdatePanoramaScroll", "UpdateFogScroll",     "PollNetRequest",
+      "interpreters",     "UpdatePlayerMovement(1,0)", "UpdateChoiceWindow",   "UpdateMessageWindow", "UpdatePictures",
+      "UpdateSoundFades", "ClipMouseToWindow(-1)",     "UpdateScreenTone"};
   EXPECT_EQ(Frame(231), Then(update, kDrawing));
 }
 
 TEST_F(GameFrameUpdateTest, OldOrderUpToEditorVersion230) {
-  const std::vector<std::string> update = {
-      "UpdateScroll", "interpreters", "UpdatePlayerMovement(1,1)", "UpdateChoiceWindow", "UpdateMessageWindow",
-      "UpdatePictures", "UpdateSoundFades", "ClipMouseToWindow(-1)", "UpdateScreenTone", "UpdatePanoramaScroll",
-      "UpdateFogScroll", "PollNetRequest"};
+  const std::vector<std::string> update = {"UpdateScroll",         "interpreters",          "UpdatePlayerMovement(1,1)",
+                                           "UpdateChoiceWindow",   "UpdateMessageWindow",   "UpdatePictures",
+                                           "UpdateSoundFades",     "ClipMouseToWindow(-1)", "UpdateScreenTone",
+                                           "UpdatePanoramaScroll", "UpdateFogScroll",       "PollNetRequest"};
   EXPECT_EQ(Frame(230), Then(update, kDrawing));
 }
 
@@ -263,8 +280,7 @@ TEST_F(GameFrameUpdateTest, CountdownsStopAtMinusTenAndTheFadeFollowsOneStepBelo
 TEST_F(GameFrameUpdateTest, ResetReloadsMusicByFileNameIntoTheFirstReservedSlot) {
   SystemDatabase.Types.resize(3);
   DatabaseTypeData& music = SystemDatabase.Types[1];
-  music.FieldCodes = {DATABASE_TEXT_FIELD, DATABASE_NUMBER_FIELD, DATABASE_TEXT_FIELD + 1,
-                      DATABASE_NUMBER_FIELD + 1};
+  music.FieldCodes = {DATABASE_TEXT_FIELD, DATABASE_NUMBER_FIELD, DATABASE_TEXT_FIELD + 1, DATABASE_NUMBER_FIELD + 1};
   music.Entries.resize(60);
   for (DatabaseEntry& entry : music.Entries) {
     entry.Numbers = {0, 0};

@@ -43,18 +43,18 @@ TEST(GameIniTest, CraftedValues) {
   const Five f = Parse(
       "Start = 12x\r\nSoftModeFlag=12\r\nWindowModeFlag = 10\r\nSEandBGM=2  # comment\r\n"
       "Proxy= my proxy.example \r\nProxyPort=8080\r\nF12_Reset=0\r\nDisplay_Number=2\r\n");
-  EXPECT_EQ(f.start, 12);    // only the leading number counts
-  EXPECT_EQ(f.soft, 1);      // one character read
-  EXPECT_EQ(f.window, 10);   // two characters read
+  EXPECT_EQ(f.start, 12);   // only the leading number counts
+  EXPECT_EQ(f.soft, 1);     // one character read
+  EXPECT_EQ(f.window, 10);  // two characters read
   EXPECT_EQ(f.sound, 2);
-  EXPECT_EQ(f.skip, 0);      // absent
+  EXPECT_EQ(f.skip, 0);                 // absent
   EXPECT_EQ(Proxy, "myproxy.example");  // spaces removed, CR not kept
   EXPECT_EQ(ProxyPort, "8080");
   EXPECT_EQ(F12_Reset, 0);
   EXPECT_EQ(Display_Number, 2);
   EXPECT_EQ(Parse("WindowModeFlag=0\r\n").window, 0);
-  EXPECT_EQ(Parse("WindowModeFlag=1\r\n").window, 1);   // the CR is not a digit
-  EXPECT_EQ(Parse("WindowModeFlag=").window, 0);        // present but empty
+  EXPECT_EQ(Parse("WindowModeFlag=1\r\n").window, 1);  // the CR is not a digit
+  EXPECT_EQ(Parse("WindowModeFlag=").window, 0);       // present but empty
   EXPECT_EQ(Parse("SoftModeFlag=").soft, 0);
 }
 
@@ -68,7 +68,8 @@ TEST(GameIniTest, ReadLimitOf5000Bytes) {
 TEST(GameIniTest, WrittenFileByteForByteAndReadBack) {
   const int32_t savedLanguage = UiLanguage;
   UiLanguage = 0;
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gameini_test_" + std::to_string(getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("gameini_test_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   ExeFolder = dir.string() + "/";
   Parse("");

@@ -27,10 +27,11 @@ std::string Description() {
   text += "type \"effects\"\nfield \"file\" text\n";
   for (int i = 0; i < 3; ++i) text += "entry \"e" + std::to_string(i) + "\" \"\"\n";
   for (int t = 4; t < 7; ++t) text += "type \"t" + std::to_string(t) + "\"\nfield \"v\" number\n";
-  text += "type \"start\"\nfield \"map\" number\nfield \"x\" number\nfield \"y\" number\n"
-          "entry \"here\" 1 3 4\n"
-          "common 0 \"first\"\ncondition 0x01 0 0\ncmd 0 0\n"
-          "common 1 \"second\"\ncondition 0x02 0 0\ncmd 0 0\n";
+  text +=
+      "type \"start\"\nfield \"map\" number\nfield \"x\" number\nfield \"y\" number\n"
+      "entry \"here\" 1 3 4\n"
+      "common 0 \"first\"\ncondition 0x01 0 0\ncmd 0 0\n"
+      "common 1 \"second\"\ncondition 0x02 0 0\ncmd 0 0\n";
   return text;
 }
 

@@ -63,9 +63,9 @@ TEST_F(InputTest, KeyConfigRefusesOutOfRangeCodes) {
 
 TEST_F(InputTest, PovDiagonalsAlternate) {
   const int32_t cases[][3] = {
-      {0, -1, 0},        {9000, 0, 9000},     {4500, 0, 9000},     {4500, 9000, 0},
+      {0, -1, 0},           {9000, 0, 9000},      {4500, 0, 9000},       {4500, 9000, 0},
       {13500, 18000, 9000}, {13500, 9000, 18000}, {22500, 18000, 27000}, {22500, 27000, 18000},
-      {31500, 0, 27000},   {31500, 27000, 0},     {-1, 9000, 9000},     {12345, 18000, 18000},
+      {31500, 0, 27000},    {31500, 27000, 0},    {-1, 9000, 9000},      {12345, 18000, 18000},
   };
   for (const auto& c : cases) EXPECT_EQ(ResolvePovDirection(c[0], c[1]), c[2]) << c[0] << " after " << c[1];
   int32_t previous = 0;
@@ -79,11 +79,9 @@ TEST_F(InputTest, PovRangesIncludeTheirBounds) {
     int32_t pov;
     bool up, down, left, right;
   } cases[] = {
-      {0, true, false, false, false},      {4500, true, false, false, true},
-      {9000, false, false, false, true},   {13500, false, true, false, true},
-      {22500, false, true, true, false},   {31500, true, false, true, false},
-      {36000, true, false, false, false},  {-1, false, false, false, false},
-      {36001, false, false, false, false},
+      {0, true, false, false, false},     {4500, true, false, false, true},  {9000, false, false, false, true},
+      {13500, false, true, false, true},  {22500, false, true, true, false}, {31500, true, false, true, false},
+      {36000, true, false, false, false}, {-1, false, false, false, false},  {36001, false, false, false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PovInDirection(c.pov, DIR_UP), c.up) << c.pov;
@@ -95,10 +93,9 @@ TEST_F(InputTest, PovRangesIncludeTheirBounds) {
 
 TEST_F(InputTest, KeyNameTable) {
   const std::pair<int, const char*> cases[] = {
-      {1, "ESC"},     {11, "0"},       {13, "???"},     {29, "左Ctrl"},  {39, ";"},
-      {43, "\\"},     {125, "\\"},     {57, "SPACE"},   {68, "F10"},     {84, "???"},
-      {87, "F11"},    {146, ":"},      {156, "Num Enter"}, {184, "右Alt"}, {200, "↑"},
-      {209, "PageDown"}, {211, "DEL"}, {255, "???"},    {0, "???"},
+      {1, "ESC"},    {11, "0"},         {13, "???"},  {29, "左Ctrl"}, {39, ";"},  {43, "\\"},         {125, "\\"},
+      {57, "SPACE"}, {68, "F10"},       {84, "???"},  {87, "F11"},    {146, ":"}, {156, "Num Enter"}, {184, "右Alt"},
+      {200, "↑"},    {209, "PageDown"}, {211, "DEL"}, {255, "???"},   {0, "???"},
   };
   for (const auto& [code, name] : cases) EXPECT_EQ(GetKeyName(code), name) << code;
   UiLanguage = 1;

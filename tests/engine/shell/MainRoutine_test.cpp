@@ -63,12 +63,10 @@ TEST(MainRoutineTest, ScreenSizeRules) {
     int width, height, snap;
     ScreenSizeChoice expected;
   } cases[] = {
-      {320, 240, 0, {640, 480, 2}},
-      {640, 480, 0, {640, 480, 1}},
-      {800, 450, 1, {848, 480, 1}},   // 78 beats 854x480 (84) and 800x600 (150)
-      {800, 450, 0, {800, 450, 1}},
-      {330, 250, 1, {640, 480, 2}},   // snapped to 320x240, then doubled
-      {851, 480, 1, {848, 480, 1}},   // 3 against 3: the first listed wins
+      {320, 240, 0, {640, 480, 2}},    {640, 480, 0, {640, 480, 1}},
+      {800, 450, 1, {848, 480, 1}},                                   // 78 beats 854x480 (84) and 800x600 (150)
+      {800, 450, 0, {800, 450, 1}},    {330, 250, 1, {640, 480, 2}},  // snapped to 320x240, then doubled
+      {851, 480, 1, {848, 480, 1}},                                   // 3 against 3: the first listed wins
       {2000, 2000, 1, {1280, 960, 1}},
   };
   for (const Case& c : cases) {
@@ -80,8 +78,8 @@ TEST(MainRoutineTest, ScreenSizeRules) {
 }
 
 TEST(MainRoutineTest, FrameDivisor) {
-  const std::pair<uint8_t, int> cases[] = {{60, 1}, {30, 2}, {20, 3}, {0, 60}, {1, 60},
-                                           {0xFF, 60}, {0x80, 60}, {100, 0}};
+  const std::pair<uint8_t, int> cases[] = {{60, 1}, {30, 2},    {20, 3},    {0, 60},
+                                           {1, 60}, {0xFF, 60}, {0x80, 60}, {100, 0}};
   for (const auto& [setting, divisor] : cases) EXPECT_EQ(FrameDivisorOfSetting(setting), divisor) << int(setting);
 }
 
@@ -100,7 +98,7 @@ TEST(MainRoutineTest, DesktopColorDepth) {
     int desktop, windowMode, depth, windowModeAfter;
     bool notice;
   } cases[] = {
-      {16, 1, 16, 1, false}, {24, 1, 32, 0, true}, {24, 0, 32, 0, false},
+      {16, 1, 16, 1, false}, {24, 1, 32, 0, true},  {24, 0, 32, 0, false},
       {24, 2, 32, 2, false}, {32, 1, 32, 1, false}, {8, 1, 32, 1, false},
   };
   for (const auto& c : cases) {
@@ -116,7 +114,9 @@ TEST(MainRoutineTest, GameFontsAddedAndRemoved) {
   const fs::path start = fs::current_path();
   const fs::path exe = start / "fonts-exe";
   fs::create_directories(exe / "Data");
-  const auto write = [](const fs::path& path, const char* bytes) { std::ofstream(path, std::ios::binary).write(bytes, 4); };
+  const auto write = [](const fs::path& path, const char* bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes, 4);
+  };
   for (const char* name : {"b.ttf", "c.ttf", "a.ttc", "Data/d.ttf"}) write(exe / name, "true");
   write(exe / "bad.ttf", "text");  // listed, though not a font
   write(exe / "e.otf", "OTTO");    // not a pattern of the two

@@ -105,15 +105,11 @@ class MapDrawOrderTest : public ::testing::Test {
 TEST_F(MapDrawOrderTest, RowsInterleaveCharactersAndUpperTiles) {
   DrawMapLayers(scene_);
   const std::vector<std::string> expected{
-      "pictures -100000",
-      "tile 0 row 0", "tile 1 row 1", "tile 2 row 2",  // the lower layer
-      "pictures -1",
-      "character 0", "character 2",  // row 0 in event order
-      "tile 9 row 0",
-      "tile 9 row 1",
-      "character 1",  // row 2
-      "tile 9 row 2",
-      "character 3", "character 3",  // the high list: event 3 (row 0), then the player (row 1)
+      "pictures -100000", "tile 0 row 0", "tile 1 row 1", "tile 2 row 2",  // the lower layer
+      "pictures -1",      "character 0",  "character 2",                   // row 0 in event order
+      "tile 9 row 0",     "tile 9 row 1",
+      "character 1",                                      // row 2
+      "tile 9 row 2",     "character 3",  "character 3",  // the high list: event 3 (row 0), then the player (row 1)
   };
   EXPECT_EQ(Calls, expected);
 }

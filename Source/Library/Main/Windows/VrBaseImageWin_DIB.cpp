@@ -99,8 +99,10 @@ int ConvDIBToBaseImage(const BITMAPINFO* info, void* bits, BASEIMAGE* image, int
     MakeColorFormat(&image->format, bitCount, m[0], m[1], m[2], 0);
     ComputeUnusedBitMask(&image->format);
   } else {
-    if (bitCount == 16) MakeX1R5G5B5ColorFormat(&image->format);
-    else MakeFullColorFormat(&image->format);
+    if (bitCount == 16)
+      MakeX1R5G5B5ColorFormat(&image->format);
+    else
+      MakeFullColorFormat(&image->format);
     ComputeUnusedBitMask(&image->format);
   }
   image->pitch = static_cast<int>(Row4(static_cast<size_t>(image->width) * (bitCount / 8)));
@@ -129,7 +131,8 @@ int ConvBaseImageToDIB(const BASEIMAGE* image, BITMAPINFO* info, void** bits, in
     return *bits ? 1 : -1;
   }
   const size_t rowBytes = Row4(static_cast<size_t>(image->width) * 3);
-  const bool rgb8 = f.kind == 0 && f.bitDepth == 24 && f.redMask == 0xFF0000 && f.greenMask == 0xFF00 && f.blueMask == 0xFF;
+  const bool rgb8 =
+      f.kind == 0 && f.bitDepth == 24 && f.redMask == 0xFF0000 && f.greenMask == 0xFF00 && f.blueMask == 0xFF;
   if (rgb8 && copy != 1) {
     if (rowBytes == static_cast<size_t>(image->pitch)) {
       *bits = image->pixels;
@@ -143,8 +146,8 @@ int ConvBaseImageToDIB(const BASEIMAGE* image, BITMAPINFO* info, void** bits, in
   COLOR_FORMAT rgbFormat;
   MakeFullColorFormat(&rgbFormat);
   const RECT whole{0, 0, image->width, image->height};
-  ConvertImagePixels(out, static_cast<int>(rowBytes), &rgbFormat, image->pixels, image->pitch, &f, nullptr, 0,
-                     nullptr, 0, 0, &whole, 0, 0, 0, 0, 0);
+  ConvertImagePixels(out, static_cast<int>(rowBytes), &rgbFormat, image->pixels, image->pitch, &f, nullptr, 0, nullptr,
+                     0, 0, &whole, 0, 0, 0, 0, 0);
   *bits = out;
   return 1;
 }
@@ -188,7 +191,8 @@ HBITMAP CreateDIBGraph(const BITMAPINFO* dib, const void* bits, int mirror, COLO
   if (!dc) return nullptr;
   // The block always has room for 256 entries: an 8-bit section copies them.
   const size_t headerBytes = SectionHeaderBytes(dib, wanted);
-  auto* header = static_cast<BITMAPINFO*>(AllocTrackedMemoryZero(headerBytes < kInfoBlockBytes ? kInfoBlockBytes : headerBytes, kSourceFile, __LINE__));
+  auto* header = static_cast<BITMAPINFO*>(
+      AllocTrackedMemoryZero(headerBytes < kInfoBlockBytes ? kInfoBlockBytes : headerBytes, kSourceFile, __LINE__));
   if (!header) {
     WriteLogUTF16LE(u"メモリの確保に失敗しました in CreateDIBGraph \n");
     g_WinAPI.DeleteDCFunc(dc);

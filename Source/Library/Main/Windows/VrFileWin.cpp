@@ -41,8 +41,8 @@ size_t ReadDirect(WinReadFile* file, LONGLONG offset, void* buffer, size_t lengt
   while (done < length) {
     const size_t chunk = length - done > 0x40000000u ? 0x40000000u : length - done;
     DWORD read = 0;
-    if (!ReadFile(file->File, static_cast<BYTE*>(buffer) + done, static_cast<DWORD>(chunk), &read,
-                  nullptr) || read == 0) {
+    if (!ReadFile(file->File, static_cast<BYTE*>(buffer) + done, static_cast<DWORD>(chunk), &read, nullptr) ||
+        read == 0) {
       break;
     }
     done += read;
@@ -85,24 +85,21 @@ void StopAccessThread(WinReadFile* file) {
 
 // A narrow path as UTF-16 in a buffer of FILE_PATH_MAX units; false when it
 // does not convert.
-bool WidePath(const char* path, WCHAR* wide) {
-  return FilePathToWide(path, wide, FILE_PATH_MAX) >= 0;
-}
+bool WidePath(const char* path, WCHAR* wide) { return FilePathToWide(path, wide, FILE_PATH_MAX) >= 0; }
 
 }  // namespace
 
 WinReadFile* WinReadFile_Open(const WCHAR* path, int useAccessThread) {
   if (path == nullptr) return nullptr;
-  HANDLE handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle =
+      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   LARGE_INTEGER size;
   if ((GetFileAttributesW(path) & FILE_ATTRIBUTE_DIRECTORY) || !GetFileSizeEx(handle, &size)) {
     CloseHandle(handle);
     return nullptr;
   }
-  WinReadFile* file = static_cast<WinReadFile*>(
-      AllocTrackedMemoryZero(sizeof(WinReadFile), "VrFileWin", __LINE__));
+  WinReadFile* file = static_cast<WinReadFile*>(AllocTrackedMemoryZero(sizeof(WinReadFile), "VrFileWin", __LINE__));
   if (file == nullptr) {
     CloseHandle(handle);
     return nullptr;
@@ -146,8 +143,7 @@ int WinFile_Exists(const WCHAR* path) {
 HANDLE WriteOnlyFileOpen(const WCHAR* path) {
   if (path == nullptr) return nullptr;
   DeleteFileW(path);
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   return file == INVALID_HANDLE_VALUE ? nullptr : file;
 }
 

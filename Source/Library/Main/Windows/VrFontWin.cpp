@@ -119,7 +119,8 @@ int ReadKerningPairs(FONT_HANDLE_RECORD* font, HDC dc, int factor) {
     return -1;
   }
   const DWORD read = g_WinAPI.GetKerningPairsWFunc(dc, count, pairs.data());
-  auto* out = static_cast<FONT_KERNING_PAIR*>(AllocTrackedMemoryZero(sizeof(FONT_KERNING_PAIR) * read, __FILE__, __LINE__));
+  auto* out =
+      static_cast<FONT_KERNING_PAIR*>(AllocTrackedMemoryZero(sizeof(FONT_KERNING_PAIR) * read, __FILE__, __LINE__));
   if (!out && read) {
     WriteLogUTF16LE(u"カーニングペア情報を格納するメモリの確保に失敗しました in CFont");
     return -1;
@@ -192,8 +193,8 @@ bool GlyphIndexOf(HDC dc, DWORD code, DWORD selector, UINT* index) {
     SCRIPT_VISATTR attributes[22];
     void* cache = nullptr;
     if (g_WinAPI.ScriptItemizeFunc(text, units, 2, nullptr, nullptr, items, &itemCount) != S_OK ||
-        g_WinAPI.ScriptShapeFunc(dc, &cache, text, units, 22, &items[0].a, glyphs, clusters, attributes,
-                                 &glyphCount) != S_OK ||
+        g_WinAPI.ScriptShapeFunc(dc, &cache, text, units, 22, &items[0].a, glyphs, clusters, attributes, &glyphCount) !=
+            S_OK ||
         glyphCount < 1) {
       WriteLogUTF16LE(u"Win32API ScriptShape による異体字のグリフインデックスの取得に失敗しました\n");
       return false;
@@ -227,12 +228,18 @@ int RenderTextOutGlyph(FONT_HANDLE_RECORD* font, FONT_GLYPH_SLOT* slot, DWORD co
 // The outline format and source kind of the font's type.
 void OutlineFormatOf(const FONT_HANDLE_RECORD* font, UINT* format, int* kind) {
   switch (font->FontType) {
-    case VR_FONTTYPE_ANTIALIASING_4X4: case VR_FONTTYPE_ANTIALIASING_EDGE_4X4: *format = GGO_BITMAP, *kind = 1; return;
-    case VR_FONTTYPE_ANTIALIASING_8X8: case VR_FONTTYPE_ANTIALIASING_EDGE_8X8: *format = GGO_BITMAP, *kind = 2; return;
-    case VR_FONTTYPE_ANTIALIASING_16X16: case VR_FONTTYPE_ANTIALIASING_EDGE_16X16: *format = GGO_BITMAP, *kind = 3; return;
-    case VR_FONTTYPE_ANTIALIASING: case VR_FONTTYPE_ANTIALIASING_EDGE:
-      if (font->TextureCache && font->CacheBits == 32) *format = GGO_GRAY8_BITMAP, *kind = 7;
-      else *format = GGO_GRAY4_BITMAP, *kind = 6;
+    case VR_FONTTYPE_ANTIALIASING_4X4:
+    case VR_FONTTYPE_ANTIALIASING_EDGE_4X4: *format = GGO_BITMAP, *kind = 1; return;
+    case VR_FONTTYPE_ANTIALIASING_8X8:
+    case VR_FONTTYPE_ANTIALIASING_EDGE_8X8: *format = GGO_BITMAP, *kind = 2; return;
+    case VR_FONTTYPE_ANTIALIASING_16X16:
+    case VR_FONTTYPE_ANTIALIASING_EDGE_16X16: *format = GGO_BITMAP, *kind = 3; return;
+    case VR_FONTTYPE_ANTIALIASING:
+    case VR_FONTTYPE_ANTIALIASING_EDGE:
+      if (font->TextureCache && font->CacheBits == 32)
+        *format = GGO_GRAY8_BITMAP, *kind = 7;
+      else
+        *format = GGO_GRAY4_BITMAP, *kind = 6;
       return;
     default: *format = GGO_BITMAP, *kind = 0; return;
   }
@@ -312,7 +319,8 @@ int SetupPlatformGlyphSurface(const FONT_CREATE_PARAMS*, FONT_HANDLE_RECORD* fon
   HGDIOBJ oldFont = nullptr;
   HDC dc = OpenFontDC(font, &oldFont);
   if (!dc) return -1;
-  if (FontIsAntialiased(font->FontType)) font->FontType = FontHasEdge(font->FontType) ? VR_FONTTYPE_EDGE : VR_FONTTYPE_NORMAL;
+  if (FontIsAntialiased(font->FontType))
+    font->FontType = FontHasEdge(font->FontType) ? VR_FONTTYPE_EDGE : VR_FONTTYPE_NORMAL;
   struct {
     BITMAPINFOHEADER header;
     RGBQUAD colors[256];

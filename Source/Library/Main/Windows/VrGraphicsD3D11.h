@@ -243,7 +243,8 @@ struct GRAPHICS_D3D11_STATE {
   ID3D11Buffer* CommonVertexBuffer;
   int CommonVertexBufferSize;
 
-  D3D11_CONSTANT_BUFFER* ConstantBuffers[7];  // common, vertex base, vertex other, vertex model, 2D pixel base, pixel other, filter
+  D3D11_CONSTANT_BUFFER*
+      ConstantBuffers[7];  // common, vertex base, vertex other, vertex model, 2D pixel base, pixel other, filter
   D3D11_CONSTANT_BUFFER* ConstantBufferList;
   int ConstantBufferCount;
 
@@ -268,7 +269,7 @@ extern D3D11_SHADER_PACK g_D3D11FilterShaderArchive;
 // lighting and fog values come from the cached fixed-function state at each
 // set-up, the rest from the draw preparation.
 struct D3D11_NORMAL3D_INPUTS {
-  int ShadowMapDraw;    // drawing into a shadow map
+  int ShadowMapDraw;  // drawing into a shadow map
   int Lighting;
   int FogEnable;
   int FogMode;          // 0 none, 1 exp, 2 exp2, 3 linear
@@ -361,8 +362,8 @@ int D3D11Dev_CheckFormatSupport(DXGI_FORMAT format, UINT* support);
 int D3D11Dev_CheckMultiSampleParam(DXGI_FORMAT format, UINT* count, UINT* quality, int strict);
 int D3D11Dev_CheckMultiSampleParam_ASync(DXGI_FORMAT format, UINT* count, UINT* quality, int strict, int async);
 int D3D11Dev_CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOURCE_DATA* data, ID3D11Buffer** out);
-int D3D11Dev_CreateBuffer_ASync(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOURCE_DATA* data,
-                                ID3D11Buffer** out, int async);
+int D3D11Dev_CreateBuffer_ASync(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOURCE_DATA* data, ID3D11Buffer** out,
+                                int async);
 int D3D11Dev_CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* data,
                              ID3D11Texture2D** out);
 int D3D11Dev_CreateTexture2D_ASync(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* data,
@@ -381,10 +382,9 @@ int D3D11Dev_CreateDepthStencilView(ID3D11Resource* resource, const D3D11_DEPTH_
                                     ID3D11DepthStencilView** out);
 int D3D11Dev_CreateDepthStencilView_ASync(ID3D11Resource* resource, const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
                                           ID3D11DepthStencilView** out, int async);
-int D3D11Dev_CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count, const void* code,
-                               SIZE_T size, ID3D11InputLayout** out);
-int D3D11Dev_CreateVertexShader(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage,
-                                ID3D11VertexShader** out);
+int D3D11Dev_CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count, const void* code, SIZE_T size,
+                               ID3D11InputLayout** out);
+int D3D11Dev_CreateVertexShader(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage, ID3D11VertexShader** out);
 int D3D11Dev_CreateVertexShader_ASync(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage,
                                       ID3D11VertexShader** out, int async);
 int D3D11Dev_CreatePixelShader(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage, ID3D11PixelShader** out);
@@ -442,8 +442,8 @@ int D3D11Ctx_IASetPrimitiveTopology(int topology);
 int D3D11Ctx_IASetVertexBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers, const UINT* strides,
                                 const UINT* offsets);
 int D3D11Ctx_Map(ID3D11Resource* resource, UINT subresource, UINT type, UINT flags, D3D11_MAPPED_SUBRESOURCE* out);
-int D3D11Ctx_Map_ASync(ID3D11Resource* resource, UINT subresource, UINT type, UINT flags,
-                       D3D11_MAPPED_SUBRESOURCE* out, int async);
+int D3D11Ctx_Map_ASync(ID3D11Resource* resource, UINT subresource, UINT type, UINT flags, D3D11_MAPPED_SUBRESOURCE* out,
+                       int async);
 int D3D11Ctx_Unmap_ASync(ID3D11Resource* resource, UINT subresource, int async);
 int D3D11Ctx_OMSetBlendState(ID3D11BlendState* state, const FLOAT factor[4], UINT mask);
 int D3D11Ctx_OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT reference);
@@ -462,8 +462,8 @@ int D3D11Ctx_ResolveSubresource(ID3D11Resource* destination, UINT destinationSub
                                 UINT sourceSub, DXGI_FORMAT format);
 int D3D11Ctx_UpdateSubresource(ID3D11Resource* destination, UINT sub, const D3D11_BOX* box, const void* data,
                                UINT rowPitch, UINT depthPitch);
-int D3D11Ctx_UpdateSubresource_ASync(ID3D11Resource* destination, UINT sub, const D3D11_BOX* box,
-                                     const void* data, UINT rowPitch, UINT depthPitch, int async);
+int D3D11Ctx_UpdateSubresource_ASync(ID3D11Resource* destination, UINT sub, const D3D11_BOX* box, const void* data,
+                                     UINT rowPitch, UINT depthPitch, int async);
 
 int DXGIFactory_EnumAdapters(UINT index, IDXGIAdapter** adapter);
 int DXGIFactory_MakeWindowAssociation(HWND window, UINT flags);
@@ -575,8 +575,8 @@ int Graphics_D3D11_State_SetDepthBias(int bias);
 int Graphics_D3D11_State_SetDepthEnable(int enable);
 int Graphics_D3D11_State_SetDepthWriteEnable(int enable);
 int Graphics_D3D11_State_SetDepthFunc(int function);
-int Graphics_D3D11_State_SetBlendMode(int mode, int enable, int source, int destination, int operation,
-                                      int sourceAlpha, int destinationAlpha, int alphaOperation, int keepDestAlpha);
+int Graphics_D3D11_State_SetBlendMode(int mode, int enable, int source, int destination, int operation, int sourceAlpha,
+                                      int destinationAlpha, int alphaOperation, int keepDestAlpha);
 int Graphics_D3D11_State_SetFactorColor(const float color[4]);
 int Graphics_D3D11_State_SetMulAlphaColor(int flag);
 int Graphics_D3D11_State_SetAlphaTestRef(int reference);

@@ -20,9 +20,7 @@ constexpr int kTriangleStrip = 5;
 
 D3D11_STATE_CACHE& S() { return GD3D11.State; }
 
-int FlushOnMainThread(MainThreadRequest* request) {
-  return Graphics_D3D11_FlushVertex(int(request->Data[0]), 0);
-}
+int FlushOnMainThread(MainThreadRequest* request) { return Graphics_D3D11_FlushVertex(int(request->Data[0]), 0); }
 
 void MapBatch() {
   D3D11_BATCH_STATE& batch = g_D3D11Batch;

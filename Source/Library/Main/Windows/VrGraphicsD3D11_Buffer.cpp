@@ -151,9 +151,16 @@ int Graphics_D3D11_CreateDepthBuffer() {
   GetEffectiveScreenSize(&width, &height);
   const int slot = DepthFormatSlot();
   UINT samples = UINT(g_GraphicsScreen.SampleCount > 1 ? g_GraphicsScreen.SampleCount : 1);
-  D3D11_TEXTURE2D_DESC desc{UINT(width), UINT(height), 1, 1, GD3D11.DepthTextureFormat[slot],
-                            {samples, UINT(g_GraphicsScreen.SampleQuality)}, D3D11_USAGE_DEFAULT,
-                            D3D11_BIND_DEPTH_STENCIL, 0, 0};
+  D3D11_TEXTURE2D_DESC desc{UINT(width),
+                            UINT(height),
+                            1,
+                            1,
+                            GD3D11.DepthTextureFormat[slot],
+                            {samples, UINT(g_GraphicsScreen.SampleQuality)},
+                            D3D11_USAGE_DEFAULT,
+                            D3D11_BIND_DEPTH_STENCIL,
+                            0,
+                            0};
   if (D3D11Dev_CreateTexture2D(&desc, nullptr, &GD3D11.DepthBufferTexture) != S_OK) {
     GD3D11.DepthBufferTexture = nullptr;
     WriteLogUTF16LE(u"深度バッファ用 Texture2D の作成に失敗しました\n");
@@ -161,7 +168,10 @@ int Graphics_D3D11_CreateDepthBuffer() {
   }
   D3D11_DEPTH_STENCIL_VIEW_DESC view{GD3D11.DepthStencilFormat[slot],
                                      samples > 1 ? D3D11_DSV_DIMENSION_TEXTURE2DMS : D3D11_DSV_DIMENSION_TEXTURE2D,
-                                     0, 0, 0, 0};
+                                     0,
+                                     0,
+                                     0,
+                                     0};
   if (D3D11Dev_CreateDepthStencilView(GD3D11.DepthBufferTexture, &view, &GD3D11.DepthBufferDSV) != S_OK) {
     GD3D11.DepthBufferDSV = nullptr;
     WriteLogUTF16LE(u"深度バッファ用 DepthStencilView の作成に失敗しました\n");
@@ -183,8 +193,10 @@ int Graphics_D3D11_BufferHandle_Recreate() {
       Graphics_Dispatch_CreateImageTextures(source, 0);
   });
   const D3D11_HANDLE_RECREATE_HOOKS& hooks = g_D3D11HandleRecreateHooks;
-  const struct { int type; void (*recreate)(HandleHeader*); } walks[4] = {
-      {18, hooks.ShadowMap}, {15, hooks.VertexBuffer}, {16, hooks.IndexBuffer}, {12, hooks.Shader}};
+  const struct {
+    int type;
+    void (*recreate)(HandleHeader*);
+  } walks[4] = {{18, hooks.ShadowMap}, {15, hooks.VertexBuffer}, {16, hooks.IndexBuffer}, {12, hooks.Shader}};
   for (const auto& walk : walks)
     if (walk.recreate) ForEachHandleRecord(walk.type, walk.recreate);
   return 0;

@@ -16,15 +16,15 @@ constexpr int D3D11_INDEX_FORMAT_16 = 57;
 constexpr int D3D11_INDEX_FORMAT_32 = 42;
 
 struct D3D11_BATCH_STATE {
-  void* Mapped;      // the write-discard mapping of the batch buffer, or null
-  BYTE* Cursor;      // where the next vertex goes
-  int Count;         // vertices written since the last flush
-  int Dimension;     // 0 2D, 1 3D
-  int VertexType;    // 0 untextured, 1 textured, 2 blend-textured
-  int Topology;      // primitive topology of the batch
-  DWORD Color;       // packed colour written into image vertices
-  int BorderSkip;    // 1: the batch is dropped instead of drawn
-  int Flushing;      // a flush is under way (no re-entry)
+  void* Mapped;    // the write-discard mapping of the batch buffer, or null
+  BYTE* Cursor;    // where the next vertex goes
+  int Count;       // vertices written since the last flush
+  int Dimension;   // 0 2D, 1 3D
+  int VertexType;  // 0 untextured, 1 textured, 2 blend-textured
+  int Topology;    // primitive topology of the batch
+  DWORD Color;     // packed colour written into image vertices
+  int BorderSkip;  // 1: the batch is dropped instead of drawn
+  int Flushing;    // a flush is under way (no re-entry)
   ID3D11Buffer* CommonIndexBuffer;
   int CommonIndexBufferSize;
 };
@@ -43,8 +43,7 @@ int Graphics_D3D11_BatchKind(int dimension, int vertexType);
 // buffer or for n out of range.
 BYTE* Graphics_D3D11_Batch_Reserve(int count, int topology);
 
-int Graphics_D3D11_DrawPrimitiveViaCommonBuffer(int kind, int topology, const void* vertices, int count,
-                                                int setShader);
+int Graphics_D3D11_DrawPrimitiveViaCommonBuffer(int kind, int topology, const void* vertices, int count, int setShader);
 int Graphics_D3D11_DrawIndexedViaCommonBuffer(int kind, int topology, const void* vertices, int count,
                                               const void* indices, int indexCount, int indexFormat, int setShader);
 // A grid of VERTEX2D vertices stored row by row, drawn as joined strips.
@@ -66,27 +65,27 @@ namespace ViRer {
 // ---- Draw preparation ---------------------------------------------------
 // What the choice of blend kind, pixel shader and alpha test reads.
 struct D3D11_DRAW_SETTINGS {
-  int BlendMode;         // 0 to 32
-  int CopyBlend;         // the front end's copy-blend switch
+  int BlendMode;  // 0 to 32
+  int CopyBlend;  // the front end's copy-blend switch
   int HasTexture;
   int HasBlendTexture;
-  int BlendTexMode;      // 0 ratio, 1 border wipe, 2 plain
-  int BlendRatio;        // 0 to 255
-  int BorderParam;       // 0 to 255
-  int BorderRange;       // 1 to 255
+  int BlendTexMode;  // 0 ratio, 1 border wipe, 2 plain
+  int BlendRatio;    // 0 to 255
+  int BorderParam;   // 0 to 255
+  int BorderRange;   // 1 to 255
   int UseAlphaChannel;
   int UseTransColor;
-  int AlphaTestMode;     // user compare function, -1 default
+  int AlphaTestMode;  // user compare function, -1 default
   int AlphaTestRef;
   int IgnoreColor;
-  int DepthTestOn;       // the cached depth test
+  int DepthTestOn;  // the cached depth test
 };
 struct D3D11_DRAW_CHOICE {
-  int BlendKind;         // row of the blend-mode table for the blend state
-  int ShaderType;        // shader kind of the kind chosen before border-wipe cuts
-  int VertexType;        // 0 untextured, 1 textured, 2 blend-textured
-  int Textured;          // which pixel-shader array
-  int PixelShader;       // index into it
+  int BlendKind;    // row of the blend-mode table for the blend state
+  int ShaderType;   // shader kind of the kind chosen before border-wipe cuts
+  int VertexType;   // 0 untextured, 1 textured, 2 blend-textured
+  int Textured;     // which pixel-shader array
+  int PixelShader;  // index into it
   int AlphaTestOn;
   int AlphaTestFunc;
   int AlphaTestRef;
@@ -125,8 +124,7 @@ extern D3D11_DRAW_SETTINGS_STATE g_D3D11DrawSettings;
 // Setters of the draw settings: equal values return at once, others draw
 // out the batch first; -1 without a device.
 int Graphics_D3D11_SetDrawTexture(ID3D11Texture2D* texture, ID3D11ShaderResourceView* view);
-int Graphics_D3D11_SetDrawBlendTexture(ID3D11Texture2D* texture, ID3D11ShaderResourceView* view, int width,
-                                       int height);
+int Graphics_D3D11_SetDrawBlendTexture(ID3D11Texture2D* texture, ID3D11ShaderResourceView* view, int width, int height);
 int Graphics_D3D11_SetDrawBlendParam(int mode, const int* values);
 int Graphics_D3D11_SetDrawAlphaTest(int mode, int reference);
 int Graphics_D3D11_SetDrawBlendMode(int blendMode, const int custom[7], int transColor, int alphaChannel);
@@ -180,7 +178,6 @@ int Graphics_D3D11_RenderImageQuadBlend(int x1, int y1, int x2, int y2, int x3, 
 // One tile onto a quadrangle (corners as x, y pairs, image corner order): a
 // parallelogram as two batched triangles, anything else as an 8 x 8 vertex
 // grid drawn at once.  `twoTriangles` other than 0 skips the test.
-void Graphics_D3D11_RenderTileQuad(const float corners[4][2], const GRAPH_TEXTURE_DRAW_ENTRY& tile,
-                                   int twoTriangles);
+void Graphics_D3D11_RenderTileQuad(const float corners[4][2], const GRAPH_TEXTURE_DRAW_ENTRY& tile, int twoTriangles);
 
 }  // namespace ViRer

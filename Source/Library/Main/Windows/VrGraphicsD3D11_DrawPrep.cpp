@@ -49,8 +49,8 @@ void SetFactor(D3D11_DRAW_CHOICE& c, float r, float g, float b, float a) {
 // The soft border wipe: the scale S and offset O of the factor colour.
 void BorderWipeFactor(int border, int range, D3D11_DRAW_CHOICE& c) {
   const int scale = range <= 64 ? 4 : range <= 128 ? 2 : 1;
-  const int span = 256 * (1 + scale);        // 1280, 768, 512
-  const int knee = 256 * scale;              // 1024, 512, 256
+  const int span = 256 * (1 + scale);  // 1280, 768, 512
+  const int knee = 256 * scale;        // 1024, 512, 256
   const int rise = range <= 64 ? 64 : range <= 128 ? 128 : 255;
   const int covered = span - border * span / 255;
   const int offset = covered < knee ? -(255 - covered * 255 / knee) : (covered - knee) * rise / 256;
@@ -138,7 +138,6 @@ void Graphics_D3D11_DrawAlphaFlags(unsigned flags, int blendMode, int samplingMo
 
 }  // namespace ViRer
 
-
 namespace ViRer {
 
 namespace {
@@ -199,8 +198,8 @@ constexpr int kShadowMapFirstSlot = 8;
 int BindShadowMaps(ID3D11ShaderResourceView* views[11], int bound) {
   for (int i = 0; i < 3; ++i) {
     if (g_ShadowMapSlots[i] <= 0) continue;
-    auto* map = reinterpret_cast<SHADOWMAP_HANDLE_RECORD*>(
-        GetHandleRecordOfType(g_ShadowMapSlots[i], SHADOWMAP_HANDLE_TYPE));
+    auto* map =
+        reinterpret_cast<SHADOWMAP_HANDLE_RECORD*>(GetHandleRecordOfType(g_ShadowMapSlots[i], SHADOWMAP_HANDLE_TYPE));
     if (!map) continue;
     const int slot = kShadowMapFirstSlot + i;
     views[slot] = map->View;
@@ -289,9 +288,10 @@ int Graphics_D3D11_SetDrawBlendTexture(ID3D11Texture2D* texture, ID3D11ShaderRes
 int Graphics_D3D11_SetDrawBlendParam(int mode, const int* values) {
   if (!GD3D11.Device) return -1;
   D3D11_DRAW_SETTINGS& s = D().Settings;
-  const bool same = s.BlendTexMode == mode && (mode == 2 || !values ||
-                                               (mode == 0 ? s.BlendRatio == values[0]
-                                                          : s.BorderParam == values[0] && s.BorderRange == values[1]));
+  const bool same =
+      s.BlendTexMode == mode &&
+      (mode == 2 || !values ||
+       (mode == 0 ? s.BlendRatio == values[0] : s.BorderParam == values[0] && s.BorderRange == values[1]));
   if (!Resend() && same) return 0;
   if (!Resend()) Graphics_Dispatch_FlushVertices(0);
   if (values && mode == 0) s.BlendRatio = values[0];

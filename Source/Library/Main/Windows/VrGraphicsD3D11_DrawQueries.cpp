@@ -17,21 +17,14 @@ const D3D11_IMAGE_TEXTURE* FirstTexture(const GRAPH_HANDLE_RECORD* graph) {
 // the format as it is.
 int MustDecode(int kind, DXGI_FORMAT format) {
   switch (kind) {
-    case 1:
-      return format != DXGI_FORMAT_BC1_UNORM;
-    case 3:
-      return format != DXGI_FORMAT_BC2_UNORM;
-    case 5:
-      return format != DXGI_FORMAT_BC3_UNORM;
-    case 6:
-      return format != DXGI_FORMAT_BC7_UNORM;
-    case 7:
-      return format != DXGI_FORMAT_BC7_UNORM_SRGB;
+    case 1: return format != DXGI_FORMAT_BC1_UNORM;
+    case 3: return format != DXGI_FORMAT_BC2_UNORM;
+    case 5: return format != DXGI_FORMAT_BC3_UNORM;
+    case 6: return format != DXGI_FORMAT_BC7_UNORM;
+    case 7: return format != DXGI_FORMAT_BC7_UNORM_SRGB;
     case 2:
-    case 4:
-      return 1;
-    default:
-      return 0;
+    case 4: return 1;
+    default: return 0;
   }
 }
 

@@ -53,21 +53,42 @@ struct FormatEntry {
   FormatTest test;
   DXGI_FORMAT candidates[4];
   DXGI_FORMAT fallback;
-  int fallbackEntry;          // -1: use `fallback`
-  const char16_t* text;       // formatted with the name; null: no log
-  const char16_t* missing;    // fixed text when nothing was taken (entries 24 to 48), or the block texts' kind
-  bool block;                 // block formats: "%s" is " NAME です" or "使えません"
+  int fallbackEntry;        // -1: use `fallback`
+  const char16_t* text;     // formatted with the name; null: no log
+  const char16_t* missing;  // fixed text when nothing was taken (entries 24 to 48), or the block texts' kind
+  bool block;               // block formats: "%s" is " NAME です" or "使えません"
 };
 
 constexpr DXGI_FORMAT NONE = DXGI_FORMAT_UNKNOWN;
 constexpr DXGI_FORMAT RGBA8 = DXGI_FORMAT_R8G8B8A8_UNORM;
 
 const FormatEntry kEntries[] = {
-    {6, TEST_TEXTURE, {DXGI_FORMAT_B5G6R5_UNORM, DXGI_FORMAT_B5G5R5A1_UNORM}, RGBA8, -1, u"16bit カラーフォーマットは %s です", nullptr, false},
+    {6,
+     TEST_TEXTURE,
+     {DXGI_FORMAT_B5G6R5_UNORM, DXGI_FORMAT_B5G5R5A1_UNORM},
+     RGBA8,
+     -1,
+     u"16bit カラーフォーマットは %s です",
+     nullptr,
+     false},
     {7, TEST_TEXTURE, {DXGI_FORMAT_B8G8R8X8_UNORM}, NONE, 6, u"32bit カラーフォーマットは %s です", nullptr, false},
-    {8, TEST_TEXTURE, {DXGI_FORMAT_B4G4R4A4_UNORM}, RGBA8, -1, u"アルファ付き 16bit カラーフォーマットは %s です", nullptr, false},
+    {8,
+     TEST_TEXTURE,
+     {DXGI_FORMAT_B4G4R4A4_UNORM},
+     RGBA8,
+     -1,
+     u"アルファ付き 16bit カラーフォーマットは %s です",
+     nullptr,
+     false},
     {9, TEST_TEXTURE, {}, RGBA8, -1, u"アルファ付き 32bit カラーフォーマットは %s です", nullptr, false},
-    {10, TEST_TEXTURE, {DXGI_FORMAT_B5G5R5A1_UNORM}, RGBA8, -1, u"アルファテスト用 16bit カラーフォーマットは %s です", nullptr, false},
+    {10,
+     TEST_TEXTURE,
+     {DXGI_FORMAT_B5G5R5A1_UNORM},
+     RGBA8,
+     -1,
+     u"アルファテスト用 16bit カラーフォーマットは %s です",
+     nullptr,
+     false},
     {11, TEST_TEXTURE, {}, RGBA8, -1, u"アルファテスト用 32bit カラーフォーマットは %s です", nullptr, false},
     {12, TEST_TEXTURE, {DXGI_FORMAT_BC1_UNORM}, NONE, 10, u"ＤＸＴ１テクスチャフォーマットは%s", nullptr, true},
     {13, TEST_TEXTURE, {}, NONE, 9, nullptr, u"ＤＸＴ２テクスチャフォーマットは使えません\n", false},
@@ -75,7 +96,14 @@ const FormatEntry kEntries[] = {
     {15, TEST_TEXTURE, {}, NONE, 9, nullptr, u"ＤＸＴ４テクスチャフォーマットは使えません\n", false},
     {16, TEST_TEXTURE, {DXGI_FORMAT_BC3_UNORM}, NONE, 9, u"ＤＸＴ５テクスチャフォーマットは%s", nullptr, true},
     {17, TEST_TEXTURE, {DXGI_FORMAT_BC7_UNORM}, NONE, 9, u"BC7_UNORM テクスチャフォーマットは%s", nullptr, true},
-    {18, TEST_TEXTURE, {DXGI_FORMAT_BC7_UNORM_SRGB}, NONE, 9, u"BC7_UNORM_SRGB テクスチャフォーマットは%s", nullptr, true},
+    {18,
+     TEST_TEXTURE,
+     {DXGI_FORMAT_BC7_UNORM_SRGB},
+     NONE,
+     9,
+     u"BC7_UNORM_SRGB テクスチャフォーマットは%s",
+     nullptr,
+     true},
 };
 
 // The kinds of entries 24 to 34 (their texts, and with "描画用" those of 38
@@ -87,7 +115,8 @@ struct ChannelKind {
 const ChannelKind kChannelKinds[] = {
     {u" ABGR 整数 16 ビット型カラーフォーマット", {DXGI_FORMAT_R16G16B16A16_UNORM}},
     {u"ABGR 浮動小数点 16 ビット型カラーフォーマット", {DXGI_FORMAT_R16G16B16A16_FLOAT}},
-    {u"ABGR 浮動小数点 32 ビット型カラーフォーマット", {DXGI_FORMAT_R32G32B32A32_FLOAT, DXGI_FORMAT_R16G16B16A16_FLOAT}},
+    {u"ABGR 浮動小数点 32 ビット型カラーフォーマット",
+     {DXGI_FORMAT_R32G32B32A32_FLOAT, DXGI_FORMAT_R16G16B16A16_FLOAT}},
     {u"１チャンネル整数 8 ビット型カラーフォーマット", {DXGI_FORMAT_R8_UNORM, DXGI_FORMAT_R8G8_UNORM, RGBA8}},
     {u"１チャンネル整数 16 ビット型カラーフォーマット",
      {DXGI_FORMAT_R16_UNORM, DXGI_FORMAT_R16G16_UNORM, DXGI_FORMAT_R16G16B16A16_UNORM}},
@@ -110,11 +139,17 @@ struct DrawableEntry {
   const char16_t* missing;
 };
 const DrawableEntry kDrawableEntries[] = {
-    {35, {DXGI_FORMAT_B5G6R5_UNORM, DXGI_FORMAT_B8G8R8X8_UNORM, RGBA8}, u"描画用 16bit カラーフォーマットは %s です",
+    {35,
+     {DXGI_FORMAT_B5G6R5_UNORM, DXGI_FORMAT_B8G8R8X8_UNORM, RGBA8},
+     u"描画用 16bit カラーフォーマットは %s です",
      u"使用できる 16bit 描画可能カラーフォーマットが見つかりませんでした\n"},
-    {36, {DXGI_FORMAT_B8G8R8X8_UNORM, RGBA8}, u"描画用 32bit カラーフォーマットは %s です",
+    {36,
+     {DXGI_FORMAT_B8G8R8X8_UNORM, RGBA8},
+     u"描画用 32bit カラーフォーマットは %s です",
      u"使用できる 32bit 描画可能カラーフォーマットが見つかりませんでした\n"},
-    {37, {RGBA8}, u"描画用アルファ付き 32bit カラーフォーマットは %s です",
+    {37,
+     {RGBA8},
+     u"描画用アルファ付き 32bit カラーフォーマットは %s です",
      u"使用できるアルファ付き 32bit 描画可能カラーフォーマットが見つかりませんでした\n"},
 };
 
@@ -255,9 +290,12 @@ DXGI_FORMAT Graphics_D3D11_ChannelTextureFormat(int channels, int bits, int isFl
   // Kinds 0 8-bit integer, 1 16-bit integer, 2 16-bit float, 3 32-bit float;
   // entries 24 to 34 follow kChannelKinds, the drawable ones 14 entries on.
   int kind = -1;
-  if (bits == 8 && !isFloat) kind = 0;
-  else if (bits == 16) kind = isFloat ? 2 : 1;
-  else if (bits == 32 && isFloat) kind = 3;
+  if (bits == 8 && !isFloat)
+    kind = 0;
+  else if (bits == 16)
+    kind = isFloat ? 2 : 1;
+  else if (bits == 32 && isFloat)
+    kind = 3;
   if (kind < 0) return NONE;
   int first = 0;
   switch (channels) {

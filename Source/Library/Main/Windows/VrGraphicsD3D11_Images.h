@@ -16,8 +16,8 @@ struct D3D11_IMAGE_TEXTURE {
   ID3D11RenderTargetView* TargetView;  // face 0, mip level 0: TargetViews[0]
   DXGI_FORMAT Format;
   ID3D11Texture2D* MSTexture;
-  ID3D11Texture2D* DepthTexture;  // the image's own depth buffer, or none
-  ID3D11DepthStencilView* DepthView;  // mip level 0: DepthViews[0]
+  ID3D11Texture2D* DepthTexture;        // the image's own depth buffer, or none
+  ID3D11DepthStencilView* DepthView;    // mip level 0: DepthViews[0]
   ID3D11DepthStencilView** DepthViews;  // one per mip level of the depth texture
   int DepthLevels;
   ID3D11ShaderResourceView* DepthShaderView;  // over the depth buffer when its format samples
@@ -58,8 +58,8 @@ int Graphics_D3D11_BltBmpOrBaseImageToGraph3_NoMipMapBlt(const GRAPH_IMAGE_SOURC
 int Graphics_D3D11_BltBmpOrBaseImageToGraph3_MipMapBlt(const GRAPH_IMAGE_SOURCE* source, const RECT* sourceRect,
                                                        const RECT* destRect, ID3D11Texture2D* texture, int width,
                                                        int height, const BASEIMAGE* image, const BASEIMAGE* alphaImage,
-                                                       const COLOR_FORMAT* format, int useTransColor, int alphaImageFlag,
-                                                       int post);
+                                                       const COLOR_FORMAT* format, int useTransColor,
+                                                       int alphaImageFlag, int post);
 // Copies a rectangle of a graph's pixels (or the screen's, for a negative
 // handle) at a cube face (surface) and mip level into a new ARGB8 image; a
 // sub-graph is read at its place in the shared texture. The caller frees

@@ -113,9 +113,9 @@ int Graphics_D3D11_InputLayout_Base_Terminate() {
 }
 
 int Graphics_D3D11_InputLayout_ModelElements(int bump, int skinning, D3D11_INPUT_ELEMENT_DESC elements[12]) {
-  const D3D11_INPUT_ELEMENT_DESC always[6] = {
-      {"POSITION", 0, F3, 0, 0, 0, 0}, {"NORMAL", 0, F3, 0, 12, 0, 0},   {"COLOR", 0, C4, 0, 24, 0, 0},
-      {"COLOR", 1, C4, 0, 28, 0, 0},   {"TEXCOORD", 0, F4, 0, 32, 0, 0}, {"TEXCOORD", 1, F4, 0, 48, 0, 0}};
+  const D3D11_INPUT_ELEMENT_DESC always[6] = {{"POSITION", 0, F3, 0, 0, 0, 0},  {"NORMAL", 0, F3, 0, 12, 0, 0},
+                                              {"COLOR", 0, C4, 0, 24, 0, 0},    {"COLOR", 1, C4, 0, 28, 0, 0},
+                                              {"TEXCOORD", 0, F4, 0, 32, 0, 0}, {"TEXCOORD", 1, F4, 0, 48, 0, 0}};
   int count = 0;
   for (const D3D11_INPUT_ELEMENT_DESC& element : always) elements[count++] = element;
   UINT c = 64;

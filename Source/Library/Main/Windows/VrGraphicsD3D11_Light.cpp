@@ -156,10 +156,12 @@ void Graphics_D3D11_State_UpdateLightColors() {
   for (int light = 0; light <= f.HighestLight && light < 6; ++light) {
     if (!f.LightEnabled[light]) continue;
     for (int c = 0; c < 4; ++c)
-      D3D11_WriteConstantWord(CB_COMMON, light * kLightWords + 20 + c, f.Lights[light].Ambient[c] * material.Ambient[c]);
+      D3D11_WriteConstantWord(CB_COMMON, light * kLightWords + 20 + c,
+                              f.Lights[light].Ambient[c] * material.Ambient[c]);
   }
   for (int c = 0; c < 4; ++c)
-    D3D11_WriteConstantWord(CB_COMMON, kAmbientWord + c, f.GlobalAmbient[c] * material.Ambient[c] + material.Emissive[c]);
+    D3D11_WriteConstantWord(CB_COMMON, kAmbientWord + c,
+                            f.GlobalAmbient[c] * material.Ambient[c] + material.Emissive[c]);
 }
 
 int Graphics_D3D11_State_SetMaterial(const MATERIAL_PARAM* material) {

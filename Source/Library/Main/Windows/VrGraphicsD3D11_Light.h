@@ -10,7 +10,13 @@
 namespace ViRer {
 
 enum D3D11ConstantBufferIndex {
-  CB_COMMON, CB_VERTEX_BASE, CB_VERTEX_OTHER, CB_VERTEX_MODEL, CB_PIXEL_BASE, CB_PIXEL_OTHER, CB_FILTER
+  CB_COMMON,
+  CB_VERTEX_BASE,
+  CB_VERTEX_OTHER,
+  CB_VERTEX_MODEL,
+  CB_PIXEL_BASE,
+  CB_PIXEL_OTHER,
+  CB_FILTER
 };
 
 // Word `word` of a constant buffer's system-memory copy, marking it changed.

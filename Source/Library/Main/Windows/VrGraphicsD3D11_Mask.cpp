@@ -52,8 +52,7 @@ int Fail(const char16_t* text) {
 DXGI_FORMAT MaskImageFormat() {
   const DXGI_FORMAT format = GD3D11.FormatTable[kOneChannel8BitEntry];
   const COLOR_FORMAT* color = Graphics_D3D11_GetColorFormatOfDXGIFormat(format);
-  return color && color->channelCount == 1 && color->channelBits == 8 && !color->isFloat ? format
-                                                                                         : DXGI_FORMAT_UNKNOWN;
+  return color && color->channelCount == 1 && color->channelBits == 8 && !color->isFloat ? format : DXGI_FORMAT_UNKNOWN;
 }
 
 int CreateImageTexture(int width, int height) {
@@ -64,8 +63,8 @@ int CreateImageTexture(int width, int height) {
   const unsigned char* bytes = GetMaskLayerBytes(&pitch, &layerWidth, &layerHeight);
   const bool fromLayer = bytes && layerWidth >= width && layerHeight >= height;
   const D3D11_SUBRESOURCE_DATA data{bytes, UINT(pitch), 0};
-  const D3D11_TEXTURE2D_DESC desc{UINT(width), UINT(height), 1, 1, format, {1, 0}, D3D11_USAGE_DEFAULT,
-                                  D3D11_BIND_SHADER_RESOURCE, 0, 0};
+  const D3D11_TEXTURE2D_DESC desc{
+      UINT(width), UINT(height), 1, 1, format, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 0};
   if (D3D11Dev_CreateTexture2D(&desc, fromLayer ? &data : nullptr, &g_Surfaces.ImageTexture) != S_OK)
     return Fail(u"マスクイメージ用テクスチャの作成に失敗しました");
   const D3D11_SHADER_RESOURCE_VIEW_DESC view{format, D3D11_SRV_DIMENSION_TEXTURE2D, 0, 1, 0, 0};
@@ -78,8 +77,16 @@ int CreateScreenTexture(int width, int height) {
   const DXGI_FORMAT format = GD3D11.ScreenFormat;
   if (format == DXGI_FORMAT_UNKNOWN)
     return Fail(u"マスク描画用カラーバッファで使用できるテクスチャフォーマットがありませんでした");
-  const D3D11_TEXTURE2D_DESC desc{UINT(width), UINT(height), 1, 1, format, {1, 0}, D3D11_USAGE_DEFAULT,
-                                  D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET, 0, 0};
+  const D3D11_TEXTURE2D_DESC desc{UINT(width),
+                                  UINT(height),
+                                  1,
+                                  1,
+                                  format,
+                                  {1, 0},
+                                  D3D11_USAGE_DEFAULT,
+                                  D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET,
+                                  0,
+                                  0};
   if (D3D11Dev_CreateTexture2D(&desc, nullptr, &g_Surfaces.ScreenTexture) != S_OK)
     return Fail(u"マスク用スクリーンテクスチャの作成に失敗しました\n");
   const D3D11_SHADER_RESOURCE_VIEW_DESC view{format, D3D11_SRV_DIMENSION_TEXTURE2D, 0, 1, 0, 0};
@@ -147,8 +154,8 @@ int UploadLayerRect(const RECT& rect) {
   D3D11_BOX box{};
   if (!ClipToSize(rect, UINT(std::min(width, g_Surfaces.Width)), UINT(std::min(height, g_Surfaces.Height)), &box))
     return 0;
-  D3D11Ctx_UpdateSubresource(g_Surfaces.ImageTexture, 0, &box, bytes + size_t(box.top) * pitch + box.left,
-                             UINT(pitch), 0);
+  D3D11Ctx_UpdateSubresource(g_Surfaces.ImageTexture, 0, &box, bytes + size_t(box.top) * pitch + box.left, UINT(pitch),
+                             0);
   return 0;
 }
 
@@ -226,10 +233,9 @@ int Graphics_D3D11_MaskBegin(const RECT& rect) {
 
 int Graphics_D3D11_MaskApply(const RECT& rect) {
   if (!GD3D11.Device || !g_Surfaces.ScreenTexture || !g_Surfaces.ImageTexture || !g_TargetTexture) return -1;
-  return Graphics_D3D11_TransferRect(g_Surfaces.ScreenTexture, g_Surfaces.ScreenView, &rect, g_TargetTexture,
-                                     g_TargetView, &rect, 0, 0, nullptr, GD3D11.MaskPixelShader,
-                                     g_Surfaces.ImageTexture, g_Surfaces.ImageView, &rect, nullptr, nullptr, nullptr,
-                                     0);
+  return Graphics_D3D11_TransferRect(
+      g_Surfaces.ScreenTexture, g_Surfaces.ScreenView, &rect, g_TargetTexture, g_TargetView, &rect, 0, 0, nullptr,
+      GD3D11.MaskPixelShader, g_Surfaces.ImageTexture, g_Surfaces.ImageView, &rect, nullptr, nullptr, nullptr, 0);
 }
 
 }  // namespace ViRer

@@ -111,8 +111,16 @@ int Graphics_D3D11_CreateSwapChain(int index) {
   HRESULT result;
   if (GD3D11.Factory2) {
     WriteLogUTF16LE(u"IDXGISwapChain2 を作成します.... ");
-    DXGI_SWAP_CHAIN_DESC1 desc{width, height, DXGI_FORMAT_R8G8B8A8_UNORM, FALSE, {samples, quality},
-                               DXGI_USAGE_SHADER_INPUT | DXGI_USAGE_RENDER_TARGET_OUTPUT, 2, 0, 0, 0,
+    DXGI_SWAP_CHAIN_DESC1 desc{width,
+                               height,
+                               DXGI_FORMAT_R8G8B8A8_UNORM,
+                               FALSE,
+                               {samples, quality},
+                               DXGI_USAGE_SHADER_INPUT | DXGI_USAGE_RENDER_TARGET_OUTPUT,
+                               2,
+                               0,
+                               0,
+                               0,
                                DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH};
     DXGI_SWAP_CHAIN_FULLSCREEN_DESC fullscreen{{RefreshNumerator(), 1}, 0, 0, windowed};
     IDXGISwapChain1* chain = nullptr;
@@ -148,8 +156,8 @@ int Graphics_D3D11_CreateSwapChain(int index) {
 int Graphics_D3D11_OutputWindow_SetupBuffer(int index) {
   if (!ValidIndex(index)) return -1;
   D3D11_OUTPUT_WINDOW& record = GD3D11.OutputWindows[index];
-  if (DXGISwapChain_GetBuffer(record.SwapChain, 0, IID_ID3D11Texture2D,
-                              reinterpret_cast<void**>(&record.BackBuffer)) != S_OK) {
+  if (DXGISwapChain_GetBuffer(record.SwapChain, 0, IID_ID3D11Texture2D, reinterpret_cast<void**>(&record.BackBuffer)) !=
+      S_OK) {
     WriteLogUTF16LE(u"スワップチェインのバッファの ID3D11Texture2D の取得に失敗しました\n");
     return -1;
   }
@@ -207,7 +215,8 @@ int Graphics_D3D11_OutputWindow_Recreate(int index) {
   if (!ValidIndex(index)) return -1;
   D3D11_OUTPUT_WINDOW& record = GD3D11.OutputWindows[index];
   int bound = UnbindBackBuffer(record);
-  if (record.ExclusiveFullScreen && record.SwapChain) DXGISwapChain_SetFullscreenState(record.SwapChain, FALSE, nullptr);
+  if (record.ExclusiveFullScreen && record.SwapChain)
+    DXGISwapChain_SetFullscreenState(record.SwapChain, FALSE, nullptr);
   ReleaseRecordObjects(record);
   if (Graphics_D3D11_CreateSwapChain(index) != 0) {
     ReleaseRecordObjects(record);
@@ -270,23 +279,31 @@ int Graphics_D3D11_SubBackBuffer_Setup() {
     WriteLogFmtW(text, int(DXGI_FORMAT_R8G8B8A8_UNORM), width, height);
     return -1;
   };
-  D3D11_TEXTURE2D_DESC desc{UINT(width), UINT(height), 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0},
-                            D3D11_USAGE_DEFAULT, D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE, 0, 0};
+  D3D11_TEXTURE2D_DESC desc{UINT(width),
+                            UINT(height),
+                            1,
+                            1,
+                            DXGI_FORMAT_R8G8B8A8_UNORM,
+                            {1, 0},
+                            D3D11_USAGE_DEFAULT,
+                            D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE,
+                            0,
+                            0};
   if (g_GraphicsScreen.SampleCount > 1) {
     D3D11_TEXTURE2D_DESC multi = desc;
     multi.SampleDesc = {UINT(g_GraphicsScreen.SampleCount), UINT(g_GraphicsScreen.SampleQuality)};
     D3D11Dev_CheckMultiSampleParam(multi.Format, &multi.SampleDesc.Count, &multi.SampleDesc.Quality, 0);
     if (D3D11Dev_CreateTexture2D(&multi, nullptr, &GD3D11.SubBackBufferMSTexture) != S_OK)
-      return fail(u"サブバックバッファマルチサンプリング用テクスチャの作成に失敗しました  Format:%d  SizeX:%d  SizeY:%d ");
+      return fail(
+          u"サブバックバッファマルチサンプリング用テクスチャの作成に失敗しました  Format:%d  SizeX:%d  SizeY:%d ");
   }
   if (D3D11Dev_CreateTexture2D(&desc, nullptr, &GD3D11.SubBackBufferTexture) != S_OK)
     return fail(u"サブバックバッファ用テクスチャの作成に失敗しました  Format:%d  SizeX:%d  SizeY:%d ");
   GD3D11.SubBackBufferFormat = DXGI_FORMAT_R8G8B8A8_UNORM;
   ID3D11Texture2D* target = GD3D11.SubBackBufferMSTexture ? GD3D11.SubBackBufferMSTexture : GD3D11.SubBackBufferTexture;
-  D3D11_RENDER_TARGET_VIEW_DESC rtv{DXGI_FORMAT_R8G8B8A8_UNORM,
-                                    GD3D11.SubBackBufferMSTexture ? D3D11_RTV_DIMENSION_TEXTURE2DMS
-                                                                  : D3D11_RTV_DIMENSION_TEXTURE2D,
-                                    0, 0, 0};
+  D3D11_RENDER_TARGET_VIEW_DESC rtv{
+      DXGI_FORMAT_R8G8B8A8_UNORM,
+      GD3D11.SubBackBufferMSTexture ? D3D11_RTV_DIMENSION_TEXTURE2DMS : D3D11_RTV_DIMENSION_TEXTURE2D, 0, 0, 0};
   if (D3D11Dev_CreateRenderTargetView(target, &rtv, &GD3D11.SubBackBufferRTV) != S_OK)
     return fail(u"サブバックバッファ用レンダーターゲットビューの作成に失敗しました  Format:%d  SizeX:%d  SizeY:%d ");
   D3D11_SHADER_RESOURCE_VIEW_DESC srv{DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_SRV_DIMENSION_TEXTURE2D, 0, 1, 0, 0};

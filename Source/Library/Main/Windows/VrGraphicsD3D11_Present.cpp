@@ -114,8 +114,8 @@ int Graphics_D3D11_Present() {
       D3D11Ctx_ResolveSubresource(GD3D11.SubBackBufferTexture, 0, GD3D11.SubBackBufferMSTexture, 0,
                                   DXGI_FORMAT_R8G8B8A8_UNORM);
     Graphics_D3D11_TransferRect(GD3D11.SubBackBufferTexture, GD3D11.SubBackBufferSRV, &rects.source, main.BackBuffer,
-                                main.BackBufferRTV, &rects.destination, g_GraphicsScreen.ScalingFilter != 1, 0,
-                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+                                main.BackBufferRTV, &rects.destination, g_GraphicsScreen.ScalingFilter != 1, 0, nullptr,
+                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
   }
   if (g_WindowSystemState.TransColorWindowFlag || g_WindowSystemState.PerPixelAlphaWindowFlag) {
     if (UpdateLayeredWindow(main) != 0) return -1;

@@ -90,7 +90,8 @@ int DrawOutlinePoints(DWORD color, Trace&& trace) {
 
 int Graphics_D3D11_RenderCircle(int x, int y, int radius, DWORD color, int fill, int, int) {
   if (fill)
-    return DrawSpanShape(color, [&](THICK_SPAN_RECORD* records) { return ComputeCircleFillSpans(x, y, radius, records); });
+    return DrawSpanShape(color,
+                         [&](THICK_SPAN_RECORD* records) { return ComputeCircleFillSpans(x, y, radius, records); });
   return DrawOutlinePoints(color, [&](auto&& plot) {
     TraceMidpointCircle(radius, [&](int px, int py) { PlotOctantMirrors(x, y, px, py, plot); });
   });
@@ -98,16 +99,16 @@ int Graphics_D3D11_RenderCircle(int x, int y, int radius, DWORD color, int fill,
 
 int Graphics_D3D11_RenderCircleThick(int x, int y, int radius, DWORD color, int thickness) {
   if (thickness < 2) return -1;
-  return DrawSpanShape(color, [&](THICK_SPAN_RECORD* records) {
-    return ComputeCircleThicknessSpans(x, y, radius, thickness, records);
-  });
+  return DrawSpanShape(
+      color, [&](THICK_SPAN_RECORD* records) { return ComputeCircleThicknessSpans(x, y, radius, thickness, records); });
 }
 
 int Graphics_D3D11_RenderOval(int x, int y, int radiusX, int radiusY, DWORD color, int fill, int, int) {
   if (radiusX == 0 || radiusY == 0) return -1;
   const int rx = std::abs(radiusX), ry = std::abs(radiusY);
   if (fill)
-    return DrawSpanShape(color, [&](THICK_SPAN_RECORD* records) { return ComputeOvalFillSpans(x, y, rx, ry, records); });
+    return DrawSpanShape(color,
+                         [&](THICK_SPAN_RECORD* records) { return ComputeOvalFillSpans(x, y, rx, ry, records); });
   return DrawOutlinePoints(color, [&](auto&& plot) {
     TraceMidpointEllipse(rx, ry, [&](int px, int py) { PlotQuadrantMirrors(x, y, px, py, plot); });
   });
@@ -116,9 +117,8 @@ int Graphics_D3D11_RenderOval(int x, int y, int radiusX, int radiusY, DWORD colo
 int Graphics_D3D11_RenderOvalThick(int x, int y, int radiusX, int radiusY, DWORD color, int thickness) {
   if (radiusX == 0 || radiusY == 0 || thickness < 2) return -1;
   const int rx = std::abs(radiusX), ry = std::abs(radiusY);
-  return DrawSpanShape(color, [&](THICK_SPAN_RECORD* records) {
-    return ComputeOvalThicknessSpans(x, y, rx, ry, thickness, records);
-  });
+  return DrawSpanShape(
+      color, [&](THICK_SPAN_RECORD* records) { return ComputeOvalThicknessSpans(x, y, rx, ry, thickness, records); });
 }
 
 }  // namespace ViRer

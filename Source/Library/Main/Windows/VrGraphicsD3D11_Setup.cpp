@@ -214,11 +214,10 @@ int D3D11_CreateDeviceObjects() {
   LogResult(true);
   LogStep(u"IDXGIAdapter を取得します.... ");
   GD3D11.AdapterIndex = ChooseAdapterIndex(g_WindowSystemState.WindowRect);
-  HRESULT result = GD3D11.Factory6
-                       ? DXGIFactory6_EnumAdapterByGpuPreference(UINT(GD3D11.AdapterIndex),
-                                                                 DXGI_GPU_PREFERENCE_HIGH_PERFORMANCE, IID_IDXGIAdapter,
-                                                                 reinterpret_cast<void**>(&GD3D11.Adapter))
-                       : DXGIFactory_EnumAdapters(UINT(GD3D11.AdapterIndex), &GD3D11.Adapter);
+  HRESULT result = GD3D11.Factory6 ? DXGIFactory6_EnumAdapterByGpuPreference(
+                                         UINT(GD3D11.AdapterIndex), DXGI_GPU_PREFERENCE_HIGH_PERFORMANCE,
+                                         IID_IDXGIAdapter, reinterpret_cast<void**>(&GD3D11.Adapter))
+                                   : DXGIFactory_EnumAdapters(UINT(GD3D11.AdapterIndex), &GD3D11.Adapter);
   if (result != S_OK) {
     LogResult(false);
     ReleaseAdapters();
@@ -290,11 +289,11 @@ int Graphics_D3D11_SetupDeviceFormats() {
   system.Pow2Required = 0;
   system.NonPow2Conditional = 1;
   GD3D11.State.PrepareNeeded = 1;
-  WriteLogFmtW(u"Graphics Device:%s", GD3D11.AdapterCount > 0 ? GD3D11.AdapterDesc[GD3D11.AdapterIndex].Description
-                                                              : u"");
+  WriteLogFmtW(u"Graphics Device:%s",
+               GD3D11.AdapterCount > 0 ? GD3D11.AdapterDesc[GD3D11.AdapterIndex].Description : u"");
   Graphics_D3D11_SetupFormatTable();
-  WriteLogFmtW(u"使用する機能レベル:%s", GD3D11.FeatureLevel == D3D_FEATURE_LEVEL_11_1 ? u"D3D_FEATURE_LEVEL_11_1"
-                                                                                    : u"D3D_FEATURE_LEVEL_11_0");
+  WriteLogFmtW(u"使用する機能レベル:%s",
+               GD3D11.FeatureLevel == D3D_FEATURE_LEVEL_11_1 ? u"D3D_FEATURE_LEVEL_11_1" : u"D3D_FEATURE_LEVEL_11_0");
   WriteLogFmtW(u"同時にレンダリングできるバッファの数:%d", system.RenderTargetCount);
   WriteLogFmtW(u"最大テクスチャサイズ　幅:%d 高さ:%d", system.MaxTextureWidth, system.MaxTextureHeight);
   return 0;

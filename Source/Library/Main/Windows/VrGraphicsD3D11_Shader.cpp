@@ -196,8 +196,7 @@ int Graphics_D3D11_UnpackBaseShaderCode() {
   if (!memory) return 0;
   void* archive = UnpackPack(g_D3D11FilterShaderArchive, &archiveSize);
   VRA_InitializeArchive(&GD3D11.FilterArchive);
-  if (!archive ||
-      Graphics_D3D11_IndexShaderCode(memory, size, GD3D11.BaseShaderCode, D3D11_BASE_SHADER_COUNT) != 0 ||
+  if (!archive || Graphics_D3D11_IndexShaderCode(memory, size, GD3D11.BaseShaderCode, D3D11_BASE_SHADER_COUNT) != 0 ||
       VRA_OpenFromMemory(&GD3D11.FilterArchive, archive, archiveSize, nullptr, 0) != 0) {
     FreeTrackedMemory(archive);
     FreeTrackedMemory(memory);

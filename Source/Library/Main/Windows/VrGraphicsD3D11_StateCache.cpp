@@ -280,8 +280,8 @@ int Graphics_D3D11_State_SetDepthFunc(int function) {
   return SetDescField(S().DepthStencilDesc, &D3D11_DEPTH_STENCIL_DESC::DepthFunc, function, &S().DepthStencilDirty);
 }
 
-int Graphics_D3D11_State_SetBlendMode(int mode, int enable, int source, int destination, int operation,
-                                      int sourceAlpha, int destinationAlpha, int alphaOperation, int keepDestAlpha) {
+int Graphics_D3D11_State_SetBlendMode(int mode, int enable, int source, int destination, int operation, int sourceAlpha,
+                                      int destinationAlpha, int alphaOperation, int keepDestAlpha) {
   if (!GD3D11.Device) return -1;
   D3D11_STATE_CACHE& cache = S();
   const int custom[7] = {enable, source, destination, operation, sourceAlpha, destinationAlpha, alphaOperation};
@@ -470,8 +470,15 @@ int Graphics_D3D11_State_SetInitialState() {
   cache.DepthStencilDesc = {FALSE, 0, D3D11_COMPARISON_LESS_EQUAL, FALSE, 0xFF, 0xFF, {1, 1, 1, 8}, {1, 1, 1, 8}};
   cache.DepthStencilDirty = 1;
   for (int i = 0; i < 16; ++i) {
-    cache.SamplerDesc[i] = {D3D11_FILTER_MIN_MAG_MIP_POINT, D3D11_TEXTURE_ADDRESS_CLAMP, D3D11_TEXTURE_ADDRESS_CLAMP,
-                            D3D11_TEXTURE_ADDRESS_CLAMP, 0.0f, 16, D3D11_COMPARISON_ALWAYS, {0, 0, 0, 0}, -FLT_MAX,
+    cache.SamplerDesc[i] = {D3D11_FILTER_MIN_MAG_MIP_POINT,
+                            D3D11_TEXTURE_ADDRESS_CLAMP,
+                            D3D11_TEXTURE_ADDRESS_CLAMP,
+                            D3D11_TEXTURE_ADDRESS_CLAMP,
+                            0.0f,
+                            16,
+                            D3D11_COMPARISON_ALWAYS,
+                            {0, 0, 0, 0},
+                            -FLT_MAX,
                             FLT_MAX};
     cache.SamplerDirty[i] = 1;
   }

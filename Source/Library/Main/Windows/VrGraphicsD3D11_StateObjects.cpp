@@ -65,8 +65,14 @@ D3D11_BLEND_DESC CustomBlendDesc() {
   const int* c = S().CustomBlend;
   D3D11_BLEND_DESC desc{};
   for (D3D11_RENDER_TARGET_BLEND_DESC& target : desc.RenderTarget)
-    target = {c[0], kCustomFactors[c[1]], kCustomFactors[c[2]], kCustomOperations[c[3]], kCustomFactors[c[4]],
-              kCustomFactors[c[5]], kCustomOperations[c[6]], 0xF};
+    target = {c[0],
+              kCustomFactors[c[1]],
+              kCustomFactors[c[2]],
+              kCustomOperations[c[3]],
+              kCustomFactors[c[4]],
+              kCustomFactors[c[5]],
+              kCustomOperations[c[6]],
+              0xF};
   return desc;
 }
 
@@ -95,22 +101,22 @@ void ReleaseTable(Object* (&table)[N], int (*release)(Object*)) {
 }  // namespace
 
 const int D3D11_BLEND_MODE_TABLE[33][10] = {
-    {0, 0, O, Z, ADD, O, Z, ADD, 0xF, 1},          {0, 1, SA, ISA, ADD, SA, ISA, ADD, 0xF, 1},
-    {0, 1, SA, O, ADD, SA, O, ADD, 0xF, 1},        {0, 1, IDC, Z, ADD, IDA, Z, ADD, 0xF, 1},
-    {0, 1, Z, SC, ADD, Z, SA, ADD, 0xF, 0},        {0, 1, SA, O, ADD, SA, O, ADD, 0xF, 1},
-    {0, 0, O, Z, ADD, O, Z, ADD, 0xF, 1},          {0, 0, O, Z, ADD, O, Z, ADD, 0xF, 1},
-    {0, 1, Z, O, ADD, Z, O, ADD, 0xF, 0},          {0, 1, IDC, Z, ADD, IDA, Z, ADD, 0xF, 0},
-    {2, 1, SA, ISA, ADD, SA, ISA, ADD, 0xF, 1},    {1, 1, Z, SC, ADD, Z, SA, ADD, 0xF, 1},
-    {3, 1, SA, ISA, ADD, SA, ISA, ADD, 0xF, 1},    {3, 1, SA, O, ADD, SA, O, ADD, 0xF, 1},
-    {0, 1, O, Z, ADD, O, Z, ADD, 0xF, 0},          {0, 1, O, ISA, ADD, O, ISA, ADD, 0xF, 0},
-    {0, 1, SA, O, REV, SA, O, REV, 0xF, 1},        {4, 1, O, ISA, ADD, O, ISA, ADD, 0xF, 1},
-    {4, 1, O, O, ADD, O, O, ADD, 0xF, 1},          {4, 1, O, O, REV, O, O, REV, 0xF, 1},
-    {5, 1, O, ISA, ADD, O, ISA, ADD, 0xF, 1},      {6, 1, O, ISA, ADD, O, ISA, ADD, 0xF, 1},
-    {6, 1, O, O, ADD, O, O, ADD, 0xF, 1},          {0, 1, Z, Z, ADD, Z, Z, ADD, 0xF, 0},
-    {0, 1, O, ISA, ADD, O, ISA, ADD, 0xF, 0},      {0, 1, O, O, ADD, Z, O, ADD, 0xF, 0},
-    {0, 1, DC, ISA, ADD, Z, O, ADD, 0xF, 0},       {0, 1, Z, ISC, ADD, Z, ISA, ADD, 0xF, 0},
-    {0, 1, SA, ISA, ADD, O, ISA, ADD, 0xF, 0},     {0, 1, SA, O, ADD, O, O, ADD, 0xF, 0},
-    {0, 1, DC, ISA, ADD, ISA, ISA, ADD, 0xF, 0},   {0, 1, O, ISC, ADD, ISC, ISC, ADD, 0xF, 0},
+    {0, 0, O, Z, ADD, O, Z, ADD, 0xF, 1},        {0, 1, SA, ISA, ADD, SA, ISA, ADD, 0xF, 1},
+    {0, 1, SA, O, ADD, SA, O, ADD, 0xF, 1},      {0, 1, IDC, Z, ADD, IDA, Z, ADD, 0xF, 1},
+    {0, 1, Z, SC, ADD, Z, SA, ADD, 0xF, 0},      {0, 1, SA, O, ADD, SA, O, ADD, 0xF, 1},
+    {0, 0, O, Z, ADD, O, Z, ADD, 0xF, 1},        {0, 0, O, Z, ADD, O, Z, ADD, 0xF, 1},
+    {0, 1, Z, O, ADD, Z, O, ADD, 0xF, 0},        {0, 1, IDC, Z, ADD, IDA, Z, ADD, 0xF, 0},
+    {2, 1, SA, ISA, ADD, SA, ISA, ADD, 0xF, 1},  {1, 1, Z, SC, ADD, Z, SA, ADD, 0xF, 1},
+    {3, 1, SA, ISA, ADD, SA, ISA, ADD, 0xF, 1},  {3, 1, SA, O, ADD, SA, O, ADD, 0xF, 1},
+    {0, 1, O, Z, ADD, O, Z, ADD, 0xF, 0},        {0, 1, O, ISA, ADD, O, ISA, ADD, 0xF, 0},
+    {0, 1, SA, O, REV, SA, O, REV, 0xF, 1},      {4, 1, O, ISA, ADD, O, ISA, ADD, 0xF, 1},
+    {4, 1, O, O, ADD, O, O, ADD, 0xF, 1},        {4, 1, O, O, REV, O, O, REV, 0xF, 1},
+    {5, 1, O, ISA, ADD, O, ISA, ADD, 0xF, 1},    {6, 1, O, ISA, ADD, O, ISA, ADD, 0xF, 1},
+    {6, 1, O, O, ADD, O, O, ADD, 0xF, 1},        {0, 1, Z, Z, ADD, Z, Z, ADD, 0xF, 0},
+    {0, 1, O, ISA, ADD, O, ISA, ADD, 0xF, 0},    {0, 1, O, O, ADD, Z, O, ADD, 0xF, 0},
+    {0, 1, DC, ISA, ADD, Z, O, ADD, 0xF, 0},     {0, 1, Z, ISC, ADD, Z, ISA, ADD, 0xF, 0},
+    {0, 1, SA, ISA, ADD, O, ISA, ADD, 0xF, 0},   {0, 1, SA, O, ADD, O, O, ADD, 0xF, 0},
+    {0, 1, DC, ISA, ADD, ISA, ISA, ADD, 0xF, 0}, {0, 1, O, ISC, ADD, ISC, ISC, ADD, 0xF, 0},
     {0, 1, SA, ISA, ADD, SA, ISA, ADD, 0xF, 0},
 };
 
@@ -156,7 +162,8 @@ int Graphics_D3D11_State_ApplyRasterizerState() {
   ForgetBound(cache.Rasterizer, &cache.RasterizerPrivate, &D3D11RasterizerState_Release);
   const D3D11_RASTERIZER_DESC& desc = cache.RasterizerDesc;
   if (desc.DepthBias == 0) {
-    int index = desc.CullMode * 16 + desc.FillMode * 4 + (desc.DepthClipEnable ? 2 : 0) + (desc.MultisampleEnable ? 1 : 0);
+    int index =
+        desc.CullMode * 16 + desc.FillMode * 4 + (desc.DepthClipEnable ? 2 : 0) + (desc.MultisampleEnable ? 1 : 0);
     if (index < 0 || index >= 64 ||
         !SharedObject(cache.RasterizerTable[index], desc, &D3D11Dev_CreateRasterizerState)) {
       WriteLogUTF16LE(u"ID3D11RasterizerState の作成に失敗しました　箇所２\n");
@@ -201,7 +208,8 @@ int Graphics_D3D11_State_ApplyBlendState() {
   int mode = cache.BlendModeIndex;
   if (mode >= 0 && mode < 32) {
     int index = mode * 2 + (cache.KeepDestAlpha ? 1 : 0);
-    if (!SharedObject(cache.BlendTable[index], BlendDescOfMode(mode, cache.KeepDestAlpha), &D3D11Dev_CreateBlendState)) {
+    if (!SharedObject(cache.BlendTable[index], BlendDescOfMode(mode, cache.KeepDestAlpha),
+                      &D3D11Dev_CreateBlendState)) {
       // The device keeps the blend state it had.
       cache.Blend = previous;
       WriteLogUTF16LE(u"ID3D11BlendState の作成に失敗しました　箇所２\n");

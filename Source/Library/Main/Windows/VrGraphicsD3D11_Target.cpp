@@ -76,8 +76,8 @@ int Graphics_D3D11_CopyDrawTargetRect(int source, const RECT* rect, int x, int y
   Graphics_Dispatch_FlushVertices(0);
   Graphics_D3D11_ResolveGraph(from);
   const int offsetX = from ? from->UseX : 0, offsetY = from ? from->UseY : 0;
-  const D3D11_BOX box{UINT(rect->left + offsetX), UINT(rect->top + offsetY), 0, UINT(rect->right + offsetX),
-                      UINT(rect->bottom + offsetY), 1};
+  const D3D11_BOX box{UINT(rect->left + offsetX),  UINT(rect->top + offsetY),    0,
+                      UINT(rect->right + offsetX), UINT(rect->bottom + offsetY), 1};
   D3D11Ctx_CopySubresourceRegion(destinationTexture, 0, UINT(x + to->UseX), UINT(y + to->UseY), 0, sourceTexture, 0,
                                  &box);
   return 0;
@@ -102,8 +102,8 @@ int Graphics_D3D11_UpdateDrawTargetAlphaFlag() {
   for (int slot = 1; slot < RENDER_TARGET_MAX; ++slot) extra = extra || GD3D11.State.TargetView[slot] != nullptr;
   const int target = g_DrawState.Targets[0].Target;
   const GRAPH_HANDLE_RECORD* graph = target < 0 ? nullptr : GetGraphRecord(target, 0);
-  const int alpha = !extra && graph && graph->Source && graph->Source->Format.AlphaChannel &&
-                    graph->Source->Format.Textures;
+  const int alpha =
+      !extra && graph && graph->Source && graph->Source->Format.AlphaChannel && graph->Source->Format.Textures;
   if (alpha == g_DrawState.DrawTargetAlpha) return 0;
   g_DrawState.DrawTargetAlpha = alpha;
   g_D3D11DrawSettings.ShaderDirty = 1;
@@ -183,8 +183,7 @@ namespace {
 // its cell position in the shared texture. A tile index above 0 names the
 // texture; otherwise it is the one that holds the rectangle. A drawable
 // graph's multisample twin is read where it has one.
-ID3D11Texture2D* TextureOfRect(const GRAPH_HANDLE_RECORD* graph, const RECT& rect, int mip, int tile,
-                               RECT* inTexture) {
+ID3D11Texture2D* TextureOfRect(const GRAPH_HANDLE_RECORD* graph, const RECT& rect, int mip, int tile, RECT* inTexture) {
   *inTexture = rect;
   if (!graph) return ScreenTexture(true);
   if (!graph->Source) return nullptr;

@@ -67,17 +67,17 @@ int CreateOwnDepth(const GRAPH_IMAGE_SOURCE* source, D3D11_IMAGE_TEXTURE* textur
   // A depth buffer that can be sampled is also a shader resource; a 16-bit
   // one, or one the device refuses so, is depth only.
   const bool sampled = GD3D11.DepthTextureFormat[slot] != DXGI_FORMAT_D16_UNORM;
-  D3D11_TEXTURE2D_DESC desc{drawn.Width,
-                            drawn.Height,
-                            drawn.MipLevels,
-                            1,
-                            GD3D11.DepthTextureFormat[slot],
-                            drawn.SampleDesc,
-                            D3D11_USAGE_DEFAULT,
-                            sampled ? UINT(D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_SHADER_RESOURCE)
-                                    : UINT(D3D11_BIND_DEPTH_STENCIL),
-                            0,
-                            0};
+  D3D11_TEXTURE2D_DESC desc{
+      drawn.Width,
+      drawn.Height,
+      drawn.MipLevels,
+      1,
+      GD3D11.DepthTextureFormat[slot],
+      drawn.SampleDesc,
+      D3D11_USAGE_DEFAULT,
+      sampled ? UINT(D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_SHADER_RESOURCE) : UINT(D3D11_BIND_DEPTH_STENCIL),
+      0,
+      0};
   bool made = D3D11Dev_CreateTexture2D_ASync(&desc, nullptr, &texture->DepthTexture, async) == S_OK;
   if (!made && sampled) {
     desc.BindFlags = D3D11_BIND_DEPTH_STENCIL;
@@ -98,7 +98,10 @@ int CreateOwnDepth(const GRAPH_IMAGE_SOURCE* source, D3D11_IMAGE_TEXTURE* textur
   for (int mip = 0; mip < texture->DepthLevels; ++mip) {
     const D3D11_DEPTH_STENCIL_VIEW_DESC view{
         GD3D11.DepthStencilFormat[slot],
-        drawn.SampleDesc.Count > 1 ? D3D11_DSV_DIMENSION_TEXTURE2DMS : D3D11_DSV_DIMENSION_TEXTURE2D, 0, UINT(mip), 0,
+        drawn.SampleDesc.Count > 1 ? D3D11_DSV_DIMENSION_TEXTURE2DMS : D3D11_DSV_DIMENSION_TEXTURE2D,
+        0,
+        UINT(mip),
+        0,
         0};
     if (D3D11Dev_CreateDepthStencilView_ASync(texture->DepthTexture, &view, &texture->DepthViews[mip], async) != S_OK) {
       texture->DepthViews[mip] = nullptr;
@@ -109,13 +112,15 @@ int CreateOwnDepth(const GRAPH_IMAGE_SOURCE* source, D3D11_IMAGE_TEXTURE* textur
   }
   texture->DepthView = texture->DepthViews[0];
   if (desc.BindFlags & D3D11_BIND_SHADER_RESOURCE) {
-    const D3D11_SHADER_RESOURCE_VIEW_DESC view{GD3D11.DepthViewFormat[slot],
-                                               drawn.SampleDesc.Count > 1 ? D3D11_SRV_DIMENSION_TEXTURE2DMS
-                                                                          : D3D11_SRV_DIMENSION_TEXTURE2D,
-                                               0, drawn.MipLevels, 0, 0};
+    const D3D11_SHADER_RESOURCE_VIEW_DESC view{
+        GD3D11.DepthViewFormat[slot],
+        drawn.SampleDesc.Count > 1 ? D3D11_SRV_DIMENSION_TEXTURE2DMS : D3D11_SRV_DIMENSION_TEXTURE2D,
+        0,
+        drawn.MipLevels,
+        0,
+        0};
     // Without a view the depth buffer still serves drawing.
-    if (D3D11Dev_CreateShaderResourceView_ASync(texture->DepthTexture, &view, &texture->DepthShaderView, async) !=
-        S_OK)
+    if (D3D11Dev_CreateShaderResourceView_ASync(texture->DepthTexture, &view, &texture->DepthShaderView, async) != S_OK)
       texture->DepthShaderView = nullptr;
   }
   return 0;
@@ -157,8 +162,8 @@ void ClearTargetViews(const D3D11_IMAGE_TEXTURE* texture, const FLOAT color[4], 
 }
 
 D3D11_IMAGE_TEXTURE* CreateTexture(const GRAPH_IMAGE_SOURCE* source, const GRAPH_IMAGE_TEXTURE& entry, int async) {
-  auto* texture = static_cast<D3D11_IMAGE_TEXTURE*>(
-      AllocTrackedMemoryZero(sizeof(D3D11_IMAGE_TEXTURE), kSourceFile, __LINE__));
+  auto* texture =
+      static_cast<D3D11_IMAGE_TEXTURE*>(AllocTrackedMemoryZero(sizeof(D3D11_IMAGE_TEXTURE), kSourceFile, __LINE__));
   if (!texture) return nullptr;
   const bool drawable = source->Format.Drawable != 0;
   texture->Format = TextureFormat(source->Format);
@@ -170,13 +175,22 @@ D3D11_IMAGE_TEXTURE* CreateTexture(const GRAPH_IMAGE_SOURCE* source, const GRAPH
   const bool cube = source->Format.CubeMap != 0;
   texture->Faces = cube ? 6 : 1;
   texture->MipLevels = source->MipCount > 0 ? source->MipCount : 1;
-  D3D11_TEXTURE2D_DESC desc{UINT(entry.TextureWidth), UINT(entry.TextureHeight), UINT(texture->MipLevels),
-                            UINT(texture->Faces), texture->Format, {1, 0}, D3D11_USAGE_DEFAULT,
-                            UINT(D3D11_BIND_SHADER_RESOURCE | (drawable ? D3D11_BIND_RENDER_TARGET : 0)), 0,
+  D3D11_TEXTURE2D_DESC desc{UINT(entry.TextureWidth),
+                            UINT(entry.TextureHeight),
+                            UINT(texture->MipLevels),
+                            UINT(texture->Faces),
+                            texture->Format,
+                            {1, 0},
+                            D3D11_USAGE_DEFAULT,
+                            UINT(D3D11_BIND_SHADER_RESOURCE | (drawable ? D3D11_BIND_RENDER_TARGET : 0)),
+                            0,
                             cube ? D3D11_RESOURCE_MISC_TEXTURECUBE : 0};
   const D3D11_SHADER_RESOURCE_VIEW_DESC view{texture->Format,
-                                             cube ? D3D11_SRV_DIMENSION_TEXTURECUBE : D3D11_SRV_DIMENSION_TEXTURE2D, 0,
-                                             UINT(texture->MipLevels), 0, 0};
+                                             cube ? D3D11_SRV_DIMENSION_TEXTURECUBE : D3D11_SRV_DIMENSION_TEXTURE2D,
+                                             0,
+                                             UINT(texture->MipLevels),
+                                             0,
+                                             0};
   bool made = D3D11Dev_CreateTexture2D_ASync(&desc, nullptr, &texture->Texture, async) == S_OK &&
               D3D11Dev_CreateShaderResourceView_ASync(texture->Texture, &view, &texture->View, async) == S_OK;
   if (made && drawable) {
@@ -191,7 +205,8 @@ D3D11_IMAGE_TEXTURE* CreateTexture(const GRAPH_IMAGE_SOURCE* source, const GRAPH
     ID3D11Texture2D* drawn = texture->MSTexture ? texture->MSTexture : texture->Texture;
     made = CreateTargetViews(texture, drawn, texture->MSTexture != nullptr, async);
     const D3D11_TEXTURE2D_DESC& drawnDesc = texture->MSTexture ? multi : desc;
-    if (made && OwnDepthWanted(source, drawnDesc.SampleDesc.Count) && CreateOwnDepth(source, texture, drawnDesc, async) != 0) {
+    if (made && OwnDepthWanted(source, drawnDesc.SampleDesc.Count) &&
+        CreateOwnDepth(source, texture, drawnDesc, async) != 0) {
       ReleaseTexture(texture);
       return nullptr;
     }
@@ -204,7 +219,8 @@ D3D11_IMAGE_TEXTURE* CreateTexture(const GRAPH_IMAGE_SOURCE* source, const GRAPH
   if (drawable) {
     const FLOAT clear[4] = {0, 0, 0, source->Format.AlphaChannel ? 0.0f : 1.0f};
     ClearTargetViews(texture, clear, async);
-    if (texture->MSTexture && !async) D3D11Ctx_ResolveSubresource(texture->Texture, 0, texture->MSTexture, 0, texture->Format);
+    if (texture->MSTexture && !async)
+      D3D11Ctx_ResolveSubresource(texture->Texture, 0, texture->MSTexture, 0, texture->Format);
   }
   return texture;
 }

@@ -89,9 +89,9 @@ int Graphics_D3D11_TransferStates_Create() {
                     u"単純アルファブレンド転送用の ID3D11BlendState の作成に失敗しました\n"))
       return -1;
   }
-  const D3D11_RASTERIZER_DESC rasterizer{D3D11_FILL_SOLID, D3D11_CULL_BACK, FALSE, 0, 0.0f, 0.0f, TRUE, FALSE, FALSE,
-                                         FALSE};
-  const D3D11_DEPTH_STENCIL_DESC depthStencil{FALSE, 0, D3D11_COMPARISON_ALWAYS, FALSE, 0xFF, 0xFF,
+  const D3D11_RASTERIZER_DESC rasterizer{
+      D3D11_FILL_SOLID, D3D11_CULL_BACK, FALSE, 0, 0.0f, 0.0f, TRUE, FALSE, FALSE, FALSE};
+  const D3D11_DEPTH_STENCIL_DESC depthStencil{FALSE,        0,           D3D11_COMPARISON_ALWAYS, FALSE, 0xFF, 0xFF,
                                               {1, 1, 1, 8}, {1, 1, 1, 8}};
   if (!CreateOnce(GD3D11.TransferPointSampler, TransferSampler(D3D11_FILTER_MIN_MAG_MIP_POINT, 3), sampler,
                   u"最近点サンプリング単純転送用の ID3D11SamplerState の作成に失敗しました\n") ||
@@ -239,8 +239,8 @@ int Graphics_D3D11_MapTextureForRead(ID3D11Texture2D* source, int arraySlice, in
   if (area.left < 0 || area.top < 0 || area.right > levelWidth || area.bottom > levelHeight ||
       area.right <= area.left || area.bottom <= area.top)
     return -1;
-  D3D11_TEXTURE2D_DESC level{UINT(levelWidth), UINT(levelHeight), 1, 1, desc.Format, {1, 0}, D3D11_USAGE_DEFAULT, 0,
-                             0, 0};
+  D3D11_TEXTURE2D_DESC level{UINT(levelWidth), UINT(levelHeight),   1, 1, desc.Format,
+                             {1, 0},           D3D11_USAGE_DEFAULT, 0, 0, 0};
   if (desc.SampleDesc.Count > 1 || desc.MipLevels > 1 || desc.ArraySize > 1) {
     if (D3D11Dev_CreateTexture2D_ASync(&level, nullptr, &resolve, 0) != S_OK) {
       resolve = nullptr;
@@ -342,8 +342,10 @@ int Graphics_D3D11_ReadTextureLevel(const GRAPH_IMAGE_SOURCE* source, int face, 
   if (!texture || Graphics_D3D11_MapTextureForRead(texture->Texture, face, mip, &whole, &mapped, &staging) != 0)
     return -1;
   int result = MakeBaseImageOfColorFormat(width, height, &mapped.format, image);
-  if (result == 0) BlitWholeBaseImage(0, 0, &mapped, image);
-  else WriteLogFmtW(u"描画対象にできるグラフィックハンドル保存処理で使用するメモリの確保に失敗しました\n");
+  if (result == 0)
+    BlitWholeBaseImage(0, 0, &mapped, image);
+  else
+    WriteLogFmtW(u"描画対象にできるグラフィックハンドル保存処理で使用するメモリの確保に失敗しました\n");
   D3D11Ctx_Unmap_ASync(staging, 0, 0);
   D3D11Tex2D_Release(staging);
   return result == 0 ? 0 : -1;

@@ -32,11 +32,13 @@ void* CreateShaderObject(int kind, const void* code, int size, int async) {
   int result = -1;
   switch (kind) {
     case 0:
-      result = D3D11Dev_CreateVertexShader_ASync(code, SIZE_T(size), nullptr, reinterpret_cast<ID3D11VertexShader**>(&shader), async);
+      result = D3D11Dev_CreateVertexShader_ASync(code, SIZE_T(size), nullptr,
+                                                 reinterpret_cast<ID3D11VertexShader**>(&shader), async);
       if (result != S_OK) WriteLogUTF16LE(u"頂点シェーダーの作成に失敗しました\n");
       break;
     case 1:
-      result = D3D11Dev_CreatePixelShader_ASync(code, SIZE_T(size), nullptr, reinterpret_cast<ID3D11PixelShader**>(&shader), async);
+      result = D3D11Dev_CreatePixelShader_ASync(code, SIZE_T(size), nullptr,
+                                                reinterpret_cast<ID3D11PixelShader**>(&shader), async);
       if (result != S_OK) WriteLogUTF16LE(u"ピクセルシェーダーの作成に失敗しました\n");
       break;
     case 2:
@@ -96,8 +98,9 @@ bool ShadowFormats(SHADOWMAP_HANDLE_RECORD* record) {
 
 int CreateShadowDepth(SHADOWMAP_HANDLE_RECORD* record, int async) {
   const int slot = record->DepthFormatIndex;
-  D3D11_TEXTURE2D_DESC desc{UINT(record->Width), UINT(record->Height), 1, 1, GD3D11.DepthTextureFormat[slot],
-                            {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_DEPTH_STENCIL, 0, 0};
+  D3D11_TEXTURE2D_DESC desc{
+      UINT(record->Width), UINT(record->Height),     1, 1, GD3D11.DepthTextureFormat[slot], {1, 0},
+      D3D11_USAGE_DEFAULT, D3D11_BIND_DEPTH_STENCIL, 0, 0};
   if (D3D11Dev_CreateTexture2D_ASync(&desc, nullptr, &record->DepthTexture, async) != S_OK) {
     record->DepthTexture = nullptr;
     WriteLogUTF16LE(u"シャドウマップ用深度バッファテクスチャの作成に失敗しました\n");
@@ -114,8 +117,16 @@ int CreateShadowDepth(SHADOWMAP_HANDLE_RECORD* record, int async) {
 
 int CreateShadowColour(SHADOWMAP_HANDLE_RECORD* record, int async) {
   const DXGI_FORMAT format = GD3D11.FormatTable[record->ColorFormatIndex];
-  D3D11_TEXTURE2D_DESC desc{UINT(record->Width), UINT(record->Height), 1, 1, format, {1, 0}, D3D11_USAGE_DEFAULT,
-                            D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE, 0, 0};
+  D3D11_TEXTURE2D_DESC desc{UINT(record->Width),
+                            UINT(record->Height),
+                            1,
+                            1,
+                            format,
+                            {1, 0},
+                            D3D11_USAGE_DEFAULT,
+                            D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE,
+                            0,
+                            0};
   if (D3D11Dev_CreateTexture2D_ASync(&desc, nullptr, &record->Texture, async) != S_OK) {
     record->Texture = nullptr;
     WriteLogUTF16LE(u"シャドウマップ用テクスチャの作成に失敗しました\n");
@@ -225,9 +236,12 @@ void Graphics_RgbToMaxBrightRgb(int red, int green, int blue, BYTE* outRed, BYTE
   }
   const int s = (high - low) * 255 / high;
   for (int c = 0; c < 3; ++c) {
-    if (in[c] == high) *out[c] = 255;
-    else if (in[c] == low) *out[c] = BYTE(255 - s);
-    else *out[c] = BYTE(255 - (255 - (in[c] - low) * 255 / (high - low)) * s / 255);
+    if (in[c] == high)
+      *out[c] = 255;
+    else if (in[c] == low)
+      *out[c] = BYTE(255 - s);
+    else
+      *out[c] = BYTE(255 - (255 - (in[c] - low) * 255 / (high - low)) * s / 255);
   }
 }
 

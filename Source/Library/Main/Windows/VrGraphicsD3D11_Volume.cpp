@@ -150,8 +150,7 @@ int Graphics_D3D11_BltBmpOrBaseImageToGraph3_NoMipMapBlt(const GRAPH_IMAGE_SOURC
             source->TransColor);
     CopyUsedEdge(buffer, pitch, bytes, destWidth, destHeight, column, row);
     // The edge copies lie just outside the rectangle: they are sent with it.
-    const RECT box{destRect->left, destRect->top, destRect->right + (column ? 1 : 0),
-                   destRect->bottom + (row ? 1 : 0)};
+    const RECT box{destRect->left, destRect->top, destRect->right + (column ? 1 : 0), destRect->bottom + (row ? 1 : 0)};
     Upload(texture, UINT(face), box, buffer, UINT(pitch));
   }
   return 0;
@@ -235,16 +234,25 @@ int Graphics_D3D11_CreateFullBrightVolumeTexture() {
   if (!GD3D11.Device) return -1;
   g_D3D11FullBrightTexture = nullptr;
   g_D3D11FullBrightView = nullptr;
-  D3D11_TEXTURE3D_DESC desc{kVolumeSize, kVolumeSize, kVolumeSize, 1, DXGI_FORMAT_R8G8B8A8_UNORM,
-                            D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 0};
+  D3D11_TEXTURE3D_DESC desc{kVolumeSize,
+                            kVolumeSize,
+                            kVolumeSize,
+                            1,
+                            DXGI_FORMAT_R8G8B8A8_UNORM,
+                            D3D11_USAGE_DEFAULT,
+                            D3D11_BIND_SHADER_RESOURCE,
+                            0,
+                            0};
   if (D3D11Dev_CreateTexture3D_ASync(&desc, nullptr, &g_D3D11FullBrightTexture, 0) != S_OK)
     return VolumeFailure(u"RGBカラーを輝度を最大にしたRGB値に変換するためのボリュームテクスチャの作成に失敗しました\n");
   D3D11_SHADER_RESOURCE_VIEW_DESC view{DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_SRV_DIMENSION_TEXTURE3D, 0, 1, 0, 0};
   if (D3D11Dev_CreateShaderResourceView(g_D3D11FullBrightTexture, &view, &g_D3D11FullBrightView) != S_OK)
     return VolumeFailure(
-        u"RGBカラーを輝度を最大にしたRGB値に変換する為のボリュームテクスチャ用シェーダーリソースビューの作成に失敗しました");
+        u"RGBカラーを輝度を最大にしたRGB値に変換する為のボリュームテクスチャ用シェーダーリソースビューの作成に失敗しま"
+        u"した");
   auto* texels = static_cast<BYTE*>(AllocTrackedMemory(size_t(kVolumeSlice) * kVolumeSize, kSourceFile, __LINE__));
-  if (!texels) return VolumeFailure(u"RGBカラーを輝度を最大にしたRGB値に変換するための転送元用メモリの確保に失敗しました\n");
+  if (!texels)
+    return VolumeFailure(u"RGBカラーを輝度を最大にしたRGB値に変換するための転送元用メモリの確保に失敗しました\n");
   FillFullBrightTexels(texels);
   const D3D11_BOX box{0, 0, 0, kVolumeSize, kVolumeSize, kVolumeSize};
   D3D11Ctx_UpdateSubresource(g_D3D11FullBrightTexture, 0, &box, texels, kVolumeRow, kVolumeSlice);
@@ -298,10 +306,9 @@ int TransferToTiles(const RECT* rect, int x, int y, GRAPH_IMAGE_SOURCE* source, 
             ? Graphics_D3D11_BltBmpOrBaseImageToGraph3_NoMipMapBlt(
                   source, &part, &place, texture->Texture, entry.TextureWidth, entry.TextureHeight, entry.UsedWidth,
                   entry.UsedHeight, image, alphaImage, format, source->Format.UseTransColor, 0, 0)
-            : Graphics_D3D11_BltBmpOrBaseImageToGraph3_MipMapBlt(source, &part, &place, texture->Texture,
-                                                                 entry.TextureWidth, entry.TextureHeight, image,
-                                                                 alphaImage, format, source->Format.UseTransColor,
-                                                                 alphaImage != nullptr, 0);
+            : Graphics_D3D11_BltBmpOrBaseImageToGraph3_MipMapBlt(
+                  source, &part, &place, texture->Texture, entry.TextureWidth, entry.TextureHeight, image, alphaImage,
+                  format, source->Format.UseTransColor, alphaImage != nullptr, 0);
     if (result != 0) return -1;
     // A multisampled drawable image draws into (and is resolved from) its
     // twin: the twin takes the new pixels too.

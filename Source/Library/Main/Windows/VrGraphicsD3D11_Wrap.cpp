@@ -91,8 +91,8 @@ int D3D11Dev_CheckMultiSampleParam_ASync(DXGI_FORMAT format, UINT* count, UINT* 
 int D3D11Dev_CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOURCE_DATA* data, ID3D11Buffer** out) {
   return Counted(GD3D11.Device->CreateBuffer(desc, data, out), &Counts().Buffer);
 }
-int D3D11Dev_CreateBuffer_ASync(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOURCE_DATA* data,
-                                ID3D11Buffer** out, int async) {
+int D3D11Dev_CreateBuffer_ASync(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOURCE_DATA* data, ID3D11Buffer** out,
+                                int async) {
   return CallOnMainThread(async, [=] { return D3D11Dev_CreateBuffer(desc, data, out); });
 }
 int D3D11Dev_CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* data,
@@ -105,9 +105,8 @@ int D3D11Dev_CreateTexture2D_ASync(const D3D11_TEXTURE2D_DESC* desc, const D3D11
 }
 int D3D11Dev_CreateTexture3D_ASync(const D3D11_TEXTURE3D_DESC* desc, const D3D11_SUBRESOURCE_DATA* data,
                                    ID3D11Texture3D** out, int async) {
-  return CallOnMainThread(async, [=] {
-    return Counted(GD3D11.Device->CreateTexture3D(desc, data, out), &Counts().Texture3D);
-  });
+  return CallOnMainThread(
+      async, [=] { return Counted(GD3D11.Device->CreateTexture3D(desc, data, out), &Counts().Texture3D); });
 }
 int D3D11Dev_CreateShaderResourceView(ID3D11Resource* resource, const D3D11_SHADER_RESOURCE_VIEW_DESC* desc,
                                       ID3D11ShaderResourceView** out) {
@@ -133,12 +132,11 @@ int D3D11Dev_CreateDepthStencilView_ASync(ID3D11Resource* resource, const D3D11_
                                           ID3D11DepthStencilView** out, int async) {
   return CallOnMainThread(async, [=] { return D3D11Dev_CreateDepthStencilView(resource, desc, out); });
 }
-int D3D11Dev_CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count, const void* code,
-                               SIZE_T size, ID3D11InputLayout** out) {
+int D3D11Dev_CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count, const void* code, SIZE_T size,
+                               ID3D11InputLayout** out) {
   return Counted(GD3D11.Device->CreateInputLayout(elements, count, code, size, out), &Counts().InputLayout);
 }
-int D3D11Dev_CreateVertexShader(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage,
-                                ID3D11VertexShader** out) {
+int D3D11Dev_CreateVertexShader(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage, ID3D11VertexShader** out) {
   return Counted(GD3D11.Device->CreateVertexShader(code, size, linkage, out), &Counts().VertexShader);
 }
 int D3D11Dev_CreateVertexShader_ASync(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage,
@@ -255,8 +253,8 @@ int D3D11Ctx_IASetVertexBuffers(UINT slot, UINT count, ID3D11Buffer* const* buff
 int D3D11Ctx_Map(ID3D11Resource* resource, UINT subresource, UINT type, UINT flags, D3D11_MAPPED_SUBRESOURCE* out) {
   return int(GD3D11.Context->Map(resource, subresource, type, flags, out));
 }
-int D3D11Ctx_Map_ASync(ID3D11Resource* resource, UINT subresource, UINT type, UINT flags,
-                       D3D11_MAPPED_SUBRESOURCE* out, int async) {
+int D3D11Ctx_Map_ASync(ID3D11Resource* resource, UINT subresource, UINT type, UINT flags, D3D11_MAPPED_SUBRESOURCE* out,
+                       int async) {
   return CallOnMainThread(async, [=] { return D3D11Ctx_Map(resource, subresource, type, flags, out); });
 }
 int D3D11Ctx_Unmap_ASync(ID3D11Resource* resource, UINT subresource, int async) {
@@ -302,10 +300,10 @@ int D3D11Ctx_UpdateSubresource(ID3D11Resource* destination, UINT sub, const D3D1
                                UINT rowPitch, UINT depthPitch) {
   return GD3D11.Context->UpdateSubresource(destination, sub, box, data, rowPitch, depthPitch), 0;
 }
-int D3D11Ctx_UpdateSubresource_ASync(ID3D11Resource* destination, UINT sub, const D3D11_BOX* box,
-                                     const void* data, UINT rowPitch, UINT depthPitch, int async) {
-  return CallOnMainThread(async,
-                          [=] { return D3D11Ctx_UpdateSubresource(destination, sub, box, data, rowPitch, depthPitch); });
+int D3D11Ctx_UpdateSubresource_ASync(ID3D11Resource* destination, UINT sub, const D3D11_BOX* box, const void* data,
+                                     UINT rowPitch, UINT depthPitch, int async) {
+  return CallOnMainThread(
+      async, [=] { return D3D11Ctx_UpdateSubresource(destination, sub, box, data, rowPitch, depthPitch); });
 }
 
 int DXGIFactory_EnumAdapters(UINT index, IDXGIAdapter** adapter) {
@@ -331,9 +329,7 @@ int DXGIAdapter_EnumOutputs(IDXGIAdapter* adapter, UINT index, IDXGIOutput** out
 int DXGIAdapter_GetDesc(IDXGIAdapter* adapter, DXGI_ADAPTER_DESC* desc) { return int(adapter->GetDesc(desc)); }
 int DXGIOutput_GetDesc(IDXGIOutput* output, DXGI_OUTPUT_DESC* desc) { return int(output->GetDesc(desc)); }
 int DXGIOutput_WaitForVBlank(IDXGIOutput* output) { return int(output->WaitForVBlank()); }
-int D3D11Texture2D_GetDesc(ID3D11Texture2D* texture, D3D11_TEXTURE2D_DESC* desc) {
-  return texture->GetDesc(desc), 0;
-}
+int D3D11Texture2D_GetDesc(ID3D11Texture2D* texture, D3D11_TEXTURE2D_DESC* desc) { return texture->GetDesc(desc), 0; }
 int D3DObj_GetDesc(IDXGISwapChain* swapChain, DXGI_SWAP_CHAIN_DESC* desc) { return int(swapChain->GetDesc(desc)); }
 int DXGISwapChain_GetBuffer(IDXGISwapChain* swapChain, UINT index, REFIID iid, void** out) {
   return Counted(swapChain->GetBuffer(index, iid, out), &Counts().Texture2D);

@@ -25,16 +25,25 @@ int Graphics_D3D9_TrimSystemMemoryPools() { return 0; }
 int Graphics_D3D9_SetGDIDialogMode(int) { return 0; }
 int Graphics_D3D9_SetFullscreenState(int) { return 0; }
 int Graphics_D3D9_ReadTextureLevel(const GRAPH_IMAGE_SOURCE*, int, int, BASEIMAGE*) { return -1; }
-int Graphics_D3D9_RenderImage(int, int, float, float, GRAPH_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*, int,
-                              int) { return 0; }
+int Graphics_D3D9_RenderImage(int, int, float, float, GRAPH_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*, int, int) {
+  return 0;
+}
 int Graphics_D3D9_RenderImageScaled(int, int, int, int, float, float, float, float, GRAPH_HANDLE_RECORD*,
-                                    GRAPH_HANDLE_RECORD*, int, int) { return 0; }
+                                    GRAPH_HANDLE_RECORD*, int, int) {
+  return 0;
+}
 int Graphics_D3D9_RenderImageRotated(int, int, float, float, double, double, GRAPH_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*,
-                                     int, int, int, int) { return 0; }
+                                     int, int, int, int) {
+  return 0;
+}
 int Graphics_D3D9_RenderImageRotatedFast(int, int, float, float, float, float, GRAPH_HANDLE_RECORD*,
-                                         GRAPH_HANDLE_RECORD*, int, int, int, int) { return 0; }
+                                         GRAPH_HANDLE_RECORD*, int, int, int, int) {
+  return 0;
+}
 int Graphics_D3D9_RenderImageQuad(float, float, float, float, float, float, float, float, GRAPH_HANDLE_RECORD*,
-                                  GRAPH_HANDLE_RECORD*, int, int) { return 0; }
+                                  GRAPH_HANDLE_RECORD*, int, int) {
+  return 0;
+}
 int Graphics_D3D9_RenderImageVertices(const GRAPH_QUAD_LIST*, GRAPH_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*) { return 0; }
 int Graphics_D3D9_RenderQuadrangle(const float[4][2], unsigned, int) { return 0; }
 int Graphics_D3D9_RenderFillBox(int, int, int, int, unsigned) { return 0; }
@@ -50,7 +59,9 @@ int Graphics_D3D9_GetCompressedTextureFormat(const GRAPH_IMAGE_SOURCE*, int, int
 int Graphics_D3D9_CreateHardwareTexture(GRAPH_IMAGE_SOURCE*, int) { return 0; }
 int Graphics_D3D9_ReleaseImageTextures(GRAPH_IMAGE_SOURCE*) { return 0; }
 int Graphics_D3D9_TransferImageToTexture(const RECT*, int, int, GRAPH_IMAGE_SOURCE*, const BASEIMAGE*,
-                                         const BASEIMAGE*) { return 0; }
+                                         const BASEIMAGE*) {
+  return 0;
+}
 int Graphics_D3D9_FillImage(GRAPH_HANDLE_RECORD*, int, int, int, int) { return 0; }
 int Graphics_D3D9_CopyDrawTargetRect(int, const RECT*, int, int, int) { return 0; }
 int Graphics_D3D9_ClearDrawTarget(const RECT*) { return 0; }

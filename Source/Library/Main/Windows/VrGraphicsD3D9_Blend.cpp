@@ -80,8 +80,8 @@ void BlendRow(Work* w, int mode, D3D9_BLEND_MODE_ROW* out) {
   if (mode == 32) {
     const int* custom = D().CustomBlend;
     row.AlphaBlendEnable = custom[0];
-    int* factors[6] = {&row.SrcBlend, &row.DestBlend, &row.BlendOp, &row.SrcBlendAlpha, &row.DestBlendAlpha,
-                       &row.BlendOpAlpha};
+    int* factors[6] = {&row.SrcBlend,      &row.DestBlend,      &row.BlendOp,
+                       &row.SrcBlendAlpha, &row.DestBlendAlpha, &row.BlendOpAlpha};
     for (int i = 0; i < 6; ++i) *factors[i] = CustomFactor(custom[1 + i]);
   }
   Graphics_D3D9_BlendRowToInfo(row, &w->info);
@@ -113,8 +113,10 @@ void Untextured(Work* w, int mode, const D3D9_BLEND_MODE_ROW& row) {
     short op, arg1, arg2;
   };
   static const ColorStage kByRecipe[7] = {
-      {D3DTOP_SELECTARG2, -1, D3DTA_DIFFUSE},      {D3DTOP_BLENDDIFFUSEALPHA, D3DTA_DIFFUSE, D3DTA_TFACTOR},
-      {D3DTOP_SELECTARG1, D3DTA_DIFFUSE | D3DTA_COMPLEMENT, -1}, {D3DTOP_MODULATE4X, D3DTA_DIFFUSE, D3DTA_TEXTURE},
+      {D3DTOP_SELECTARG2, -1, D3DTA_DIFFUSE},
+      {D3DTOP_BLENDDIFFUSEALPHA, D3DTA_DIFFUSE, D3DTA_TFACTOR},
+      {D3DTOP_SELECTARG1, D3DTA_DIFFUSE | D3DTA_COMPLEMENT, -1},
+      {D3DTOP_MODULATE4X, D3DTA_DIFFUSE, D3DTA_TEXTURE},
       {D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_DIFFUSE | D3DTA_ALPHAREPLICATE},
       {D3DTOP_MODULATE, D3DTA_DIFFUSE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE | D3DTA_ALPHAREPLICATE},
       {D3DTOP_MODULATE4X, D3DTA_DIFFUSE, D3DTA_TEXTURE},
@@ -170,8 +172,8 @@ void BorderColorOff(GRAPHICS_D3D9_STAGE_INFO& stage) {
   if (stage.ColorOP == D3DTOP_SELECTARG1 && stage.ColorARG1 == D3DTA_TEXTURE) stage.ColorARG1 = D3DTA_CURRENT;
   if (stage.ColorOP == D3DTOP_SELECTARG1 && stage.ColorARG1 == (D3DTA_TEXTURE | D3DTA_COMPLEMENT))
     stage.ColorARG1 = D3DTA_CURRENT | D3DTA_COMPLEMENT;
-  bool modulates = stage.ColorOP == D3DTOP_MODULATE || stage.ColorOP == D3DTOP_MODULATE2X ||
-                   stage.ColorOP == D3DTOP_MODULATE4X;
+  bool modulates =
+      stage.ColorOP == D3DTOP_MODULATE || stage.ColorOP == D3DTOP_MODULATE2X || stage.ColorOP == D3DTOP_MODULATE4X;
   if (modulates && stage.ColorARG1 == D3DTA_TEXTURE) stage.ColorOP = D3DTOP_SELECTARG2;
 }
 
@@ -318,8 +320,8 @@ void SendStageOps(int stage, const GRAPHICS_D3D9_STAGE_INFO& info, bool force) {
   SendStageState(&cache.ColorARG2, info.ColorARG2, D3DTSS_COLORARG2, stage, force);
 }
 
-const GRAPHICS_D3D9_STAGE_INFO kDisabledStage = {nullptr, -1, 0, D3DTA_DIFFUSE, D3DTA_DIFFUSE, D3DTOP_DISABLE,
-                                                 D3DTA_DIFFUSE, D3DTA_DIFFUSE, D3DTOP_DISABLE};
+const GRAPHICS_D3D9_STAGE_INFO kDisabledStage = {
+    nullptr, -1, 0, D3DTA_DIFFUSE, D3DTA_DIFFUSE, D3DTOP_DISABLE, D3DTA_DIFFUSE, D3DTA_DIFFUSE, D3DTOP_DISABLE};
 
 void SendCoordIndex(int stage, int index, bool force) {
   if (index == -1 || stage >= Graphics_D3D9_MaxStageNum()) return;
@@ -357,8 +359,7 @@ void SendRenderStates(const Work& w, bool force) {
   SendFactor(&S().SrcBlendAlpha, info.SrcBlendAlpha, D3DRS_SRCBLENDALPHA, force);
   SendFactor(&S().DestBlendAlpha, info.DestBlendAlpha, D3DRS_DESTBLENDALPHA, force);
   SendFactor(&S().BlendOpAlpha, info.BlendOpAlpha, D3DRS_BLENDOPALPHA, force);
-  SendRenderState(&S().SeparateAlphaBlendEnable, info.SeparateAlphaBlendEnable, D3DRS_SEPARATEALPHABLENDENABLE,
-                  force);
+  SendRenderState(&S().SeparateAlphaBlendEnable, info.SeparateAlphaBlendEnable, D3DRS_SEPARATEALPHABLENDENABLE, force);
 }
 
 void SendShader(const Work& w) {

@@ -37,10 +37,12 @@ void GatherOwned(const D3D9_SHADER_CONSTANT_INFO& info, int set, int first, int 
 
 int SendSet(int set, int first, const void* values, int count) {
   switch (set) {
-    case D3D9_CONSTANT_VS_FLOAT: return D3D9Dev_SetVertexShaderConstantF(first, static_cast<const float*>(values), count);
+    case D3D9_CONSTANT_VS_FLOAT:
+      return D3D9Dev_SetVertexShaderConstantF(first, static_cast<const float*>(values), count);
     case D3D9_CONSTANT_VS_INT: return D3D9Dev_SetVertexShaderConstantI(first, static_cast<const int*>(values), count);
     case D3D9_CONSTANT_VS_BOOL: return D3D9Dev_SetVertexShaderConstantB(first, static_cast<const BOOL*>(values), count);
-    case D3D9_CONSTANT_PS_FLOAT: return D3D9Dev_SetPixelShaderConstantF(first, static_cast<const float*>(values), count);
+    case D3D9_CONSTANT_PS_FLOAT:
+      return D3D9Dev_SetPixelShaderConstantF(first, static_cast<const float*>(values), count);
     case D3D9_CONSTANT_PS_INT: return D3D9Dev_SetPixelShaderConstantI(first, static_cast<const int*>(values), count);
     case D3D9_CONSTANT_PS_BOOL: return D3D9Dev_SetPixelShaderConstantB(first, static_cast<const BOOL*>(values), count);
   }

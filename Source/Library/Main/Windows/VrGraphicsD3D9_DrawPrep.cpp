@@ -317,8 +317,8 @@ int Graphics_D3D9_DrawUserVertices(VERTEX2D* vertices, int count, int primitiveT
 }
 
 int Graphics_D3D9_DrawFilterVertices(VERTEX2D* vertices, int count, int primitiveType, GRAPH_HANDLE_RECORD* image,
-                                     int trans, int copyMode, int depthAndFog, int mirrorX, int mirrorY,
-                                     int tileIndex, int isShadowMap) {
+                                     int trans, int copyMode, int depthAndFog, int mirrorX, int mirrorY, int tileIndex,
+                                     int isShadowMap) {
   if (!GD3D9.Device) return -1;
   BeginListDraw();
   unsigned flags = copyMode == 1 ? (depthAndFog ? 0x1880u : 0x1000u) : (depthAndFog ? 0x58F8u : 0x5078u);

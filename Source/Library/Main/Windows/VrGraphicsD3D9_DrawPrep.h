@@ -56,8 +56,8 @@ void Graphics_D3D9_SetVertexFormat(int index);
 int Graphics_D3D9_DrawUserVertices(VERTEX2D* vertices, int count, int primitiveType, GRAPH_HANDLE_RECORD* image,
                                    int trans, int depthAndFog, int ignored1, int ignored2, int tileIndex);
 int Graphics_D3D9_DrawFilterVertices(VERTEX2D* vertices, int count, int primitiveType, GRAPH_HANDLE_RECORD* image,
-                                     int trans, int copyMode, int depthAndFog, int mirrorX, int mirrorY,
-                                     int tileIndex, int isShadowMap);
+                                     int trans, int copyMode, int depthAndFog, int mirrorX, int mirrorY, int tileIndex,
+                                     int isShadowMap);
 // Prepares a draw with the caller's shaders (the user-shader selection).
 int Graphics_D3D9_PrepareUserShaderDraw(unsigned flags, int vertexType, int twoD, int constantSet);
 // Fills the batch buffers' fixed parts (z 0, rhw 1, white specular) and

@@ -115,8 +115,8 @@ bool CreateBasePixelShaders() {
       for (int color = 0; color < 2; ++color)
         for (int talpha = 0; talpha < 2; ++talpha)
           for (int alpha = 0; alpha < 2; ++alpha) {
-            std::snprintf(name, sizeof(name), "ps_blend%d_type%d_igcolor%d_igtalpha%d_ach%d.pso", blend, recipe,
-                          color, talpha, alpha);
+            std::snprintf(name, sizeof(name), "ps_blend%d_type%d_igcolor%d_igtalpha%d_ach%d.pso", blend, recipe, color,
+                          talpha, alpha);
             if (CreateFromMember(name, &V().TexPixelShaders[blend][recipe][color][talpha][alpha]) < 0) return false;
           }
   return true;

@@ -24,11 +24,11 @@ const std::vector<Element> kBlendTex2D = {
     {0, F4, POS, 0}, {16, COLOR, COL, 0}, {20, COLOR, COL, 1}, {24, F2, TEX, 0}, {32, F2, TEX, 1}};
 const std::vector<Element> kNoTex3D = {{0, F3, POS, 0}, {12, COLOR, COL, 0}};
 const std::vector<Element> kVertex3DSimple = {{0, F3, POS, 0}, {12, COLOR, COL, 0}, {16, F2, TEX, 0}};
-const std::vector<Element> kVertex3D = {{0, F3, POS, 0},    {12, F3, NRM, 0}, {24, COLOR, COL, 0},
+const std::vector<Element> kVertex3D = {{0, F3, POS, 0},     {12, F3, NRM, 0}, {24, COLOR, COL, 0},
                                         {28, COLOR, COL, 1}, {32, F2, TEX, 0}, {40, F2, TEX, 1}};
-const std::vector<Element> kVertex3DShader = {
-    {0, F3, POS, 0},  {12, F4, POS, 1},    {28, F3, NRM, 0},    {40, F3, TAN, 0}, {52, F3, BIN, 0},
-    {64, COLOR, COL, 0}, {68, COLOR, COL, 1}, {72, F2, TEX, 0}, {80, F2, TEX, 1}};
+const std::vector<Element> kVertex3DShader = {{0, F3, POS, 0},     {12, F4, POS, 1}, {28, F3, NRM, 0},
+                                              {40, F3, TAN, 0},    {52, F3, BIN, 0}, {64, COLOR, COL, 0},
+                                              {68, COLOR, COL, 1}, {72, F2, TEX, 0}, {80, F2, TEX, 1}};
 
 std::vector<Element> EightTextureSets() {
   std::vector<Element> elements = {{0, F4, POS, 0}, {16, COLOR, COL, 0}};

@@ -60,11 +60,13 @@ int D3D9Obj_Release_ASync(IUnknown* object, int async) {
 
 int D3D9CubeTex_GetCubeMapSurface_ASync(IDirect3DCubeTexture9* texture, D3DCUBEMAP_FACES face, UINT level,
                                         IDirect3DSurface9** surface, int async) {
-  return OnMainThread(async, [=] { return OnObject(texture, [&](auto* t) { return t->GetCubeMapSurface(face, level, surface); }); });
+  return OnMainThread(
+      async, [=] { return OnObject(texture, [&](auto* t) { return t->GetCubeMapSurface(face, level, surface); }); });
 }
 int D3D9CubeTex_LockRect_ASync(IDirect3DCubeTexture9* texture, D3DCUBEMAP_FACES face, UINT level,
                                D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags, int async) {
-  return OnMainThread(async, [=] { return OnObject(texture, [&](auto* t) { return t->LockRect(face, level, locked, rect, flags); }); });
+  return OnMainThread(
+      async, [=] { return OnObject(texture, [&](auto* t) { return t->LockRect(face, level, locked, rect, flags); }); });
 }
 int D3D9CubeTex_UnlockRect_ASync(IDirect3DCubeTexture9* texture, D3DCUBEMAP_FACES face, UINT level, int async) {
   return OnMainThread(async, [=] { return OnObject(texture, [&](auto* t) { return t->UnlockRect(face, level); }); });
@@ -77,7 +79,8 @@ int D3D9Tex_GetSurfaceLevel_ASync(IDirect3DTexture9* texture, UINT level, IDirec
 }
 int D3D9Tex_LockRect_ASync(IDirect3DTexture9* texture, UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
                            DWORD flags, int async) {
-  return OnMainThread(async, [=] { return OnObject(texture, [&](auto* t) { return t->LockRect(level, locked, rect, flags); }); });
+  return OnMainThread(
+      async, [=] { return OnObject(texture, [&](auto* t) { return t->LockRect(level, locked, rect, flags); }); });
 }
 int D3D9Tex_UnlockRect_ASync(IDirect3DTexture9* texture, UINT level, int async) {
   return OnMainThread(async, [=] { return OnObject(texture, [&](auto* t) { return t->UnlockRect(level); }); });
@@ -101,12 +104,10 @@ int D3D9Buf_Lock(IDirect3DVertexBuffer9* buffer, UINT offset, UINT size, void** 
 int D3D9Buf_Lock(IDirect3DIndexBuffer9* buffer, UINT offset, UINT size, void** data, DWORD flags) {
   return OnObject(buffer, [&](auto* b) { return b->Lock(offset, size, data, flags); });
 }
-int D3D9Buf_Lock_ASync(IDirect3DVertexBuffer9* buffer, UINT offset, UINT size, void** data, DWORD flags,
-                       int async) {
+int D3D9Buf_Lock_ASync(IDirect3DVertexBuffer9* buffer, UINT offset, UINT size, void** data, DWORD flags, int async) {
   return OnMainThread(async, [=] { return D3D9Buf_Lock(buffer, offset, size, data, flags); });
 }
-int D3D9Buf_Lock_ASync(IDirect3DIndexBuffer9* buffer, UINT offset, UINT size, void** data, DWORD flags,
-                       int async) {
+int D3D9Buf_Lock_ASync(IDirect3DIndexBuffer9* buffer, UINT offset, UINT size, void** data, DWORD flags, int async) {
   return OnMainThread(async, [=] { return D3D9Buf_Lock(buffer, offset, size, data, flags); });
 }
 int D3D9Buf_Unlock(IDirect3DVertexBuffer9* buffer) {
@@ -147,18 +148,21 @@ int D3D9Dev_CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3D
 }
 int D3D9Dev_CreateTexture_ASync(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                 IDirect3DTexture9** texture, HANDLE* shared, int async) {
-  return OnMainThread(async, [=] { return D3D9Dev_CreateTexture(width, height, levels, usage, format, pool, texture, shared); });
+  return OnMainThread(
+      async, [=] { return D3D9Dev_CreateTexture(width, height, levels, usage, format, pool, texture, shared); });
 }
 int D3D9Dev_CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                               IDirect3DCubeTexture9** texture, HANDLE* shared) {
-  return OnDevice([&](IDirect3DDevice9* d) { return d->CreateCubeTexture(edge, levels, usage, format, pool, texture, shared); });
+  return OnDevice(
+      [&](IDirect3DDevice9* d) { return d->CreateCubeTexture(edge, levels, usage, format, pool, texture, shared); });
 }
 int D3D9Dev_CreateCubeTexture_ASync(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                     IDirect3DCubeTexture9** texture, HANDLE* shared, int async) {
-  return OnMainThread(async, [=] { return D3D9Dev_CreateCubeTexture(edge, levels, usage, format, pool, texture, shared); });
+  return OnMainThread(async,
+                      [=] { return D3D9Dev_CreateCubeTexture(edge, levels, usage, format, pool, texture, shared); });
 }
-int D3D9Dev_CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples,
-                               DWORD quality, BOOL lockable, IDirect3DSurface9** surface, HANDLE* shared) {
+int D3D9Dev_CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples, DWORD quality,
+                               BOOL lockable, IDirect3DSurface9** surface, HANDLE* shared) {
   return OnDevice([&](IDirect3DDevice9* d) {
     return d->CreateRenderTarget(width, height, format, samples, quality, lockable, surface, shared);
   });
@@ -177,8 +181,8 @@ int D3D9Dev_CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
   });
 }
 int D3D9Dev_CreateDepthStencilSurface_ASync(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples,
-                                            DWORD quality, BOOL discard, IDirect3DSurface9** surface,
-                                            HANDLE* shared, int async) {
+                                            DWORD quality, BOOL discard, IDirect3DSurface9** surface, HANDLE* shared,
+                                            int async) {
   return OnMainThread(async, [=] {
     return D3D9Dev_CreateDepthStencilSurface(width, height, format, samples, quality, discard, surface, shared);
   });
@@ -191,7 +195,8 @@ int D3D9Dev_CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT forma
 }
 int D3D9Dev_CreateOffscreenPlainSurface_ASync(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
                                               IDirect3DSurface9** surface, HANDLE* shared, int async) {
-  return OnMainThread(async, [=] { return D3D9Dev_CreateOffscreenPlainSurface(width, height, format, pool, surface, shared); });
+  return OnMainThread(
+      async, [=] { return D3D9Dev_CreateOffscreenPlainSurface(width, height, format, pool, surface, shared); });
 }
 int D3D9Dev_CreateVertexShader(const DWORD* code, IDirect3DVertexShader9** shader) {
   return OnDevice([&](IDirect3DDevice9* d) { return d->CreateVertexShader(code, shader); });
@@ -205,8 +210,8 @@ int D3D9Dev_CreatePixelShader(const DWORD* code, IDirect3DPixelShader9** shader)
 int D3D9Dev_CreatePixelShader_ASync(const DWORD* code, IDirect3DPixelShader9** shader, int async) {
   return OnMainThread(async, [=] { return D3D9Dev_CreatePixelShader(code, shader); });
 }
-int D3D9Dev_CreateVertexBuffer_ASync(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
-                                     IDirect3DVertexBuffer9** buffer, int async) {
+int D3D9Dev_CreateVertexBuffer_ASync(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
+                                     int async) {
   return OnMainThread(async, [=] {
     if (!GD3D9.Device) return -1;
     return GD3D9.Device->CreateVertexBuffer(length, usage, fvf, pool, buffer, nullptr) == D3D_OK ? 0 : -1;
@@ -232,7 +237,8 @@ int D3D9Dev_CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3D
 int D3D9Dev_UpdateSurface_ASync(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
                                 const POINT* destinationPoint, int async) {
   return OnMainThread(async, [=] {
-    return OnDevice([&](IDirect3DDevice9* d) { return d->UpdateSurface(source, sourceRect, destination, destinationPoint); });
+    return OnDevice(
+        [&](IDirect3DDevice9* d) { return d->UpdateSurface(source, sourceRect, destination, destinationPoint); });
   });
 }
 int D3D9Dev_UpdateTexture(IDirect3DBaseTexture9* source, IDirect3DBaseTexture9* destination) {
@@ -243,7 +249,8 @@ int D3D9Dev_UpdateTexture_ASync(IDirect3DBaseTexture9* source, IDirect3DBaseText
 }
 int D3D9Dev_StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
                         const RECT* destinationRect, D3DTEXTUREFILTERTYPE filter) {
-  return OnDevice([&](IDirect3DDevice9* d) { return d->StretchRect(source, sourceRect, destination, destinationRect, filter); });
+  return OnDevice(
+      [&](IDirect3DDevice9* d) { return d->StretchRect(source, sourceRect, destination, destinationRect, filter); });
 }
 int D3D9Dev_GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) {
   return OnDevice([&](IDirect3DDevice9* d) { return d->GetRenderTargetData(renderTarget, destination); });
@@ -260,9 +267,7 @@ int D3D9Dev_GetDeviceCaps(D3DCAPS9* caps) {
 int D3D9Dev_GetMaterial(D3DMATERIAL9* material) {
   return OnDevice([&](IDirect3DDevice9* d) { return d->GetMaterial(material); });
 }
-int D3D9Dev_TestCooperativeLevel() {
-  return GD3D9.Device && GD3D9.Device->TestCooperativeLevel() == D3D_OK ? 0 : 1;
-}
+int D3D9Dev_TestCooperativeLevel() { return GD3D9.Device && GD3D9.Device->TestCooperativeLevel() == D3D_OK ? 0 : 1; }
 int D3D9Dev_SetDialogBoxMode(BOOL enable) {
   return OnDevice([&](IDirect3DDevice9* d) { return d->SetDialogBoxMode(enable); });
 }
@@ -273,7 +278,8 @@ int D3D9Dev_DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const vo
 int D3D9Dev_DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount, UINT primitiveCount,
                                    const void* indices, D3DFORMAT indexFormat, const void* vertices, UINT stride) {
   return OnDevice([&](IDirect3DDevice9* d) {
-    return d->DrawIndexedPrimitiveUP(type, minIndex, vertexCount, primitiveCount, indices, indexFormat, vertices, stride);
+    return d->DrawIndexedPrimitiveUP(type, minIndex, vertexCount, primitiveCount, indices, indexFormat, vertices,
+                                     stride);
   });
 }
 int D3D9Dev_DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,

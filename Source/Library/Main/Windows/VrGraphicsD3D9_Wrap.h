@@ -35,10 +35,8 @@ int D3D9Surf_UnlockRect(IDirect3DSurface9* surface);
 int D3D9Surf_UnlockRect_ASync(IDirect3DSurface9* surface, int async);
 int D3D9Buf_Lock(IDirect3DVertexBuffer9* buffer, UINT offset, UINT size, void** data, DWORD flags);
 int D3D9Buf_Lock(IDirect3DIndexBuffer9* buffer, UINT offset, UINT size, void** data, DWORD flags);
-int D3D9Buf_Lock_ASync(IDirect3DVertexBuffer9* buffer, UINT offset, UINT size, void** data, DWORD flags,
-                       int async);
-int D3D9Buf_Lock_ASync(IDirect3DIndexBuffer9* buffer, UINT offset, UINT size, void** data, DWORD flags,
-                       int async);
+int D3D9Buf_Lock_ASync(IDirect3DVertexBuffer9* buffer, UINT offset, UINT size, void** data, DWORD flags, int async);
+int D3D9Buf_Lock_ASync(IDirect3DIndexBuffer9* buffer, UINT offset, UINT size, void** data, DWORD flags, int async);
 int D3D9Buf_Unlock(IDirect3DVertexBuffer9* buffer);
 int D3D9Buf_Unlock(IDirect3DIndexBuffer9* buffer);
 int D3D9Buf_Unlock_ASync(IDirect3DVertexBuffer9* buffer, int async);
@@ -59,16 +57,16 @@ int D3D9Dev_CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT for
                               IDirect3DCubeTexture9** texture, HANDLE* shared);
 int D3D9Dev_CreateCubeTexture_ASync(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                     IDirect3DCubeTexture9** texture, HANDLE* shared, int async);
-int D3D9Dev_CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples,
-                               DWORD quality, BOOL lockable, IDirect3DSurface9** surface, HANDLE* shared);
+int D3D9Dev_CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples, DWORD quality,
+                               BOOL lockable, IDirect3DSurface9** surface, HANDLE* shared);
 int D3D9Dev_CreateRenderTarget_ASync(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples,
                                      DWORD quality, BOOL lockable, IDirect3DSurface9** surface, HANDLE* shared,
                                      int async);
 int D3D9Dev_CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples,
                                       DWORD quality, BOOL discard, IDirect3DSurface9** surface, HANDLE* shared);
 int D3D9Dev_CreateDepthStencilSurface_ASync(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples,
-                                            DWORD quality, BOOL discard, IDirect3DSurface9** surface,
-                                            HANDLE* shared, int async);
+                                            DWORD quality, BOOL discard, IDirect3DSurface9** surface, HANDLE* shared,
+                                            int async);
 int D3D9Dev_CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
                                         IDirect3DSurface9** surface, HANDLE* shared);
 int D3D9Dev_CreateOffscreenPlainSurface_ASync(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
@@ -78,8 +76,8 @@ int D3D9Dev_CreateVertexShader_ASync(const DWORD* code, IDirect3DVertexShader9**
 int D3D9Dev_CreatePixelShader(const DWORD* code, IDirect3DPixelShader9** shader);
 int D3D9Dev_CreatePixelShader_ASync(const DWORD* code, IDirect3DPixelShader9** shader, int async);
 // 0 on success, -1 on failure or without a device.
-int D3D9Dev_CreateVertexBuffer_ASync(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
-                                     IDirect3DVertexBuffer9** buffer, int async);
+int D3D9Dev_CreateVertexBuffer_ASync(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
+                                     int async);
 int D3D9Dev_CreateIndexBuffer_ASync(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                     IDirect3DIndexBuffer9** buffer, int async);
 int D3D9Dev_CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT levels, DWORD usage, D3DFORMAT format,

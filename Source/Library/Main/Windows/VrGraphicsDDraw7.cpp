@@ -82,8 +82,8 @@ void DDraw7_InitializeVSyncWait() {
 void DDraw7_LocalWaitVSync() {
   if (!g_DDraw7.DirectDraw) return;
   EnsureSystemFunctionTable();
-  const LONGLONG threshold = g_DDraw7.RefreshPeriod < 0 ? MilliSecondsToPerfCount(4)
-                                                        : g_DDraw7.RefreshPeriod - MilliSecondsToPerfCount(3);
+  const LONGLONG threshold =
+      g_DDraw7.RefreshPeriod < 0 ? MilliSecondsToPerfCount(4) : g_DDraw7.RefreshPeriod - MilliSecondsToPerfCount(3);
   if (Now() - g_DDraw7.LastBlankTime >= threshold) {
     WaitForBlank();
     SleepMs(0);

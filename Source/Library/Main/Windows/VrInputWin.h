@@ -36,7 +36,7 @@ struct JoypadDirectInputState {
   int X, Y, Z;
   int Rx, Ry, Rz;
   int Slider[2];
-  int POV[4];  // hundredths of a degree clockwise from up; -1 centred
+  int POV[4];                 // hundredths of a degree clockwise from up; -1 centred
   unsigned char Buttons[32];  // 128 while pressed
 };
 
@@ -45,7 +45,7 @@ struct PadExtendedState {
   unsigned char Buttons[16];  // by bit of the XInput button word: d-pad up, down, left, right, start, back, ...
   unsigned char LeftTrigger;  // 0..255
   unsigned char RightTrigger;
-  short ThumbLX, ThumbLY;     // -32768..32767, up positive
+  short ThumbLX, ThumbLY;  // -32768..32767, up positive
   short ThumbRX, ThumbRY;
 };
 

@@ -30,8 +30,8 @@ struct InputSystemState {
   int PadNum;
   DWORD DeviceChangeCount;  // of the stand-in when the pad list was built
   double PadDeadZone[MAX_PAD_NUM];
-  int MouseWheelUnits;      // wheel movement not yet reported, 120 per notch
-  int MouseCursorVisible;   // the stored setting
+  int MouseWheelUnits;     // wheel movement not yet reported, 120 per notch
+  int MouseCursorVisible;  // the stored setting
 };
 extern InputSystemState InputSystem;
 

@@ -59,7 +59,9 @@ bool ReadXInput(const InputPadData& pad, XINPUT_STATE* state) {
   return InputSystem.XInputGetState(pad.XInputUser, state) == ERROR_SUCCESS;
 }
 
-int XInputAxis(int raw, double zone) { return DInput_ScaleAxis(raw, -PAD_AXIS_RANGE, PAD_AXIS_RANGE, DeadZoneUnits(zone)); }
+int XInputAxis(int raw, double zone) {
+  return DInput_ScaleAxis(raw, -PAD_AXIS_RANGE, PAD_AXIS_RANGE, DeadZoneUnits(zone));
+}
 // XInput's y axes point up; the state record's point down.
 int XInputAxisDown(int raw, double zone) { return XInputAxis(-1 - raw, zone); }
 
@@ -81,12 +83,18 @@ void StateFromXInput(const XINPUT_GAMEPAD& g, double zone, JoypadDirectInputStat
   if (g.wButtons & XINPUT_GAMEPAD_DPAD_LEFT) hat |= 8;
   out->POV[0] = static_cast<int>(DInput_PovFromHat(hat));
   static constexpr WORD kButtonOrder[] = {
-      XINPUT_GAMEPAD_A,    XINPUT_GAMEPAD_B,          XINPUT_GAMEPAD_X,           XINPUT_GAMEPAD_Y,
-      XINPUT_GAMEPAD_LEFT_SHOULDER, XINPUT_GAMEPAD_RIGHT_SHOULDER, XINPUT_GAMEPAD_BACK, XINPUT_GAMEPAD_START,
-      XINPUT_GAMEPAD_LEFT_THUMB,    XINPUT_GAMEPAD_RIGHT_THUMB,
+      XINPUT_GAMEPAD_A,
+      XINPUT_GAMEPAD_B,
+      XINPUT_GAMEPAD_X,
+      XINPUT_GAMEPAD_Y,
+      XINPUT_GAMEPAD_LEFT_SHOULDER,
+      XINPUT_GAMEPAD_RIGHT_SHOULDER,
+      XINPUT_GAMEPAD_BACK,
+      XINPUT_GAMEPAD_START,
+      XINPUT_GAMEPAD_LEFT_THUMB,
+      XINPUT_GAMEPAD_RIGHT_THUMB,
   };
-  for (std::size_t i = 0; i < std::size(kButtonOrder); ++i)
-    out->Buttons[i] = (g.wButtons & kButtonOrder[i]) ? 128 : 0;
+  for (std::size_t i = 0; i < std::size(kButtonOrder); ++i) out->Buttons[i] = (g.wButtons & kButtonOrder[i]) ? 128 : 0;
 }
 
 bool StateFromDirectInput(IDirectInputDevice8W* device, JoypadDirectInputState* out) {

@@ -22,8 +22,7 @@ CRITICAL_SECTION& LogSection() {
 
 int WriteBytes(const BYTE* bytes, std::size_t size) {
   DWORD written = 0;
-  if (!WriteFile(g_LogFile, bytes, static_cast<DWORD>(size), &written, nullptr) || written != size)
-    return -1;
+  if (!WriteFile(g_LogFile, bytes, static_cast<DWORD>(size), &written, nullptr) || written != size) return -1;
   return 0;
 }
 
@@ -41,8 +40,8 @@ void RemoveLinkInTheWay(const WCHAR* path) {
 int LogWin_Open(const WCHAR* path) {
   LogWin_Close();
   RemoveLinkInTheWay(path);
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE || file == nullptr) return -1;
   g_LogFile = file;
   const BYTE mark[2] = {0xFF, 0xFE};

@@ -134,8 +134,8 @@ void LogCapabilities(IDirectSound* ds) {
   IncLogTabCount();
   WriteLogFmtUTF16LE(u"最大サンプリングレート:%.2fKHz 最小サンプリングレート:%.2fKHz ",
                      caps.dwMaxSecondarySampleRate / 1000.0, caps.dwMinSecondarySampleRate / 1000.0);
-  WriteLogFmtUTF16LE(u"総サウンドメモリ領域:%.2fKB 空きサウンドメモリ領域:%.2fKB \n",
-                     caps.dwTotalHwMemBytes / 256.0, caps.dwFreeHwMemBytes / 256.0);
+  WriteLogFmtUTF16LE(u"総サウンドメモリ領域:%.2fKB 空きサウンドメモリ領域:%.2fKB \n", caps.dwTotalHwMemBytes / 256.0,
+                     caps.dwFreeHwMemBytes / 256.0);
   WriteLogUTF16LE(u"利用可能サンプリング精度\n");
   WriteLogFmtUTF16LE(u"  Primary    16bit = %s  8bit = %s ", OkOrNo(f, DSCAPS_PRIMARY16BIT),
                      OkOrNo(f, DSCAPS_PRIMARY8BIT));
@@ -185,8 +185,8 @@ int StartDirectSound() {
   if (FAILED(ds->SetCooperativeLevel(g_WinAPI.GetDesktopWindowFunc ? g_WinAPI.GetDesktopWindowFunc() : nullptr,
                                      DSSCL_PRIORITY)))
     return FailDirectSound(u"DirectSoundの協調レベルの設定に失敗しました\n");
-  DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_PRIMARYBUFFER | (o.DSoundSoftwareFlag ? DSBCAPS_LOCSOFTWARE : 0u),
-                    0, 0, nullptr};
+  DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_PRIMARYBUFFER | (o.DSoundSoftwareFlag ? DSBCAPS_LOCSOFTWARE : 0u), 0,
+                    0, nullptr};
   IDirectSoundBuffer* primary = nullptr;
   if (FAILED(ds->CreateSoundBuffer(&desc, &primary, nullptr)))
     return FailDirectSound(u"DirectSoundのプライマリサウンドバッファの作成に失敗しました\n");

@@ -114,7 +114,8 @@ void NullSinkThread(LibThread*, void*) {
   const WAVEFORMATEX& f = SoundSysData.Output.MixFormat;
   const int frames = f.nSamplesPerSec > 100 ? static_cast<int>(f.nSamplesPerSec / 100) : 441;
   const int align = f.nBlockAlign > 0 ? f.nBlockAlign : 8;
-  BYTE* scratch = static_cast<BYTE*>(AllocTrackedMemory(static_cast<size_t>(frames) * align, "VrSoundWin_Wasapi.cpp", __LINE__));
+  BYTE* scratch =
+      static_cast<BYTE*>(AllocTrackedMemory(static_cast<size_t>(frames) * align, "VrSoundWin_Wasapi.cpp", __LINE__));
   while (w.Run.load()) {
     Thread_Sleep(10);
     if (scratch) MixPlayingSoundBuffers(scratch, scratch + f.wBitsPerSample / 8, align, frames);

@@ -11,12 +11,12 @@ namespace ViRer {
 // ---------------------------------------------------------------- state
 
 struct LibraryState {
-  int started;             // 1 between a successful start and the end
-  int starting;            // 1 while LibraryInitBody runs
-  int ending;              // 1 while LibraryTerminate runs
-  DWORD mainThreadId;      // the thread that started the library
-  int logEnabledSetting;   // SetLibraryLogEnabled, read at start
-  int directInputSetting;  // EnableDirectInput
+  int started;                // 1 between a successful start and the end
+  int starting;               // 1 while LibraryInitBody runs
+  int ending;                 // 1 while LibraryTerminate runs
+  DWORD mainThreadId;         // the thread that started the library
+  int logEnabledSetting;      // SetLibraryLogEnabled, read at start
+  int directInputSetting;     // EnableDirectInput
   int logicalProcessorCount;  // recorded by WriteSystemInfoToLog
 };
 extern LibraryState g_LibraryState;

@@ -84,27 +84,9 @@ LibraryStep g_LibraryStartSteps[] = {
 const std::size_t g_LibraryStartStepCount = sizeof(g_LibraryStartSteps) / sizeof(g_LibraryStartSteps[0]);
 
 const char* const g_LibraryEndOrder[] = {
-    "StartedMark",
-    "Live2D",
-    "KeyInput",
-    "Movie",
-    "Sound",
-    "SoundConvert",
-    "Model",
-    "Graphics",
-    "DrawTargets",
-    "LogOverlay",
-    "Input",
-    "MainWindow",
-    "Displays",
-    "BaseImage",
-    "SoftImage",
-    "File",
-    "ASyncLoad",
-    "SinTable",
-    "SystemInfo",
-    "LogFile",
-    "SystemFunctionTable",
+    "StartedMark", "Live2D",      "KeyInput",   "Movie",    "Sound",      "SoundConvert", "Model",
+    "Graphics",    "DrawTargets", "LogOverlay", "Input",    "MainWindow", "Displays",     "BaseImage",
+    "SoftImage",   "File",        "ASyncLoad",  "SinTable", "SystemInfo", "LogFile",      "SystemFunctionTable",
 };
 const std::size_t g_LibraryEndOrderCount = sizeof(g_LibraryEndOrder) / sizeof(g_LibraryEndOrder[0]);
 

@@ -41,4 +41,3 @@ int Live2D_Initialize();
 int Live2D_Terminate();
 
 }  // namespace ViRer
-

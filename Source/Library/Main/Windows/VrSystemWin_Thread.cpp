@@ -46,9 +46,7 @@ int Thread_Resume(LibThread* thread) {
   return previous > 0 ? 1 : 0;
 }
 
-int Thread_IsValid(const LibThread* thread) {
-  return thread != nullptr && thread->handle != nullptr ? 1 : 0;
-}
+int Thread_IsValid(const LibThread* thread) { return thread != nullptr && thread->handle != nullptr ? 1 : 0; }
 
 void Thread_Close(LibThread* thread) {
   if (!Thread_IsValid(thread)) return;

@@ -37,8 +37,7 @@ LONGLONG GetSysPerformanceCounterValue() {
 
 LONGLONG GetTimeMicroSeconds(int) {
   LARGE_INTEGER frequency, count;
-  if (!QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0 ||
-      !QueryPerformanceCounter(&count))
+  if (!QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0 || !QueryPerformanceCounter(&count))
     return static_cast<LONGLONG>(GetTimeMilliSeconds()) * 1000;
   return ScaleCount(count.QuadPart, 1000000, frequency.QuadPart);
 }
@@ -47,9 +46,7 @@ LONGLONG MilliSecondsToPerfCount(LONGLONG milliSeconds) {
   return ScaleCount(milliSeconds, GetSysPerformanceFrequency(), 1000);
 }
 
-LONGLONG PerfCountToMicroSeconds(LONGLONG count) {
-  return ScaleCount(count, 1000000, GetSysPerformanceFrequency());
-}
+LONGLONG PerfCountToMicroSeconds(LONGLONG count) { return ScaleCount(count, 1000000, GetSysPerformanceFrequency()); }
 
 // A span beyond the int range is held at the range's end.
 int PerfCountToNanoSeconds(LONGLONG count) {

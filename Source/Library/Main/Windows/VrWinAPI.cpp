@@ -72,8 +72,7 @@ int NarrowCode() {
 int WideToNarrow(LPCWSTR text, int length, std::vector<char>& out) {
   const int units = length < 0 ? static_cast<int>(std::char_traits<char16_t>::length(text)) : length;
   out.assign(static_cast<std::size_t>(units) * 4 + 4, 0);
-  ConvertCharCodeString(text, units, kUTF16LE, out.data(), static_cast<int>(out.size()),
-                        NarrowCode());
+  ConvertCharCodeString(text, units, kUTF16LE, out.data(), static_cast<int>(out.size()), NarrowCode());
   return static_cast<int>(std::strlen(out.data()));
 }
 
@@ -85,8 +84,7 @@ UINT NarrowCharacterValue(UINT character) {
   const int count = WideToNarrow(unit, 1, bytes);
   if (count == 1) return static_cast<unsigned char>(bytes[0]);
   if (count == 2)
-    return (static_cast<UINT>(static_cast<unsigned char>(bytes[0])) << 8) |
-           static_cast<unsigned char>(bytes[1]);
+    return (static_cast<UINT>(static_cast<unsigned char>(bytes[0])) << 8) | static_cast<unsigned char>(bytes[1]);
   return 0;
 }
 
@@ -99,8 +97,7 @@ int LoadSystemFunctionTable() {
   const WinAPITableEntry* entries = WinAPI_GetTableEntries(&count);
   for (std::size_t i = 0; i < count; ++i) {
     HMODULE module = FindOrLoadModule(entries[i].moduleName);
-    StoreSlot(entries[i].slotOffset,
-              module != nullptr ? GetProcAddress(module, entries[i].entryName) : nullptr);
+    StoreSlot(entries[i].slotOffset, module != nullptr ? GetProcAddress(module, entries[i].entryName) : nullptr);
   }
   g_WinAPI.useWideFunctions = g_WinAPI.CreateFontWFunc != nullptr ? 1 : 0;
   g_WinAPI.loaded = 1;
@@ -121,34 +118,30 @@ void ReleaseSystemFunctionTable() {
   ReleaseLocked();
 }
 
-HFONT WinAPI_CreateFontW(int height, int width, int escapement, int orientation, int weight,
-                         DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
-                         DWORD outPrecision, DWORD clipPrecision, DWORD quality,
-                         DWORD pitchAndFamily, LPCWSTR faceName) {
+HFONT WinAPI_CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                         DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                         DWORD quality, DWORD pitchAndFamily, LPCWSTR faceName) {
   EnsureSystemFunctionTable();
   if (g_WinAPI.useWideFunctions)
-    return g_WinAPI.CreateFontWFunc(height, width, escapement, orientation, weight, italic,
-                                    underline, strikeOut, charSet, outPrecision, clipPrecision,
-                                    quality, pitchAndFamily, faceName);
+    return g_WinAPI.CreateFontWFunc(height, width, escapement, orientation, weight, italic, underline, strikeOut,
+                                    charSet, outPrecision, clipPrecision, quality, pitchAndFamily, faceName);
   if (g_WinAPI.CreateFontAFunc == nullptr) return nullptr;
   std::vector<char> face;
   if (faceName != nullptr) WideToNarrow(faceName, -1, face);
-  return g_WinAPI.CreateFontAFunc(height, width, escapement, orientation, weight, italic,
-                                  underline, strikeOut, charSet, outPrecision, clipPrecision,
-                                  quality, pitchAndFamily, faceName != nullptr ? face.data() : nullptr);
+  return g_WinAPI.CreateFontAFunc(height, width, escapement, orientation, weight, italic, underline, strikeOut, charSet,
+                                  outPrecision, clipPrecision, quality, pitchAndFamily,
+                                  faceName != nullptr ? face.data() : nullptr);
 }
 
-DWORD WinAPI_GetGlyphOutlineW(HDC dc, UINT character, UINT format, GLYPHMETRICS* metrics,
-                              DWORD bufferSize, LPVOID buffer, const MAT2* transform) {
+DWORD WinAPI_GetGlyphOutlineW(HDC dc, UINT character, UINT format, GLYPHMETRICS* metrics, DWORD bufferSize,
+                              LPVOID buffer, const MAT2* transform) {
   EnsureSystemFunctionTable();
   if (g_WinAPI.GetGlyphOutlineWFunc != nullptr)
-    return g_WinAPI.GetGlyphOutlineWFunc(dc, character, format, metrics, bufferSize, buffer,
-                                         transform);
+    return g_WinAPI.GetGlyphOutlineWFunc(dc, character, format, metrics, bufferSize, buffer, transform);
   if (g_WinAPI.GetGlyphOutlineAFunc == nullptr) return WINAPI_GDI_ERROR;
   UINT narrow = character;
   if ((format & kGlyphIndexFormat) == 0) {
-    if (character > 0xFFFF || (narrow = NarrowCharacterValue(character)) == 0)
-      return WINAPI_GDI_ERROR;
+    if (character > 0xFFFF || (narrow = NarrowCharacterValue(character)) == 0) return WINAPI_GDI_ERROR;
   }
   return g_WinAPI.GetGlyphOutlineAFunc(dc, narrow, format, metrics, bufferSize, buffer, transform);
 }
@@ -161,8 +154,7 @@ BOOL WinAPI_GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) {
 
 BOOL WinAPI_GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size) {
   EnsureSystemFunctionTable();
-  if (g_WinAPI.GetTextExtentPoint32WFunc != nullptr)
-    return g_WinAPI.GetTextExtentPoint32WFunc(dc, text, length, size);
+  if (g_WinAPI.GetTextExtentPoint32WFunc != nullptr) return g_WinAPI.GetTextExtentPoint32WFunc(dc, text, length, size);
   if (g_WinAPI.GetTextExtentPoint32AFunc == nullptr || length < 0) return FALSE;
   std::vector<char> narrow;
   const int bytes = WideToNarrow(text, length, narrow);
@@ -178,15 +170,14 @@ BOOL WinAPI_TextOutW(HDC dc, int x, int y, LPCWSTR text, int length) {
   return g_WinAPI.TextOutAFunc(dc, x, y, narrow.data(), bytes);
 }
 
-DWORD WinAPI_GetCharacterPlacementW(HDC dc, LPCWSTR text, int count, int maxExtent,
-                                    GCP_RESULTSW* results, DWORD flags) {
+DWORD WinAPI_GetCharacterPlacementW(HDC dc, LPCWSTR text, int count, int maxExtent, GCP_RESULTSW* results,
+                                    DWORD flags) {
   EnsureSystemFunctionTable();
   if (g_WinAPI.GetCharacterPlacementWFunc == nullptr) return 0;
   return g_WinAPI.GetCharacterPlacementWFunc(dc, text, count, maxExtent, results, flags);
 }
 
-int WinAPI_EnumFontFamiliesExW(HDC dc, LOGFONTW* font, WinAPI_FontEnumProcW proc,
-                               LPARAM parameter, DWORD flags) {
+int WinAPI_EnumFontFamiliesExW(HDC dc, LOGFONTW* font, WinAPI_FontEnumProcW proc, LPARAM parameter, DWORD flags) {
   EnsureSystemFunctionTable();
   if (g_WinAPI.EnumFontFamiliesExWFunc == nullptr) return 0;
   return g_WinAPI.EnumFontFamiliesExWFunc(dc, font, proc, parameter, flags);

@@ -6,7 +6,8 @@
 
 namespace ViRer {
 
-#define WINAPI_ENTRY(module, name) {module, #name, offsetof(WinAPITable, name##Func)}
+#define WINAPI_ENTRY(module, name) \
+  { module, #name, offsetof(WinAPITable, name##Func) }
 
 static const WinAPITableEntry kWinAPIEntries[] = {
     WINAPI_ENTRY("kernel32.dll", Sleep),

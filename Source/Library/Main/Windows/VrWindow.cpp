@@ -95,8 +95,8 @@ int RegisterMainWindowClass() {
   wc.cbSize = sizeof(wc);
   wc.style = CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = WindowProcedure;
-  wc.hIcon = LoadIconW(nullptr, s.IconResourceNumber > 0 ? MAKEINTRESOURCEW(static_cast<WORD>(s.IconResourceNumber))
-                                                         : IDI_APPLICATION);
+  wc.hIcon = LoadIconW(
+      nullptr, s.IconResourceNumber > 0 ? MAKEINTRESOURCEW(static_cast<WORD>(s.IconResourceNumber)) : IDI_APPLICATION);
   wc.hIconSm = wc.hIcon;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = kMainWindowClass;
@@ -143,8 +143,8 @@ int Window_CreateMainWindow() {
     s.PositionPendingFlag = 0;
   }
   s.InternalResize = 1;
-  s.MainWindow = CreateWindowExW(exStyle, kMainWindowClass, s.Title, style, x, y, w, h, nullptr, nullptr,
-                                 nullptr, nullptr);
+  s.MainWindow =
+      CreateWindowExW(exStyle, kMainWindowClass, s.Title, style, x, y, w, h, nullptr, nullptr, nullptr, nullptr);
   if (!s.MainWindow) {
     s.InternalResize = 0;
     WriteLogUTF16LE(u"メインウインドウの作成に失敗しました\n");
@@ -333,8 +333,7 @@ void OnMainWindowSized(WPARAM kind, int clientWidth, int clientHeight) {
   if (s.MinimizedFlag) return;
   s.ClientRect = RECT{0, 0, clientWidth, clientHeight};
   if (s.MaximizedFlag) s.MaximizedClientRect = s.ClientRect;
-  if (s.InternalResize || kind != SIZE_RESTORED || !s.WindowModeFlag || s.NotFollowWindowSize ||
-      s.ClientSizeSetFlag)
+  if (s.InternalResize || kind != SIZE_RESTORED || !s.WindowModeFlag || s.NotFollowWindowSize || s.ClientSizeSetFlag)
     return;
   int cw, ch, sw, sh;
   WantedClientSize(&cw, &ch);

@@ -17,24 +17,24 @@ inline constexpr int DEFAULT_SCREEN_HEIGHT = 480;
 
 struct WindowSystemState {
   HWND MainWindow;
-  HWND DrawWindow;                 // null: the main window
+  HWND DrawWindow;  // null: the main window
   int ClassRegistered;
-  int MainWindowDestroying;        // 1 from WM_DESTROY of the main window
-  int QuitRequestFlag;             // 1 once the quit message arrived
-  int PumpRunning;                 // re-entry guard of the pump
+  int MainWindowDestroying;  // 1 from WM_DESTROY of the main window
+  int QuitRequestFlag;       // 1 once the quit message arrived
+  int PumpRunning;           // re-entry guard of the pump
   int MainWindowActive;
   int AlwaysRunFlag;
-  int WindowModeFlag;              // 1 window mode, 0 full screen
-  int ScreenModeChanging;          // 1 during a switch of window mode
+  int WindowModeFlag;      // 1 window mode, 0 full screen
+  int ScreenModeChanging;  // 1 during a switch of window mode
   double WindowScaleRateX;
   double WindowScaleRateY;
-  RECT WindowRect;                 // the main window in desktop coordinates
-  RECT ClientRect;                 // its client rectangle (origin 0, 0)
+  RECT WindowRect;  // the main window in desktop coordinates
+  RECT ClientRect;  // its client rectangle (origin 0, 0)
   int MinimizedFlag;
   int MaximizedFlag;
   RECT MaximizedClientRect;
-  int NotFollowWindowSize;         // 1: the picture keeps its size when the window is resized
-  int ClientSizeSetFlag;           // 1: ClientSizeWidth/Height replace the scaled screen size
+  int NotFollowWindowSize;  // 1: the picture keeps its size when the window is resized
+  int ClientSizeSetFlag;    // 1: ClientSizeWidth/Height replace the scaled screen size
   int ClientSizeWidth;
   int ClientSizeHeight;
   int ToolbarFlag;
@@ -43,17 +43,17 @@ struct WindowSystemState {
   int PerPixelAlphaWindowFlag;
   COLORREF TransColor;
   int IconResourceNumber;
-  int ResizeOptionA;               // 1: the user may resize the window
-  int ResizeOptionB;               // 1: the picture follows the window's size
+  int ResizeOptionA;  // 1: the user may resize the window
+  int ResizeOptionB;  // 1: the picture follows the window's size
   WindowProcHook ProcHook;
   HWND PumpDialog;
   int WindowStyleNumber;
   int PositionPendingFlag;
   int PendingPositionX;
   int PendingPositionY;
-  int InternalResize;              // 1 while the window code itself resizes the window
+  int InternalResize;  // 1 while the window code itself resizes the window
   WCHAR Title[WINDOW_TITLE_MAX];
-  BYTE KeyDown[256];               // keys seen down in key messages
+  BYTE KeyDown[256];  // keys seen down in key messages
 };
 
 extern WindowSystemState g_WindowSystemState;

@@ -8,17 +8,17 @@
 namespace ViRer {
 
 struct WindowServiceHooks {
-  int (*CheckDeviceLost)();                     // Graphics_Dispatch_CheckDeviceLost
-  int (*ReleaseDeviceObjects)();                // Graphics_Dispatch_ReleaseDeviceObjects
-  int (*SetGDIDialogMode)(int on);              // Graphics_Dispatch_SetGDIDialogMode
-  int (*TrimSystemMemoryPools)();               // Graphics_Dispatch_TrimSystemMemoryPools
-  int (*SetD3D11FullscreenState)(int on);       // Graphics_D3D11_SetFullscreenState
+  int (*CheckDeviceLost)();                // Graphics_Dispatch_CheckDeviceLost
+  int (*ReleaseDeviceObjects)();           // Graphics_Dispatch_ReleaseDeviceObjects
+  int (*SetGDIDialogMode)(int on);         // Graphics_Dispatch_SetGDIDialogMode
+  int (*TrimSystemMemoryPools)();          // Graphics_Dispatch_TrimSystemMemoryPools
+  int (*SetD3D11FullscreenState)(int on);  // Graphics_D3D11_SetFullscreenState
   int (*PauseAllSoundHandles)(int pause);
   int (*PauseAllSoftSoundPlayers)(int pause);
   int (*PauseAllMovies)();
   int (*ResumeAllMovies)();
   int (*OnMidiMciNotify)(WPARAM wParam, LPARAM lParam);
-  int (*SoundFrameServices)();                  // the sound services of each pump pass
+  int (*SoundFrameServices)();  // the sound services of each pump pass
   // The graphics screen size that the window's client size is made from.
   int (*GetGraphicsScreenSize)(int* width, int* height);
   // The screen is rebuilt after a switch between window mode and full screen.

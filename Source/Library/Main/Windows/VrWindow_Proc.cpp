@@ -68,13 +68,9 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
       if (isMain && s.MainWindow && !IsIconic(window)) GetWindowRect(window, &s.WindowRect);
       break;
     case WM_ENTERMENULOOP:
-    case WM_ENTERSIZEMOVE:
-      WindowHook_Call(g_WindowServiceHooks.SetGDIDialogMode, 1);
-      break;
+    case WM_ENTERSIZEMOVE: WindowHook_Call(g_WindowServiceHooks.SetGDIDialogMode, 1); break;
     case WM_EXITMENULOOP:
-    case WM_EXITSIZEMOVE:
-      WindowHook_Call(g_WindowServiceHooks.SetGDIDialogMode, 0);
-      break;
+    case WM_EXITSIZEMOVE: WindowHook_Call(g_WindowServiceHooks.SetGDIDialogMode, 0); break;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_KEYMENU: return 0;  // no menu bar to enter
