@@ -82,9 +82,9 @@ class RenderTest : public GraphicsDeviceTest {
   FONT_HANDLE_RECORD* Make(const Config& c) {
     SetFontCacheUsesTexture(c.memory ? 0 : 1);
     SetFontCacheCharCount(4);
-    FontDataSpec spec;
-    spec.maxWidth = 40, spec.height = 40, spec.format = c.format;
-    const std::vector<uint8_t> image = WriteFontData(spec);
+    FontDataSpec layout;
+    layout.maxWidth = 40, layout.height = 40, layout.format = c.format;
+    const std::vector<uint8_t> image = WriteFontData(layout);
     FONT_CREATE_PARAMS params;
     CaptureFontCreateParams(&params);
     handle = CreateFontFromFontDataCore(&params, image.data(), image.size(), c.edge, -1, 0);

@@ -47,8 +47,8 @@ class FontTest : public GraphicsDeviceTest {
     SetFontCacheUsesTexture(1);
     SetFontCacheCharCount(0);
   }
-  static int FromData(const FontDataSpec& spec, int edge = 0) {
-    const std::vector<uint8_t> image = WriteFontData(spec);
+  static int FromData(const FontDataSpec& layout, int edge = 0) {
+    const std::vector<uint8_t> image = WriteFontData(layout);
     FONT_CREATE_PARAMS params;
     CaptureFontCreateParams(&params);
     return CreateFontFromFontDataCore(&params, image.data(), image.size(), edge, -1, 0);
@@ -68,9 +68,9 @@ class FontTest : public GraphicsDeviceTest {
 
 // A font data image with cells of the size (metrics only, no glyphs).
 FontDataSpec CellSpec(uint16_t width, uint16_t height) {
-  FontDataSpec spec;
-  spec.maxWidth = width, spec.height = height;
-  return spec;
+  FontDataSpec layout;
+  layout.maxWidth = width, layout.height = height;
+  return layout;
 }
 
 TEST_F(FontTest, CacheSizesFollowTheCellAndTheWantedCount) {
@@ -184,11 +184,11 @@ TEST_F(FontTest, SettingsBeforeTheStartSurviveIt) {
 }
 
 TEST_F(FontTest, LayoutMeasuresWithAdvancesSpaceAndKerning) {
-  FontDataSpec spec = CellSpec(16, 16);
-  spec.glyphs = {SolidBitGlyph('A', 6, 8, 7), SolidBitGlyph('B', 6, 8, 9), SolidBitGlyph('C', 6, 8, 11),
-                 SolidBitGlyph(' ', 0, 0, 5)};
-  spec.kerning = {{'A', 'B', -2}, {'B', 'C', 3}};
-  const int font = FromData(spec);
+  FontDataSpec layout = CellSpec(16, 16);
+  layout.glyphs = {SolidBitGlyph('A', 6, 8, 7), SolidBitGlyph('B', 6, 8, 9), SolidBitGlyph('C', 6, 8, 11),
+                   SolidBitGlyph(' ', 0, 0, 5)};
+  layout.kerning = {{'A', 'B', -2}, {'B', 'C', 3}};
+  const int font = FromData(layout);
   ASSERT_NE(font, -1);
   FONT_HANDLE_RECORD* r = Record(font);
   const FONT_LAYOUT_ARGS measure{0, 0, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 0, u"AB\nC", -1, 0, nullptr, nullptr, 0, 0, 0};
@@ -214,18 +214,18 @@ TEST_F(FontTest, LayoutMeasuresWithAdvancesSpaceAndKerning) {
 }
 
 TEST_F(FontTest, VersionZeroAndDamagedImages) {
-  FontDataSpec spec = CellSpec(16, 16);
-  spec.version = 0;
-  spec.glyphs = {SolidBitGlyph('A', 4, 4, 6)};
-  spec.kerning = {{'A', 'A', -3}};
-  const int old = FromData(spec);
+  FontDataSpec layout = CellSpec(16, 16);
+  layout.version = 0;
+  layout.glyphs = {SolidBitGlyph('A', 4, 4, 6)};
+  layout.kerning = {{'A', 'A', -3}};
+  const int old = FromData(layout);
   ASSERT_NE(old, -1);
   EXPECT_EQ(Record(old)->Metrics.KerningCount, 0u);
   EXPECT_EQ(GetWideStringWidthToFontHandle(u"AA", -1, -1, old, 0), 12);
-  spec.version = 2;
-  EXPECT_EQ(FromData(spec), -1);
-  spec.version = 1;
-  std::vector<uint8_t> image = WriteFontData(spec);
+  layout.version = 2;
+  EXPECT_EQ(FromData(layout), -1);
+  layout.version = 1;
+  std::vector<uint8_t> image = WriteFontData(layout);
   const struct {
     size_t at;
     uint8_t value;
@@ -246,11 +246,11 @@ TEST_F(FontTest, VersionZeroAndDamagedImages) {
 TEST_F(FontTest, GlyphsOfTheCacheAndTheirReuse) {
   SetFontCacheUsesTexture(0);
   SetFontCacheCharCount(3);
-  FontDataSpec spec = CellSpec(8, 8);
+  FontDataSpec layout = CellSpec(8, 8);
   for (char16_t c : u"abcde")
-    if (c) spec.glyphs.push_back(SolidBitGlyph(c, 2, 2, 3));
-  spec.glyphs.push_back(SolidBitGlyph(0x845B, 2, 2, 4));
-  const int font = FromData(spec);
+    if (c) layout.glyphs.push_back(SolidBitGlyph(c, 2, 2, 3));
+  layout.glyphs.push_back(SolidBitGlyph(0x845B, 2, 2, 4));
+  const int font = FromData(layout);
   ASSERT_NE(font, -1);
   FONT_HANDLE_RECORD* r = Record(font);
   ASSERT_EQ(r->SlotCount, 3);
@@ -339,9 +339,9 @@ TEST_F(FontTest, TheCacheGraphDeletedFromOutsideComesBack) {
 TEST_F(FontTest, RestoreKeepsHandlesAndSpace) {
   const int font = CreateFontToHandle("ＭＳ ゴシック", 20, 6, VR_FONTTYPE_ANTIALIASING, 1, 0, 0, -1);
   SetFontSpaceToHandle(3, font);
-  FontDataSpec spec = CellSpec(16, 16);
-  spec.glyphs = {SolidBitGlyph('A', 4, 4, 6)};
-  const int data = FromData(spec);
+  FontDataSpec layout = CellSpec(16, 16);
+  layout.glyphs = {SolidBitGlyph('A', 4, 4, 6)};
+  const int data = FromData(layout);
   ASSERT_EQ(RestoreAllFontHandles(), 0);
   EXPECT_EQ(IsValidFontHandle(font), 1);
   EXPECT_EQ(GetFontSpaceToHandle(font), 3);
@@ -378,10 +378,10 @@ TEST_F(FontTest, StringWidthDropsACharacterCutByTheLength) {
 
 // Two solid glyphs of 6 x 8 that advance 8, in cells of 16.
 FontDataSpec BlockSpec(uint16_t extra = 0) {
-  FontDataSpec spec = CellSpec(16, 16);
-  spec.extraHeight = extra;
-  spec.glyphs = {SolidBitGlyph('A', 6, 8, 8), SolidBitGlyph('B', 6, 8, 8)};
-  return spec;
+  FontDataSpec layout = CellSpec(16, 16);
+  layout.extraHeight = extra;
+  layout.glyphs = {SolidBitGlyph('A', 6, 8, 8), SolidBitGlyph('B', 6, 8, 8)};
+  return layout;
 }
 
 TEST_F(FontTest, PlacementOfHorizontalVerticalAndRotatedText) {

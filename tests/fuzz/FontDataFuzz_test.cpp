@@ -19,8 +19,8 @@ uint32_t Next(uint32_t& state) {
 }
 
 FontDataSpec Seed(int format, int version, bool packed) {
-  FontDataSpec spec;
-  spec.version = version, spec.format = format, spec.maxWidth = 12, spec.height = 14;
+  FontDataSpec layout;
+  layout.version = version, layout.format = format, layout.maxWidth = 12, layout.height = 14;
   const int bits = format == 0 ? 1 : format == 1 ? 4 : 8;
   for (uint32_t code : {uint32_t('A'), uint32_t('B'), uint32_t(0x3042), uint32_t(0x20B9F)}) {
     FontDataGlyphSpec g;
@@ -28,10 +28,10 @@ FontDataSpec Seed(int format, int version, bool packed) {
     g.pitch = (9u * bits + 7) / 8;
     g.bitmap.assign(size_t(g.pitch) * g.height, uint8_t(0xA5 ^ code));
     g.packed = packed;
-    spec.glyphs.push_back(g);
+    layout.glyphs.push_back(g);
   }
-  spec.kerning = {{'A', 'B', -2}, {'B', 'C', 1}};
-  return spec;
+  layout.kerning = {{'A', 'B', -2}, {'B', 'C', 1}};
+  return layout;
 }
 
 }  // namespace

@@ -84,10 +84,10 @@ class TextRendererTest : public GraphicsDeviceTest {
     ScreenState.RubySize = 8;
     ChipSize = 16, DisplayScale = 1, ScreenWidth = 640, ScreenHeight = 480, FrameDivisor = 1;
     FontHandleCache = FontHandleCacheRecord{};
-    FontDataSpec spec;
-    spec.glyphs = {SolidBitGlyph('A', 8, 12, 10), SolidBitGlyph('B', 8, 12, 10), SolidBitGlyph(' ', 1, 1, 10),
-                   SolidBitGlyph(0x3042, 16, 12, 20)};
-    const std::vector<uint8_t> image = WriteFontData(spec);
+    FontDataSpec layout;
+    layout.glyphs = {SolidBitGlyph('A', 8, 12, 10), SolidBitGlyph('B', 8, 12, 10), SolidBitGlyph(' ', 1, 1, 10),
+                     SolidBitGlyph(0x3042, 16, 12, 20)};
+    const std::vector<uint8_t> image = WriteFontData(layout);
     ViRer::FONT_CREATE_PARAMS params;
     ViRer::CaptureFontCreateParams(&params);
     font = ViRer::CreateFontFromFontDataCore(&params, image.data(), image.size(), 0, -1, 0);
