@@ -108,16 +108,8 @@ void MapState::Setup(int32_t mapNumber) {
     copy.CopyFrom(event);
     Events.emplace_back(mapNumber, copy);
   }
-  if (ParallelCommonEvents.empty()) {
-    for (size_t i = 0; i < CommonEvents.size(); ++i) {
-      const int kind = CommonEvents[i].StartKind();
-      if (kind != 2 && kind != 3) continue;
-      ParallelCommonEventSlot slot;
-      slot.CommonEventIndex = static_cast<int32_t>(i);
-      CheckCommonEventTrigger(slot);
-      ParallelCommonEvents.push_back(std::move(slot));
-    }
-  }
+  // The slots outlive map changes.
+  if (ParallelCommonEvents.empty()) BuildParallelCommonEvents();
   ScrollDirectionX = ScrollDirectionY = 0;
   ScrollDistanceX = ScrollDistanceY = 0;
   ScrollStepX = ScrollStepY = 4;
@@ -127,6 +119,18 @@ void MapState::Setup(int32_t mapNumber) {
   EventNameIndex.clear();
   for (const MapEvent& event : Data.Events) EventNameIndex[event.Name] = event.Id;
   MapChanged = 1;
+}
+
+void MapState::BuildParallelCommonEvents() {
+  ReleaseSlots(ParallelCommonEvents);
+  for (size_t i = 0; i < CommonEvents.size(); ++i) {
+    const int kind = CommonEvents[i].StartKind();
+    if (kind != 2 && kind != 3) continue;
+    ParallelCommonEventSlot slot;
+    slot.CommonEventIndex = static_cast<int32_t>(i);
+    CheckCommonEventTrigger(slot);
+    ParallelCommonEvents.push_back(std::move(slot));
+  }
 }
 
 void MapState::RetireEvents() {
