@@ -12,6 +12,7 @@
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/VariableStore.h"
+#include "engine/map/MapState.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/FrameUpdate.h"
 
@@ -37,9 +38,8 @@ void RenewCommands(EventInterpreter& interp, uintptr_t oldBegin, size_t count) {
 
 void RenewCommonEventLists(uintptr_t oldBegin, size_t count) {
   RenewCommands(MainInterpreter, oldBegin, count);
-  for (ParallelCommonEntry& entry : ParallelCommonEvents)
-    if (entry.Interpreter) RenewCommands(*entry.Interpreter, oldBegin, count);
-  ParallelCommonEventsFollowMove();
+  for (ParallelCommonEventSlot& slot : CurrentMap.ParallelCommonEvents)
+    for (std::unique_ptr<EventInterpreter>& interp : slot.Running) RenewCommands(*interp, oldBegin, count);
 }
 
 int32_t CommonSelfId(int32_t event, int32_t slot) {

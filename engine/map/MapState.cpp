@@ -40,13 +40,24 @@ int32_t MapField(int32_t mapNumber, int32_t field, int32_t def) {
 // The map volumes the last sound texts gave, kept for later maps.
 int32_t MapVolume[2] = {100, 100};
 
+constexpr int kMusic = 0;
+
+// A request by file text that answered "done" plays nothing more: always
+// for the music, for the background sound only while its current number is
+// the one of a request by file text.
+bool FileRequestIsDone(int kind, int32_t answer) {
+  if (answer != kSoundRequestDone) return false;
+  return kind == kMusic || ScreenState.BgsNumber == kSoundByText;
+}
+
 void PlayMapSoundOfKind(int32_t mapNumber, int kind) {
   const int32_t number = MapField(mapNumber, 1 + kind, kKeepSound);
   const int32_t textField = 5 + kind;
   if (number == kSoundByText && textField < MapListFieldCount()) {
     const std::string text = GetDatabaseString(SystemDatabase, kMapListType, mapNumber, textField);
     const int32_t answer = PlaySoundByFileName(kind, 5, 0, 100, 100, 0, text);
-    if (answer != kSoundRequestDone) PlayGameSound(kind, answer, 5, 0, -1);
+    if (!FileRequestIsDone(kind, answer)) PlayGameSound(kind, answer, 5, 0, -1);
+    MapVolume[kind] = SystemRuntime.LastFileSoundVolume;
   } else if (number >= -1) {
     PlayGameSound(kind, number, 5, 0, -1);
   }
@@ -108,16 +119,8 @@ void MapState::Setup(int32_t mapNumber) {
     copy.CopyFrom(event);
     Events.emplace_back(mapNumber, copy);
   }
-  if (ParallelCommonEvents.empty()) {
-    for (size_t i = 0; i < CommonEvents.size(); ++i) {
-      const int kind = CommonEvents[i].StartKind();
-      if (kind != 2 && kind != 3) continue;
-      ParallelCommonEventSlot slot;
-      slot.CommonEventIndex = static_cast<int32_t>(i);
-      CheckCommonEventTrigger(slot);
-      ParallelCommonEvents.push_back(std::move(slot));
-    }
-  }
+  // The slots outlive map changes.
+  if (ParallelCommonEvents.empty()) BuildParallelCommonEvents();
   ScrollDirectionX = ScrollDirectionY = 0;
   ScrollDistanceX = ScrollDistanceY = 0;
   ScrollStepX = ScrollStepY = 4;
@@ -127,6 +130,18 @@ void MapState::Setup(int32_t mapNumber) {
   EventNameIndex.clear();
   for (const MapEvent& event : Data.Events) EventNameIndex[event.Name] = event.Id;
   MapChanged = 1;
+}
+
+void MapState::BuildParallelCommonEvents() {
+  ReleaseSlots(ParallelCommonEvents);
+  for (size_t i = 0; i < CommonEvents.size(); ++i) {
+    const int kind = CommonEvents[i].StartKind();
+    if (kind != 2 && kind != 3) continue;
+    ParallelCommonEventSlot slot;
+    slot.CommonEventIndex = static_cast<int32_t>(i);
+    CheckCommonEventTrigger(slot);
+    ParallelCommonEvents.push_back(std::move(slot));
+  }
 }
 
 void MapState::RetireEvents() {

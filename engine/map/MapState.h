@@ -111,6 +111,9 @@ struct MapState {
   // Enters map n: its file, tileset, tables, events, parallel common events
   // and loop flags.  A map file that cannot be loaded ends the game.
   void Setup(int32_t mapNumber);
+  // One slot per common event whose start kind is parallel (2 or 3), each
+  // checked once; the running ones are ended first.
+  void BuildParallelCommonEvents();
   // Moves the events aside until the next frame (a set-up replaces them).
   void RetireEvents();
   // Replaces only the three tile layers with those of the map file.

@@ -1,40 +1,18 @@
 #include "engine/shell/FrameUpdate.h"
 
 #include "engine/data/CommonEvent.h"
+#include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/PresentationServices.h"
 #include "engine/shell/GameScene.h"
 
-std::vector<ParallelCommonEntry> ParallelCommonEvents;
-
-namespace {
-bool ParallelListBuilt = false;
-// The list of common events the entries were built for: a new list (the
-// common events loaded again) builds the entries anew.
-const CommonEvent* ParallelListBase = nullptr;
-}  // namespace
-
-void ParallelCommonEventsFollowMove() { ParallelListBase = CommonEvents.data(); }
-
-void BuildParallelCommonEvents() {
-  ParallelCommonEvents.clear();
-  for (const CommonEvent& event : CommonEvents) {
-    if (event.StartKind() != 2 && event.StartKind() != 3) continue;
-    ParallelCommonEntry entry;
-    entry.Number = event.Number;
-    entry.Interpreter = std::make_unique<EventInterpreter>();
-    EventInterpreterInit(*entry.Interpreter);
-    ParallelCommonEvents.push_back(std::move(entry));
-  }
-  ParallelListBuilt = true;
-  ParallelListBase = CommonEvents.data();
-}
-
-void RunParallelCommonEvent(ParallelCommonEntry& entry) {
-  EventInterpreter& interp = *entry.Interpreter;
+void RunParallelCommonEvent(ParallelCommonEventSlot& slot) {
+  if (slot.Running.empty()) return;
+  EventInterpreter& interp = *slot.Running.front();
   if (interp.commands == nullptr) {
-    if (entry.Number < 0 || static_cast<size_t>(entry.Number) >= CommonEvents.size()) return;
-    EventInterpreterStart(interp, -1, entry.Number, &CommonEvents[entry.Number].Commands);
+    const int32_t index = slot.CommonEventIndex;
+    if (index < 0 || static_cast<size_t>(index) >= CommonEvents.size()) return;
+    EventInterpreterStart(interp, -1, index, &CommonEvents[static_cast<size_t>(index)].Commands);
   }
   EventInterpreterRun(interp);
 }
@@ -42,11 +20,11 @@ void RunParallelCommonEvent(ParallelCommonEntry& entry) {
 void RunFrameInterpreters(GameScene& scene) {
   UpdateStartTimeUs = static_cast<int64_t>(scene.Pacing.FrameStartUs);
   EventInterpreterRun(MainInterpreter);
-  if (!ParallelListBuilt || ParallelListBase != CommonEvents.data()) BuildParallelCommonEvents();
   // Running may change the list: each pass looks at it anew.
-  for (size_t i = 0; i < ParallelCommonEvents.size(); ++i) {
+  std::vector<ParallelCommonEventSlot>& slots = CurrentMap.ParallelCommonEvents;
+  for (size_t i = 0; i < slots.size(); ++i) {
     if (GameLoadedFlag || SystemRuntime.ResetPending || SystemRuntime.Scene <= 0) return;
-    if (ParallelCommonEvents[i].Interpreter) RunParallelCommonEvent(ParallelCommonEvents[i]);
+    RunParallelCommonEvent(slots[i]);
   }
 }
 

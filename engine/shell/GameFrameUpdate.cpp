@@ -59,7 +59,7 @@ void ReloadCommonEvents() {
   if (CommonEvents.empty()) CommonEvents = MakeDefaultCommonEventList();
   LoadCommonEvents(CommonEvents, AbsoluteDataFolder + "BasicData/CommonEvent.dat", StartupKeyText);
   PrescanCommonEvents(Variables);
-  BuildParallelCommonEvents();
+  CurrentMap.BuildParallelCommonEvents();
 }
 
 void RunResetBranch(GameScene& scene) {
@@ -150,8 +150,8 @@ void DrawKeyInputFields() {
   FrameSteps.DrawKeyInputField(MainInterpreter);
   for (int32_t i = 0; i < CurrentMap.EventCount(); ++i)
     if (EventInterpreter* interp = CurrentMap.EventInterpreterOf(i)) FrameSteps.DrawKeyInputField(*interp);
-  for (ParallelCommonEntry& entry : ParallelCommonEvents)
-    if (entry.Interpreter) FrameSteps.DrawKeyInputField(*entry.Interpreter);
+  for (ParallelCommonEventSlot& slot : CurrentMap.ParallelCommonEvents)
+    if (!slot.Running.empty()) FrameSteps.DrawKeyInputField(*slot.Running.front());
 }
 
 void DrawScene(GameScene& scene) {

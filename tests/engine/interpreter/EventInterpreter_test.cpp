@@ -643,11 +643,12 @@ TEST_F(InterpreterTest, EraseFromACommonEventIsReportedOnce) {
 // ------------------------------------------------------------ frame
 
 TEST_F(InterpreterTest, ParallelCommonEventsAreReArmedEveryFrame) {
-  CommonEvents[2].StartCondition = 2;
+  CommonEvents[2].StartCondition = 2 | (1 << 4);  // v9 >= 0
+  CommonEvents[2].ConditionVariableId = V + 9;
   Load(2, {Add(V + 2, 1), Cmd({180, 1}), Add(V + 2, 10)}, true);
   CommonEvents[3].StartCondition = 3;
   Load(3, {Add(V + 3, 1)}, true);
-  BuildParallelCommonEvents();
+  CurrentMap.BuildParallelCommonEvents();
   EventInterpreterSetup(MainInterpreter, 1);
   GameScene scene;
   for (int frame = 0; frame < 4; ++frame) {
@@ -656,6 +657,42 @@ TEST_F(InterpreterTest, ParallelCommonEventsAreReArmedEveryFrame) {
   }
   EXPECT_EQ(Var(2), 22);  // frames 1 and 3 start it, 2 and 4 finish it
   EXPECT_EQ(Var(3), 4);
+  CurrentMap.Clear();
+}
+
+// A while-true event runs only while its variable comparison holds: the
+// refresh of the events (the idle main interpreter asks for one each frame)
+// starts and stops it.  The list keeps the order of the common events.
+TEST_F(InterpreterTest, WhileTrueParallelCommonEventFollowsItsCondition) {
+  CommonEvents[2].StartCondition = 2 | (1 << 4);  // v1 >= 1
+  CommonEvents[2].ConditionVariableId = V + 1;
+  CommonEvents[2].ConditionValue = 1;
+  Load(2, {Add(V + 2, 1), Calc(V + 4, 2, 0, 0, 0)}, true);
+  CommonEvents[3].StartCondition = 3;
+  Load(3, {Add(V + 3, 1), Calc(V + 4, 3, 0, 0, 0)}, true);
+  CurrentMap.BuildParallelCommonEvents();
+  ASSERT_EQ(CurrentMap.ParallelCommonEvents.size(), 2u);
+  EventInterpreterSetup(MainInterpreter, 1);
+  GameScene scene;
+  auto frame = [&] {
+    FrameStepCounter = 0;
+    RunFrameInterpreters(scene);
+  };
+  frame();
+  EXPECT_EQ(Var(2), 0);  // the condition does not hold yet
+  EXPECT_EQ(Var(3), 1);
+  Variables.Sets[0][1] = 1;
+  frame();
+  frame();
+  EXPECT_EQ(Var(2), 2);
+  EXPECT_EQ(Var(4), 3);  // event 2 ran before event 3 in each frame
+  Variables.Sets[0][1] = 0;
+  frame();
+  frame();
+  EXPECT_EQ(Var(2), 2);
+  EXPECT_EQ(Var(3), 5);
+  EXPECT_TRUE(CurrentMap.ParallelCommonEvents[0].Running.empty());
+  CurrentMap.Clear();
 }
 
 // ------------------------------------------------------------ database

@@ -360,3 +360,57 @@ TEST_F(MapSetupTest, LayersReloadAndAMissingFileEndsTheGame) {
 }
 
 }  // namespace
+
+namespace {
+
+// The map list: field 0 the file, 1 and 2 the music and background sound
+// numbers, 3 the loop mode, 4 the panorama, 5 and 6 the sound texts.
+void MapSoundList(const std::vector<std::array<int32_t, 2>>& numbers) {
+  SystemDatabase.Types.resize(1);
+  DatabaseTypeData& list = SystemDatabase.Types[0];
+  list.FieldCodes = {2000, 1000, 1001, 1002, 1003, 2001, 2002};
+  list.Entries.assign(numbers.size(), MakeEmptyDatabaseEntry(list));
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    list.Entries[i].Numbers[0] = numbers[i][0];
+    list.Entries[i].Numbers[1] = numbers[i][1];
+    SetDatabaseString(SystemDatabase, 0, static_cast<int32_t>(i), 5, "a.ogg\n40");
+    SetDatabaseString(SystemDatabase, 0, static_cast<int32_t>(i), 6, "b.ogg\n40");
+  }
+}
+
+}  // namespace
+
+// The volume a request by file text left stays the map volume of the kind
+// for later maps that keep the sound or play one by number.
+TEST(MapStateSound, FileTextVolumeIsKeptForLaterMaps) {
+  MapSoundList({{-3, -3}, {-2, -1}, {-5, -2}});
+  ASSERT_EQ(GetDatabaseString(SystemDatabase, 0, 0, 5), "a.ogg\n40");
+  SystemRuntime.LastFileSoundVolume = 40;
+  for (int32_t mapNumber = 0; mapNumber < 3; ++mapNumber) {
+    MapState map;
+    map.MapNumber = mapNumber;
+    map.PlayMapSound();
+    EXPECT_EQ(SystemRuntime.SoundEntryVolume[0], 40) << mapNumber;
+    EXPECT_EQ(SystemRuntime.SoundEntryVolume[1], 40) << mapNumber;
+    SystemRuntime.LastFileSoundVolume = 100;
+  }
+  SystemDatabase.Types.clear();
+}
+
+// A request by file text that answers "done" leaves the music alone, and
+// the background sound only while it is itself one requested by file text.
+TEST(MapStateSound, DoneFileRequestPlaysNothingMore) {
+  const struct { int32_t bgsBefore, bgsAfter; } kCases[] = {{-3, -3}, {7, -1}};
+  MapSoundList({{-3, -3}});
+  for (const auto& c : kCases) {
+    ScreenState.BgmNumber = 5;
+    ScreenState.BgsNumber = c.bgsBefore;
+    MapState map;
+    map.MapNumber = 0;
+    map.PlayMapSound();
+    EXPECT_EQ(ScreenState.BgmNumber, 5) << c.bgsBefore;
+    EXPECT_EQ(ScreenState.BgsNumber, c.bgsAfter) << c.bgsBefore;
+  }
+  ScreenState = ScreenStateRecord{};
+  SystemDatabase.Types.clear();
+}

@@ -118,17 +118,17 @@ class GameFrameUpdateTest : public testing::Test {
     ReportInterpreterError = &NoteReport;
     CommandHandlers.DebugText = &NoteInterpreters;
     CommonEvent parallel;
-    parallel.StartCondition = 2;
+    parallel.StartCondition = 3;
     parallel.Commands.push_back(Command(106));
     parallel.Commands.emplace_back();
     TerminateCommandList(parallel.Commands);
     CommonEvents = {parallel};
-    BuildParallelCommonEvents();
     ScreenState = ScreenStateRecord{};
     SystemRuntime = SystemRuntimeState{};
     SystemRuntime.Scene = 1;
     CurrentMap = MapState{};
     CurrentMap.MapNumber = 1;
+    CurrentMap.BuildParallelCommonEvents();
     InputState.WasActive[0] = 1;
     GameLoadedFlag = 0;
     g_LoadGameInEvent = false;
@@ -145,7 +145,7 @@ class GameFrameUpdateTest : public testing::Test {
     FrameSteps = savedSteps_;
     CommandHandlers = savedHandlers_;
     ReportInterpreterError = savedReport_;
-    ParallelCommonEvents.clear();
+    CurrentMap.Clear();
     CommonEvents.clear();
   }
   std::vector<std::string> Frame(int editorVersion) {
