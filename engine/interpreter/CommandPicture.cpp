@@ -103,9 +103,29 @@ void ShowCorners(const Operands& o, const Decoded& d, const std::string& source)
   ShowPictureCorners(d.first, d.last, v);
 }
 
+void ShowString(const Operands& o, const Decoded& d, const std::string& text) {
+  PictureStringShowValues v;
+  v.text = InterpreterNeighbours.ExpandTextControlCodes(o.interp, text);
+  v.x = o.Value(8);
+  v.y = o.Value(9);
+  v.pattern = o.Value(6);
+  v.opacity = o.Value(7);
+  v.flags = d.originFlags;
+  v.frames = o.Value(3);
+  v.zoomX = d.zoomX;
+  v.zoomY = d.zoomY;
+  v.angle = o.Value(11);
+  v.anchor = d.anchor;
+  v.color = d.color;
+  v.delay = d.delay;
+  v.relative = d.relative;
+  ShowStringPicture(d.first, d.last, v);
+}
+
 void Show(const Operands& o, const Decoded& d) {
-  if (d.kind == 2 || d.kind > 4) return;  // string pictures come with the text renderer
+  if (d.kind > 4) return;
   const std::vector<std::string>& texts = o.interp.currentCommand->Texts;
+  if (d.kind == 2) return ShowString(o, d, texts.empty() ? std::string() : texts[0]);
   const std::string source = d.kind == 1 || d.kind == 4 ? NameOfVariable(o, d.kind == 1)
                              : texts.empty()            ? std::string()
                                                         : texts[0];

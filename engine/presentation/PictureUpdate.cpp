@@ -71,10 +71,30 @@ PictureMoveValues QueuedMove(const std::vector<int32_t>& e) {
   return v;
 }
 
+// A queued string show: delay, kind, 11 values, relative flag.
+PictureStringShowValues QueuedStringShow(const std::vector<int32_t>& e, const std::vector<std::string>& texts) {
+  PictureStringShowValues v;
+  v.x = Value(e, 2);
+  v.y = Value(e, 3);
+  v.pattern = Value(e, 4);
+  v.opacity = Value(e, 5);
+  v.flags = Value(e, 6);
+  v.frames = Value(e, 7);
+  v.zoomX = Value(e, 8);
+  v.zoomY = Value(e, 9);
+  v.angle = Value(e, 10);
+  v.anchor = Value(e, 11);
+  v.color = Value(e, 12);
+  v.relative = Value(e, 13) != 0;
+  if (!texts.empty()) v.text = texts[0];
+  return v;
+}
+
 void ReplayQueuedCommand(Picture& picture, const std::vector<int32_t>& entry, const std::vector<std::string>& texts) {
   switch (Value(entry, 1)) {
     case 0:
     case 4: ShowFileOnPicture(picture, QueuedShow(entry, texts)); break;
+    case 1: ShowStringOnPicture(picture, QueuedStringShow(entry, texts)); break;
     case 2: MovePicture(picture, QueuedMove(entry)); break;
     case 3: ErasePicture(picture, Value(entry, 2), 0, Value(entry, 3)); break;
     case 5: ShowCornersOnPicture(picture, QueuedCornerShow(entry, texts)); break;
@@ -242,6 +262,7 @@ int PictureMovieVolume(int32_t percent) {
 
 void UpdatePicture(Picture& p) {
   RunQueuedCommands(p);
+  if (p.isString) RevealPictureString(p);
   StepEffects(p);
   StepAnimation(p);
   StepExtraStates(p);
