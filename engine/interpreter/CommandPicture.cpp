@@ -103,9 +103,9 @@ void ShowCorners(const Operands& o, const Decoded& d, const std::string& source)
   ShowPictureCorners(d.first, d.last, v);
 }
 
-void ShowString(const Operands& o, const Decoded& d, const std::string& text) {
-  PictureStringShowValues v;
-  v.text = InterpreterNeighbours.ExpandTextControlCodes(o.interp, text);
+// The values a file and a string show share.
+template <typename Values>
+void DecodeShowValues(const Operands& o, const Decoded& d, Values& v) {
   v.x = o.Value(8);
   v.y = o.Value(9);
   v.pattern = o.Value(6);
@@ -119,6 +119,12 @@ void ShowString(const Operands& o, const Decoded& d, const std::string& text) {
   v.color = d.color;
   v.delay = d.delay;
   v.relative = d.relative;
+}
+
+void ShowString(const Operands& o, const Decoded& d, const std::string& text) {
+  PictureStringShowValues v;
+  v.text = InterpreterNeighbours.ExpandTextControlCodes(o.interp, text);
+  DecodeShowValues(o, d, v);
   ShowStringPicture(d.first, d.last, v);
 }
 
@@ -135,19 +141,7 @@ void Show(const Operands& o, const Decoded& d) {
   v.kind = d.kind >= 3 ? 4 : 0;
   v.divisionsX = o.Value(4);
   v.divisionsY = o.Value(5);
-  v.x = o.Value(8);
-  v.y = o.Value(9);
-  v.pattern = o.Value(6);
-  v.opacity = o.Value(7);
-  v.flags = d.originFlags;
-  v.frames = o.Value(3);
-  v.zoomX = d.zoomX;
-  v.zoomY = d.zoomY;
-  v.angle = o.Value(11);
-  v.anchor = d.anchor;
-  v.color = d.color;
-  v.delay = d.delay;
-  v.relative = d.relative;
+  DecodeShowValues(o, d, v);
   ShowFilePicture(d.first, d.last, v);
 }
 
