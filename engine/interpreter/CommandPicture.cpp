@@ -103,18 +103,9 @@ void ShowCorners(const Operands& o, const Decoded& d, const std::string& source)
   ShowPictureCorners(d.first, d.last, v);
 }
 
-void Show(const Operands& o, const Decoded& d) {
-  if (d.kind == 2 || d.kind > 4) return;  // string pictures come with the text renderer
-  const std::vector<std::string>& texts = o.interp.currentCommand->Texts;
-  const std::string source = d.kind == 1 || d.kind == 4 ? NameOfVariable(o, d.kind == 1)
-                             : texts.empty()            ? std::string()
-                                                        : texts[0];
-  if ((d.flags & (1 << 26)) && d.kind <= 1) return ShowCorners(o, d, source);
-  PictureShowValues v;
-  v.source = source;
-  v.kind = d.kind >= 3 ? 4 : 0;
-  v.divisionsX = o.Value(4);
-  v.divisionsY = o.Value(5);
+// The values a file and a string show share.
+template <typename Values>
+void DecodeShowValues(const Operands& o, const Decoded& d, Values& v) {
   v.x = o.Value(8);
   v.y = o.Value(9);
   v.pattern = o.Value(6);
@@ -128,6 +119,29 @@ void Show(const Operands& o, const Decoded& d) {
   v.color = d.color;
   v.delay = d.delay;
   v.relative = d.relative;
+}
+
+void ShowString(const Operands& o, const Decoded& d, const std::string& text) {
+  PictureStringShowValues v;
+  v.text = InterpreterNeighbours.ExpandTextControlCodes(o.interp, text);
+  DecodeShowValues(o, d, v);
+  ShowStringPicture(d.first, d.last, v);
+}
+
+void Show(const Operands& o, const Decoded& d) {
+  if (d.kind > 4) return;
+  const std::vector<std::string>& texts = o.interp.currentCommand->Texts;
+  if (d.kind == 2) return ShowString(o, d, texts.empty() ? std::string() : texts[0]);
+  const std::string source = d.kind == 1 || d.kind == 4 ? NameOfVariable(o, d.kind == 1)
+                             : texts.empty()            ? std::string()
+                                                        : texts[0];
+  if ((d.flags & (1 << 26)) && d.kind <= 1) return ShowCorners(o, d, source);
+  PictureShowValues v;
+  v.source = source;
+  v.kind = d.kind >= 3 ? 4 : 0;
+  v.divisionsX = o.Value(4);
+  v.divisionsY = o.Value(5);
+  DecodeShowValues(o, d, v);
   ShowFilePicture(d.first, d.last, v);
 }
 

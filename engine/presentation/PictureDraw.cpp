@@ -13,8 +13,6 @@
 #include "engine/presentation/ScreenGraphics.h"
 #include "engine/shell/EngineGlobals.h"
 
-__attribute__((weak)) void RenderPictureString(Picture&, float, float, double, double, double) {}
-
 namespace {
 
 constexpr double kRadiansPerTenth = 3.1415926535 / 1800;

@@ -357,5 +357,5 @@ void RestorePictureCache(int mode) {
 std::string GetPictureFileName(int32_t number) {
   const Picture* picture = FindPicture(number);
   if (picture == nullptr) return "<<NotFound>>";
-  return picture->isString ? picture->textRendererText : picture->fileName;
+  return picture->isString ? picture->textRenderer.Text : picture->fileName;
 }

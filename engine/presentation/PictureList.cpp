@@ -12,7 +12,6 @@ void ResetPicture(Picture& picture) {
   // are moved back into place.
   Picture fresh;
   fresh.textRenderer = std::move(picture.textRenderer);
-  fresh.textRendererText = std::move(picture.textRendererText);
   fresh.divisionHandles = std::move(picture.divisionHandles);
   fresh.previousDivisionHandles = std::move(picture.previousDivisionHandles);
   fresh.loadedFileKey = std::move(picture.loadedFileKey);

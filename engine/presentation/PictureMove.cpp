@@ -117,6 +117,7 @@ void MovePicture(Picture& p, const PictureMoveValues& v) {
   TakePictureCurrentAsStart(p, n);
   PlaceMoveTarget(p, v);
   SetMoveTargets(p, v);
+  if (p.isString) MeasurePictureString(p);
   const int64_t cells = static_cast<int64_t>(p.divisionHandles.size());
   if (!p.isString && !p.isWindow && cells > 0 && cells < p.targetPattern) {
     ReportPatternTooLarge(p, cells);
@@ -174,6 +175,7 @@ void MovePictureCorners(Picture& p, const PictureCornerMoveValues& v) {
     p.targetCornerY[k] = v.cornerY[k] + (v.relative ? p.startCornerY[k] : 0);
   }
   SetMoveTargets(p, v);
+  if (p.isString) MeasurePictureString(p);
   const int64_t cells = static_cast<int64_t>(p.divisionHandles.size());
   if (cells > 0 && cells < p.targetPattern) {
     ReportPatternTooLarge(p, cells);

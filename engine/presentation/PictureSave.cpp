@@ -45,12 +45,13 @@ bool ReadDouble(SaveStream& s, double& field) {
   return true;
 }
 
-const std::string& SavedText(const Picture& p) { return p.isString ? p.textRendererText : p.fileName; }
+const std::string& SavedText(const Picture& p) { return p.isString ? p.textRenderer.Text : p.fileName; }
 
 void ReloadLook(Picture& p) {
   if (p.isString) {
-    // The text renderer measures the text when it is wired in.
     p.vacant = false;
+    p.textRenderer.Speed = ScreenState.SystemValues.Values[11];
+    MeasurePictureString(p);
     return;
   }
   if (p.fileName.empty()) return;
@@ -158,7 +159,7 @@ bool ReadPictureFromSave(Picture& p, SaveStream& s, bool live) {
   if (!s.ReadText16(text)) return false;
   if (!s.utf8) text = CodePageToUtf8KeepBlocks(text);
   if (p.isString)
-    p.textRendererText = format < 125 ? UpgradeEncodedTextCodes(text) : text;
+    p.textRenderer.Text = format < 125 ? UpgradeEncodedTextCodes(text) : text;
   else
     p.fileName = text;
   if (!ReadDouble(s, p.targetX) || !ReadDouble(s, p.targetY) || !ReadInts(s, {&p.divisionsX, &p.divisionsY}))

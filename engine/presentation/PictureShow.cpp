@@ -405,6 +405,10 @@ void ShowPictureCorners(int32_t first, int32_t last, const PictureCornerShowValu
   ShowPictureRange(first, last, [&values](Picture& picture) { ShowCornersOnPicture(picture, values); });
 }
 
+void ShowStringPicture(int32_t first, int32_t last, const PictureStringShowValues& values) {
+  ShowPictureRange(first, last, [&values](Picture& picture) { ShowStringOnPicture(picture, values); });
+}
+
 void ShowCornersOnPicture(Picture& p, const PictureCornerShowValues& v) {
   if (v.delay >= 1) {
     std::vector<int32_t> entry = {v.delay, 5, v.divisionsX, v.divisionsY};

@@ -13,24 +13,31 @@ namespace {
 
 int32_t Value(const std::vector<int32_t>& entry, size_t i) { return i < entry.size() ? entry[i] : 0; }
 
+// The eleven values a queued file and string show share, from index `at`
+// on, then the relative flag.
+template <typename Values>
+void ReadQueuedShowValues(const std::vector<int32_t>& e, size_t at, Values& v) {
+  v.x = Value(e, at);
+  v.y = Value(e, at + 1);
+  v.pattern = Value(e, at + 2);
+  v.opacity = Value(e, at + 3);
+  v.flags = Value(e, at + 4);
+  v.frames = Value(e, at + 5);
+  v.zoomX = Value(e, at + 6);
+  v.zoomY = Value(e, at + 7);
+  v.angle = Value(e, at + 8);
+  v.anchor = Value(e, at + 9);
+  v.color = Value(e, at + 10);
+  v.relative = Value(e, at + 11) != 0;
+}
+
 // A queued file or window show: delay, kind, 13 parameters, relative flag.
 PictureShowValues QueuedShow(const std::vector<int32_t>& e, const std::vector<std::string>& texts) {
   PictureShowValues v;
   v.kind = Value(e, 1);
   v.divisionsX = Value(e, 2);
   v.divisionsY = Value(e, 3);
-  v.x = Value(e, 4);
-  v.y = Value(e, 5);
-  v.pattern = Value(e, 6);
-  v.opacity = Value(e, 7);
-  v.flags = Value(e, 8);
-  v.frames = Value(e, 9);
-  v.zoomX = Value(e, 10);
-  v.zoomY = Value(e, 11);
-  v.angle = Value(e, 12);
-  v.anchor = Value(e, 13);
-  v.color = Value(e, 14);
-  v.relative = Value(e, 15) != 0;
+  ReadQueuedShowValues(e, 4, v);
   v.source = texts.empty() ? std::string() : texts[0];
   return v;
 }
@@ -71,10 +78,19 @@ PictureMoveValues QueuedMove(const std::vector<int32_t>& e) {
   return v;
 }
 
+// A queued string show: delay, kind, 11 values, relative flag.
+PictureStringShowValues QueuedStringShow(const std::vector<int32_t>& e, const std::vector<std::string>& texts) {
+  PictureStringShowValues v;
+  ReadQueuedShowValues(e, 2, v);
+  if (!texts.empty()) v.text = texts[0];
+  return v;
+}
+
 void ReplayQueuedCommand(Picture& picture, const std::vector<int32_t>& entry, const std::vector<std::string>& texts) {
   switch (Value(entry, 1)) {
     case 0:
     case 4: ShowFileOnPicture(picture, QueuedShow(entry, texts)); break;
+    case 1: ShowStringOnPicture(picture, QueuedStringShow(entry, texts)); break;
     case 2: MovePicture(picture, QueuedMove(entry)); break;
     case 3: ErasePicture(picture, Value(entry, 2), 0, Value(entry, 3)); break;
     case 5: ShowCornersOnPicture(picture, QueuedCornerShow(entry, texts)); break;
@@ -242,6 +258,7 @@ int PictureMovieVolume(int32_t percent) {
 
 void UpdatePicture(Picture& p) {
   RunQueuedCommands(p);
+  if (p.isString) RevealPictureString(p);
   StepEffects(p);
   StepAnimation(p);
   StepExtraStates(p);

@@ -12,6 +12,12 @@
 
 namespace {
 
+// 1 once the typing has reached the end of the laid-out text.
+int32_t TextRevealed(const TextRenderer& t) {
+  const double reached = std::trunc(t.Progress) + t.CodeBytes - FrameDivisor * t.Speed / 30 + 1;
+  return reached >= static_cast<double>(t.LayoutText.size()) ? 1 : 0;
+}
+
 constexpr double kFullTurn = 6.233185307;
 
 struct Point {
@@ -118,8 +124,7 @@ int32_t GetPictureValue(Picture& p, int32_t property) {
     }
     case 8: return MouseOver(p, L, T);
     case 9: return !p.erased && (!p.fadingOut || p.moveFramesLeft > 0) ? 1 : 0;
-    // The text shows whole until the text renderer reveals it character by character.
-    case 10: return p.isString ? 1 : -1;
+    case 10: return p.isString ? TextRevealed(p.textRenderer) : -1;
     case 11: return static_cast<int32_t>(Lerp(p.targetZoomX, p.startZoomX, L, T));
     case 12: return static_cast<int32_t>(Lerp(p.targetZoomY, p.startZoomY, L, T));
     case 13:

@@ -17,9 +17,8 @@
 struct Picture {
   int32_t graphHandle = 0;
   int32_t previousGraphHandle = 0;
+  // Lays out and draws a string picture's text (held as its Text).
   TextRenderer textRenderer;
-  // The text a string picture shows (the renderer's second text slot).
-  std::string textRendererText;
   std::vector<int32_t> divisionHandles;
   std::vector<int32_t> previousDivisionHandles;
   std::string loadedFileKey;
@@ -265,8 +264,7 @@ bool PictureInBand(int32_t number, int band);
 // Draws one picture; with draw false it only records where it would stand.
 void DrawPicture(Picture& picture, bool draw);
 // Draws a string picture's text at the screen position (x, y), turned by
-// theta about it and scaled.  The text renderer draws it; until it is wired
-// in, nothing is drawn.
+// theta about it and scaled, as far as it is revealed.
 void RenderPictureString(Picture& picture, float x, float y, double scaleX, double scaleY, double theta);
 
 // ------------------------------------------------------------------ saves
@@ -318,3 +316,21 @@ struct PictureCornerShowValues {
 
 void ShowCornersOnPicture(Picture& picture, const PictureCornerShowValues& values);
 void ShowPictureCorners(int32_t first, int32_t last, const PictureCornerShowValues& values);
+
+// The values of a string show of one picture; the text comes with its
+// control codes already expanded.
+struct PictureStringShowValues {
+  int32_t x = 0, y = 0;
+  int32_t pattern = 1, opacity = 255, flags = 0, frames = 0;
+  int32_t zoomX = 100, zoomY = 100, angle = 0, anchor = 0;
+  int32_t color = 0x646464;
+  int32_t delay = 0;
+  bool relative = false;
+  std::string text;
+};
+void ShowStringOnPicture(Picture& picture, const PictureStringShowValues& values);
+void ShowStringPicture(int32_t first, int32_t last, const PictureStringShowValues& values);
+// The text's width and height become the picture's size.
+void MeasurePictureString(Picture& picture);
+// One frame of the text's typing progress.
+void RevealPictureString(Picture& picture);

@@ -189,7 +189,7 @@ TEST_F(PictureGraphicsTest, FileNameOrNotFound) {
   Add(3, "x.png");
   Picture& text = Add(5, "");
   text.isString = true;
-  text.textRendererText = "hello";
+  text.textRenderer.Text = "hello";
   EXPECT_EQ(GetPictureFileName(3), "x.png");
   EXPECT_EQ(GetPictureFileName(5), "hello");
   EXPECT_EQ(GetPictureFileName(7), "<<NotFound>>");

@@ -64,7 +64,7 @@ class PictureSaveTest : public PictureWorldTest {
     Picture s;
     s.number = 9;
     s.isString = true;
-    s.textRendererText = "hello";
+    s.textRenderer.Text = "hello";
     list.pictures = {a, s};
     return list;
   }
@@ -92,7 +92,7 @@ TEST_F(PictureSaveTest, RoundTripIntoTheRunningGame) {
   EXPECT_EQ(a.width, 10);       // cut
   EXPECT_NE(a.filterGraphHandle, -1);
   EXPECT_EQ(world.filters.size(), 2u);
-  EXPECT_EQ(GamePictures.pictures[1].textRendererText, "hello");
+  EXPECT_EQ(GamePictures.pictures[1].textRenderer.Text, "hello");
   EXPECT_EQ(FindPicture(9), &GamePictures.pictures[1]);
   EXPECT_EQ(Encode(GamePictures), bytes);
 }
@@ -160,7 +160,7 @@ TEST_F(PictureSaveTest, OldFormatsLoadWithDefaults) {
   PictureList strings;
   SaveStream old = ReaderOf(OldRecord(true, "abc"), 104);
   ASSERT_TRUE(ReadPictureListFromSave(strings, old, false));
-  EXPECT_EQ(strings.pictures[0].textRendererText, UpgradeEncodedTextCodes("abc"));
+  EXPECT_EQ(strings.pictures[0].textRenderer.Text, UpgradeEncodedTextCodes("abc"));
 }
 
 TEST_F(PictureSaveTest, CapturesAndErasedPicturesDoNotComeBack) {
