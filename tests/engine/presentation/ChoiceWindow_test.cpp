@@ -8,10 +8,15 @@
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/presentation/FontHandleCache.h"
+#include "engine/presentation/MessageWindow.h"
 #include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/InputPoll.h"
+#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/VariableStore.h"
+#include "engine/presentation/TextCodes.h"
 #include "fixtures/ScreenGraphicsRecorder.h"
+#include "fixtures/VariableStoreGame.h"
 
 namespace {
 
@@ -277,6 +282,62 @@ TEST_F(ChoiceWindowTest, BlinkSkinFadeAndCursorFrames) {
   window.SkinParts.clear();
   window.CursorParts.clear();
   window.SkinLoaded = window.CursorLoaded = 0;
+}
+
+// The installed message and choice commands hand their texts to the windows:
+// the message types out, the choice waits for it, answers the event's branch
+// and lets the message close.
+TEST_F(ChoiceWindowTest, InstalledCommandsReachTheWindows) {
+  MakeVariableStoreGame(100);
+  InstallTextServices();
+  ScreenState.SystemValues.Values[9] = 60;  // the message types two units a frame
+  MessageWindowRecord message;
+  message.Text.PaletteStale = 0;
+  SceneMessageWindow = &message;
+  EventCommand show, choose;
+  show.Arguments = {101};
+  show.Texts = {"Hi"};
+  choose.Arguments = {102, 3 | (1 << 4)};
+  choose.Texts = {"one", "two", "three"};
+  choose.Indent = 4;
+  std::vector<EventCommand> list = {show, choose};
+  interp.commands = &list;
+  interp.pc = 0;
+  interp.currentCommand = &list[0];
+  ASSERT_EQ(CommandHandlers.ShowMessage(interp), COMMAND_DONE);
+  EXPECT_EQ(interp.pc, 1);
+  EXPECT_TRUE(InterpreterNeighbours.MessageOrChoiceShown());
+  int frames = 0;
+  for (; frames < 60 && !(window.Active && SystemRuntime.ChoiceAnswer != -1); ++frames) {
+    Frame();
+    UpdateMessageWindow();
+    DrawMessageWindow();
+  }
+  ASSERT_LT(frames, 60);
+  EXPECT_EQ(interp.messageWait, 1);
+  PressOnce([](InputStateRecord& in) { in.Direction[DIR_DOWN] = 1; });
+  PressOnce([](InputStateRecord& in) { in.GameButtonPressed[BUTTON_DECIDE] = 1; });
+  EXPECT_EQ(interp.branchTable[4], 1 + 2);
+  UpdateMessageWindow();
+  EXPECT_TRUE(SystemRuntime.MessageText.empty());
+  EXPECT_FALSE(InterpreterNeighbours.MessageOrChoiceShown());
+  EXPECT_EQ(interp.messageWait, 0);
+
+  // A choice alone goes through the choices handler; cancel answers 0 + 2.
+  EventCommand alone = choose;
+  alone.Arguments = {102, 2 | (2 << 4)};
+  alone.Indent = kSlot;
+  list = {alone};
+  interp.currentCommand = &list[0];
+  interp.pc = 0;
+  SystemRuntime.ChoiceAnswer = -1;
+  ASSERT_EQ(CommandHandlers.ShowChoices(interp), COMMAND_DONE);
+  UpdateMessageWindow();  // the next frame's message step: nothing typed
+  ASSERT_GT(FramesUntilReady(), 0);
+  EXPECT_EQ(PressOnce([](InputStateRecord& in) { in.GameButtonPressed[BUTTON_CANCEL] = 1; }), 0 + 2);
+  SceneMessageWindow = nullptr;
+  MessageWindowDestroy(message);
+  VariableStoreDestroy(Variables);
 }
 
 }  // namespace
