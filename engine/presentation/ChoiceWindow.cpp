@@ -278,8 +278,8 @@ void SetupChoiceWindow() {
     return;
   }
   SkipDisabled(w, 1);
-  w.Width = std::max(*std::max_element(t.LineWidths.begin(), t.LineWidths.end()), -1);
-  if (t.LineWidths.empty()) w.Width = -1;
+  w.Width = -1;
+  for (int32_t width : t.LineWidths) w.Width = std::max(w.Width, width);
   const int32_t last = LineCount(t) - 1;
   w.Height = LineTop(t, last) + LineHeight(t, last);
   if (OldLayout()) w.Width += 26, w.Height += 26;
