@@ -7,8 +7,3 @@
 
 ScreenStateRecord ScreenState;
 SystemRuntimeState SystemRuntime;
-
-PRESENTATION_LEAST_FORM void ClearChoiceWindow() {}
-PRESENTATION_LEAST_FORM void UpdateChoiceWindow() {}
-PRESENTATION_LEAST_FORM void DrawChoiceWindow() {}
-PRESENTATION_LEAST_FORM void LoadWindowImages() {}

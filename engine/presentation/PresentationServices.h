@@ -135,6 +135,7 @@ struct SystemRuntimeState {
   uint8_t ChoiceFollowsDone = 0;  // the choice shown with the message is answered
   uint8_t MessageShown = 0;       // the message window was active at the frame's start
   uint8_t MessageTyped = 0;       // the message typed out this frame
+  int32_t ChoiceAnswer = -1;      // the choice window's current answer, -1 none
 };
 
 extern ScreenStateRecord ScreenState;

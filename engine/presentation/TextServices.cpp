@@ -38,8 +38,9 @@ void InstallTextServices() {
   InterpreterNeighbours.TextInputState = &EntryState;
   InterpreterNeighbours.TextInputTake = &EntryText;
   InterpreterNeighbours.TextInputDelete = &DeleteEntry;
-  // Messages and choices (commands 101 and 102) are handed over once the
-  // windows that close them are there.
+  InterpreterNeighbours.MessageOrChoiceShown = &MessageOrChoiceShown;
+  CommandHandlers.ShowMessage = &CommandShowMessage;
+  CommandHandlers.ShowChoices = &CommandShowChoiceWindow;
   CommandHandlers.CloseChoice = &CommandCloseChoice;
   CommandHandlers.CloseMessage = &CommandCloseMessage;
   CommandHandlers.DebugText = &CommandDebugText;

@@ -156,6 +156,9 @@ void ReloadSceneWindowResources(GameScene&) {
 }
 
 void GameSceneDestroy(GameScene& scene) {
+  SceneChoiceWindow = &scene.ChoiceWindow;
+  FreeWindowImages();
+  TextRendererDestroy(scene.ChoiceWindow.Renderer);
   scene.ChoiceWindow = ChoiceWindowRecord{};
   MessageWindowDestroy(scene.MessageWindow);
   scene.MessageWindow = MessageWindowRecord{};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/map/MapStateServices.h"
+#include "engine/presentation/ChoiceWindow.h"
 #include "engine/presentation/MessageWindow.h"
 #include "engine/presentation/PresentationServices.h"
 
@@ -24,11 +25,6 @@ struct FramePacing {
   // The slow branch's lateness and skip counter (0 on entry).
   int32_t Lateness = 0;
   int32_t SkipCounter = 0;
-};
-
-struct ChoiceWindowRecord {
-  TextRenderer Renderer;
-  int32_t Cursor = 0;
 };
 
 struct SpriteDrawOrder {
@@ -58,8 +54,6 @@ struct GameScene {
   FramePacing Pacing;
   SceneFunction SceneTable[2] = {nullptr, nullptr};
 };
-
-extern ChoiceWindowRecord* SceneChoiceWindow;
 
 // Chip size / 8 for 16, 32 and 40; / 12 for 48.
 int32_t RowUnitOfChipSize(int chipSize);
