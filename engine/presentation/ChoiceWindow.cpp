@@ -22,7 +22,6 @@
 namespace {
 
 constexpr int kWindowImageType = 10;
-constexpr double kProgressLimit = 50000000.0;
 constexpr int32_t kFirstExtraAnswer = 98, kSecondExtraAnswer = 99, kForcedEndAnswer = 100;
 
 int32_t Value(int k) { return ScreenState.SystemValues.Values[k]; }
@@ -73,12 +72,6 @@ void Answer(int32_t selected, int32_t sound) {
   if (SceneChoiceWindow) SceneChoiceWindow->Selected = selected;
   ClearChoiceWindow();
   PlaySystemSoundEffect(sound);
-}
-
-void Advance(TextRenderer& t) {
-  t.PreviousProgress = t.Progress;
-  if (!t.KeyWait && t.WaitFrames < 1) t.Progress = std::min(t.Progress + FrameDivisor * t.Speed / 30, kProgressLimit);
-  if (t.WaitFrames > 0) t.WaitFrames -= FrameDivisor;
 }
 
 void Place(ChoiceWindowRecord& w) {
@@ -300,7 +293,7 @@ void UpdateChoiceWindow() {
     w.Delay -= w.SkinAlpha == 255 ? 3 : 1;
     return;
   }
-  Advance(w.Renderer);
+  AdvanceTextTyping(w.Renderer);
   w.SkinAlpha = w.Shown && w.SkinShown ? std::min(w.SkinAlpha + 64, 255) : std::max(w.SkinAlpha - 60, 0);
   if (!w.Active) {
     if (rt.ChoiceText.empty()) {

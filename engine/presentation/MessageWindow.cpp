@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr double kProgressLimit = 50000000.0;
 constexpr int kCursorType = 10;
 
 int32_t Value(int k) { return ScreenState.SystemValues.Values[k]; }
@@ -39,12 +38,6 @@ void Place(MessageWindowRecord& w) {
   w.Top = MessageY() == -1 ? static_cast<int32_t>(ScreenHeight * 9.5 / 15) : MessageY() * Scale();
   w.Text.OriginY = static_cast<float>(w.Top);
   w.Placed = 1;
-}
-
-void Advance(TextRenderer& t) {
-  t.PreviousProgress = t.Progress;
-  if (!t.KeyWait && t.WaitFrames < 1) t.Progress = std::min(t.Progress + FrameDivisor * t.Speed / 30, kProgressLimit);
-  if (t.WaitFrames > 0) t.WaitFrames -= FrameDivisor;
 }
 
 void Shown(MessageWindowRecord& w) {
@@ -108,7 +101,7 @@ void UpdateMessageWindow() {
     if (w.Delay == 0) Place(w);
     return;
   }
-  Advance(w.Text);
+  AdvanceTextTyping(w.Text);
   if (w.Active) {
     Shown(w);
     return;

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr double kRevealLimit = 50000000.0;
-
 int32_t SystemValue(int k) { return ScreenState.SystemValues.Values[k]; }
 
 void QueueDelayedStringShow(Picture& p, const PictureStringShowValues& v) {
@@ -118,12 +116,7 @@ void MeasurePictureString(Picture& p) {
   p.height = p.startHeight = h;
 }
 
-void RevealPictureString(Picture& p) {
-  TextRenderer& t = p.textRenderer;
-  t.PreviousProgress = t.Progress;
-  if (!t.KeyWait && t.WaitFrames < 1) t.Progress = std::min(t.Progress + FrameDivisor * t.Speed / 30, kRevealLimit);
-  if (t.WaitFrames > 0) t.WaitFrames -= FrameDivisor;
-}
+void RevealPictureString(Picture& p) { AdvanceTextTyping(p.textRenderer); }
 
 void RenderPictureString(Picture& p, float x, float y, double scaleX, double scaleY, double theta) {
   TextRenderer& t = p.textRenderer;

@@ -606,3 +606,10 @@ void DrawTextAt(TextRenderer& renderer, const std::string& text, float x, float 
   }
   RenderText(renderer, true, angle, scaleX, scaleY);
 }
+
+void AdvanceTextTyping(TextRenderer& t) {
+  constexpr double kProgressLimit = 50000000.0;
+  t.PreviousProgress = t.Progress;
+  if (!t.KeyWait && t.WaitFrames < 1) t.Progress = std::min(t.Progress + FrameDivisor * t.Speed / 30, kProgressLimit);
+  if (t.WaitFrames > 0) t.WaitFrames -= FrameDivisor;
+}

@@ -67,6 +67,9 @@ void RenderText(TextRenderer& renderer, bool draw, double angle, double scaleX, 
 int32_t MeasureText(TextRenderer& renderer, int32_t* width, int32_t* height);
 uint32_t GetPaletteColour(const TextRenderer& renderer, int32_t index);
 int32_t NormalizeFontSize(int32_t size);
+// One frame of typing: the text advances by the frame's share of its speed
+// (capped), unless it waits for a key or counts down a wait.
+void AdvanceTextTyping(TextRenderer& renderer);
 void RecordLineMetrics(TextRenderer& renderer, int32_t height);
 
 // Draws an expanded text whole at a screen position (string pictures and
