@@ -155,4 +155,43 @@ TEST_F(PlayerTest, TriggerKindsAndTheCounter) {
   EXPECT_EQ(clerk.startFlag, 1);
 }
 
+TEST_F(PlayerTest, AWithheldPermissionStopsOnlyItsOwnAction) {
+  // A confirm event under the player; keys pressed for one frame.
+  struct Case {
+    const char* name;
+    std::vector<int> withheld;  // player-use flags switched off
+    std::vector<int> keys;
+    int directions;  // basic-settings move directions
+    bool confirm;
+    int32_t dx, dy;
+    bool started;
+  } cases[] = {
+      {"all allowed, down-right", {}, {kDown, kRight}, 8, false, 1, 1, false},
+      {"down withheld, down-right", {PLAYER_USE_DOWN}, {kDown, kRight}, 8, false, 1, 0, false},
+      {"right withheld, down-right", {PLAYER_USE_RIGHT}, {kDown, kRight}, 8, false, 0, 1, false},
+      {"both withheld, down-right", {PLAYER_USE_DOWN, PLAYER_USE_RIGHT}, {kDown, kRight}, 8, false, 0, 0, false},
+      {"up withheld, up", {PLAYER_USE_UP}, {kUp}, 8, false, 0, 0, false},
+      {"up withheld, left", {PLAYER_USE_UP}, {kLeft}, 8, false, -1, 0, false},
+      {"left withheld, left", {PLAYER_USE_LEFT}, {kLeft}, 4, false, 0, 0, false},
+      {"down withheld, four ways, down-right", {PLAYER_USE_DOWN}, {kDown, kRight}, 4, false, 0, 0, false},
+      {"all allowed, confirm", {}, {}, 8, true, 0, 0, true},
+      {"decide withheld, confirm", {PLAYER_USE_DECIDE}, {}, 8, true, 0, 0, false},
+      {"decide withheld, right", {PLAYER_USE_DECIDE}, {kRight}, 8, false, 1, 0, false},
+      {"cancel and sub withheld, confirm", {PLAYER_USE_CANCEL, PLAYER_USE_SUB}, {}, 8, true, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    CurrentGameSettings.SettingBytes[2] = static_cast<uint8_t>(c.directions);
+    Game_Event& event = AddEvent(20, 20, 0, "");
+    for (int flag : c.withheld) InputState.PlayerUseEnabled[flag] = 0;
+    Press(std::initializer_list<int>{});
+    for (int d : c.keys) InputState.Direction[d] = 1;
+    InputState.GameButtonPressed[0] = c.confirm;
+    Frames(1);
+    EXPECT_EQ(Player.cellX - 20, c.dx) << c.name;
+    EXPECT_EQ(Player.cellY - 20, c.dy) << c.name;
+    EXPECT_EQ(event.startFlag, c.started ? 1 : 0) << c.name;
+  }
+}
+
 }  // namespace
