@@ -54,6 +54,7 @@ CommandResult CommandTileSetting(EventInterpreter& interp) {
     const bool unshifted = CurrentGameSettings.EditorVersion >= 230 && CurrentGameSettings.Utf8Flag == 1;
     if (chip >= 16 && !unshifted) chip += 16;
   }
+  if (map.AutotileOffsetMode()) ++chip;
   if (chip >= 0 && static_cast<uint64_t>(chip) < map.TileFlags.size())
     map.TileFlags[static_cast<size_t>(chip)] = command.Argument(2);
   return COMMAND_DONE;

@@ -19,7 +19,6 @@ namespace {
 std::string SameText(EventInterpreter&, const std::string& text) { return text; }
 std::string UnchangedText(const std::string& text) { return text; }
 void NothingFor(int32_t) {}
-void NoRequest(int32_t, int32_t) {}
 bool False() { return false; }
 int InputConfirmed(int32_t) { return 1; }
 std::string NoText(int32_t) { return {}; }
@@ -37,7 +36,7 @@ InterpreterNeighbourTable InterpreterNeighbours = {
     .RefreshMapEvents = &RefreshMapEvents,
     .RestoreMapEventFacing = &RestoreMapEventFacing,
     .EraseMapEvent = &EraseMapEvent,
-    .RequestMapEventStart = &NoRequest,
+    .RequestMapEventStart = &RequestMapEventStart,
     .CharacterRunsRoute = &CharacterRunsRoute,
     .AnyRouteRunning = &AnyRouteRunning,
     .ForceMoveRoute = &ForceMoveRoute,

@@ -36,6 +36,16 @@ int32_t FourWayDirection() {
   return d;
 }
 
+// The pressed direction less the parts the player may not use: a diagonal
+// with one part withheld becomes its other part.
+int32_t AllowedDirection(int32_t d) {
+  const uint8_t* allowed = InputState.PlayerUseEnabled;
+  const int dx = DirectionDx(d), dy = DirectionDy(d);
+  const bool h = dx != 0 && allowed[dx > 0 ? PLAYER_USE_RIGHT : PLAYER_USE_LEFT];
+  const bool v = dy != 0 && allowed[dy > 0 ? PLAYER_USE_DOWN : PLAYER_USE_UP];
+  return KeypadDirection(h ? dx : 0, v ? dy : 0);
+}
+
 // The keys move the player only while nothing else holds it.
 bool KeysMoveThePlayer(const Game_Player& player) {
   return !player.moving && MainInterpreterIdle() && !player.routeActive &&
@@ -242,7 +252,7 @@ void UpdatePlayerMovement(Game_Player& p, int input, int update) {
   p.moving = movingAtEntry;
   if (input && KeysMoveThePlayer(p)) {
     const int count = CurrentGameSettings.SettingBytes[2];
-    const int32_t d = count == 8 ? EightWayDirection() : count == 4 ? FourWayDirection() : 5;
+    const int32_t d = AllowedDirection(count == 8 ? EightWayDirection() : count == 4 ? FourWayDirection() : 5);
     if (d != 5) {
       TriggerEventsByTouch(ClampToInt32(p.cellX + int64_t{DirectionDx(d)} * p.stepSize),
                            ClampToInt32(p.cellY + int64_t{DirectionDy(d)} * p.stepSize), 0);
@@ -302,7 +312,8 @@ void UpdatePlayerMovement(Game_Player& p, int input, int update) {
   if (input) {
     const bool standing = p.preciseX == p.TargetX() && p.preciseY == p.TargetY();
     p.moving = !standing;
-    if (standing && KeysMoveThePlayer(p) && InputState.GameButtonPressed[0]) {
+    if (standing && KeysMoveThePlayer(p) && InputState.PlayerUseEnabled[PLAYER_USE_DECIDE] &&
+        InputState.GameButtonPressed[0]) {
       static constexpr uint8_t kConfirm[5] = {1, 0, 0, 0, 0};
       TriggerEventsAtPlayer(kConfirm);
       TriggerEventInFront(kConfirm);

@@ -34,6 +34,13 @@ int32_t TakeMapEventStart(std::vector<EventCommand>& commands) {
   return -1;
 }
 
+void RequestMapEventStart(int32_t eventNumber, int32_t page) {
+  Game_Event* event = FindGameEvent(eventNumber);
+  if (event == nullptr || event->erased || event->commands.empty()) return;
+  if (page >= 0 && static_cast<size_t>(page) >= event->mapEvent.Pages.size()) return;
+  event->startFlag = 1;
+}
+
 void RefreshMapEvents() { CurrentMap.RefreshEvents(); }
 
 void RestoreMapEventFacing(int32_t eventNumber) {

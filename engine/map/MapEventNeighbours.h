@@ -19,5 +19,8 @@ const std::vector<EventCommand>* MapEventPage(int32_t eventNumber, int32_t page)
 int32_t TakeMapEventStart(std::vector<EventCommand>& commands);
 void RefreshMapEvents();
 void RestoreMapEventFacing(int32_t eventNumber);
+// Asks the main interpreter to start the event: when it is on the map, not
+// erased, its active page has commands and `page` is below its page count.
+void RequestMapEventStart(int32_t eventNumber, int32_t page);
 // Starts the erase fade of the event; false when there is none.
 bool EraseMapEvent(int32_t eventNumber, int32_t fadeFrames);

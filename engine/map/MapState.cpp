@@ -80,6 +80,8 @@ int32_t MapListFieldCount() { return GetDatabaseFieldCount(SystemDatabase, kMapL
 
 MapState::MapState() { Clear(); }
 
+bool MapState::AutotileOffsetMode() const { return ScreenState.ScrollMode == 1; }
+
 void MapState::Clear() {
   MapNumber = kNoMap;
   ScrollX = ScrollY = 0;

@@ -121,6 +121,10 @@ struct MapState {
   int32_t GetWidth() const { return Data.Info.Width; }
   int32_t GetHeight() const { return Data.Info.Height; }
   int32_t EventCount() const { return static_cast<int32_t>(Events.size()); }
+  // The autotile offset mode: the map is drawn from the chip list, whose
+  // numbers lie one above the tile indexes.  The screen state's map-view
+  // word holds it (1), so it is saved and reset with the screen state.
+  bool AutotileOffsetMode() const;
 
   // The tile index at half-tile cell (x, y) of layer 0..2, wrapped into the
   // map; -1 where the map holds no tile there.

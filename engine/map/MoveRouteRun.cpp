@@ -7,6 +7,7 @@
 #include "engine/data/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/EventInterpreter.h"
+#include "engine/interpreter/SystemValues.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
@@ -24,6 +25,9 @@ constexpr int32_t kOwnInfoFirst = 9190000, kOwnInfoEnd = 9200000;
 constexpr int32_t kCommonSelfFirst = 1600000, kCommonSelfEnd = 1700000;
 constexpr int kGraphicListType = 8;
 constexpr int16_t kVersionPatternFollows = 306;
+constexpr int kInstantRouteSwitch = 50;  // system value: forced routes do not wait for moves
+
+bool InstantRoutes() { return GetSystemValue(kInstantRouteSwitch) != 0; }
 
 enum class Kind { Move, Turn, Option };
 
@@ -188,7 +192,8 @@ void EndRoute(Game_Character& c) {
 }
 
 void RunRoute(Game_Character& c, bool forced) {
-  if (c.jumpCounter > 0 || c.UpdateMovingFlag()) return;
+  const bool waitsForMoves = !(forced && InstantRoutes());
+  if (waitsForMoves && (c.jumpCounter > 0 || c.UpdateMovingFlag())) return;
   for (;;) {
     const size_t count = c.route.Commands.size();
     if (c.routeIndex < 0 || static_cast<size_t>(c.routeIndex) > count || c.routeWait > 0) return;
@@ -221,6 +226,7 @@ void CommandSetMoveRoute(Game_Character& c, const MoveRoute& route) {
   c.directionBeforeEvent = 0;
   c.routeWait = 0;
   ExecuteForcedMoveRoute(c);
+  if (InstantRoutes()) ExecuteForcedMoveRoute(c);
 }
 
 void ForceMoveRoute(Game_Character* character, const MoveRoute& route) {

@@ -19,6 +19,17 @@ enum { DIR_UP = 0, DIR_DOWN = 1, DIR_LEFT = 2, DIR_RIGHT = 3 };
 // Enable flags per input kind.
 enum { KIND_DECIDE = 0, KIND_CANCEL = 1, KIND_SUB = 2, KIND_DIRECTION = 3, KIND_MOUSE = 4, KIND_PAD = 5 };
 inline constexpr int INPUT_KIND_COUNT = 6;
+// Indexes of the player-use flags.
+enum {
+  PLAYER_USE_DECIDE = 0,
+  PLAYER_USE_CANCEL,
+  PLAYER_USE_SUB,
+  PLAYER_USE_UP,
+  PLAYER_USE_DOWN,
+  PLAYER_USE_LEFT,
+  PLAYER_USE_RIGHT,
+  PLAYER_USE_COUNT
+};
 
 struct InputStateRecord {
   uint8_t MouseButton[3] = {};  // left, right, middle
@@ -57,7 +68,7 @@ struct InputStateRecord {
   uint8_t SimulatedInput = 0;    // an event pressed something for the next poll
   // The buttons (decide, cancel, sub, up, down, left, right) the player's own
   // movement and the decide-key start of events may use.
-  uint8_t PlayerUseEnabled[7] = {1, 1, 1, 1, 1, 1, 1};
+  uint8_t PlayerUseEnabled[PLAYER_USE_COUNT] = {1, 1, 1, 1, 1, 1, 1};
 
   uint8_t Enter = 0, EnterPressed = 0, Escape = 0, EscapePressed = 0, WinKey = 0, WinKeyPressed = 0;
 

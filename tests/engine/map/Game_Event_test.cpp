@@ -10,6 +10,7 @@
 #include "engine/map/MapEventNeighbours.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
+#include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
 #include "fixtures/MapTestWorld.h"
 
@@ -131,6 +132,47 @@ TEST_F(EventTest, AutomaticStartsTurnTowardThePlayerAndBack) {
   EXPECT_EQ(MapEventPage(5, 0), &event.mapEvent.Pages[0].Commands);
   EXPECT_EQ(MapEventPage(5, 1), nullptr);
   EXPECT_EQ(MapEventCharacter(6), nullptr);
+}
+
+TEST_F(EventTest, TheReserveCommandStartsAMapEventWhosePageThenRuns) {
+  std::vector<EventCommand> pageCommands(2);
+  pageCommands[0].Arguments = {121, kVariable + 5, 1, 0, 1 << 8};  // v5 += 1
+  pageCommands[1].Arguments = {0};
+  const struct {
+    int32_t event, page;
+    bool erased, commands;
+    int32_t runs;
+  } cases[] = {
+      {3, 0, false, true, 1}, {3, -1, false, true, 1},  // a page below the count
+      {3, 1, false, true, 0},                           // no second page
+      {4, 0, false, true, 0},                           // no such event
+      {3, 0, true, true, 0},  {3, 0, false, false, 0},
+  };
+  SystemRuntime.Scene = 1;
+  for (const auto& row : cases) {
+    CurrentMap.Events.clear();
+    Variables.Sets[0][5] = 0;
+    EventPage page = Page(2, 0, "a.png", false);
+    if (row.commands) page.Commands = pageCommands;
+    Game_Event& event = Add({page}, 3);
+    if (row.erased) {
+      event.erased = 1;
+      event.Refresh();
+    }
+    std::vector<EventCommand> reserve(2);
+    reserve[0].Arguments = {211, row.event, row.page};
+    reserve[1].Arguments = {-1};
+    EventInterpreterSetup(MainInterpreter, 1);
+    EventInterpreterStart(MainInterpreter, -1, -1, &reserve);
+    for (int frame = 0; frame < 4; ++frame) {
+      FrameStepCounter = 0;
+      EventInterpreterRun(MainInterpreter);
+    }
+    EXPECT_EQ(Variables.Sets[0][5], row.runs) << "event " << row.event << " page " << row.page;
+    EXPECT_EQ(event.startFlag, 0);
+  }
+  EventInterpreterSetup(MainInterpreter, 1);
+  SystemRuntime.Scene = 0;
 }
 
 TEST_F(EventTest, RandomMovesWaitForTheirFrequency) {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/data/GameSettings.h"
+#include "engine/interpreter/CommandText.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/SystemValues.h"
@@ -153,6 +154,55 @@ TEST_F(PlayerTest, TriggerKindsAndTheCounter) {
   InputState.GameButtonPressed[0] = 1;
   Frames(1);
   EXPECT_EQ(clerk.startFlag, 1);
+}
+
+TEST_F(PlayerTest, AWithheldPermissionStopsOnlyItsOwnAction) {
+  // The input-control command withholds buttons from the player's own use
+  // (bit 8); a confirm event lies under the player; keys held for one frame.
+  constexpr int32_t kDecide = 1, kCancel = 2, kSub = 4, kDownBit = 0x10, kLeftBit = 0x20, kRightBit = 0x40,
+                    kUpBit = 0x80;
+  struct Case {
+    const char* name;
+    int32_t withheld;  // button bits of the command
+    std::vector<int> keys;
+    int directions;  // basic-settings move directions
+    bool confirm;
+    int32_t dx, dy;
+    bool started;
+  } cases[] = {
+      {"all allowed, down-right", 0, {kDown, kRight}, 8, false, 1, 1, false},
+      {"down withheld, down-right", kDownBit, {kDown, kRight}, 8, false, 1, 0, false},
+      {"right withheld, down-right", kRightBit, {kDown, kRight}, 8, false, 0, 1, false},
+      {"both withheld, down-right", kDownBit | kRightBit, {kDown, kRight}, 8, false, 0, 0, false},
+      {"up withheld, up", kUpBit, {kUp}, 8, false, 0, 0, false},
+      {"up withheld, left", kUpBit, {kLeft}, 8, false, -1, 0, false},
+      {"left withheld, left", kLeftBit, {kLeft}, 4, false, 0, 0, false},
+      {"down withheld, four ways, down-right", kDownBit, {kDown, kRight}, 4, false, 0, 0, false},
+      {"all allowed, confirm", 0, {}, 8, true, 0, 0, true},
+      {"decide withheld, confirm", kDecide, {}, 8, true, 0, 0, false},
+      {"decide withheld, right", kDecide, {kRight}, 8, false, 1, 0, false},
+      {"cancel and sub withheld, confirm", kCancel | kSub, {}, 8, true, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    CurrentGameSettings.SettingBytes[2] = static_cast<uint8_t>(c.directions);
+    Game_Event& event = AddEvent(20, 20, 0, "");
+    EventCommand control;
+    control.Arguments = {126, c.withheld | 0x100};
+    EventInterpreter interp;
+    interp.currentCommand = &control;
+    CommandInputControl(interp);
+    for (int d : c.keys) InputState.Direction[d] = 1;
+    InputState.GameButtonPressed[0] = c.confirm;
+    Frames(1);
+    EXPECT_EQ(Player.cellX - 20, c.dx) << c.name;
+    EXPECT_EQ(Player.cellY - 20, c.dy) << c.name;
+    EXPECT_EQ(event.startFlag, c.started ? 1 : 0) << c.name;
+    // The input poll still reads the withheld directions.
+    if (c.withheld & 0xF0) {
+      EXPECT_EQ(InputState.KindEnabled[KIND_DIRECTION], 1) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -175,6 +175,23 @@ TEST_F(MapSettingCommandTest, TilesetChangeAndRoutesDuringBlocks) {
   EXPECT_EQ(ScreenState.KeepMoving, 0);
 }
 
+TEST_F(MapSettingCommandTest, TheAutotileOffsetModeRaisesTheChipByOne) {
+  Variables.Sets[0].assign(10, 0);
+  SetVariableById(Variables, 2000003, 20);  // a variable's chip 20 is shifted to 36
+  const struct {
+    int32_t mode, operand, index;
+  } cases[] = {{0, 1, 1}, {1, 1, 2}, {0, 9, 33}, {1, 9, 34}, {0, 2000003, 36}, {1, 2000003, 37}, {2, 1, 1}};
+  for (const auto& row : cases) {
+    ScreenState.ScrollMode = row.mode;
+    CurrentMap.TileFlags.assign(40, 0);
+    RunWith(CommandHandlers.TileSetting, {240, row.operand, 0x80});
+    std::vector<int32_t> expected(40, 0);
+    expected[static_cast<size_t>(row.index)] = 0x80;
+    EXPECT_EQ(CurrentMap.TileFlags, expected) << "mode " << row.mode << " operand " << row.operand;
+  }
+  ScreenState.ScrollMode = 0;
+}
+
 }  // namespace
 
 namespace {

@@ -10,6 +10,7 @@
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
+#include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
 #include "fixtures/MapTestWorld.h"
 
@@ -123,6 +124,31 @@ TEST_F(RouteTest, SelfVariablesAreTheEventsOwnAndRefusedForThePlayer) {
   CommandSetMoveRoute(Player, Route({Code(28, {1100005, 9})}));
   EXPECT_EQ(LastRuntimeError.Count, 1);
   EXPECT_EQ(GetVariableById(Variables, 1000125), 7);
+}
+
+TEST_F(RouteTest, TheInstantRouteSwitchStopsForcedRoutesWaitingForMoves) {
+  // Three steps left from column 10; a forced route is given and run once
+  // more, an event's own route is run twice.
+  const struct {
+    int32_t instant;
+    bool forced;
+    int32_t column;
+  } cases[] = {{0, true, 9}, {1, true, 7}, {0, false, 9}, {1, false, 9}};
+  const MoveRoute steps = Route({Code(1), Code(1), Code(1)});
+  for (const auto& row : cases) {
+    ScreenState.SystemValues.Values[50] = row.instant;
+    Game_Character c = At(10, 10);
+    if (row.forced) {
+      CommandSetMoveRoute(c, steps);
+      ExecuteForcedMoveRoute(c);
+    } else {
+      c.route = steps;
+      ExecuteEventMoveRoute(c);
+      ExecuteEventMoveRoute(c);
+    }
+    EXPECT_EQ(c.cellX, row.column) << "instant " << row.instant << " forced " << row.forced;
+  }
+  ScreenState.SystemValues.Values[50] = 0;
 }
 
 TEST_F(RouteTest, OpacityIsClamped) {

@@ -4,11 +4,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "engine/data/CommonEvent.h"
 #include "engine/data/DataServices.h"
 #include "engine/data/GameDataLoader.h"
+#include "engine/map/MapState.h"
+#include "engine/map/MapStateServices.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/GameFrameLoop.h"
 #include "engine/shell/GameIni.h"
@@ -98,6 +102,41 @@ TEST_F(GameSceneTest, FrameSkipModeIsClamped) {
 TEST(GameSceneRowUnitTest, RowUnitByChipSize) {
   const std::pair<int, int> cases[] = {{16, 2}, {32, 4}, {40, 5}, {48, 4}};
   for (const auto& [chip, unit] : cases) EXPECT_EQ(RowUnitOfChipSize(chip), unit) << chip;
+}
+
+// The bundled sample game starts on its village map, on the path south of
+// the crossing, on a cell the player can stand on.
+TEST(SampleGameStartTest, ANewGameStartsOnTheVillagePath) {
+  std::ifstream in(std::filesystem::path(RUNTIME_SOURCE_DIR) / "sample/game.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("gamescene_sample_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::string error;
+  ASSERT_TRUE(CompileGameFixture(text.str(), (dir / "Data").string() + "/", GameFixtureOptions{}, &error)) << error;
+  ExeFolder = dir.string() + "/";
+  DataFolder = "Data/";
+  AbsoluteDataFolder = ExeFolder + DataFolder;
+  StartupKeyText.clear();
+  ASSERT_TRUE(LoadAllDatabases(0, AbsoluteDataFolder, StartupKeyText));
+  GameScene scene;
+  SystemRuntime.Scene = 0;
+  StartNewGame(scene);
+  EXPECT_EQ(StartPosition.Map, 0);
+  EXPECT_EQ(StartPosition.X, 18);
+  EXPECT_EQ(StartPosition.Y, 20);
+  CurrentMap.Setup(StartPosition.Map);
+  EXPECT_EQ(SystemRuntime.Scene, 1);
+  EXPECT_EQ(CurrentMap.Data.Info.Name, "はじまりの村");
+  for (int32_t direction : {2, 4, 6, 8})
+    EXPECT_TRUE(CurrentMap.IsMovePassable(StartPosition.X, StartPosition.Y, direction, Player.stepSize)) << direction;
+  CurrentMap = MapState{};
+  Player = Game_Player{};
+  SystemRuntime.Scene = 0;
+  std::filesystem::remove_all(dir);
+  ExeFolder.clear();
+  AbsoluteDataFolder.clear();
 }
 
 }  // namespace
