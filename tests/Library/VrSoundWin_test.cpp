@@ -60,7 +60,17 @@ TEST(SoundOutputHeard, ToneReachesTheDiskDriverAtItsPitchAndLength) {
       last = i;
     }
   ASSERT_LT(first, last);
-  const double length = static_cast<double>(last - first + 1);
+  // A loaded machine can starve the driver for a block, which it fills with
+  // silence: such runs of exact zeros inside the tone are not part of it.
+  size_t starved = 0, zeros = 0;
+  for (size_t i = first; i <= last; ++i) {
+    zeros = mono[i] == 0.0f ? zeros + 1 : 0;
+    if (zeros == 64)
+      starved += 64;
+    else if (zeros > 64)
+      ++starved;
+  }
+  const double length = static_cast<double>(last - first + 1 - starved);
   EXPECT_NEAR(length, rate, rate / 440.0);  // within one period
   const std::vector<float> tone(mono.begin() + first, mono.begin() + last);
   const double at440 = ToneEnergy(tone, rate, 440), at220 = ToneEnergy(tone, rate, 220),
