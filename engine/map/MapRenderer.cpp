@@ -24,6 +24,8 @@ MapRendererDrawTable MapRendererDraw = {
     .CreateSubGraphFromGraph = ViRer::CreateSubGraphFromGraph,
     .ReleaseGraphHandle = ViRer::ReleaseGraphHandle,
     .SetDrawBrightnessRGB = ViRer::SetDrawBrightnessRGB,
+    .SetDrawSamplingMode = ViRer::SetDrawSamplingMode,
+    .SetMaskLayerActive = ViRer::SetMaskLayerActive,
 };
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,16 @@ std::vector<std::string> Calls;
 // of their own (their x), the player in column 3.
 int32_t CharacterColumn(int x) { return (x + 8) / 16; }
 
+void RecordDraw(int left, int top, int graph) {
+  if (graph >= kSheet)
+    Calls.push_back("character " + std::to_string(CharacterColumn(left)));
+  else
+    Calls.push_back("tile " + std::to_string(graph - kTiles - 1) + " row " + std::to_string(top / 16));
+}
+
+// Screen pixels of a zoomed view back to the map's, the view centred on (0, 0).
+int Unzoomed(int q) { return q * 100 / CurrentMap.ViewEffect[VIEW_CURRENT_ZOOM]; }
+
 class MapDrawOrderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -40,12 +51,16 @@ class MapDrawOrderTest : public ::testing::Test {
       return 0;
     };
     MapRendererDraw.DrawGraphAt = [](int x, int y, int g, int) {
-      if (g >= kSheet)
-        Calls.push_back("character " + std::to_string(CharacterColumn(x)));
-      else
-        Calls.push_back("tile " + std::to_string(g - kTiles - 1) + " row " + std::to_string(y / 16));
+      RecordDraw(x, y, g);
       return 0;
     };
+    MapRendererDraw.DrawGraphStretched = [](int x1, int y1, int x2, int, int g, int) {
+      // A sheet cell is placed by its centre, a tile by its corner.
+      RecordDraw(g >= kSheet ? Unzoomed((x1 + x2) / 2) - 8 : Unzoomed(x1), Unzoomed(y1), g);
+      return 0;
+    };
+    MapRendererDraw.SetDrawSamplingMode = [](int) { return 0; };
+    MapRendererDraw.SetMaskLayerActive = [](int) { return 0; };
     FrameSteps.ApplyScreenTone = [](ScreenStateRecord&, bool, bool, int32_t*) {};
     FrameSteps.DrawPictureLayer = [](int band) { Calls.push_back("pictures " + std::to_string(band)); };
     Calls.clear();
@@ -112,6 +127,49 @@ TEST_F(MapDrawOrderTest, RowsInterleaveCharactersAndUpperTiles) {
       "tile 9 row 2",     "character 3",  "character 3",  // the high list: event 3 (row 0), then the player (row 1)
   };
   EXPECT_EQ(Calls, expected);
+}
+
+TEST_F(MapDrawOrderTest, AZoomedViewKeepsCharactersJustAboveTheTop) {
+  Game_Character& raised = CurrentMap.Events[1];
+  Place(raised, 1, 0);
+  raised.drawOffsetY = -18;  // its foot line 2 pixels above the screen
+  DrawMapLayers(scene_);
+  EXPECT_EQ(std::count(Calls.begin(), Calls.end(), "character 1"), 0);
+  Calls.clear();
+  CurrentMap.ViewEffect[VIEW_CURRENT_ZOOM] = 50;
+  DrawMapLayers(scene_);
+  const std::vector<std::string> expected{
+      "pictures -100000", "tile 0 row 0", "tile 1 row 1", "tile 2 row 2", "pictures -1",
+      "character 1",  // in the rows added before row 0
+      "character 0",      "character 2",  "tile 9 row 0", "tile 9 row 1", "tile 9 row 2", "character 3", "character 3",
+  };
+  EXPECT_EQ(Calls, expected);
+}
+
+TEST_F(MapDrawOrderTest, ZoomAndScrollModesAddRowsBeforeRowZero) {
+  // A 64 x 48 view of 16-pixel tiles: 8 rows per tile, 48 rows per cycle on
+  // a map of 3 rows, 5 rows drawn unzoomed.
+  struct Case {
+    int32_t zoom, scrollMode, offset;
+    int32_t base, rowsDrawn, offsetAfter;
+  };
+  const Case cases[] = {
+      {100, 0, 0, 0, 5, 0},    {50, 0, 0, 8, 10, -1}, {200, 0, 0, 8, 5, -1},   {0, 0, 0, 8, 500, -1},
+      {50, 0, -3, 24, 10, -3}, {100, 1, 0, 8, 5, -1}, {100, 1, -2, 16, 5, -2}, {50, 1, 0, 8, 10, -1},
+  };
+  for (const Case& c : cases) {
+    CurrentMap.ViewEffect[VIEW_CURRENT_ZOOM] = c.zoom;
+    ScreenState.ScrollMode = c.scrollMode;
+    scene_.DrawOrder.FirstRowOffset = c.offset;
+    BuildSpriteDrawOrder(scene_);
+    const SpriteDrawOrder& order = scene_.DrawOrder;
+    const std::string at = "zoom " + std::to_string(c.zoom) + " mode " + std::to_string(c.scrollMode);
+    EXPECT_EQ(order.Base, c.base) << at;
+    EXPECT_EQ(order.RowsDrawn, c.rowsDrawn) << at;
+    EXPECT_EQ(order.RowLimit, c.rowsDrawn + 1) << at;
+    EXPECT_EQ(order.FirstRowOffset, c.offsetAfter) << at;
+    for (const auto& list : order.Lists) EXPECT_EQ(list.size(), size_t(c.base + 48 + 1)) << at;
+  }
 }
 
 TEST_F(MapDrawOrderTest, APlayerAboveTheMapIsStillEntered) {
