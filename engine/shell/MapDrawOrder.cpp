@@ -6,6 +6,7 @@
 #include "engine/map/CharacterSprite.h"
 #include "engine/map/MapRenderer.h"
 #include "engine/map/ScrollLayer.h"
+#include "engine/presentation/MaskScreen.h"
 #include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/FrameSteps.h"
@@ -192,11 +193,18 @@ void DrawMapLayers(GameScene& scene) {
   SetBrightness(brightness);
   DrawPanorama(scene.Panorama);
   FrameSteps.DrawPictureLayer(PICTURE_BAND_UNDER_MAP);
+  if (MaskScreen.layerCreated == 1) MapRendererDraw.SetMaskLayerActive(0);
   SetBrightness(brightness);
+  // The map's smooth sampling draws the lower tiles with the smoothest mode
+  // and the characters with the tiles among and above them bilinear.
+  const bool smooth = MapSamplingMode == 1;
+  if (smooth) MapRendererDraw.SetDrawSamplingMode(2);
   renderer.OriginX = CurrentMap.ScrollX / 4;
   renderer.OriginY = CurrentMap.ScrollY / 4;
   DrawTileLayers(renderer, 0, -1);
+  MapRendererDraw.SetDrawSamplingMode(CurrentGameSettings.SettingBytes[18]);
   FrameSteps.DrawPictureLayer(PICTURE_BAND_ABOVE_LOWER_TILES);
+  MapRendererDraw.SetDrawSamplingMode(smooth ? 1 : 0);
   SetBrightness(brightness);
   BuildSpriteDrawOrder(scene);
   const int32_t y = DrawOrderReferenceRow();

@@ -12,6 +12,7 @@
 #include "engine/data/GameSettings.h"
 #include "engine/data/GraphicList.h"
 #include "engine/map/MapRenderer.h"
+#include "engine/presentation/MaskScreen.h"
 #include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/FrameSteps.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr int kTiles = 1000;  // tile cell handles: kTiles + position
 constexpr int kSheet = 2000;  // character sheet handles
 std::vector<std::string> Calls;
+bool RecordDrawState = false;  // sampling and mask switches join the calls
 
 // Which character a draw of the sheet belongs to: the events stand in columns
 // of their own (their x), the player in column 3.
@@ -59,8 +61,15 @@ class MapDrawOrderTest : public ::testing::Test {
       RecordDraw(g >= kSheet ? Unzoomed((x1 + x2) / 2) - 8 : Unzoomed(x1), Unzoomed(y1), g);
       return 0;
     };
-    MapRendererDraw.SetDrawSamplingMode = [](int) { return 0; };
-    MapRendererDraw.SetMaskLayerActive = [](int) { return 0; };
+    MapRendererDraw.SetDrawSamplingMode = [](int mode) {
+      if (RecordDrawState) Calls.push_back("sampling " + std::to_string(mode));
+      return 0;
+    };
+    MapRendererDraw.SetMaskLayerActive = [](int on) {
+      if (RecordDrawState) Calls.push_back("mask " + std::to_string(on));
+      return 0;
+    };
+    RecordDrawState = false;
     FrameSteps.ApplyScreenTone = [](ScreenStateRecord&, bool, bool, int32_t*) {};
     FrameSteps.DrawPictureLayer = [](int band) { Calls.push_back("pictures " + std::to_string(band)); };
     Calls.clear();
@@ -104,6 +113,14 @@ class MapDrawOrderTest : public ::testing::Test {
     MapRendererDraw = saved_;
     FrameSteps = savedSteps_;
     LoadedGraphics = LoadedGraphicEntries{};
+    MaskScreen = MaskScreenRecord{};
+    MapSamplingMode = 0;
+  }
+  // The calls up to the first character drawn.
+  static std::vector<std::string> CallsBeforeCharacters() {
+    auto first =
+        std::find_if(Calls.begin(), Calls.end(), [](const std::string& c) { return c.rfind("character", 0) == 0; });
+    return {Calls.begin(), first};
   }
   static void Place(Game_Character& c, int column, int row) {
     c.graphicName = "c.png";
@@ -127,6 +144,41 @@ TEST_F(MapDrawOrderTest, RowsInterleaveCharactersAndUpperTiles) {
       "tile 9 row 2",     "character 3",  "character 3",  // the high list: event 3 (row 0), then the player (row 1)
   };
   EXPECT_EQ(Calls, expected);
+}
+
+TEST_F(MapDrawOrderTest, SamplingFollowsTheMapsSamplingMode) {
+  // The map's sampling mode comes from the same setting byte as the
+  // pictures'; 1 is smooth.
+  const std::vector<std::string> tiles{"tile 0 row 0", "tile 1 row 1", "tile 2 row 2"};
+  struct Case {
+    uint8_t mode;
+    std::vector<std::string> before, after;  // around the lower tiles
+  };
+  const Case cases[] = {
+      {0, {}, {"sampling 0", "pictures -1", "sampling 0"}},
+      {1, {"sampling 2"}, {"sampling 1", "pictures -1", "sampling 1"}},
+      {2, {}, {"sampling 2", "pictures -1", "sampling 0"}},
+  };
+  RecordDrawState = true;
+  for (const Case& c : cases) {
+    MapSamplingMode = CurrentGameSettings.SettingBytes[18] = c.mode;
+    Calls.clear();
+    DrawMapLayers(scene_);
+    std::vector<std::string> expected{"pictures -100000"};
+    expected.insert(expected.end(), c.before.begin(), c.before.end());
+    expected.insert(expected.end(), tiles.begin(), tiles.end());
+    expected.insert(expected.end(), c.after.begin(), c.after.end());
+    EXPECT_EQ(CallsBeforeCharacters(), expected) << "mode " << int(c.mode);
+  }
+}
+
+TEST_F(MapDrawOrderTest, TheMaskIsSwitchedOffBeforeTheLowerTiles) {
+  RecordDrawState = true;
+  MaskScreen.layerCreated = 1;
+  ScreenState.MapMask = 1;  // the tiles go through the mask
+  DrawMapLayers(scene_);
+  const std::vector<std::string> start(Calls.begin(), Calls.begin() + 4);
+  EXPECT_EQ(start, (std::vector<std::string>{"pictures -100000", "mask 0", "mask 1", "tile 0 row 0"}));
 }
 
 TEST_F(MapDrawOrderTest, AZoomedViewKeepsCharactersJustAboveTheTop) {
