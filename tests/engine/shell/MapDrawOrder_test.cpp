@@ -198,6 +198,15 @@ TEST_F(MapDrawOrderTest, AZoomedViewKeepsCharactersJustAboveTheTop) {
   EXPECT_EQ(Calls, expected);
 }
 
+TEST_F(MapDrawOrderTest, AFarZoomedOutViewReachesCharactersFarDown) {
+  CurrentMap.Data.Info.Height = 40;
+  CurrentMap.Data.ResizeLayers(4, 40, MAP_EMPTY_TILE);
+  Place(CurrentMap.Events[1], 1, 34);  // 34 rows down: beyond the rows an unzoomed view visits
+  CurrentMap.ViewEffect[VIEW_CURRENT_ZOOM] = 10;
+  DrawMapLayers(scene_);
+  EXPECT_EQ(std::count(Calls.begin(), Calls.end(), "character 1"), 1);
+}
+
 TEST_F(MapDrawOrderTest, ZoomAndScrollModesAddRowsBeforeRowZero) {
   // A 64 x 48 view of 16-pixel tiles: 8 rows per tile, 48 rows per cycle on
   // a map of 3 rows, 5 rows drawn unzoomed.
