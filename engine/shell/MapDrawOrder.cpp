@@ -148,9 +148,9 @@ int32_t NextSpriteDrawCode(GameScene& scene, int32_t y) {
   SpriteDrawOrder& order = scene.DrawOrder;
   const int32_t tile = Tile(), unit = RowUnit(scene), p = RowsPerChip(scene);
   const ViewZoom zoom = CurrentViewZoom();
-  int64_t rows = VisibleHeight() / tile + 30;
-  if (zoom.On) rows = std::max(rows, ZoomedRows(VisibleHeight(), zoom.Percent, 3000));
-  const int32_t limit = int32_t(std::min<int64_t>(rows * tile / unit, INT32_MAX));
+  int64_t screenRows = VisibleHeight() / tile + 30;
+  if (zoom.On) screenRows = std::max(screenRows, ZoomedRows(VisibleHeight(), zoom.Percent, 3000));
+  const int32_t limit = int32_t(std::min<int64_t>(screenRows * tile / unit, INT32_MAX));
   const int32_t phase = (p - (y / unit) % p) % p;
   while (order.CursorList < 3) {
     const auto& rows = order.Lists[order.CursorList];
