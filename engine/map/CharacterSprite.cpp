@@ -5,8 +5,10 @@
 
 #include "engine/data/GameSettings.h"
 #include "engine/data/GraphicList.h"
+#include "engine/interpreter/SystemValues.h"
 #include "engine/map/MapRenderer.h"
 #include "engine/map/MapStateServices.h"
+#include "engine/presentation/MaskScreen.h"
 #include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/GameIni.h"
@@ -14,6 +16,7 @@
 namespace {
 
 constexpr int kShadowSettingByte = 5;
+constexpr int kCharacterYShift = 49;  // system value: pixels added to every character's y
 constexpr int kBlendNone = 0, kBlendAlpha = 1, kBlendAdd = 2, kBlendSubtract = 3, kBlendMultiplyWeighted = 11;
 
 int64_t EntryCount(int32_t entry) { return LoadedGraphicCount(entry); }
@@ -173,6 +176,9 @@ void CharacterSprite::Update() {
   DrawOverlayCharChips(*this);
   if (LoadFailed) return;
   c.sprite = this;
+  // While the mask screen is in use, each character says whether it is
+  // drawn through the mask.
+  if (MaskScreen.layerCreated == 1 && c.maskLayer <= 1) MapRendererDraw.SetMaskLayerActive(c.maskLayer);
   ChooseSpriteCells(*this, c, PatternCount());
   ScreenX = c.ScreenX(true) + CurrentMap.ShakeOffsetX;
   ScreenY = c.ScreenY(true) + CurrentMap.ShakeOffsetY;
@@ -198,6 +204,9 @@ void CharacterSprite::Update() {
   if (at.X + hw < -tile || at.X - hw > ScreenWidth / scale + tile || at.F < -4 * tile ||
       at.Y - at.Size(CellHeight) > ScreenHeight / scale + tile)
     return;
+  const int32_t shift = GetSystemValue(kCharacterYShift);
+  at.Y += shift;
+  at.F += shift;
   DrawShadow(*this, c, at);
   int32_t h[3] = {0, 0, 0};
   const bool highlight = c.flashCounter > 0 || c.pulsePeriod > 0;

@@ -12,6 +12,8 @@
 #include "engine/data/TextUtil.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/map/MapState.h"
+#include "engine/presentation/MaskScreen.h"
+#include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
 
 MapRendererDrawTable MapRendererDraw = {
@@ -24,6 +26,8 @@ MapRendererDrawTable MapRendererDraw = {
     .CreateSubGraphFromGraph = ViRer::CreateSubGraphFromGraph,
     .ReleaseGraphHandle = ViRer::ReleaseGraphHandle,
     .SetDrawBrightnessRGB = ViRer::SetDrawBrightnessRGB,
+    .SetDrawSamplingMode = ViRer::SetDrawSamplingMode,
+    .SetMaskLayerActive = ViRer::SetMaskLayerActive,
 };
 
 namespace {
@@ -251,6 +255,8 @@ void CheckTilesetImages(MapRenderer& renderer) {
 
 void DrawTileLayers(MapRenderer& renderer, int pass, int row) {
   if (renderer.Layers == nullptr || ChipSize <= 0) return;
+  // The map's mask word says whether the tiles are drawn through the mask.
+  if (MaskScreen.layerCreated == 1 && ScreenState.MapMask <= 1) MapRendererDraw.SetMaskLayerActive(ScreenState.MapMask);
   MapState& map = *renderer.Layers;
   if (renderer.BaseImageName != map.TileSetFileNames[0]) MapRendererRefreshTileset(renderer);
   const int32_t zoom = map.ViewEffect[VIEW_CURRENT_ZOOM];

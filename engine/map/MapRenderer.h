@@ -29,6 +29,8 @@ struct MapRendererDrawTable {
   int (*CreateSubGraphFromGraph)(int x, int y, int width, int height, int source);
   int (*ReleaseGraphHandle)(int graph);
   int (*SetDrawBrightnessRGB)(int red, int green, int blue);
+  int (*SetDrawSamplingMode)(int mode);
+  int (*SetMaskLayerActive)(int on);
 };
 extern MapRendererDrawTable MapRendererDraw;
 

@@ -6,6 +6,7 @@
 #include "engine/data/GameDataLoader.h"
 #include "engine/data/MapEventServices.h"
 #include "engine/interpreter/EventInterpreter.h"
+#include "engine/map/ScrollLayer.h"
 #include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
 
@@ -126,6 +127,7 @@ void MapState::Setup(int32_t mapNumber) {
   ScrollDirectionX = ScrollDirectionY = 0;
   ScrollDistanceX = ScrollDistanceY = 0;
   ScrollStepX = ScrollStepY = 4;
+  ApplyMapPanorama(mapNumber);
   const int32_t loop = MapField(mapNumber, kFieldLoopMode, 0);
   LoopX = loop == 1 || loop == 3;
   LoopY = loop == 2 || loop == 3;

@@ -19,11 +19,17 @@
 namespace {
 
 constexpr int32_t kImageListType = 13;  // system database: panorama and fog images
+// The map list's panorama: a number (-2 keeps the current one), or -3 for
+// the file text of the text field.
+constexpr int32_t kMapListType = 0;
+constexpr int32_t kMapPanoramaField = 4;
+constexpr int32_t kMapPanoramaTextField = 7;
+constexpr int32_t kPanoramaByText = -3;
 
 // What tells the panorama from the fog.
 struct LayerKind {
   int NumberValue;  // system value of the number; the speeds follow it
-  int TextIndex;    // the file text in the screen state's text group
+  int TextIndex;    // the file text in the screen state's text group and its parallax
   uint8_t MapState::*Pending;
   bool Fog;
   const char16_t* MissingByNumber;
@@ -50,6 +56,7 @@ int32_t& Setting(const LayerKind& kind, int offset) {
   return ScreenState.SystemValues.Values[kind.NumberValue + offset];
 }
 std::string& FileText(const LayerKind& kind) { return ScreenState.TextGroup[kind.TextIndex]; }
+int32_t& Parallax(const LayerKind& kind) { return ScreenState.ScrollLayerParallax[kind.TextIndex]; }
 
 std::string Restored(const std::string& text) {
   return InterpreterNeighbours.RestoreTextControlCodes ? InterpreterNeighbours.RestoreTextControlCodes(text) : text;
@@ -87,14 +94,15 @@ int32_t WholeHandle(const ScrollLayerState& layer) { return LoadedGraphicHandle(
 
 void ScrollStep(ScrollLayerState& layer, const LayerKind& kind) {
   if (Setting(kind, 0) == -1 || layer.ImageEntry == -1) return;
+  const int32_t parallax = Parallax(kind);
   const int64_t w8 = int64_t{layer.Width} * 8, h8 = int64_t{layer.Height} * 8;
   const int64_t divisor = std::max(FrameDivisor, 1);
   const int64_t sx = Setting(kind, 1), sy = Setting(kind, 2);
   // The fog divides by the frame divisor where the panorama multiplies.
   layer.DriftX += (kind.Fog ? sx / divisor : sx * divisor) + w8;
   layer.DriftY += (kind.Fog ? sy / divisor : sy * divisor) + h8;
-  const int64_t lx = layer.Parallax ? -2 * int64_t{CurrentMap.ScrollX} / layer.Parallax : 0;
-  const int64_t ly = layer.Parallax ? -2 * int64_t{CurrentMap.ScrollY} / layer.Parallax : 0;
+  const int64_t lx = parallax ? -2 * int64_t{CurrentMap.ScrollX} / parallax : 0;
+  const int64_t ly = parallax ? -2 * int64_t{CurrentMap.ScrollY} / parallax : 0;
   const int64_t tx = layer.DriftX + lx + CurrentMap.ShakeOffsetX;
   const int64_t ty = layer.DriftY + ly + CurrentMap.ShakeOffsetY + h8;
   const int64_t ox = ((tx + w8) % w8 + w8) % w8, oy = (ty % h8 + h8) % h8;
@@ -105,9 +113,7 @@ void ScrollStep(ScrollLayerState& layer, const LayerKind& kind) {
 }
 
 void LoadByNumber(ScrollLayerState& layer, const LayerKind& kind) {
-  const int32_t parallax = layer.Parallax;
   layer = ScrollLayerState{};
-  layer.Parallax = parallax;
   const int32_t number = Setting(kind, 0);
   std::string name;
   if (number == -1) FileText(kind).clear();
@@ -118,7 +124,7 @@ void LoadByNumber(ScrollLayerState& layer, const LayerKind& kind) {
     Setting(kind, 1) = GetDatabaseInt(SystemDatabase, kImageListType, number, 1);
     Setting(kind, 2) = GetDatabaseInt(SystemDatabase, kImageListType, number, 2);
     if (GetDatabaseFieldCount(SystemDatabase, kImageListType) >= 4)
-      layer.Parallax = GetDatabaseInt(SystemDatabase, kImageListType, number, 3);
+      Parallax(kind) = GetDatabaseInt(SystemDatabase, kImageListType, number, 3);
   }
   if (!name.empty()) {
     if (LoadWhole(layer, name)) {
@@ -142,7 +148,7 @@ void LoadByFile(ScrollLayerState& layer, const LayerKind& kind) {
     if (lines.size() > 1) Setting(kind, 1) = ReadDecimal(lines[1]);
     if (lines.size() > 2) Setting(kind, 2) = ReadDecimal(lines[2]);
     if (lines.size() > 3)
-      layer.Parallax = std::clamp(ReadDecimal(lines[3]), -SCROLL_LAYER_PARALLAX_LIMIT, SCROLL_LAYER_PARALLAX_LIMIT);
+      Parallax(kind) = std::clamp(ReadDecimal(lines[3]), -SCROLL_LAYER_PARALLAX_LIMIT, SCROLL_LAYER_PARALLAX_LIMIT);
   } else {
     name = Restored(text);
   }
@@ -220,6 +226,27 @@ void DrawLayer(ScrollLayerState& layer, const LayerKind& kind) {
 }
 
 }  // namespace
+
+void ApplyMapPanorama(int32_t mapNumber) {
+  const int32_t fields = MapListFieldCount();
+  if (fields <= kMapPanoramaField) return;
+  const int32_t number = GetDatabaseInt(SystemDatabase, kMapListType, mapNumber, kMapPanoramaField);
+  if (number >= -1) {
+    Setting(kPanorama, 0) = number;
+    return;
+  }
+  if (number != kPanoramaByText || fields <= kMapPanoramaTextField) return;
+  const std::vector<std::string> lines =
+      SplitLines(GetDatabaseString(SystemDatabase, kMapListType, mapNumber, kMapPanoramaTextField));
+  // A line the text does not hold reads as 0.
+  auto line = [&](size_t i) { return i < lines.size() ? ReadDecimal(lines[i]) : 0; };
+  FileText(kPanorama) = lines[0];
+  Setting(kPanorama, 1) = line(1);
+  Setting(kPanorama, 2) = line(2);
+  Parallax(kPanorama) = line(3);
+  CurrentMap.*kPanorama.Pending = lines[0].empty() ? 0 : 1;
+  if (lines[0].empty()) Setting(kPanorama, 0) = -1;
+}
 
 void LoadPanoramaByNumber(ScrollLayerState& panorama) { LoadByNumber(panorama, kPanorama); }
 void LoadFogByNumber(ScrollLayerState& fog) { LoadByNumber(fog, kFog); }

@@ -12,7 +12,6 @@ struct ScrollLayerState {
   int32_t Width = 2, Height = 2;
   int64_t DriftX = 0, DriftY = 0;    // eighths of a pixel
   int32_t OffsetX = 0, OffsetY = 0;  // 0 .. width x 8 - 1, 0 .. height x 8 - 1
-  int32_t Parallax = 0;              // 0 stands still, n follows 1/n of the map scroll
 };
 
 // The system values of the settings.
@@ -28,3 +27,6 @@ void UpdatePanoramaScroll(ScrollLayerState& panorama);
 void UpdateFogScroll(ScrollLayerState& fog);
 void DrawPanorama(ScrollLayerState& panorama);
 void DrawFog(ScrollLayerState& fog);
+// The panorama the map list gives the map entered: a number, or a file text
+// of a file name and the x speed, y speed and parallax on the lines below.
+void ApplyMapPanorama(int32_t mapNumber);

@@ -53,6 +53,9 @@ struct ScreenStateRecord {
   std::vector<int32_t> MemberShadows = std::vector<int32_t>(5, -1);
   int32_t KeySettingsExtra[2] = {0, 0};  // the two key settings before 59 and 60
   std::string TextGroup[5];              // panorama file, fog file, three more
+  // The panorama's and the fog's parallax (not saved): 0 stands still, n
+  // follows 1/n of the map scroll.
+  int32_t ScrollLayerParallax[2] = {0, 0};
   uint8_t PartyFollow = 1;
   // Screen effects: the work screen they draw into, and per pass (0 the map,
   // 1 the whole screen) a colour filter and a blur with their changes.

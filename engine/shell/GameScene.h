@@ -31,7 +31,10 @@ struct SpriteDrawOrder {
   std::vector<std::vector<int32_t>> Lists[3];
   int32_t CursorList = 0, CursorRow = 0, CursorIndex = 0;
   int32_t RowUnit = 4;
-  int32_t FirstRowOffset = 0;
+  int32_t FirstRowOffset = 0;  // rows of tiles kept above row 0 while zoomed (-1 one tile)
+  int32_t Base = 0;            // rows added before row 0
+  int32_t RowsDrawn = 0;
+  int32_t RowLimit = 0;
 };
 
 struct GameScene;

@@ -6,6 +6,7 @@
 #include "engine/map/CharacterSprite.h"
 #include "engine/map/MapRenderer.h"
 #include "engine/map/ScrollLayer.h"
+#include "engine/presentation/MaskScreen.h"
 #include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/FrameSteps.h"
@@ -17,6 +18,43 @@ int32_t Tile() { return std::max(ChipSize, 1); }
 int32_t RowUnit(const GameScene& scene) { return std::max(scene.DrawOrder.RowUnit, 1); }
 int32_t RowsPerChip(const GameScene& scene) { return std::max(Tile() / RowUnit(scene), 1); }
 int32_t VisibleHeight() { return ScreenHeight / std::max(DisplayScale, 1); }
+
+// The draw order follows the map view's zoom: on while the view is zoomed,
+// with its percentage taken as at least 1.
+struct ViewZoom {
+  bool On;
+  int32_t Percent;
+};
+ViewZoom CurrentViewZoom() {
+  const int32_t zoom = CurrentMap.ViewEffect[VIEW_CURRENT_ZOOM];
+  return {zoom != 100, std::max(zoom, 1)};
+}
+
+// Map rows (of tiles) that cover the visible height at the zoom, with a
+// margin that grows as the view zooms out.
+int64_t ZoomedRows(int32_t visible, int32_t zoom, int32_t margin) {
+  return int64_t{visible} * 100 / zoom / Tile() + margin / zoom;
+}
+
+// The rows before row 0 and the rows drawn of the zoom and scroll modes;
+// the first-row offset is kept at one tile or more above row 0 there.
+void ApplyViewModes(SpriteDrawOrder& order, int32_t unit, int32_t& rowsDrawn) {
+  const ViewZoom zoom = CurrentViewZoom();
+  const int64_t zoomed = ZoomedRows(VisibleHeight(), zoom.Percent, 200);
+  int64_t base = 0, rows = rowsDrawn;
+  if (zoom.On) {
+    if (order.FirstRowOffset >= 0) order.FirstRowOffset = -1;
+    base = std::max<int64_t>(0, -(int64_t{order.FirstRowOffset} * Tile() / unit));
+    rows = std::max(rows, zoomed);
+  }
+  if (ScreenState.ScrollMode == 1) {
+    if (order.FirstRowOffset > -1) order.FirstRowOffset = -1;
+    base = -(int64_t{order.FirstRowOffset} * Tile() / unit);
+    rows = zoomed;
+  }
+  order.Base = int32_t(std::min<int64_t>(base, INT32_MAX / 4));
+  rowsDrawn = int32_t(std::min<int64_t>(rows, INT32_MAX / 4));
+}
 
 // The scene's event sprites follow the event list (a transfer or a loaded
 // save rebuilds it).
@@ -35,7 +73,7 @@ struct OrderBuild {
     const int32_t unit = RowUnit(Scene);
     const int32_t z = c.ScreenZ();
     const int32_t row = (clamped ? std::max(0, z / unit) : z / unit) % Cycle;
-    const int32_t slot = row + 0;  // no rows are added before row 0
+    const int32_t slot = row + Scene.DrawOrder.Base;
     if (!always && (slot < 0 || row > (c.cellHeight / Tile() + RowsDrawn) * RowsPerChip(Scene))) return;
     auto& rows = Scene.DrawOrder.Lists[list];
     if (rows.empty()) return;
@@ -46,7 +84,7 @@ struct OrderBuild {
 // The upper tile row that goes with finished row i of the normal list; -1
 // none.
 int32_t UpperTileRow(const GameScene& scene, int32_t i, int32_t y) {
-  const int32_t unit = RowUnit(scene), p = RowsPerChip(scene), tile = Tile(), base = 0;
+  const int32_t unit = RowUnit(scene), p = RowsPerChip(scene), tile = Tile(), base = scene.DrawOrder.Base;
   int32_t r;
   if (y >= 0 && y < unit)
     r = (i - base) / p - 1 + (y - unit) / tile;
@@ -85,11 +123,15 @@ void BuildSpriteDrawOrder(GameScene& scene) {
   SpriteDrawOrder& order = scene.DrawOrder;
   const int32_t tile = Tile(), p = RowsPerChip(scene), height = std::max(CurrentMap.GetHeight(), 0);
   const int32_t visible = VisibleHeight() / tile;
+  int32_t rowsDrawn = visible + 2;
   int32_t cycle = p * (height + 1);
   if (visible >= height) cycle += 2 * p;
-  OrderBuild build{scene, std::max(cycle, 1), visible + 2};
   order.CursorList = order.CursorRow = order.CursorIndex = 0;
-  for (auto& list : order.Lists) list.assign(size_t(build.Cycle) + 1, {});
+  ApplyViewModes(order, RowUnit(scene), rowsDrawn);
+  OrderBuild build{scene, std::max(cycle, 1), rowsDrawn};
+  for (auto& list : order.Lists) list.assign(size_t(order.Base) + size_t(build.Cycle) + 1, {});
+  order.RowsDrawn = rowsDrawn;
+  order.RowLimit = rowsDrawn + 1;
   const int32_t events = std::min<int32_t>(CurrentMap.EventCount(), int32_t(scene.EventSprites.size()));
   for (int32_t i = 0; i < events; ++i)
     if (!CurrentMap.Events[size_t(i)].drawAbove) build.Enter(1, i, CurrentMap.Events[size_t(i)], false, false);
@@ -105,7 +147,10 @@ void BuildSpriteDrawOrder(GameScene& scene) {
 int32_t NextSpriteDrawCode(GameScene& scene, int32_t y) {
   SpriteDrawOrder& order = scene.DrawOrder;
   const int32_t tile = Tile(), unit = RowUnit(scene), p = RowsPerChip(scene);
-  const int32_t limit = (VisibleHeight() / tile + 30) * tile / unit;
+  const ViewZoom zoom = CurrentViewZoom();
+  int64_t screenRows = VisibleHeight() / tile + 30;
+  if (zoom.On) screenRows = std::max(screenRows, ZoomedRows(VisibleHeight(), zoom.Percent, 3000));
+  const int32_t limit = int32_t(std::min<int64_t>(screenRows * tile / unit, INT32_MAX));
   const int32_t phase = (p - (y / unit) % p) % p;
   while (order.CursorList < 3) {
     const auto& rows = order.Lists[order.CursorList];
@@ -148,11 +193,18 @@ void DrawMapLayers(GameScene& scene) {
   SetBrightness(brightness);
   DrawPanorama(scene.Panorama);
   FrameSteps.DrawPictureLayer(PICTURE_BAND_UNDER_MAP);
+  if (MaskScreen.layerCreated == 1) MapRendererDraw.SetMaskLayerActive(0);
   SetBrightness(brightness);
+  // The map's smooth sampling draws the lower tiles with the smoothest mode
+  // and the characters with the tiles among and above them bilinear.
+  const bool smooth = MapSamplingMode == 1;
+  if (smooth) MapRendererDraw.SetDrawSamplingMode(2);
   renderer.OriginX = CurrentMap.ScrollX / 4;
   renderer.OriginY = CurrentMap.ScrollY / 4;
   DrawTileLayers(renderer, 0, -1);
+  MapRendererDraw.SetDrawSamplingMode(CurrentGameSettings.SettingBytes[18]);
   FrameSteps.DrawPictureLayer(PICTURE_BAND_ABOVE_LOWER_TILES);
+  MapRendererDraw.SetDrawSamplingMode(smooth ? 1 : 0);
   SetBrightness(brightness);
   BuildSpriteDrawOrder(scene);
   const int32_t y = DrawOrderReferenceRow();

@@ -14,6 +14,8 @@
 #include "engine/data/GraphicList.h"
 #include "engine/map/MapRenderer.h"
 #include "engine/map/MapStateServices.h"
+#include "engine/presentation/MaskScreen.h"
+#include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
 #include "fixtures/LoadedGraphicsFixture.h"
 
@@ -54,6 +56,14 @@ class CharacterSpriteTest : public ::testing::Test {
       Calls.push_back({"part", x, y, sy, h, g});
       return 0;
     };
+    MapRendererDraw.DrawGraphStretched = [](int x1, int y1, int x2, int y2, int g, int) {
+      Calls.push_back({"stretched", x1, y1, x2, y2, g});
+      return 0;
+    };
+    MapRendererDraw.SetMaskLayerActive = [](int on) {
+      Calls.push_back({"mask", on, 0, 0, 0, 0});
+      return 0;
+    };
     Sizes.clear();
     Calls.clear();
     LoadedGraphics = LoadedGraphicEntries{};
@@ -72,6 +82,15 @@ class CharacterSpriteTest : public ::testing::Test {
   void TearDown() override {
     MapRendererDraw = saved_;
     LoadedGraphics = LoadedGraphicEntries{};
+    ScreenState = ScreenStateRecord{};
+    MaskScreen = MaskScreenRecord{};
+  }
+  // The calls of one kind.
+  static std::vector<Call> CallsOf(const std::string& what) {
+    std::vector<Call> found;
+    for (const Call& c : Calls)
+      if (c.what == what) found.push_back(c);
+    return found;
   }
   Game_Character& Event(int i) { return CurrentMap.Events[size_t(i)]; }
   MapRendererDrawTable saved_{};
@@ -235,6 +254,55 @@ TEST_F(CharacterSpriteTest, InABushTheLowerRowsAreDrawnFainter) {
   EXPECT_FALSE(CharacterInBush(Event(0)));
   CurrentMap.TileFlags.clear();
   EXPECT_FALSE(CharacterInBush(Event(0)));
+}
+
+TEST_F(CharacterSpriteTest, TheCharacterYShiftMovesTheCellAndItsShadowAfterCulling) {
+  AddLoaded("hero.png", 100, 24, 288, 256);
+  AddLoaded("shadow.png", 300, 24, 288, 256);
+  CurrentGameSettings.SettingBytes[5] = 1;
+  SystemValueTableReset(ScreenState.SystemValues);
+  Event(0).graphicName = "hero.png";
+  Event(0).eightDirGraphic = 1;
+  CharacterSprite sprite(0);
+  sprite.Update();
+  sprite.ShadowEntry = 1;  // a shadow of 48 x 64 cells
+  sprite.ShadowHalfCellWidth = 24;
+  sprite.ShadowCellHeight = 64;
+  // A shift that would take the character off the screen still draws it:
+  // the shift comes after the culling.
+  for (int32_t shift : {0, 12, -30, 1000}) {
+    ScreenState.SystemValues.Values[49] = shift;
+    Calls.clear();
+    sprite.Update();
+    const std::vector<Call> cells = CallsOf("at"), shadows = CallsOf("stretched");
+    ASSERT_EQ(cells.size(), 1u) << shift;
+    ASSERT_EQ(shadows.size(), 1u) << shift;
+    EXPECT_EQ(cells[0].b, sprite.ScreenY - 64 + shift) << shift;
+    EXPECT_EQ(shadows[0].d, sprite.ScreenZ + shift) << shift;  // the shadow's foot line
+  }
+}
+
+TEST_F(CharacterSpriteTest, EachCharacterSwitchesTheMaskWhileTheMaskScreenIsInUse) {
+  AddLoaded("hero.png", 100, 24, 288, 256);
+  Event(0).graphicName = "hero.png";
+  struct Case {
+    int32_t layer;
+    uint8_t maskLayer;
+    std::vector<Call> expected;
+  };
+  const Case cases[] = {{0, 1, {}}, {1, 0, {{"mask", 0, 0, 0, 0, 0}}}, {1, 1, {{"mask", 1, 0, 0, 0, 0}}}};
+  for (const Case& c : cases) {
+    MaskScreen.layerCreated = c.layer;
+    Event(0).maskLayer = c.maskLayer;
+    CharacterSprite sprite(0);
+    Calls.clear();
+    sprite.Update();
+    EXPECT_EQ(CallsOf("mask"), c.expected) << "layer " << c.layer << " mask " << int(c.maskLayer);
+    ASSERT_FALSE(Calls.empty());
+    if (!c.expected.empty()) {
+      EXPECT_EQ(Calls.front().what, "mask");  // before anything is drawn
+    }
+  }
 }
 
 }  // namespace

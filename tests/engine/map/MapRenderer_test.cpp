@@ -13,6 +13,8 @@
 #include "engine/data/ErrorReportHook.h"
 #include "engine/data/GraphicList.h"
 #include "engine/map/MapState.h"
+#include "engine/presentation/MaskScreen.h"
+#include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
 #include "fixtures/LoadedGraphicsFixture.h"
 
@@ -297,6 +299,30 @@ TEST_F(MapRendererTest, TilePartAnswers) {
   for (const Case& c : cases)
     EXPECT_EQ(MapRendererGetTilePart(renderer_, c.kind, 77, c.x, c.y, 1, c.perQuarter), c.answer)
         << c.kind << " at " << c.x << "," << c.y;
+}
+
+TEST_F(MapRendererTest, TheMapMaskWordSwitchesTheMaskForEachPass) {
+  static std::vector<int> switches;
+  MapRendererDraw.SetMaskLayerActive = [](int on) {
+    switches.push_back(on);
+    return 0;
+  };
+  MapRendererInit(renderer_, map_);
+  struct Case {
+    int32_t layer;
+    uint8_t word;
+    std::vector<int> expected;
+  };
+  const Case cases[] = {{0, 1, {}}, {1, 0, {0, 0, 0, 0, 0}}, {1, 1, {1, 1, 1, 1, 1}}};
+  for (const Case& c : cases) {
+    MaskScreen.layerCreated = c.layer;
+    ScreenState.MapMask = c.word;
+    switches.clear();
+    DrawFrame();
+    EXPECT_EQ(switches, c.expected) << "layer " << c.layer << " word " << int(c.word);
+  }
+  MaskScreen = MaskScreenRecord{};
+  ScreenState = ScreenStateRecord{};
 }
 
 }  // namespace

@@ -312,7 +312,10 @@ TEST_F(MapSetupTest, EntersTheMap) {
   MapState map;
   map.ScrollX = 44;
   map.StartScroll(10, 10, 1);
+  ScreenState.SystemValues.Values[66] = 5;  // the panorama: the four-field map list keeps it
   map.Setup(0);
+  EXPECT_EQ(ScreenState.SystemValues.Values[66], 5);
+  ScreenState.SystemValues.Values[66] = -1;
   ASSERT_EQ(SystemRuntime.Scene, 1);
   EXPECT_EQ(map.MapNumber, 0);
   EXPECT_EQ(map.GetWidth(), 4);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/Database.h"
 #include "engine/data/ErrorReportHook.h"
 #include "engine/data/GraphicList.h"
 #include "engine/map/MapRenderer.h"
@@ -88,11 +89,11 @@ TEST_F(ScrollLayerTest, FileTextsSetTheNameSpeedsAndParallax) {
   for (const Case& c : cases) {
     ScreenState.SystemValues.Values[PANORAMA_NUMBER_VALUE + 1] = 3;
     ScreenState.SystemValues.Values[PANORAMA_NUMBER_VALUE + 2] = 4;
-    panorama_.Parallax = 7;
+    ScreenState.ScrollLayerParallax[0] = 7;
     LoadPanoramaText(c.text);
     EXPECT_EQ(ScreenState.SystemValues.Values[PANORAMA_NUMBER_VALUE + 1], c.speedX) << c.text;
     EXPECT_EQ(ScreenState.SystemValues.Values[PANORAMA_NUMBER_VALUE + 2], c.speedY) << c.text;
-    EXPECT_EQ(panorama_.Parallax, c.parallax) << c.text;
+    EXPECT_EQ(ScreenState.ScrollLayerParallax[0], c.parallax) << c.text;
     EXPECT_EQ(ScreenState.SystemValues.Values[PANORAMA_NUMBER_VALUE], -2);
     EXPECT_EQ(panorama_.ImageEntry, 0);
     EXPECT_EQ(CurrentMap.PanoramaChanged, 0);
@@ -183,6 +184,67 @@ TEST_F(ScrollLayerTest, TheImageIsDrawnInFourWrappedPieces) {
   EXPECT_EQ(Blends.back(), (std::pair<int, int>{2, 255}));
   ASSERT_FALSE(Pieces.empty());
   EXPECT_EQ(Pieces[0].trans, 1);
+}
+
+// A map list of one map whose panorama field holds the number and whose
+// panorama text field the text; `fields` fields in all.
+void MapPanoramaList(int32_t number, const std::string& text, size_t fields) {
+  SystemDatabase.Types.resize(1);
+  DatabaseTypeData& list = SystemDatabase.Types[0];
+  list.FieldCodes = {2000, 1000, 1001, 1002, 1003, 2001, 2002, 2003};
+  list.FieldCodes.resize(fields);
+  list.Entries.assign(1, MakeEmptyDatabaseEntry(list));
+  if (fields > 4) list.Entries[0].Numbers[3] = number;
+  if (fields > 7) SetDatabaseString(SystemDatabase, 0, 0, 7, text);
+}
+
+TEST_F(ScrollLayerTest, TheMapEntrySetsThePanorama) {
+  struct Case {
+    int32_t number;
+    const char* text;
+    size_t fields;
+    int32_t numberAfter;
+    const char* fileText;
+    int32_t xSpeed, ySpeed, parallax;
+    uint8_t pending;
+  };
+  const Case cases[] = {
+      {3, "", 8, 3, "old.png", 1, 1, 3, 0},
+      {-1, "", 8, -1, "old.png", 1, 1, 3, 0},
+      {-2, "", 8, 9, "old.png", 1, 1, 3, 0},  // kept
+      {-3, "pano.png\r\n8\r\n -2\r\n5000", 8, 9, "pano.png", 8, -2, 5000, 1},
+      {-3, "pano.png\n8", 8, 9, "pano.png", 8, 0, 0, 1},  // lines not given read as 0
+      {-3, "", 8, -1, "", 0, 0, 0, 0},
+      {-3, "pano.png", 7, 9, "old.png", 1, 1, 3, 0},  // no text field
+      {3, "", 4, 9, "old.png", 1, 1, 3, 0},           // no panorama field
+  };
+  int32_t* values = ScreenState.SystemValues.Values;
+  for (const Case& c : cases) {
+    values[PANORAMA_NUMBER_VALUE] = 9;
+    values[PANORAMA_NUMBER_VALUE + 1] = values[PANORAMA_NUMBER_VALUE + 2] = 1;
+    ScreenState.TextGroup[0] = "old.png";
+    ScreenState.ScrollLayerParallax[0] = 3;
+    CurrentMap.PanoramaChanged = 0;
+    MapPanoramaList(c.number, c.text, c.fields);
+    ApplyMapPanorama(0);
+    const std::string at = std::to_string(c.number) + " \"" + c.text + "\"";
+    EXPECT_EQ(values[PANORAMA_NUMBER_VALUE], c.numberAfter) << at;
+    EXPECT_EQ(ScreenState.TextGroup[0], c.fileText) << at;
+    EXPECT_EQ(values[PANORAMA_NUMBER_VALUE + 1], c.xSpeed) << at;
+    EXPECT_EQ(values[PANORAMA_NUMBER_VALUE + 2], c.ySpeed) << at;
+    EXPECT_EQ(ScreenState.ScrollLayerParallax[0], c.parallax) << at;
+    EXPECT_EQ(CurrentMap.PanoramaChanged, c.pending) << at;
+  }
+  // The file text given at entry is loaded when the panorama is drawn; the
+  // parallax stays as the entry set it.
+  MapPanoramaList(-3, "pano.png\n0\n0\n5000", 8);
+  ApplyMapPanorama(0);
+  DrawPanorama(panorama_);
+  EXPECT_EQ(values[PANORAMA_NUMBER_VALUE], -2);
+  EXPECT_EQ(panorama_.ImageEntry, 0);
+  EXPECT_EQ(ScreenState.ScrollLayerParallax[0], 5000);
+  EXPECT_FALSE(Pieces.empty());
+  SystemDatabase.Types.clear();
 }
 
 }  // namespace
