@@ -14,7 +14,7 @@ int32_t SystemValue(int k) { return ScreenState.SystemValues.Values[k]; }
 void QueueDelayedStringShow(Picture& p, const PictureStringShowValues& v) {
   p.queuedCommands.push_back({v.delay, 1, v.x, v.y, v.pattern, v.opacity, v.flags, v.frames, v.zoomX, v.zoomY, v.angle,
                               v.anchor, v.color, v.relative ? 1 : 0});
-  p.queuedCommandTexts.push_back({v.text});
+  p.queuedCommandTexts.push_back(QueuedPictureTexts(p, 0, v.text));
 }
 
 // The colour reached with r frames of T left, per channel in integers.
