@@ -38,6 +38,12 @@ void ResetPicture(Picture& picture) {
 
 void CopyPicture(Picture& destination, const Picture& source) { destination = source; }
 
+void ShrinkPictureToCut(Picture& picture) {
+  if (!picture.cutEnabled) return;
+  picture.width = std::min(picture.width, picture.cutWidth);
+  picture.height = std::min(picture.height, picture.cutHeight);
+}
+
 void ClearPictureList(PictureList& list, bool releaseImages) {
   list.pictures.clear();
   list.pictures.shrink_to_fit();

@@ -119,6 +119,8 @@ extern PictureList GamePictures;
 // queued commands are emptied.
 void ResetPicture(Picture& picture);
 void CopyPicture(Picture& destination, const Picture& source);
+// A cut picture's size no larger than its cut (after its cells were loaded).
+void ShrinkPictureToCut(Picture& picture);
 // Destroys every picture and empties the index; with releaseImages the image
 // cache is emptied too and its graphs released.
 void ClearPictureList(PictureList& list, bool releaseImages);
