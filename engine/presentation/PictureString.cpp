@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/map/MapStateServices.h"
+#include "engine/presentation/MessageWindow.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/shell/EngineGlobals.h"
 
@@ -116,7 +117,11 @@ void MeasurePictureString(Picture& p) {
   p.height = p.startHeight = h;
 }
 
-void RevealPictureString(Picture& p) { AdvanceTextTyping(p.textRenderer); }
+void RevealPictureString(Picture& p) {
+  AdvanceTextTyping(p.textRenderer);
+  // A key wait in the text holds the typing until the player skips it.
+  if (p.textRenderer.KeyWait && TextSkipInput()) p.textRenderer.KeyWait = 0;
+}
 
 void RenderPictureString(Picture& p, float x, float y, double scaleX, double scaleY, double theta) {
   TextRenderer& t = p.textRenderer;
