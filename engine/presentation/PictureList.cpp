@@ -112,6 +112,9 @@ std::string FormatPictureWatchText(const Picture& picture, int32_t kind) {
 }
 
 std::vector<std::string> QueuedPictureTexts(const Picture& picture, int32_t kind, const std::string& text) {
-  if (!TestPlay || DebugWindowShown < 1) return {text};
+  // A show keeps one while the debug window is open, a move or an erase
+  // while any picture is watched.
+  const bool kept = kind == 0 ? DebugWindowShown >= 1 : !PictureWatchList.empty();
+  if (!TestPlay || !kept) return {text};
   return {text, FormatPictureWatchText(picture, kind)};
 }

@@ -145,7 +145,8 @@ void AppendPictureWatchLine(const std::string& line);
 // picture keeps with its queued command; empty unless the picture is watched.
 std::string FormatPictureWatchText(const Picture& picture, int32_t kind);
 // The texts of a queued command: its text and, in a test play with the
-// debug window open, the watch text of its kind.
+// debug window open (a show) or the watch on (a move or an erase), the
+// watch text of its kind.
 std::vector<std::string> QueuedPictureTexts(const Picture& picture, int32_t kind, const std::string& text);
 
 // ------------------------------------------------------------------ the image cache

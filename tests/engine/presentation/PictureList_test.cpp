@@ -115,13 +115,22 @@ TEST(PictureWatch, DelayedCommandTextsNameTheKindAndThePlace) {
     picture.number = c.number;
     EXPECT_EQ(FormatPictureWatchText(picture, c.kind), c.text) << c.number << " " << c.kind;
   }
-  // Only a test play with the window open keeps the text with the command.
-  DebugWindowShown = 1;
+  // Only a test play keeps the text with the command: a show's while the
+  // window is open, a move's or an erase's while the watch is on.
   UiLanguage = language;
-  TestPlay = 0;
-  EXPECT_EQ(QueuedPictureTexts(picture, 0, "a.png"), std::vector<std::string>{"a.png"});
-  TestPlay = 1;
-  EXPECT_EQ(QueuedPictureTexts(picture, 0, "a.png").size(), 2u);
+  const struct {
+    int test, window;
+    std::vector<int32_t> watched;
+    size_t show, move;
+  } kept[] = {{0, 1, {5}, 1, 1}, {1, 1, {5}, 2, 2}, {1, 0, {5}, 1, 2}, {1, 1, {}, 2, 1}};
+  for (const auto& k : kept) {
+    TestPlay = k.test;
+    DebugWindowShown = k.window;
+    PictureWatchList = k.watched;
+    EXPECT_EQ(QueuedPictureTexts(picture, 0, "a.png").size(), k.show) << k.test << k.window;
+    EXPECT_EQ(QueuedPictureTexts(picture, 1, "").size(), k.move) << k.test << k.window;
+    EXPECT_EQ(QueuedPictureTexts(picture, 0, "a.png")[0], "a.png");
+  }
   TestPlay = 0;
   DebugWindowShown = 0;
   PictureWatchList.clear();
