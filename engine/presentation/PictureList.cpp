@@ -94,7 +94,7 @@ bool IsPictureWatched(int32_t number) {
 }
 
 std::string PictureWatchLine(int32_t number, const std::string& operation) {
-  return FormatText(GetMessageTextUtf8(u"# PictureWatch=> %d <%s>"), number, operation.c_str()) + "\r\n    " + " " +
+  return FormatText(GetMessageTextUtf8(u"# PictureWatch=> %d <%s>"), number, operation.c_str()) + "\r\n     " +
          DebugLocationSuffix();
 }
 
