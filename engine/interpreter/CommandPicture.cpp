@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/catalogue/MessageCatalogue.h"
+#include "engine/data/TextUtil.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/InterpreterServices.h"
 #include "engine/presentation/Pictures.h"
 
 namespace {
@@ -201,11 +204,30 @@ void Move(const Operands& o, const Decoded& d) {
   });
 }
 
+// "New", "Move" or "Delete" with "(D<delay>)" when delayed, "Delay Reset",
+// or nothing for the operations that do nothing.
+std::string WatchedOperationText(const Decoded& d) {
+  static const char16_t* const kOperations[] = {u"New", u"Move", u"Delete", u"Delay Reset"};
+  if (d.operation > 3) return "";
+  std::string text = GetMessageTextUtf8(kOperations[d.operation]);
+  if (d.operation <= 2 && d.delay >= 1) text += FormatText("(%s%d)", GetMessageTextUtf8(u"D"), d.delay);
+  return text;
+}
+
+// One debug text line for every watched number of the range, ascending.
+void LogWatchedPictures(const Decoded& d) {
+  if (DebugWindowShown < 1 || PictureWatchList.empty()) return;
+  const std::string operation = WatchedOperationText(d);
+  for (int32_t number : PictureWatchList)
+    if (number >= d.first && number <= d.last) AppendPictureWatchLine(PictureWatchLine(number, operation));
+}
+
 }  // namespace
 
 CommandResult CommandPicture(EventInterpreter& interp) {
   const Operands o{interp, interp.currentCommand->Arguments};
   const Decoded d = Decode(o);
+  LogWatchedPictures(d);
   switch (d.operation) {
     case 0: Show(o, d); break;
     case 1: Move(o, d); break;

@@ -28,11 +28,6 @@ int32_t MessageSpeed() { return Value(9); }
 int32_t MessageDelay() { return Value(10); }
 int32_t Scale() { return DisplayScale == 2 ? 2 : 1; }
 
-bool ClosingInput() {
-  return InputState.GameButtonPressed[BUTTON_DECIDE] || InputState.GameButtonPressed[BUTTON_CANCEL] ||
-         (Value(73) == 1 && InputState.MouseButtonPressed[0]);
-}
-
 void Place(MessageWindowRecord& w) {
   w.Text.OriginX = static_cast<float>(MessageX() == -1 ? ScreenWidth / 40 : MessageX() * Scale());
   w.Top = MessageY() == -1 ? static_cast<int32_t>(ScreenHeight * 9.5 / 15) : MessageY() * Scale();
@@ -49,7 +44,7 @@ void Shown(MessageWindowRecord& w) {
   }
   if (t.KeyWait) {
     w.CursorVisible = 1;
-    if (ClosingInput()) t.KeyWait = 0;
+    if (TextSkipInput()) t.KeyWait = 0;
     return;
   }
   if (static_cast<int64_t>(t.Progress) + t.CodeBytes < static_cast<int64_t>(t.LayoutText.size())) return;
@@ -60,7 +55,7 @@ void Shown(MessageWindowRecord& w) {
     if (rt.ChoiceFollowsDone) ClearMessageWindow();
     return;
   }
-  if (ClosingInput()) {
+  if (TextSkipInput()) {
     ClearMessageWindow();
   } else if (t.CloseWhenTyped) {
     ClearMessageWindow();
@@ -68,6 +63,11 @@ void Shown(MessageWindowRecord& w) {
 }
 
 }  // namespace
+
+bool TextSkipInput() {
+  return InputState.GameButtonPressed[BUTTON_DECIDE] || InputState.GameButtonPressed[BUTTON_CANCEL] ||
+         (ScreenState.SystemValues.Values[73] == 1 && InputState.MouseButtonPressed[0]);
+}
 
 MessageWindowRecord* SceneMessageWindow = nullptr;
 

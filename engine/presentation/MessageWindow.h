@@ -24,5 +24,9 @@ struct MessageWindowRecord {
 extern MessageWindowRecord* SceneMessageWindow;
 
 void MessageWindowDestroy(MessageWindowRecord& window);
+// The polled input that ends a text's key wait and closes a typed-out
+// message: the decision or cancel key, or a click while the mouse operates
+// the game.
+bool TextSkipInput();
 // The wait cursor's top in screen pixels.
 int32_t MessageCursorTop();

@@ -1,9 +1,15 @@
 // The picture record and the game's picture list: reset, copy, clearing, the
-// number index and the search.
+// number index, the search and the test-play watch lines of pictures.
 #include "engine/presentation/Pictures.h"
 
 #include <algorithm>
 #include <utility>
+
+#include "engine/catalogue/MessageCatalogue.h"
+#include "engine/data/GameSettings.h"
+#include "engine/data/TextUtil.h"
+#include "engine/interpreter/InterpreterServices.h"
+#include "engine/shell/EngineGlobals.h"
 
 PictureList GamePictures;
 
@@ -31,6 +37,12 @@ void ResetPicture(Picture& picture) {
 }
 
 void CopyPicture(Picture& destination, const Picture& source) { destination = source; }
+
+void ShrinkPictureToCut(Picture& picture) {
+  if (!picture.cutEnabled) return;
+  picture.width = std::min(picture.width, picture.cutWidth);
+  picture.height = std::min(picture.height, picture.cutHeight);
+}
 
 void ClearPictureList(PictureList& list, bool releaseImages) {
   list.pictures.clear();
@@ -74,4 +86,35 @@ Picture* FindPicture(int32_t number) {
   if (position >= static_cast<int32_t>(GamePictures.pictures.size())) return nullptr;
   Picture& picture = GamePictures.pictures[position];
   return picture.number == number ? &picture : nullptr;
+}
+
+bool IsPictureWatched(int32_t number) {
+  return DebugWindowShown >= 1 &&
+         std::find(PictureWatchList.begin(), PictureWatchList.end(), number) != PictureWatchList.end();
+}
+
+std::string PictureWatchLine(int32_t number, const std::string& operation) {
+  return FormatText(GetMessageTextUtf8(u"# PictureWatch=> %d <%s>"), number, operation.c_str()) + "\r\n     " +
+         DebugLocationSuffix();
+}
+
+void AppendPictureWatchLine(const std::string& line) {
+  DebugText += Utf8ToCodePage(line, CurrentGameSettings.TextEncodingLocale);
+  DebugText += "\r\n";
+  DebugTextChanged = 1;
+}
+
+std::string FormatPictureWatchText(const Picture& picture, int32_t kind) {
+  if (!IsPictureWatched(picture.number)) return "";
+  static const char16_t* const kKinds[] = {u"New", u"Move", u"Delete"};
+  const std::string name = kind >= 0 && kind < 3 ? GetMessageTextUtf8(kKinds[kind]) : "";
+  return PictureWatchLine(picture.number, name + "/" + GetMessageTextUtf8(u"D"));
+}
+
+std::vector<std::string> QueuedPictureTexts(const Picture& picture, int32_t kind, const std::string& text) {
+  // A show keeps one while the debug window is open, a move or an erase
+  // while any picture is watched.
+  const bool kept = kind == 0 ? DebugWindowShown >= 1 : !PictureWatchList.empty();
+  if (!TestPlay || !kept) return {text};
+  return {text, FormatPictureWatchText(picture, kind)};
 }

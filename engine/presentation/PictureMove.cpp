@@ -109,7 +109,7 @@ void MovePicture(Picture& p, const PictureMoveValues& v) {
   if (v.delay >= 1) {
     p.queuedCommands.push_back({v.delay, 2, v.x, v.y, v.pattern, v.opacity, v.blend, v.frames, v.zoomX, v.zoomY,
                                 v.angle, v.color, v.relative ? 1 : 0});
-    p.queuedCommandTexts.push_back({""});
+    p.queuedCommandTexts.push_back(QueuedPictureTexts(p, 1, ""));
     return;
   }
   const int32_t n = std::max(p.moveFramesLeft - FrameDivisor, -1);
@@ -154,7 +154,7 @@ void MovePictureCorners(Picture& p, const PictureCornerMoveValues& v) {
     entry.insert(entry.end(),
                  {v.pattern, v.opacity, v.blend, v.frames, v.zoomX, v.zoomY, v.angle, v.color, v.relative ? 1 : 0});
     p.queuedCommands.push_back(std::move(entry));
-    p.queuedCommandTexts.push_back({""});
+    p.queuedCommandTexts.push_back(QueuedPictureTexts(p, 1, ""));
     return;
   }
   if (p.isString || p.isWindow) {
@@ -188,7 +188,7 @@ void MovePictureCorners(Picture& p, const PictureCornerMoveValues& v) {
 void ErasePicture(Picture& p, int32_t frames, int32_t delay, int32_t color) {
   if (delay >= 1) {
     p.queuedCommands.push_back({delay, 3, frames, color});
-    p.queuedCommandTexts.push_back({""});
+    p.queuedCommandTexts.push_back(QueuedPictureTexts(p, 2, ""));
     return;
   }
   if (p.fadingOut) return;

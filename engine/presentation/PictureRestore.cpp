@@ -1,6 +1,7 @@
 // Making the pictures' graphs valid again after a device reset or a change
 // of screen mode.
 #include <algorithm>
+#include <string>
 
 #include "engine/presentation/MaskScreen.h"
 #include "engine/presentation/PictureGraphics.h"
@@ -18,10 +19,24 @@ void RenewCaptureGraphs(int mode) {
   }
 }
 
-void RestoreCapturePicture(Picture& p) {
-  if (p.screenshotKind == 1) p.graphHandle = ScreenState.CaptureGraph[0];
-  if (p.screenshotKind == 2) p.graphHandle = ScreenState.CaptureGraph[1];
-  p.divisionHandles = CutPictureCells(p, p.graphHandle);
+// The capture source a picture shows: by its capture kind, else by its name.
+std::string CaptureSourceOf(const Picture& p) {
+  if (p.screenshotKind == 1) return "<MAP_SCREENSHOT>";
+  if (p.screenshotKind == 2) return "<SCREENSHOT>";
+  return p.fileName == "<SCREENSHOT>" || p.fileName == "<MAP_SCREENSHOT>" ? p.fileName : std::string();
+}
+
+// A picture showing a capture takes the new capture graph through the cache,
+// whose entry owns the cells cut from it (the graph stays the screen
+// state's), so the next restore or release frees them like any other.
+void RestoreCapturePicture(Picture& p, const std::string& source) {
+  const int graph = source == "<SCREENSHOT>" ? ScreenState.CaptureGraph[1] : ScreenState.CaptureGraph[0];
+  if (graph == -1 || !LoadPictureGraphic(p, p.divisionsX, p.divisionsY, source)) {
+    // The old cells went with the old cache entry.
+    p.divisionHandles.clear();
+    return;
+  }
+  ShrinkPictureToCut(p);
 }
 
 }  // namespace
@@ -34,8 +49,13 @@ void RestorePictureGraphics(int mode) {
   if (mode == 1) {
     for (Picture& picture : GamePictures.pictures) {
       const bool filtered = DropFilterWorkGraph(picture);
-      if (!picture.fileName.empty() && picture.fileName[0] != '<') LoadPictureSource(picture);
-      if (picture.screenshotKind >= 1) RestoreCapturePicture(picture);
+      const std::string capture = CaptureSourceOf(picture);
+      if (!picture.fileName.empty() && picture.fileName[0] != '<') {
+        LoadPictureSource(picture);
+        ShrinkPictureToCut(picture);
+      } else if (!capture.empty()) {
+        RestoreCapturePicture(picture, capture);
+      }
       if (filtered || !picture.filters.empty()) ReapplyPictureFilters(picture);
     }
   }

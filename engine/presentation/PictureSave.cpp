@@ -212,10 +212,7 @@ bool ReadPictureFromSave(Picture& p, SaveStream& s, bool live) {
     if (!ReadFilters(p, s, live) || !ReadInts(s, {&p.maskMode, &p.screenshotKind}) ||
         !ReadInts(s, {&p.cutEnabled, &p.cutX, &p.cutWidth, &p.cutY, &p.cutHeight}))
       return false;
-    if (p.cutEnabled) {
-      p.width = std::min(p.width, p.cutWidth);
-      p.height = std::min(p.height, p.cutHeight);
-    }
+    ShrinkPictureToCut(p);
   }
   // Screen captures are not restored from a save.
   if ((!p.isString && p.fileName.empty()) || p.screenshotKind >= 1) {

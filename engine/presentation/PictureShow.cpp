@@ -121,7 +121,7 @@ void QueueDelayedShow(Picture& picture, const PictureShowValues& v) {
   picture.queuedCommands.push_back({v.delay, v.kind, v.divisionsX, v.divisionsY, v.x, v.y, v.pattern, v.opacity,
                                     v.flags, v.frames, v.zoomX, v.zoomY, v.angle, v.anchor, v.color,
                                     v.relative ? 1 : 0});
-  picture.queuedCommandTexts.push_back({v.source});
+  picture.queuedCommandTexts.push_back(QueuedPictureTexts(picture, 0, v.source));
 }
 
 // Step 3: false when the picture cannot be shown with these divisions.
@@ -416,7 +416,7 @@ void ShowCornersOnPicture(Picture& p, const PictureCornerShowValues& v) {
     entry.insert(entry.end(), {v.pattern, v.opacity, v.flags, v.frames, v.zoomX, v.zoomY, v.angle, v.anchor, v.color,
                                v.relative ? 1 : 0});
     p.queuedCommands.push_back(std::move(entry));
-    p.queuedCommandTexts.push_back({v.source});
+    p.queuedCommandTexts.push_back(QueuedPictureTexts(p, 0, v.source));
     return;
   }
   p.erased = p.vacant = p.fadingOut = p.isString = p.isWindow = false;

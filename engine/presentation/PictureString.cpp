@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/map/MapStateServices.h"
+#include "engine/presentation/MessageWindow.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/shell/EngineGlobals.h"
 
@@ -14,7 +15,7 @@ int32_t SystemValue(int k) { return ScreenState.SystemValues.Values[k]; }
 void QueueDelayedStringShow(Picture& p, const PictureStringShowValues& v) {
   p.queuedCommands.push_back({v.delay, 1, v.x, v.y, v.pattern, v.opacity, v.flags, v.frames, v.zoomX, v.zoomY, v.angle,
                               v.anchor, v.color, v.relative ? 1 : 0});
-  p.queuedCommandTexts.push_back({v.text});
+  p.queuedCommandTexts.push_back(QueuedPictureTexts(p, 0, v.text));
 }
 
 // The colour reached with r frames of T left, per channel in integers.
@@ -116,7 +117,11 @@ void MeasurePictureString(Picture& p) {
   p.height = p.startHeight = h;
 }
 
-void RevealPictureString(Picture& p) { AdvanceTextTyping(p.textRenderer); }
+void RevealPictureString(Picture& p) {
+  AdvanceTextTyping(p.textRenderer);
+  // A key wait in the text holds the typing until the player skips it.
+  if (p.textRenderer.KeyWait && TextSkipInput()) p.textRenderer.KeyWait = 0;
+}
 
 void RenderPictureString(Picture& p, float x, float y, double scaleX, double scaleY, double theta) {
   TextRenderer& t = p.textRenderer;

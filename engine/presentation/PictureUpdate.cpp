@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/interpreter/InterpreterServices.h"
 #include "engine/presentation/PictureGraphics.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/shell/EngineGlobals.h"
@@ -131,6 +132,8 @@ void RunQueuedCommands(Picture& picture) {
     if (i < picture.queuedCommandTexts.size())
       picture.queuedCommandTexts.erase(picture.queuedCommandTexts.begin() + static_cast<std::ptrdiff_t>(i));
     ReplayQueuedCommand(picture, entry, texts);
+    if (TestPlay && !PictureWatchList.empty() && texts.size() > 1 && !texts[1].empty())
+      AppendPictureWatchLine(texts[1]);
   }
 }
 

@@ -119,6 +119,8 @@ extern PictureList GamePictures;
 // queued commands are emptied.
 void ResetPicture(Picture& picture);
 void CopyPicture(Picture& destination, const Picture& source);
+// A cut picture's size no larger than its cut (after its cells were loaded).
+void ShrinkPictureToCut(Picture& picture);
 // Destroys every picture and empties the index; with releaseImages the image
 // cache is emptied too and its graphs released.
 void ClearPictureList(PictureList& list, bool releaseImages);
@@ -128,6 +130,24 @@ void FindPictureByNumber(int32_t number, int32_t& position);
 void RebuildPictureIndex(PictureList& list);
 // The picture of the game's list with this number, or null.
 Picture* FindPicture(int32_t number);
+
+// ------------------------------------------------------------------ the picture watch of test play
+
+// True while the debug window is open and the number is watched.
+bool IsPictureWatched(int32_t number);
+// "# PictureWatch=> <number> <<operation>>", a line break and the running
+// event's place (UTF-8, no line end).
+std::string PictureWatchLine(int32_t number, const std::string& operation);
+// Appends a watch line to the debug text in the text locale's code page,
+// with CR LF, and marks the text changed.
+void AppendPictureWatchLine(const std::string& line);
+// The watch line a delayed show (kind 0), move (1) or erase (2) of the
+// picture keeps with its queued command; empty unless the picture is watched.
+std::string FormatPictureWatchText(const Picture& picture, int32_t kind);
+// The texts of a queued command: its text and, in a test play with the
+// debug window open (a show) or the watch on (a move or an erase), the
+// watch text of its kind.
+std::vector<std::string> QueuedPictureTexts(const Picture& picture, int32_t kind, const std::string& text);
 
 // ------------------------------------------------------------------ the image cache
 

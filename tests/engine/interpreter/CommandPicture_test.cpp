@@ -1,13 +1,17 @@
 // The picture command's decoding: ranges in either order, the colour word
 // from three values, the zoom forms, moves over ranges with gaps, erases and
-// the drop of delayed commands.
+// the drop of delayed commands, and the watch lines of test play.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "engine/data/EventCommand.h"
 #include "engine/interpreter/CommandPicture.h"
+#include "engine/catalogue/MessageCatalogue.h"
+#include "engine/data/GameSettings.h"
+#include "engine/data/TextUtil.h"
 #include "engine/interpreter/EventInterpreter.h"
+#include "engine/interpreter/InterpreterServices.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/shell/EngineGlobals.h"
@@ -111,6 +115,49 @@ TEST_F(CommandPictureTest, EraseAndDrop) {
   RunCommand(erase);
   UpdatePictures();
   EXPECT_EQ(Numbers(), (std::vector<int32_t>{1}));
+}
+
+// Before it acts, the command writes one line for each watched number of its
+// range, naming the operation and a delay.
+TEST_F(CommandPictureTest, WatchedNumbersOfTheRangeAreLogged) {
+  const int32_t language = UiLanguage;
+  UiLanguage = 0;
+  DebugWindowShown = 1;
+  PictureWatchList = {2, 5, 9};
+  CurrentEventLocation = EventLocation{3, -1, 12};
+  const auto line = [](int32_t n, const std::string& operation) {
+    const std::string text = "# PictureWatch=> " + std::to_string(n) + " <" + operation + ">\r\n     -->[MapEv3/12行]";
+    return std::string(Utf8ToCodePage(text, CurrentGameSettings.TextEncodingLocale)) + "\r\n";
+  };
+  const struct {
+    std::vector<int32_t> arguments;
+    std::string logged;
+  } cases[] = {
+      {{150, kRange, 6, 0, 1, 1, 1, 255, 0, 0, 100, 0, 0, 0x646464, 0, 1}, line(2, "New") + line(5, "New")},
+      {{150, 1, 5, 0, 0, 0, 1, 255, 0, 0, 100, 0, 0, 0x646464, 5}, line(5, "Move(D5)")},
+      {{150, 2 | kRange, 9, 0, 3, 0, 2}, line(2, "Delete(D3)") + line(5, "Delete(D3)") + line(9, "Delete(D3)")},
+      {{150, 3 | kRange, 1, 4}, line(2, "Delay Reset")},
+      {{150, 7, 5}, line(5, "")},
+      {{150, 0, 4, 0, 1, 1, 1, 255, 0, 0, 100, 0}, ""},
+  };
+  for (const auto& c : cases) {
+    DebugText.clear();
+    EventCommand command;
+    command.Arguments = c.arguments;
+    command.Texts = {"a.png"};
+    RunCommand(command);
+    EXPECT_EQ(DebugText, c.logged) << c.arguments[1];
+  }
+  DebugText.clear();
+  DebugWindowShown = 0;
+  EventCommand show;
+  show.Arguments = {150, 0, 5, 0, 1, 1, 1, 255, 0, 0, 100, 0};
+  show.Texts = {"a.png"};
+  RunCommand(show);
+  EXPECT_EQ(DebugText, "");
+  PictureWatchList.clear();
+  CurrentEventLocation = EventLocation{};
+  UiLanguage = language;
 }
 
 }  // namespace

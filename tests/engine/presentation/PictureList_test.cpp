@@ -1,11 +1,15 @@
 // The picture list's number index and search against a plain lower bound,
-// and the record's reset.
+// the record's reset, and the watch text of delayed commands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "engine/catalogue/MessageCatalogue.h"
+#include "engine/interpreter/InterpreterServices.h"
 #include "engine/presentation/Pictures.h"
+#include "engine/shell/EngineGlobals.h"
 
 namespace {
 
@@ -85,6 +89,52 @@ TEST(PictureRecord, ResetKeepsTextsFiltersNamesAndHandleLists) {
   EXPECT_EQ(picture.graphHandle, 0);
   EXPECT_TRUE(picture.vacant);
   EXPECT_EQ(picture.number, 12);
+}
+
+TEST(PictureWatch, DelayedCommandTextsNameTheKindAndThePlace) {
+  struct Case {
+    int32_t window, number, kind, language;
+    EventLocation at;
+    std::string text;
+  };
+  const Case cases[] = {
+      {1, 5, 0, 0, {-1, -1, 4}, "# PictureWatch=> 5 <New/D>\r\n     -->[4行]"},
+      {1, 5, 1, 0, {3, -1, 0}, "# PictureWatch=> 5 <Move/D>\r\n     -->[MapEv3/0行]"},
+      {2, 5, 2, 0, {3, 7, 12}, "# PictureWatch=> 5 <Delete/D>\r\n     -->[MapEv3/ｺﾓﾝ7/12行]"},
+      {1, 5, 2, 1, {-1, 7, 12}, "# PictureWatch=> 5 <Delete/D>\r\n     -->[Cmn7/Line12]"},
+      {1, 6, 0, 0, {-1, -1, 4}, ""},  // not watched
+      {0, 5, 0, 0, {-1, -1, 4}, ""},  // the debug window is closed
+  };
+  const int32_t language = UiLanguage;
+  PictureWatchList = {2, 5};
+  Picture picture;
+  for (const Case& c : cases) {
+    DebugWindowShown = c.window;
+    UiLanguage = c.language;
+    CurrentEventLocation = c.at;
+    picture.number = c.number;
+    EXPECT_EQ(FormatPictureWatchText(picture, c.kind), c.text) << c.number << " " << c.kind;
+  }
+  // Only a test play keeps the text with the command: a show's while the
+  // window is open, a move's or an erase's while the watch is on.
+  UiLanguage = language;
+  const struct {
+    int test, window;
+    std::vector<int32_t> watched;
+    size_t show, move;
+  } kept[] = {{0, 1, {5}, 1, 1}, {1, 1, {5}, 2, 2}, {1, 0, {5}, 1, 2}, {1, 1, {}, 2, 1}};
+  for (const auto& k : kept) {
+    TestPlay = k.test;
+    DebugWindowShown = k.window;
+    PictureWatchList = k.watched;
+    EXPECT_EQ(QueuedPictureTexts(picture, 0, "a.png").size(), k.show) << k.test << k.window;
+    EXPECT_EQ(QueuedPictureTexts(picture, 1, "").size(), k.move) << k.test << k.window;
+    EXPECT_EQ(QueuedPictureTexts(picture, 0, "a.png")[0], "a.png");
+  }
+  TestPlay = 0;
+  DebugWindowShown = 0;
+  PictureWatchList.clear();
+  CurrentEventLocation = EventLocation{};
 }
 
 }  // namespace

@@ -80,6 +80,65 @@ TEST_F(PictureRestoreTest, CapturesAreRenewedAndTheOldReleased) {
   EXPECT_EQ(p->divisionHandles.size(), 1u);
 }
 
+// Pictures showing the captures, cut, filtered or plain, beside a file
+// picture: every mode-1 restore gives them cells of the new capture graph and
+// frees the old ones, so the count of live graphs stays put; no graph is
+// released twice and the screen state's capture graph never.
+TEST_F(PictureRestoreTest, CapturePicturesLeakNoCellsOverRestores) {
+  ScreenState.CaptureImage[0] = 4;
+  ScreenState.CaptureImage[1] = 5;
+  ScreenState.CaptureGraph[0] = NewGraph({320, 240});
+  ScreenState.CaptureGraph[1] = NewGraph({320, 240});
+  ScreenState.CapturedThisFrame[1] = 1;
+  PictureShowValues v;
+  v.source = "<SCREENSHOT>";
+  v.divisionsX = 2;
+  ShowFilePicture(1, 2, v);
+  v.source = "<CUT/X10-50/Y0-20><SCREENSHOT>";
+  v.divisionsX = 1;
+  ShowFilePicture(3, 3, v);
+  v.source = "<MAP_SCREENSHOT>";
+  ShowFilePicture(4, 4, v);
+  Shown(5, 4, 2, 1);
+  for (int32_t n = 1; n <= 4; ++n) ASSERT_FALSE(FindPicture(n)->erased) << n;
+  Picture& filtered = *FindPicture(2);
+  filtered.filters = {{3}};
+  ApplyPictureFilter(filtered, {3});
+  RestorePictureGraphics(1);
+  const int live = LiveGraphs();
+  for (int round = 0; round < 3; ++round) {
+    RestorePictureGraphics(1);
+    EXPECT_EQ(LiveGraphs(), live) << round;
+  }
+  EXPECT_FALSE(ReleasedTwice());
+  EXPECT_FALSE(Released(ScreenState.CaptureGraph[0]));
+  EXPECT_FALSE(Released(ScreenState.CaptureGraph[1]));
+  const struct {
+    int32_t number;
+    int capture;
+    size_t cells;
+    int32_t width;
+  } shown[] = {{1, 1, 2, 160}, {2, 1, 2, 160}, {3, 1, 1, 40}, {4, 0, 1, 320}};
+  for (const auto& c : shown) {
+    const Picture& p = *FindPicture(c.number);
+    const bool work = p.filterGraphHandle != -1;
+    EXPECT_EQ(work ? p.unfilteredGraphHandle : p.graphHandle, ScreenState.CaptureGraph[c.capture]) << c.number;
+    const std::vector<int32_t>& cells = work ? p.unfilteredDivisionHandles : p.divisionHandles;
+    ASSERT_EQ(cells.size(), c.cells) << c.number;
+    for (int32_t cell : cells) {
+      EXPECT_FALSE(Released(cell)) << c.number;
+      EXPECT_EQ(world.graphs.at(cell).source, ScreenState.CaptureGraph[c.capture]) << c.number;
+    }
+    EXPECT_EQ(p.width, c.width) << c.number;
+  }
+  EXPECT_NE(FindPicture(2)->filterGraphHandle, -1);
+  // Once nothing shows them, the update frees the captures' cells as well.
+  for (int32_t n = 1; n <= 5; ++n) ErasePicture(*FindPicture(n), 0, 0, 0x1000000);
+  UpdatePictures();
+  EXPECT_EQ(LiveGraphs(), 2);  // the two capture graphs
+  EXPECT_FALSE(ReleasedTwice());
+}
+
 TEST_F(PictureRestoreTest, SavedDivisionsOfZeroDoNotDivide) {
   Picture& p = Shown(1, 2, 2, 1);
   PictureImageCache.cachedDivisionsX[0] = 0;

@@ -18,6 +18,7 @@
 #include "engine/presentation/Pictures.h"
 #include "engine/presentation/TextRenderer.h"
 #include "engine/shell/EngineGlobals.h"
+#include "engine/shell/InputPoll.h"
 #include "fixtures/PictureWorld.h"
 
 namespace {
@@ -170,6 +171,53 @@ TEST_F(PictureStringTest, TextIsRevealedOverFrames) {
   FrameDivisor = 1;
   Picture& image = Add(5, "a.png");
   EXPECT_EQ(GetPictureValue(image, 10), -1);
+}
+
+// A key wait ("\!") in the text halts the typing where it stands until the
+// decision or cancel key, or a click while the mouse operates the game; what
+// the typing had reached shows at once, and it goes on from the next frame.
+// The wait's code takes one step of typing, so the halt comes a frame after
+// the B; the click does nothing while the mouse does not operate the game.
+TEST_F(PictureStringTest, AKeyWaitHaltsTheRevealUntilSkipped) {
+  enum Input { NONE, DECIDE, CANCEL, CLICK };
+  const struct {
+    Input input;
+    const char* drawn;
+    bool halted;
+  } frames[] = {
+      {NONE, "A", false},     {NONE, "AB", false},     {NONE, "AB", true},   {NONE, "AB", true},
+      {DECIDE, "ABC", false}, {NONE, "ABC", true},     {CLICK, "ABC", true}, {CANCEL, "ABCD", false},
+      {NONE, "ABCD", false},  {DECIDE, "ABCD", false},
+  };
+  const std::string wait = {1, 2, 15};
+  ShowStringPicture(1, 1, Text("AB" + wait + "C" + wait + "D"));
+  Picture& p = *FindPicture(1);
+  const InputStateRecord saved = InputState;
+  ScreenState.SystemValues.Values[73] = 0;
+  int frame = 0;
+  for (const auto& f : frames) {
+    SCOPED_TRACE(++frame);
+    InputState.GameButtonPressed[BUTTON_DECIDE] = f.input == DECIDE;
+    InputState.GameButtonPressed[BUTTON_CANCEL] = f.input == CANCEL;
+    InputState.MouseButtonPressed[0] = f.input == CLICK;
+    UpdatePicture(p);
+    DrawnTexts.clear();
+    DrawPicture(p, true);
+    std::string drawn;
+    for (const std::string& t : DrawnTexts) drawn += t;
+    EXPECT_EQ(drawn, f.drawn);
+    EXPECT_EQ(p.textRenderer.KeyWait != 0, f.halted);
+  }
+  // With the mouse operating the game a click skips as well.
+  ScreenState.SystemValues.Values[73] = 1;
+  ShowStringPicture(1, 1, Text("A" + wait + "B"));
+  InputState = InputStateRecord{};
+  for (int i = 0; i < 3; ++i) UpdatePicture(p), DrawPicture(p, true);
+  ASSERT_TRUE(p.textRenderer.KeyWait);
+  InputState.MouseButtonPressed[0] = 1;
+  UpdatePicture(p);
+  EXPECT_FALSE(p.textRenderer.KeyWait);
+  InputState = saved;
 }
 
 TEST_F(PictureStringTest, DelayedShowRunsWhenDue) {

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "engine/data/ErrorReportHook.h"
+#include "engine/data/GameSettings.h"
+#include "engine/data/TextUtil.h"
+#include "engine/interpreter/InterpreterServices.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/shell/EngineGlobals.h"
 #include "fixtures/PictureWorld.h"
@@ -126,6 +129,45 @@ TEST_F(PictureUpdateTest, QueuedCommandsRunWhenDueInQueueOrder) {
   for (int i = 0; i < 4; ++i) UpdatePictures();
   EXPECT_EQ(FindPicture(1)->targetX, 1);
   EXPECT_TRUE(FindPicture(1)->queuedCommands.empty());
+}
+
+// In a test play, a delayed command of a watched picture keeps its watch
+// line and writes it to the debug text in the update that runs it.
+TEST_F(PictureUpdateTest, WatchedDelayedCommandsLogWhenTheyRun) {
+  TestPlay = 1;
+  DebugWindowShown = 1;
+  PictureWatchList = {1};
+  DebugText.clear();
+  DebugTextChanged = 0;
+  CurrentEventLocation = EventLocation{-1, -1, 3};
+  Shown(1, 0, 0);
+  Shown(2, 0, 0);
+  Picture& watched = *FindPicture(1);
+  Picture& other = *FindPicture(2);
+  PictureMoveValues later = To(5, 5);
+  later.delay = 1;
+  MovePicture(watched, later);
+  MovePicture(other, later);
+  ErasePicture(watched, 0, 2, 0x1000000);
+  const std::string move = FormatPictureWatchText(watched, 1), erase = FormatPictureWatchText(watched, 2);
+  EXPECT_EQ(watched.queuedCommandTexts, (std::vector<std::vector<std::string>>{{"", move}, {"", erase}}));
+  EXPECT_EQ(other.queuedCommandTexts, (std::vector<std::vector<std::string>>{{"", ""}}));
+  const auto line = [](const std::string& text) {
+    return std::string(Utf8ToCodePage(text, CurrentGameSettings.TextEncodingLocale)) + "\r\n";
+  };
+  const std::string logged[] = {"", line(move), line(move) + line(erase)};
+  for (const std::string& expected : logged) {
+    UpdatePicture(watched);
+    UpdatePicture(other);
+    EXPECT_EQ(DebugText, expected);
+  }
+  EXPECT_EQ(DebugTextChanged, 1);
+  EXPECT_TRUE(watched.erased);
+  TestPlay = 0;
+  DebugWindowShown = 0;
+  PictureWatchList.clear();
+  DebugText.clear();
+  CurrentEventLocation = EventLocation{};
 }
 
 TEST_F(PictureUpdateTest, EraseFadesThenGoesInTheSameUpdate) {
