@@ -81,11 +81,14 @@ struct TileFrame {
   double CentreX, CentreY;
   bool SubPixel;
 
-  // A cell or quarter w x h whose top left is at screen (x, y).
-  void DrawPiece(int32_t x, int32_t y, int32_t w, int32_t h, int32_t handle) const {
+  bool Unscaled() const { return Scale == 1 && Zoom == 100; }
+
+  // A cell or quarter w x h of a layer and image whose top left is at screen
+  // (x, y); unscaled pieces wait for the end of the pass.
+  void DrawPiece(int layer, int image, int32_t x, int32_t y, int32_t w, int32_t h, int32_t handle) const {
     if (handle < 0) return;
-    if (Scale == 1 && Zoom == 100) {
-      MapRendererDraw.DrawGraphAt(x, y, handle, 1);
+    if (Unscaled()) {
+      Renderer.PendingPieces[layer][image].push_back({x, y, handle});
       return;
     }
     const double x1 = Zoomed(double(x) * Scale, CentreX), y1 = Zoomed(double(y) * Scale, CentreY);
@@ -97,13 +100,13 @@ struct TileFrame {
   }
   double Zoomed(double q, double centre) const { return q + (q - centre * Scale) * (Zoom - 100) / 100.0; }
 
-  void DrawAutotile(int32_t value, int32_t n, int32_t x, int32_t y) const {
+  void DrawAutotile(int layer, int32_t value, int32_t n, int32_t x, int32_t y) const {
     const int32_t frames = Renderer.AutotileFrames[n - 1];
     const int32_t a = Renderer.AnimationFrame % frames;
     const int32_t half = Tile / 2;
     for (int quarter = 0; quarter < 4; ++quarter) {
       const int32_t cell = AutotileQuarterCell(quarter, a, AutotileQuarterKind(value, quarter), frames);
-      DrawPiece(x + (quarter & 1) * half, y + (quarter >> 1) * half, half, half,
+      DrawPiece(layer, n, x + (quarter & 1) * half, y + (quarter >> 1) * half, half, half,
                 EntryHandle(Renderer.AutotileEntries[n - 1], cell));
     }
   }
@@ -135,7 +138,7 @@ struct TileFrame {
         if (v >= baseCells) continue;
         if (ClassAt(Renderer, int64_t{v} + PLAIN_TILE_INDEX_BASE) > pass) return;
         cached = layer;
-        DrawPiece(x, y, Tile, Tile, EntryHandle(Renderer.BaseImageEntry, int64_t{v} + 1));
+        DrawPiece(layer, 0, x, y, Tile, Tile, EntryHandle(Renderer.BaseImageEntry, int64_t{v} + 1));
         continue;
       }
       const int32_t n = v / AUTOTILE_VALUE_UNIT - 1;
@@ -143,7 +146,7 @@ struct TileFrame {
       if (n < 1 || n > AUTOTILE_COUNT || !Renderer.AutotilePresent[n - 1] || Renderer.AutotileFrames[n - 1] <= 0)
         continue;
       cached = layer;
-      DrawAutotile(v, n, x, y);
+      DrawAutotile(layer, v, n, x, y);
     }
   }
 
@@ -167,6 +170,31 @@ struct TileFrame {
     }
   }
 };
+
+// Draws the pieces a pass gathered, layer by layer and image by image.
+void DrawPendingPieces(MapRenderer& renderer) {
+  for (auto& layer : renderer.PendingPieces)
+    for (std::vector<MapRendererPiece>& pieces : layer) {
+      for (const MapRendererPiece& p : pieces) MapRendererDraw.DrawGraphAt(p.X, p.Y, p.Handle, 1);
+      pieces.clear();
+    }
+}
+
+void DrawPassRows(const TileFrame& frame, int pass, int row) {
+  MapRenderer& renderer = frame.Renderer;
+  if (pass == 1) {
+    int32_t r = row - renderer.OriginY / frame.Tile;
+    // On a map that loops vertically a row shows wherever it repeats.
+    const int32_t height = frame.Map.GetHeight();
+    if (frame.Map.LoopY && height > 0) {
+      for (r = Wrap(int64_t{r} + 1, height) - 1; r < renderer.VisibleRows; r += height) frame.DrawRow(pass, r);
+      return;
+    }
+    if (r >= -1 && r < renderer.VisibleRows) frame.DrawRow(pass, r);
+    return;
+  }
+  for (int32_t r = -1; r < renderer.VisibleRows; ++r) frame.DrawRow(pass, r);
+}
 
 }  // namespace
 
@@ -276,18 +304,8 @@ void DrawTileLayers(MapRenderer& renderer, int pass, int row) {
                         double(map.ViewEffect[VIEW_CURRENT_X]),
                         double(map.ViewEffect[VIEW_CURRENT_Y]),
                         GetSystemValue(kSubPixelSwitch) == 1};
-  if (pass == 1) {
-    int32_t r = row - renderer.OriginY / tile;
-    // On a map that loops vertically a row shows wherever it repeats.
-    const int32_t height = map.GetHeight();
-    if (map.LoopY && height > 0) {
-      for (r = Wrap(int64_t{r} + 1, height) - 1; r < renderer.VisibleRows; r += height) frame.DrawRow(pass, r);
-      return;
-    }
-    if (r >= -1 && r < renderer.VisibleRows) frame.DrawRow(pass, r);
-    return;
-  }
-  for (int32_t r = -1; r < renderer.VisibleRows; ++r) frame.DrawRow(pass, r);
+  DrawPassRows(frame, pass, row);
+  DrawPendingPieces(renderer);
 }
 
 int32_t MapRendererGetTilePart(const MapRenderer& renderer, int kind, int32_t a, int32_t x, int32_t y, int layer,

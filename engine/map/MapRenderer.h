@@ -32,6 +32,11 @@ struct MapRendererDrawTable {
 };
 extern MapRendererDrawTable MapRendererDraw;
 
+// A cell or quarter waiting to be drawn at (X, Y) in the screen's pixels.
+struct MapRendererPiece {
+  int32_t X, Y, Handle;
+};
+
 struct MapRenderer {
   MapState* Layers = nullptr;  // the map whose tile layers are drawn
   std::string BaseImageName;
@@ -49,6 +54,11 @@ struct MapRenderer {
   // The visible range: relative rows -1 .. VisibleRows - 1, columns likewise.
   int32_t VisibleRows = 0, VisibleColumns = 0;
   uint8_t NegativeTileReported = 0;
+  // At zoom 100 a pass gathers its pieces by layer and by image (0 the base
+  // image, n autotile n) and draws them group by group: pieces of one layer
+  // never overlap, so the pixels are those of the cell-by-cell order while
+  // consecutive draws share their texture.
+  std::vector<MapRendererPiece> PendingPieces[3][AUTOTILE_COUNT + 1];
 };
 
 // Draw classes of the flag words.

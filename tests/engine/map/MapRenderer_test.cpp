@@ -133,8 +133,31 @@ TEST_F(MapRendererTest, DrawClassesHoldLayersBackForTheirPass) {
   EXPECT_TRUE(PassDraws(1, 1).empty());
   EXPECT_EQ(PassDraws(1, 0), (std::vector<Draw>{At(0, 0, kBase + 6), At(0, 0, kBase + 3)}));
   EXPECT_TRUE(PassDraws(1, 0).empty());  // drawn once per frame
-  EXPECT_EQ(PassDraws(2), (std::vector<Draw>{At(16, 16, kBase + 7), At(16, 16, kBase + 4), At(16, 16, kBase + 5),
-                                             At(32, 16, kBase + 8)}));
+  // Drawn layer by layer: each cell's layers stay bottom first.
+  EXPECT_EQ(PassDraws(2), (std::vector<Draw>{At(16, 16, kBase + 7), At(32, 16, kBase + 8), At(16, 16, kBase + 4),
+                                             At(16, 16, kBase + 5)}));
+}
+
+TEST_F(MapRendererTest, AtZoom100APassDrawsLayerByLayerAndImageByImage) {
+  map_.TileSetFileNames[2] = "auto2.png";
+  AddLoaded("auto2.png", 3000, 6 * 10, 48, 80);
+  // Row 0: base, autotile 1, base on layer 0; autotile 2 over the first
+  // two cells on layer 1.
+  map_.Data.Layers[0][0][0] = 1;
+  map_.Data.Layers[0][1][0] = 200000;
+  map_.Data.Layers[0][2][0] = 2;
+  map_.Data.Layers[1][0][0] = 300000;
+  map_.Data.Layers[1][1][0] = 300000;
+  MapRendererInit(renderer_, map_);
+  auto images = [](const std::vector<Draw>& draws) {
+    std::vector<int> out;
+    for (const Draw& d : draws) out.push_back(d.graph / 1000);
+    return out;
+  };
+  EXPECT_EQ(images(PassDraws(0)), (std::vector<int>{1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3}));
+  // Scaled pieces keep the cell-by-cell order.
+  map_.ViewEffect[VIEW_CURRENT_ZOOM] = 200;
+  EXPECT_EQ(images(PassDraws(0)), (std::vector<int>{1, 3, 3, 3, 3, 2, 2, 2, 2, 3, 3, 3, 3, 1}));
 }
 
 TEST_F(MapRendererTest, AutotileQuartersFollowTheirPartDigitsAndFrames) {
