@@ -167,6 +167,6 @@ void MapRender(benchmark::State& state) {
   ViRer::TerminateGraphicsSystem();
   ViRer::Window_DestroyMainWindow();
 }
-BENCHMARK(MapRender)->Arg(0)->Arg(1)->ArgName("mixed")->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(MapRender)->Arg(0)->Arg(1)->ArgName("mixed")->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace
