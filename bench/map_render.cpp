@@ -2,10 +2,13 @@
 // whose cells are animated autotiles on all three layers (about 100000
 // quarter-tile draws), once with one autotile image per layer and once mixed.
 // Beside it the same draws, recorded from the renderer, are issued straight
-// to DrawGraphAt in the same order; the two kinds of frame alternate in one
-// loop and the ratio is taken of the median frame times.
+// to DrawGraphAt in the same order, and once more in cell-by-cell order (each
+// cell's layers one after the other, as consecutive draws switch images);
+// the three kinds of frame alternate in one loop and the ratios are taken of
+// the median frame times.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -70,11 +73,24 @@ void FillMap(MapState& map, bool mixed) {
       }
 }
 
+constexpr int kOriginX = 40 * kTile + 5, kOriginY = 30 * kTile + 3;
+
+// The draws in cell-by-cell order: a stable sort by map cell keeps each
+// cell's layers and quarters in the order they were drawn.
+std::vector<PlainDraw> CellOrder(std::vector<PlainDraw> draws) {
+  auto cell = [](const PlainDraw& d) {
+    return std::pair{(d.y + kOriginY % kTile) / kTile, (d.x + kOriginX % kTile) / kTile};
+  };
+  std::stable_sort(draws.begin(), draws.end(),
+                   [&](const PlainDraw& a, const PlainDraw& b) { return cell(a) < cell(b); });
+  return draws;
+}
+
 double Frame(MapRenderer& renderer) {
   const auto start = std::chrono::steady_clock::now();
   ViRer::Graphics_D3D11_ClearDrawTargets();
-  renderer.OriginX = 40 * kTile + 5;
-  renderer.OriginY = 30 * kTile + 3;
+  renderer.OriginX = kOriginX;
+  renderer.OriginY = kOriginY;
   DrawTileLayers(renderer, 0, -1);
   for (int r = -1; r < renderer.VisibleRows; ++r) DrawTileLayers(renderer, 1, renderer.OriginY / kTile + r);
   DrawTileLayers(renderer, 2, -1);
@@ -128,23 +144,29 @@ void MapRender(benchmark::State& state) {
   MapRendererDraw.DrawGraphAt = RecordDraw;
   Frame(renderer);
   MapRendererDraw = saved;
-  std::vector<double> frames, plain;
-  long long calls = 0;
+  const std::vector<PlainDraw> cellOrder = CellOrder(draws);
+  std::vector<double> frames, plain, cells;
+  long long calls = 0, cellCalls = 0;
   for (auto _ : state) {
-    const int before = ViRer::g_GraphicsScreen.DrawCallCount;
+    int before = ViRer::g_GraphicsScreen.DrawCallCount;
     frames.push_back(Frame(renderer));
     calls += ViRer::g_GraphicsScreen.DrawCallCount - before;
     plain.push_back(PlainFrame(draws));
+    before = ViRer::g_GraphicsScreen.DrawCallCount;
+    cells.push_back(PlainFrame(cellOrder));
+    cellCalls += ViRer::g_GraphicsScreen.DrawCallCount - before;
   }
-  const double median = bench::Median(frames), plainMedian = bench::Median(plain);
+  const double median = bench::Median(frames), plainMedian = bench::Median(plain), cellMedian = bench::Median(cells);
   state.counters["ms_per_frame"] = median * 1000.0;
   state.counters["draw_calls_per_frame"] = frames.empty() ? 0 : double(calls) / double(frames.size());
   state.counters["quarter_draws_per_frame"] = double(draws.size());
   state.counters["vs_plain_draws"] = plainMedian > 0 ? median / plainMedian : 0;
+  state.counters["cell_order_draw_calls_per_frame"] = cells.empty() ? 0 : double(cellCalls) / double(cells.size());
+  state.counters["vs_cell_order_draws"] = cellMedian > 0 ? median / cellMedian : 0;
   DeleteGraphicList(LoadedGraphicList);
   ViRer::TerminateGraphicsSystem();
   ViRer::Window_DestroyMainWindow();
 }
-BENCHMARK(MapRender)->Arg(0)->Arg(1)->ArgName("mixed")->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(MapRender)->Arg(0)->Arg(1)->ArgName("mixed")->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace

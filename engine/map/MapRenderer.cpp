@@ -1,6 +1,7 @@
 #include "engine/map/MapRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "VrGraphics.h"
 #include "VrGraphics_Draw.h"
@@ -75,6 +76,61 @@ int32_t VisibleSpan(int32_t pixels, int32_t tile) {
   return count;
 }
 
+// The map cell of absolute (column, row), wrapped on a looping map; false
+// outside a map that does not loop there.
+bool ResolveCell(const MapState& map, int64_t& column, int64_t& row) {
+  const int32_t width = map.GetWidth(), height = map.GetHeight();
+  if (row < 0 || row >= height) {
+    if (!map.LoopY || height <= 0) return false;
+    row = Wrap(row, height);
+  }
+  if (column < 0 || column >= width) {
+    if (!map.LoopX || width <= 0) return false;
+    column = Wrap(column, width);
+  }
+  return true;
+}
+
+// The stored value of a layer's cell; false where the layer has none.
+bool ValueAt(const MapState& map, int layer, int64_t column, int64_t row, int32_t& v) {
+  const MapLayer& tiles = map.Data.Layers[layer];
+  if (column < 0 || row < 0 || static_cast<size_t>(column) >= tiles.size() ||
+      static_cast<size_t>(row) >= tiles[size_t(column)].size())
+    return false;
+  v = tiles[size_t(column)][size_t(row)];
+  return true;
+}
+
+// The two values the chip list treats as no chip.
+bool EmptyChipValue(int32_t v) { return v == AUTOTILE_VALUE_UNIT || v == AUTOTILE_VALUE_UNIT + 4444; }
+
+// The chip number of a stored value of 0 or more: one above its tile index.
+int64_t ChipOfValue(int32_t v) {
+  return v < AUTOTILE_VALUE_UNIT ? int64_t{v} + PLAIN_TILE_INDEX_BASE + 1 : v / AUTOTILE_VALUE_UNIT;
+}
+
+int32_t ListAt(const std::vector<int32_t>& list, size_t i) { return i < list.size() ? list[i] : 0; }
+
+// The relative cells, from `first`, that cover `span` screen pixels at the
+// zoom about `centre`, with the origin's remainder within its tile; at most
+// CHIP_LIST_SPAN_LIMIT, centred.
+int32_t ChipSpan(int32_t span, int32_t remainder, double centre, int32_t tile, int scale, int32_t zoom,
+                 int32_t& first) {
+  // The screen coordinate X shows the unzoomed q = (100 X + c s (Z - 100)) / Z.
+  const double shift = centre * scale * (zoom - 100);
+  const double low = shift / zoom / scale, high = (100.0 * span + shift) / zoom / scale;
+  auto cell = [&](double q) { return static_cast<int64_t>(std::clamp(std::floor(q / tile), -1e15, 1e15)); };
+  int64_t a = cell(low + remainder) - 1;
+  const int64_t b = cell(high + 32 + remainder);
+  int64_t count = std::max<int64_t>(b - a + 1, 0);
+  if (count > CHIP_LIST_SPAN_LIMIT) {
+    a += (count - CHIP_LIST_SPAN_LIMIT) / 2;
+    count = CHIP_LIST_SPAN_LIMIT;
+  }
+  first = static_cast<int32_t>(std::clamp<int64_t>(a, INT32_MIN / 2, INT32_MAX / 2));
+  return static_cast<int32_t>(count);
+}
+
 // One frame's drawing context of the tile passes.
 struct TileFrame {
   MapRenderer& Renderer;
@@ -85,11 +141,14 @@ struct TileFrame {
   double CentreX, CentreY;
   bool SubPixel;
 
-  // A cell or quarter w x h whose top left is at screen (x, y).
-  void DrawPiece(int32_t x, int32_t y, int32_t w, int32_t h, int32_t handle) const {
+  bool Unscaled() const { return Scale == 1 && Zoom == 100; }
+
+  // A cell or quarter w x h of a layer and image whose top left is at screen
+  // (x, y); unscaled pieces wait for the end of the pass.
+  void DrawPiece(int layer, int image, int32_t x, int32_t y, int32_t w, int32_t h, int32_t handle) const {
     if (handle < 0) return;
-    if (Scale == 1 && Zoom == 100) {
-      MapRendererDraw.DrawGraphAt(x, y, handle, 1);
+    if (Unscaled()) {
+      Renderer.PendingPieces[layer][image].push_back({x, y, handle});
       return;
     }
     const double x1 = Zoomed(double(x) * Scale, CentreX), y1 = Zoomed(double(y) * Scale, CentreY);
@@ -101,13 +160,13 @@ struct TileFrame {
   }
   double Zoomed(double q, double centre) const { return q + (q - centre * Scale) * (Zoom - 100) / 100.0; }
 
-  void DrawAutotile(int32_t value, int32_t n, int32_t x, int32_t y) const {
+  void DrawAutotile(int layer, int32_t value, int32_t n, int32_t x, int32_t y) const {
     const int32_t frames = Renderer.AutotileFrames[n - 1];
     const int32_t a = Renderer.AnimationFrame % frames;
     const int32_t half = Tile / 2;
     for (int quarter = 0; quarter < 4; ++quarter) {
       const int32_t cell = AutotileQuarterCell(quarter, a, AutotileQuarterKind(value, quarter), frames);
-      DrawPiece(x + (quarter & 1) * half, y + (quarter >> 1) * half, half, half,
+      DrawPiece(layer, n, x + (quarter & 1) * half, y + (quarter >> 1) * half, half, half,
                 EntryHandle(Renderer.AutotileEntries[n - 1], cell));
     }
   }
@@ -128,9 +187,8 @@ struct TileFrame {
   void DrawCell(int pass, int32_t column, int32_t row, int32_t x, int32_t y, int32_t& cached) const {
     const int64_t baseCells = std::max<int64_t>(LoadedGraphicCount(Renderer.BaseImageEntry) - 1, 0);
     for (int layer = cached + 1; layer < 3; ++layer) {
-      const MapLayer& tiles = Map.Data.Layers[layer];
-      if (static_cast<size_t>(column) >= tiles.size() || static_cast<size_t>(row) >= tiles[column].size()) continue;
-      const int32_t v = tiles[column][row];
+      int32_t v = 0;
+      if (!ValueAt(Map, layer, column, row, v)) continue;
       if (v < 0) {
         ReportNegativeTile(v, layer, column, row);
         continue;
@@ -139,7 +197,7 @@ struct TileFrame {
         if (v >= baseCells) continue;
         if (ClassAt(Renderer, int64_t{v} + PLAIN_TILE_INDEX_BASE) > pass) return;
         cached = layer;
-        DrawPiece(x, y, Tile, Tile, EntryHandle(Renderer.BaseImageEntry, int64_t{v} + 1));
+        DrawPiece(layer, 0, x, y, Tile, Tile, EntryHandle(Renderer.BaseImageEntry, int64_t{v} + 1));
         continue;
       }
       const int32_t n = v / AUTOTILE_VALUE_UNIT - 1;
@@ -147,30 +205,182 @@ struct TileFrame {
       if (n < 1 || n > AUTOTILE_COUNT || !Renderer.AutotilePresent[n - 1] || Renderer.AutotileFrames[n - 1] <= 0)
         continue;
       cached = layer;
-      DrawAutotile(v, n, x, y);
+      DrawAutotile(layer, v, n, x, y);
     }
   }
 
   void DrawRow(int pass, int32_t r) const {
-    const int32_t width = Map.GetWidth(), height = Map.GetHeight();
-    int32_t row = Renderer.OriginY / Tile + r;
-    if (row < 0 || row >= height) {
-      if (!Map.LoopY) return;
-      row = Wrap(row, height);
-    }
     const int32_t y = r * Tile - Renderer.OriginY % Tile;
     const int32_t stride = Renderer.VisibleColumns + 1;
     for (int32_t c = -1; c < Renderer.VisibleColumns; ++c) {
-      int32_t column = Renderer.OriginX / Tile + c;
-      if (column < 0 || column >= width) {
-        if (!Map.LoopX) continue;
-        column = Wrap(column, width);
-      }
+      int64_t column = Renderer.OriginX / Tile + c, row = Renderer.OriginY / Tile + r;
+      if (!ResolveCell(Map, column, row)) continue;
       int32_t& cached = Renderer.CellCache[size_t(r + 1) * size_t(stride) + size_t(c + 1)];
-      DrawCell(pass, column, row, c * Tile - Renderer.OriginX % Tile, y, cached);
+      DrawCell(pass, int32_t(column), int32_t(row), c * Tile - Renderer.OriginX % Tile, y, cached);
     }
   }
+
+  // The chip-list mode.  A chip's current frame, at the cell's screen
+  // position (x, y) moved by the chip's offset.
+  void DrawChip(const MapChip& chip, int32_t x, int32_t y) const {
+    const int32_t frame = Wrap(Map.AnimationCounter / chip.Duration, chip.Frames);
+    const int32_t handle = EntryHandle(chip.Entry, int64_t{frame} + 1);
+    if (handle < 0) return;
+    const int64_t left = int64_t{x} + chip.OffsetX, top = int64_t{y} + chip.OffsetY;
+    if (Unscaled()) {
+      if (left >= INT32_MIN && left <= INT32_MAX && top >= INT32_MIN && top <= INT32_MAX)
+        MapRendererDraw.DrawGraphAt(int32_t(left), int32_t(top), handle, 1);
+      return;
+    }
+    const double x1 = double(left) * Scale, y1 = double(top) * Scale;
+    MapRendererDraw.DrawGraphStretchedF(float(Zoomed(x1, CentreX)), float(Zoomed(y1, CentreY)),
+                                        float(Zoomed(x1 + double(chip.FrameWidth) * Scale, CentreX)),
+                                        float(Zoomed(y1 + double(chip.FrameHeight) * Scale, CentreY)), handle, 1);
+  }
+
+  // The layers of a map cell this pass may draw from the chip list.
+  void DrawChipCell(int pass, int64_t column, int64_t row, int32_t x, int32_t y, int32_t& cached) const {
+    for (int layer = cached + 1; layer < 3; ++layer) {
+      int32_t v = 0;
+      if (!ValueAt(Map, layer, column, row, v) || EmptyChipValue(v)) continue;
+      if (v < 0) {
+        ReportNegativeTile(v, layer, int32_t(column), int32_t(row));
+        continue;
+      }
+      const int64_t chip = ChipOfValue(v);
+      if (chip >= static_cast<int64_t>(Renderer.Chips.size()) || Renderer.Chips[size_t(chip)].Entry < 0) continue;
+      if (ClassAt(Renderer, chip - 1) > pass) return;
+      cached = layer;
+      DrawChip(Renderer.Chips[size_t(chip)], x, y);
+    }
+  }
+
+  // Relative row i of the chip range, passing over cells without a chip value.
+  void DrawChipRow(int pass, int32_t i) const {
+    const int32_t r = Renderer.ChipFirstRow + i, columns = Renderer.ChipColumns;
+    const int32_t y = r * Tile - Renderer.OriginY % Tile;
+    const size_t stride = size_t(columns) + 1;
+    const int32_t* next = Renderer.ChipSkip.data() + size_t(i) * stride;
+    for (int32_t j = next[0]; j < columns; j = next[j + 1]) {
+      const int32_t c = Renderer.ChipFirstColumn + j;
+      int64_t column = int64_t{Renderer.OriginX / Tile} + c, row = int64_t{Renderer.OriginY / Tile} + r;
+      if (!ResolveCell(Map, column, row)) continue;
+      DrawChipCell(pass, column, row, c * Tile - Renderer.OriginX % Tile, y,
+                   Renderer.ChipCellCache[size_t(i) * size_t(columns) + size_t(j)]);
+    }
+  }
+
+  bool HasChipValue(int32_t c, int32_t r) const {
+    int64_t column = int64_t{Renderer.OriginX / Tile} + c, row = int64_t{Renderer.OriginY / Tile} + r;
+    if (!ResolveCell(Map, column, row)) return false;
+    for (int layer = 0; layer < 3; ++layer) {
+      int32_t v = 0;
+      if (ValueAt(Map, layer, column, row, v) && !EmptyChipValue(v)) return true;
+    }
+    return false;
+  }
+
+  // The visible range, its cell cache and the skip table, once per frame.
+  void StartChipFrame() const {
+    MapRenderer& r = Renderer;
+    r.ChipRows = ChipSpan(ScreenHeight, r.OriginY % Tile, CentreY, Tile, Scale, Zoom, r.ChipFirstRow);
+    r.ChipColumns = ChipSpan(ScreenWidth, r.OriginX % Tile, CentreX, Tile, Scale, Zoom, r.ChipFirstColumn);
+    r.ChipCellCache.assign(size_t(r.ChipRows) * size_t(r.ChipColumns), -1);
+    const size_t stride = size_t(r.ChipColumns) + 1;
+    r.ChipSkip.assign(size_t(r.ChipRows) * stride, r.ChipColumns);
+    for (int32_t i = 0; i < r.ChipRows; ++i) {
+      int32_t* next = r.ChipSkip.data() + size_t(i) * stride;
+      for (int32_t j = r.ChipColumns - 1; j >= 0; --j)
+        next[j] = HasChipValue(r.ChipFirstColumn + j, r.ChipFirstRow + i) ? j : next[j + 1];
+    }
+  }
+
+  void DrawChipPass(int pass, int row) const {
+    if (pass != 1) {
+      for (int32_t i = 0; i < Renderer.ChipRows; ++i) DrawChipRow(pass, i);
+      return;
+    }
+    const int32_t i = row - Renderer.OriginY / Tile - Renderer.ChipFirstRow;
+    if (i >= 0 && i < Renderer.ChipRows) DrawChipRow(pass, i);
+  }
 };
+
+// Draws the pieces a pass gathered, layer by layer and image by image.
+void DrawPendingPieces(MapRenderer& renderer) {
+  for (auto& layer : renderer.PendingPieces)
+    for (std::vector<MapRendererPiece>& pieces : layer) {
+      for (const MapRendererPiece& p : pieces) MapRendererDraw.DrawGraphAt(p.X, p.Y, p.Handle, 1);
+      pieces.clear();
+    }
+}
+
+void DrawPassRows(const TileFrame& frame, int pass, int row) {
+  MapRenderer& renderer = frame.Renderer;
+  if (pass == 1) {
+    int32_t r = row - renderer.OriginY / frame.Tile;
+    // On a map that loops vertically a row shows wherever it repeats.
+    const int32_t height = frame.Map.GetHeight();
+    if (frame.Map.LoopY && height > 0) {
+      for (r = Wrap(int64_t{r} + 1, height) - 1; r < renderer.VisibleRows; r += height) frame.DrawRow(pass, r);
+      return;
+    }
+    if (r >= -1 && r < renderer.VisibleRows) frame.DrawRow(pass, r);
+    return;
+  }
+  for (int32_t r = -1; r < renderer.VisibleRows; ++r) frame.DrawRow(pass, r);
+}
+
+bool ChipListMode() { return ScreenState.ScrollMode == 1; }
+
+TileFrame MakeTileFrame(MapRenderer& renderer, const MapState& map, int32_t zoom) {
+  return TileFrame{renderer,
+                   map,
+                   ChipSize,
+                   std::max(DisplayScale, 1),
+                   zoom,
+                   double(map.ViewEffect[VIEW_CURRENT_X]),
+                   double(map.ViewEffect[VIEW_CURRENT_Y]),
+                   GetSystemValue(kSubPixelSwitch) == 1};
+}
+
+// What every pass starts with: the shake offsets taken off the origin in
+// pass 0, the animation frame and normal blending.
+void StartPass(MapRenderer& renderer, const MapState& map, int pass) {
+  if (pass == 0) {
+    renderer.OriginX -= map.ShakeOffsetX;
+    renderer.OriginY -= map.ShakeOffsetY;
+  }
+  renderer.AnimationFrame = map.AnimationCounter / AUTOTILE_FRAME_TICKS;
+  MapRendererDraw.SetDrawBlending(0, 255);
+}
+
+// The chip-list drawing, which replaces the tile drawing in that mode.
+void DrawChipLayers(MapRenderer& renderer, int pass, int row) {
+  const MapState& map = *renderer.Layers;
+  const int32_t zoom = map.ViewEffect[VIEW_CURRENT_ZOOM];
+  if (zoom <= 0) return;
+  StartPass(renderer, map, pass);
+  const TileFrame frame = MakeTileFrame(renderer, map, zoom);
+  if (pass == 0) frame.StartChipFrame();
+  frame.DrawChipPass(pass, row);
+}
+
+void LoadChipList(MapRenderer& renderer) {
+  const ChipImageList& table = ScreenState.ChipImageTable;
+  renderer.Chips.assign(table.Files.size(), MapChip{});
+  for (size_t i = 0; i < table.Files.size(); ++i) {
+    MapChip& chip = renderer.Chips[i];
+    chip.Frames = std::max(ListAt(table.FrameCounts, i), 1);
+    chip.Duration = std::max(ListAt(table.FrameTimes, i), 1);
+    chip.OffsetX = ListAt(table.OffsetX, i);
+    chip.OffsetY = ListAt(table.OffsetY, i);
+    chip.Entry = LoadMapGraphic(table.Files[i], chip.Frames, 1, 0);
+    if (chip.Entry < 0) continue;
+    MapRendererDraw.GetGraphHandleSize(EntryHandle(chip.Entry, 1), &chip.FrameWidth, &chip.FrameHeight);
+    chip.SizeCode = static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{chip.FrameWidth} * 10000 + chip.FrameHeight, INT32_MIN, INT32_MAX));
+  }
+}
 
 }  // namespace
 
@@ -225,6 +435,12 @@ void MapRendererRefreshTileset(MapRenderer& renderer) {
 
 void CheckTilesetImages(MapRenderer& renderer) {
   if (renderer.Layers == nullptr) return;
+  // The chip-list mode loads its chips instead of the tileset.
+  renderer.Chips.clear();
+  if (ChipListMode()) {
+    LoadChipList(renderer);
+    return;
+  }
   const MapState& map = *renderer.Layers;
   const int32_t tile = ChipSize;
   renderer.BaseImageName = map.TileSetFileNames[0];
@@ -257,6 +473,10 @@ void DrawTileLayers(MapRenderer& renderer, int pass, int row) {
   if (renderer.Layers == nullptr || ChipSize <= 0) return;
   // The map's mask word says whether the tiles are drawn through the mask.
   if (MaskScreen.layerCreated == 1 && ScreenState.MapMask <= 1) MapRendererDraw.SetMaskLayerActive(ScreenState.MapMask);
+  if (ChipListMode()) {
+    DrawChipLayers(renderer, pass, row);
+    return;
+  }
   MapState& map = *renderer.Layers;
   if (renderer.BaseImageName != map.TileSetFileNames[0]) MapRendererRefreshTileset(renderer);
   const int32_t zoom = map.ViewEffect[VIEW_CURRENT_ZOOM];
@@ -264,36 +484,15 @@ void DrawTileLayers(MapRenderer& renderer, int pass, int row) {
   const int32_t tile = ChipSize;
   const int scale = std::max(DisplayScale, 1);
   renderer.OriginY = Wrap(renderer.OriginY, int64_t{map.GetHeight()} * tile);
+  StartPass(renderer, map, pass);
   if (pass == 0) {
-    renderer.OriginX -= map.ShakeOffsetX;
-    renderer.OriginY -= map.ShakeOffsetY;
     renderer.VisibleRows = VisibleSpan(ScreenHeight / scale, tile);
     renderer.VisibleColumns = VisibleSpan(ScreenWidth / scale, tile);
     renderer.CellCache.assign(size_t(renderer.VisibleRows + 1) * size_t(renderer.VisibleColumns + 1), -1);
   }
-  renderer.AnimationFrame = map.AnimationCounter / AUTOTILE_FRAME_TICKS;
-  MapRendererDraw.SetDrawBlending(0, 255);
   if (renderer.CellCache.empty()) return;
-  const TileFrame frame{renderer,
-                        map,
-                        tile,
-                        scale,
-                        zoom,
-                        double(map.ViewEffect[VIEW_CURRENT_X]),
-                        double(map.ViewEffect[VIEW_CURRENT_Y]),
-                        GetSystemValue(kSubPixelSwitch) == 1};
-  if (pass == 1) {
-    int32_t r = row - renderer.OriginY / tile;
-    // On a map that loops vertically a row shows wherever it repeats.
-    const int32_t height = map.GetHeight();
-    if (map.LoopY && height > 0) {
-      for (r = Wrap(int64_t{r} + 1, height) - 1; r < renderer.VisibleRows; r += height) frame.DrawRow(pass, r);
-      return;
-    }
-    if (r >= -1 && r < renderer.VisibleRows) frame.DrawRow(pass, r);
-    return;
-  }
-  for (int32_t r = -1; r < renderer.VisibleRows; ++r) frame.DrawRow(pass, r);
+  DrawPassRows(MakeTileFrame(renderer, map, zoom), pass, row);
+  DrawPendingPieces(renderer);
 }
 
 int32_t MapRendererGetTilePart(const MapRenderer& renderer, int kind, int32_t a, int32_t x, int32_t y, int layer,

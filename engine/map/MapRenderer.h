@@ -34,6 +34,24 @@ struct MapRendererDrawTable {
 };
 extern MapRendererDrawTable MapRendererDraw;
 
+// A cell or quarter waiting to be drawn at (X, Y) in the screen's pixels.
+struct MapRendererPiece {
+  int32_t X, Y, Handle;
+};
+
+// A chip of the chip-list mode, loaded from the screen state's chip-image
+// table: its loaded-graphics entry (frame f at position f + 1), animation
+// and offset, and its size code, frame width x 10000 + frame height.
+struct MapChip {
+  int32_t Entry = -1;
+  int32_t Frames = 1, Duration = 1;
+  int32_t OffsetX = 0, OffsetY = 0;
+  int32_t FrameWidth = 0, FrameHeight = 0;
+  int32_t SizeCode = 0;
+};
+
+inline constexpr int32_t CHIP_LIST_SPAN_LIMIT = 150;  // visible columns and rows at most
+
 struct MapRenderer {
   MapState* Layers = nullptr;  // the map whose tile layers are drawn
   std::string BaseImageName;
@@ -51,6 +69,18 @@ struct MapRenderer {
   // The visible range: relative rows -1 .. VisibleRows - 1, columns likewise.
   int32_t VisibleRows = 0, VisibleColumns = 0;
   uint8_t NegativeTileReported = 0;
+  // At zoom 100 a pass gathers its pieces by layer and by image (0 the base
+  // image, n autotile n) and draws them group by group: pieces of one layer
+  // never overlap, so the pixels are those of the cell-by-cell order while
+  // consecutive draws share their texture.
+  std::vector<MapRendererPiece> PendingPieces[3][AUTOTILE_COUNT + 1];
+  // The chip-list mode: chips by chip number (tile index + 1), the visible
+  // range of relative rows and columns, its cell cache, and per visible
+  // cell the relative column of the next cell in its row with a chip value.
+  std::vector<MapChip> Chips;
+  int32_t ChipFirstRow = 0, ChipFirstColumn = 0, ChipRows = 0, ChipColumns = 0;
+  std::vector<int32_t> ChipCellCache;
+  std::vector<int32_t> ChipSkip;
 };
 
 // Draw classes of the flag words.

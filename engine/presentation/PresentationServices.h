@@ -15,6 +15,15 @@
 
 struct EventInterpreter;
 
+// Images drawn for chosen map chips instead of the tileset: five parallel
+// lists indexed by chip number (a tile index + 1).  Not saved.
+struct ChipImageList {
+  std::vector<std::string> Files;  // empty: none
+  std::vector<int32_t> OffsetX, OffsetY;
+  std::vector<int32_t> FrameCounts;  // at least 1
+  std::vector<int32_t> FrameTimes;   // frames of the animation counter per frame, at least 1
+};
+
 // The saved screen state (one global, saved with the game).
 struct ScreenStateRecord {
   float DrawRate = 1.0f;                           // 1.0, 0.5 or 0.25 by frame-skip mode
@@ -33,7 +42,8 @@ struct ScreenStateRecord {
   uint8_t AnalogInputOption = 0;
   uint8_t PovInputOption = 1;
   uint8_t MapVisible = 1;
-  int32_t ScrollMode = 0;
+  int32_t ScrollMode = 0;  // 1 draws the map from the chip images (set only from saved data)
+  ChipImageList ChipImageTable;
   int32_t FrameCounter = 0;  // frames modulo 10000000
   int32_t WholeSeconds = 0;  // seconds elapsed, kept by the frame counters
 

@@ -1,5 +1,7 @@
 #include "platform/gl/GLRenderer.h"
 
+#include <malloc.h>
+
 #include "platform/user/UserSDL.h"
 
 namespace {
@@ -15,6 +17,16 @@ void DestroyRenderer() {
   if (g_Renderer.context) SDL_GL_DeleteContext(g_Renderer.context);
   if (g_Renderer.helper) SDL_DestroyWindow(g_Renderer.helper);
   g_Renderer = RendererState{};
+}
+
+// A software rasterizer allocates its triangle bins afresh for every frame
+// and frees them at its end; left at the top of the heap they are reused by
+// the next frame instead of going back to the kernel and being faulted in
+// again page by page.
+void KeepFreedHeap() {
+#ifdef M_TRIM_THRESHOLD
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
 }
 
 bool CreateRenderer() {
@@ -42,6 +54,7 @@ bool CreateRenderer() {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+  KeepFreedHeap();
   return true;
 }
 

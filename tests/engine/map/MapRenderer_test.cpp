@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -135,8 +138,31 @@ TEST_F(MapRendererTest, DrawClassesHoldLayersBackForTheirPass) {
   EXPECT_TRUE(PassDraws(1, 1).empty());
   EXPECT_EQ(PassDraws(1, 0), (std::vector<Draw>{At(0, 0, kBase + 6), At(0, 0, kBase + 3)}));
   EXPECT_TRUE(PassDraws(1, 0).empty());  // drawn once per frame
-  EXPECT_EQ(PassDraws(2), (std::vector<Draw>{At(16, 16, kBase + 7), At(16, 16, kBase + 4), At(16, 16, kBase + 5),
-                                             At(32, 16, kBase + 8)}));
+  // Drawn layer by layer: each cell's layers stay bottom first.
+  EXPECT_EQ(PassDraws(2), (std::vector<Draw>{At(16, 16, kBase + 7), At(32, 16, kBase + 8), At(16, 16, kBase + 4),
+                                             At(16, 16, kBase + 5)}));
+}
+
+TEST_F(MapRendererTest, AtZoom100APassDrawsLayerByLayerAndImageByImage) {
+  map_.TileSetFileNames[2] = "auto2.png";
+  AddLoaded("auto2.png", 3000, 6 * 10, 48, 80);
+  // Row 0: base, autotile 1, base on layer 0; autotile 2 over the first
+  // two cells on layer 1.
+  map_.Data.Layers[0][0][0] = 1;
+  map_.Data.Layers[0][1][0] = 200000;
+  map_.Data.Layers[0][2][0] = 2;
+  map_.Data.Layers[1][0][0] = 300000;
+  map_.Data.Layers[1][1][0] = 300000;
+  MapRendererInit(renderer_, map_);
+  auto images = [](const std::vector<Draw>& draws) {
+    std::vector<int> out;
+    for (const Draw& d : draws) out.push_back(d.graph / 1000);
+    return out;
+  };
+  EXPECT_EQ(images(PassDraws(0)), (std::vector<int>{1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3}));
+  // Scaled pieces keep the cell-by-cell order.
+  map_.ViewEffect[VIEW_CURRENT_ZOOM] = 200;
+  EXPECT_EQ(images(PassDraws(0)), (std::vector<int>{1, 3, 3, 3, 3, 2, 2, 2, 2, 3, 3, 3, 3, 1}));
 }
 
 TEST_F(MapRendererTest, AutotileQuartersFollowTheirPartDigitsAndFrames) {
@@ -323,6 +349,138 @@ TEST_F(MapRendererTest, TheMapMaskWordSwitchesTheMaskForEachPass) {
   }
   MaskScreen = MaskScreenRecord{};
   ScreenState = ScreenStateRecord{};
+}
+
+// The chip-list mode: chips of the screen state's chip-image table, by chip
+// number (a tile index + 1), drawn instead of the tileset.
+class MapRendererChipListTest : public MapRendererTest {
+ protected:
+  void SetUp() override {
+    MapRendererTest::SetUp();
+    ScreenState.ScrollMode = 1;
+    ScreenState.ChipImageTable = ChipImageList{};
+    AddChip(41, "tree.png", 4000, 0, -16, 4, 10, 16, 48);  // plain tile 8
+    AddChip(3, "water.png", 5000, 2, 3, 2, 5, 16, 16);     // autotile 2
+    AddChip(1, "one.png", 6000, 0, 0, 1, 1, 16, 16);       // autotile 0 with other parts
+    AddChip(2, "missing.png", -1, 0, 0, 1, 1, 0, 0);       // no image
+  }
+  void TearDown() override {
+    ScreenState.ScrollMode = 0;
+    ScreenState.ChipImageTable = ChipImageList{};
+    MapRendererTest::TearDown();
+  }
+  // Sets table entry i; a first handle of -1 leaves the image unloadable.
+  static void AddChip(int i, const std::string& name, int first, int ox, int oy, int frames, int time, int w, int h) {
+    ChipImageList& t = ScreenState.ChipImageTable;
+    const size_t size = std::max(t.Files.size(), size_t(i) + 1);
+    for (auto* list : {&t.OffsetX, &t.OffsetY, &t.FrameCounts, &t.FrameTimes}) list->resize(size);
+    t.Files.resize(size);
+    t.Files[i] = name;
+    t.OffsetX[i] = ox;
+    t.OffsetY[i] = oy;
+    t.FrameCounts[i] = frames;
+    t.FrameTimes[i] = time;
+    if (first < 0) return;
+    AddLoaded(name, first, frames, w * frames, h);
+    for (int f = 1; f <= frames; ++f) Sizes[first + f] = {w, h};
+  }
+};
+
+TEST_F(MapRendererChipListTest, ChipsAreDrawnWithTheirFrameAndOffset) {
+  map_.Data.Layers[0][0][0] = 8;       // chip 41
+  map_.Data.Layers[0][1][0] = 301234;  // chip 3
+  map_.Data.Layers[1][1][0] = 100000;  // empty
+  map_.Data.Layers[2][1][0] = 104444;  // empty
+  map_.Data.Layers[0][2][0] = 101111;  // chip 1
+  map_.Data.Layers[1][2][0] = -5;      // reported, nothing drawn
+  map_.Data.Layers[0][3][0] = 500;     // chip 533: beyond the list
+  map_.Data.Layers[1][3][0] = 201111;  // chip 2: no image
+  map_.Data.Layers[0][0][2] = 8;
+  map_.AnimationCounter = 25;
+  MapRendererInit(renderer_, map_);
+  ASSERT_EQ(renderer_.Chips.size(), 42u);
+  EXPECT_EQ(renderer_.Chips[41].SizeCode, 16 * 10000 + 48);
+  EXPECT_EQ(renderer_.Chips[2].Entry, -1);
+  // Frames (25 / 10) % 4 = 2, (25 / 5) % 2 = 1 and 0.
+  EXPECT_EQ(PassDraws(0), (std::vector<Draw>{At(0, -16, 4003), At(18, 3, 5002), At(32, 0, 6001), At(0, 16, 4003)}));
+  EXPECT_TRUE(PassDraws(1, 0).empty());
+  EXPECT_TRUE(PassDraws(2).empty());
+  DrawFrame();
+  EXPECT_EQ(LastRuntimeError.Count, 1);
+  // A tile changed between frames is drawn in the next.
+  map_.Data.Layers[2][3][1] = 101111;
+  EXPECT_EQ(PassDraws(0).size(), 5u);
+  // Outside the mode the tileset draws again.
+  ScreenState.ScrollMode = 0;
+  EXPECT_EQ(PassDraws(0), (std::vector<Draw>{At(0, 0, kBase + 9), At(0, 32, kBase + 9), At(48, 0, kAuto + 15),
+                                             At(56, 0, kAuto + 16), At(48, 8, kAuto + 21), At(56, 8, kAuto + 22)}));
+}
+
+TEST_F(MapRendererChipListTest, DrawClassesAreThoseOfTheTileIndex) {
+  map_.TileFlags[32 + 8] = TILE_DRAW_AMONG;  // tile index of plain tile 8
+  map_.TileFlags[2] = TILE_DRAW_ABOVE;       // autotile 2
+  map_.TileFlags[32 + 9] = TILE_DRAW_ABOVE;  // chip 41 + 1: not read
+  map_.Data.Layers[0][0][1] = 8;
+  map_.Data.Layers[0][1][1] = 300000;
+  map_.Data.Layers[1][1][1] = 8;  // held back with the autotile under it
+  MapRendererInit(renderer_, map_);
+  EXPECT_TRUE(PassDraws(0).empty());
+  EXPECT_TRUE(PassDraws(1, 0).empty());
+  EXPECT_EQ(PassDraws(1, 1), (std::vector<Draw>{At(0, 0, 4001)}));
+  EXPECT_EQ(PassDraws(2), (std::vector<Draw>{At(18, 19, 5001), At(16, 0, 4001)}));
+}
+
+TEST_F(MapRendererChipListTest, ZoomMovesTheChipsCornersAwayFromTheViewCentre) {
+  map_.Data.Layers[0][0][0] = 8;
+  map_.ViewEffect[VIEW_CURRENT_ZOOM] = 200;
+  map_.ViewEffect[VIEW_CURRENT_X] = 16;
+  map_.ViewEffect[VIEW_CURRENT_Y] = 0;
+  MapRendererInit(renderer_, map_);
+  // Corners (0, -16) and (16, 32) about (16, 0).
+  EXPECT_EQ(PassDraws(0), (std::vector<Draw>{{-16, -32, 16, 64, 4001}}));
+  // Display scale 2 scales the position, the offset and the size.
+  DisplayScale = 2;
+  map_.ViewEffect[VIEW_CURRENT_ZOOM] = 150;
+  EXPECT_EQ(PassDraws(0), (std::vector<Draw>{{-16, -48, 32, 96, 4001}}));
+  map_.ViewEffect[VIEW_CURRENT_ZOOM] = 0;
+  EXPECT_TRUE(PassDraws(0).empty());
+}
+
+TEST_F(MapRendererChipListTest, TheVisibleRangeCoversAZoomedOutScreen) {
+  map_.Data.Info.Width = map_.Data.Info.Height = 60;
+  map_.Data.ResizeLayers(60, 60, 8);
+  map_.ViewEffect[VIEW_CURRENT_X] = 32;
+  map_.ViewEffect[VIEW_CURRENT_Y] = 24;
+  MapRendererInit(renderer_, map_);
+  for (int zoom : {100, 50, 30}) {
+    map_.ViewEffect[VIEW_CURRENT_ZOOM] = zoom;
+    renderer_.OriginX = 5;
+    renderer_.OriginY = 7;
+    // The frame drawn with its unzoomed corner, before the offset of -16.
+    std::set<std::pair<double, double>> drawn;
+    Draws.clear();
+    DrawFrame();
+    const double z = zoom / 100.0;
+    for (const Draw& d : Draws) drawn.insert({std::round((d.x1 - 32) / z + 32), std::round((d.y1 - 24) / z + 24) + 16});
+    // Every cell whose zoomed square meets the 64 x 48 screen is there.
+    for (int row = 0; row < 60; ++row)
+      for (int column = 0; column < 60; ++column) {
+        const double x = column * 16 - 5, y = row * 16 - 7;
+        const double left = 32 + (x - 32) * z, top = 24 + (y - 24) * z;
+        if (left >= 64 || top >= 48 || left + 16 * z <= 0 || top + 16 * z <= 0) continue;
+        EXPECT_EQ(drawn.count({x, y}), 1u) << zoom << ": " << column << "," << row;
+      }
+  }
+  // A far zoomed-out view is cut to 150 cells each way, about the centre.
+  map_.Data.Info.Width = map_.Data.Info.Height = 400;
+  map_.Data.ResizeLayers(400, 400, 8);
+  map_.ViewEffect[VIEW_CURRENT_ZOOM] = 1;
+  renderer_.OriginX = renderer_.OriginY = 100 * 16;
+  DrawFrame();
+  EXPECT_EQ(renderer_.ChipColumns, CHIP_LIST_SPAN_LIMIT);
+  EXPECT_EQ(renderer_.ChipRows, CHIP_LIST_SPAN_LIMIT);
+  EXPECT_LT(renderer_.ChipFirstColumn, 0);
+  EXPECT_GT(renderer_.ChipFirstColumn + CHIP_LIST_SPAN_LIMIT, 64 / 16);
 }
 
 }  // namespace
