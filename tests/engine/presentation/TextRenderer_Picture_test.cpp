@@ -1,0 +1,198 @@
+// Golden pictures of the text renderer with a real face: texts with layout
+// codes drawn through the renderer and the font handles onto the Direct3D 11
+// device, read back and compared with glyphs that FreeType renders directly
+// from the face file, placed where the layout rules put each character.  A
+// failing picture is written out beside its expected one and their
+// difference, in TextRenderer_failures beside the test program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "VrBaseImage.h"
+#include "VrChar.h"
+#include "VrFont.h"
+#include "VrGraphicsD3D11.h"
+#include "VrGraphics_ShellServices.h"
+#include "engine/data/GameSettings.h"
+#include "engine/presentation/FontHandleCache.h"
+#include "engine/presentation/PresentationServices.h"
+#include "engine/presentation/TextCodes.h"
+#include "engine/presentation/TextRenderer.h"
+#include "engine/shell/EngineGlobals.h"
+#include "tests/fixtures/GoldenPictures.h"
+#include "tests/fixtures/GraphicsDeviceFixture.h"
+#include "tests/fixtures/ReferenceGlyphs.h"
+#include "tests/fixtures/ScreenPixels.h"
+
+namespace {
+
+constexpr int kW = 320, kH = 120;
+// Palette entries 0 to 13; 13 is the ruby colour.
+const Rgba kPalette[14] = {{250, 250, 250, 255}, {10, 10, 10, 255},  {250, 80, 40, 255},   {40, 90, 250, 255},
+                           {30, 200, 60, 255},   {120, 120, 0, 255}, {0, 120, 120, 255},   {120, 0, 120, 255},
+                           {60, 60, 60, 255},    {90, 90, 90, 255},  {150, 150, 150, 255}, {180, 40, 90, 255},
+                           {40, 180, 90, 255},   {255, 220, 0, 255}};
+const Rgba kIconColour{200, 60, 220, 255};
+constexpr int kIconSize = 20;
+
+// The expected screen: black, painted by the model's draws.
+struct Canvas {
+  std::vector<Rgba> pixels = std::vector<Rgba>(size_t(kW) * kH, Rgba{0, 0, 0, 255});
+  void Put(int x, int y, const Rgba& c) {
+    if (x >= 0 && y >= 0 && x < kW && y < kH) pixels[size_t(y) * kW + size_t(x)] = c;
+  }
+  void Fill(int x1, int y1, int x2, int y2, const Rgba& c) {
+    for (int y = y1; y < y2; ++y)
+      for (int x = x1; x < x2; ++x) Put(x, y, c);
+  }
+  // A string of the font drawn at (x, y) at a whole-number scale: the line
+  // is lifted by half the extra height, each glyph's edge of the given
+  // width is painted first around its inked pixels, then its body.
+  void String(const ReferenceFont& font, int x, int y, const std::string& text, const Rgba& colour, int edge = 0,
+              const Rgba& edgeColour = {0, 0, 0, 255}, int scale = 1) {
+    const int top = y - (font.ExtraHeight() / 2) * scale;
+    int pen = 0;
+    for (char32_t c : Utf8Characters(text)) {
+      const ReferenceGlyph g = font.Glyph(c);
+      const int gx = x + pen + (g.left + edge) * scale, gy = top + (g.top + edge) * scale;
+      const auto block = [&](int i, int j, const Rgba& k) {
+        Fill(gx + i * scale, gy + j * scale, gx + (i + 1) * scale, gy + (j + 1) * scale, k);
+      };
+      for (int j = -edge; j < g.rows + edge; ++j)
+        for (int i = -edge; i < g.width + edge; ++i) {
+          bool near = false;
+          for (int dy = -edge; dy <= edge && !near; ++dy)
+            for (int dx = -edge; dx <= edge && !near; ++dx) near = g.Ink(i + dx, j + dy);
+          if (edge > 0 && near && !g.Ink(i, j)) block(i, j, edgeColour);
+        }
+      for (int j = 0; j < g.rows; ++j)
+        for (int i = 0; i < g.width; ++i)
+          if (g.Ink(i, j)) block(i, j, colour);
+      pen += (g.advance + 2 * edge) * scale;
+    }
+  }
+  PictureModel Model() const {
+    return [this](int x, int y) { return pixels[size_t(y) * kW + size_t(x)]; };
+  }
+};
+
+// A renderer over "ＭＳ ゴシック" (the font stand-in serves it by IPA Gothic)
+// at the default size 24, one-bit glyphs (font mode 1), no line spacing, a
+// palette of its own and a 20 x 20 icon 0.
+class TextRendererPictureTest : public GraphicsDeviceTest {
+ protected:
+  void SetUp() override {
+    GraphicsDeviceTest::SetUp();
+    ASSERT_TRUE(std::filesystem::exists(kGothicFaceFile)) << kGothicFaceFile;
+    ViRer::Graphics_D3D11_ClearDrawTargets();
+    ViRer::SelectNarrowCharCode(65001);
+    CurrentGameSettings = GameSettings{};
+    CurrentGameSettings.EditorVersion = 250;
+    ScreenState = ScreenStateRecord{};
+    ScreenState.SystemValues.Values[8] = 24;   // default font size
+    ScreenState.SystemValues.Values[125] = 5;  // thickness
+    ScreenState.SystemValues.Values[11] = 1000000;
+    ScreenState.RubySize = 12;
+    ChipSize = 16, DisplayScale = 1, ScreenWidth = 640, ScreenHeight = 480, FrameDivisor = 1;
+    FontHandleCache = FontHandleCacheRecord{};
+    for (int slot = 0; slot < FONT_FACE_SLOTS; ++slot) FontHandleCache.Faces[slot] = "ＭＳ ゴシック";
+    FontHandleCache.NormalFontType = 0, FontHandleCache.EdgeFontType = 1, FontHandleCache.DefaultHalf = 0;
+    icon_ = MakeSolidGraph(kIconSize, kIconSize, kIconColour[0], kIconColour[1], kIconColour[2], 255);
+    ASSERT_GT(icon_, 0);
+    FontHandleCache.IconHandles = {icon_};
+    FontHandleCache.IconWidths = {kIconSize};
+    FontHandleCache.IconHeights = {kIconSize};
+    TextRendererConstruct(renderer_);
+    renderer_.PaletteStale = 0;
+    for (const Rgba& c : kPalette) renderer_.Palette.push_back(ViRer::MakeScreenColor(c[0], c[1], c[2]));
+  }
+  void TearDown() override {
+    TextRendererDestroy(renderer_);
+    ViRer::DeleteAllFontHandles();
+    FontHandleCache = FontHandleCacheRecord{};
+    GraphicsDeviceTest::TearDown();
+  }
+  // The author's text expanded and drawn whole at (x, y), then read back.
+  std::vector<Rgba> Draw(const std::string& text, float x, float y) {
+    DrawTextAt(renderer_, ExpandTextControlCodes(text, -1, -1, 1), x, y);
+    return ReadScreenPicture(kW, kH);
+  }
+  void Expect(const std::vector<Rgba>& actual, const Canvas& expected, const std::string& name) {
+    ExpectPicture(actual, kW, kH, expected.Model(), "TextRenderer_failures", name);
+  }
+
+  TextRenderer renderer_;
+  int icon_ = -1;
+};
+
+TEST_F(TextRendererPictureTest, MessageLineWithColoursShadowEdgeAndIcon) {
+  ScreenState.TextShadowOffset = 2;
+  const std::vector<Rgba> actual = Draw("\\sh-Aあ\\c[2]B\\cS[3]\\sh+C\\sh-\\E\\cE[4]漢\\N\\i[0]D", 16, 24);
+  const ReferenceFont font(kGothicFaceFile, 24);
+  ASSERT_TRUE(font.Valid());
+  Canvas c;
+  int pen = 16;
+  const auto glyph = [&](const std::string& ch, int colour, int edge = 0) {
+    c.String(font, pen, 24, ch, kPalette[colour], edge, kPalette[4]);
+    pen += font.Width(ch) + 2 * edge;
+  };
+  glyph("A", 0);
+  glyph("あ", 0);
+  glyph("B", 2);
+  c.String(font, pen + 2, 24 + 2, "C", kPalette[3]);  // the shadow first, offset by 2
+  glyph("C", 2);
+  glyph("漢", 2, 1);
+  // The icon stands on the line's bottom: the line is 24 high.
+  c.Fill(pen, 24 + 24 - kIconSize, pen + kIconSize, 24 + 24, kIconColour);
+  pen += kIconSize;
+  glyph("D", 2);
+  Expect(actual, c, "message_line");
+}
+
+TEST_F(TextRendererPictureTest, RubySpreadOverAWideBaseAndCentredOverANarrowOne) {
+  const std::vector<Rgba> actual = Draw("\\r[漢字,かんじ]\n\\r[字,かんじ]", 40, 40);
+  const ReferenceFont font(kGothicFaceFile, 24), small(kGothicFaceFile, 12);
+  ASSERT_TRUE(font.Valid() && small.Valid());
+  Canvas c;
+  const std::string ruby = "かんじ";
+  const int wr = small.Width(ruby);
+  // Line 0: the base is wider, each ruby character gets a third of it.
+  c.String(font, 40, 40, "漢字", kPalette[0]);
+  const int base = font.Width("漢字");
+  ASSERT_LE(wr, base);
+  const int top0 = 0 + 24 - 12 - 24;
+  const std::vector<std::string> characters = {"か", "ん", "じ"};
+  for (int k = 0; k < 3; ++k) {
+    const int x = int(double(k) / 3 * base) + (base / 3 - small.Width(characters[size_t(k)])) / 2;
+    c.String(small, 40 + x, 40 + top0, characters[size_t(k)], kPalette[13]);
+  }
+  // Line 1, 24 lower: the ruby is wider than its base and centred over it.
+  const int narrow = font.Width("字");
+  ASSERT_GT(wr, narrow);
+  c.String(font, 40, 40 + 24, "字", kPalette[0]);
+  c.String(small, 40 + narrow / 2 - wr / 2, 40 + 24 + 24 - 12 - 24, ruby, kPalette[13]);
+  Expect(actual, c, "ruby");
+}
+
+TEST_F(TextRendererPictureTest, FontScale200DrawsHalfSizeGlyphsAndIconsDoubled) {
+  FontHandleCache.FontScale = 200;
+  ViRer::SetDrawSamplingMode(0);
+  const std::vector<Rgba> actual = Draw("Aあ\\i[0]B", 8, 40);
+  const ReferenceFont font(kGothicFaceFile, 12);
+  ASSERT_TRUE(font.Valid());
+  Canvas c;
+  int cursor = 0;  // in glyph pixels, each two screen pixels
+  for (const std::string ch : {"A", "あ"}) {
+    c.String(font, 8 + 2 * cursor, 40, ch, kPalette[0], 0, {}, 2);
+    cursor += font.Width(ch);
+  }
+  // The icon doubled, its bottom on the line's bottom (24 screen pixels).
+  c.Fill(8 + 2 * cursor, 40 + 24 - 2 * kIconSize, 8 + 2 * cursor + 2 * kIconSize, 40 + 24, kIconColour);
+  cursor += kIconSize;
+  c.String(font, 8 + 2 * cursor, 40, "B", kPalette[0], 0, {}, 2);
+  Expect(actual, c, "font_scale_200");
+}
+
+}  // namespace
