@@ -6,6 +6,7 @@
 // difference, in TextRenderer_failures beside the test program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,9 +44,12 @@ struct Canvas {
   void Put(int x, int y, const Rgba& c) {
     if (x >= 0 && y >= 0 && x < kW && y < kH) pixels[size_t(y) * kW + size_t(x)] = c;
   }
-  void Fill(int x1, int y1, int x2, int y2, const Rgba& c) {
-    for (int y = y1; y < y2; ++y)
-      for (int x = x1; x < x2; ++x) Put(x, y, c);
+  void Fill(int x1, int y1, int x2, int y2, const Rgba& c, int alpha = 255) {
+    for (int y = std::max(y1, 0); y < std::min(y2, kH); ++y)
+      for (int x = std::max(x1, 0); x < std::min(x2, kW); ++x) {
+        Rgba& d = pixels[size_t(y) * kW + size_t(x)];
+        for (int i = 0; i < 3; ++i) d[i] = d[i] + ((c[i] - d[i]) * alpha + 127) / 255;
+      }
   }
   // A string of the font drawn at (x, y) at a whole-number scale: the line
   // is lifted by half the extra height, each glyph's edge of the given
@@ -57,8 +61,8 @@ struct Canvas {
     for (char32_t c : Utf8Characters(text)) {
       const ReferenceGlyph g = font.Glyph(c);
       const int gx = x + pen + (g.left + edge) * scale, gy = top + (g.top + edge) * scale;
-      const auto block = [&](int i, int j, const Rgba& k) {
-        Fill(gx + i * scale, gy + j * scale, gx + (i + 1) * scale, gy + (j + 1) * scale, k);
+      const auto block = [&](int i, int j, const Rgba& k, int alpha = 255) {
+        Fill(gx + i * scale, gy + j * scale, gx + (i + 1) * scale, gy + (j + 1) * scale, k, alpha);
       };
       for (int j = -edge; j < g.rows + edge; ++j)
         for (int i = -edge; i < g.width + edge; ++i) {
@@ -69,7 +73,7 @@ struct Canvas {
         }
       for (int j = 0; j < g.rows; ++j)
         for (int i = 0; i < g.width; ++i)
-          if (g.Ink(i, j)) block(i, j, colour);
+          if (g.Ink(i, j)) block(i, j, colour, g.Alpha(i, j));
       pen += (g.advance + 2 * edge) * scale;
     }
   }
@@ -193,6 +197,22 @@ TEST_F(TextRendererPictureTest, FontScale200DrawsHalfSizeGlyphsAndIconsDoubled) 
   cursor += kIconSize;
   c.String(font, 8 + 2 * cursor, 40, "B", kPalette[0], 0, {}, 2);
   Expect(actual, c, "font_scale_200");
+}
+
+// Font mode 0: glyphs taken at eight times the size and reduced to 65
+// levels, blended over the screen by their alpha.
+TEST_F(TextRendererPictureTest, AntiAliasedGlyphsOfFontMode0) {
+  FontHandleCache.NormalFontType = 34, FontHandleCache.EdgeFontType = 35, FontHandleCache.DefaultHalf = 1;
+  const std::vector<Rgba> actual = Draw("Aあ\\c[2]漢g", 12, 30);
+  const ReferenceFont font(kGothicFaceFile, 24, 8);
+  ASSERT_TRUE(font.Valid());
+  Canvas c;
+  int pen = 12;
+  for (const auto& [ch, colour] : std::vector<std::pair<std::string, int>>{{"A", 0}, {"あ", 0}, {"漢", 2}, {"g", 2}}) {
+    c.String(font, pen, 30, ch, kPalette[colour]);
+    pen += font.Width(ch);
+  }
+  Expect(actual, c, "anti_aliased");
 }
 
 }  // namespace
