@@ -166,11 +166,12 @@ class PictureDrawPictureTest : public GraphicsDeviceTest {
 TEST_F(PictureDrawPictureTest, BlendCodesOfAZoomedFilePicture) {
   const struct {
     int code, opacity, mode;
-  } cases[] = {{0, 255, 1}, {0, 128, 1}, {1, 200, 2}, {2, 200, 3}, {3, 255, 11}, {4, 160, 10}, {13, 100, 1}};
+  } cases[] = {{0, 255, 1},  {0, 128, 1},  {1, 200, 2},  {2, 200, 3}, {3, 255, 11},
+               {4, 160, 10}, {13, 100, 1}, {14, 180, 1}, {5, 255, 0}, {12, 255, 0}};
   Canvas c;
   int number = 1;
   for (const auto& k : cases) {
-    const int left = 8 + (number - 1) * 88, top = 16;
+    const int left = 8 + (number - 1) % 7 * 88, top = 16 + (number - 1) / 7 * 48;
     PictureShowValues v = Show(left, top, "image.png");
     v.flags = k.code, v.opacity = k.opacity, v.zoomX = 300, v.zoomY = 200;
     ShowFilePicture(number, number, v);
