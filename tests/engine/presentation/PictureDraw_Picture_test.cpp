@@ -318,27 +318,46 @@ TEST_F(PictureDrawPictureTest, GradientShapes) {
   Expect(DrawBands(), c, "gradients");
 }
 
-TEST_F(PictureDrawPictureTest, StringPictureInItsPaletteColour) {
-  ASSERT_TRUE(std::filesystem::exists(kGothicFaceFile)) << kGothicFaceFile;
-  ViRer::SelectNarrowCharCode(65001);
-  ScreenState.SystemValues.Values[8] = 24;
-  ScreenState.SystemValues.Values[125] = 5;
-  ScreenState.SystemValues.Values[11] = 1000000;
-  FontHandleCache = FontHandleCacheRecord{};
-  for (int slot = 0; slot < FONT_FACE_SLOTS; ++slot) FontHandleCache.Faces[slot] = "ＭＳ ゴシック";
-  FontHandleCache.NormalFontType = 0, FontHandleCache.EdgeFontType = 1, FontHandleCache.DefaultHalf = 0;
-  const Database savedSystem = SystemDatabase;
-  SystemDatabase.Types.resize(13);
-  const Rgba colours[3] = {{250, 250, 250, 255}, {240, 200, 40, 255}, {60, 230, 230, 255}};
-  for (const Rgba& k : colours) SystemDatabase.Types[12].Entries.push_back({{k[0], k[1], k[2]}, {}, {}});
+// String pictures over "ＭＳ ゴシック" (IPA Gothic) at size 24 with one-bit
+// glyphs, in a palette of three colours from the system database.
+class StringPictureTest : public PictureDrawPictureTest {
+ protected:
+  void SetUp() override {
+    PictureDrawPictureTest::SetUp();
+    ASSERT_TRUE(std::filesystem::exists(kGothicFaceFile)) << kGothicFaceFile;
+    ViRer::SelectNarrowCharCode(65001);
+    ScreenState.SystemValues.Values[8] = 24;
+    ScreenState.SystemValues.Values[125] = 5;
+    ScreenState.SystemValues.Values[11] = 1000000;
+    FontHandleCache = FontHandleCacheRecord{};
+    for (int slot = 0; slot < FONT_FACE_SLOTS; ++slot) FontHandleCache.Faces[slot] = "ＭＳ ゴシック";
+    FontHandleCache.NormalFontType = 0, FontHandleCache.EdgeFontType = 1, FontHandleCache.DefaultHalf = 0;
+    savedSystem_ = SystemDatabase;
+    SystemDatabase.Types.resize(13);
+    for (const Rgba& k : kColours) SystemDatabase.Types[12].Entries.push_back({{k[0], k[1], k[2]}, {}, {}});
+  }
+  void TearDown() override {
+    SystemDatabase = savedSystem_;
+    ViRer::DeleteAllFontHandles();
+    FontHandleCache = FontHandleCacheRecord{};
+    PictureDrawPictureTest::TearDown();
+  }
+  // The author's text shown on picture 1 and typed out at once.
+  void ShowText(int x, int y, int angle, const std::string& text) {
+    PictureStringShowValues v;
+    v.x = x, v.y = y, v.angle = angle;
+    v.text = ExpandTextControlCodes(text, -1, -1, 1);
+    ShowStringPicture(1, 1, v);
+    RevealPictureString(*FindPicture(1));
+  }
 
-  PictureStringShowValues v;
-  v.x = 24, v.y = 40;
-  v.text = ExpandTextControlCodes("Aあ\\c[1]字\\c[2]B", -1, -1, 1);
-  ShowStringPicture(1, 1, v);
-  RevealPictureString(*FindPicture(1));
+  static constexpr Rgba kColours[3] = {{250, 250, 250, 255}, {240, 200, 40, 255}, {60, 230, 230, 255}};
+  Database savedSystem_;
+};
+
+TEST_F(StringPictureTest, UprightInItsPaletteColours) {
+  ShowText(24, 40, 0, "Aあ\\c[1]字\\c[2]B");
   const std::vector<Rgba> actual = DrawBands();
-
   const ReferenceFont font(kGothicFaceFile, 24);
   ASSERT_TRUE(font.Valid());
   Canvas c;
@@ -352,14 +371,43 @@ TEST_F(PictureDrawPictureTest, StringPictureInItsPaletteColour) {
     });
     pen += g.advance;
   };
-  glyph("A", colours[0]);
-  glyph("あ", colours[0]);
-  glyph("字", colours[1]);
-  glyph("B", colours[2]);
+  glyph("A", kColours[0]);
+  glyph("あ", kColours[0]);
+  glyph("字", kColours[1]);
+  glyph("B", kColours[2]);
   Expect(actual, c, "string");
-  SystemDatabase = savedSystem;
-  ViRer::DeleteAllFontHandles();
-  FontHandleCache = FontHandleCacheRecord{};
+}
+
+// A quarter turn about the text box's centre: the text runs down the screen
+// from the box's turned top-left corner, each glyph turned clockwise, the
+// line lifted by half the font's extra height in screen y.
+TEST_F(StringPictureTest, QuarterTurnAboutTheBoxCentre) {
+  ShowText(300, 150, 900, "AB\\c[1]字");
+  const Picture& p = *FindPicture(1);
+  const ReferenceFont font(kGothicFaceFile, 24);
+  ASSERT_TRUE(font.Valid());
+  const std::vector<std::string> text = {"A", "B", "字"};
+  int w = 0;
+  for (const std::string& ch : text) w += font.Width(ch);
+  ASSERT_EQ(p.width, w);
+  ASSERT_EQ(p.height, 24);
+  ASSERT_EQ(w % 2, 0);
+  const std::vector<Rgba> actual = DrawBands();
+  // D = C - R(90)(w / 2, h / 2) with C the box's centre.
+  const int X = 300 + w / 2 + 24 / 2, Y = 150 + 24 / 2 - w / 2;
+  Canvas c;
+  int pen = 0;
+  for (size_t k = 0; k < text.size(); ++k) {
+    const ReferenceGlyph g = font.Glyph(Utf8Characters(text[k])[0]);
+    const int top = Y + pen - font.ExtraHeight() / 2;
+    for (int j = 0; j < g.rows; ++j)
+      for (int i = 0; i < g.width; ++i) {
+        const int x = X - g.top - j - 1, y = top + g.left + i;
+        if (g.Ink(i, j) && c.Inside(x, y)) c.At(x, y) = kColours[k == 2 ? 1 : 0];
+      }
+    pen += g.advance;
+  }
+  Expect(actual, c, "string_quarter_turn");
 }
 
 }  // namespace

@@ -215,4 +215,19 @@ TEST_F(TextRendererPictureTest, AntiAliasedGlyphsOfFontMode0) {
   Expect(actual, c, "anti_aliased");
 }
 
+// A turned string starts where the straight one does, lifted by half the
+// font's extra height: turned by a hair, it covers the same pixels.
+TEST_F(TextRendererPictureTest, ATurnedStringStartsOnTheStraightLine) {
+  ViRer::SetDrawSamplingMode(0);
+  const int font = ViRer::CreateFontToHandle("ＭＳ ゴシック", 24, 5, 0, 7, 0, 0, -1);
+  ASSERT_GT(font, 0);
+  ASSERT_EQ(ViRer::DrawStringToFontHandle(20, 30, "漢g", 0xFFFFFF, font, 0, 0), 0);
+  const std::vector<Rgba> straight = ReadScreenPicture(kW, kH);
+  ViRer::Graphics_D3D11_ClearDrawTargets();
+  ASSERT_EQ(ViRer::DrawRotatedStringToFontHandle(20, 30, 1.0, 1.0, 0.0, 0.0, 1e-7, 0xFFFFFF, font, 0, 0, "漢g"), 0);
+  ExpectPicture(
+      ReadScreenPicture(kW, kH), kW, kH, [&](int x, int y) { return straight[size_t(y) * kW + size_t(x)]; },
+      "TextRenderer_failures", "turned_by_a_hair");
+}
+
 }  // namespace
