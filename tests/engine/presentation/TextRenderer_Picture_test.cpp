@@ -38,6 +38,49 @@ const Rgba kPalette[14] = {{250, 250, 250, 255}, {10, 10, 10, 255},  {250, 80, 4
 const Rgba kIconColour{200, 60, 220, 255};
 constexpr int kIconSize = 20;
 
+// The alphas of a glyph's body and edge planes as the glyph cache holds
+// them, over the glyph widened by the edge width (0 or 1) on every side.
+// One-bit glyphs: the body where inked, the edge on the eight neighbours of
+// inked pixels.  Eight-times glyphs (levels 0..64): without edge alpha
+// 4 (n - 1); with one, every inked pixel raises the edge levels e of its
+// eight neighbours to e + (64 - e) n / 64, then levels become alpha 4n - 1,
+// a full body level hiding its edge.
+struct GlyphPlanes {
+  int w, h;
+  std::vector<int> body, edge;
+  GlyphPlanes(const ReferenceGlyph& g, int e) : w(g.width + 2 * e), h(g.rows + 2 * e) {
+    body.assign(size_t(w) * h, 0);
+    edge = body;
+    const bool levels = !g.level.empty() && *std::max_element(g.level.begin(), g.level.end()) > 1;
+    std::vector<int> stamped(body.size(), 0);
+    for (int j = 0; j < g.rows; ++j)
+      for (int i = 0; i < g.width; ++i) {
+        const int n = levels ? g.Level(i, j) : (g.Ink(i, j) ? 64 : 0);
+        if (n == 0) continue;
+        for (int dy = -e; dy <= e; ++dy)
+          for (int dx = -e; dx <= e; ++dx)
+            if (dx != 0 || dy != 0) {
+              int& s = stamped[size_t(j + e + dy) * w + size_t(i + e + dx)];
+              s = s + (64 - s) * n / 64;
+            }
+      }
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) {
+        const size_t at = size_t(j) * w + size_t(i);
+        const int n = g.Level(i - e, j - e), s = stamped[at];
+        if (!levels) {
+          body[at] = g.Ink(i - e, j - e) ? 255 : 0;
+          edge[at] = s > 0 && !body[at] ? 255 : 0;
+        } else if (e == 0) {
+          body[at] = g.Alpha(i, j);
+        } else {
+          body[at] = n == 64 ? 255 : n > 0 ? 4 * n - 1 : 0;
+          edge[at] = n == 64 ? 0 : s > 0 ? 4 * s - 1 : 0;
+        }
+      }
+  }
+};
+
 // The expected screen: black, painted by the model's draws.
 struct Canvas {
   std::vector<Rgba> pixels = std::vector<Rgba>(size_t(kW) * kH, Rgba{0, 0, 0, 255});
@@ -52,28 +95,21 @@ struct Canvas {
       }
   }
   // A string of the font drawn at (x, y) at a whole-number scale: the line
-  // is lifted by half the extra height, each glyph's edge of the given
-  // width is painted first around its inked pixels, then its body.
+  // is lifted by half the extra height, each glyph's edge plane (for an edge
+  // width of 0 or 1) is painted first, then its body.
   void String(const ReferenceFont& font, int x, int y, const std::string& text, const Rgba& colour, int edge = 0,
               const Rgba& edgeColour = {0, 0, 0, 255}, int scale = 1) {
     const int top = y - (font.ExtraHeight() / 2) * scale;
     int pen = 0;
     for (char32_t c : Utf8Characters(text)) {
       const ReferenceGlyph g = font.Glyph(c);
-      const int gx = x + pen + (g.left + edge) * scale, gy = top + (g.top + edge) * scale;
-      const auto block = [&](int i, int j, const Rgba& k, int alpha = 255) {
-        Fill(gx + i * scale, gy + j * scale, gx + (i + 1) * scale, gy + (j + 1) * scale, k, alpha);
-      };
-      for (int j = -edge; j < g.rows + edge; ++j)
-        for (int i = -edge; i < g.width + edge; ++i) {
-          bool near = false;
-          for (int dy = -edge; dy <= edge && !near; ++dy)
-            for (int dx = -edge; dx <= edge && !near; ++dx) near = g.Ink(i + dx, j + dy);
-          if (edge > 0 && near && !g.Ink(i, j)) block(i, j, edgeColour);
-        }
-      for (int j = 0; j < g.rows; ++j)
-        for (int i = 0; i < g.width; ++i)
-          if (g.Ink(i, j)) block(i, j, colour, g.Alpha(i, j));
+      const GlyphPlanes planes(g, edge);
+      const int gx = x + pen + g.left * scale, gy = top + g.top * scale;
+      for (const auto& [plane, k] : {std::pair{&planes.edge, edgeColour}, std::pair{&planes.body, colour}})
+        for (int j = 0; j < planes.h; ++j)
+          for (int i = 0; i < planes.w; ++i)
+            if (const int a = (*plane)[size_t(j) * planes.w + size_t(i)]; a > 0)
+              Fill(gx + i * scale, gy + j * scale, gx + (i + 1) * scale, gy + (j + 1) * scale, k, a);
       pen += (g.advance + 2 * edge) * scale;
     }
   }
@@ -153,6 +189,22 @@ TEST_F(TextRendererPictureTest, MessageLineWithColoursShadowEdgeAndIcon) {
   pen += kIconSize;
   glyph("D", 2);
   Expect(actual, c, "message_line");
+}
+
+// Font mode 0 with an edge: the eight-times glyphs of an edge font, their
+// edge levels raised around every inked pixel.
+TEST_F(TextRendererPictureTest, AntiAliasedEdgeOfFontMode0) {
+  FontHandleCache.NormalFontType = 34, FontHandleCache.EdgeFontType = 35, FontHandleCache.DefaultHalf = 1;
+  const std::vector<Rgba> actual = Draw("\\E\\cE[4]漢a\\c[2]B", 12, 30);
+  const ReferenceFont font(kGothicFaceFile, 24, 8);
+  ASSERT_TRUE(font.Valid());
+  Canvas c;
+  int pen = 12;
+  for (const auto& [ch, colour] : std::vector<std::pair<std::string, int>>{{"漢", 0}, {"a", 0}, {"B", 2}}) {
+    c.String(font, pen, 30, ch, kPalette[colour], 1, kPalette[4]);
+    pen += font.Width(ch) + 2;
+  }
+  Expect(actual, c, "anti_aliased_edge");
 }
 
 TEST_F(TextRendererPictureTest, RubySpreadOverAWideBaseAndCentredOverANarrowOne) {
