@@ -166,8 +166,9 @@ class PictureDrawPictureTest : public GraphicsDeviceTest {
 TEST_F(PictureDrawPictureTest, BlendCodesOfAZoomedFilePicture) {
   const struct {
     int code, opacity, mode;
-  } cases[] = {{0, 255, 1},  {0, 128, 1},  {1, 200, 2},  {2, 200, 3}, {3, 255, 11},
-               {4, 160, 10}, {13, 100, 1}, {14, 180, 1}, {5, 255, 0}, {12, 255, 0}};
+  } cases[] = {{0, 255, 1},  {0, 128, 1},  {1, 200, 2},  {2, 200, 3}, {3, 255, 11}, {4, 160, 10},
+               {13, 100, 1}, {14, 180, 1}, {5, 255, 0},  {6, 255, 0}, {7, 255, 0},  {8, 255, 0},
+               {9, 255, 0},  {10, 255, 0}, {11, 255, 0}, {12, 255, 0}};
   Canvas c;
   int number = 1;
   for (const auto& k : cases) {

@@ -191,22 +191,6 @@ TEST_F(TextRendererPictureTest, MessageLineWithColoursShadowEdgeAndIcon) {
   Expect(actual, c, "message_line");
 }
 
-// Font mode 0 with an edge: the eight-times glyphs of an edge font, their
-// edge levels raised around every inked pixel.
-TEST_F(TextRendererPictureTest, AntiAliasedEdgeOfFontMode0) {
-  FontHandleCache.NormalFontType = 34, FontHandleCache.EdgeFontType = 35, FontHandleCache.DefaultHalf = 1;
-  const std::vector<Rgba> actual = Draw("\\E\\cE[4]漢a\\c[2]B", 12, 30);
-  const ReferenceFont font(kGothicFaceFile, 24, 8);
-  ASSERT_TRUE(font.Valid());
-  Canvas c;
-  int pen = 12;
-  for (const auto& [ch, colour] : std::vector<std::pair<std::string, int>>{{"漢", 0}, {"a", 0}, {"B", 2}}) {
-    c.String(font, pen, 30, ch, kPalette[colour], 1, kPalette[4]);
-    pen += font.Width(ch) + 2;
-  }
-  Expect(actual, c, "anti_aliased_edge");
-}
-
 TEST_F(TextRendererPictureTest, RubySpreadOverAWideBaseAndCentredOverANarrowOne) {
   const std::vector<Rgba> actual = Draw("\\r[漢字,かんじ]\n\\r[字,かんじ]", 40, 40);
   const ReferenceFont font(kGothicFaceFile, 24), small(kGothicFaceFile, 12);
@@ -252,19 +236,30 @@ TEST_F(TextRendererPictureTest, FontScale200DrawsHalfSizeGlyphsAndIconsDoubled) 
 }
 
 // Font mode 0: glyphs taken at eight times the size and reduced to 65
-// levels, blended over the screen by their alpha.
+// levels, blended over the screen by their alpha; with an edge, the edge
+// levels raised around every inked pixel.
 TEST_F(TextRendererPictureTest, AntiAliasedGlyphsOfFontMode0) {
   FontHandleCache.NormalFontType = 34, FontHandleCache.EdgeFontType = 35, FontHandleCache.DefaultHalf = 1;
-  const std::vector<Rgba> actual = Draw("Aあ\\c[2]漢g", 12, 30);
   const ReferenceFont font(kGothicFaceFile, 24, 8);
   ASSERT_TRUE(font.Valid());
-  Canvas c;
-  int pen = 12;
-  for (const auto& [ch, colour] : std::vector<std::pair<std::string, int>>{{"A", 0}, {"あ", 0}, {"漢", 2}, {"g", 2}}) {
-    c.String(font, pen, 30, ch, kPalette[colour]);
-    pen += font.Width(ch);
+  const struct {
+    const char* name;
+    std::string text;
+    int edge;
+    std::vector<std::pair<std::string, int>> characters;  // with their palette colours
+  } cases[] = {{"anti_aliased", "Aあ\\c[2]漢g", 0, {{"A", 0}, {"あ", 0}, {"漢", 2}, {"g", 2}}},
+               {"anti_aliased_edge", "\\E\\cE[4]漢a\\c[2]B", 1, {{"漢", 0}, {"a", 0}, {"B", 2}}}};
+  for (const auto& k : cases) {
+    ViRer::Graphics_D3D11_ClearDrawTargets();
+    const std::vector<Rgba> actual = Draw(k.text, 12, 30);
+    Canvas c;
+    int pen = 12;
+    for (const auto& [ch, colour] : k.characters) {
+      c.String(font, pen, 30, ch, kPalette[colour], k.edge, kPalette[4]);
+      pen += font.Width(ch) + 2 * k.edge;
+    }
+    Expect(actual, c, k.name);
   }
-  Expect(actual, c, "anti_aliased");
 }
 
 // A turned string starts where the straight one does, lifted by half the
