@@ -88,7 +88,8 @@ QUAD PlaceQuad(const DRAW_CONTEXT& c, const PEN& pen, double left, double top, d
     const double angle = a.Angle + (vertical ? 1.5707963267948966 : 0);
     const double sn = std::sin(angle), cs = std::cos(angle);
     const double su = vertical ? c.Sy : c.Sx, sv = vertical ? c.Sx : c.Sy;
-    const double X = a.IntegerPosition ? a.X + c.Half : a.XF, Y = a.IntegerPosition ? a.Y + c.Half : a.YF;
+    // The start position, lifted by half the extra height like a straight line's.
+    const double X = pen.X0 + (a.IntegerPosition ? c.Half : 0), Y = pen.Y0 + (a.IntegerPosition ? c.Half : 0);
     const double us[4] = {u0, u0 + width, u0 + width, u0}, vs[4] = {v0, v0, v0 + height, v0 + height};
     for (int i = 0; i < 4; ++i) {
       const double du = su * (us[i] - a.CenterX), dv = sv * (vs[i] - a.CenterY);

@@ -23,14 +23,13 @@
 #include "engine/map/MapRenderer.h"
 #include "engine/map/MapState.h"
 #include "engine/shell/EngineGlobals.h"
+#include "tests/fixtures/GoldenPictures.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
-#include "tests/fixtures/PngFixtures.h"
 
 using namespace ViRer;
 
 namespace {
 
-using Rgba = std::array<int, 4>;
 constexpr int kTile = 16, kW = 640, kH = 480;
 constexpr int kMapW = 4, kMapH = 3;
 constexpr int kFrames = 3;  // the autotile image: 3 frames
@@ -42,17 +41,6 @@ Rgba BaseTexel(int v, int x, int) {
 }
 // Half-tile cell number c (from 1) of the autotile image.
 Rgba AutoTexel(int c) { return {(c * 29) % 256, 255 - (c * 17) % 200, 100 + c % 150, 255}; }
-
-void WritePng(const std::string& path, int w, int h, const std::function<Rgba(int, int)>& texel) {
-  PngBytes raw;
-  for (int y = 0; y < h; ++y) {
-    raw.push_back(0);
-    for (int x = 0; x < w; ++x)
-      for (int v : texel(x, y)) raw.push_back(uint8_t(v));
-  }
-  const PngBytes png = BuildPng(uint32_t(w), uint32_t(h), 8, 6, raw);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-}
 
 // The map's colour at map pixel (px, py) with the animation frame a: the
 // layers composited bottom first.
@@ -88,11 +76,11 @@ class MapRendererPictureTest : public GraphicsDeviceTest {
     ScreenWidth = kW;
     ScreenHeight = kH;
     const std::string base = (folder_ / "base.png").string(), autotile = (folder_ / "auto.png").string();
-    WritePng(base, 8 * kTile, 2 * kTile,
-             [](int x, int y) { return BaseTexel(y / kTile * 8 + x / kTile, x % kTile, y % kTile); });
+    WriteRgbaPng(base, 8 * kTile, 2 * kTile,
+                 [](int x, int y) { return BaseTexel(y / kTile * 8 + x / kTile, x % kTile, y % kTile); });
     const int half = kTile / 2;
-    WritePng(autotile, kFrames * kTile, 5 * kTile,
-             [&](int x, int y) { return AutoTexel(y / half * 2 * kFrames + x / half + 1); });
+    WriteRgbaPng(autotile, kFrames * kTile, 5 * kTile,
+                 [&](int x, int y) { return AutoTexel(y / half * 2 * kFrames + x / half + 1); });
     map_.Data.Info.Width = kMapW;
     map_.Data.Info.Height = kMapH;
     map_.Data.ResizeLayers(kMapW, kMapH, MAP_EMPTY_TILE);
@@ -122,49 +110,11 @@ class MapRendererPictureTest : public GraphicsDeviceTest {
     DrawTileLayers(renderer, 0, -1);
     for (int row = -1; row <= kH / kTile + 1; ++row) DrawTileLayers(renderer, 1, row);
     DrawTileLayers(renderer, 2, -1);
-    Graphics_D3D11_FlushVertex(0, 0);
-    BASEIMAGE back{};
-    const RECT area{0, 0, kW, kH};
-    std::vector<Rgba> pixels;
-    if (Graphics_D3D11_ReadTargetPixels(-1, &area, &back) != 0) return pixels;
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) {
-        Rgba p{};
-        GetBaseImagePixel(&back, x, y, &p[0], &p[1], &p[2], &p[3]);
-        p[3] = 255;
-        pixels.push_back(p);
-      }
-    FreeBaseImage(&back);
-    return pixels;
+    return ReadScreenPicture(kW, kH);
   }
 
-  // Compares within a tolerance; on failure writes the three pictures.
-  void ExpectPicture(const std::vector<Rgba>& actual, const std::function<Rgba(int, int)>& expected,
-                     const std::string& name) {
-    ASSERT_EQ(actual.size(), size_t(kW) * kH);
-    int wrong = 0;
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) {
-        const Rgba e = expected(x, y), a = actual[size_t(y) * kW + x];
-        for (int i = 0; i < 3; ++i)
-          if (std::abs(e[i] - a[i]) > 2) {
-            ++wrong;
-            break;
-          }
-      }
-    // Beside the test program: the scratch folder goes with the run.
-    const std::filesystem::path folder =
-        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "MapRenderer_failures";
-    EXPECT_EQ(wrong, 0) << name << ": pictures in " << folder.string();
-    if (wrong == 0) return;
-    std::filesystem::create_directories(folder);
-    const std::string stem = (folder / name).string();
-    WritePng(stem + "_actual.png", kW, kH, [&](int x, int y) { return actual[size_t(y) * kW + x]; });
-    WritePng(stem + "_expected.png", kW, kH, expected);
-    WritePng(stem + "_difference.png", kW, kH, [&](int x, int y) {
-      const Rgba e = expected(x, y), a = actual[size_t(y) * kW + x];
-      return Rgba{std::abs(e[0] - a[0]), std::abs(e[1] - a[1]), std::abs(e[2] - a[2]), 255};
-    });
+  void ExpectPicture(const std::vector<Rgba>& actual, const PictureModel& expected, const std::string& name) {
+    ::ExpectPicture(actual, kW, kH, expected, "MapRenderer_failures", name);
   }
 
   std::filesystem::path folder_;
