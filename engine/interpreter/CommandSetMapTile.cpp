@@ -82,6 +82,7 @@ CommandResult CommandSetMapTile(EventInterpreter& interp) {
           block * kAutotileBlock + ComputeTileConnectionCode(joined);
     }
   }
-  map.MapChanged = 1;
+  // The renderer reads the layers afresh every frame (its chip-list skip table
+  // too), so a changed tile needs no refresh of the tileset's tables.
   return COMMAND_DONE;
 }

@@ -8,6 +8,7 @@
 #include "engine/map/MapState.h"
 #include "engine/map/MapUnits.h"
 #include "engine/map/MoveRouteRun.h"
+#include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
 
 namespace {
@@ -192,12 +193,17 @@ int32_t Game_Character::ScreenX(bool wrap) const {
 }
 
 namespace {
-// The lower bound of the drawn rows (the map views that hide rows are the
-// renderer's).
-constexpr int64_t kRowBound = 0;
+// The lower bound of the drawn rows on a looping map: 0, or in the map-view
+// mode the row above the renderer's first drawn row when that lies above the
+// map.
+int64_t RowBound() {
+  if (ScreenState.ScrollMode < 1) return 0;
+  const int64_t bound = (int64_t{CurrentMap.ViewFirstRow} + 1) * ChipSize * 4;
+  return bound <= 0 ? bound : 0;
+}
 
-int64_t WrapRowsBelow(int64_t y, int64_t span) {
-  if (span > 0 && y < kRowBound) y += ((kRowBound - y + span - 1) / span) * span;
+int64_t WrapRowsBelow(int64_t y, int64_t span, int64_t bound) {
+  if (span > 0 && y < bound) y += ((bound - y + span - 1) / span) * span;
   return y;
 }
 }  // namespace
@@ -209,9 +215,10 @@ int32_t Game_Character::ScreenY(bool wrap) const {
   int64_t y = arc + QuarterUp(int64_t{preciseY} - CurrentMap.ScrollY) - altitude + tile;
   if (CurrentMap.LoopY) {
     const int64_t span = int64_t{CurrentMap.GetHeight()} * tile;
-    if (wrap) y = WrapRowsBelow(y, span);
+    const int64_t bound = RowBound();
+    if (wrap) y = WrapRowsBelow(y, span, bound);
     if (y > span) y -= span;
-    if (y <= kRowBound) y += span;
+    if (y <= bound) y += span;
   }
   return ClampToInt32(y + drawOffsetY);
 }
@@ -221,9 +228,10 @@ int32_t Game_Character::ScreenZ() const {
   int64_t y = QuarterUp(int64_t{preciseY} - CurrentMap.ScrollY) + tile;
   if (CurrentMap.LoopY) {
     const int64_t span = int64_t{CurrentMap.GetHeight()} * tile;
-    y = WrapRowsBelow(y, span);
+    const int64_t bound = RowBound();
+    y = WrapRowsBelow(y, span, bound);
     int64_t t = y > span - CurrentMap.ScrollY / 4 ? y - span : y;
-    if (t <= kRowBound) t += span;
+    if (t <= bound) t += span;
     if (t > span) t -= span;
     y = t;
   }

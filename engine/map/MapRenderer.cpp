@@ -285,6 +285,7 @@ struct TileFrame {
     MapRenderer& r = Renderer;
     r.ChipRows = ChipSpan(ScreenHeight, r.OriginY % Tile, CentreY, Tile, Scale, Zoom, r.ChipFirstRow);
     r.ChipColumns = ChipSpan(ScreenWidth, r.OriginX % Tile, CentreX, Tile, Scale, Zoom, r.ChipFirstColumn);
+    if (r.Layers != nullptr) r.Layers->ViewFirstRow = r.ChipFirstRow;
     r.ChipCellCache.assign(size_t(r.ChipRows) * size_t(r.ChipColumns), -1);
     const size_t stride = size_t(r.ChipColumns) + 1;
     r.ChipSkip.assign(size_t(r.ChipRows) * stride, r.ChipColumns);

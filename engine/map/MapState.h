@@ -100,6 +100,7 @@ struct MapState {
   int32_t TransferMap = 0, TransferX = 0, TransferY = 0;  // X and Y in half cells
   int32_t TransferDirection = 2;                          // the player's facing when the transfer was asked
   uint8_t MapChanged = 0;
+  int32_t ViewFirstRow = 0;     // the renderer's first drawn row in the map-view mode
   uint8_t ReloadMapData = 0;    // the saved game held no tiles: reload them from the map file
   uint8_t ScrollSetup = 0;      // set around the scroll update of a reset
   uint8_t PanoramaChanged = 0;  // the renderer loads the new image next frame

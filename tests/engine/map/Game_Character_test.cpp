@@ -190,6 +190,26 @@ TEST_F(CharacterTest, ScreenPositionWrapsOnALoopMap) {
   EXPECT_EQ(c.ScreenX(false), -1 + 16);
 }
 
+// In the map-view mode rows above the map down to the renderer's bound stay
+// where they are instead of wrapping to the bottom.
+TEST_F(CharacterTest, TheMapViewModeMovesTheWrapBound) {
+  CurrentMap.Data.Info.Width = CurrentMap.Data.Info.Height = 15;
+  CurrentMap.LoopY = 1;
+  Game_Character c;
+  c.cellY = -4;  // two tiles above the map: drawn at y -32
+  c.preciseY = c.TargetY();
+  const struct {
+    int32_t mode, firstRow, y;
+  } cases[] = {{0, -3, 15 * 32 - 32}, {1, -3, -32}, {1, 2, 15 * 32 - 32}, {2, -1, 15 * 32 - 32}, {2, -9, -32}};
+  for (const auto& k : cases) {
+    ScreenState.ScrollMode = k.mode;
+    CurrentMap.ViewFirstRow = k.firstRow;
+    EXPECT_EQ(c.ScreenY(true), k.y) << k.mode << " " << k.firstRow;
+    EXPECT_EQ(c.ScreenZ(), k.y) << k.mode << " " << k.firstRow;
+  }
+  ScreenState.ScrollMode = 0;
+}
+
 Game_Character SampleCharacter() {
   Game_Character c;
   c.characterId = 7;

@@ -212,8 +212,10 @@ class SetMapTileTest : public MapSettingCommandTest {
 
 TEST_F(SetMapTileTest, ConnectionCodes) {
   Map(3, 3);
+  CurrentMap.MapChanged = 0;
   Set(1, 0, 0, 1, 1, 3);
   EXPECT_EQ(At(0, 0, 0), 400000 + 4120);  // outside the map counts as joined
+  EXPECT_EQ(CurrentMap.MapChanged, 0);    // no tileset refresh for a changed tile
   Map(3, 3);
   Set(1, 1, 1, 1, 1, 3);
   EXPECT_EQ(At(0, 1, 1), 400000);

@@ -481,6 +481,7 @@ TEST_F(MapRendererChipListTest, TheVisibleRangeCoversAZoomedOutScreen) {
   EXPECT_EQ(renderer_.ChipRows, CHIP_LIST_SPAN_LIMIT);
   EXPECT_LT(renderer_.ChipFirstColumn, 0);
   EXPECT_GT(renderer_.ChipFirstColumn + CHIP_LIST_SPAN_LIMIT, 64 / 16);
+  EXPECT_EQ(map_.ViewFirstRow, renderer_.ChipFirstRow);  // the characters' wrap bound follows the view
 }
 
 }  // namespace
