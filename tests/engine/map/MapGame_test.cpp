@@ -43,17 +43,6 @@ fill 0 0
 
 std::string WalkAndSaveGame() { return PlayedGameBase({"MapData/A.mps", "MapData/B.mps"}, 0, 2, 3) + kWalkAndSave; }
 
-// Steps until the condition holds, at most `limit` frames; false if it
-// never did.
-template <typename Condition>
-bool StepUntil(PlayedGame& game, int limit, Condition holds) {
-  for (int i = 0; i < limit; ++i) {
-    if (holds()) return true;
-    if (!game.Step()) return false;
-  }
-  return holds();
-}
-
 TEST(MapGame, WalksOntoATransferSavesAndAFreshRunLoadsBack) {
   PlayedGame game;
   std::string error;
@@ -66,14 +55,14 @@ TEST(MapGame, WalksOntoATransferSavesAndAFreshRunLoadsBack) {
 
   game.Press(SDL_SCANCODE_RIGHT);
   int walked = 0;
-  ASSERT_TRUE(StepUntil(game, 240, [&] {
+  ASSERT_TRUE(game.StepUntil(240, [&] {
     if (CurrentMap.MapNumber == 0) walked = std::max(walked, Player.cellX);
     return CurrentMap.MapNumber == 1;
   }));
   game.Release(SDL_SCANCODE_RIGHT);
   EXPECT_GE(walked, 8);  // it walked up to the door
   const fs::path save = game.Folder() / "Save" / "SaveData01.sav";
-  ASSERT_TRUE(StepUntil(game, 30, [&] { return fs::exists(save); }));
+  ASSERT_TRUE(game.StepUntil(30, [&] { return fs::exists(save); }));
   ASSERT_TRUE(game.Step(5));
   EXPECT_EQ(CurrentMap.MapNumber, 1);
   EXPECT_EQ(Player.cellX, 8);
@@ -83,7 +72,7 @@ TEST(MapGame, WalksOntoATransferSavesAndAFreshRunLoadsBack) {
 
   // A fresh run of the same game: the start event finds the save.
   ASSERT_TRUE(game.Start());
-  ASSERT_TRUE(StepUntil(game, 30, [] { return CurrentMap.MapNumber == 1; }));
+  ASSERT_TRUE(game.StepUntil(30, [] { return CurrentMap.MapNumber == 1; }));
   ASSERT_TRUE(game.Step(3));
   EXPECT_EQ(CurrentMap.MapNumber, 1);
   EXPECT_EQ(CurrentMap.GetWidth(), 10);
@@ -93,7 +82,7 @@ TEST(MapGame, WalksOntoATransferSavesAndAFreshRunLoadsBack) {
   EXPECT_EQ(GetVariableById(Variables, 2000000), 1);
   // The loaded game goes on: the player walks again.
   game.Press(SDL_SCANCODE_LEFT);
-  EXPECT_TRUE(StepUntil(game, 60, [] { return Player.cellX < 8; }));
+  EXPECT_TRUE(game.StepUntil(60, [] { return Player.cellX < 8; }));
   game.Release(SDL_SCANCODE_LEFT);
 }
 
@@ -124,7 +113,7 @@ TEST(MapGame, AParallelEventThatLoadsASaveSurvivesTheLoadedMap) {
   ASSERT_TRUE(game.Compile(PlayedGameBase({"MapData/A.mps"}, 0, 2, 3) + kParallelLoad, GameFixtureOptions{}, &error))
       << error;
   ASSERT_TRUE(game.Start());
-  ASSERT_TRUE(StepUntil(game, 10, [&] { return fs::exists(game.Folder() / "Save" / "SaveData01.sav"); }));
+  ASSERT_TRUE(game.StepUntil(10, [&] { return fs::exists(game.Folder() / "Save" / "SaveData01.sav"); }));
   const uint32_t generation = CurrentMap.EventGeneration;
   ASSERT_TRUE(game.Step(30));
   EXPECT_GE(CurrentMap.EventGeneration - generation, 5u);  // a load every few frames

@@ -74,15 +74,6 @@ bool NearColour(const std::vector<int>& pixel, const std::vector<int>& colour) {
   return distance <= 12;
 }
 
-template <typename Condition>
-bool StepUntil(PlayedGame& game, int limit, Condition holds) {
-  for (int i = 0; i < limit; ++i) {
-    if (holds()) return true;
-    if (!game.Step()) return false;
-  }
-  return holds();
-}
-
 // The frame of the next pass, with the characters drawn in it.
 ScreenImage NextFrame(PlayedGame& game, std::vector<DrawnGlyph>& drawn) {
   g_Drawn.clear();
@@ -110,13 +101,13 @@ TEST_F(MessageGame, AMessageAndAChoiceAreShownAnsweredAndTheBranchSaved) {
   ASSERT_TRUE(game.Start());
   MessageWindowRecord& message = game.Scene().MessageWindow;
   ChoiceWindowRecord& choice = game.Scene().ChoiceWindow;
-  ASSERT_TRUE(StepUntil(game, 120, [&] { return message.Active && message.CursorVisible; }));
+  ASSERT_TRUE(game.StepUntil(120, [&] { return message.Active && message.CursorVisible; }));
   std::vector<DrawnGlyph> messageGlyphs, choiceGlyphs, none;
   const ScreenImage shown = NextFrame(game, messageGlyphs);
   EXPECT_EQ(GetVariableById(Variables, 2000001), 0);  // the event waits for the message
 
   ASSERT_TRUE(game.Tap(SDL_SCANCODE_RETURN));
-  ASSERT_TRUE(StepUntil(game, 60, [&] { return choice.Active != 0; }));
+  ASSERT_TRUE(game.StepUntil(60, [&] { return choice.Active != 0; }));
   EXPECT_EQ(GetVariableById(Variables, 2000001), 1);
   ASSERT_TRUE(game.Step(10));
   const ScreenImage asked = NextFrame(game, choiceGlyphs);
@@ -124,7 +115,7 @@ TEST_F(MessageGame, AMessageAndAChoiceAreShownAnsweredAndTheBranchSaved) {
 
   ASSERT_TRUE(game.Tap(SDL_SCANCODE_DOWN));
   ASSERT_TRUE(game.Tap(SDL_SCANCODE_RETURN));
-  ASSERT_TRUE(StepUntil(game, 30, [&] { return fs::exists(game.Folder() / "Save" / "SaveData01.sav"); }));
+  ASSERT_TRUE(game.StepUntil(30, [&] { return fs::exists(game.Folder() / "Save" / "SaveData01.sav"); }));
   ASSERT_TRUE(game.Step(2));
   const ScreenImage plain = NextFrame(game, none);
   EXPECT_TRUE(none.empty());

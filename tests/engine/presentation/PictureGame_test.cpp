@@ -68,10 +68,8 @@ TEST(PictureGame, AnArchivedPictureMovesWhereTheFormulaPutsIt) {
   ASSERT_TRUE(std::filesystem::exists(game.Folder() / "Data.zark"));
   ASSERT_FALSE(std::filesystem::exists(game.Folder() / "Data"));
   ASSERT_TRUE(game.Start());
-  int k = 0;  // updates since the move
-  for (int i = 0; i < 10 && FindPicture(1) == nullptr; ++i) ASSERT_TRUE(game.Step());
-  ASSERT_NE(FindPicture(1), nullptr);
-  k = 1;
+  ASSERT_TRUE(game.StepUntil(10, [] { return FindPicture(1) != nullptr; }));
+  int k = 1;  // updates since the move, this frame's included
   for (int shot : {15, 31}) {
     ASSERT_TRUE(game.Step(shot - k));
     k = shot;
