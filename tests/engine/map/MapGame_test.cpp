@@ -11,6 +11,7 @@
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/shell/EngineGlobals.h"
+#include "engine/data/ErrorReportHook.h"
 #include "fixtures/PlayedGame.h"
 
 namespace {
@@ -84,6 +85,7 @@ TEST(MapGame, WalksOntoATransferSavesAndAFreshRunLoadsBack) {
   game.Press(SDL_SCANCODE_LEFT);
   EXPECT_TRUE(game.StepUntil(60, [] { return Player.cellX < 8; }));
   game.Release(SDL_SCANCODE_LEFT);
+  EXPECT_EQ(LastRuntimeError.Count, 0) << LastRuntimeError.Text1;
 }
 
 // The start event saves slot 1 once; the map's parallel event waits two
@@ -123,6 +125,7 @@ TEST(MapGame, AParallelEventThatLoadsASaveSurvivesTheLoadedMap) {
   EXPECT_EQ(GetVariableById(Variables, 2000003), 0);
   EXPECT_EQ(Player.cellX, 4);
   EXPECT_EQ(Player.cellY, 6);
+  EXPECT_EQ(LastRuntimeError.Count, 0) << LastRuntimeError.Text1;
 }
 
 }  // namespace

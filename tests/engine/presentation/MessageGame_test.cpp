@@ -16,6 +16,7 @@
 #include "engine/presentation/TextRenderer.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/GameScene.h"
+#include "engine/data/ErrorReportHook.h"
 #include "fixtures/PlayedGame.h"
 #include "fixtures/PngFixtures.h"
 
@@ -168,6 +169,7 @@ TEST_F(MessageGame, AMessageAndAChoiceAreShownAnsweredAndTheBranchSaved) {
   std::string choices;
   for (const DrawnGlyph& g : choiceGlyphs) choices += g.Text;
   EXPECT_EQ(choices, "RedBlue");
+  EXPECT_EQ(LastRuntimeError.Count, 0) << LastRuntimeError.Text1;
 }
 
 }  // namespace

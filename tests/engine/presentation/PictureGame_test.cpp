@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/presentation/Pictures.h"
+#include "engine/data/ErrorReportHook.h"
 #include "fixtures/PlayedGame.h"
 #include "fixtures/PngFixtures.h"
 
@@ -77,6 +78,7 @@ TEST(PictureGame, AnArchivedPictureMovesWhereTheFormulaPutsIt) {
   }
   EXPECT_EQ(MovedTo(kStartX, kTargetX, 15), 190);
   EXPECT_EQ(MovedTo(kStartX, kTargetX, 31), kTargetX);
+  EXPECT_EQ(LastRuntimeError.Count, 0) << LastRuntimeError.Text1;
 }
 
 }  // namespace
