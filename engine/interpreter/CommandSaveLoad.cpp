@@ -64,6 +64,10 @@ void LoadIntoGame(EventInterpreter& interp, const SaveFile& file) {
   if (file.slot < 0 || !LoadGame(file.slot, true, false, file.text)) return;
   CaptureTransitionScreen(interp);
   GameLoadedFlag = 1;
+  // The next frame's reset branch takes the loaded game up (windows, sprites,
+  // sounds, the main interpreter) and clears both flags; without it the
+  // interpreters would stay stopped for good.
+  SystemRuntime.ResetPending = 1;
   ScreenState.SystemValues.Values[kMovementBlockValue] = 0;
 }
 

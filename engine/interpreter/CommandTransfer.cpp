@@ -79,5 +79,7 @@ CommandResult CommandTransfer(EventInterpreter& interp) {
   CurrentMap.TransferDirection = Player.direction;
   interp.waitTime = 1;
   TransitionStep(command);
-  return COMMAND_CONTINUE;
+  // Done, not continue: the run loop then sees the wait, so the next command
+  // runs only after the frame has carried the transfer out.
+  return COMMAND_DONE;
 }

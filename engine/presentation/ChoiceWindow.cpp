@@ -22,6 +22,8 @@
 namespace {
 
 constexpr int kWindowImageType = 10;
+// Field indexes of a window image's entry: its file name and frame count.
+constexpr int kWindowFileField = 0, kWindowFramesField = 1;
 constexpr int32_t kFirstExtraAnswer = 98, kSecondExtraAnswer = 99, kForcedEndAnswer = 100;
 
 int32_t Value(int k) { return ScreenState.SystemValues.Values[k]; }
@@ -219,9 +221,9 @@ void LoadWindowImages() {
   if (!SceneChoiceWindow) return;
   FreeWindowImages();
   ChoiceWindowRecord& w = *SceneChoiceWindow;
-  const std::string skin = GetDatabaseString(SystemDatabase, kWindowImageType, 1, DATABASE_TEXT_FIELD);
-  const std::string cursor = GetDatabaseString(SystemDatabase, kWindowImageType, 2, DATABASE_TEXT_FIELD);
-  const int32_t frames = GetDatabaseInt(SystemDatabase, kWindowImageType, 2, DATABASE_NUMBER_FIELD + 1);
+  const std::string skin = GetDatabaseString(SystemDatabase, kWindowImageType, 1, kWindowFileField);
+  const std::string cursor = GetDatabaseString(SystemDatabase, kWindowImageType, 2, kWindowFileField);
+  const int32_t frames = GetDatabaseInt(SystemDatabase, kWindowImageType, 2, kWindowFramesField);
   w.CursorFrames = frames >= 1 ? frames : 1;
 
   w.SkinCellWidth = w.SkinCellHeight = 0;

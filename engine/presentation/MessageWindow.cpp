@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int kCursorType = 10;
+// Field indexes of the cursor's entry: its file name and frame count.
+constexpr int kCursorFileField = 0, kCursorFramesField = 1;
 
 int32_t Value(int k) { return ScreenState.SystemValues.Values[k]; }
 int32_t MessageX() { return Value(1); }
@@ -78,8 +80,8 @@ void LoadMessageWaitCursor() {
   w.CursorGraph = -1;
   w.Active = w.CursorVisible = 0;
   w.Placed = w.Top = w.Delay = 0;
-  const std::string file = GetDatabaseString(SystemDatabase, kCursorType, 0, DATABASE_TEXT_FIELD);
-  const int32_t frames = GetDatabaseInt(SystemDatabase, kCursorType, 0, DATABASE_NUMBER_FIELD + 1);
+  const std::string file = GetDatabaseString(SystemDatabase, kCursorType, 0, kCursorFileField);
+  const int32_t frames = GetDatabaseInt(SystemDatabase, kCursorType, 0, kCursorFramesField);
   w.CursorFrames = frames >= 1 ? frames : 1;
   w.CursorGraph = file.empty() ? -1 : LoadSystemGraphic(file, 1, 1, nullptr, false);
   w.CursorLoaded = w.CursorGraph != -1;

@@ -199,30 +199,35 @@ int UpdateFrameCounters(int countFrame) {
   return FramesPerSecond;
 }
 
-void GameFrameLoop(GameScene& scene) {
-  if (!EnterFrameLoop(scene)) return;
+bool GameFrameLoopEnter(GameScene& scene) { return EnterFrameLoop(scene); }
+
+bool GameFrameLoopPass(GameScene& scene) {
   FramePacing& p = scene.Pacing;
-  for (;;) {
-    FramePacingWait(p, FramesPerSecond, SystemRuntime.WaitCarry);
-    FramePacingStartFrame(p, ScreenState.DrawRate);
-    if (p.Drawn) ViRer::FlipDrawScreen();
-    PollInput(InputState);
-    if (ReplayPlaying && ReplayEnded) {
-      ReplayPlaying = ReplayEnded = 0;
-      SystemRuntime.Scene = 0;
-      CloseSceneWindows();
-      return;
-    }
-    RecordFrameStart(FramePacingClock.NowUs());
-    GameFrameUpdate(scene);
-    if (SystemRuntime.Scene == -1) return;
-    HandleSystemKeys();
-    UpdateFrameCounters(1);
-    if (SystemRuntime.Scene != 1) {
-      StopSceneSounds();
-      return;
-    }
-    EndReplayIfAsked(p);
-    if (FramePacingClock.Pump() != 0) return;
+  FramePacingWait(p, FramesPerSecond, SystemRuntime.WaitCarry);
+  FramePacingStartFrame(p, ScreenState.DrawRate);
+  if (p.Drawn) ViRer::FlipDrawScreen();
+  PollInput(InputState);
+  if (ReplayPlaying && ReplayEnded) {
+    ReplayPlaying = ReplayEnded = 0;
+    SystemRuntime.Scene = 0;
+    CloseSceneWindows();
+    return false;
+  }
+  RecordFrameStart(FramePacingClock.NowUs());
+  GameFrameUpdate(scene);
+  if (SystemRuntime.Scene == -1) return false;
+  HandleSystemKeys();
+  UpdateFrameCounters(1);
+  if (SystemRuntime.Scene != 1) {
+    StopSceneSounds();
+    return false;
+  }
+  EndReplayIfAsked(p);
+  return FramePacingClock.Pump() == 0;
+}
+
+void GameFrameLoop(GameScene& scene) {
+  if (!GameFrameLoopEnter(scene)) return;
+  while (GameFrameLoopPass(scene)) {
   }
 }

@@ -40,7 +40,14 @@ float DrawRateOfFrameSkipMode(int mode);
 int UpdateFrameCounters(int countFrame);
 extern int FramesPerSecond;
 
+// The entry and then passes until one returns false.
 void GameFrameLoop(GameScene& scene);
+// The loop's entry: false when the window closed meanwhile.
+bool GameFrameLoopEnter(GameScene& scene);
+// One pass: the wait, the flip of the frame drawn before, the input, the
+// frame and the runtime's keys; false when the loop ends (the scene
+// changed or the window closed).
+bool GameFrameLoopPass(GameScene& scene);
 // One frame of the game: pending transfers and resets, the updates in their
 // order, and the drawing when the frame is to be drawn.
 void GameFrameUpdate(GameScene& scene);

@@ -100,11 +100,15 @@ void SetUpLibraryBeforeStart() {
   InstallMapCommandHandlers();
 }
 
-// Step 3.
-void SetUpFolders() {
+std::string ReadProgramPath() {
   char path[MAX_PATH * 4] = {};
   GetModuleFileNameA(nullptr, path, sizeof path);
-  ExeFolder = FolderOfModulePath(path);
+  return path;
+}
+
+// Step 3.
+void SetUpFolders() {
+  ExeFolder = FolderOfModulePath(ProgramPathSource());
   AbsoluteDataFolder = ExeFolder + DataFolder;
   SetCurrentDirectoryA(ExeFolder.c_str());
   if (TestPlay && GetFileAttributesA((ExeFolder + "Game_PosErrorStop.txt").c_str()) != INVALID_FILE_ATTRIBUTES)
@@ -394,7 +398,9 @@ void AddGameFonts() {
 
 void LogStartupLine(const char16_t* text) { ViRer::WriteLogUTF16LE(text); }
 
-int MainRoutine(HINSTANCE instance, const char* commandLine) {
+std::string (*ProgramPathSource)() = &ReadProgramPath;
+
+bool MainRoutineSetUp(HINSTANCE instance, const char* commandLine, GameScene& scene) {
   ProcessInstance = instance;
   InstallScreenCommands();
   InstallTextServices();
@@ -403,7 +409,7 @@ int MainRoutine(HINSTANCE instance, const char* commandLine) {
   ReadCommandLine(commandLine);
   SetUpLibraryBeforeStart();
   SetUpFolders();
-  if (!FindDataAndKey()) return -1;
+  if (!FindDataAndKey()) return false;
   ApplyBasicSettings();
   int start = 0;
   ReadGameIni(start, SoftModeFlag, WindowModeFlag, SEandBGM, FrameSkip);
@@ -415,7 +421,7 @@ int MainRoutine(HINSTANCE instance, const char* commandLine) {
                                    u"合は、\r\n　Ctrl+Alt+Delの「タスクマネージャ」からGameプロセスを切ってください。"),
                 GetMessageTextUtf8(u"エラー"), MB_OK);
     WriteGameIni(0, 0);
-    return -1;
+    return false;
   }
   DrawLoadingGauge(0);
   for (int i = 0; i < 11; ++i) ViRer::WaitMilliSeconds(16);
@@ -431,11 +437,16 @@ int MainRoutine(HINSTANCE instance, const char* commandLine) {
   WriteGameIni(0, 0);
   // The loader has reported a database it cannot read, saying that the game
   // shuts down.
-  if (!LoadAllDatabases(0, AbsoluteDataFolder, StartupKeyText)) return -1;
+  if (!LoadAllDatabases(0, AbsoluteDataFolder, StartupKeyText)) return false;
   RebuildDatabaseNameIndex();
   InstallSoundServices();
-  GameScene scene;
   GameSceneSetUp(scene);
+  return true;
+}
+
+int MainRoutine(HINSTANCE instance, const char* commandLine) {
+  GameScene scene;
+  if (!MainRoutineSetUp(instance, commandLine, scene)) return -1;
   RunSceneLoop(scene);
   return 0;
 }

@@ -42,9 +42,17 @@ int LanguageOfLocaleName(std::u16string_view englishLanguageName);
 // index 4 on turned into "/".
 std::string FolderOfModulePath(std::string path);
 
+struct GameScene;
+
 // -1 after a start-up failure shown in a box; otherwise 0 when the scene
 // loop ended.
 int MainRoutine(HINSTANCE instance, const char* commandLine);
+// Every start step before the scene loop, ending with the scene set up;
+// false after a start-up failure shown in a box.
+bool MainRoutineSetUp(HINSTANCE instance, const char* commandLine, GameScene& scene);
+// The path of the program file, whose folder is the game folder (the
+// module's own path; an in-process test gives a path in its game folder).
+extern std::string (*ProgramPathSource)();
 
 // The "*.ttf" and then the "*.ttc" files of the executable's folder and of
 // the data folder added for the process; AddedFontList holds their names

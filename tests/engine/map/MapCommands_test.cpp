@@ -48,7 +48,7 @@ class TransferCommandTest : public testing::Test {
 };
 
 TEST_F(TransferCommandTest, APlayerTransferWaitsForTheFrameToCarryItOut) {
-  EXPECT_EQ(Run({130, -1, 3, 4, 7}), COMMAND_CONTINUE);
+  EXPECT_EQ(Run({130, -1, 3, 4, 7}), COMMAND_DONE);  // the run loop then waits
   EXPECT_EQ(interp_.waitTime, 1);
   EXPECT_EQ(CurrentMap.PendingTransfer, 1);
   EXPECT_EQ(CurrentMap.TransferMap, 7);
@@ -57,7 +57,7 @@ TEST_F(TransferCommandTest, APlayerTransferWaitsForTheFrameToCarryItOut) {
   EXPECT_EQ(CurrentMap.TransferDirection, 4);
   EXPECT_EQ(Run({130, -1, 1, 1, -1}), COMMAND_WAIT);  // one is pending
   CurrentMap.PendingTransfer = 0;
-  EXPECT_EQ(Run({130, -1, 5, 9, -1, 0x01}), COMMAND_CONTINUE);
+  EXPECT_EQ(Run({130, -1, 5, 9, -1, 0x01}), COMMAND_DONE);
   EXPECT_EQ(CurrentMap.TransferMap, 2);  // the current map
   EXPECT_EQ(CurrentMap.TransferX, 5);    // half cells already
 }
