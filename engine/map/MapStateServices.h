@@ -1,7 +1,5 @@
 // What the shell uses of the current map, the characters and the map
-// renderer.  The bodies beside it are the least forms of what is not built
-// yet: a player that stands still, events that keep their place and a
-// renderer that draws nothing.
+// renderer: the player and the party, their frame phases and the triggers.
 #pragma once
 
 #include <cstdint>
