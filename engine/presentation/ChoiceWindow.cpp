@@ -21,7 +21,10 @@
 
 namespace {
 
+// System database type 10, the window images: entry 1 the skin, entry 2 the
+// cursor; field 0 the file, field 1 the cursor's vertical divisions.
 constexpr int kWindowImageType = 10;
+constexpr int32_t kFileField = 0, kDivisionsField = 1;
 constexpr int32_t kFirstExtraAnswer = 98, kSecondExtraAnswer = 99, kForcedEndAnswer = 100;
 
 int32_t Value(int k) { return ScreenState.SystemValues.Values[k]; }
@@ -219,9 +222,9 @@ void LoadWindowImages() {
   if (!SceneChoiceWindow) return;
   FreeWindowImages();
   ChoiceWindowRecord& w = *SceneChoiceWindow;
-  const std::string skin = GetDatabaseString(SystemDatabase, kWindowImageType, 1, DATABASE_TEXT_FIELD);
-  const std::string cursor = GetDatabaseString(SystemDatabase, kWindowImageType, 2, DATABASE_TEXT_FIELD);
-  const int32_t frames = GetDatabaseInt(SystemDatabase, kWindowImageType, 2, DATABASE_NUMBER_FIELD + 1);
+  const std::string skin = GetDatabaseString(SystemDatabase, kWindowImageType, 1, kFileField);
+  const std::string cursor = GetDatabaseString(SystemDatabase, kWindowImageType, 2, kFileField);
+  const int32_t frames = GetDatabaseInt(SystemDatabase, kWindowImageType, 2, kDivisionsField);
   w.CursorFrames = frames >= 1 ? frames : 1;
 
   w.SkinCellWidth = w.SkinCellHeight = 0;

@@ -17,7 +17,10 @@
 
 namespace {
 
+// System database type 10, the window images: entry 0 is the wait cursor,
+// field 0 its file and field 1 its vertical divisions (animation frames).
 constexpr int kCursorType = 10;
+constexpr int32_t kFileField = 0, kDivisionsField = 1;
 
 int32_t Value(int k) { return ScreenState.SystemValues.Values[k]; }
 int32_t MessageX() { return Value(1); }
@@ -78,8 +81,8 @@ void LoadMessageWaitCursor() {
   w.CursorGraph = -1;
   w.Active = w.CursorVisible = 0;
   w.Placed = w.Top = w.Delay = 0;
-  const std::string file = GetDatabaseString(SystemDatabase, kCursorType, 0, DATABASE_TEXT_FIELD);
-  const int32_t frames = GetDatabaseInt(SystemDatabase, kCursorType, 0, DATABASE_NUMBER_FIELD + 1);
+  const std::string file = GetDatabaseString(SystemDatabase, kCursorType, 0, kFileField);
+  const int32_t frames = GetDatabaseInt(SystemDatabase, kCursorType, 0, kDivisionsField);
   w.CursorFrames = frames >= 1 ? frames : 1;
   w.CursorGraph = file.empty() ? -1 : LoadSystemGraphic(file, 1, 1, nullptr, false);
   w.CursorLoaded = w.CursorGraph != -1;
