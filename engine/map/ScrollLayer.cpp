@@ -209,19 +209,29 @@ void DrawWrapped(const ScrollLayerState& layer, int trans) {
   }
 }
 
+// The map-draw word: the screen state's map-mask setting, 1 while the map is
+// drawn through the mask screen, 0 in ordinary play.  Through the mask the
+// panorama is blended rather than copied and the fog stays below full
+// strength.
+int32_t MapDrawWord() { return ScreenState.MapMask; }
+
 void DrawLayer(ScrollLayerState& layer, const LayerKind& kind) {
   if (CurrentMap.*kind.Pending) LoadByFile(layer, kind);
   if (layer.LoadedNumber != Setting(kind, 0)) LoadByNumber(layer, kind);
   if (Setting(kind, 0) == -1 || layer.ImageEntry == -1) return;
+  const int32_t word = MapDrawWord();
   if (!kind.Fog) {
-    MapRendererDraw.SetDrawBlending(0, 255);
+    if (word == 0)
+      MapRendererDraw.SetDrawBlending(0, 255);
+    else
+      MapRendererDraw.SetDrawBlending(1, 254);
     DrawWrapped(layer, 0);
     return;
   }
   // Fog blend settings: 0 or less alpha, 1 add, 2 subtract, above multiply.
   const int32_t blend = Setting(kind, 3);
   const int mode = blend <= 0 ? 1 : blend == 1 ? 2 : blend == 2 ? 3 : 4;
-  MapRendererDraw.SetDrawBlending(mode, std::max(std::min(Setting(kind, 4), 255), 0));
+  MapRendererDraw.SetDrawBlending(mode, std::max(std::min(Setting(kind, 4), 255 - word), 0));
   DrawWrapped(layer, 1);
 }
 

@@ -21,8 +21,9 @@
 
 namespace {
 
+// System database type 10, the window images: entry 1 the skin, entry 2 the
+// cursor; field 0 the file, field 1 the cursor's vertical divisions.
 constexpr int kWindowImageType = 10;
-// Field indexes of a window image's entry: its file name and frame count.
 constexpr int kWindowFileField = 0, kWindowFramesField = 1;
 constexpr int32_t kFirstExtraAnswer = 98, kSecondExtraAnswer = 99, kForcedEndAnswer = 100;
 

@@ -17,8 +17,9 @@
 
 namespace {
 
+// System database type 10, the window images: entry 0 is the wait cursor,
+// field 0 its file and field 1 its vertical divisions (animation frames).
 constexpr int kCursorType = 10;
-// Field indexes of the cursor's entry: its file name and frame count.
 constexpr int kCursorFileField = 0, kCursorFramesField = 1;
 
 int32_t Value(int k) { return ScreenState.SystemValues.Values[k]; }

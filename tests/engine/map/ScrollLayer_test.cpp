@@ -186,6 +186,42 @@ TEST_F(ScrollLayerTest, TheImageIsDrawnInFourWrappedPieces) {
   EXPECT_EQ(Pieces[0].trans, 1);
 }
 
+TEST_F(ScrollLayerTest, TheMapDrawWordBlendsThePanoramaAndHoldsTheFogBelowFull) {
+  struct Case {
+    bool fog;
+    uint8_t word;  // the map-mask setting
+    int32_t blend, opacity;
+    std::pair<int, int> expected;  // blend mode and parameter
+  };
+  const Case cases[] = {
+      {false, 0, 0, 0, {0, 255}},                                 // copied in ordinary play
+      {false, 1, 0, 0, {1, 254}},                                 // blended through the mask
+      {true, 0, 0, 255, {1, 255}},                                // fog: alpha at full opacity
+      {true, 1, 0, 255, {1, 254}},                                // at most 255 - word
+      {true, 1, -3, 300, {1, 254}}, {true, 1, 1, 100, {2, 100}},  // add, under the cap
+      {true, 1, 2, 254, {3, 254}},                                // subtract
+      {true, 0, 7, 300, {4, 255}},                                // multiply
+      {true, 1, 0, -20, {1, 0}},                                  // never below 0
+  };
+  for (const Case& c : cases) {
+    ScreenState.MapMask = c.word;
+    ScreenState.SystemValues.Values[FOG_NUMBER_VALUE + 3] = c.blend;
+    ScreenState.SystemValues.Values[FOG_NUMBER_VALUE + 4] = c.opacity;
+    ScrollLayerState layer;
+    ScreenState.TextGroup[c.fog ? 1 : 0] = "pano.png";
+    (c.fog ? CurrentMap.FogChanged : CurrentMap.PanoramaChanged) = 1;
+    Blends.clear();
+    Pieces.clear();
+    c.fog ? DrawFog(layer) : DrawPanorama(layer);
+    const std::string at = std::string(c.fog ? "fog" : "panorama") + " word " + std::to_string(c.word) + " blend " +
+                           std::to_string(c.blend) + " opacity " + std::to_string(c.opacity);
+    EXPECT_EQ(Blends, (std::vector<std::pair<int, int>>{c.expected})) << at;
+    // The panorama is drawn opaque and the fog with transparency either way.
+    ASSERT_FALSE(Pieces.empty()) << at;
+    EXPECT_EQ(Pieces[0].trans, c.fog ? 1 : 0) << at;
+  }
+}
+
 // A map list of one map whose panorama field holds the number and whose
 // panorama text field the text; `fields` fields in all.
 void MapPanoramaList(int32_t number, const std::string& text, size_t fields) {

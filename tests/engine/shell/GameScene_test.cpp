@@ -11,12 +11,18 @@
 #include "engine/data/CommonEvent.h"
 #include "engine/data/DataServices.h"
 #include "engine/data/GameDataLoader.h"
+#include "engine/map/MapCommands.h"
 #include "engine/map/MapState.h"
+#include "engine/presentation/TextCodes.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/GameFrameLoop.h"
 #include "engine/shell/GameIni.h"
+#include "engine/shell/InputPoll.h"
+#include "engine/interpreter/InterpreterReports.h"
 #include "fixtures/GameFixture.h"
+#include "fixtures/GraphicsDeviceFixture.h"
+#include "fixtures/ReportCapture.h"
 
 namespace {
 
@@ -104,22 +110,50 @@ TEST(GameSceneRowUnitTest, RowUnitByChipSize) {
   for (const auto& [chip, unit] : cases) EXPECT_EQ(RowUnitOfChipSize(chip), unit) << chip;
 }
 
+// The bundled sample game, compiled into a scratch folder that is the game
+// folder of the test, with its databases loaded as start-up loads them.
+class SampleGameTest : public GraphicsDeviceTest {
+ protected:
+  void SetUp() override {
+    GraphicsDeviceTest::SetUp();
+    std::ifstream in(std::filesystem::path(RUNTIME_SOURCE_DIR) / "sample/game.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    dir_ = std::filesystem::temp_directory_path() / ("gamescene_sample_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir_);
+    std::string error;
+    ASSERT_TRUE(CompileGameFixture(text.str(), (dir_ / "Data").string() + "/", GameFixtureOptions{}, &error)) << error;
+    // The game reads its data from the game folder, as a player starts it.
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    ExeFolder = dir_.string() + "/";
+    DataFolder = "Data/";
+    AbsoluteDataFolder = ExeFolder + DataFolder;
+    StartupKeyText.clear();
+    ASSERT_TRUE(LoadAllDatabases(0, AbsoluteDataFolder, StartupKeyText));
+    // What start-up takes from the basic settings: 16-pixel chips, 640 x 480.
+    ChipSize = 16;
+    ScreenWidth = 640;
+    ScreenHeight = 480;
+    DisplayScale = 1;
+  }
+  void TearDown() override {
+    ChipSize = 32;
+    if (!previous_.empty()) std::filesystem::current_path(previous_);
+    CurrentMap = MapState{};
+    Player = Game_Player{};
+    SystemRuntime.Scene = 0;
+    std::filesystem::remove_all(dir_);
+    ExeFolder.clear();
+    AbsoluteDataFolder.clear();
+    GraphicsDeviceTest::TearDown();
+  }
+  std::filesystem::path dir_, previous_;
+};
+
 // The bundled sample game starts on its village map, on the path south of
 // the crossing, on a cell the player can stand on.
-TEST(SampleGameStartTest, ANewGameStartsOnTheVillagePath) {
-  std::ifstream in(std::filesystem::path(RUNTIME_SOURCE_DIR) / "sample/game.txt");
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("gamescene_sample_" + std::to_string(getpid()));
-  std::filesystem::remove_all(dir);
-  std::string error;
-  ASSERT_TRUE(CompileGameFixture(text.str(), (dir / "Data").string() + "/", GameFixtureOptions{}, &error)) << error;
-  ExeFolder = dir.string() + "/";
-  DataFolder = "Data/";
-  AbsoluteDataFolder = ExeFolder + DataFolder;
-  StartupKeyText.clear();
-  ASSERT_TRUE(LoadAllDatabases(0, AbsoluteDataFolder, StartupKeyText));
+TEST_F(SampleGameTest, ANewGameStartsOnTheVillagePath) {
   GameScene scene;
   SystemRuntime.Scene = 0;
   StartNewGame(scene);
@@ -131,12 +165,67 @@ TEST(SampleGameStartTest, ANewGameStartsOnTheVillagePath) {
   EXPECT_EQ(CurrentMap.Data.Info.Name, "はじまりの村");
   for (int32_t direction : {2, 4, 6, 8})
     EXPECT_TRUE(CurrentMap.IsMovePassable(StartPosition.X, StartPosition.Y, direction, Player.stepSize)) << direction;
-  CurrentMap = MapState{};
-  Player = Game_Player{};
+}
+
+// Its system database names the window images, which the fixture compiler
+// draws: the scene loads the wait cursor, the skin and the choice cursor
+// with their frames, nothing is reported at start, and the villager's talk
+// shows its message with the choices and answers the first.
+TEST_F(SampleGameTest, TheWindowImagesLoadAndNothingIsReportedAtStart) {
+  ReportInterpreterError = &RecordReport;
+  ClearDataReports();
+  // The command handlers start-up installs.
+  InstallTextServices();
+  InstallMapCommandHandlers();
+  GameScene scene;
+  GameSceneSetUp(scene);
   SystemRuntime.Scene = 0;
-  std::filesystem::remove_all(dir);
-  ExeFolder.clear();
-  AbsoluteDataFolder.clear();
+  StartNewGame(scene);
+  const MessageWindowRecord& message = scene.MessageWindow;
+  EXPECT_EQ(message.CursorLoaded, 1);
+  EXPECT_EQ(message.CursorFrames, WAIT_CURSOR_FRAMES);
+  EXPECT_EQ(message.CursorWidth, 16);
+  EXPECT_EQ(message.CursorHeight, 16 * WAIT_CURSOR_FRAMES);
+  const ChoiceWindowRecord& choice = scene.ChoiceWindow;
+  EXPECT_EQ(choice.SkinLoaded, 1);
+  EXPECT_EQ(choice.SkinParts.size(), 10u);
+  EXPECT_EQ(choice.SkinCellWidth, 16);
+  EXPECT_EQ(choice.SkinCellHeight, 16);
+  EXPECT_EQ(choice.CursorLoaded, 1);
+  EXPECT_EQ(choice.CursorFrames, CHOICE_CURSOR_FRAMES);
+  EXPECT_EQ(choice.CursorParts.size(), 1u + 9u * CHOICE_CURSOR_FRAMES);
+  EXPECT_EQ(choice.CursorCellWidth, 8);
+  EXPECT_EQ(choice.CursorCellHeight, 8);
+  EXPECT_EQ(LastRuntimeError.Count, 0) << LastRuntimeError.Text1 << " " << LastRuntimeError.Text2;
+  EXPECT_EQ(LastDataMessageBox.Count, 0) << LastDataMessageBox.Text1;
+
+  // The player talks to the villager with the decide key: the greeting
+  // types out, its two choices show in the skinned window, and deciding on
+  // the first gives its reply.
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) GameFrameUpdate(scene);
+  };
+  auto decide = [&] {
+    InputState.GameButtonPressed[BUTTON_DECIDE] = 1;
+    frames(1);
+    InputState.GameButtonPressed[BUTTON_DECIDE] = 0;
+  };
+  frames(2);
+  EXPECT_EQ(CurrentMap.MapNumber, 0);
+  ClampCharacterIntoMap(Player, 10, 8, 0);  // below the villager, facing up
+  Player.direction = 8;
+  decide();
+  frames(120);
+  EXPECT_EQ(message.Active, 1);
+  EXPECT_NE(SystemRuntime.MessageText.find("はじまりの村"), std::string::npos);
+  EXPECT_EQ(choice.Active, 1);
+  EXPECT_EQ(choice.SkinAlpha, 255);
+  decide();
+  frames(30);
+  EXPECT_NE(SystemRuntime.MessageText.find("村長の家"), std::string::npos) << SystemRuntime.MessageText;
+  EXPECT_EQ(LastRuntimeError.Count, 0) << LastRuntimeError.Text1 << " " << LastRuntimeError.Text2;
+  EXPECT_EQ(LastDataMessageBox.Count, 0) << LastDataMessageBox.Text1;
+  GameSceneDestroy(scene);
 }
 
 }  // namespace
