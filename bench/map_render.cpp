@@ -5,7 +5,9 @@
 // to DrawGraphAt in the same order, and once more in cell-by-cell order (each
 // cell's layers one after the other, as consecutive draws switch images);
 // the three kinds of frame alternate in one loop and the ratios are taken of
-// the median frame times.
+// the median frame times.  `issue_share` is the part of the renderer's frame
+// spent before the read-back, issuing the draws: near 1 the frame is bound by
+// the submitting thread, not by the rasterizer finishing its queue.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -86,7 +88,7 @@ std::vector<PlainDraw> CellOrder(std::vector<PlainDraw> draws) {
   return draws;
 }
 
-double Frame(MapRenderer& renderer) {
+double Frame(MapRenderer& renderer, double* issued = nullptr) {
   const auto start = std::chrono::steady_clock::now();
   ViRer::Graphics_D3D11_ClearDrawTargets();
   renderer.OriginX = kOriginX;
@@ -95,6 +97,7 @@ double Frame(MapRenderer& renderer) {
   for (int r = -1; r < renderer.VisibleRows; ++r) DrawTileLayers(renderer, 1, renderer.OriginY / kTile + r);
   DrawTileLayers(renderer, 2, -1);
   ViRer::Graphics_D3D11_FlushVertex(0, 0);
+  if (issued) *issued = bench::Seconds(start);
   ViRer::BASEIMAGE back{};
   const RECT one{0, 0, 1, 1};
   if (ViRer::Graphics_D3D11_ReadTargetPixels(-1, &one, &back) == 0) ViRer::FreeBaseImage(&back);
@@ -145,11 +148,13 @@ void MapRender(benchmark::State& state) {
   Frame(renderer);
   MapRendererDraw = saved;
   const std::vector<PlainDraw> cellOrder = CellOrder(draws);
-  std::vector<double> frames, plain, cells;
+  std::vector<double> frames, issues, plain, cells;
   long long calls = 0, cellCalls = 0;
   for (auto _ : state) {
     int before = ViRer::g_GraphicsScreen.DrawCallCount;
-    frames.push_back(Frame(renderer));
+    double issued = 0;
+    frames.push_back(Frame(renderer, &issued));
+    issues.push_back(issued);
     calls += ViRer::g_GraphicsScreen.DrawCallCount - before;
     plain.push_back(PlainFrame(draws));
     before = ViRer::g_GraphicsScreen.DrawCallCount;
@@ -163,6 +168,7 @@ void MapRender(benchmark::State& state) {
   state.counters["vs_plain_draws"] = plainMedian > 0 ? median / plainMedian : 0;
   state.counters["cell_order_draw_calls_per_frame"] = cells.empty() ? 0 : double(cellCalls) / double(cells.size());
   state.counters["vs_cell_order_draws"] = cellMedian > 0 ? median / cellMedian : 0;
+  state.counters["issue_share"] = median > 0 ? bench::Median(issues) / median : 0;
   DeleteGraphicList(LoadedGraphicList);
   ViRer::TerminateGraphicsSystem();
   ViRer::Window_DestroyMainWindow();
