@@ -8,6 +8,13 @@
 // the median frame times.  `issue_share` is the part of the renderer's frame
 // spent before the read-back, issuing the draws: near 1 the frame is bound by
 // the submitting thread, not by the rasterizer finishing its queue.
+// The renderer keeps pass 0's tiles in a cached graph; beside its direct
+// frame (the cache switched off) run a frame that hits the cache and a
+// sequence of 60 frames with the autotiles animating, so that the cache is
+// redrawn whenever their frame changes.  `ms_per_frame` is that sequence's
+// mean frame time, `vs_direct_frames` its ratio to the same 60 frames drawn
+// directly, `hit_vs_direct_frame` the ratio of one cache hit to one direct
+// frame, and `vs_plain_draws` the direct frame over the plain draws.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,7 +37,7 @@
 
 namespace {
 
-constexpr int kTile = 16, kWidth = 1920, kHeight = 1080, kMap = 200, kFrames = 3;
+constexpr int kTile = 16, kWidth = 1920, kHeight = 1080, kMap = 200, kFrames = 3, kSequence = 60;
 
 struct PlainDraw {
   int x, y, graph;
@@ -104,6 +111,20 @@ double Frame(MapRenderer& renderer, double* issued = nullptr) {
   return bench::Seconds(start);
 }
 
+int CacheOff() { return 0; }
+
+// The mean frame time of kSequence frames with the animation counter
+// stepping by one each frame, from `counter`.
+double Sequence(MapRenderer& renderer, MapState& map, int32_t counter) {
+  double total = 0;
+  for (int i = 0; i < kSequence; ++i) {
+    map.AnimationCounter = counter + i;
+    total += Frame(renderer);
+  }
+  map.AnimationCounter = 0;
+  return total / kSequence;
+}
+
 double PlainFrame(const std::vector<PlainDraw>& draws) {
   const auto start = std::chrono::steady_clock::now();
   ViRer::Graphics_D3D11_ClearDrawTargets();
@@ -140,17 +161,22 @@ void MapRender(benchmark::State& state) {
   }
   MapRenderer renderer;
   MapRendererInit(renderer, map);
-  // One frame recorded for the plain draws.
+  const MapRendererDrawTable cached = MapRendererDraw;
+  MapRendererDrawTable direct = cached;
+  direct.LayerCacheUsable = CacheOff;
+  // One frame recorded, drawn directly, for the plain draws.
   std::vector<PlainDraw> draws;
   Recording = &draws;
-  const MapRendererDrawTable saved = MapRendererDraw;
+  MapRendererDraw = direct;
   MapRendererDraw.DrawGraphAt = RecordDraw;
   Frame(renderer);
-  MapRendererDraw = saved;
+  MapRendererDraw = cached;
   const std::vector<PlainDraw> cellOrder = CellOrder(draws);
-  std::vector<double> frames, issues, plain, cells;
-  long long calls = 0, cellCalls = 0;
+  std::vector<double> frames, issues, plain, cells, hits, sequence, directSequence;
+  long long calls = 0, cellCalls = 0, hitCalls = 0;
+  int32_t counter = 0;
   for (auto _ : state) {
+    MapRendererDraw = direct;
     int before = ViRer::g_GraphicsScreen.DrawCallCount;
     double issued = 0;
     frames.push_back(Frame(renderer, &issued));
@@ -160,19 +186,36 @@ void MapRender(benchmark::State& state) {
     before = ViRer::g_GraphicsScreen.DrawCallCount;
     cells.push_back(PlainFrame(cellOrder));
     cellCalls += ViRer::g_GraphicsScreen.DrawCallCount - before;
+    directSequence.push_back(Sequence(renderer, map, counter));
+    MapRendererDraw = cached;
+    Frame(renderer);  // fills the cache
+    before = ViRer::g_GraphicsScreen.DrawCallCount;
+    hits.push_back(Frame(renderer));
+    hitCalls += ViRer::g_GraphicsScreen.DrawCallCount - before;
+    const int64_t redraws = renderer.LowerTiles.Redraws;
+    sequence.push_back(Sequence(renderer, map, counter));
+    state.counters["cache_redraws_per_sequence"] = double(renderer.LowerTiles.Redraws - redraws);
+    counter += kSequence;
   }
+  MapRendererDraw = cached;
   const double median = bench::Median(frames), plainMedian = bench::Median(plain), cellMedian = bench::Median(cells);
-  state.counters["ms_per_frame"] = median * 1000.0;
-  state.counters["draw_calls_per_frame"] = frames.empty() ? 0 : double(calls) / double(frames.size());
+  const double sequenceMedian = bench::Median(sequence), directMedian = bench::Median(directSequence);
+  auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+  const double runs = frames.empty() ? 1 : double(frames.size());
+  state.counters["ms_per_frame"] = sequenceMedian * 1000.0;
+  state.counters["vs_direct_frames"] = ratio(sequenceMedian, directMedian);
+  state.counters["hit_vs_direct_frame"] = ratio(bench::Median(hits), median);
+  state.counters["hit_draw_calls_per_frame"] = double(hitCalls) / runs;
+  state.counters["draw_calls_per_frame"] = double(calls) / runs;
   state.counters["quarter_draws_per_frame"] = double(draws.size());
-  state.counters["vs_plain_draws"] = plainMedian > 0 ? median / plainMedian : 0;
-  state.counters["cell_order_draw_calls_per_frame"] = cells.empty() ? 0 : double(cellCalls) / double(cells.size());
-  state.counters["vs_cell_order_draws"] = cellMedian > 0 ? median / cellMedian : 0;
-  state.counters["issue_share"] = median > 0 ? bench::Median(issues) / median : 0;
+  state.counters["vs_plain_draws"] = ratio(median, plainMedian);
+  state.counters["cell_order_draw_calls_per_frame"] = double(cellCalls) / runs;
+  state.counters["vs_cell_order_draws"] = ratio(median, cellMedian);
+  state.counters["issue_share"] = ratio(bench::Median(issues), median);
   DeleteGraphicList(LoadedGraphicList);
   ViRer::TerminateGraphicsSystem();
   ViRer::Window_DestroyMainWindow();
 }
-BENCHMARK(MapRender)->Arg(0)->Arg(1)->ArgName("mixed")->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(MapRender)->Arg(0)->Arg(1)->ArgName("mixed")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

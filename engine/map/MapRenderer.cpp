@@ -17,6 +17,34 @@
 #include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
 
+namespace {
+
+// Clears the draw target to transparent black whatever the background colour.
+int ClearDrawTargetTransparent() {
+  int(&background)[4] = ViRer::g_GraphicsScreen.BackgroundColor;
+  int saved[4];
+  std::copy(std::begin(background), std::end(background), saved);
+  std::fill(std::begin(background), std::end(background), 0);
+  const int result = ViRer::ClearDrawTarget(nullptr);
+  std::copy(std::begin(saved), std::end(saved), background);
+  return result;
+}
+
+// The Direct3D 11 device draws into a graph with alpha with blend kind 28
+// (colour over, alpha accumulated) and composes it with kind 15
+// (premultiplied over), which together give the pixels of drawing straight
+// onto a target without alpha.  White brightness and no added colour keep
+// the colour out of the cached pixels.
+int LayerCacheUsable() {
+  using namespace ViRer;
+  const GRAPHICS_DRAW_STATE& s = g_DrawState;
+  return g_GraphicsSystem.HardwareActive && g_GraphicsSystem.DeviceKind == GRAPHICS_DEVICE_D3D11 &&
+         s.DrawTargetAlpha == 0 && s.Bright[0] == 255 && s.Bright[1] == 255 && s.Bright[2] == 255 &&
+         s.AddColor[0] == 0 && s.AddColor[1] == 0 && s.AddColor[2] == 0 && s.BlendGraph <= 0;
+}
+
+}  // namespace
+
 MapRendererDrawTable MapRendererDraw = {
     .SetDrawBlending = ViRer::SetDrawBlending,
     .DrawGraphAt = ViRer::DrawGraphAt,
@@ -29,11 +57,20 @@ MapRendererDrawTable MapRendererDraw = {
     .SetDrawBrightnessRGB = ViRer::SetDrawBrightnessRGB,
     .SetDrawSamplingMode = ViRer::SetDrawSamplingMode,
     .SetMaskLayerActive = ViRer::SetMaskLayerActive,
+    .CreateRenderTargetGraph = ViRer::CreateRenderTargetGraph,
+    .GetDrawTargetHandle = ViRer::GetDrawTargetHandle,
+    .SetDrawTarget = ViRer::SetDrawTarget,
+    .GetDrawAreaRect = ViRer::GetDrawAreaRect,
+    .SetDrawArea = ViRer::ApplyDrawArea,
+    .ClearDrawTargetTransparent = ClearDrawTargetTransparent,
+    .LayerCacheUsable = LayerCacheUsable,
 };
 
 namespace {
 
 constexpr int kSubPixelSwitch = 122;  // system value: corners kept in floats
+constexpr int kBlendAlphaIntoAlphaTarget = 28, kBlendPremultipliedAlpha = 15;
+constexpr int32_t kNoCell = INT32_MIN;  // a visible place without a value, in the cache key
 
 int32_t EntryHandle(int32_t entry, int64_t position) { return LoadedGraphicHandle(entry, position); }
 
@@ -220,6 +257,20 @@ struct TileFrame {
     }
   }
 
+  // The three layers' values of every visible cell, for the cache key.
+  void AppendVisibleCells(std::vector<int32_t>& key) const {
+    for (int32_t r = -1; r < Renderer.VisibleRows; ++r)
+      for (int32_t c = -1; c < Renderer.VisibleColumns; ++c) {
+        int64_t column = Renderer.OriginX / Tile + c, row = Renderer.OriginY / Tile + r;
+        const bool shown = ResolveCell(Map, column, row);
+        for (int layer = 0; layer < 3; ++layer) {
+          int32_t v = kNoCell;
+          if (shown && !ValueAt(Map, layer, column, row, v)) v = kNoCell;
+          key.push_back(v);
+        }
+      }
+  }
+
   // The chip-list mode.  A chip's current frame, at the cell's screen
   // position (x, y) moved by the chip's offset.
   void DrawChip(const MapChip& chip, int32_t x, int32_t y) const {
@@ -333,6 +384,81 @@ void DrawPassRows(const TileFrame& frame, int pass, int row) {
 
 bool ChipListMode() { return ScreenState.ScrollMode == 1; }
 
+// A loaded-graphics entry in the cache key: its number, count and handles.
+void AppendEntry(std::vector<int32_t>& key, int32_t entry) {
+  const int64_t count = LoadedGraphicCount(entry);
+  key.push_back(entry);
+  key.push_back(static_cast<int32_t>(count));
+  for (int64_t i = 0; i < count; ++i) key.push_back(LoadedGraphicHandle(entry, i));
+}
+
+void BuildLayerCacheKey(const TileFrame& frame, std::vector<int32_t>& key) {
+  const MapRenderer& r = frame.Renderer;
+  key.assign({r.OriginX, r.OriginY, ScreenWidth, ScreenHeight, frame.Tile, r.VisibleRows, r.VisibleColumns});
+  AppendEntry(key, r.BaseImageEntry);
+  for (int n = 0; n < AUTOTILE_COUNT; ++n) {
+    const int32_t frames = r.AutotileFrames[n];
+    key.insert(key.end(), {int32_t{r.AutotilePresent[n]}, frames, frames > 0 ? r.AnimationFrame % frames : -1});
+    AppendEntry(key, r.AutotileEntries[n]);
+  }
+  key.push_back(static_cast<int32_t>(r.DrawClasses.size()));
+  key.insert(key.end(), r.DrawClasses.begin(), r.DrawClasses.end());
+  frame.AppendVisibleCells(key);
+}
+
+// The cache's graph, made (again) when missing or not of the screen's size;
+// false when none can be made.
+bool LayerCacheTargetReady(MapLayerCache& cache) {
+  int width = 0, height = 0;
+  if (cache.Target >= 0 && MapRendererDraw.GetGraphHandleSize(cache.Target, &width, &height) == 0 &&
+      width == ScreenWidth && height == ScreenHeight)
+    return true;
+  if (cache.Target >= 0 && width > 0) MapRendererDraw.ReleaseGraphHandle(cache.Target);
+  cache.Key.clear();
+  cache.Target = MapRendererDraw.CreateRenderTargetGraph(ScreenWidth, ScreenHeight, 1);
+  return cache.Target >= 0;
+}
+
+// Pass 0's tiles into the cache's graph, cleared first; the draw target and
+// its area are put back after.
+void RedrawLayerCache(const TileFrame& frame) {
+  MapRenderer& renderer = frame.Renderer;
+  const int previous = MapRendererDraw.GetDrawTargetHandle();
+  RECT area{};
+  MapRendererDraw.GetDrawAreaRect(&area);
+  MapRendererDraw.SetDrawTarget(renderer.LowerTiles.Target);
+  MapRendererDraw.ClearDrawTargetTransparent();
+  MapRendererDraw.SetDrawBlending(kBlendAlphaIntoAlphaTarget, 255);
+  DrawPassRows(frame, 0, -1);
+  DrawPendingPieces(renderer);
+  MapRendererDraw.SetDrawTarget(previous);
+  MapRendererDraw.SetDrawArea(area.left, area.top, area.right, area.bottom);
+}
+
+// Pass 0 through the cache: redrawn when its key changed, then composed
+// with one draw.  False when the cache cannot be used this frame.
+bool DrawLowerTilesCached(const TileFrame& frame) {
+  MapRenderer& renderer = frame.Renderer;
+  MapLayerCache& cache = renderer.LowerTiles;
+  if (!frame.Unscaled() || MaskScreen.layerCreated == 1 || MapRendererDraw.LayerCacheUsable() == 0 ||
+      !LayerCacheTargetReady(cache))
+    return false;
+  BuildLayerCacheKey(frame, cache.NextKey);
+  if (cache.NextKey == cache.Key) {
+    renderer.CellCache = cache.CellCache;
+    ++cache.Hits;
+  } else {
+    RedrawLayerCache(frame);
+    cache.Key.swap(cache.NextKey);
+    cache.CellCache = renderer.CellCache;
+    ++cache.Redraws;
+  }
+  MapRendererDraw.SetDrawBlending(kBlendPremultipliedAlpha, 255);
+  MapRendererDraw.DrawGraphAt(0, 0, cache.Target, 1);
+  MapRendererDraw.SetDrawBlending(0, 255);
+  return true;
+}
+
 TileFrame MakeTileFrame(MapRenderer& renderer, const MapState& map, int32_t zoom) {
   return TileFrame{renderer,
                    map,
@@ -419,6 +545,10 @@ int32_t LoadMapGraphic(const std::string& name, int32_t a, int32_t b, int32_t by
 }
 
 void MapRendererInit(MapRenderer& renderer, MapState& map) {
+  int width = 0, height = 0;
+  const int32_t target = renderer.LowerTiles.Target;
+  if (target >= 0 && MapRendererDraw.GetGraphHandleSize(target, &width, &height) == 0)
+    MapRendererDraw.ReleaseGraphHandle(target);
   renderer = MapRenderer{};
   renderer.Layers = &map;
   std::fill(std::begin(renderer.AutotileEntries), std::end(renderer.AutotileEntries), -1);
@@ -492,7 +622,9 @@ void DrawTileLayers(MapRenderer& renderer, int pass, int row) {
     renderer.CellCache.assign(size_t(renderer.VisibleRows + 1) * size_t(renderer.VisibleColumns + 1), -1);
   }
   if (renderer.CellCache.empty()) return;
-  DrawPassRows(MakeTileFrame(renderer, map, zoom), pass, row);
+  const TileFrame frame = MakeTileFrame(renderer, map, zoom);
+  if (pass == 0 && DrawLowerTilesCached(frame)) return;
+  DrawPassRows(frame, pass, row);
   DrawPendingPieces(renderer);
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/WinTypes.h"
+
 struct MapState;
 
 inline constexpr int AUTOTILE_COUNT = 31;  // autotile numbers 1 to 31
@@ -31,6 +33,16 @@ struct MapRendererDrawTable {
   int (*SetDrawBrightnessRGB)(int red, int green, int blue);
   int (*SetDrawSamplingMode)(int mode);
   int (*SetMaskLayerActive)(int on);
+  // The lower-tile cache: an offscreen graph with alpha, the draw target and
+  // its area, a clear to transparent black, and whether the device composes
+  // such a graph with the same pixels as the draws it holds (1) or not (0).
+  int (*CreateRenderTargetGraph)(int width, int height, int alpha);
+  int (*GetDrawTargetHandle)();
+  int (*SetDrawTarget)(int target);
+  int (*GetDrawAreaRect)(RECT* rect);
+  int (*SetDrawArea)(int left, int top, int right, int bottom);
+  int (*ClearDrawTargetTransparent)();
+  int (*LayerCacheUsable)();
 };
 extern MapRendererDrawTable MapRendererDraw;
 
@@ -51,6 +63,18 @@ struct MapChip {
 };
 
 inline constexpr int32_t CHIP_LIST_SPAN_LIMIT = 150;  // visible columns and rows at most
+
+// The lower tiles of pass 0 at zoom 100, drawn into a screen-sized graph
+// with alpha and composed with one draw.  The key holds everything those
+// pixels depend on (origin, screen and tile size, visible range, the images'
+// handles, autotile frames, draw classes and the visible cells' values); it
+// is built and compared every frame, and any difference redraws the graph.
+struct MapLayerCache {
+  int32_t Target = -1;  // the graph, -1 none
+  std::vector<int32_t> Key, NextKey;
+  std::vector<int32_t> CellCache;  // the cell cache pass 0 left behind
+  int64_t Redraws = 0, Hits = 0;
+};  // visible columns and rows at most
 
 struct MapRenderer {
   MapState* Layers = nullptr;  // the map whose tile layers are drawn
@@ -81,6 +105,7 @@ struct MapRenderer {
   int32_t ChipFirstRow = 0, ChipFirstColumn = 0, ChipRows = 0, ChipColumns = 0;
   std::vector<int32_t> ChipCellCache;
   std::vector<int32_t> ChipSkip;
+  MapLayerCache LowerTiles;
 };
 
 // Draw classes of the flag words.
@@ -96,6 +121,7 @@ int32_t LoadMapGraphic(const std::string& name, int32_t a, int32_t b, int32_t by
 int64_t LoadedGraphicCount(int32_t entry);
 int32_t LoadedGraphicHandle(int32_t entry, int64_t position);
 
+// Starts the renderer on a map; a cache graph it held is released.
 void MapRendererInit(MapRenderer& renderer, MapState& map);
 void MapRendererRefreshTileset(MapRenderer& renderer);
 void CheckTilesetImages(MapRenderer& renderer);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include "VrGraphicsD3D11.h"
 #include "VrGraphicsD3D11_Draw.h"
 #include "VrGraphicsD3D11_Images.h"
+#include "VrGraphics_Draw.h"
+#include "VrGraphics_ShellServices.h"
 #include "engine/data/DataServices.h"
 #include "engine/data/GraphicList.h"
 #include "engine/map/MapRenderer.h"
@@ -34,18 +37,25 @@ constexpr int kTile = 16, kW = 640, kH = 480;
 constexpr int kMapW = 4, kMapH = 3;
 constexpr int kFrames = 3;  // the autotile image: 3 frames
 
-// Plain tile v: a colour of its own; tile 15 is clear on its left half.
-Rgba BaseTexel(int v, int x, int) {
+// Plain tile v: a colour of its own; tile 15 is clear on its left half,
+// tile 14 semi-transparent in bands of its rows, with a clear band.
+Rgba BaseTexel(int v, int x, int y) {
   if (v == 15 && x < kTile / 2) return {0, 0, 0, 0};
+  if (v == 14) return {200 - x * 7, 30 + y * 11, 90 + x * 5, std::array{0, 64, 128, 191, 255}[size_t(y % 5)]};
   return {40 + v * 12, 230 - v * 9, (v * 53) % 256, 255};
 }
 // Half-tile cell number c (from 1) of the autotile image.
 Rgba AutoTexel(int c) { return {(c * 29) % 256, 255 - (c * 17) % 200, 100 + c % 150, 255}; }
 
+// `over` with t drawn on it by its alpha.
+Rgba Over(Rgba under, Rgba t) {
+  for (int i = 0; i < 3; ++i) under[i] = int(std::lround((t[i] * t[3] + under[i] * (255 - t[3])) / 255.0));
+  return under;
+}
+
 // The map's colour at map pixel (px, py) with the animation frame a: the
-// layers composited bottom first.
-Rgba MapTexel(const MapState& map, int px, int py, int a) {
-  Rgba out{0, 0, 0, 255};
+// layers composited bottom first over `out`.
+Rgba MapTexel(const MapState& map, int px, int py, int a, Rgba out = {0, 0, 0, 255}) {
   const int column = px / kTile, row = py / kTile, x = px % kTile, y = py % kTile;
   for (int layer = 0; layer < 3; ++layer) {
     const int32_t v = map.Data.Layers[layer][column][row];
@@ -56,7 +66,7 @@ Rgba MapTexel(const MapState& map, int px, int py, int a) {
       const int quarter = (x >= kTile / 2) + 2 * (y >= kTile / 2);
       t = AutoTexel(AutotileQuarterCell(quarter, a % kFrames, AutotileQuarterKind(v, quarter), kFrames));
     }
-    if (t[3] == 255) out = t;
+    out = Over(out, t);
   }
   return out;
 }
@@ -149,6 +159,43 @@ TEST_F(MapRendererPictureTest, Zoom200AboutTheScreenCentre) {
         return MapTexel(map_, Wrap((x + 320) / 2, kMapW * kTile), Wrap((y + 240) / 2, kMapH * kTile), 2);
       },
       "zoom200");
+}
+
+// A panorama behind tiles with semi-transparent pixels, drawn twice: the
+// second frame composes the cached lower tiles, with the same pixels.
+TEST_F(MapRendererPictureTest, ACachedFrameOverAPanoramaKeepsSemiTransparentPixels) {
+  auto panorama = [](int x, int y) { return Rgba{x * 255 / kW, y * 255 / kH, 255 - (x + y) % 256, 255}; };
+  BASEIMAGE image{};
+  ASSERT_EQ(MakeARGB8BaseImage(kW, kH, &image), 0);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const Rgba p = panorama(x, y);
+      SetBaseImagePixel(&image, x, y, p[0], p[1], p[2], p[3]);
+    }
+  const int back = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
+  FreeBaseImage(&image);
+  ASSERT_GE(back, 0);
+  map_.Data.Layers[0][1][2] = 14;              // straight over the panorama
+  map_.Data.Layers[0][3][1] = MAP_EMPTY_TILE;  // the panorama shows
+  map_.Data.Layers[2][2][2] = 14;              // over a plain tile
+  map_.Data.Layers[1][3][0] = 14;              // over the autotile
+  map_.Data.Layers[2][1][0] = 14;              // over the among tile, drawn with pass 1
+  map_.AnimationCounter = 40;
+  MapRenderer renderer;
+  MapRendererInit(renderer, map_);
+  const PictureModel expected = [&](int x, int y) {
+    return MapTexel(map_, Wrap(x + 3, kMapW * kTile), Wrap(y + 9, kMapH * kTile), 2, panorama(x, y));
+  };
+  for (const char* name : {"cache_drawn", "cache_hit"}) {
+    Graphics_D3D11_ClearDrawTargets();
+    SetDrawBlending(0, 255);
+    DrawGraphAt(0, 0, back, 0);
+    renderer.OriginX = 3;
+    renderer.OriginY = 9;
+    ExpectPicture(DrawAndRead(renderer), expected, name);
+  }
+  EXPECT_EQ(renderer.LowerTiles.Redraws, 1);
+  EXPECT_EQ(renderer.LowerTiles.Hits, 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -349,6 +350,129 @@ TEST_F(MapRendererTest, TheMapMaskWordSwitchesTheMaskForEachPass) {
   }
   MaskScreen = MaskScreenRecord{};
   ScreenState = ScreenStateRecord{};
+}
+
+// Pass 0 through the lower-tile cache: a graph the recording table makes,
+// drawn into on the first frame and on any change of what it shows, and
+// composed with one draw on every frame.
+class MapRendererCacheTest : public MapRendererTest {
+ protected:
+  static constexpr int kTarget = 9000;
+  void SetUp() override {
+    MapRendererTest::SetUp();
+    Switches.clear();
+    Created = 0;
+    MapRendererDraw.LayerCacheUsable = [] { return 1; };
+    MapRendererDraw.CreateRenderTargetGraph = [](int w, int h, int alpha) {
+      ++Created;
+      Sizes[kTarget] = {w, h};
+      return alpha == 1 ? kTarget : -1;
+    };
+    MapRendererDraw.ReleaseGraphHandle = [](int) { return 0; };
+    MapRendererDraw.GetDrawTargetHandle = [] { return -2; };
+    MapRendererDraw.SetDrawTarget = [](int target) {
+      Switches.push_back(target);
+      return 0;
+    };
+    MapRendererDraw.GetDrawAreaRect = [](RECT* r) {
+      *r = RECT{1, 2, 30, 40};
+      return 0;
+    };
+    MapRendererDraw.SetDrawArea = [](int l, int t, int r, int b) {
+      EXPECT_EQ((std::vector<int>{l, t, r, b}), (std::vector<int>{1, 2, 30, 40}));
+      return 0;
+    };
+    MapRendererDraw.ClearDrawTargetTransparent = [] { return 0; };
+    // Layer 0 with plain tiles and an autotile; an among tile on layer 1
+    // with a plain tile over it, which the cell cache holds back for pass 1.
+    map_.TileFlags[32 + 5] = TILE_DRAW_AMONG;
+    map_.Data.Layers[0][0][0] = 1;
+    map_.Data.Layers[0][1][0] = 201234;
+    map_.Data.Layers[0][2][1] = 2;
+    map_.Data.Layers[1][2][1] = 5;
+    map_.Data.Layers[2][2][1] = 3;
+    map_.Data.Layers[2][3][2] = 4;
+    MapRendererInit(renderer_, map_);
+  }
+  // The passes of the same state drawn directly by a renderer of its own.
+  std::vector<std::vector<Draw>> DirectPasses() {
+    MapRendererDrawTable cached = MapRendererDraw;
+    MapRendererDraw.LayerCacheUsable = [] { return 0; };
+    MapRenderer direct;
+    MapRendererInit(direct, map_);
+    direct.OriginX = renderer_.OriginX;
+    direct.OriginY = renderer_.OriginY;
+    std::swap(direct, renderer_);
+    std::vector<std::vector<Draw>> passes{PassDraws(0), PassDraws(1, 1), PassDraws(2)};
+    std::swap(direct, renderer_);
+    MapRendererDraw = cached;
+    return passes;
+  }
+  std::vector<std::vector<Draw>> CachedPasses() { return {PassDraws(0), PassDraws(1, 1), PassDraws(2)}; }
+  static std::vector<Draw> Composed(std::vector<Draw> draws) {
+    draws.push_back(At(0, 0, kTarget));
+    return draws;
+  }
+  static inline std::vector<int> Switches;
+  static inline int Created = 0;
+};
+
+TEST_F(MapRendererCacheTest, ASecondIdenticalFrameComposesTheCacheWithOneDraw) {
+  const std::vector<std::vector<Draw>> direct = DirectPasses();
+  ASSERT_EQ(direct[1].size(), 2u);  // the among tile and the one over it
+  EXPECT_EQ(CachedPasses(), (std::vector<std::vector<Draw>>{Composed(direct[0]), direct[1], direct[2]}));
+  EXPECT_EQ(Switches, (std::vector<int>{kTarget, -2}));
+  Switches.clear();
+  // The second frame: one draw for pass 0, the other passes as before.
+  EXPECT_EQ(CachedPasses(), (std::vector<std::vector<Draw>>{{At(0, 0, kTarget)}, direct[1], direct[2]}));
+  EXPECT_TRUE(Switches.empty());
+  EXPECT_EQ(renderer_.LowerTiles.Redraws, 1);
+  EXPECT_EQ(renderer_.LowerTiles.Hits, 1);
+  EXPECT_EQ(Created, 1);
+}
+
+TEST_F(MapRendererCacheTest, AnyChangeOfWhatPassZeroShowsRedrawsTheCache) {
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+  };
+  const Case cases[] = {
+      {"one cell", [&] { map_.Data.Layers[0][3][2] = 7; }},
+      {"a cell under an among tile", [&] { map_.Data.Layers[0][2][1] = 6; }},
+      {"the scroll", [&] { renderer_.OriginX += 1; }},
+      {"the autotile frame", [&] { map_.AnimationCounter += AUTOTILE_FRAME_TICKS; }},
+      {"a draw class",
+       [&] {
+         map_.TileFlags[32 + 7] = TILE_DRAW_ABOVE;
+         MapRendererRefreshTileset(renderer_);
+       }},
+      {"an image handle", [&] { LoadedGraphics.Entries[0][2] = 4321; }},
+      {"the screen size", [&] { ScreenWidth = 80; }},
+  };
+  CachedPasses();
+  for (const Case& c : cases) {
+    c.apply();
+    const std::vector<std::vector<Draw>> direct = DirectPasses();
+    Switches.clear();
+    EXPECT_EQ(CachedPasses(), (std::vector<std::vector<Draw>>{Composed(direct[0]), direct[1], direct[2]})) << c.change;
+    EXPECT_EQ(Switches, (std::vector<int>{kTarget, -2})) << c.change;
+    EXPECT_EQ(PassDraws(0), (std::vector<Draw>{At(0, 0, kTarget)})) << c.change;
+  }
+  EXPECT_EQ(Created, 2);  // made again for the new screen size
+  // The animation counter within one autotile frame keeps the cache.
+  map_.AnimationCounter += 1;
+  EXPECT_EQ(PassDraws(0), (std::vector<Draw>{At(0, 0, kTarget)}));
+}
+
+TEST_F(MapRendererCacheTest, ScaledViewsAndTheMaskLayerDrawDirectly) {
+  const std::vector<Draw> direct = DirectPasses()[0];
+  MaskScreen.layerCreated = 1;
+  EXPECT_EQ(PassDraws(0), direct);
+  MaskScreen = MaskScreenRecord{};
+  map_.ViewEffect[VIEW_CURRENT_ZOOM] = 200;
+  const std::vector<Draw> zoomed = DirectPasses()[0];
+  EXPECT_EQ(PassDraws(0), zoomed);
+  EXPECT_EQ(Created, 0);
 }
 
 // The chip-list mode: chips of the screen state's chip-image table, by chip
