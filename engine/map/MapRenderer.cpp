@@ -561,7 +561,9 @@ void MapRendererRefreshTileset(MapRenderer& renderer) {
   const std::vector<int32_t>& flags = renderer.Layers->TileFlags;
   renderer.DrawClasses.resize(flags.size());
   std::transform(flags.begin(), flags.end(), renderer.DrawClasses.begin(), DrawClassOf);
+  // A negative tile is reported again: the cached tiles are drawn again too.
   renderer.NegativeTileReported = 0;
+  renderer.LowerTiles.Key.clear();
 }
 
 void CheckTilesetImages(MapRenderer& renderer) {

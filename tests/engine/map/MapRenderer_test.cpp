@@ -446,6 +446,7 @@ TEST_F(MapRendererCacheTest, AnyChangeOfWhatPassZeroShowsRedrawsTheCache) {
          map_.TileFlags[32 + 7] = TILE_DRAW_ABOVE;
          MapRendererRefreshTileset(renderer_);
        }},
+      {"a refreshed tileset", [&] { MapRendererRefreshTileset(renderer_); }},
       {"an image handle", [&] { LoadedGraphics.Entries[0][2] = 4321; }},
       {"the screen size", [&] { ScreenWidth = 80; }},
   };
