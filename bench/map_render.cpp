@@ -114,7 +114,8 @@ double Frame(MapRenderer& renderer, double* issued = nullptr) {
 int CacheOff() { return 0; }
 
 // The mean frame time of kSequence frames with the animation counter
-// stepping by one each frame, from `counter`.
+// stepping by one each frame, from `counter`; after a frame at a multiple
+// of 20 they cross three autotile frame changes, one every 20 frames.
 double Sequence(MapRenderer& renderer, MapState& map, int32_t counter) {
   double total = 0;
   for (int i = 0; i < kSequence; ++i) {
@@ -186,14 +187,14 @@ void MapRender(benchmark::State& state) {
     before = ViRer::g_GraphicsScreen.DrawCallCount;
     cells.push_back(PlainFrame(cellOrder));
     cellCalls += ViRer::g_GraphicsScreen.DrawCallCount - before;
-    directSequence.push_back(Sequence(renderer, map, counter));
+    directSequence.push_back(Sequence(renderer, map, counter + 1));
     MapRendererDraw = cached;
     Frame(renderer);  // fills the cache
     before = ViRer::g_GraphicsScreen.DrawCallCount;
     hits.push_back(Frame(renderer));
     hitCalls += ViRer::g_GraphicsScreen.DrawCallCount - before;
     const int64_t redraws = renderer.LowerTiles.Redraws;
-    sequence.push_back(Sequence(renderer, map, counter));
+    sequence.push_back(Sequence(renderer, map, counter + 1));
     state.counters["cache_redraws_per_sequence"] = double(renderer.LowerTiles.Redraws - redraws);
     counter += kSequence;
   }

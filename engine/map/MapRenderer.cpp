@@ -392,9 +392,9 @@ void AppendEntry(std::vector<int32_t>& key, int32_t entry) {
   for (int64_t i = 0; i < count; ++i) key.push_back(LoadedGraphicHandle(entry, i));
 }
 
-void BuildLayerCacheKey(const TileFrame& frame, std::vector<int32_t>& key) {
+void BuildLayerCacheKey(const TileFrame& frame, int width, int height, std::vector<int32_t>& key) {
   const MapRenderer& r = frame.Renderer;
-  key.assign({r.OriginX, r.OriginY, ScreenWidth, ScreenHeight, frame.Tile, r.VisibleRows, r.VisibleColumns});
+  key.assign({r.OriginX, r.OriginY, width, height, frame.Tile, r.VisibleRows, r.VisibleColumns});
   AppendEntry(key, r.BaseImageEntry);
   for (int n = 0; n < AUTOTILE_COUNT; ++n) {
     const int32_t frames = r.AutotileFrames[n];
@@ -406,16 +406,15 @@ void BuildLayerCacheKey(const TileFrame& frame, std::vector<int32_t>& key) {
   frame.AppendVisibleCells(key);
 }
 
-// The cache's graph, made (again) when missing or not of the screen's size;
-// false when none can be made.
-bool LayerCacheTargetReady(MapLayerCache& cache) {
-  int width = 0, height = 0;
-  if (cache.Target >= 0 && MapRendererDraw.GetGraphHandleSize(cache.Target, &width, &height) == 0 &&
-      width == ScreenWidth && height == ScreenHeight)
+// The cache's graph, made (again) when missing or not of the draw target's
+// size; false when none can be made.
+bool LayerCacheTargetReady(MapLayerCache& cache, int width, int height) {
+  int w = 0, h = 0;
+  if (cache.Target >= 0 && MapRendererDraw.GetGraphHandleSize(cache.Target, &w, &h) == 0 && w == width && h == height)
     return true;
-  if (cache.Target >= 0 && width > 0) MapRendererDraw.ReleaseGraphHandle(cache.Target);
+  if (cache.Target >= 0 && w > 0) MapRendererDraw.ReleaseGraphHandle(cache.Target);
   cache.Key.clear();
-  cache.Target = MapRendererDraw.CreateRenderTargetGraph(ScreenWidth, ScreenHeight, 1);
+  cache.Target = MapRendererDraw.CreateRenderTargetGraph(width, height, 1);
   return cache.Target >= 0;
 }
 
@@ -440,10 +439,13 @@ void RedrawLayerCache(const TileFrame& frame) {
 bool DrawLowerTilesCached(const TileFrame& frame) {
   MapRenderer& renderer = frame.Renderer;
   MapLayerCache& cache = renderer.LowerTiles;
-  if (!frame.Unscaled() || MaskScreen.layerCreated == 1 || MapRendererDraw.LayerCacheUsable() == 0 ||
-      !LayerCacheTargetReady(cache))
+  if (!frame.Unscaled() || MaskScreen.layerCreated == 1 || MapRendererDraw.LayerCacheUsable() == 0) return false;
+  // The graph covers the draw target, whose size the tiles are cut to.
+  int width = 0, height = 0;
+  if (MapRendererDraw.GetGraphHandleSize(MapRendererDraw.GetDrawTargetHandle(), &width, &height) != 0 || width <= 0 ||
+      height <= 0 || !LayerCacheTargetReady(cache, width, height))
     return false;
-  BuildLayerCacheKey(frame, cache.NextKey);
+  BuildLayerCacheKey(frame, width, height, cache.NextKey);
   if (cache.NextKey == cache.Key) {
     renderer.CellCache = cache.CellCache;
     ++cache.Hits;

@@ -383,6 +383,7 @@ class MapRendererCacheTest : public MapRendererTest {
       return 0;
     };
     MapRendererDraw.ClearDrawTargetTransparent = [] { return 0; };
+    Sizes[-2] = {ScreenWidth, ScreenHeight};  // the back screen
     // Layer 0 with plain tiles and an autotile; an among tile on layer 1
     // with a plain tile over it, which the cell cache holds back for pass 1.
     map_.TileFlags[32 + 5] = TILE_DRAW_AMONG;
@@ -448,7 +449,11 @@ TEST_F(MapRendererCacheTest, AnyChangeOfWhatPassZeroShowsRedrawsTheCache) {
        }},
       {"a refreshed tileset", [&] { MapRendererRefreshTileset(renderer_); }},
       {"an image handle", [&] { LoadedGraphics.Entries[0][2] = 4321; }},
-      {"the screen size", [&] { ScreenWidth = 80; }},
+      {"the screen size",
+       [&] {
+         ScreenWidth = 80;
+         Sizes[-2] = {80, 48};
+       }},
   };
   CachedPasses();
   for (const Case& c : cases) {
