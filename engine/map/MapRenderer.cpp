@@ -264,8 +264,8 @@ struct TileFrame {
         int64_t column = Renderer.OriginX / Tile + c, row = Renderer.OriginY / Tile + r;
         const bool shown = ResolveCell(Map, column, row);
         for (int layer = 0; layer < 3; ++layer) {
-          int32_t v = kNoCell;
-          if (shown && !ValueAt(Map, layer, column, row, v)) v = kNoCell;
+          int32_t v = 0;
+          if (!shown || !ValueAt(Map, layer, column, row, v)) v = kNoCell;
           key.push_back(v);
         }
       }
@@ -419,19 +419,20 @@ bool LayerCacheTargetReady(MapLayerCache& cache, int width, int height) {
 }
 
 // Pass 0's tiles into the cache's graph, cleared first; the draw target and
-// its area are put back after.
-void RedrawLayerCache(const TileFrame& frame) {
+// its area are put back after.  False when the graph cannot be drawn into.
+bool RedrawLayerCache(const TileFrame& frame) {
   MapRenderer& renderer = frame.Renderer;
   const int previous = MapRendererDraw.GetDrawTargetHandle();
   RECT area{};
   MapRendererDraw.GetDrawAreaRect(&area);
-  MapRendererDraw.SetDrawTarget(renderer.LowerTiles.Target);
+  if (MapRendererDraw.SetDrawTarget(renderer.LowerTiles.Target) != 0) return false;
   MapRendererDraw.ClearDrawTargetTransparent();
   MapRendererDraw.SetDrawBlending(kBlendAlphaIntoAlphaTarget, 255);
   DrawPassRows(frame, 0, -1);
   DrawPendingPieces(renderer);
   MapRendererDraw.SetDrawTarget(previous);
   MapRendererDraw.SetDrawArea(area.left, area.top, area.right, area.bottom);
+  return true;
 }
 
 // Pass 0 through the cache: redrawn when its key changed, then composed
@@ -450,7 +451,10 @@ bool DrawLowerTilesCached(const TileFrame& frame) {
     renderer.CellCache = cache.CellCache;
     ++cache.Hits;
   } else {
-    RedrawLayerCache(frame);
+    if (!RedrawLayerCache(frame)) {
+      cache.Key.clear();
+      return false;
+    }
     cache.Key.swap(cache.NextKey);
     cache.CellCache = renderer.CellCache;
     ++cache.Redraws;

@@ -470,11 +470,16 @@ TEST_F(MapRendererCacheTest, AnyChangeOfWhatPassZeroShowsRedrawsTheCache) {
   EXPECT_EQ(PassDraws(0), (std::vector<Draw>{At(0, 0, kTarget)}));
 }
 
-TEST_F(MapRendererCacheTest, ScaledViewsAndTheMaskLayerDrawDirectly) {
+TEST_F(MapRendererCacheTest, ScaledViewsTheMaskLayerAndAGraphThatCannotBeDrawnIntoDrawDirectly) {
   const std::vector<Draw> direct = DirectPasses()[0];
   MaskScreen.layerCreated = 1;
   EXPECT_EQ(PassDraws(0), direct);
   MaskScreen = MaskScreenRecord{};
+  MapRendererDraw.SetDrawTarget = [](int) { return -1; };
+  EXPECT_EQ(PassDraws(0), direct);
+  EXPECT_EQ(PassDraws(0), direct);
+  EXPECT_EQ(Created, 1);
+  Created = 0;
   map_.ViewEffect[VIEW_CURRENT_ZOOM] = 200;
   const std::vector<Draw> zoomed = DirectPasses()[0];
   EXPECT_EQ(PassDraws(0), zoomed);
