@@ -17,34 +17,6 @@
 #include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
 
-namespace {
-
-// Clears the draw target to transparent black whatever the background colour.
-int ClearDrawTargetTransparent() {
-  int(&background)[4] = ViRer::g_GraphicsScreen.BackgroundColor;
-  int saved[4];
-  std::copy(std::begin(background), std::end(background), saved);
-  std::fill(std::begin(background), std::end(background), 0);
-  const int result = ViRer::ClearDrawTarget(nullptr);
-  std::copy(std::begin(saved), std::end(saved), background);
-  return result;
-}
-
-// The Direct3D 11 device draws into a graph with alpha with blend kind 28
-// (colour over, alpha accumulated) and composes it with kind 15
-// (premultiplied over), which together give the pixels of drawing straight
-// onto a target without alpha.  White brightness and no added colour keep
-// the colour out of the cached pixels.
-int LayerCacheUsable() {
-  using namespace ViRer;
-  const GRAPHICS_DRAW_STATE& s = g_DrawState;
-  return g_GraphicsSystem.HardwareActive && g_GraphicsSystem.DeviceKind == GRAPHICS_DEVICE_D3D11 &&
-         s.DrawTargetAlpha == 0 && s.Bright[0] == 255 && s.Bright[1] == 255 && s.Bright[2] == 255 &&
-         s.AddColor[0] == 0 && s.AddColor[1] == 0 && s.AddColor[2] == 0 && s.BlendGraph <= 0;
-}
-
-}  // namespace
-
 MapRendererDrawTable MapRendererDraw = {
     .SetDrawBlending = ViRer::SetDrawBlending,
     .DrawGraphAt = ViRer::DrawGraphAt,
@@ -62,8 +34,8 @@ MapRendererDrawTable MapRendererDraw = {
     .SetDrawTarget = ViRer::SetDrawTarget,
     .GetDrawAreaRect = ViRer::GetDrawAreaRect,
     .SetDrawArea = ViRer::ApplyDrawArea,
-    .ClearDrawTargetTransparent = ClearDrawTargetTransparent,
-    .LayerCacheUsable = LayerCacheUsable,
+    .ClearDrawTargetTransparent = ViRer::ClearDrawTargetTransparent,
+    .LayerCacheUsable = ViRer::CanComposeThroughAlphaTarget,
 };
 
 namespace {

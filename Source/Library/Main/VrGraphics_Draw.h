@@ -140,6 +140,15 @@ int DrawPrimitiveList2D(VERTEX2D* vertices, int count, int primitiveType, int ha
 // negative), set to the background colour.
 int ClearDrawTarget(const RECT* rect);
 int ClearWholeDrawTarget();
+// The whole draw target set to transparent black, whatever the background
+// colour.
+int ClearDrawTargetTransparent();
+// 1 when draws with blend mode 28 into a graph with alpha, composed with
+// blend mode 15 (premultiplied over), give the pixels of the same draws made
+// straight onto the present draw target: a device whose blend table has both
+// modes, a target without alpha, white brightness, no added colour and no
+// blend graph.
+int CanComposeThroughAlphaTarget();
 
 int Graphics_Dispatch_RenderLine(int x1, int y1, int x2, int y2, unsigned color);
 int Graphics_Dispatch_RenderQuadrangle(const float corners[4][2], unsigned color, int fill);

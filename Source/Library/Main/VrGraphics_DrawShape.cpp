@@ -1,7 +1,9 @@
 // The shape draws of the front end: circles, ovals, triangles, vertex lists
 // and the clearing of the draw target.
 #include <algorithm>
+#include <iterator>
 
+#include "VrGraphics_DispatchKind.h"
 #include "VrGraphics_DispatchShape.h"
 #include "VrGraphics_Draw.h"
 #include "VrGraphics_Soft.h"
@@ -123,5 +125,27 @@ int ClearDrawTarget(const RECT* rect) {
 }
 
 int ClearWholeDrawTarget() { return ClearDrawTarget(nullptr); }
+
+int ClearDrawTargetTransparent() {
+  int(&background)[4] = g_GraphicsScreen.BackgroundColor;
+  int saved[4];
+  std::copy(std::begin(background), std::end(background), saved);
+  std::fill(std::begin(background), std::end(background), 0);
+  const int result = ClearDrawTarget(nullptr);
+  std::copy(std::begin(saved), std::end(saved), background);
+  return result;
+}
+
+int CanComposeThroughAlphaTarget() {
+  const GRAPHICS_DRAW_STATE& s = g_DrawState;
+  const bool plainColour = s.DrawTargetAlpha == 0 && s.Bright[0] == 255 && s.Bright[1] == 255 && s.Bright[2] == 255 &&
+                           s.AddColor[0] == 0 && s.AddColor[1] == 0 && s.AddColor[2] == 0 && s.BlendGraph <= 0;
+  if (!Hardware() || !plainColour) return 0;
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return 1;
+    case GRAPHICS_DEVICE_D3D9: return 0;
+    default: return 0;
+  }
+}
 
 }  // namespace ViRer
