@@ -218,12 +218,20 @@ struct TileFrame {
     }
   }
 
+  // The map cell shown at view column c and row r (from the origin's
+  // cell); false where the map shows none.
+  bool ViewCell(int64_t c, int64_t r, int64_t& column, int64_t& row) const {
+    column = Renderer.OriginX / Tile + c;
+    row = Renderer.OriginY / Tile + r;
+    return ResolveCell(Map, column, row);
+  }
+
   void DrawRow(int pass, int32_t r) const {
     const int32_t y = r * Tile - Renderer.OriginY % Tile;
     const int32_t stride = Renderer.VisibleColumns + 1;
     for (int32_t c = -1; c < Renderer.VisibleColumns; ++c) {
-      int64_t column = Renderer.OriginX / Tile + c, row = Renderer.OriginY / Tile + r;
-      if (!ResolveCell(Map, column, row)) continue;
+      int64_t column = 0, row = 0;
+      if (!ViewCell(c, r, column, row)) continue;
       int32_t& cached = Renderer.CellCache[size_t(r + 1) * size_t(stride) + size_t(c + 1)];
       DrawCell(pass, int32_t(column), int32_t(row), c * Tile - Renderer.OriginX % Tile, y, cached);
     }
@@ -233,8 +241,8 @@ struct TileFrame {
   void AppendVisibleCells(std::vector<int32_t>& key) const {
     for (int32_t r = -1; r < Renderer.VisibleRows; ++r)
       for (int32_t c = -1; c < Renderer.VisibleColumns; ++c) {
-        int64_t column = Renderer.OriginX / Tile + c, row = Renderer.OriginY / Tile + r;
-        const bool shown = ResolveCell(Map, column, row);
+        int64_t column = 0, row = 0;
+        const bool shown = ViewCell(c, r, column, row);
         for (int layer = 0; layer < 3; ++layer) {
           int32_t v = 0;
           if (!shown || !ValueAt(Map, layer, column, row, v)) v = kNoCell;
@@ -286,16 +294,16 @@ struct TileFrame {
     const int32_t* next = Renderer.ChipSkip.data() + size_t(i) * stride;
     for (int32_t j = next[0]; j < columns; j = next[j + 1]) {
       const int32_t c = Renderer.ChipFirstColumn + j;
-      int64_t column = int64_t{Renderer.OriginX / Tile} + c, row = int64_t{Renderer.OriginY / Tile} + r;
-      if (!ResolveCell(Map, column, row)) continue;
+      int64_t column = 0, row = 0;
+      if (!ViewCell(c, r, column, row)) continue;
       DrawChipCell(pass, column, row, c * Tile - Renderer.OriginX % Tile, y,
                    Renderer.ChipCellCache[size_t(i) * size_t(columns) + size_t(j)]);
     }
   }
 
   bool HasChipValue(int32_t c, int32_t r) const {
-    int64_t column = int64_t{Renderer.OriginX / Tile} + c, row = int64_t{Renderer.OriginY / Tile} + r;
-    if (!ResolveCell(Map, column, row)) return false;
+    int64_t column = 0, row = 0;
+    if (!ViewCell(c, r, column, row)) return false;
     for (int layer = 0; layer < 3; ++layer) {
       int32_t v = 0;
       if (ValueAt(Map, layer, column, row, v) && !EmptyChipValue(v)) return true;
