@@ -221,39 +221,45 @@ bool Game_Character::StepInDirection(int32_t dir, bool turnFirst) {
   }
 }
 
-void Game_Character::MoveRandom() {
+namespace {
+bool PlainStep(Game_Character& c, int32_t dir, bool turnFirst) { return c.StepInDirection(dir, turnFirst); }
+}  // namespace
+
+void Game_Character::MoveRandom() { MoveRandomBy(&PlainStep); }
+
+void Game_Character::MoveRandomBy(StepForm step) {
   static constexpr int32_t kOrder[8] = {2, 4, 6, 8, 1, 3, 7, 9};
   const int count = MoveDirections();
   if (count != 8 && count != 4) return;
   const uint32_t r = static_cast<uint32_t>(RandomNext(0, 0)) % static_cast<uint32_t>(count);
-  StepInDirection(kOrder[r], false);
+  step(*this, kOrder[r], false);
 }
 
 // The step toward (or away from) a target that lies (dx, dy) cells from
 // the character the other way: dx > 0 means the target is to the left.
-void Game_Character::StepToward(int64_t dx, int64_t dy, bool away) {
+void Game_Character::StepToward(StepForm step, int64_t dx, int64_t dy, bool away) {
   const int32_t h = (dx > 0) != away ? 4 : 6, v = (dy > 0) != away ? 8 : 2;
   const int count = MoveDirections();
   if (!away && count == 8) {
     pathSlide = 1;
-    StepInDirection(Combine(dx != 0 ? h : 0, dy != 0 ? v : 0), true);
+    step(*this, Combine(dx != 0 ? h : 0, dy != 0 ? v : 0), true);
     return;
   }
   if (away && count == 8 && NewerAwayMoves()) {
     pathSlide = 1;
     if (dx != 0 && dy != 0 && !MoreThanThreeTimes(dx, dy) && !MoreThanThreeTimes(dy, dx))
-      StepInDirection(Combine(h, v), true);
+      step(*this, Combine(h, v), true);
     else
-      StepInDirection(std::llabs(dx) > std::llabs(dy) || dy == 0 ? h : v, true);
+      step(*this, std::llabs(dx) > std::llabs(dy) || dy == 0 ? h : v, true);
     return;
   }
   if (!away && count != 4) return;
   int64_t ax = std::llabs(dx), ay = std::llabs(dy);
   if (ax == ay) (static_cast<uint32_t>(RandomNext(0, 0)) % 2 == 1 ? ay : ax) += 1;
   const bool horizontalFirst = ax > ay;
-  StepInDirection(horizontalFirst ? h : v, true);
+  step(*this, horizontalFirst ? h : v, true);
   const bool stillStanding = preciseX == TargetX() && preciseY == TargetY();
-  if (stillStanding && (horizontalFirst ? dy != 0 : dx != 0)) StepInDirection(horizontalFirst ? v : h, true);
+  if (stillStanding && (horizontalFirst ? dy != 0 : dx != 0)) step(*this, horizontalFirst ? v : h, true);
 }
 
 namespace {
@@ -263,32 +269,32 @@ void Differences(const Game_Character& c, int64_t tx, int64_t ty, int64_t& dx, i
 }
 }  // namespace
 
-void Game_Character::MoveTowardPlayer() { MoveToward(true, CHARACTER_PLAYER, 0); }
-
-void Game_Character::MoveToward(bool byCharacter, int32_t a, int32_t b) {
-  int64_t tx = 0, ty = 0;
-  if (byCharacter) {
-    const Game_Character* target = NamedCharacter(a);
-    if (target == nullptr) return;
-    if (a == CHARACTER_PLAYER)
-      tx = target->cellX, ty = target->cellY;
-    else
-      TargetCell(*target, tx, ty);
-  } else {
-    tx = 2 * int64_t{a};
-    ty = 2 * int64_t{b};
-  }
+void Game_Character::MoveTowardCell(StepForm step, int64_t tx, int64_t ty) {
   int64_t dx = 0, dy = 0;
   Differences(*this, tx, ty, dx, dy);
   if (dx == 0 && dy == 0) return;
-  StepToward(dx, dy, false);
+  StepToward(step, dx, dy, false);
+}
+
+void Game_Character::MoveTowardPlayer() { MoveTowardPlayerBy(&PlainStep); }
+
+void Game_Character::MoveTowardPlayerBy(StepForm step) { MoveTowardCell(step, Player.cellX, Player.cellY); }
+
+void Game_Character::MoveToward(bool byCharacter, int32_t a, int32_t b) {
+  int64_t tx = 2 * int64_t{a}, ty = 2 * int64_t{b};
+  if (byCharacter) {
+    const Game_Character* target = NamedCharacter(a);
+    if (target == nullptr) return;
+    TargetCell(*target, tx, ty);
+  }
+  MoveTowardCell(&PlainStep, tx, ty);
 }
 
 void Game_Character::MoveAwayFromPlayer() {
   int64_t dx = 0, dy = 0;
   Differences(*this, Player.cellX, Player.cellY, dx, dy);
   if (dx == 0 && dy == 0) return;
-  StepToward(dx, dy, true);
+  StepToward(&PlainStep, dx, dy, true);
 }
 
 void Game_Character::StepBackward() {

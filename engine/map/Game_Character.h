@@ -140,13 +140,15 @@ struct Game_Character {
   bool StepUpLeft(bool turnFirst);
   bool StepUpRight(bool turnFirst);
   // The step in a keypad direction (1 to 9 but 5); false for any other.
-  // An event first tests whether the step touches the player.
-  virtual bool StepInDirection(int32_t dir, bool turnFirst);
+  // These are the plain steps: every composite move here takes them.
+  bool StepInDirection(int32_t dir, bool turnFirst);
   void MoveRandom();
+  // Toward the player's own cell, whatever its pixel offsets.
   void MoveTowardPlayer();
   void MoveAwayFromPlayer();
-  // Toward a character (a: event number, -2 the player, -3 to -7 members)
-  // or, byCharacter clear, toward tile (a, b).
+  // Toward a character (a: event number, -2 the player, -3 to -7 members),
+  // one cell further on an axis where it stands a quarter tile or more past
+  // its cell; or, byCharacter clear, toward tile (a, b).
   void MoveToward(bool byCharacter, int32_t a, int32_t b);
   void StepBackward();
   void TurnRight();
@@ -156,12 +158,20 @@ struct Game_Character {
   void FaceVector(int32_t dx, int32_t dy);
   void Jump(int32_t dx, int32_t dy);
 
+ protected:
+  // The step a composite move takes: the plain one, or an event's own.
+  using StepForm = bool (*)(Game_Character& character, int32_t dir, bool turnFirst);
+  void MoveRandomBy(StepForm step);
+  void MoveTowardPlayerBy(StepForm step);
+
  private:
   bool PassableFrom(int32_t x, int32_t y, int32_t dir) const;
   bool StraightStep(int32_t dir, bool turnFirst);
   bool DiagonalStep(int32_t dir, bool turnFirst);
   void Face(int32_t dir);
-  void StepToward(int64_t dx, int64_t dy, bool away);
+  // The move toward cell (tx, ty), nothing when the character stands on it.
+  void MoveTowardCell(StepForm step, int64_t tx, int64_t ty);
+  void StepToward(StepForm step, int64_t dx, int64_t dy, bool away);
   void RecordPlayerStep(int32_t dir);
   void DropOffsetsAfter(int32_t dir);
   void PixelMoveAxis(int32_t delta, bool horizontal);

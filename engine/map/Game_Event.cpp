@@ -183,6 +183,15 @@ bool Game_Event::StepInDirection(int32_t dir, bool turnFirst) {
   return Game_Character::StepInDirection(dir, turnFirst);
 }
 
+namespace {
+bool EventStep(Game_Character& c, int32_t dir, bool turnFirst) {
+  return static_cast<Game_Event&>(c).StepInDirection(dir, turnFirst);
+}
+}  // namespace
+
+void Game_Event::MoveRandom() { MoveRandomBy(&EventStep); }
+void Game_Event::MoveTowardPlayer() { MoveTowardPlayerBy(&EventStep); }
+
 void Game_Event::StepForward() {
   if (direction >= 1 && direction <= 9 && direction != 5) StepInDirection(direction, false);
 }

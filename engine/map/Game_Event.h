@@ -49,7 +49,14 @@ struct Game_Event : Game_Character {
   // The touch test of a step toward cell (x, y).
   void EventTouchAt(int32_t x, int32_t y);
   void EventOverlapCheck();
-  bool StepInDirection(int32_t dir, bool turnFirst) override;
+  // The event steps: a step that is blocked, or any step of a page with a
+  // trigger height, first tests whether it touches the player; then the
+  // plain step.  They hide the plain steps, which a forced route and the
+  // moves of Game_Character take.
+  bool StepInDirection(int32_t dir, bool turnFirst);
+  // The event forms of three moves, built on the event steps.
+  void MoveRandom();
+  void MoveTowardPlayer();
   void StepForward();
   // Trigger width and height of the active page (0 without one).
   int32_t TriggerWidth() const;

@@ -9,6 +9,7 @@
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/interpreter/VariableStore.h"
+#include "engine/map/Game_Event.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/map/MapUnits.h"
@@ -90,18 +91,37 @@ void SetStandingPattern(Game_Character& c, int16_t p) {
   if (CurrentGameSettings.Short(15) >= kVersionPatternFollows) c.pattern = p;
 }
 
+// The moves whose form depends on the executor: a forced route takes the
+// plain ones, an event's own route the event's steps and its own random,
+// toward-player and forward moves.  Every other move is the plain one in
+// both.
+struct RouteMoves {
+  void (*step)(Game_Character& c, int32_t dir, bool turnFirst);
+  void (*random)(Game_Character& c);
+  void (*towardPlayer)(Game_Character& c);
+};
+
+constexpr RouteMoves kPlainMoves{
+    [](Game_Character& c, int32_t dir, bool turnFirst) { c.StepInDirection(dir, turnFirst); },
+    [](Game_Character& c) { c.MoveRandom(); },
+    [](Game_Character& c) { c.MoveTowardPlayer(); },
+};
+
+// Only ever given a character that is an event (ExecuteEventMoveRoute).
+Game_Event& AsEvent(Game_Character& c) { return static_cast<Game_Event&>(c); }
+
+constexpr RouteMoves kEventMoves{
+    [](Game_Character& c, int32_t dir, bool turnFirst) { AsEvent(c).StepInDirection(dir, turnFirst); },
+    [](Game_Character& c) { AsEvent(c).MoveRandom(); },
+    [](Game_Character& c) { AsEvent(c).MoveTowardPlayer(); },
+};
+
 // Runs one command; the kind says how the executor goes on.
-Kind RunCommand(Game_Character& c, const MoveCommand& command, const std::vector<int32_t>& args, bool forced) {
+Kind RunCommand(Game_Character& c, const MoveCommand& command, const std::vector<int32_t>& args,
+                const RouteMoves& moves) {
   static constexpr int32_t kStepOf[8] = {2, 4, 6, 8, 1, 3, 7, 9};
-  const auto step = [&](int32_t dir, bool turnFirst) {
-    // A forced route takes the plain steps; an event's own route its own.
-    if (forced)
-      c.Game_Character::StepInDirection(dir, turnFirst);
-    else
-      c.StepInDirection(dir, turnFirst);
-  };
   const int code = command.Code;
-  if (code <= 7) return step(kStepOf[code], true), Kind::Move;
+  if (code <= 7) return moves.step(c, kStepOf[code], true), Kind::Move;
   switch (code) {
     case 8: Turn(c, 2); return Kind::Turn;
     case 9: Turn(c, 4); return Kind::Turn;
@@ -111,11 +131,11 @@ Kind RunCommand(Game_Character& c, const MoveCommand& command, const std::vector
     case 13: Turn(c, DiagonalFacing(c, 3)); return Kind::Turn;
     case 14: Turn(c, DiagonalFacing(c, 7)); return Kind::Turn;
     case 15: Turn(c, DiagonalFacing(c, 9)); return Kind::Turn;
-    case 16: c.MoveRandom(); return Kind::Move;
-    case 17: c.MoveTowardPlayer(); return Kind::Move;
+    case 16: moves.random(c); return Kind::Move;
+    case 17: moves.towardPlayer(c); return Kind::Move;
     case 18: c.MoveAwayFromPlayer(); return Kind::Move;
     case 19:
-      if (c.direction >= 1 && c.direction <= 9 && c.direction != 5) step(c.direction, false);
+      if (c.direction >= 1 && c.direction <= 9 && c.direction != 5) moves.step(c, c.direction, false);
       return Kind::Move;
     case 20: c.StepBackward(); return Kind::Move;
     case 21: c.Jump(ValueOf(c, Argument(args, 0)), ValueOf(c, Argument(args, 1))); return Kind::Move;
@@ -191,7 +211,7 @@ void EndRoute(Game_Character& c) {
   c.stopCounter = 0;
 }
 
-void RunRoute(Game_Character& c, bool forced) {
+void RunRoute(Game_Character& c, bool forced, const RouteMoves& moves) {
   const bool waitsForMoves = !(forced && InstantRoutes());
   if (waitsForMoves && (c.jumpCounter > 0 || c.UpdateMovingFlag())) return;
   for (;;) {
@@ -200,7 +220,7 @@ void RunRoute(Game_Character& c, bool forced) {
     if (static_cast<size_t>(c.routeIndex) == count) return EndRoute(c);
     const MoveCommand command = c.route.Commands[static_cast<size_t>(c.routeIndex)];
     const uint8_t flags = c.route.Options[5];
-    const Kind kind = RunCommand(c, command, PreparedArguments(c, command, forced), forced);
+    const Kind kind = RunCommand(c, command, PreparedArguments(c, command, forced), moves);
     if (kind == Kind::Move) {
       if ((flags & kSkip) || c.UpdateMovingFlag() || c.jumpCounter > 0) ++c.routeIndex;
       return;
@@ -212,8 +232,8 @@ void RunRoute(Game_Character& c, bool forced) {
 
 }  // namespace
 
-void ExecuteForcedMoveRoute(Game_Character& character) { RunRoute(character, true); }
-void ExecuteEventMoveRoute(Game_Character& character) { RunRoute(character, false); }
+void ExecuteForcedMoveRoute(Game_Character& character) { RunRoute(character, true, kPlainMoves); }
+void ExecuteEventMoveRoute(Game_Event& event) { RunRoute(event, false, kEventMoves); }
 
 void CommandSetMoveRoute(Game_Character& c, const MoveRoute& route) {
   if (c.savedRoute.Commands.empty()) {

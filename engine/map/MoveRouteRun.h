@@ -5,12 +5,13 @@
 #include "engine/data/MoveRoute.h"
 
 struct Game_Character;
+struct Game_Event;
 
 // Advances the character's forced route (routeActive set), or the player's
 // custom route.
 void ExecuteForcedMoveRoute(Game_Character& character);
 // Advances an event's own route (move type 1).
-void ExecuteEventMoveRoute(Game_Character& character);
+void ExecuteEventMoveRoute(Game_Event& event);
 // Gives the character a forced route that replaces its own until it ends.
 void CommandSetMoveRoute(Game_Character& character, const MoveRoute& route);
 // Whether the character follows a forced route; whether any character does.
