@@ -128,7 +128,9 @@ void MovePicture(Picture& p, const PictureMoveValues& v) {
 
 namespace {
 
-// The unrotated rectangle the picture shows now, as its four corners.
+// The unrotated rectangle the picture shows now, as its four corners: the
+// targets and the starts both, so that a plain move still running does not
+// make the corners jump from corners it never had.
 void CornersFromRectangle(Picture& p) {
   const int32_t L = std::max(p.moveFramesLeft, 0), T = p.moveFramesTotal;
   const double zx = Current(p.targetZoomX, p.startZoomX, L, T), zy = Current(p.targetZoomY, p.startZoomY, L, T);
@@ -143,6 +145,8 @@ void CornersFromRectangle(Picture& p) {
   p.targetCornerX[1] = p.targetCornerX[3] = p.drawnRight = right;
   p.targetCornerY[0] = p.targetCornerY[1] = p.drawnTop = top;
   p.targetCornerY[2] = p.targetCornerY[3] = p.drawnBottom = bottom;
+  std::copy(std::begin(p.targetCornerX), std::end(p.targetCornerX), p.startCornerX);
+  std::copy(std::begin(p.targetCornerY), std::end(p.targetCornerY), p.startCornerY);
 }
 
 }  // namespace

@@ -283,6 +283,28 @@ TEST_F(PictureCornerMoveTest, StartsFromTheRectangleAndMovesItsCorners) {
   EXPECT_EQ(p.queuedCommands[0].size(), 19u);
 }
 
+TEST_F(PictureCornerMoveTest, ToTheCurrentRectangleDuringAPlainMoveShowsNoJump) {
+  Picture& p = Shown(1, 0, 0);  // 30 x 10
+  MovePicture(p, To(120, 0, 60));
+  for (int i = 0; i < 30; ++i) UpdatePictures();
+  DrawPicture(p, false);
+  const double left = p.drawnLeft, right = p.drawnRight, top = p.drawnTop, bottom = p.drawnBottom;
+  ASSERT_EQ(left, 60);  // half way
+  PictureCornerMoveValues v;
+  const double x[4] = {left, right, left, right}, y[4] = {top, top, bottom, bottom};
+  for (int k = 0; k < 4; ++k) v.cornerX[k] = static_cast<int32_t>(x[k]), v.cornerY[k] = static_cast<int32_t>(y[k]);
+  v.frames = 10;
+  MovePictureCorners(p, v);
+  for (int frame = 0; frame <= 10; ++frame) {
+    DrawPicture(p, false);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(p.drawnCornerX[k], x[k]) << "frame " << frame << " corner " << k;
+      EXPECT_EQ(p.drawnCornerY[k], y[k]) << "frame " << frame << " corner " << k;
+    }
+    UpdatePictures();
+  }
+}
+
 TEST_F(PictureCornerMoveTest, AStringPictureMovesPlainly) {
   Picture& p = Shown(1, 0, 0);
   p.isString = true;
