@@ -193,6 +193,8 @@ void CharacterSprite::Update() {
   const bool bush = CharacterInBush(c);
   const int mode = BlendModeOf(BlendKind, DrawnOpacity, bush);
   const int parameter = DrawnOpacity / (bush ? 3 : 1);
+  // The shadow is drawn in this blend too, not in what the last sprite left.
+  MapRendererDraw.SetDrawBlending(mode, parameter);
   if (ImageEntry == -1 && OverlayEntries.empty()) return;
   if (ImageEntry != -1 && (EntryCount(ImageEntry) == 0 || DrawnCell >= EntryCount(ImageEntry))) return;
   const int32_t zoom = CurrentMap.ViewEffect[VIEW_CURRENT_ZOOM];

@@ -256,6 +256,60 @@ TEST_F(CharacterSpriteTest, InABushTheLowerRowsAreDrawnFainter) {
   EXPECT_FALSE(CharacterInBush(Event(0)));
 }
 
+// Drawn after a highlighted sprite (whose second pass leaves additive
+// blending), a character's shadow takes the character's own blend: its
+// opacity, a third of it in a bush.
+TEST_F(CharacterSpriteTest, TheShadowIsDrawnInTheCharactersOwnBlend) {
+  AddLoaded("hero.png", 100, 24, 288, 256);
+  AddLoaded("shadow.png", 300, 24, 288, 256);
+  CurrentGameSettings.SettingBytes[5] = 1;
+  CurrentMap.MapNumber = 1;
+  CurrentMap.Data.Info.Width = CurrentMap.Data.Info.Height = 4;
+  CurrentMap.Data.ResizeLayers(4, 4, MAP_EMPTY_TILE);
+  CurrentMap.TileFlags.assign(64, 0);
+  CurrentMap.TileFlags[37] = TILE_BUSH;
+  const struct {
+    const char* name;
+    int16_t opacity;
+    bool bush;
+    Call blend;
+  } cases[] = {{"plain", 255, false, {"blend", 0, 255, 0, 0, 0}},
+               {"fading", 120, false, {"blend", 1, 120, 0, 0, 0}},
+               {"in a bush", 255, true, {"blend", 1, 85, 0, 0, 0}},
+               {"fading in a bush", 120, true, {"blend", 1, 40, 0, 0, 0}}};
+  for (const auto& c : cases) {
+    CurrentMap.Data.Layers[0][1][1] = c.bush ? 5 : MAP_EMPTY_TILE;  // tile index 37 under the feet
+    CurrentMap.Events.clear();
+    CurrentMap.Events.resize(2);
+    Event(0).graphicName = Event(1).graphicName = "hero.png";
+    Event(0).flashColour = 0xC8C8C8;  // +100 on every channel
+    Event(0).flashCounter = 5;
+    Event(0).flashDuration = 10;
+    Event(1).opacity = c.opacity;
+    Event(1).cellX = 2;
+    Event(1).cellY = 1;
+    Event(1).preciseX = Event(1).TargetX();
+    Event(1).preciseY = Event(1).TargetY();
+    CharacterSprite flashing(0), drawn(1);
+    drawn.Update();         // its images settled
+    drawn.ShadowEntry = 1;  // a shadow of 48 x 64 cells
+    drawn.ShadowHalfCellWidth = 24;
+    drawn.ShadowCellHeight = 64;
+    Calls.clear();
+    flashing.Update();
+    drawn.Update();
+    ASSERT_EQ(CharacterInBush(Event(1)), c.bush) << c.name;
+    std::vector<Call> before;  // the calls up to the shadow
+    for (const Call& call : Calls) {
+      if (call.what == "stretched") break;  // the cells are drawn plainly, the shadow stretched
+      if (call.what == "blend") before.push_back(call);
+    }
+    ASSERT_FALSE(before.empty()) << c.name;
+    ASSERT_LT(before.size(), CallsOf("blend").size()) << c.name << ": no shadow drawn";
+    EXPECT_EQ(before.back(), c.blend) << c.name;
+  }
+}
+
 TEST_F(CharacterSpriteTest, TheCharacterYShiftMovesTheCellAndItsShadowAfterCulling) {
   AddLoaded("hero.png", 100, 24, 288, 256);
   AddLoaded("shadow.png", 300, 24, 288, 256);
