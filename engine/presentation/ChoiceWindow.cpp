@@ -120,22 +120,21 @@ void PointChoice(ChoiceWindowRecord& w) {
   }
 }
 
-// The keys in their order; true when one of them answered.
-bool TakeInput(ChoiceWindowRecord& w) {
+// The keys in their order; the first that answers ends them.
+void TakeInput(ChoiceWindowRecord& w) {
   const InputStateRecord& in = InputState;
   const SystemRuntimeState& rt = SystemRuntime;
   const uint8_t* pressed = in.GameButtonPressed;
   if (in.Direction[DIR_UP]) Move(w, -1);
   if (in.Direction[DIR_DOWN]) Move(w, 1);
-  if (pressed[BUTTON_DECIDE]) return Answer(w.Selected, DecisionSound()), true;
-  if (pressed[BUTTON_CANCEL] && rt.ChoiceCancelValue != -1) return Answer(rt.ChoiceCancelValue, CancelSound()), true;
-  if (pressed[BUTTON_SUB] && (rt.ChoiceOptions & 1)) return Answer(kFirstExtraAnswer, CancelSound()), true;
-  if (pressed[BUTTON_FOURTH] && (rt.ChoiceOptions & 2)) return Answer(kSecondExtraAnswer, CancelSound()), true;
-  if (MouseOperation() != 1) return false;
+  if (pressed[BUTTON_DECIDE]) return Answer(w.Selected, DecisionSound());
+  if (pressed[BUTTON_CANCEL] && rt.ChoiceCancelValue != -1) return Answer(rt.ChoiceCancelValue, CancelSound());
+  if (pressed[BUTTON_SUB] && (rt.ChoiceOptions & 1)) return Answer(kFirstExtraAnswer, CancelSound());
+  if (pressed[BUTTON_FOURTH] && (rt.ChoiceOptions & 2)) return Answer(kSecondExtraAnswer, CancelSound());
+  if (MouseOperation() != 1) return;
   PointChoice(w);
-  if (in.MouseButtonPressed[0]) return Answer(w.Selected, DecisionSound()), true;
-  if (in.MouseButtonPressed[1] && rt.ChoiceCancelValue != -1) return Answer(rt.ChoiceCancelValue, CancelSound()), true;
-  return false;
+  if (in.MouseButtonPressed[0]) return Answer(w.Selected, DecisionSound());
+  if (in.MouseButtonPressed[1] && rt.ChoiceCancelValue != -1) Answer(rt.ChoiceCancelValue, CancelSound());
 }
 
 // A nine-part frame over (left, top)-(right, bottom) in logical pixels:
@@ -314,7 +313,8 @@ void UpdateChoiceWindow() {
     ClearChoiceWindow();
     return;
   }
-  if (TakeInput(w)) return;
+  // An answer given now is the current answer of this frame too.
+  TakeInput(w);
   rt.ChoiceAnswer = w.Selected;
 }
 

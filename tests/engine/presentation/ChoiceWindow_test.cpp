@@ -116,12 +116,15 @@ TEST_F(ChoiceWindowTest, EachAnswerIsWrittenAsSelectionPlusTwo) {
     int cancel, options;
     void (*press)(InputStateRecord&);
     int32_t entry;
+    int32_t current;  // the current answer on the frame it is answered
   } cases[] = {
-      {"decide", -1, 0, [](InputStateRecord& in) { in.GameButtonPressed[BUTTON_DECIDE] = 1; }, 1 + 2},
-      {"cancel", 2, 0, [](InputStateRecord& in) { in.GameButtonPressed[BUTTON_CANCEL] = 1; }, 2 + 2},
-      {"first extra", -1, 1, [](InputStateRecord& in) { in.GameButtonPressed[BUTTON_SUB] = 1; }, 98 + 2},
-      {"second extra", -1, 2, [](InputStateRecord& in) { in.GameButtonPressed[BUTTON_FOURTH] = 1; }, 99 + 2},
-      {"forced end", -1, 4, [](InputStateRecord&) { SystemRuntime.ChoiceCloseRequest = 1; }, 100 + 2},
+      {"decide", -1, 0, [](InputStateRecord& in) { in.GameButtonPressed[BUTTON_DECIDE] = 1; }, 1 + 2, 1},
+      {"cancel", 2, 0, [](InputStateRecord& in) { in.GameButtonPressed[BUTTON_CANCEL] = 1; }, 2 + 2, 2},
+      {"cancel to 0", 0, 0, [](InputStateRecord& in) { in.GameButtonPressed[BUTTON_CANCEL] = 1; }, 0 + 2, 0},
+      {"first extra", -1, 1, [](InputStateRecord& in) { in.GameButtonPressed[BUTTON_SUB] = 1; }, 98 + 2, 98},
+      {"second extra", -1, 2, [](InputStateRecord& in) { in.GameButtonPressed[BUTTON_FOURTH] = 1; }, 99 + 2, 99},
+      // A forced end ends the frame's step before the current answer.
+      {"forced end", -1, 4, [](InputStateRecord&) { SystemRuntime.ChoiceCloseRequest = 1; }, 100 + 2, 1},
   };
   for (const auto& c : cases) {
     ScreenState.SystemValues.Values[7] = 1;
@@ -130,6 +133,7 @@ TEST_F(ChoiceWindowTest, EachAnswerIsWrittenAsSelectionPlusTwo) {
     EXPECT_EQ(SystemRuntime.ChoiceAnswer, 1) << c.name;
     EXPECT_EQ(ScreenState.SystemValues.Values[7], 0) << c.name;  // consumed
     EXPECT_EQ(PressOnce(c.press), c.entry) << c.name;
+    EXPECT_EQ(SystemRuntime.ChoiceAnswer, c.current) << c.name;
     EXPECT_EQ(interp.messageWait, 0) << c.name;
     EXPECT_EQ(window.Active, 0) << c.name;
     EXPECT_TRUE(SystemRuntime.ChoiceText.empty()) << c.name;
