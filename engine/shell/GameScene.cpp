@@ -227,6 +227,7 @@ void StartNewGame(GameScene& scene) {
   DrawLoadingGauge(3);
   PrescanCommonEvents(Variables);
   DrawLoadingGauge(4);
+  DrawLoadingGauge(-1);  // the game runs under its own title, not the gauge
   EventInterpreterSetup(MainInterpreter, 1);
   LinkGlobalDatabases();
 }
