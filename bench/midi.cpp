@@ -5,7 +5,7 @@
 #include <chrono>
 #include <vector>
 
-#include "fixtures/MidiFiles.h"
+#include "tools/MidiFiles.h"
 #include "platform/midi/Midi.h"
 
 static void BM_MidiRenderSixtySeconds(benchmark::State& state) {

@@ -526,6 +526,9 @@ TEST_F(VrGraphicsD3D11Test, ScreenModeChangeRebuildsAtTheNewSize) {
   EXPECT_EQ(200u, GD3D11.OutputWindows[0].BackBufferDesc.Height);
   ASSERT_EQ(0, ScreenFlip());
   EXPECT_EQ(liveBefore, TotalCounts());
+  // The screen cleared to the background colour, as the start's second
+  // stage clears it, is presented to the corner of the new size.
+  ASSERT_EQ(0, Graphics_D3D11_ClearDrawTargets());
   ASSERT_EQ(0, ScreenFlip());
   BASEIMAGE image{};
   ID3D11Texture2D* staging = nullptr;

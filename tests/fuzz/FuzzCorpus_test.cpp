@@ -8,7 +8,7 @@
 
 #include "fixtures/ArchiveWriter.h"
 #include "fixtures/LzPacker.h"
-#include "fixtures/MidiFiles.h"
+#include "tools/MidiFiles.h"
 
 extern "C" int FuzzArchiveReaderInput(const uint8_t* data, size_t size);
 extern "C" int FuzzLZDecodeInput(const uint8_t* data, size_t size);

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "fixtures/MidiFiles.h"
+#include "tools/MidiFiles.h"
 #include "platform/midi/MidiSequencer.h"
 #include "platform/midi/Smf.h"
 

@@ -164,9 +164,6 @@ int Graphics_D3D11_TransferImageToTexture(const RECT* rect, int x, int y, GRAPH_
                                           const BASEIMAGE* image, const BASEIMAGE* alphaImage);
 int Graphics_D3D11_UnlockDrawTarget();
 int Graphics_D3D11_UpdateDrawColor();
-// Presents the frame and clears the draw targets for the next one; -1
-// without a device.
-int Graphics_D3D11_Flip();
 // 1 when the device exists.
 int Graphics_D3D11_IsDeviceReady();
 // Flushes the batch, keeping its dimension.

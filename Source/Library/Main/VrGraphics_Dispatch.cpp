@@ -57,7 +57,7 @@ int Graphics_Dispatch_Terminate() {
 int Graphics_Dispatch_Present() {
   EnsureSystemFunctionTable();
   switch (DispatchDeviceKind()) {
-    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_Flip();
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_Present();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_Present();
     default: return Graphics_Soft_Present();
   }

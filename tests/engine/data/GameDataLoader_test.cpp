@@ -15,6 +15,7 @@
 #include "engine/data/DataFileHeader.h"
 #include "engine/data/ErrorReportHook.h"
 #include "fixtures/GameFixture.h"
+#include "platform/midi/Smf.h"
 
 namespace {
 
@@ -332,6 +333,13 @@ TEST(GameDataLoaderTest, DescriptionErrorsNameTheLine) {
       {"database user\ntype \"t\"\nfield \"f\" number\nentry \"e\" \"text\"\n", "line 4: entry \"e\" \"text\""},
       {"text 0 \"open\n", "line 1: text 0 \"open"},
       {"unknown 1\n", "line 1: unknown 1"},
+      {"music \"m.mid\" 10 0 60 2\n", "line 1: music \"m.mid\" 10 0 60 2"},
+      {"music \"m.mid\" 100 0 60\n", "line 1: music \"m.mid\" 100 0 60"},
+      {"music \"m.mid\" 100 0 128 2\n", "line 1: music \"m.mid\" 100 0 128 2"},
+      {"music \"m.mid\" 100 128 60 2\n", "line 1: music \"m.mid\" 100 128 60 2"},
+      {"sound \"s.wav\" 10 1000 100\n", "line 1: sound \"s.wav\" 10 1000 100"},
+      {"sound \"s.wav\" 1000 1000\n", "line 1: sound \"s.wav\" 1000 1000"},
+      {"sound \"s.wav\" 1000 1000 100 \"x\"\n", "line 1: sound \"s.wav\" 1000 1000 100 \"x\""},
   };
   for (const Case& c : cases) {
     GameFixture fixture;
@@ -339,6 +347,66 @@ TEST(GameDataLoaderTest, DescriptionErrorsNameTheLine) {
     EXPECT_FALSE(ParseGameFixture(c.text, fixture, &error)) << c.text;
     EXPECT_EQ(error, c.line);
   }
+}
+
+uint32_t Le(const std::vector<uint8_t>& b, size_t at, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + static_cast<size_t>(i)];
+  return v;
+}
+
+// The described tune at 120 beats a minute (an eighth is 250 ms) and the
+// described tone, as the files the compiler writes: the notes sound at the
+// times their lengths give, and the tone crosses zero twice a period.
+TEST(GameDataLoaderTest, DescribedMusicAndSoundsAreWrittenAsTheirFiles) {
+  GameFixture fixture;
+  std::string error;
+  ASSERT_TRUE(
+      ParseGameFixture("music \"BGM/t.mid\" 120 24 60 2 0 2 64 4\nsound \"SE/a.wav\" 1000 1000 100\n", fixture, &error))
+      << error;
+  ASSERT_EQ(fixture.Sounds.size(), 2u);
+  EXPECT_EQ(fixture.Sounds[0].Name, "BGM/t.mid");
+  SmfSong song;
+  const std::vector<uint8_t>& smf = fixture.Sounds[0].Data;
+  ASSERT_TRUE(ReadSmf(smf.data(), smf.size(), &song));
+  struct Heard {
+    uint8_t Status, Key;
+    double Ms;
+  };
+  std::vector<Heard> heard;
+  for (const SmfEvent& e : song.events) heard.push_back({e.status, e.data1, e.ms});
+  const std::vector<Heard> expected = {
+      {0xC0, 24, 0}, {0x90, 60, 0}, {0x80, 60, 500}, {0x90, 64, 1000}, {0x80, 64, 2000}};
+  ASSERT_EQ(heard.size(), expected.size());
+  for (size_t i = 0; i < heard.size(); ++i) {
+    EXPECT_EQ(heard[i].Status, expected[i].Status) << i;
+    EXPECT_EQ(heard[i].Key, expected[i].Key) << i;
+    EXPECT_NEAR(heard[i].Ms, expected[i].Ms, 0.01) << i;
+  }
+  EXPECT_NEAR(SmfLengthMs(song), 2000.0, 0.01);
+
+  const std::vector<uint8_t>& wave = fixture.Sounds[1].Data;
+  ASSERT_GE(wave.size(), 44u);
+  EXPECT_EQ(std::string(wave.begin(), wave.begin() + 4), "RIFF");
+  EXPECT_EQ(std::string(wave.begin() + 8, wave.begin() + 16), "WAVEfmt ");
+  EXPECT_EQ(Le(wave, 20, 2), 1u);      // PCM
+  EXPECT_EQ(Le(wave, 22, 2), 1u);      // mono
+  EXPECT_EQ(Le(wave, 24, 4), 22050u);  // samples a second
+  EXPECT_EQ(Le(wave, 34, 2), 16u);
+  const size_t data = 12 + 8 + Le(wave, 16, 4);
+  ASSERT_EQ(std::string(wave.begin() + data, wave.begin() + data + 4), "data");
+  const size_t count = Le(wave, data + 4, 4) / 2;
+  EXPECT_EQ(count, 2205u);  // 100 ms
+  int crossings = 0, peak = 0, last = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const int v = static_cast<int16_t>(Le(wave, data + 8 + 2 * i, 2));
+    if (i > 0 && (v > 0) != (last > 0)) ++crossings;
+    peak = std::max(peak, std::abs(v));
+    last = v;
+  }
+  EXPECT_NEAR(crossings, 200, 3);  // 1000 Hz for 100 ms
+  EXPECT_GT(peak, 8000);
+  EXPECT_LT(std::abs(last), 200) << "the tone fades out to its end";
 }
 
 class ImportTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 // Golden pictures of the tile layers drawn on the Direct3D 11 device from
 // generated tileset images whose cells are numbered by colour, compared with
-// the picture a reference model of the map paints pixel by pixel.  A failing
+// the picture the reference model of the map (MapPictureModel) paints pixel
+// by pixel.  A failing
 // picture is written out beside its expected one and their difference, in
 // MapRenderer_failures beside the test program.
 #include <gtest/gtest.h>
@@ -28,48 +29,14 @@
 #include "engine/shell/EngineGlobals.h"
 #include "tests/fixtures/GoldenPictures.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
+#include "tests/fixtures/MapPictureModel.h"
 
 using namespace ViRer;
 
 namespace {
 
-constexpr int kTile = 16, kW = 640, kH = 480;
+constexpr int kTile = MAP_MODEL_TILE, kW = 640, kH = 480;
 constexpr int kMapW = 4, kMapH = 3;
-constexpr int kFrames = 3;  // the autotile image: 3 frames
-
-// Plain tile v: a colour of its own; tile 15 is clear on its left half,
-// tile 14 semi-transparent in bands of its rows, with a clear band.
-Rgba BaseTexel(int v, int x, int y) {
-  if (v == 15 && x < kTile / 2) return {0, 0, 0, 0};
-  if (v == 14) return {200 - x * 7, 30 + y * 11, 90 + x * 5, std::array{0, 64, 128, 191, 255}[size_t(y % 5)]};
-  return {40 + v * 12, 230 - v * 9, (v * 53) % 256, 255};
-}
-// Half-tile cell number c (from 1) of the autotile image.
-Rgba AutoTexel(int c) { return {(c * 29) % 256, 255 - (c * 17) % 200, 100 + c % 150, 255}; }
-
-// `over` with t drawn on it by its alpha.
-Rgba Over(Rgba under, Rgba t) {
-  for (int i = 0; i < 3; ++i) under[i] = int(std::lround((t[i] * t[3] + under[i] * (255 - t[3])) / 255.0));
-  return under;
-}
-
-// The map's colour at map pixel (px, py) with the animation frame a: the
-// layers composited bottom first over `out`.
-Rgba MapTexel(const MapState& map, int px, int py, int a, Rgba out = {0, 0, 0, 255}) {
-  const int column = px / kTile, row = py / kTile, x = px % kTile, y = py % kTile;
-  for (int layer = 0; layer < 3; ++layer) {
-    const int32_t v = map.Data.Layers[layer][column][row];
-    Rgba t{0, 0, 0, 0};
-    if (v >= 0 && v < 16) {
-      t = BaseTexel(v, x, y);
-    } else if (v >= 200000 && v < 300000) {
-      const int quarter = (x >= kTile / 2) + 2 * (y >= kTile / 2);
-      t = AutoTexel(AutotileQuarterCell(quarter, a % kFrames, AutotileQuarterKind(v, quarter), kFrames));
-    }
-    out = Over(out, t);
-  }
-  return out;
-}
 
 class MapRendererPictureTest : public GraphicsDeviceTest {
  protected:
@@ -86,11 +53,8 @@ class MapRendererPictureTest : public GraphicsDeviceTest {
     ScreenWidth = kW;
     ScreenHeight = kH;
     const std::string base = (folder_ / "base.png").string(), autotile = (folder_ / "auto.png").string();
-    WriteRgbaPng(base, 8 * kTile, 2 * kTile,
-                 [](int x, int y) { return BaseTexel(y / kTile * 8 + x / kTile, x % kTile, y % kTile); });
-    const int half = kTile / 2;
-    WriteRgbaPng(autotile, kFrames * kTile, 5 * kTile,
-                 [&](int x, int y) { return AutoTexel(y / half * 2 * kFrames + x / half + 1); });
+    WriteRgbaPng(base, MAP_MODEL_BASE_WIDTH, MAP_MODEL_BASE_HEIGHT, &MapModelBaseImageTexel);
+    WriteRgbaPng(autotile, MAP_MODEL_AUTOTILE_WIDTH, MAP_MODEL_AUTOTILE_HEIGHT, &MapModelAutotileImageTexel);
     map_.Data.Info.Width = kMapW;
     map_.Data.Info.Height = kMapH;
     map_.Data.ResizeLayers(kMapW, kMapH, MAP_EMPTY_TILE);
@@ -141,7 +105,7 @@ TEST_F(MapRendererPictureTest, LayersAndAutotilesAtZoom100) {
   renderer.OriginY = 7;
   ExpectPicture(
       DrawAndRead(renderer),
-      [&](int x, int y) { return MapTexel(map_, Wrap(x + 5, kMapW * kTile), Wrap(y + 7, kMapH * kTile), 1); },
+      [&](int x, int y) { return MapModelTexel(map_, Wrap(x + 5, kMapW * kTile), Wrap(y + 7, kMapH * kTile), 1); },
       "zoom100");
 }
 
@@ -156,7 +120,7 @@ TEST_F(MapRendererPictureTest, Zoom200AboutTheScreenCentre) {
   ExpectPicture(
       DrawAndRead(renderer),
       [&](int x, int y) {
-        return MapTexel(map_, Wrap((x + 320) / 2, kMapW * kTile), Wrap((y + 240) / 2, kMapH * kTile), 2);
+        return MapModelTexel(map_, Wrap((x + 320) / 2, kMapW * kTile), Wrap((y + 240) / 2, kMapH * kTile), 2);
       },
       "zoom200");
 }
@@ -184,7 +148,7 @@ TEST_F(MapRendererPictureTest, ACachedFrameOverAPanoramaKeepsSemiTransparentPixe
   MapRenderer renderer;
   MapRendererInit(renderer, map_);
   const PictureModel expected = [&](int x, int y) {
-    return MapTexel(map_, Wrap(x + 3, kMapW * kTile), Wrap(y + 9, kMapH * kTile), 2, panorama(x, y));
+    return MapModelTexel(map_, Wrap(x + 3, kMapW * kTile), Wrap(y + 9, kMapH * kTile), 2, panorama(x, y));
   };
   for (const char* name : {"cache_drawn", "cache_hit"}) {
     Graphics_D3D11_ClearDrawTargets();

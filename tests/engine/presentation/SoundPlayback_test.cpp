@@ -24,7 +24,7 @@
 #include "engine/shell/GameIni.h"
 #include "engine/shell/MidiLibrary.h"
 #include "fixtures/GameFixture.h"
-#include "fixtures/MidiFiles.h"
+#include "tools/MidiFiles.h"
 #include "fixtures/SoundFiles.h"
 #include "platform/midi/Midi.h"
 

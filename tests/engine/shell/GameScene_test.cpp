@@ -212,6 +212,13 @@ TEST_F(SampleGameTest, TheWindowImagesLoadAndNothingIsReportedAtStart) {
   };
   frames(2);
   EXPECT_EQ(CurrentMap.MapNumber, 0);
+  // The start greets first; the decide key closes the greeting.
+  frames(120);
+  EXPECT_EQ(message.Active, 1);
+  EXPECT_NE(SystemRuntime.MessageText.find("ようこそ"), std::string::npos) << SystemRuntime.MessageText;
+  decide();
+  frames(10);
+  EXPECT_EQ(message.Active, 0);
   ClampCharacterIntoMap(Player, 10, 8, 0);  // below the villager, facing up
   Player.direction = 8;
   decide();

@@ -164,11 +164,4 @@ int Graphics_D3D11_AfterSetDrawScreen(int drawScreen) {
   return 0;
 }
 
-int Graphics_D3D11_Flip() {
-  if (!GD3D11.Device) return -1;
-  const int result = Graphics_D3D11_Present();
-  Graphics_D3D11_ClearDrawTargets();
-  return result;
-}
-
 }  // namespace ViRer

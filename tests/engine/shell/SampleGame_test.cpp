@@ -1,0 +1,180 @@
+// The bundled sample game played as a newcomer plays it, heard through SDL's
+// disk driver, which writes what the device plays: its start greets once,
+// the village plays its tune through the MIDI player, and the villager's
+// choice window sounds its cursor.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "VrSound.h"
+#include "engine/data/ErrorReportHook.h"
+#include "engine/interpreter/SystemValues.h"
+#include "engine/map/MapState.h"
+#include "engine/map/MapStateServices.h"
+#include "engine/presentation/SoundManager.h"
+#include "engine/presentation/TextRenderer.h"
+#include "engine/shell/EngineGlobals.h"
+#include "engine/shell/GameScene.h"
+#include "fixtures/PlayedGame.h"
+#include "fixtures/SoundFiles.h"
+#include "platform/midi/Midi.h"
+
+namespace {
+
+constexpr const char* kWelcome = "ようこそ、サンプルゲームへ。";
+constexpr double kCursorHz = 1200.0;  // the cursor sound of sample/game.txt
+constexpr int kWindowsPerSecond = 20;
+
+// What the text renderer drew in the last frame.
+std::string g_Drawn;
+TextDrawTable g_PlainDraw;
+
+int RecordingDrawString(int x, int y, const char* text, unsigned colour, int handle, unsigned edge) {
+  g_Drawn += text;
+  return g_PlainDraw.DrawString(x, y, text, colour, handle, edge);
+}
+
+std::string SampleDescription() {
+  std::ifstream in(std::filesystem::path(RUNTIME_SOURCE_DIR) / "sample/game.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// One 50 ms window of the left channel: its mean square and the power of one
+// frequency in it, as the share a pure tone of that frequency would have.
+struct Window {
+  double Level = 0, Share = 0;
+};
+
+std::vector<Window> Windows(const Bytes& heard, size_t from, size_t to, int rate, int channels, double hz) {
+  const size_t frameBytes = 4 * static_cast<size_t>(channels), step = static_cast<size_t>(rate / kWindowsPerSecond);
+  std::vector<Window> out;
+  to = std::min(to, heard.size());
+  for (size_t at = from / frameBytes; (at + step) * frameBytes <= to; at += step) {
+    double sum = 0, re = 0, im = 0;
+    for (size_t i = 0; i < step; ++i) {
+      float v;
+      std::memcpy(&v, &heard[(at + i) * frameBytes], 4);
+      sum += double{v} * v;
+      const double a = 2 * M_PI * hz * static_cast<double>(i) / rate;
+      re += v * std::cos(a);
+      im += v * std::sin(a);
+    }
+    const double level = sum / static_cast<double>(step);
+    const double pure = level * static_cast<double>(step * step) / 2.0;
+    out.push_back({level, level > 0 ? (re * re + im * im) / pure : 0.0});
+  }
+  return out;
+}
+
+class SampleGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_PlainDraw = TextDraw;
+    TextDraw.DrawString = &RecordingDrawString;
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", heard_.c_str(), 1);
+  }
+  void TearDown() override {
+    TextDraw = g_PlainDraw;
+    unsetenv("SDL_DISKAUDIOFILE");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  // Frames played at the pace of the sound device, which plays in real
+  // time; counts the frames whose text shows the whole welcome.
+  bool Play(PlayedGame& game, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      g_Drawn.clear();
+      if (!game.Step()) return false;
+      welcomeFrames_ += g_Drawn == kWelcome;
+      SDL_Delay(16);
+    }
+    return true;
+  }
+  size_t HeardSoFar() const {
+    std::error_code ignored;
+    const auto size = std::filesystem::file_size(heard_, ignored);
+    return ignored ? 0 : static_cast<size_t>(size);
+  }
+
+  ScratchFolder scratch_;
+  std::string heard_ = scratch_.Path("heard.raw");
+  int welcomeFrames_ = 0;
+};
+
+TEST_F(SampleGame, GreetsOnceAndTheVillageTuneAndTheChoiceCursorAreHeard) {
+  std::size_t entries = 0;
+  Midi_ModuleExports(&entries);
+  if (entries == 0) GTEST_SKIP() << "no General MIDI sound font";
+  PlayedGame game;
+  std::string error;
+  ASSERT_TRUE(game.Compile(SampleDescription(), GameFixtureOptions{}, &error)) << error;
+  ASSERT_TRUE(game.Start());
+  MessageWindowRecord& message = game.Scene().MessageWindow;
+  ChoiceWindowRecord& choice = game.Scene().ChoiceWindow;
+  const int rate = static_cast<int>(ViRer::SoundSysData.Output.MixFormat.nSamplesPerSec);
+  const int channels = ViRer::SoundSysData.Output.MixFormat.nChannels;
+  ASSERT_GT(rate, 0);
+
+  // The greeting: shown by itself, waiting for the key, while the tune plays.
+  ASSERT_TRUE(game.StepUntil(300, [&] { return message.Active && message.CursorVisible; }));
+  EXPECT_NE(SystemRuntime.MessageText.find(kWelcome), std::string::npos) << SystemRuntime.MessageText;
+  EXPECT_TRUE(SoundManager.CurrentIsMidi);
+  ASSERT_TRUE(Play(game, 90));
+  EXPECT_GE(welcomeFrames_, 80);
+  // The start gave the choice window sound effects 0, 1 and 2.
+  EXPECT_EQ(GetSystemValue(17), 0);
+  EXPECT_EQ(GetSystemValue(18), 1);
+  EXPECT_EQ(GetSystemValue(19), 2);
+  ASSERT_TRUE(game.Tap(SDL_SCANCODE_RETURN));
+  ASSERT_TRUE(game.StepUntil(30, [&] { return !message.Active; }));
+  const int welcomeShown = welcomeFrames_;
+
+  // The villager, talked to from below: the greeting with its two choices.
+  ClampCharacterIntoMap(Player, 10, 8, 0);
+  Player.direction = 8;
+  ASSERT_TRUE(game.Tap(SDL_SCANCODE_RETURN));
+  ASSERT_TRUE(game.StepUntil(60, [&] { return choice.Active != 0; }));
+  ASSERT_TRUE(Play(game, 90));  // the greeting types out and the choice takes keys
+  EXPECT_EQ(choice.SkinAlpha, 255);
+  const size_t beforeCursor = HeardSoFar();
+  ASSERT_TRUE(game.Tap(SDL_SCANCODE_DOWN));
+  EXPECT_EQ(choice.Selected, 1);
+  ASSERT_TRUE(Play(game, 40));
+  const size_t afterCursor = HeardSoFar();
+  ASSERT_TRUE(game.Tap(SDL_SCANCODE_RETURN));
+  ASSERT_TRUE(Play(game, 120));
+  EXPECT_EQ(welcomeFrames_, welcomeShown) << "the greeting shows once";
+  EXPECT_NE(SystemRuntime.MessageText.find("またいつでも"), std::string::npos) << SystemRuntime.MessageText;
+  EXPECT_EQ(LastRuntimeError.Count, 0) << LastRuntimeError.Text1 << " " << LastRuntimeError.Text2;
+  game.Stop();
+
+  // The tune: nearly every window before the cursor moved sounds, after the
+  // first second; the cursor: its tone stands out of the tune after the key.
+  const Bytes heard = ReadFileBytes(heard_);
+  const size_t second = static_cast<size_t>(rate) * static_cast<size_t>(channels) * 4;
+  const std::vector<Window> tune = Windows(heard, second, beforeCursor, rate, channels, kCursorHz);
+  ASSERT_GT(tune.size(), 40u);
+  int sounding = 0;
+  double tuneShare = 0;
+  for (const Window& w : tune) {
+    sounding += w.Level > 1e-5;
+    tuneShare = std::max(tuneShare, w.Share * w.Level);
+  }
+  EXPECT_GE(sounding, static_cast<int>(tune.size()) * 9 / 10);
+  double cursorShare = 0;
+  for (const Window& w : Windows(heard, beforeCursor, afterCursor, rate, channels, kCursorHz))
+    cursorShare = std::max(cursorShare, w.Share * w.Level);
+  EXPECT_GT(cursorShare, 10 * tuneShare) << "the cursor's tone over the tune's own";
+}
+
+}  // namespace
