@@ -433,6 +433,33 @@ void PngSetStreamRead(png_structp png, PngReadContext* context, IMAGE_STREAM_FUN
   png_set_read_fn(png, context, PngStreamRead);
 }
 
+// libpng's own requests go through the tracked memory, so that they are
+// listed, counted and capped like the library's.
+png_voidp PngTrackedAlloc(png_structp, png_alloc_size_t size) { return AllocTrackedMemory(size, kSourceFile, __LINE__); }
+void PngTrackedFree(png_structp, png_voidp block) { FreeTrackedMemory(block); }
+
+// The most libpng keeps of ancillary chunks (texts, palettes, unknown
+// chunks) of one file, and the least it may allocate for one chunk.
+constexpr png_uint_32 kPngChunkCacheMax = 128;
+constexpr png_alloc_size_t kPngChunkMallocFloor = 64 << 10;
+constexpr png_alloc_size_t kPngChunkMallocCeiling = 8000000;
+
+// Bounds what libpng reads from a file of `size` bytes: the sides the
+// library accepts, the number of ancillary chunks kept, and the bytes of one
+// chunk (compressed texts and profiles included) to what the file can
+// describe, so that a chunk that claims more is refused before it is
+// allocated.
+void PngSetReadLimits(png_structp png, LONGLONG size) {
+  png_set_user_limits(png, static_cast<png_uint_32>(IMAGE_DECODE_SIDE_MAX),
+                      static_cast<png_uint_32>(IMAGE_DECODE_SIDE_MAX));
+  png_set_chunk_cache_max(png, kPngChunkCacheMax);
+  const ULONGLONG describable = static_cast<ULONGLONG>(size > 0 ? size : 0) * IMAGE_INFLATE_RATIO_MAX;
+  png_alloc_size_t chunk = describable < kPngChunkMallocCeiling ? static_cast<png_alloc_size_t>(describable)
+                                                                : kPngChunkMallocCeiling;
+  if (chunk < kPngChunkMallocFloor) chunk = kPngChunkMallocFloor;
+  png_set_chunk_malloc_max(png, chunk);
+}
+
 // What the libpng pass hands back; fields written after the jump point are
 // volatile so that they hold their values when libpng jumps back.
 struct PngLibResult {
@@ -453,7 +480,8 @@ struct PngLibResult {
 // Every libpng call of the decoder, with no object that needs destruction
 // between the jump point and the calls.
 int ReadWithLibpng(IMAGE_STREAM_FUNCTIONS* stream, int infoOnly, PngLibResult* r) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, nullptr,
+                                             PngTrackedAlloc, PngTrackedFree);
   if (!png) return -1;
   png_infop info = png_create_info_struct(png);
   if (!info) {
@@ -472,6 +500,7 @@ int ReadWithLibpng(IMAGE_STREAM_FUNCTIONS* stream, int infoOnly, PngLibResult* r
     return -1;
   }
   PngSetStreamRead(png, &context, stream);
+  PngSetReadLimits(png, context.size);
   png_set_sig_bytes(png, 0);
   png_read_info(png, info);
   int interlace;
