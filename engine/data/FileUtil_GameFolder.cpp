@@ -47,13 +47,38 @@ std::string RealFolderPath(const std::string& folder) {
   return WideToUtf8(real);
 }
 
-// The nearest folder along the path that exists (the path's own folder, or
-// one above it); a file in the way gives "".
-std::string NearestExistingFolder(const std::string& path) {
+// The nearest place along the path that exists (the path's own folder, or
+// one above it), "." when none does; a folder or a file in the way.
+std::string NearestExistingPlace(const std::string& path) {
   std::string folder = ParentOf(path);
   while (!folder.empty() && !Exists(folder)) folder = ParentOf(folder);
-  if (folder.empty()) return ".";
-  return IsFolder(folder) ? folder : "";
+  return folder.empty() ? "." : folder;
+}
+
+// The nearest folder along the path that exists; a file in the way gives "".
+std::string NearestExistingFolder(const std::string& path) {
+  const std::string place = NearestExistingPlace(path);
+  return IsFolder(place) ? place : "";
+}
+
+std::string FoldedLastComponent(const std::string& path) {
+  size_t start = path.size();
+  while (start > 0 && !IsSeparator(path[start - 1])) --start;
+  std::string name = path.substr(start);
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return name;
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The program file's name, without its folder.
+std::string ProgramFileName() {
+  char path[4096] = {};
+  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  return length > 0 && length < sizeof path ? FoldedLastComponent(path) : "";
 }
 
 bool IsSameOrBelow(const std::string& path, const std::string& folder) {
@@ -85,6 +110,22 @@ bool IsInsideGameFolder(const std::string& path) {
   if (game.empty() || folder.empty()) return false;
   const std::string real = RealFolderPath(folder);
   return !real.empty() && IsSameOrBelow(real, game);
+}
+
+bool IsFileInFolderPlace(const std::string& path) {
+  const std::string place = NearestExistingPlace(path);
+  return place != "." && !IsFolder(place);
+}
+
+bool IsProtectedGameFile(const std::string& path) {
+  const std::string parent = ParentOf(path);
+  const std::string folder = RealFolderPath(parent.empty() ? "." : parent);
+  if (folder.empty()) return false;
+  // Names match as the file layer finds them, letters regardless of case.
+  const std::string name = FoldedLastComponent(path);
+  if (folder == RealFolderPath(ExeFolder) && !name.empty() && name == ProgramFileName()) return true;
+  return (EndsWith(name, ".dat") || EndsWith(name, ".project")) &&
+         folder == RealFolderPath(ExeFolder + DataFolder + "BasicData");
 }
 
 bool IsLinkPath(const std::string& path) {
