@@ -433,36 +433,41 @@ void PngSetStreamRead(png_structp png, PngReadContext* context, IMAGE_STREAM_FUN
   png_set_read_fn(png, context, PngStreamRead);
 }
 
-// libpng's own requests go through the tracked memory, so that they are
-// listed, counted and capped like the library's.
-png_voidp PngTrackedAlloc(png_structp, png_alloc_size_t size) { return AllocTrackedMemory(size, kSourceFile, __LINE__); }
-void PngTrackedFree(png_structp, png_voidp block) { FreeTrackedMemory(block); }
-
 // The most libpng keeps of ancillary chunks (texts, palettes, unknown
-// chunks) of one file, and the least it may allocate for one chunk.
+// chunks) of one file, and the least and most it may allocate at once.
 constexpr png_uint_32 kPngChunkCacheMax = 128;
-constexpr png_alloc_size_t kPngChunkMallocFloor = 64 << 10;
+constexpr png_alloc_size_t kPngAllocFloor = 64 << 10;
 constexpr png_alloc_size_t kPngChunkMallocCeiling = 8000000;
 
-// Bounds what libpng reads from a file of `size` bytes: the sides the
-// library accepts, the number of ancillary chunks kept, and the bytes of one
-// chunk (compressed texts and profiles included) to what the file can
-// describe, so that a chunk that claims more is refused before it is
+// libpng's own requests go through the tracked memory, so that they are
+// listed, counted and capped like the library's; one request larger than
+// the limit its mem pointer names fails as memory that is not there.
+png_voidp PngTrackedAlloc(png_structp png, png_alloc_size_t size) {
+  const auto* limit = static_cast<const png_alloc_size_t*>(png_get_mem_ptr(png));
+  if (limit != nullptr && size > *limit) return nullptr;
+  return AllocTrackedMemory(size, kSourceFile, __LINE__);
+}
+void PngTrackedFree(png_structp, png_voidp block) { FreeTrackedMemory(block); }
+
+// Bounds what libpng takes from a file of `size` bytes: the sides the
+// library accepts, the number of ancillary chunks kept, the bytes of one
+// chunk (compressed texts and profiles included) and of any one request
+// (row buffers and chunk data alike) to what the file can describe.  A
+// chunk that claims more is refused before anything of its size is
 // allocated.
-void PngSetReadLimits(png_structp png, LONGLONG size) {
+void PngSetReadLimits(png_structp png, LONGLONG size, png_alloc_size_t* requestLimit) {
   png_set_user_limits(png, static_cast<png_uint_32>(IMAGE_DECODE_SIDE_MAX),
                       static_cast<png_uint_32>(IMAGE_DECODE_SIDE_MAX));
   png_set_chunk_cache_max(png, kPngChunkCacheMax);
   const ULONGLONG describable = static_cast<ULONGLONG>(size > 0 ? size : 0) * IMAGE_INFLATE_RATIO_MAX;
-  png_alloc_size_t chunk = describable < kPngChunkMallocCeiling ? static_cast<png_alloc_size_t>(describable)
-                                                                : kPngChunkMallocCeiling;
-  if (chunk < kPngChunkMallocFloor) chunk = kPngChunkMallocFloor;
-  png_set_chunk_malloc_max(png, chunk);
+  *requestLimit = describable > kPngAllocFloor ? static_cast<png_alloc_size_t>(describable) : kPngAllocFloor;
+  png_set_chunk_malloc_max(png, *requestLimit < kPngChunkMallocCeiling ? *requestLimit : kPngChunkMallocCeiling);
 }
 
 // What the libpng pass hands back; fields written after the jump point are
 // volatile so that they hold their values when libpng jumps back.
 struct PngLibResult {
+  png_alloc_size_t requestLimit;  // of libpng's own requests
   BYTE* volatile pixels;
   BYTE** volatile rows;
   png_bytep volatile block;
@@ -480,7 +485,8 @@ struct PngLibResult {
 // Every libpng call of the decoder, with no object that needs destruction
 // between the jump point and the calls.
 int ReadWithLibpng(IMAGE_STREAM_FUNCTIONS* stream, int infoOnly, PngLibResult* r) {
-  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, nullptr,
+  r->requestLimit = kPngAllocFloor;  // libpng's own structures
+  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, &r->requestLimit,
                                              PngTrackedAlloc, PngTrackedFree);
   if (!png) return -1;
   png_infop info = png_create_info_struct(png);
@@ -500,7 +506,7 @@ int ReadWithLibpng(IMAGE_STREAM_FUNCTIONS* stream, int infoOnly, PngLibResult* r
     return -1;
   }
   PngSetStreamRead(png, &context, stream);
-  PngSetReadLimits(png, context.size);
+  PngSetReadLimits(png, context.size, &r->requestLimit);
   png_set_sig_bytes(png, 0);
   png_read_info(png, info);
   int interlace;
