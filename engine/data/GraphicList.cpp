@@ -6,6 +6,7 @@
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/DataServices.h"
 #include "engine/data/ErrorReportHook.h"
+#include "engine/data/FileUtil.h"
 #include "engine/data/TextUtil.h"
 #include "engine/shell/EngineGlobals.h"
 
@@ -29,15 +30,15 @@ bool MakeCellGrid(int32_t width, int32_t height, int32_t a, int32_t b, bool bySi
   return static_cast<int64_t>(grid.Columns) * grid.Rows <= kCellLimit;
 }
 
-// The graph of the image file through the file layer, or -1.
+// The graph of the image file, read whole through the file layer and made
+// from its bytes, or -1.  The graph keeps the file's bytes, not its decoded
+// pixels, for a restore after the device is lost.
 int32_t LoadWholeGraph(const std::string& path, int32_t& width, int32_t& height) {
-  ViRer::BASEIMAGE image{};
-  if (ViRer::LoadImageAsBaseImageOrDIB(Utf8ToWide(path), nullptr, 0, 0, 0, 0, 0, &image, nullptr, nullptr) != 0)
-    return -1;
-  const int graph = ViRer::MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
-  width = image.width;
-  height = image.height;
-  ViRer::FreeBaseImage(&image);
+  std::vector<uint8_t> bytes;
+  if (ReadWholeDataFile(path, bytes) != 1 || bytes.empty() || bytes.size() > size_t{INT32_MAX}) return -1;
+  const int graph =
+      ViRer::CreateGraphFromMemoryImage(bytes.data(), static_cast<int>(bytes.size()), nullptr, 0, 1, 0);
+  if (graph == -1 || ViRer::GetGraphHandleSize(graph, &width, &height) != 0) return -1;
   return graph;
 }
 

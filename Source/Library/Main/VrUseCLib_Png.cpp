@@ -470,7 +470,6 @@ struct PngLibResult {
   png_alloc_size_t requestLimit;  // of libpng's own requests
   BYTE* volatile pixels;
   BYTE** volatile rows;
-  png_bytep volatile block;
   png_uint_32 width, height;
   int bitDepth, colorType;
   size_t rowBytes;
@@ -498,10 +497,8 @@ int ReadWithLibpng(IMAGE_STREAM_FUNCTIONS* stream, int infoOnly, PngLibResult* r
   if (setjmp(png_jmpbuf(png))) {
     FreeTrackedMemory(r->rows);
     FreeTrackedMemory(r->pixels);
-    if (r->block) png_free(png, r->block);
     r->rows = nullptr;
     r->pixels = nullptr;
-    r->block = nullptr;
     png_destroy_read_struct(&png, &info, nullptr);
     return -1;
   }
@@ -543,15 +540,12 @@ int ReadWithLibpng(IMAGE_STREAM_FUNCTIONS* stream, int infoOnly, PngLibResult* r
                          static_cast<ULONGLONG>(context.size) * IMAGE_INFLATE_RATIO_MAX)) {
       png_error(png, "Size Error");
     }
+    // The rows are read straight into the image's pixels.
     r->rows = static_cast<BYTE**>(AllocTrackedMemory(sizeof(BYTE*) * r->height, kSourceFile, __LINE__));
     r->pixels = static_cast<BYTE*>(AllocTrackedMemory(static_cast<size_t>(bytes), kSourceFile, __LINE__));
     if (!r->rows || !r->pixels) png_error(png, "Memory Error");
-    r->block = static_cast<png_bytep>(png_malloc(png, static_cast<png_alloc_size_t>(bytes)));
-    for (png_uint_32 y = 0; y < r->height; ++y) r->rows[y] = r->block + y * r->rowBytes;
+    for (png_uint_32 y = 0; y < r->height; ++y) r->rows[y] = r->pixels + y * r->rowBytes;
     png_read_image(png, r->rows);
-    std::memcpy(r->pixels, r->block, static_cast<size_t>(bytes));
-    png_free(png, r->block);
-    r->block = nullptr;
     png_read_end(png, nullptr);
   }
   FreeTrackedMemory(r->rows);

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "VrGraphics.h"
+#include "VrMemory.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/DataServices.h"
 #include "engine/data/ErrorReportHook.h"
@@ -102,6 +103,51 @@ TEST_F(GraphicListTest, SystemGraphicsComeFromTheDataFolderWithTheirParts) {
             FormatText(GetMessageTextUtf8(u"【ERROR】 ファイル[ %s ]が正常に読み込めませんでした。"), "gone.png"));
   for (int32_t handle : parts) ViRer::FreeHandle(handle);
   DataFolder = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// The most tracked memory live at once while the hook is on; a request that
+// would go past the cap fails.
+LONGLONG g_Peak = 0, g_Cap = 0;
+bool TrackPeak(size_t size) {
+  const LONGLONG live = ViRer::GetTrackedMemoryTotalSize() + static_cast<LONGLONG>(size);
+  if (live > g_Peak) g_Peak = live;
+  return live <= g_Cap;
+}
+
+// A large image in a small file, as the library's own decoder and libpng
+// take it: loaded into a graph under a cap of its decoded size and one strip
+// of rows (1 MiB) beside the file, it decodes into its final buffer, goes to
+// the texture a strip at a time, and keeps only the file's bytes for a
+// restore.
+TEST_F(GraphicListTest, ALargeImageLoadsWithinItsDecodedSizeAndOneStripOfRows) {
+  ASSERT_TRUE(HaveImageMagick());
+  constexpr int kSide = 2048;
+  constexpr LONGLONG kDecoded = LONGLONG{kSide} * kSide * 4, kStrip = 1 << 20;
+  struct Case {
+    const char* name;
+    const char* arguments;
+  } cases[] = {{"plain.png", "-define png:color-type=6"}, {"interlaced.png", "-interlace PNG -define png:color-type=6"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.Path(c.name);
+    ASSERT_TRUE(ImageMagickConvert("-size 2048x2048 gradient:red-blue -alpha set " + std::string(c.arguments), path));
+    const LONGLONG file = static_cast<LONGLONG>(ReadPngFile(path).size());
+    const LONGLONG base = ViRer::GetTrackedMemoryTotalSize();
+    g_Peak = base;
+    g_Cap = base + kDecoded + kStrip + 4 * file + (256 << 10);
+    ViRer::SetTrackedMemoryRequestHook(TrackPeak);
+    const bool loaded = LoadGraphicFile(path, 1, 1, 0);
+    ViRer::SetTrackedMemoryRequestHook(nullptr);
+    ASSERT_TRUE(loaded);
+    EXPECT_LE(g_Peak, g_Cap);
+    EXPECT_EQ(SizeOf(EntryOf(path)[0]), (std::pair<int, int>{kSide, kSide}));
+    // What stays is the file's bytes and the strip, not the pixels.
+    EXPECT_LE(ViRer::GetTrackedMemoryTotalSize() - base, 2 * file + kStrip + (64 << 10));
+  }
 }
 
 }  // namespace
