@@ -3,6 +3,7 @@
 #include "VrBaseImage.h"
 #include "VrGraphics.h"
 #include "VrHandle.h"
+#include "VrWindow.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/DataServices.h"
 #include "engine/data/ErrorReportHook.h"
@@ -46,9 +47,16 @@ void FreeGraphs(const std::vector<int32_t>& handles) {
   for (int32_t handle : handles) ViRer::FreeHandle(handle);
 }
 
+// True once the player has asked the game to end.  The window's messages are
+// looked at before each image, so that a long run of loads (at start-up
+// above all) ends at the next image rather than after the last one.
+bool QuitAsked() { return ViRer::PumpWindowMessages() != 0; }
+
 // The whole graph followed by its cells row by row (none without cells);
-// empty when any fails (the graphs made so far are deleted).
+// empty when any fails (the graphs made so far are deleted) or the game is
+// ending.
 std::vector<int32_t> LoadCutGraph(const std::string& path, int32_t a, int32_t b, bool bySize, bool cells) {
+  if (QuitAsked()) return {};
   int32_t width = 0, height = 0;
   const int32_t whole = LoadWholeGraph(path, width, height);
   if (whole == -1) return {};
@@ -95,7 +103,8 @@ int32_t LoadSystemGraphic(const std::string& fileName, int32_t across, int32_t d
                           bool quiet) {
   std::vector<int32_t> handles = LoadCutGraph(DataFolder + fileName, across, down, false, parts != nullptr);
   if (handles.empty()) {
-    if (!quiet)
+    // No box keeps a game that is ending.
+    if (!quiet && ViRer::GetQuitRequestFlag() == 0)
       ShowDataMessageBox(
           FormatText(GetMessageTextUtf8(u"【ERROR】 ファイル[ %s ]が正常に読み込めませんでした。"), fileName.c_str()),
           "");

@@ -6,6 +6,7 @@
 
 #include "VrGraphics.h"
 #include "VrMemory.h"
+#include "VrWindow.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/DataServices.h"
 #include "engine/data/ErrorReportHook.h"
@@ -102,6 +103,30 @@ TEST_F(GraphicListTest, SystemGraphicsComeFromTheDataFolderWithTheirParts) {
   EXPECT_EQ(LastDataMessageBox.Text1,
             FormatText(GetMessageTextUtf8(u"【ERROR】 ファイル[ %s ]が正常に読み込めませんでした。"), "gone.png"));
   for (int32_t handle : parts) ViRer::FreeHandle(handle);
+  DataFolder = saved;
+}
+
+// Once the player has asked the game to end, no further image is read or
+// decoded and no box is shown for it; the images load again once the
+// request is gone (a new process).
+TEST_F(GraphicListTest, AQuitRequestEndsTheLoadingBeforeTheNextImage) {
+  const std::string saved = DataFolder;
+  DataFolder = dir_.Path("");
+  ViRer::g_WindowSystemState.QuitRequestFlag = 1;
+  static int requests = 0;
+  requests = 0;
+  ViRer::SetTrackedMemoryRequestHook([](size_t) {
+    ++requests;
+    return true;
+  });
+  EXPECT_FALSE(LoadGraphicFile(dir_.Path("pic.png"), 1, 1, 0));
+  EXPECT_EQ(LoadSystemGraphic("pic.png", 2, 2, nullptr, false), -1);
+  ViRer::SetTrackedMemoryRequestHook(nullptr);
+  EXPECT_EQ(requests, 0);
+  EXPECT_EQ(LastDataMessageBox.Count, 0);
+  EXPECT_TRUE(LoadedGraphicList.empty());
+  ViRer::g_WindowSystemState.QuitRequestFlag = 0;
+  EXPECT_TRUE(LoadGraphicFile(dir_.Path("pic.png"), 1, 1, 0));
   DataFolder = saved;
 }
 
