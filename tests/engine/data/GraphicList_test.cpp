@@ -12,6 +12,8 @@
 #include "engine/data/ErrorReportHook.h"
 #include "engine/data/TextUtil.h"
 #include "engine/shell/EngineGlobals.h"
+#include "VrFile.h"
+#include "fixtures/ArchiveWriter.h"
 #include "fixtures/GraphicsDeviceFixture.h"
 #include "fixtures/PngFixtures.h"
 
@@ -141,6 +143,29 @@ bool TrackPeak(size_t size) {
   const LONGLONG live = ViRer::GetTrackedMemoryTotalSize() + static_cast<LONGLONG>(size);
   if (live > g_Peak) g_Peak = live;
   return live <= g_Cap;
+}
+
+// An LZ bomb as a map chip of the data archive: 18 stored bytes that unpack
+// to nearly 4 GiB.  Under the cap it is refused before anything of its size
+// is asked for (the data-file limit reaches the unpacking).
+TEST_F(GraphicListTest, AnArchivedImageThatUnpacksPastTheDataFileLimitIsRefusedUnasked) {
+  ArchiveWriterOptions options;
+  options.StoredPacks = {{"MapChip/Basic.png", LzBombPack(0xFFFFFF00u - 258)}};
+  ASSERT_TRUE(WriteBytesToFile(dir_.Path("Data.zark"), BuildArchive({{"MapChip/Basic.png", {}, false}}, options)));
+  ViRer::SetUseArchiveFlag(1);
+  ViRer::SetArchiveFileExtension("zark");
+  ViRer::SetArchiveKeyText("");
+  static size_t largest = 0;
+  largest = 0;
+  ViRer::SetTrackedMemoryRequestHook([](size_t size) {
+    largest = size > largest ? size : largest;
+    return size <= (size_t{256} << 20);
+  });
+  EXPECT_FALSE(LoadGraphicFile(dir_.Path("Data/MapChip/Basic.png"), 1, 1, 0));
+  ViRer::SetTrackedMemoryRequestHook(nullptr);
+  EXPECT_LT(largest, size_t{1} << 20);
+  ViRer::TerminateFileSystem();
+  ViRer::SetUseArchiveFlag(0);
 }
 
 // A large image in a small file, as the library's own decoder and libpng
