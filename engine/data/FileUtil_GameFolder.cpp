@@ -3,6 +3,8 @@
 // through a temporary file.
 #include "engine/data/FileUtil.h"
 
+#include <algorithm>
+
 #include "VrFileWin.h"
 #include "engine/data/TextUtil.h"
 #include "engine/shell/EngineGlobals.h"
@@ -61,13 +63,32 @@ std::string NearestExistingFolder(const std::string& path) {
   return IsFolder(place) ? place : "";
 }
 
+char FoldedChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 std::string FoldedLastComponent(const std::string& path) {
   size_t start = path.size();
   while (start > 0 && !IsSeparator(path[start - 1])) --start;
   std::string name = path.substr(start);
-  for (char& c : name)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : name) c = FoldedChar(c);
   return name;
+}
+
+// A folder as the file layer names it below the game folder: relative to
+// it, "/" between levels, empty and "." levels dropped, letters folded.
+std::string FoldedGameFolder(const std::string& folder) {
+  std::string rest = folder;
+  if (!ExeFolder.empty() && (rest + "/").compare(0, ExeFolder.size(), ExeFolder) == 0)
+    rest.erase(0, std::min(rest.size(), ExeFolder.size()));
+  std::string out, level;
+  for (size_t i = 0; i <= rest.size(); ++i) {
+    if (i < rest.size() && !IsSeparator(rest[i])) {
+      level += FoldedChar(rest[i]);
+      continue;
+    }
+    if (!level.empty() && level != ".") out += (out.empty() ? "" : "/") + level;
+    level.clear();
+  }
+  return out;
 }
 
 bool EndsWith(const std::string& text, const std::string& tail) {
@@ -118,14 +139,18 @@ bool IsFileInFolderPlace(const std::string& path) {
 }
 
 bool IsProtectedGameFile(const std::string& path) {
+  // Names match as the file layer finds them, letters regardless of case;
+  // the folder by its name (a packed game has no "BasicData" on disk, and a
+  // plain file there would come before the archive's) or by its real path.
+  const std::string name = FoldedLastComponent(path);
   const std::string parent = ParentOf(path);
   const std::string folder = RealFolderPath(parent.empty() ? "." : parent);
-  if (folder.empty()) return false;
-  // Names match as the file layer finds them, letters regardless of case.
-  const std::string name = FoldedLastComponent(path);
-  if (folder == RealFolderPath(ExeFolder) && !name.empty() && name == ProgramFileName()) return true;
-  return (EndsWith(name, ".dat") || EndsWith(name, ".project")) &&
-         folder == RealFolderPath(ExeFolder + DataFolder + "BasicData");
+  const auto isFolder = [&](const std::string& game) {
+    return FoldedGameFolder(parent) == FoldedGameFolder(game) ||
+           (!folder.empty() && folder == RealFolderPath(game.empty() ? "." : game));
+  };
+  if (!name.empty() && name == ProgramFileName() && isFolder(ExeFolder)) return true;
+  return (EndsWith(name, ".dat") || EndsWith(name, ".project")) && isFolder(ExeFolder + DataFolder + "BasicData");
 }
 
 bool IsLinkPath(const std::string& path) {

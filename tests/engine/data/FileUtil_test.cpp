@@ -121,6 +121,12 @@ TEST_F(FileUtilFolderTest, TheGamesOwnFilesAreProtectedAndNeverWrittenAsText) {
     EXPECT_EQ(WriteTextFile("text", path), !c.isProtected && folderThere) << c.name;
     testing::internal::GetCapturedStderr();
   }
+  // A packed game has no "BasicData" on disk: its data files are known by
+  // their names, relative or absolute.
+  std::filesystem::remove_all(base / "Data");
+  EXPECT_TRUE(IsProtectedGameFile((base / "Data/BasicData/CDataBase.dat").string()));
+  EXPECT_TRUE(IsProtectedGameFile((base / "./data\\BASICDATA/Game.dat").string()));
+  EXPECT_FALSE(IsProtectedGameFile((base / "Data/BasicData/Sub/Game.dat").string()));
   DataFolder = savedData;
 }
 
