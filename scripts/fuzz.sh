@@ -50,7 +50,7 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address" \
   -DRUNTIME_FUZZ=ON -DRUNTIME_BUILD_BENCH=OFF
 jobs=${FUZZ_BUILD_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}
-cmake --build "$build" --parallel "$jobs" --target $(printf 'fuzzer_%s ' "${targets[@]}")
+cmake --build "$build" --parallel "$jobs" --target sample_game $(printf 'fuzzer_%s ' "${targets[@]}")
 
 # An image decoder's corpus starts with a few small files that
 # ImageMagick writes (when it is there), so the fuzzer begins inside the
@@ -77,6 +77,34 @@ seed_images() {
   done
 }
 
+# A game-data reader's corpus starts with the sample game's compiled files
+# (the build compiles them into sample/Data), so the fuzzer begins inside the
+# format rather than at its header.  The database reader's input is a u32
+# length, the ".project" file of that length, then the ".dat" file.
+u32le() {
+  local n=$1 i
+  for i in 0 8 16 24; do printf "\\$(printf %03o $(((n >> i) & 255)))"; done
+}
+seed_game_data() {
+  local target=$1 folder=$2 data="$build/sample/Data"
+  [ -f "$data/BasicData/Game.dat" ] || return 0
+  compgen -G "$folder/sample-*" >/dev/null && return 0
+  local basic="$data/BasicData" db file
+  case $target in
+    LoadGameSettings) cp "$basic/Game.dat" "$folder/sample-Game.dat" ;;
+    LoadCommonEvents) cp "$basic/CommonEvent.dat" "$folder/sample-CommonEvent.dat" ;;
+    LoadTileSets) cp "$basic/TileSetData.dat" "$folder/sample-TileSetData.dat" ;;
+    LoadMap)
+      for file in "$data"/MapData/*.mps; do cp "$file" "$folder/sample-$(basename "$file")"; done ;;
+    LoadDatabaseFiles)
+      for db in DataBase CDataBase SysDataBase; do
+        { u32le "$(stat -c %s "$basic/$db.project")"; cat "$basic/$db.project" "$basic/$db.dat"; } \
+          >"$folder/sample-$db"
+      done ;;
+    *) return 0 ;;
+  esac
+}
+
 # Leaks count as findings while fuzzing; a single input may take 10 s and
 # 256 MiB (the inputs are a few KiB: a decoder that asks for more is wrong).
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
@@ -86,6 +114,7 @@ for target in "${targets[@]}"; do
   grown="$build/fuzz-corpus/$target"
   mkdir -p "$grown" "$findings/$target"
   seed_images "$target" "$grown"
+  seed_game_data "$target" "$grown"
   echo "== $target: ${seconds} s"
   if ! (cd "$build" && "$build/tests/fuzzer_$target" -max_total_time="$seconds" -timeout=10 \
           -rss_limit_mb=2048 -malloc_limit_mb=256 -print_final_stats=1 \

@@ -23,6 +23,8 @@ const MessageCatalogueRow kRows[] = {
     {u"ERROR -1番目以下のデータを読みに行っています", u"ERROR Reading data at index -1 or below"},
     {u"エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください",
      u"Error: The save data could not be saved. Please check the access rights of the file"},
+    {u"エラー：セーブデータが保存できませんでした、保存先のフォルダと同じ名前のファイルがあります",
+     u"Error: The save data could not be saved. A file has the name of the folder it goes into"},
     {u"基本タイルセットの横サイズが%dピクセルになっていません！ => 横%dピクセル",
      u"The width of the basic tileset is not %d pixels! => width %d pixels"},
     {u"このままでは強制終了の可能性があります。", u"This may cause a forced shutdown."},

@@ -24,6 +24,8 @@ const MessageCatalogueRow kRows[] = {
      u"d\nClipBoard_Use=%d\nMainText_to_ClipBoard=%d\n"},
     {u"Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。",
      u"Could not write to Game.ini.\r\nPlease check the access rights."},
+    {u"Game.iniに書き込めませんでした。\r\nディスクの空き容量が足りません。",
+     u"Could not write to Game.ini.\r\nThe disk is full."},
     {u"×NoData", u"X NoData"},
     {u"×LoopError", u"X LoopError"},
     {u"なし", u"No"},

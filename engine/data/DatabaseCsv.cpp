@@ -7,9 +7,11 @@
 #include "VrFile.h"
 #include "VrFileWin.h"
 #include "engine/catalogue/MessageCatalogue.h"
+#include "engine/data/FileUtil.h"
 #include "engine/data/GameSettings.h"
 #include "engine/data/TextUtil.h"
 #include "engine/shell/ErrorReport.h"
+#include "platform/kernel/Kernel.h"
 
 namespace {
 
@@ -154,6 +156,16 @@ bool ReadWholeFile(const std::string& file, std::string& bytes) {
   return true;
 }
 
+// The file name may be read or written: it stays inside the game folder and,
+// for a write, names no file the game runs from; otherwise the refusal is
+// reported as the command reports a name that leaves the folder.
+bool IsAllowedCsvFile(const std::string& file, bool write) {
+  if (IsSafeRelativePath(file, 1) && IsInsideGameFolder(file) && !(write && IsProtectedGameFile(file))) return true;
+  ReportRuntimeError(GetMessageTextUtf8(u"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"),
+                     file, FormatErrorLocation());
+  return false;
+}
+
 }  // namespace
 
 int32_t ParseDatabaseCsv(Database& db, std::string_view bytes, int32_t type, int32_t start, int32_t count, bool store) {
@@ -171,6 +183,7 @@ int32_t ParseDatabaseCsv(Database& db, std::string_view bytes, int32_t type, int
 
 int32_t ImportDatabaseCsv(Database& db, const std::string& file, int32_t type, int32_t start, int32_t count,
                           bool store) {
+  if (!IsAllowedCsvFile(file, false)) return 0;
   std::string bytes;
   if (!ReadWholeFile(file, bytes)) {
     ReportRuntimeError(GetMessageTextUtf8(u"読み込みエラー"),
@@ -211,12 +224,10 @@ std::string FormatDatabaseCsv(Database& db, int32_t type, int32_t start, int32_t
 }
 
 bool ExportDatabaseCsv(Database& db, const std::string& file, int32_t type, int32_t start, int32_t count) {
-  if (!HasType(db, type)) return false;
-  const std::string bytes = FormatDatabaseCsv(db, type, start, count);
-  HANDLE handle = ViRer::WriteOnlyFileOpen(Utf8ToWide(file));
-  if (handle == nullptr) return false;
-  DWORD written = 0;
-  const int result = ViRer::WriteOnlyFileWrite(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written);
-  ViRer::WriteOnlyFileClose(handle);
-  return result == 0 && written == bytes.size();
+  if (!HasType(db, type) || !IsAllowedCsvFile(file, true)) return false;
+  const std::string text = FormatDatabaseCsv(db, type, start, count);
+  // The old file stays whole until the new one is; a link at the name is
+  // replaced, never written through.
+  return ReplaceFileWhole(file, std::vector<uint8_t>(text.begin(), text.end()), ViRer::WriteOnlyFileWrite) ==
+         ERROR_SUCCESS;
 }

@@ -10,10 +10,10 @@
 
 namespace {
 
-// Writes stay inside the game folder and never go through a link as the
-// file itself.
+// Writes stay inside the game folder, never go through a link as the file
+// itself and never replace a file the game runs from.
 bool WriteFileBytes(const std::string& path, std::string_view bytes, bool append) {
-  if (!IsInsideGameFolder(path) || IsLinkPath(path)) return false;
+  if (!IsInsideGameFolder(path) || IsLinkPath(path) || IsProtectedGameFile(path)) return false;
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, append ? OPEN_ALWAYS : CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -84,7 +84,7 @@ bool IsMovieFileName(std::string_view path) {
 
 int ReadWholeDataFile(const std::string& path, std::vector<uint8_t>& bytes) {
   bytes.clear();
-  DWORD_PTR stream = ViRer::FileStream_Open(Utf8ToWide(path), 0, 1, 0);
+  DWORD_PTR stream = ViRer::FileStream_OpenWithin(Utf8ToWide(path), DATA_FILE_SIZE_LIMIT);
   if (stream == 0) return 0;
   int result = -1;
   if (ViRer::FileStream_Seek(stream, 0, 2) == 0) {
@@ -98,4 +98,15 @@ int ReadWholeDataFile(const std::string& path, std::vector<uint8_t>& bytes) {
   ViRer::FileStream_Close(stream);
   if (result != 1) bytes.clear();
   return result;
+}
+
+int ReadDataFileStart(const std::string& path, size_t limit, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  DWORD_PTR stream = ViRer::FileStream_OpenWithin(Utf8ToWide(path), DATA_FILE_SIZE_LIMIT);
+  if (stream == 0) return 0;
+  bytes.resize(limit);
+  const size_t read = limit == 0 ? 0 : ViRer::FileStream_Read(bytes.data(), 1, limit, stream);
+  ViRer::FileStream_Close(stream);
+  bytes.resize(read);
+  return 1;
 }

@@ -28,6 +28,10 @@ inline constexpr int64_t DATA_FILE_SIZE_LIMIT = int64_t{1} << 30;
 // The whole file, read through the file layer: 1 read, 0 missing, -1 it
 // cannot be read whole or is larger than the limit.
 int ReadWholeDataFile(const std::string& path, std::vector<uint8_t>& bytes);
+// At most `limit` bytes from the start of the file, read through the file
+// layer, however large the file is (a short file gives what it holds): 1
+// read, 0 missing.
+int ReadDataFileStart(const std::string& path, size_t limit, std::vector<uint8_t>& bytes);
 
 // ---------------------------------------------------------------- writes inside the game folder
 
@@ -36,6 +40,14 @@ int ReadWholeDataFile(const std::string& path, std::vector<uint8_t>& bytes);
 // while that is not known) with every link resolved: the real path of its
 // nearest existing folder is the game folder's real path or below it.
 bool IsInsideGameFolder(const std::string& path);
+// True when a file, not a folder, stands where a folder along the path goes
+// (a file "Save" where "Save/SaveData01.sav" needs its folder).
+bool IsFileInFolderPlace(const std::string& path);
+// True when the path names a file that no write an event names may replace:
+// the program file in the game folder, or a ".dat" or ".project" file of the
+// game data folder's "BasicData" (letters regardless of case, links in the
+// folders resolved).
+bool IsProtectedGameFile(const std::string& path);
 // True when the path's last component is a symbolic link.
 bool IsLinkPath(const std::string& path);
 

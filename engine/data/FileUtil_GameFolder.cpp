@@ -3,6 +3,8 @@
 // through a temporary file.
 #include "engine/data/FileUtil.h"
 
+#include <algorithm>
+
 #include "VrFileWin.h"
 #include "engine/data/TextUtil.h"
 #include "engine/shell/EngineGlobals.h"
@@ -47,13 +49,57 @@ std::string RealFolderPath(const std::string& folder) {
   return WideToUtf8(real);
 }
 
-// The nearest folder along the path that exists (the path's own folder, or
-// one above it); a file in the way gives "".
-std::string NearestExistingFolder(const std::string& path) {
+// The nearest place along the path that exists (the path's own folder, or
+// one above it), "." when none does; a folder or a file in the way.
+std::string NearestExistingPlace(const std::string& path) {
   std::string folder = ParentOf(path);
   while (!folder.empty() && !Exists(folder)) folder = ParentOf(folder);
-  if (folder.empty()) return ".";
-  return IsFolder(folder) ? folder : "";
+  return folder.empty() ? "." : folder;
+}
+
+// The nearest folder along the path that exists; a file in the way gives "".
+std::string NearestExistingFolder(const std::string& path) {
+  const std::string place = NearestExistingPlace(path);
+  return IsFolder(place) ? place : "";
+}
+
+char FoldedChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string FoldedLastComponent(const std::string& path) {
+  size_t start = path.size();
+  while (start > 0 && !IsSeparator(path[start - 1])) --start;
+  std::string name = path.substr(start);
+  for (char& c : name) c = FoldedChar(c);
+  return name;
+}
+
+// A folder as the file layer names it below the game folder: relative to
+// it, "/" between levels, empty and "." levels dropped, letters folded.
+std::string FoldedGameFolder(const std::string& folder) {
+  std::string rest = folder;
+  if (!ExeFolder.empty() && (rest + "/").compare(0, ExeFolder.size(), ExeFolder) == 0)
+    rest.erase(0, std::min(rest.size(), ExeFolder.size()));
+  std::string out, level;
+  for (size_t i = 0; i <= rest.size(); ++i) {
+    if (i < rest.size() && !IsSeparator(rest[i])) {
+      level += FoldedChar(rest[i]);
+      continue;
+    }
+    if (!level.empty() && level != ".") out += (out.empty() ? "" : "/") + level;
+    level.clear();
+  }
+  return out;
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The program file's name, without its folder.
+std::string ProgramFileName() {
+  char path[4096] = {};
+  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  return length > 0 && length < sizeof path ? FoldedLastComponent(path) : "";
 }
 
 bool IsSameOrBelow(const std::string& path, const std::string& folder) {
@@ -85,6 +131,26 @@ bool IsInsideGameFolder(const std::string& path) {
   if (game.empty() || folder.empty()) return false;
   const std::string real = RealFolderPath(folder);
   return !real.empty() && IsSameOrBelow(real, game);
+}
+
+bool IsFileInFolderPlace(const std::string& path) {
+  const std::string place = NearestExistingPlace(path);
+  return place != "." && !IsFolder(place);
+}
+
+bool IsProtectedGameFile(const std::string& path) {
+  // Names match as the file layer finds them, letters regardless of case;
+  // the folder by its name (a packed game has no "BasicData" on disk, and a
+  // plain file there would come before the archive's) or by its real path.
+  const std::string name = FoldedLastComponent(path);
+  const std::string parent = ParentOf(path);
+  const std::string folder = RealFolderPath(parent.empty() ? "." : parent);
+  const auto isFolder = [&](const std::string& game) {
+    return FoldedGameFolder(parent) == FoldedGameFolder(game) ||
+           (!folder.empty() && folder == RealFolderPath(game.empty() ? "." : game));
+  };
+  if (!name.empty() && name == ProgramFileName() && isFolder(ExeFolder)) return true;
+  return (EndsWith(name, ".dat") || EndsWith(name, ".project")) && isFolder(ExeFolder + DataFolder + "BasicData");
 }
 
 bool IsLinkPath(const std::string& path) {

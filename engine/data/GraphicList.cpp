@@ -3,9 +3,11 @@
 #include "VrBaseImage.h"
 #include "VrGraphics.h"
 #include "VrHandle.h"
+#include "VrWindow.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/DataServices.h"
 #include "engine/data/ErrorReportHook.h"
+#include "engine/data/FileUtil.h"
 #include "engine/data/TextUtil.h"
 #include "engine/shell/EngineGlobals.h"
 
@@ -29,15 +31,15 @@ bool MakeCellGrid(int32_t width, int32_t height, int32_t a, int32_t b, bool bySi
   return static_cast<int64_t>(grid.Columns) * grid.Rows <= kCellLimit;
 }
 
-// The graph of the image file through the file layer, or -1.
+// The graph of the image file, read whole through the file layer and made
+// from its bytes, or -1.  The graph keeps the file's bytes, not its decoded
+// pixels, for a restore after the device is lost.
 int32_t LoadWholeGraph(const std::string& path, int32_t& width, int32_t& height) {
-  ViRer::BASEIMAGE image{};
-  if (ViRer::LoadImageAsBaseImageOrDIB(Utf8ToWide(path), nullptr, 0, 0, 0, 0, 0, &image, nullptr, nullptr) != 0)
-    return -1;
-  const int graph = ViRer::MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
-  width = image.width;
-  height = image.height;
-  ViRer::FreeBaseImage(&image);
+  std::vector<uint8_t> bytes;
+  if (ReadWholeDataFile(path, bytes) != 1 || bytes.empty() || bytes.size() > size_t{INT32_MAX}) return -1;
+  const int graph =
+      ViRer::CreateGraphFromMemoryImage(bytes.data(), static_cast<int>(bytes.size()), nullptr, 0, 1, 0);
+  if (graph == -1 || ViRer::GetGraphHandleSize(graph, &width, &height) != 0) return -1;
   return graph;
 }
 
@@ -45,9 +47,16 @@ void FreeGraphs(const std::vector<int32_t>& handles) {
   for (int32_t handle : handles) ViRer::FreeHandle(handle);
 }
 
+// True once the player has asked the game to end.  The window's messages are
+// looked at before each image, so that a long run of loads (at start-up
+// above all) ends at the next image rather than after the last one.
+bool QuitAsked() { return ViRer::PumpWindowMessages() != 0; }
+
 // The whole graph followed by its cells row by row (none without cells);
-// empty when any fails (the graphs made so far are deleted).
+// empty when any fails (the graphs made so far are deleted) or the game is
+// ending.
 std::vector<int32_t> LoadCutGraph(const std::string& path, int32_t a, int32_t b, bool bySize, bool cells) {
+  if (QuitAsked()) return {};
   int32_t width = 0, height = 0;
   const int32_t whole = LoadWholeGraph(path, width, height);
   if (whole == -1) return {};
@@ -94,7 +103,8 @@ int32_t LoadSystemGraphic(const std::string& fileName, int32_t across, int32_t d
                           bool quiet) {
   std::vector<int32_t> handles = LoadCutGraph(DataFolder + fileName, across, down, false, parts != nullptr);
   if (handles.empty()) {
-    if (!quiet)
+    // No box keeps a game that is ending.
+    if (!quiet && ViRer::GetQuitRequestFlag() == 0)
       ShowDataMessageBox(
           FormatText(GetMessageTextUtf8(u"【ERROR】 ファイル[ %s ]が正常に読み込めませんでした。"), fileName.c_str()),
           "");

@@ -24,11 +24,13 @@ extern LoadedGraphicEntries LoadedGraphics;
 // Loads the image through the file layer unless it is loaded already and
 // registers it under its name, cut into cells: bySize 1 cells of a by b
 // pixels, bySize 0 a columns by b rows (1 by 1 keeps it whole as its one
-// cell); false when the file cannot be loaded or cut so.
+// cell); false when the file cannot be loaded or cut so, or once the player
+// has asked the game to end (the window's messages are looked at first).
 bool LoadGraphicFile(const std::string& fileName, int32_t a, int32_t b, int32_t bySize);
 
 // Loads DataFolder + fileName and returns the graph handle of the whole
 // image; parts (when given) receives the whole image followed by its across
-// by down parts row by row.  -1 when it fails, after the report unless quiet.
+// by down parts row by row.  -1 when it fails, after the report unless quiet
+// or the game is ending.
 int32_t LoadSystemGraphic(const std::string& fileName, int32_t across, int32_t down, std::vector<int32_t>* parts,
                           bool quiet);

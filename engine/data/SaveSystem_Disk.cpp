@@ -78,9 +78,17 @@ SaveReadResult ReadSaveFileBytes(const std::string& fileName, std::vector<uint8_
 }
 
 bool WriteSaveFileBytes(const std::string& fileName, const std::vector<uint8_t>& bytes) {
+  // A file where a folder of the path goes: the save has no folder to go in.
+  if (IsFileInFolderPlace(fileName)) {
+    ReportSaveError(
+        GetMessageTextUtf8(u"エラー：セーブデータが保存できませんでした、保存先のフォルダと同じ名前のファイルがあります"),
+        fileName);
+    return false;
+  }
   // Checked before any folder is made: a folder along the path may be a
-  // link that leads out of the game folder.
-  if (!IsInsideGameFolder(fileName)) {
+  // link that leads out of the game folder.  The files the game runs from
+  // are refused as the outside is.
+  if (!IsInsideGameFolder(fileName) || IsProtectedGameFile(fileName)) {
     ReportSaveError(GetMessageTextUtf8(u"ゲームフォルダ外部にはファイル出力できません。"), fileName);
     return false;
   }
@@ -92,7 +100,8 @@ bool WriteSaveFileBytes(const std::string& fileName, const std::vector<uint8_t>&
 }
 
 void RenameSaveFileAside(const std::string& fileName, const char* suffix) {
-  if (!IsInsideGameFolder(fileName)) return;
+  // A file the game runs from, read as a damaged save, stays where it is.
+  if (!IsInsideGameFolder(fileName) || IsProtectedGameFile(fileName)) return;
   const std::u16string path = WidePath(fileName);
   const std::u16string aside = path + WidePath(suffix);
   ViRer::DeleteFileByName(aside.c_str());

@@ -9,6 +9,7 @@
 #include "VrGraphics_ShellServices.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/ErrorReportHook.h"
+#include "engine/data/FileUtil.h"
 #include "engine/data/GraphicList.h"
 #include "engine/data/TextUtil.h"
 #include "engine/interpreter/SystemValues.h"
@@ -523,7 +524,8 @@ int32_t LoadedGraphicHandle(int32_t entry, int64_t position) {
 }
 
 int32_t LoadMapGraphic(const std::string& name, int32_t a, int32_t b, int32_t bySize) {
-  if (name.empty()) return -1;
+  // A name that could leave the game folder loads nothing.
+  if (name.empty() || !IsSafeRelativePath(name, 0)) return -1;
   const std::string path = DataFolder + name;
   if (!LoadGraphicFile(path, a, b, bySize)) return -1;
   const auto found = LoadedGraphics.NameIndex.find(path);

@@ -113,7 +113,8 @@ inline constexpr int32_t TILE_DRAW_ABOVE = 0x10;
 inline constexpr int32_t TILE_DRAW_AMONG = 0x100;
 
 // Loads an image of the game data folder (LoadGraphicFile, name relative to
-// the data folder) and answers its loaded-graphics list entry, or -1.
+// the data folder) and answers its loaded-graphics list entry, or -1; a name
+// that could leave the game folder (IsSafeRelativePath) loads nothing.
 int32_t LoadMapGraphic(const std::string& name, int32_t a, int32_t b, int32_t bySize);
 
 // The handles an entry of the loaded-graphics list holds (0 for no entry),

@@ -81,11 +81,11 @@ void ParseGameIniText(std::string_view raw, int& start, int& softModeFlag, int& 
 
 void ReadGameIni(int& start, int& softModeFlag, int& windowModeFlag, int& seAndBgm, int& frameSkip) {
   std::vector<uint8_t> bytes;
-  // A file that cannot be read is taken as a missing one: every key then
-  // has its default, and the first write at start replaces the file.
-  if (ReadWholeDataFile(GameIniPath(), bytes) != 1) bytes.clear();
-  const std::size_t used = bytes.size() < kGameIniReadLimit ? bytes.size() : kGameIniReadLimit;
-  ParseGameIniText(std::string_view(reinterpret_cast<const char*>(bytes.data()), used), start, softModeFlag,
+  // Only the start of the file is read, however large it is. A file that
+  // cannot be read is taken as a missing one: every key then has its
+  // default, and the first write at start replaces the file.
+  if (ReadDataFileStart(GameIniPath(), kGameIniReadLimit, bytes) != 1) bytes.clear();
+  ParseGameIniText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), start, softModeFlag,
                    windowModeFlag, seAndBgm, frameSkip);
 }
 
@@ -111,10 +111,14 @@ void WriteGameIni(int start, int frameSkip) {
   // The file is replaced whole or not at all; a link in its place is
   // replaced, never written through, and a folder leading out of the game
   // folder is refused.
-  const bool written =
-      IsInsideGameFolder(path) &&
-      ReplaceFileWhole(path, std::vector<uint8_t>(text.begin(), text.end()), GameIniWriteFunction) == ERROR_SUCCESS;
-  if (written) return;
-  MessageBoxA(nullptr, GetMessageTextUtf8(u"Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"),
-              GetMessageTextUtf8(u"書き込みエラー"), MB_OK);
+  const DWORD error =
+      IsInsideGameFolder(path)
+          ? ReplaceFileWhole(path, std::vector<uint8_t>(text.begin(), text.end()), GameIniWriteFunction)
+          : ERROR_ACCESS_DENIED;
+  if (error == ERROR_SUCCESS) return;
+  // The box says what happened: a full disk, or else a refused write.
+  const char16_t* message = error == ERROR_DISK_FULL
+                                ? u"Game.iniに書き込めませんでした。\r\nディスクの空き容量が足りません。"
+                                : u"Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。";
+  MessageBoxA(nullptr, GetMessageTextUtf8(message), GetMessageTextUtf8(u"書き込みエラー"), MB_OK);
 }

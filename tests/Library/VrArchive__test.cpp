@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "VrArchive_.h"
+#include "VrFile.h"
 #include "VrMemory.h"
 #include "fixtures/ArchiveWriter.h"
 #include "fixtures/Base64Writer.h"
@@ -484,7 +485,7 @@ TEST(VrArchive, UnpackMemberChecksThePackBeforeAllocatingItsSize) {
     if (m.Folder) continue;
     const VRA_FileEntry* e = VRA_FindEntryUtf8(&a.archive, m.Name.data(), m.Name.size());
     ASSERT_NE(e, nullptr);
-    BYTE* unpacked = VRA_UnpackMember(e, a.archive.Image + e->Position, 1);
+    BYTE* unpacked = VRA_UnpackMember(e, a.archive.Image + e->Position, 1, FILE_UNPACK_LIMIT_DEFAULT);
     ASSERT_NE(unpacked, nullptr) << m.Name;
     EXPECT_TRUE(std::equal(m.Data.begin(), m.Data.end(), unpacked)) << m.Name;
     FreeTrackedMemory(unpacked);
@@ -499,7 +500,7 @@ TEST(VrArchive, UnpackMemberChecksThePackBeforeAllocatingItsSize) {
     largest = size > largest ? size : largest;
     return true;
   });
-  EXPECT_EQ(VRA_UnpackMember(&entry, pack.data(), 1), nullptr);
+  EXPECT_EQ(VRA_UnpackMember(&entry, pack.data(), 1, ~0ull), nullptr);
   SetTrackedMemoryRequestHook(nullptr);
   EXPECT_LT(largest, 4096u);
 }

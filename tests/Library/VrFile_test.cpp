@@ -10,6 +10,7 @@
 #include "VrChar.h"
 #include "VrFile.h"
 #include "VrFileWin.h"
+#include "VrMemory.h"
 #include "fixtures/ArchiveWriter.h"
 
 using namespace ViRer;
@@ -20,6 +21,9 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes Text(const std::string& s) { return {s.begin(), s.end()}; }
+
+// An ASCII path as wide text.
+std::u16string Utf8ToWideForTest(const std::string& path) { return std::u16string(path.begin(), path.end()); }
 
 Bytes Noise(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
@@ -191,6 +195,43 @@ TEST_F(VrFileTest, StreamsSeekAndReadInsideKeyedMembers) {
       EXPECT_EQ(FileStream_Close(s), 0);
     }
   }
+}
+
+// LZ bombs as archive members: an 18-byte pack that unpacks to nearly
+// 4 GiB, and one of 8 MiB read under a limit of 1 MiB.  Under the allocation
+// cap of the test, opening them asks for nothing near their size: the
+// reader's limit refuses them before the unpacked size is allocated.  A
+// member within the limit opens and reads whole.
+TEST_F(VrFileTest, APackedMemberLargerThanTheReadersLimitIsRefusedBeforeItsSizeIsAllocated) {
+  constexpr uint32_t kHuge = 0xFFFFFF00u - 258, kSmall = 8u << 20;
+  ArchiveWriterOptions bombs;
+  bombs.StoredPacks = {{"MapChip/Basic.png", LzBombPack(kHuge)}, {"MapChip/Small.png", LzBombPack(kSmall)}};
+  WriteFile("Data.zark", BuildArchive({{"MapChip/Basic.png", {}, false}, {"MapChip/Small.png", {}, false}}, bombs));
+  static size_t largest = 0, cap = 0;
+  const auto capped = [](size_t limit) {
+    largest = 0;
+    cap = limit;
+    SetTrackedMemoryRequestHook([](size_t size) {
+      largest = size > largest ? size : largest;
+      return size <= cap;
+    });
+  };
+  capped(64u << 20);
+  EXPECT_EQ(FileStream_Open(P("Data/MapChip/Basic.png").c_str(), 0, 1, 0), 0u);
+  const std::u16string small = Utf8ToWideForTest(P("Data/MapChip/Small.png"));
+  EXPECT_EQ(FileStream_OpenWithin(small.c_str(), 1u << 20), 0u);
+  EXPECT_LT(largest, size_t{64} << 10);
+  EXPECT_EQ(GetFileUnpackLimit(), FILE_UNPACK_LIMIT_DEFAULT);  // restored after the open
+
+  const DWORD_PTR s = FileStream_OpenWithin(small.c_str(), kSmall);
+  ASSERT_NE(s, 0u);
+  EXPECT_LE(largest, size_t{kSmall} + 1);
+  Bytes tail(16);
+  FileStream_Seek(s, -16, 2);
+  EXPECT_EQ(FileStream_Read(tail.data(), 1, tail.size(), s), tail.size());
+  EXPECT_EQ(tail, Bytes(16, 'A'));
+  FileStream_Close(s);
+  SetTrackedMemoryRequestHook(nullptr);
 }
 
 TEST_F(VrFileTest, FindListsPlainAndArchivedNamesOnce) {

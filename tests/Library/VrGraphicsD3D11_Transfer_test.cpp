@@ -171,6 +171,39 @@ TEST_F(TransferTest, TheUsedEdgeIsRepeatedOutsideIt) {
   D3D11Tex2D_Release(texture);
 }
 
+// An image taller than one strip of rows goes over in strips: every texel
+// arrives, and the used edge is repeated below the last strip only.
+TEST_F(TransferTest, ATallImageGoesOverInStripsWithItsEdge) {
+  constexpr int kW = 300, kH = 1000, kTexW = 512, kTexH = 1024;  // 1.2 KB a row: a strip holds about 870
+  const auto texel = [](int x, int y) { return 0xFF000000u | DWORD(y >> 8) << 16 | DWORD(y & 255) << 8 | DWORD(x & 255); };
+  std::vector<BYTE> data;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const DWORD c = texel(x, y);
+      data.insert(data.end(), {BYTE(c), BYTE(c >> 8), BYTE(c >> 16), 255});
+    }
+  BASEIMAGE image = ImageOver(data, kW, kH, 1, 1);
+  D3D11_TEXTURE2D_DESC desc{kTexW, kTexH, 1, 1, DXGI_FORMAT_B8G8R8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT,
+                            D3D11_BIND_SHADER_RESOURCE, 0, 0};
+  ID3D11Texture2D* texture = nullptr;
+  ASSERT_EQ(S_OK, D3D11Dev_CreateTexture2D(&desc, nullptr, &texture));
+  GRAPH_IMAGE_SOURCE source{};
+  const RECT part{0, 0, kW, kH};
+  ASSERT_EQ(0, Graphics_D3D11_BltBmpOrBaseImageToGraph3_NoMipMapBlt(&source, &part, &part, texture, kTexW, kTexH, kW,
+                                                                    kH, &image, nullptr, &image.format, 0, 0, 0));
+  const std::vector<DWORD> back = TexelsOf(texture, 0, kTexW, kTexH);
+  ASSERT_EQ(back.size(), size_t(kTexW) * kTexH);
+  auto at = [&](int x, int y) { return back[size_t(y) * kTexW + x]; };
+  int wrong = 0;
+  for (int y = 0; y <= kH; ++y)
+    for (int x = 0; x <= kW; ++x) {
+      const DWORD want = texel(x < kW ? x : kW - 1, y < kH ? y : kH - 1);
+      if (at(x, y) != want && wrong++ < 3) ADD_FAILURE() << x << "," << y << ": " << std::hex << at(x, y);
+    }
+  EXPECT_EQ(wrong, 0);
+  D3D11Tex2D_Release(texture);
+}
+
 // An image without levels into a texture of three: each level is the mean
 // of 2 x 2 texels of the one above (the test image's means are exact).
 TEST_F(TransferTest, LevelsAreHalvedFromTheTopLevel) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "VrBaseImage.h"
 #include "VrFile.h"
@@ -305,6 +306,56 @@ TEST_F(PngDecodeTest, DamagedFilesAreRefused) {
         LoadImageAsBaseImageOrDIB(nullptr, c.png.data(), c.png.size(), 1, 0, 0, 0, &image, nullptr, nullptr);
     EXPECT_EQ(loaded, c.libpngTakesIt ? 0 : -1);
     if (loaded == 0) FreeBaseImage(&image);
+  }
+}
+
+// The largest tracked request made while the cap is on, and their count.
+size_t g_LargestRequest = 0, g_Requests = 0;
+bool RecordRequest(size_t size) {
+  g_LargestRequest = size > g_LargestRequest ? size : g_LargestRequest;
+  ++g_Requests;
+  return size <= (size_t{256} << 20);
+}
+
+// 353 bytes: a header, then a tEXt chunk that claims 7,000,000 bytes and is
+// cut after 320 (the file kept as a fuzzing regression input,
+// tests/fuzz/corpus/ImageDecode/text-chunk-claims-7mb-353-bytes.png).
+PngBytes ChunkClaimingMegabytes() {
+  PngBytes png = PngSignature();
+  AppendPngChunk(&png, "IHDR", PngIhdrData(16, 16, 8, 6));
+  for (const uint8_t b : {0x00, 0x6A, 0xCF, 0xC0}) png.push_back(b);  // 7000000
+  for (const char c : std::string("tEXtComment")) png.push_back(static_cast<uint8_t>(c));
+  png.push_back(0);
+  png.resize(353, 'A');
+  return png;
+}
+
+// libpng's own requests go through the tracked memory, where the test's cap
+// sees them; a chunk that claims more than the file can describe is refused
+// before libpng allocates it.
+TEST_F(PngDecodeTest, LibpngAsksTheTrackedMemoryAndNeverMoreThanTheFileCanDescribe) {
+  const PngBytes claim = ChunkClaimingMegabytes();
+  ASSERT_EQ(claim.size(), 353u);
+  ASSERT_TRUE(HaveImageMagick());
+  const std::string interlaced = dir.Path("interlaced.png");
+  ASSERT_TRUE(ImageMagickConvert("-size 40x30 plasma:fractal -interlace PNG", interlaced));
+  const PngBytes valid = ReadPngFile(interlaced);
+  struct Case {
+    const char* what;
+    PngBytes png;
+    int result;
+  } cases[] = {{"a chunk claiming 7 MB", claim, -1}, {"a valid interlaced file", valid, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_LargestRequest = g_Requests = 0;
+    SetTrackedMemoryRequestHook(RecordRequest);
+    BASEIMAGE image;
+    const int result = DecodeWith(LoadPngImageByLibpng, c.png, &image);
+    SetTrackedMemoryRequestHook(nullptr);
+    EXPECT_EQ(result, c.result);
+    if (result == 0) FreeBaseImage(&image);
+    EXPECT_GT(g_Requests, 2u);  // libpng's structures, not only the pixels
+    EXPECT_LE(g_LargestRequest, std::max<size_t>(c.png.size() * IMAGE_INFLATE_RATIO_MAX, 64u << 10));
   }
 }
 

@@ -1,11 +1,14 @@
 // Fuzz target: an archive image opened from memory, then every member looked
-// up and decoded.
+// up and unpacked as a stream would unpack it, whatever its size: a member
+// that makes the reader allocate far more than its pack can describe is for
+// the fuzzer's allocation cap to find.
 #include <cstdint>
 #include <cstddef>
 #include <string>
-#include <vector>
 
 #include "VrArchive_.h"
+#include "VrFile.h"
+#include "VrMemory.h"
 
 namespace {
 
@@ -14,9 +17,8 @@ void DecodeEveryMember(const ViRer::VRA_Archive& archive) {
     const ViRer::VRA_FileEntry& e = archive.Entries[i];
     const std::string name(e.Name, e.NameLength);
     if (ViRer::VRA_FindEntryUtf8(&archive, name.data(), name.size()) == nullptr) __builtin_trap();
-    if (e.Size > (16u << 20)) continue;
-    std::vector<uint8_t> out(e.Size + 1);
-    ViRer::VRA_DecodeMember(&e, archive.Image + e.Position, out.data());
+    ViRer::FreeTrackedMemory(
+        ViRer::VRA_UnpackMember(&e, archive.Image + e.Position, 1, ViRer::FILE_UNPACK_LIMIT_DEFAULT));
   }
 }
 

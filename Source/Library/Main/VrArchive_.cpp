@@ -262,8 +262,8 @@ int VRA_DecodeMember(const VRA_FileEntry* entry, const void* stored, void* outpu
   return n == static_cast<LONGLONG>(entry->Size) ? 0 : -1;
 }
 
-BYTE* VRA_UnpackMember(const VRA_FileEntry* entry, const void* stored, size_t extraBytes) {
-  if (entry == nullptr || stored == nullptr) return nullptr;
+BYTE* VRA_UnpackMember(const VRA_FileEntry* entry, const void* stored, size_t extraBytes, ULONGLONG sizeLimit) {
+  if (entry == nullptr || stored == nullptr || entry->Size > sizeLimit) return nullptr;
   BYTE* work = nullptr;
   const bool packed = (entry->Flags & VRA_MEMBER_PACKED) != 0;
   const void* pack = packed ? UnscrambledPack(entry, stored, &work) : stored;

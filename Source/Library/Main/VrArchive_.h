@@ -101,8 +101,9 @@ const BYTE* VRA_GetMemoryImage(const VRA_Archive* archive);
 int VRA_DecodeMember(const VRA_FileEntry* entry, const void* stored, void* output);
 // The same into a new tracked block of entry->Size + extraBytes bytes; a
 // packed member's pack is checked whole before that much is allocated.  Null
-// for damaged data or when no memory is left.
-BYTE* VRA_UnpackMember(const VRA_FileEntry* entry, const void* stored, size_t extraBytes);
+// for damaged data, for a member larger than sizeLimit (the reader's limit,
+// refused before anything is allocated) or when no memory is left.
+BYTE* VRA_UnpackMember(const VRA_FileEntry* entry, const void* stored, size_t extraBytes, ULONGLONG sizeLimit);
 
 // ---------------------------------------------------------------- names
 // Folds one byte of a path for comparison: ASCII letters to lower case, "\" to "/".

@@ -244,6 +244,25 @@ LONGLONG GetFileSizeByName(const char* path) {
 
 // ---------------------------------------------------------------- streams
 
+namespace {
+thread_local ULONGLONG t_UnpackLimit = FILE_UNPACK_LIMIT_DEFAULT;
+}  // namespace
+
+ULONGLONG SetFileUnpackLimit(ULONGLONG limit) {
+  const ULONGLONG previous = t_UnpackLimit;
+  t_UnpackLimit = limit;
+  return previous;
+}
+
+ULONGLONG GetFileUnpackLimit() { return t_UnpackLimit; }
+
+DWORD_PTR FileStream_OpenWithin(const WCHAR* path, ULONGLONG sizeLimit) {
+  const ULONGLONG previous = SetFileUnpackLimit(sizeLimit);
+  const DWORD_PTR stream = FileStream_Open(path, 0, 1, 0);
+  SetFileUnpackLimit(previous);
+  return stream;
+}
+
 DWORD_PTR FileStream_Open(const WCHAR* path, int useCacheFlag, int blockReadFlag, int useASyncReadFlag) {
   return StreamFunctionTable.Open(path, useCacheFlag, blockReadFlag, useASyncReadFlag);
 }

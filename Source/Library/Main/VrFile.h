@@ -108,6 +108,19 @@ LONGLONG GetFileSizeByName(const char* path);
 LONGLONG GetFileSizeByName(const WCHAR* path);
 
 // ---------------------------------------------------------------- streams
+// Packed archive members are unpacked whole when their stream is opened.
+// The largest member an open on this thread may unpack is the reader's
+// limit (FILE_UNPACK_LIMIT_DEFAULT until a reader sets its own); a larger
+// member is refused, as a file that cannot be opened, before anything is
+// allocated for it.
+inline constexpr ULONGLONG FILE_UNPACK_LIMIT_DEFAULT = 1ull << 30;
+// Sets this thread's limit; the previous one.
+ULONGLONG SetFileUnpackLimit(ULONGLONG limit);
+ULONGLONG GetFileUnpackLimit();
+// FileStream_Open under the given limit (this thread's limit is restored
+// after).
+DWORD_PTR FileStream_OpenWithin(const WCHAR* path, ULONGLONG sizeLimit);
+
 // A stream over the current table, or 0.
 DWORD_PTR FileStream_Open(const char* path, int useCacheFlag, int blockReadFlag, int useASyncReadFlag);
 DWORD_PTR FileStream_Open(const WCHAR* path, int useCacheFlag, int blockReadFlag, int useASyncReadFlag);

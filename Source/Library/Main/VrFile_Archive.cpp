@@ -143,7 +143,13 @@ DWORD_PTR OpenMemberStream(int slotIndex, const VRA_FileEntry* e, int useAccessT
   s->ArchiveSlot = -1;
   const bool packed = (e->Flags & VRA_MEMBER_PACKED) != 0;
   if (packed) {
-    // Packed members are unpacked whole when opened.
+    // Packed members are unpacked whole when opened, within the reader's
+    // limit: a larger one is refused before its stored bytes are read.
+    if (e->Size > GetFileUnpackLimit()) {
+      WriteLogUTF16LE(u"アーカイブ内のファイルのサイズが読み込みの上限を超えています\n");
+      FreeTrackedMemory(s);
+      return 0;
+    }
     const BYTE* stored = slot.Image != nullptr ? slot.Image + e->Position : nullptr;
     BYTE* read = nullptr;
     if (stored == nullptr) {
@@ -152,7 +158,7 @@ DWORD_PTR OpenMemberStream(int slotIndex, const VRA_FileEntry* e, int useAccessT
       WinReadFile_Close(file);
       stored = read;
     }
-    s->OwnedData = VRA_UnpackMember(e, stored, 1);
+    s->OwnedData = VRA_UnpackMember(e, stored, 1, GetFileUnpackLimit());
     FreeTrackedMemory(read);
     if (s->OwnedData == nullptr) {
       FreeTrackedMemory(s);

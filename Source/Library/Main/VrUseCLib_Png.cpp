@@ -433,12 +433,43 @@ void PngSetStreamRead(png_structp png, PngReadContext* context, IMAGE_STREAM_FUN
   png_set_read_fn(png, context, PngStreamRead);
 }
 
+// The most libpng keeps of ancillary chunks (texts, palettes, unknown
+// chunks) of one file, and the least and most it may allocate at once.
+constexpr png_uint_32 kPngChunkCacheMax = 128;
+constexpr png_alloc_size_t kPngAllocFloor = 64 << 10;
+constexpr png_alloc_size_t kPngChunkMallocCeiling = 8000000;
+
+// libpng's own requests go through the tracked memory, so that they are
+// listed, counted and capped like the library's; one request larger than
+// the limit its mem pointer names fails as memory that is not there.
+png_voidp PngTrackedAlloc(png_structp png, png_alloc_size_t size) {
+  const auto* limit = static_cast<const png_alloc_size_t*>(png_get_mem_ptr(png));
+  if (limit != nullptr && size > *limit) return nullptr;
+  return AllocTrackedMemory(size, kSourceFile, __LINE__);
+}
+void PngTrackedFree(png_structp, png_voidp block) { FreeTrackedMemory(block); }
+
+// Bounds what libpng takes from a file of `size` bytes: the sides the
+// library accepts, the number of ancillary chunks kept, the bytes of one
+// chunk (compressed texts and profiles included) and of any one request
+// (row buffers and chunk data alike) to what the file can describe.  A
+// chunk that claims more is refused before anything of its size is
+// allocated.
+void PngSetReadLimits(png_structp png, LONGLONG size, png_alloc_size_t* requestLimit) {
+  png_set_user_limits(png, static_cast<png_uint_32>(IMAGE_DECODE_SIDE_MAX),
+                      static_cast<png_uint_32>(IMAGE_DECODE_SIDE_MAX));
+  png_set_chunk_cache_max(png, kPngChunkCacheMax);
+  const ULONGLONG describable = static_cast<ULONGLONG>(size > 0 ? size : 0) * IMAGE_INFLATE_RATIO_MAX;
+  *requestLimit = describable > kPngAllocFloor ? static_cast<png_alloc_size_t>(describable) : kPngAllocFloor;
+  png_set_chunk_malloc_max(png, *requestLimit < kPngChunkMallocCeiling ? *requestLimit : kPngChunkMallocCeiling);
+}
+
 // What the libpng pass hands back; fields written after the jump point are
 // volatile so that they hold their values when libpng jumps back.
 struct PngLibResult {
+  png_alloc_size_t requestLimit;  // of libpng's own requests
   BYTE* volatile pixels;
   BYTE** volatile rows;
-  png_bytep volatile block;
   png_uint_32 width, height;
   int bitDepth, colorType;
   size_t rowBytes;
@@ -453,7 +484,9 @@ struct PngLibResult {
 // Every libpng call of the decoder, with no object that needs destruction
 // between the jump point and the calls.
 int ReadWithLibpng(IMAGE_STREAM_FUNCTIONS* stream, int infoOnly, PngLibResult* r) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  r->requestLimit = kPngAllocFloor;  // libpng's own structures
+  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, &r->requestLimit,
+                                             PngTrackedAlloc, PngTrackedFree);
   if (!png) return -1;
   png_infop info = png_create_info_struct(png);
   if (!info) {
@@ -464,14 +497,13 @@ int ReadWithLibpng(IMAGE_STREAM_FUNCTIONS* stream, int infoOnly, PngLibResult* r
   if (setjmp(png_jmpbuf(png))) {
     FreeTrackedMemory(r->rows);
     FreeTrackedMemory(r->pixels);
-    if (r->block) png_free(png, r->block);
     r->rows = nullptr;
     r->pixels = nullptr;
-    r->block = nullptr;
     png_destroy_read_struct(&png, &info, nullptr);
     return -1;
   }
   PngSetStreamRead(png, &context, stream);
+  PngSetReadLimits(png, context.size, &r->requestLimit);
   png_set_sig_bytes(png, 0);
   png_read_info(png, info);
   int interlace;
@@ -508,15 +540,12 @@ int ReadWithLibpng(IMAGE_STREAM_FUNCTIONS* stream, int infoOnly, PngLibResult* r
                          static_cast<ULONGLONG>(context.size) * IMAGE_INFLATE_RATIO_MAX)) {
       png_error(png, "Size Error");
     }
+    // The rows are read straight into the image's pixels.
     r->rows = static_cast<BYTE**>(AllocTrackedMemory(sizeof(BYTE*) * r->height, kSourceFile, __LINE__));
     r->pixels = static_cast<BYTE*>(AllocTrackedMemory(static_cast<size_t>(bytes), kSourceFile, __LINE__));
     if (!r->rows || !r->pixels) png_error(png, "Memory Error");
-    r->block = static_cast<png_bytep>(png_malloc(png, static_cast<png_alloc_size_t>(bytes)));
-    for (png_uint_32 y = 0; y < r->height; ++y) r->rows[y] = r->block + y * r->rowBytes;
+    for (png_uint_32 y = 0; y < r->height; ++y) r->rows[y] = r->pixels + y * r->rowBytes;
     png_read_image(png, r->rows);
-    std::memcpy(r->pixels, r->block, static_cast<size_t>(bytes));
-    png_free(png, r->block);
-    r->block = nullptr;
     png_read_end(png, nullptr);
   }
   FreeTrackedMemory(r->rows);

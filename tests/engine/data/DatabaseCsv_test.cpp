@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
+#include "engine/shell/EngineGlobals.h"
 #include "VrFile.h"
 #include "fixtures/ArchiveWriter.h"
 
@@ -39,11 +41,41 @@ Row RowOf(Database& db, int32_t entry) {
   return {GetDatabaseString(db, 0, entry, 0), GetDatabaseInt(db, 0, entry, 1), GetDatabaseString(db, 0, entry, 2)};
 }
 
-std::string TempPath(const char* name) {
-  return std::string(::testing::TempDir()) + "/csv_" + std::to_string(getpid()) + "_" + name;
+// A name in the game folder of these tests, relative to it.
+std::string TempPath(const char* name) { return std::string("csv_") + name; }
+
+// The tests that read and write files run in a scratch game folder of their
+// own, the current folder, as the game runs in its folder.
+class DatabaseCsvFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    folder_ = std::filesystem::temp_directory_path() / ("csv_test_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_ / "game");
+    std::filesystem::current_path(folder_ / "game");
+    savedExe_ = ExeFolder;
+    savedData_ = DataFolder;
+    ExeFolder = (folder_ / "game").string() + "/";
+    DataFolder = "Data/";
+    ClearDataReports();
+  }
+  void TearDown() override {
+    ExeFolder = savedExe_;
+    DataFolder = savedData_;
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(folder_);
+  }
+  std::filesystem::path previous_, folder_;
+  std::string savedExe_, savedData_;
+};
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
-TEST(DatabaseCsv, WritesHeaderAndRowsAndReadsThemBack) {
+TEST_F(DatabaseCsvFiles, WritesHeaderAndRowsAndReadsThemBack) {
   Database db = MakeDatabase();
   SetDatabaseString(db, 0, 0, 0, "アレン");
   *GetDatabaseIntPtr(db, 0, 0, 1) = -120;
@@ -65,7 +97,7 @@ TEST(DatabaseCsv, WritesHeaderAndRowsAndReadsThemBack) {
   unlink(path.c_str());
 }
 
-TEST(DatabaseCsv, ExportWritesOnlyTheHeaderForAnEmptyRunAndRefusesMissingTypes) {
+TEST_F(DatabaseCsvFiles, ExportWritesOnlyTheHeaderForAnEmptyRunAndRefusesMissingTypes) {
   Database db = MakeDatabase();
   EXPECT_EQ(FormatDatabaseCsv(db, 0, 0, 0), "\xEF\xBB\xBF\"名前\",\"HP\",\"説明\",\r\n");
   EXPECT_EQ(FormatDatabaseCsv(db, 0, 1, 9), FormatDatabaseCsv(db, 0, 0, 0) + "\"\",0,\"\",\r\n");
@@ -131,7 +163,7 @@ TEST(DatabaseCsv, ConvertsTextsOfAFileThatIsNotUtf8) {
   CurrentGameSettings.TextEncodingLocale = saved;
 }
 
-TEST(DatabaseCsv, ReadsAFileInsideADataArchive) {
+TEST_F(DatabaseCsvFiles, ReadsAFileInsideADataArchive) {
   const std::string folder = TempPath("pack");
   const std::string csv = "h,\r\n\"inside\",12,\"x\",\r\n";
   ASSERT_TRUE(WriteBytesToFile(folder + ".zark", BuildArchive({{"t.csv", {csv.begin(), csv.end()}}}, {})));
@@ -146,13 +178,72 @@ TEST(DatabaseCsv, ReadsAFileInsideADataArchive) {
   unlink((folder + ".zark").c_str());
 }
 
-TEST(DatabaseCsv, ReportsAMissingFile) {
+TEST_F(DatabaseCsvFiles, ReportsAMissingFile) {
   ClearDataReports();
   Database db = MakeDatabase();
   EXPECT_EQ(ImportDatabaseCsv(db, "no/such.csv", 0, 0, 1, true), 0);
   EXPECT_EQ(LastRuntimeError.Count, 1);
   EXPECT_EQ(LastRuntimeError.Text1, GetMessageTextUtf8(u"読み込みエラー"));
   EXPECT_NE(LastRuntimeError.Text2.find("no/such.csv"), std::string::npos);
+}
+
+// Names that could leave the game folder are refused both ways; a write
+// never replaces the program file or a data file of "BasicData".  Each
+// refusal is reported as the command reports a name outside the folder.
+TEST_F(DatabaseCsvFiles, NamesOutsideTheFolderAndTheGamesOwnFilesAreRefused) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder_ / "outside");
+  fs::create_directories("Data/BasicData");
+  std::ofstream(folder_ / "outside/x.csv") << "h,\r\n\"out\",1,\"\",\r\n";
+  fs::create_symlink(folder_ / "outside", "away");
+  const std::string program = fs::read_symlink("/proc/self/exe").filename().string();
+  std::ofstream(program) << "program";
+  std::ofstream("Data/BasicData/DataBase.dat") << "data";
+  std::ofstream("Data/BasicData/DataBase.project") << "project";
+  struct Case {
+    std::string name;
+    bool read;  // refused for reading too (the game's own files may be read)
+  } cases[] = {
+      {"../outside/x.csv", true}, {(folder_ / "outside/x.csv").string(), true},
+      {"away/x.csv", true},       {"C:x.csv", true},
+      {program, false},           {"data/basicdata/DATABASE.DAT", false},
+      {"Data/BasicData/DataBase.project", false},
+  };
+  const std::string outside = GetMessageTextUtf8(u"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)");
+  Database db = MakeDatabase();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearDataReports();
+    EXPECT_FALSE(ExportDatabaseCsv(db, c.name, 0, 0, 2));
+    EXPECT_EQ(LastRuntimeError.Text1, outside);
+    EXPECT_EQ(LastRuntimeError.Text2, c.name);
+    ClearDataReports();
+    Database back = MakeDatabase();
+    ImportDatabaseCsv(back, c.name, 0, 0, 1, true);
+    EXPECT_EQ(LastRuntimeError.Text1 == outside, c.read);
+    if (c.read) {
+      EXPECT_EQ(RowOf(back, 0).name, "");
+    }
+  }
+  EXPECT_EQ(ReadText(folder_ / "outside/x.csv"), "h,\r\n\"out\",1,\"\",\r\n");
+  EXPECT_EQ(ReadText(program), "program");
+  EXPECT_EQ(ReadText("Data/BasicData/DataBase.dat"), "data");
+  EXPECT_EQ(ReadText("Data/BasicData/DataBase.project"), "project");
+}
+
+// The file is replaced whole: a link at its name is replaced, never written
+// through, and no temporary file stays.
+TEST_F(DatabaseCsvFiles, AnExportReplacesALinkAtItsNameAndLeavesNoTemporaryFile) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder_ / "outside");
+  std::ofstream(folder_ / "outside/target.csv") << "outside";
+  fs::create_symlink(folder_ / "outside/target.csv", "out.csv");
+  Database db = MakeDatabase();
+  ASSERT_TRUE(ExportDatabaseCsv(db, "out.csv", 0, 0, 2));
+  EXPECT_FALSE(fs::is_symlink("out.csv"));
+  EXPECT_EQ(ReadText("out.csv"), FormatDatabaseCsv(db, 0, 0, 2));
+  EXPECT_EQ(ReadText(folder_ / "outside/target.csv"), "outside");
+  EXPECT_FALSE(fs::exists("out.csv.tmp"));
 }
 
 }  // namespace

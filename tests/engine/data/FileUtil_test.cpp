@@ -92,6 +92,54 @@ TEST_F(FileUtilFolderTest, WriteTextFileAndAppendToErrorLog) {
   EXPECT_FALSE(WriteTextFile("x", (base / "missing/x.txt").string()));
 }
 
+// The files the game runs from, named as a write would name them (absolute
+// here, in the game folder of the test): the program file and the data
+// files of "BasicData", their letters in any case.
+TEST_F(FileUtilFolderTest, TheGamesOwnFilesAreProtectedAndNeverWrittenAsText) {
+  const std::string savedData = DataFolder;
+  DataFolder = "Data/";
+  const std::string program = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+  std::filesystem::create_directories(base / "Data/BasicData");
+  const struct {
+    std::string name;
+    bool isProtected;
+  } cases[] = {
+      {program, true},
+      {"Data/BasicData/Game.dat", true},
+      {"Data/basicdata/SysDataBase.PROJECT", true},
+      {"Data/BasicData/TileSetData.dat", true},
+      {"Data/BasicData/notes.txt", false},
+      {"Data/Game.dat", false},
+      {"Save/" + program, false},
+      {program + ".txt", false},
+  };
+  for (const auto& c : cases) {
+    const std::string path = (base / c.name).string();
+    EXPECT_EQ(IsProtectedGameFile(path), c.isProtected) << c.name;
+    testing::internal::CaptureStderr();  // the failure box
+    const bool folderThere = std::filesystem::is_directory(std::filesystem::path(path).parent_path());
+    EXPECT_EQ(WriteTextFile("text", path), !c.isProtected && folderThere) << c.name;
+    testing::internal::GetCapturedStderr();
+  }
+  // A packed game has no "BasicData" on disk: its data files are known by
+  // their names, relative or absolute.
+  std::filesystem::remove_all(base / "Data");
+  EXPECT_TRUE(IsProtectedGameFile((base / "Data/BasicData/CDataBase.dat").string()));
+  EXPECT_TRUE(IsProtectedGameFile((base / "./data\\BASICDATA/Game.dat").string()));
+  EXPECT_FALSE(IsProtectedGameFile((base / "Data/BasicData/Sub/Game.dat").string()));
+  DataFolder = savedData;
+}
+
+TEST_F(FileUtilFolderTest, AFileWhereAFolderOfThePathGoesIsFound) {
+  std::ofstream(base / "Save") << "x";
+  std::filesystem::create_directories(base / "Folder");
+  EXPECT_TRUE(IsFileInFolderPlace((base / "Save/SaveData01.sav").string()));
+  EXPECT_TRUE(IsFileInFolderPlace((base / "Save/deeper/SaveData01.sav").string()));
+  EXPECT_FALSE(IsFileInFolderPlace((base / "Folder/SaveData01.sav").string()));
+  EXPECT_FALSE(IsFileInFolderPlace((base / "New/SaveData01.sav").string()));
+  EXPECT_FALSE(IsFileInFolderPlace((base / "Save").string()));
+}
+
 namespace fs = std::filesystem;
 
 // Every file below a folder with its bytes (links as their targets' names).

@@ -5,11 +5,15 @@
 #include <fstream>
 
 #include "VrGraphics.h"
+#include "VrMemory.h"
+#include "VrWindow.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/DataServices.h"
 #include "engine/data/ErrorReportHook.h"
 #include "engine/data/TextUtil.h"
 #include "engine/shell/EngineGlobals.h"
+#include "VrFile.h"
+#include "fixtures/ArchiveWriter.h"
 #include "fixtures/GraphicsDeviceFixture.h"
 #include "fixtures/PngFixtures.h"
 
@@ -102,6 +106,98 @@ TEST_F(GraphicListTest, SystemGraphicsComeFromTheDataFolderWithTheirParts) {
             FormatText(GetMessageTextUtf8(u"【ERROR】 ファイル[ %s ]が正常に読み込めませんでした。"), "gone.png"));
   for (int32_t handle : parts) ViRer::FreeHandle(handle);
   DataFolder = saved;
+}
+
+// Once the player has asked the game to end, no further image is read or
+// decoded and no box is shown for it; the images load again once the
+// request is gone (a new process).
+TEST_F(GraphicListTest, AQuitRequestEndsTheLoadingBeforeTheNextImage) {
+  const std::string saved = DataFolder;
+  DataFolder = dir_.Path("");
+  ViRer::g_WindowSystemState.QuitRequestFlag = 1;
+  static int requests = 0;
+  requests = 0;
+  ViRer::SetTrackedMemoryRequestHook([](size_t) {
+    ++requests;
+    return true;
+  });
+  EXPECT_FALSE(LoadGraphicFile(dir_.Path("pic.png"), 1, 1, 0));
+  EXPECT_EQ(LoadSystemGraphic("pic.png", 2, 2, nullptr, false), -1);
+  ViRer::SetTrackedMemoryRequestHook(nullptr);
+  EXPECT_EQ(requests, 0);
+  EXPECT_EQ(LastDataMessageBox.Count, 0);
+  EXPECT_TRUE(LoadedGraphicList.empty());
+  ViRer::g_WindowSystemState.QuitRequestFlag = 0;
+  EXPECT_TRUE(LoadGraphicFile(dir_.Path("pic.png"), 1, 1, 0));
+  DataFolder = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// The most tracked memory live at once while the hook is on; a request that
+// would go past the cap fails.
+LONGLONG g_Peak = 0, g_Cap = 0;
+bool TrackPeak(size_t size) {
+  const LONGLONG live = ViRer::GetTrackedMemoryTotalSize() + static_cast<LONGLONG>(size);
+  if (live > g_Peak) g_Peak = live;
+  return live <= g_Cap;
+}
+
+// An LZ bomb as a map chip of the data archive: 18 stored bytes that unpack
+// to nearly 4 GiB.  Under the cap it is refused before anything of its size
+// is asked for (the data-file limit reaches the unpacking).
+TEST_F(GraphicListTest, AnArchivedImageThatUnpacksPastTheDataFileLimitIsRefusedUnasked) {
+  ArchiveWriterOptions options;
+  options.StoredPacks = {{"MapChip/Basic.png", LzBombPack(0xFFFFFF00u - 258)}};
+  ASSERT_TRUE(WriteBytesToFile(dir_.Path("Data.zark"), BuildArchive({{"MapChip/Basic.png", {}, false}}, options)));
+  ViRer::SetUseArchiveFlag(1);
+  ViRer::SetArchiveFileExtension("zark");
+  ViRer::SetArchiveKeyText("");
+  static size_t largest = 0;
+  largest = 0;
+  ViRer::SetTrackedMemoryRequestHook([](size_t size) {
+    largest = size > largest ? size : largest;
+    return size <= (size_t{256} << 20);
+  });
+  EXPECT_FALSE(LoadGraphicFile(dir_.Path("Data/MapChip/Basic.png"), 1, 1, 0));
+  ViRer::SetTrackedMemoryRequestHook(nullptr);
+  EXPECT_LT(largest, size_t{1} << 20);
+  ViRer::TerminateFileSystem();
+  ViRer::SetUseArchiveFlag(0);
+}
+
+// A large image in a small file, as the library's own decoder and libpng
+// take it: loaded into a graph under a cap of its decoded size and one strip
+// of rows (1 MiB) beside the file, it decodes into its final buffer, goes to
+// the texture a strip at a time, and keeps only the file's bytes for a
+// restore.
+TEST_F(GraphicListTest, ALargeImageLoadsWithinItsDecodedSizeAndOneStripOfRows) {
+  ASSERT_TRUE(HaveImageMagick());
+  constexpr int kSide = 2048;
+  constexpr LONGLONG kDecoded = LONGLONG{kSide} * kSide * 4, kStrip = 1 << 20;
+  struct Case {
+    const char* name;
+    const char* arguments;
+  } cases[] = {{"plain.png", "-define png:color-type=6"}, {"interlaced.png", "-interlace PNG -define png:color-type=6"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.Path(c.name);
+    ASSERT_TRUE(ImageMagickConvert("-size 2048x2048 gradient:red-blue -alpha set " + std::string(c.arguments), path));
+    const LONGLONG file = static_cast<LONGLONG>(ReadPngFile(path).size());
+    const LONGLONG base = ViRer::GetTrackedMemoryTotalSize();
+    g_Peak = base;
+    g_Cap = base + kDecoded + kStrip + 4 * file + (256 << 10);
+    ViRer::SetTrackedMemoryRequestHook(TrackPeak);
+    const bool loaded = LoadGraphicFile(path, 1, 1, 0);
+    ViRer::SetTrackedMemoryRequestHook(nullptr);
+    ASSERT_TRUE(loaded);
+    EXPECT_LE(g_Peak, g_Cap);
+    EXPECT_EQ(SizeOf(EntryOf(path)[0]), (std::pair<int, int>{kSide, kSide}));
+    // What stays is the file's bytes and the strip, not the pixels.
+    EXPECT_LE(ViRer::GetTrackedMemoryTotalSize() - base, 2 * file + kStrip + (64 << 10));
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -394,6 +395,63 @@ TEST_F(SaveSystemTest, AFileNameLeavingTheGameFolderIsRefused) {
   fs::current_path(folder_);
   EXPECT_FALSE(fs::exists("outside.sav"));
   EXPECT_EQ(LastRuntimeError.Text2, GetMessageTextUtf8(u"ゲームフォルダ外部にはファイル出力できません。"));
+}
+
+// A save or a save-file variable an event names never replaces a file the
+// game runs from: the program file (its name in any case) and the data files
+// of "BasicData".  The refusal is reported as a name outside the folder is.
+TEST_F(SaveSystemTest, ASaveNamedAfterAFileTheGameRunsFromIsRefused) {
+  const std::string savedDataFolder = DataFolder;
+  DataFolder = "Data/";
+  const std::string program = fs::read_symlink("/proc/self/exe").filename().string();
+  std::string shouted = program;
+  for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  fs::create_directories("Data/BasicData");
+  const Bytes original = {'k', 'e', 'e', 'p'};
+  struct Case {
+    std::string name;  // as the event names it
+    std::string file;  // the file on disk it would replace
+    bool refused;
+  };
+  const Case cases[] = {
+      {program, program, true},
+      {shouted, program, true},
+      {"Data/BasicData/DataBase.dat", "Data/BasicData/DataBase.dat", true},
+      {"Data/BasicData/CDataBase.project", "Data/BasicData/CDataBase.project", true},
+      {"data/basicdata/Game.DAT", "Data/BasicData/Game.dat", true},
+      {"Data/BasicData/slot.sav", "Data/BasicData/slot.sav", false},
+      {"Save/" + program, "Save/" + program, false},
+  };
+  const std::string outside = GetMessageTextUtf8(u"ゲームフォルダ外部にはファイル出力できません。");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.refused) WriteFile(c.file, original);
+    ClearDataReports();
+    EXPECT_EQ(SaveGame(0, false, c.name), !c.refused);
+    GlobalSaveSystem = SaveSystem{};
+    SetSaveFileVariable(0, 7, 5, c.name);
+    if (c.refused) {
+      EXPECT_EQ(LastRuntimeError.Text2, outside);
+      // Loaded, it is a damaged save, but it is not moved aside either.
+      EXPECT_FALSE(LoadGame(0, true, false, c.name));
+      EXPECT_EQ(ReadFile(c.file), original);
+      EXPECT_FALSE(fs::exists(c.file + ".tmp"));
+    } else {
+      EXPECT_EQ(LastRuntimeError.Count, 0);
+      EXPECT_EQ(GetSaveFileVariable(0, 7, c.name), 5);
+    }
+  }
+  DataFolder = savedDataFolder;
+}
+
+// A file where the save's folder goes is said to be in the way, not taken
+// for a place outside the game folder.
+TEST_F(SaveSystemTest, AFileWhereTheSaveFolderGoesIsReportedAsSuch) {
+  WriteFile("Save", {'x'});
+  EXPECT_FALSE(SaveGame(1, false, "Save/SaveData"));
+  EXPECT_EQ(LastRuntimeError.Text2,
+            GetMessageTextUtf8(u"エラー：セーブデータが保存できませんでした、保存先のフォルダと同じ名前のファイルがあります"));
+  EXPECT_EQ(ReadFile("Save"), Bytes{'x'});
 }
 
 TEST_F(SaveSystemTest, ASaveOutsideTheGameFolderIsNeitherReadNorMovedAside) {

@@ -48,7 +48,7 @@ class MapRendererPictureTest : public GraphicsDeviceTest {
                                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(folder_);
     ChipSize = kTile;
-    DataFolder = "";  // the images are named by their whole paths
+    DataFolder = folder_.string() + "/";  // the images are named relative to it, as the game names them
     DisplayScale = 1;
     ScreenWidth = kW;
     ScreenHeight = kH;
@@ -61,8 +61,8 @@ class MapRendererPictureTest : public GraphicsDeviceTest {
     map_.TileFlags.assign(64, 0);
     map_.TileFlags[32 + 3] = TILE_DRAW_AMONG;
     map_.TileFlags[32 + 4] = TILE_DRAW_ABOVE;
-    map_.TileSetFileNames[0] = base;
-    map_.TileSetFileNames[1] = autotile;
+    map_.TileSetFileNames[0] = "base.png";
+    map_.TileSetFileNames[1] = "auto.png";
     map_.LoopX = map_.LoopY = 1;  // the map repeats over the screen
     const int32_t ground[kMapH][kMapW] = {{0, 1, 2, 201234}, {5, 6, 200000 + 4321, 7}, {200000, 8, 9, 10}};
     for (int y = 0; y < kMapH; ++y)

@@ -290,6 +290,25 @@ TEST_F(MapRendererTest, ImageSizeWarnings) {
   EXPECT_LT(LastRuntimeError.Text1.find("128"), LastRuntimeError.Text1.find("112"));
 }
 
+TEST_F(MapRendererTest, AGraphicNameThatCouldLeaveTheGameFolderLoadsNothing) {
+  // Each name is registered as loaded, so only the name check can refuse it.
+  const struct {
+    const char* name;
+    bool loads;
+  } cases[] = {
+      {"CharaChip/hero.png", true},   {"../../../../outside/evil.png", false}, {"Fog/../../evil.png", false},
+      {"/etc/evil.png", false},        {"C:evil.png", false},                   {"%APPDATA%/evil.png", false},
+      {"~/evil.png", false},           {"Panorama//evil.png", false},
+  };
+  int first = 9000;
+  for (const auto& c : cases) {
+    RegisterLoadedGraphic(c.name, first, 1);
+    first += 10;
+    const int32_t entry = LoadMapGraphic(c.name, 1, 1, 0);
+    EXPECT_EQ(entry >= 0, c.loads) << c.name;
+  }
+}
+
 TEST_F(MapRendererTest, TilePartAnswers) {
   map_.Data.Layers[1][1][0] = 201234;
   map_.Data.Layers[1][0][0] = 5;

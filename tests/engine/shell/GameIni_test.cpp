@@ -65,6 +65,21 @@ TEST(GameIniTest, ReadLimitOf5000Bytes) {
   EXPECT_EQ(Parse("FrameSkip=2\n" + std::string(6000, '#')).skip, 2);
 }
 
+// A file far larger than any settings file (sparse, beyond the data-file
+// limit) is read at its start only: its keys count, nothing more is read.
+TEST(GameIniTest, AHugeFileIsReadAtItsStartOnly) {
+  ScratchFolder folder;
+  ExeFolder = folder.Dir() + "/";
+  const std::string head = "FrameSkip=2\r\nWindowModeFlag=0\r\n";
+  WriteFileBytes(folder.Path("Game.ini"), Bytes(head.begin(), head.end()));
+  std::filesystem::resize_file(folder.Path("Game.ini"), (std::uintmax_t{1} << 30) + 4096);
+  Five f;
+  ReadGameIni(f.start, f.soft, f.window, f.sound, f.skip);
+  EXPECT_EQ(f.skip, 2);
+  EXPECT_EQ(f.window, 0);
+  ExeFolder.clear();
+}
+
 TEST(GameIniTest, WrittenFileByteForByteAndReadBack) {
   const int32_t savedLanguage = UiLanguage;
   UiLanguage = 0;
@@ -109,6 +124,7 @@ TEST(GameIniTest, AWriteOrRenameThatFailsShowsTheBoxAndKeepsTheOldFile) {
   const std::string old = "Start=0\r\nWindowModeFlag=0\r\n";
   WriteFileBytes(folder.Path("Game.ini"), Bytes(old.begin(), old.end()));
   const std::string box = GetMessageTextUtf8(u"Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。");
+  const std::string fullBox = GetMessageTextUtf8(u"Game.iniに書き込めませんでした。\r\nディスクの空き容量が足りません。");
   const auto halfWrite = [](HANDLE file, const void* data, DWORD size, DWORD* written) {
     WriteFile(file, data, size / 2, written, nullptr);
     SetLastError(ERROR_DISK_FULL);
@@ -117,7 +133,10 @@ TEST(GameIniTest, AWriteOrRenameThatFailsShowsTheBoxAndKeepsTheOldFile) {
   GameIniWriteFunction = halfWrite;
   testing::internal::CaptureStderr();
   WriteGameIni(1, 0);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find(box), std::string::npos);
+  // A full disk is said to be one, not taken for missing access rights.
+  const std::string fullShown = testing::internal::GetCapturedStderr();
+  EXPECT_NE(fullShown.find(fullBox), std::string::npos);
+  EXPECT_EQ(fullShown.find(box), std::string::npos);
   GameIniWriteFunction = ViRer::WriteOnlyFileWrite;
   const Bytes kept = ReadFileBytes(folder.Path("Game.ini"));
   EXPECT_EQ(std::string(kept.begin(), kept.end()), old);

@@ -28,6 +28,9 @@ int BlockBytes(const COLOR_FORMAT& format) { return format.kind == 1 ? 8 : 16; }
 // Bytes of a row of 4 x 4 blocks of a w-wide level.
 UINT BlockRowPitch(const COLOR_FORMAT& format, int w) { return UINT((w + 3) / 4 * BlockBytes(format)); }
 
+// The most bytes of rows converted and sent to a texture at once.
+constexpr unsigned kTransferStripBytes = 1u << 20;
+
 // The transfer buffer: the shared one grown to the size, or null.
 BYTE* TransferBuffer(unsigned int size) {
   if (Graphics_D3D11_Texture_SetupCommonBuffer(size) != 0) return nullptr;
@@ -132,7 +135,10 @@ int Graphics_D3D11_BltBmpOrBaseImageToGraph3_NoMipMapBlt(const GRAPH_IMAGE_SOURC
   const bool row = usedHeight < height && destRect->bottom == usedHeight;
   const int bytes = format->bytesPerPixel;
   const int pitch = (usedWidth + (column ? 1 : 0)) * bytes;
-  BYTE* buffer = compressed ? nullptr : TransferBuffer(unsigned(pitch) * unsigned(usedHeight + (row ? 1 : 0)));
+  // The rows go a strip at a time, so the transfer buffer holds a strip
+  // (and the extra row), not the whole image.
+  const int stripRows = std::max(1, std::min(destHeight, int(kTransferStripBytes / unsigned(pitch > 0 ? pitch : 1))));
+  BYTE* buffer = compressed ? nullptr : TransferBuffer(unsigned(pitch) * unsigned(stripRows + (row ? 1 : 0)));
   if (!compressed && !buffer) return -1;
   const bool whole = WholeTexture(*destRect, width, height);
   for (int face = 0; face < faces; ++face) {
@@ -146,12 +152,18 @@ int Graphics_D3D11_BltBmpOrBaseImageToGraph3_NoMipMapBlt(const GRAPH_IMAGE_SOURC
       continue;
     }
     const BASEIMAGE alphaFace = alphaImage ? FaceOf(alphaImage, face) : BASEIMAGE{};
-    Convert(buffer, pitch, format, faceImage, alphaImage ? &alphaFace : nullptr, sourceRect, useTransColor,
-            source->TransColor);
-    CopyUsedEdge(buffer, pitch, bytes, destWidth, destHeight, column, row);
-    // The edge copies lie just outside the rectangle: they are sent with it.
-    const RECT box{destRect->left, destRect->top, destRect->right + (column ? 1 : 0), destRect->bottom + (row ? 1 : 0)};
-    Upload(texture, UINT(face), box, buffer, UINT(pitch));
+    for (int top = 0; top < destHeight; top += stripRows) {
+      const int rows = std::min(stripRows, destHeight - top);
+      const bool last = top + rows == destHeight;
+      const RECT part{sourceRect->left, sourceRect->top + top, sourceRect->right, sourceRect->top + top + rows};
+      Convert(buffer, pitch, format, faceImage, alphaImage ? &alphaFace : nullptr, &part, useTransColor,
+              source->TransColor);
+      CopyUsedEdge(buffer, pitch, bytes, destWidth, rows, column, row && last);
+      // The edge copies lie just outside the rectangle: they are sent with it.
+      const RECT box{destRect->left, destRect->top + top, destRect->right + (column ? 1 : 0),
+                     destRect->top + top + rows + (row && last ? 1 : 0)};
+      Upload(texture, UINT(face), box, buffer, UINT(pitch));
+    }
   }
   return 0;
 }
