@@ -238,8 +238,10 @@ bool WritePictureListToSave(const PictureList& list, SaveStream& s) {
 bool ReadPictureListFromSave(PictureList& list, SaveStream& s, bool live) {
   int16_t count = 0;
   if (!s.ReadInt16(count)) return false;
-  // Each record takes at least 4 + 3 + 2 + 2 + 2 + 1 + 4 x 18 bytes.
-  constexpr size_t kSmallestRecord = 86;
+  // The smallest record is one of a format before 105 whose text is stored
+  // empty, without its zero: the number (4), four flag bytes and the anchor
+  // (4 + 2), the text length (2) and 18 int32 fields.
+  constexpr size_t kSmallestRecord = 4 + 4 + 2 + 2 + 18 * 4;
   if (count < 0 || static_cast<size_t>(count) > s.Remaining() / kSmallestRecord) {
     s.overrun = count >= 0;
     return false;

@@ -163,6 +163,27 @@ TEST_F(PictureSaveTest, OldFormatsLoadWithDefaults) {
   EXPECT_EQ(strings.pictures[0].textRenderer.Text, UpgradeEncodedTextCodes("abc"));
 }
 
+TEST_F(PictureSaveTest, AFormat104PartWithOneEmptyStringPictureIsRead) {
+  // The empty text with its zero (85 bytes a record) and stored without it
+  // (84 bytes, the smallest record of any format).
+  std::vector<uint8_t> withZero = OldRecord(true, "");
+  std::vector<uint8_t> withoutZero = withZero;
+  withoutZero[12] = 0;  // the text length, after the count, number, flags and anchor
+  withoutZero.erase(withoutZero.begin() + 14);
+  for (const std::vector<uint8_t>& bytes : {withZero, withoutZero}) {
+    SCOPED_TRACE(bytes.size());
+    PictureList list;
+    SaveStream reader = ReaderOf(bytes, 104);
+    ASSERT_TRUE(ReadPictureListFromSave(list, reader, false));
+    EXPECT_EQ(reader.position, bytes.size());
+    ASSERT_EQ(list.pictures.size(), 1u);
+    EXPECT_EQ(list.pictures[0].number, 3);
+    EXPECT_TRUE(list.pictures[0].isString);
+    EXPECT_EQ(list.pictures[0].targetY, 8);
+  }
+  EXPECT_EQ(withoutZero.size(), 2u + 84u);
+}
+
 TEST_F(PictureSaveTest, CapturesAndErasedPicturesDoNotComeBack) {
   PictureList list = Sample();
   list.pictures[0].screenshotKind = 2;
