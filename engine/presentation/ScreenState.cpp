@@ -273,7 +273,6 @@ void ScreenStateReset(ScreenStateRecord& state) {
   state.FaceNames.clear();
   state.FaceNames.reserve(5);
   state.FaceStatus.assign(5, 0);
-  state.RubySize = ScreenWidth / std::max(DisplayScale, 1) < 640 ? 5 : 10;
 }
 
 void ScreenStateDestroy(ScreenStateRecord& state) {
