@@ -228,7 +228,7 @@ TEST_F(MapSaveTest, FewerEventsThanSavedAreWarnedOnce) {
       "database system\ntype \"maps\"\nfield \"file\" text\n"
       "entry \"a\" \"MapData/A.mps\"\n"
       "tileset \"t\"\nflags 0 0\n"
-      "map \"MapData/A.mps\" \"A\"\nsize 3 2 0\nevent 0 \"only\" 2 2\n";
+      "map \"MapData/A.mps\" \"A\"\nsize 3 2 0\nevent 0 \"only\" 2 1\n";
   std::string error;
   ASSERT_TRUE(CompileGameFixture(description, (dir / "Data").string() + "/", GameFixtureOptions{}, &error)) << error;
   AbsoluteDataFolder = (dir / "Data").string() + "/";
