@@ -147,8 +147,10 @@ struct MapState {
   void PlayMapSound();
   void RefreshEvents();
 
-  // The map's part of a save.  Load with setUp sets the saved map up again
-  // from its file first; false when the part is damaged or ends early.
+  // The map's part of a save, read in the stream's format.  Load with setUp
+  // sets the saved map up again from its file first; without, the record
+  // keeps only the saved events (the ones it held are read over).  False
+  // when the part is damaged or ends early.
   void Save(SaveStream& stream) const;
   bool Load(SaveStream& stream, bool setUp);
 

@@ -273,19 +273,19 @@ bool SavePicturesPart(SaveStream& stream, const GameSnapshot& snapshot) {
   return true;
 }
 
-// Into a snapshot the part is checked by a read into a scratch list and kept
-// as its bytes; only a load into the running game changes the game.
+// Into a snapshot the part is read into a scratch list, whose pictures hold
+// their construction defaults where an older format lacks a field (as after
+// a load into the running game), and kept in the current form; only a load
+// into the running game changes the game.
 bool LoadPicturesPart(SaveStream& stream, GameSnapshot* snapshot) {
   if (stream.Remaining() == 0) {
     if (snapshot) snapshot->pictures.bytes = EncodePictures(PictureList{});
     return true;
   }
   if (snapshot) {
-    const size_t start = stream.position;
     PictureList scratch;
     if (!ReadPictureListFromSave(scratch, stream, false)) return false;
-    snapshot->pictures.bytes.assign(stream.buffer.begin() + static_cast<std::ptrdiff_t>(start),
-                                    stream.buffer.begin() + static_cast<std::ptrdiff_t>(stream.position));
+    snapshot->pictures.bytes = EncodePictures(scratch);
     return true;
   }
   ClearPictureList(GamePictures, true);

@@ -211,6 +211,27 @@ TEST_F(PictureSaveTest, SnapshotReadsLeaveTheGameAlone) {
   EXPECT_EQ(writer.position, bytes.size());
 }
 
+// A snapshot keeps the part in the current form: an older string picture's
+// text is upgraded once, and the groups the format lacks hold the defaults.
+TEST_F(PictureSaveTest, ASnapshotHoldsAnOlderPartInTheCurrentForm) {
+  InstallPictureSaveHooks();
+  const std::string text = "a\x01\x0e" "b";  // an old two-byte code
+  ASSERT_NE(UpgradeEncodedTextCodes(text), text);
+  GameSnapshot snapshot;
+  SaveStream reader = ReaderOf(OldRecord(true, text), 104);
+  ASSERT_TRUE(GetSaveHooks().parts[SAVE_PART_PICTURES].load(reader, &snapshot));
+  PictureList back;
+  SaveStream current = ReaderOf(snapshot.pictures.bytes);
+  ASSERT_TRUE(ReadPictureListFromSave(back, current, false));
+  EXPECT_EQ(current.position, snapshot.pictures.bytes.size());
+  ASSERT_EQ(back.pictures.size(), 1u);
+  EXPECT_EQ(back.pictures[0].textRenderer.Text, UpgradeEncodedTextCodes(text));
+  EXPECT_EQ(back.pictures[0].targetX, 7);
+  EXPECT_EQ(back.pictures[0].shapeKind, -1);
+  EXPECT_EQ(back.pictures[0].tintTarget, Picture{}.tintTarget);
+  EXPECT_TRUE(world.loads.empty());
+}
+
 TEST_F(PictureSaveTest, TooLongTextsAreRefused) {
   PictureList list;
   Picture p;
