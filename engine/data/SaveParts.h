@@ -27,7 +27,9 @@ struct SavedPartBytes {
 };
 
 // The copy of the game state that the save system writes from, and that its
-// cache of save files holds.
+// cache of save files holds. The owners of the parts keep them in the current
+// form (the format and the UTF-8 texts of the saves this runtime writes),
+// whatever format the save was read from.
 struct GameSnapshot {
   SavedPartBytes mapState;
   SavedPartBytes screenState;

@@ -5,8 +5,6 @@
 
 #include "engine/data/TextUtil.h"
 
-int16_t SaveFormatNumber = SAVE_FORMAT_NUMBER;
-
 namespace {
 
 // Little-endian bytes of an unsigned value of `width` bytes.

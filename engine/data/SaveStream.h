@@ -82,6 +82,3 @@ struct SaveStream {
   bool ReadTextUtf8(std::string& text);
 };
 
-// Format number of the save being read, for readers without the stream at
-// hand; set when a save's header is read.
-extern int16_t SaveFormatNumber;

@@ -86,7 +86,6 @@ SaveReadResult CheckSaveHeader(SaveStream& stream, std::string& gameName) {
   }
   stream.formatNumber = static_cast<int16_t>(bytes[4] | (bytes[5] << 8));
   stream.utf8 = bytes[6] == SAVE_UTF8_MARK;
-  SaveFormatNumber = stream.formatNumber;
   if (stream.formatNumber > SAVE_FORMAT_NUMBER) return SaveReadResult::NewerFormat;
   const uint32_t bodySize = ReadUInt32At(bytes, 8);
   if (bodySize != bytes.size() - SAVE_HEADER_SIZE ||

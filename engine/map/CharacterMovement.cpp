@@ -112,12 +112,16 @@ bool IsCellFreeOfEvents(int32_t x, int32_t y) {
 }
 
 void ClampCharacterIntoMap(Game_Character& c, int32_t x, int32_t y, int32_t half) {
-  const int64_t w = CurrentMap.GetWidth(), h = CurrentMap.GetHeight(), u = half + 1;
+  ClampCharacterIntoMap(c, x, y, half, CurrentMap);
+}
+
+void ClampCharacterIntoMap(Game_Character& c, int32_t x, int32_t y, int32_t half, const MapState& map) {
+  const int64_t w = map.GetWidth(), h = map.GetHeight(), u = half + 1;
   int64_t cx = x, cy = y;
   if (cx / u >= w || cy / u >= h) {
     ReportRuntimeError(
         FormatText(GetMessageTextUtf8(u"エラー：キャラクター%dをマップ外[X%d Y%d](Map%d)に場所移動させようとしました"),
-                   c.characterId, x, y, CurrentMap.MapNumber),
+                   c.characterId, x, y, map.MapNumber),
         FormatText(GetMessageTextUtf8(u"強制的にマップ内におさめます、このマップ最大位置は[%d,%d]です"),
                    static_cast<int32_t>(w - 1), static_cast<int32_t>(h - 1)),
         "");

@@ -13,6 +13,7 @@
 #include "engine/data/MoveRoute.h"
 
 struct CharacterSprite;
+struct MapState;
 struct SaveStream;
 
 inline constexpr int32_t CHARACTER_PLAYER = -2;
@@ -188,8 +189,10 @@ struct Game_Character {
 // Whether no blocking map event stands at cell (x, y).
 bool IsCellFreeOfEvents(int32_t x, int32_t y);
 // Places the character at (x, y): tiles when half is 0, half tiles when 1;
-// a position outside the map is reported and brought inside.
+// a position outside the map is reported and brought inside.  The map is
+// the current map unless one is given.
 void ClampCharacterIntoMap(Game_Character& character, int32_t x, int32_t y, int32_t half);
+void ClampCharacterIntoMap(Game_Character& character, int32_t x, int32_t y, int32_t half, const MapState& map);
 
 // The pattern count of character sheets (basic-settings byte 7).
 int PatternCount();

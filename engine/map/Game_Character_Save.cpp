@@ -1,6 +1,6 @@
 // A character's part of a save: the fields that the map file and the
 // settings cannot give back.  Later rows are read only from the save format
-// that brought them.
+// that brought them (the format of the stream read from).
 #include <limits>
 
 #include "engine/data/MoveRoute_Save.h"
@@ -72,7 +72,7 @@ void Game_Character::Save(SaveStream& stream) const {
 }
 
 bool Game_Character::Load(SaveStream& stream) {
-  const int16_t format = SaveFormatNumber;
+  const int16_t format = stream.formatNumber;
   if (!Read32(stream, characterId) || !Read32(stream, cellX) || !Read32(stream, cellY) || !Read32(stream, altitude) ||
       !Read8(stream, erased))
     return false;

@@ -63,12 +63,15 @@ Game_Event::~Game_Event() {
     if (interp) EventInterpreterDestroy(*interp);
 }
 
-Game_Event::Game_Event(int32_t mapIdValue, const MapEvent& event) : mapId(mapIdValue), mapEvent(event) {
+Game_Event::Game_Event(int32_t mapIdValue, const MapEvent& event) : Game_Event(mapIdValue, event, CurrentMap) {}
+
+Game_Event::Game_Event(int32_t mapIdValue, const MapEvent& event, const MapState& map)
+    : mapId(mapIdValue), mapEvent(event) {
   characterId = event.Id;
   erased = 0;
   startFlag = 0;
   passThrough = 1;
-  ClampCharacterIntoMap(*this, event.X, event.Y, 0);
+  ClampCharacterIntoMap(*this, event.X, event.Y, 0, map);
   const int32_t holding = HoldingPage(mapEvent);
   const size_t first = holding >= 0 ? static_cast<size_t>(holding) : 0;
   if (first < mapEvent.Pages.size()) {

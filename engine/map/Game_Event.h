@@ -39,8 +39,10 @@ struct Game_Event : Game_Character {
   Game_Event(Game_Event&&) noexcept = default;
   Game_Event& operator=(Game_Event&&) noexcept = default;
   ~Game_Event() override;
-  // Builds the event of map mapId at its position, on its page.
+  // Builds the event of map mapId at its position, on its page, placed into
+  // the given map (the current map unless one is given).
   Game_Event(int32_t mapId, const MapEvent& event);
+  Game_Event(int32_t mapId, const MapEvent& event, const MapState& map);
 
   void Refresh() override;
   // The event's part of a frame.

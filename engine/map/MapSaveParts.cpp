@@ -69,6 +69,30 @@ bool ReadLayers(SaveStream& stream, MapData& data, bool& tilesAbsent) {
   return !stream.overrun;
 }
 
+// The part as MapState::Save writes it; tiles are written when asked for
+// and the layers hold the map, else the single -1.
+void WriteMapPart(const MapState& map, SaveStream& stream, bool withTiles) {
+  stream.WriteInt32(map.MapNumber);
+  stream.WriteInt32(map.ScrollX);
+  stream.WriteInt32(map.ScrollY);
+  stream.WriteInt32(map.GetWidth());
+  stream.WriteInt32(map.GetHeight());
+  if (!withTiles || !LayersHoldTheMap(map.Data)) {
+    stream.WriteInt32(kNoTiles);
+  } else {
+    for (const MapLayer& layer : map.Data.Layers)
+      for (const std::vector<int32_t>& column : layer)
+        for (int32_t tile : column) stream.WriteInt32(tile);
+  }
+  for (const std::string& name : map.TileSetFileNames) stream.WriteText32(name);
+  stream.WriteInt32(static_cast<int32_t>(map.TileFlags.size()));
+  for (int32_t flag : map.TileFlags) stream.WriteInt32(flag);
+  stream.WriteInt32(map.EventCount());
+  for (const Game_Event& event : map.Events) event.Save(stream);
+  for (int32_t word : map.ViewEffect) stream.WriteInt32(word);
+  stream.WriteInt32(0);  // the reserved list is never filled
+}
+
 void ReportFewerEvents() {
   ReportRuntimeError(
       GetMessageTextUtf8(u"【警告】エディットにより、これから表示しようとしているマップのイベント数が、セーブ時より少な"
@@ -79,30 +103,10 @@ void ReportFewerEvents() {
 
 }  // namespace
 
-void MapState::Save(SaveStream& stream) const {
-  stream.WriteInt32(MapNumber);
-  stream.WriteInt32(ScrollX);
-  stream.WriteInt32(ScrollY);
-  stream.WriteInt32(GetWidth());
-  stream.WriteInt32(GetHeight());
-  if (GetSystemValue(kTileSavingSwitch) == 1 || !LayersHoldTheMap(Data)) {
-    stream.WriteInt32(kNoTiles);
-  } else {
-    for (const MapLayer& layer : Data.Layers)
-      for (const std::vector<int32_t>& column : layer)
-        for (int32_t tile : column) stream.WriteInt32(tile);
-  }
-  for (const std::string& name : TileSetFileNames) stream.WriteText32(name);
-  stream.WriteInt32(static_cast<int32_t>(TileFlags.size()));
-  for (int32_t flag : TileFlags) stream.WriteInt32(flag);
-  stream.WriteInt32(EventCount());
-  for (const Game_Event& event : Events) event.Save(stream);
-  for (int32_t word : ViewEffect) stream.WriteInt32(word);
-  stream.WriteInt32(0);  // the reserved list is never filled
-}
+void MapState::Save(SaveStream& stream) const { WriteMapPart(*this, stream, GetSystemValue(kTileSavingSwitch) != 1); }
 
 bool MapState::Load(SaveStream& stream, bool setUp) {
-  const int16_t format = SaveFormatNumber;
+  const int16_t format = stream.formatNumber;
   int32_t mapNumber = 0;
   if (!stream.ReadInt32(mapNumber)) return false;
   if (setUp && mapNumber >= 0) Setup(mapNumber);
@@ -134,6 +138,8 @@ bool MapState::Load(SaveStream& stream, bool setUp) {
   if (Events.size() < static_cast<size_t>(events)) {
     Events.resize(static_cast<size_t>(events));
     if (setUp) ReportFewerEvents();
+  } else if (!setUp) {
+    Events.resize(static_cast<size_t>(events));  // a snapshot holds the saved events only
   }
   for (int32_t i = 0; i < events; ++i) {
     Events[static_cast<size_t>(i)].Load(stream);
@@ -186,7 +192,7 @@ bool Game_Player::Load(SaveStream& stream) {
   stepHistory.assign(static_cast<size_t>(steps), 0);
   for (int32_t& step : stepHistory)
     if (!stream.ReadInt32(step)) return false;
-  if (SaveFormatNumber < kFormatTrail) return true;
+  if (stream.formatNumber < kFormatTrail) return true;
   int32_t pairs = 0;
   if (!stream.ReadCount(pairs, 2 * sizeof(int32_t))) return false;
   trailX.assign(static_cast<size_t>(pairs), 0);
@@ -209,13 +215,6 @@ std::vector<uint8_t> EncodePart(Writer write) {
   return stream.buffer;
 }
 
-// The part's bytes into the snapshot as they are.
-void KeepPartBytes(SaveStream& stream, SavedPartBytes& part) {
-  const uint8_t* start = stream.buffer.data() + stream.position;
-  part.bytes.assign(start, start + stream.Remaining());
-  stream.position = stream.size;
-}
-
 // Reads the part once into scratch records, so that a damaged part is
 // refused before the running game is touched.
 template <typename Reader>
@@ -224,9 +223,21 @@ bool PartReads(const SaveStream& stream, Reader read) {
   return read(probe) && !probe.overrun;
 }
 
+// A snapshot keeps the map part in the current form (the format and the
+// UTF-8 texts of the saves this runtime writes). What an older format lacks
+// is filled as a load into the running game fills it: the part is read over
+// a set-up of its saved map made on a scratch record, so the size, the tiles
+// and the later tileset names are the map file's, and the rows a character
+// part lacks are those of the event as set up. A map file that cannot be
+// read leaves the record's defaults. Tiles saved as absent stay absent.
 bool LoadMapPart(SaveStream& stream, GameSnapshot* snapshot) {
   if (snapshot) {
-    KeepPartBytes(stream, snapshot->mapState);
+    MapState scratch;
+    int32_t mapNumber = -1;
+    if (stream.formatNumber < SAVE_FORMAT_NUMBER && stream.PeekInt32(mapNumber) && mapNumber >= 0)
+      scratch.SetupFromMapFile(mapNumber, 0);
+    if (!scratch.Load(stream, false) || stream.overrun) return false;
+    snapshot->mapState.bytes = EncodePart([&](SaveStream& s) { WriteMapPart(scratch, s, true); });
     return true;
   }
   if (!PartReads(stream, [](SaveStream& probe) { return MapState{}.Load(probe, false); })) {
@@ -238,9 +249,14 @@ bool LoadMapPart(SaveStream& stream, GameSnapshot* snapshot) {
   return loaded;
 }
 
+// The player part of a snapshot in the current form: read over a copy of
+// the running player, whose fields an older format lacks stay as a load into
+// the running game leaves them.
 bool LoadPlayerPart(SaveStream& stream, GameSnapshot* snapshot) {
   if (snapshot) {
-    KeepPartBytes(stream, snapshot->player);
+    Game_Player scratch = Player;
+    if (!scratch.Load(stream) || stream.overrun) return false;
+    snapshot->player.bytes = EncodePart([&](SaveStream& s) { scratch.Save(s); });
     return true;
   }
   if (!PartReads(stream, [](SaveStream& probe) { return Game_Player{}.Load(probe); })) {

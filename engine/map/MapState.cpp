@@ -21,14 +21,14 @@ constexpr int32_t kSoundByText = -3;
 constexpr int32_t kSoundRequestDone = -10;
 
 // Loads the map file that the map list names for the map; false when there
-// is none or it cannot be read.
-bool LoadMapFile(int32_t mapNumber, MapData& data) {
+// is none or it cannot be read (after the loader's boxes when asked for).
+bool LoadMapFile(int32_t mapNumber, MapData& data, int showBoxes = 1) {
   if (mapNumber < 0 || mapNumber >= GetDatabaseEntryCount(SystemDatabase, kMapListType) ||
       MapListFieldCount() <= kFieldFileName)
     return false;
   const std::string name = GetDatabaseString(SystemDatabase, kMapListType, mapNumber, kFieldFileName);
   if (name.empty() || !IsSafeRelativePath(name, 0)) return false;
-  return LoadMap(data, AbsoluteDataFolder + name, 1, StartupKeyText);
+  return LoadMap(data, AbsoluteDataFolder + name, showBoxes, StartupKeyText);
 }
 
 // The map list's number field of the map, or def when the list has no such
@@ -79,16 +79,22 @@ const bool kMapSaveHooksInstalled = (InstallMapSaveHooks(), true);
 
 int32_t MapListFieldCount() { return GetDatabaseFieldCount(SystemDatabase, kMapListType); }
 
-MapState::MapState() { Clear(); }
+// A new record (a scratch one too) leaves the running game's refresh
+// request alone.
+MapState::MapState() { ResetRecord(); }
 
 bool MapState::AutotileOffsetMode() const { return ScreenState.ScrollMode == 1; }
 
 void MapState::Clear() {
+  ResetRecord();
+  EventRefreshRequest = 0;
+}
+
+void MapState::ResetRecord() {
   MapNumber = kNoMap;
   ScrollX = ScrollY = 0;
   for (int32_t& word : ViewEffect) word = 0;
   ViewEffect[VIEW_TARGET_ZOOM] = ViewEffect[VIEW_START_ZOOM] = ViewEffect[VIEW_CURRENT_ZOOM] = 100;
-  EventRefreshRequest = 0;
   AnimationCounter = 0;
   for (int32_t& word : Shake) word = 0;
   Events.clear();
@@ -97,11 +103,20 @@ void MapState::Clear() {
 }
 
 void MapState::Setup(int32_t mapNumber) {
-  MapNumber = mapNumber;
-  if (!LoadMapFile(mapNumber, Data)) {
+  if (!SetupFromMapFile(mapNumber, 1)) {
     SystemRuntime.Scene = -1;
     return;
   }
+  EventRefreshRequest = 0;
+  CurrentMapEvents = Data.Events;
+  // The slots outlive map changes.
+  if (ParallelCommonEvents.empty()) BuildParallelCommonEvents();
+  ApplyMapPanorama(mapNumber);
+}
+
+bool MapState::SetupFromMapFile(int32_t mapNumber, int showBoxes) {
+  MapNumber = mapNumber;
+  if (!LoadMapFile(mapNumber, Data, showBoxes)) return false;
   const int32_t tileset = Data.Info.TileSetNumber;
   // A tileset number the list does not hold gives a tileset without tiles.
   if (tileset >= 0 && static_cast<size_t>(tileset) < TileSets.Sets.size())
@@ -113,27 +128,23 @@ void MapState::Setup(int32_t mapNumber) {
   TileSetFlags = TileFlags;
   TileTags = Tileset.Tags;
   ScrollX = ScrollY = 0;
-  EventRefreshRequest = 0;
   RetireEvents();
-  CurrentMapEvents = Data.Events;
   Events.reserve(Data.Events.size());
   for (const MapEvent& event : Data.Events) {
     MapEvent copy;
     copy.CopyFrom(event);
-    Events.emplace_back(mapNumber, copy);
+    Events.emplace_back(mapNumber, copy, *this);
   }
-  // The slots outlive map changes.
-  if (ParallelCommonEvents.empty()) BuildParallelCommonEvents();
   ScrollDirectionX = ScrollDirectionY = 0;
   ScrollDistanceX = ScrollDistanceY = 0;
   ScrollStepX = ScrollStepY = 4;
-  ApplyMapPanorama(mapNumber);
   const int32_t loop = MapField(mapNumber, kFieldLoopMode, 0);
   LoopX = loop == 1 || loop == 3;
   LoopY = loop == 2 || loop == 3;
   EventNameIndex.clear();
   for (const MapEvent& event : Data.Events) EventNameIndex[event.Name] = event.Id;
   MapChanged = 1;
+  return true;
 }
 
 void MapState::BuildParallelCommonEvents() {

@@ -108,10 +108,18 @@ struct MapState {
 
   MapState();
 
+  // Clears the record (map id -1, scroll, view effect, shake, events,
+  // parallel common events) and the refresh request.
   void Clear();
   // Enters map n: its file, tileset, tables, events, parallel common events
   // and loop flags.  A map file that cannot be loaded ends the game.
   void Setup(int32_t mapNumber);
+  // The part of Setup that fills this record alone: the map file, the
+  // tileset and its tables, the events, the scroll and the loop flags.
+  // Nothing of the running game changes (the events read the variables to
+  // choose their pages); false when the map file cannot be loaded, after the
+  // loader's message boxes only when showBoxes is 1.
+  bool SetupFromMapFile(int32_t mapNumber, int showBoxes);
   // One slot per common event whose start kind is parallel (2 or 3), each
   // checked once; the running ones are ended first.
   void BuildParallelCommonEvents();
@@ -139,8 +147,10 @@ struct MapState {
   void PlayMapSound();
   void RefreshEvents();
 
-  // The map's part of a save.  Load with setUp sets the saved map up again
-  // from its file first; false when the part is damaged or ends early.
+  // The map's part of a save, read in the stream's format.  Load with setUp
+  // sets the saved map up again from its file first; without, the record
+  // keeps only the saved events (the ones it held are read over).  False
+  // when the part is damaged or ends early.
   void Save(SaveStream& stream) const;
   bool Load(SaveStream& stream, bool setUp);
 
@@ -154,6 +164,8 @@ struct MapState {
   struct EventInterpreter* EventInterpreterOf(int32_t index);
 
  private:
+  // What Clear does to the record itself.
+  void ResetRecord();
   // The flag word of a tile index; false beyond the table.
   bool FlagOf(int32_t index, int32_t& flag) const;
   // From layer `layer` down, the first non-empty tile (index 0 at layer 0

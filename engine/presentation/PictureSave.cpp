@@ -238,8 +238,10 @@ bool WritePictureListToSave(const PictureList& list, SaveStream& s) {
 bool ReadPictureListFromSave(PictureList& list, SaveStream& s, bool live) {
   int16_t count = 0;
   if (!s.ReadInt16(count)) return false;
-  // Each record takes at least 4 + 3 + 2 + 2 + 2 + 1 + 4 x 18 bytes.
-  constexpr size_t kSmallestRecord = 86;
+  // The smallest record is one of a format before 105 whose text is stored
+  // empty, without its zero: the number (4), four flag bytes and the anchor
+  // (4 + 2), the text length (2) and 18 int32 fields.
+  constexpr size_t kSmallestRecord = 4 + 4 + 2 + 2 + 18 * 4;
   if (count < 0 || static_cast<size_t>(count) > s.Remaining() / kSmallestRecord) {
     s.overrun = count >= 0;
     return false;
@@ -271,19 +273,19 @@ bool SavePicturesPart(SaveStream& stream, const GameSnapshot& snapshot) {
   return true;
 }
 
-// Into a snapshot the part is checked by a read into a scratch list and kept
-// as its bytes; only a load into the running game changes the game.
+// Into a snapshot the part is read into a scratch list, whose pictures hold
+// their construction defaults where an older format lacks a field (as after
+// a load into the running game), and kept in the current form; only a load
+// into the running game changes the game.
 bool LoadPicturesPart(SaveStream& stream, GameSnapshot* snapshot) {
   if (stream.Remaining() == 0) {
     if (snapshot) snapshot->pictures.bytes = EncodePictures(PictureList{});
     return true;
   }
   if (snapshot) {
-    const size_t start = stream.position;
     PictureList scratch;
     if (!ReadPictureListFromSave(scratch, stream, false)) return false;
-    snapshot->pictures.bytes.assign(stream.buffer.begin() + static_cast<std::ptrdiff_t>(start),
-                                    stream.buffer.begin() + static_cast<std::ptrdiff_t>(stream.position));
+    snapshot->pictures.bytes = EncodePictures(scratch);
     return true;
   }
   ClearPictureList(GamePictures, true);

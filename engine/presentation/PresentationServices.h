@@ -93,7 +93,6 @@ struct ScreenStateRecord {
   int32_t Language = -1;         // the game's language when saved, -1 none
   uint8_t MapMask = 0;           // map tiles are drawn through the mask screen
   int32_t TextShadowOffset = 0;  // pixels of the text shadow, 0 none
-  int32_t RubySize = 10;         // font size of ruby texts
 };
 
 // The runtime state that is not saved (one global).

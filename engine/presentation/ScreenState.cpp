@@ -273,7 +273,6 @@ void ScreenStateReset(ScreenStateRecord& state) {
   state.FaceNames.clear();
   state.FaceNames.reserve(5);
   state.FaceStatus.assign(5, 0);
-  state.RubySize = ScreenWidth / std::max(DisplayScale, 1) < 640 ? 5 : 10;
 }
 
 void ScreenStateDestroy(ScreenStateRecord& state) {
@@ -328,8 +327,10 @@ bool SaveScreenPart(SaveStream& stream, const GameSnapshot& snapshot) {
   return true;
 }
 
-// Into a snapshot the part is checked by a read into a scratch record and
-// kept as its bytes; only a load into the running game changes the game.
+// Into a snapshot the part is read over a copy of the running screen state,
+// so that the groups an older format lacks keep the running values as a
+// load into the running game keeps them, and kept in the current form; only
+// a load into the running game changes the game.
 bool LoadScreenPart(SaveStream& stream, GameSnapshot* snapshot) {
   // Saves made before the screen state had its part hold it empty: the
   // running values stay.
@@ -338,10 +339,9 @@ bool LoadScreenPart(SaveStream& stream, GameSnapshot* snapshot) {
     return true;
   }
   if (snapshot) {
-    const size_t start = stream.position;
-    ScreenStateRecord scratch;
+    ScreenStateRecord scratch = ScreenState;
     if (!ReadScreenStateFromSave(scratch, stream)) return false;
-    snapshot->screenState.bytes.assign(stream.buffer.begin() + start, stream.buffer.begin() + stream.size);
+    snapshot->screenState.bytes = EncodeScreenState(scratch);
     stream.position = stream.size;
     return true;
   }

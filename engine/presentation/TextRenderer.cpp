@@ -30,6 +30,7 @@ constexpr double kShowAllProgress = 1000000.0;
 constexpr int kPaletteType = 12;
 constexpr int kRubyColour = 13;
 constexpr int kDefaultFontSizeValue = 8;
+constexpr int kRubySizeValue = 23;
 constexpr int kDefaultSpeedValue = 11;
 constexpr int kFontThicknessValue = 125;
 
@@ -378,7 +379,7 @@ void Pass::Ruby() {
   const std::string ruby =
       R.LayoutText.substr(static_cast<size_t>(rubyStart), static_cast<size_t>(R.ReadPosition - rubyStart));
   if (R.ReadPosition < Length()) R.ReadPosition += 1;
-  R.FontSize = ScreenState.RubySize;
+  R.FontSize = ScreenState.SystemValues.Values[kRubySizeValue];
   const int32_t handle = Handle();
   const int32_t wr = TextDraw.StringWidth(ruby.c_str(), static_cast<int>(ruby.size()), handle);
   const int32_t baseWidth = R.CursorX - baseStart;

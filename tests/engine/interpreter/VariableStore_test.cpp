@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "fixtures/OlderSaves.h"
 #include "fixtures/ReportCapture.h"
 #include "fixtures/SoundFiles.h"
 
@@ -18,7 +19,9 @@
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/InterpreterServices.h"
+#include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
+#include "engine/presentation/Pictures.h"
 #include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/Random.h"
@@ -320,27 +323,6 @@ Bytes WithVariablePart(const Bytes& save, const Bytes& part, int16_t format, boo
   return file;
 }
 
-// A variable part as a save of a format before 111 holds it: one set of
-// three values and two texts with 16-bit lengths and no terminator.
-Bytes OldVariablePart(int32_t seed, const std::vector<std::string>& texts) {
-  SaveStream stream;
-  stream.BeginWrite(64);
-  stream.WriteInt32(seed);
-  stream.WriteInt32(0);  // map lists
-  stream.WriteInt32(1);  // sets
-  stream.WriteInt32(3);
-  for (int32_t value : {5, 6, 7}) stream.WriteInt32(value);
-  stream.WriteInt32(static_cast<int32_t>(texts.size()));
-  for (const std::string& text : texts) {
-    stream.WriteInt16(static_cast<int16_t>(text.size()));
-    stream.WriteBytes(text.data(), text.size());
-  }
-  stream.WriteInt32(0);  // common self lists
-  stream.WriteInt32(0);
-  stream.buffer.resize(stream.position);
-  return stream.buffer;
-}
-
 class VariableStoreSaveFileTest : public VariableStoreTest {
  protected:
   void SetUp() override {
@@ -360,9 +342,17 @@ class VariableStoreSaveFileTest : public VariableStoreTest {
   Bytes template_;
 };
 
+// A save of format 110, every part in that format's layout, its texts not
+// marked UTF-8; its variable part holds one set of three values and two
+// texts with 16-bit lengths.
 TEST_F(VariableStoreSaveFileTest, AnOlderUnmarkedSaveIsReadChangedAndWrittenBackWhole) {
+  VariableStore saved;
+  saved.Sets = {{5, 6, 7}};
+  saved.Strings = {"alpha", "beta"};
   WriteFileBytes("Save/SaveData01.sav",
-                 WithVariablePart(template_, OldVariablePart(77, {"alpha", "beta"}), 110, false));
+                 OlderSaveFile(110, false, "Store game",
+                               OlderSaveParts(CurrentMap, ScreenState, saved, 77, Player, GamePictures,
+                                              ChangeableDatabase, 110)));
   const auto expectSaved = [](const char* gamma) {
     EXPECT_EQ(GetSaveFileStringVariable(1, 3000000, "Save/SaveData"), "up:alpha");
     EXPECT_EQ(GetSaveFileStringVariable(1, 3000001, "Save/SaveData"), gamma);

@@ -257,13 +257,11 @@ std::vector<uint8_t> SaveBytes(const Game_Character& c, size_t* measured) {
 }
 
 bool LoadBytes(Game_Character& c, std::vector<uint8_t> bytes, int16_t format, bool* overrun = nullptr) {
-  const int16_t saved = SaveFormatNumber;
-  SaveFormatNumber = format;
   SaveStream stream;
   stream.BeginRead(std::move(bytes));
+  stream.formatNumber = format;
   const bool loaded = c.Load(stream);
   if (overrun) *overrun = stream.overrun;
-  SaveFormatNumber = saved;
   return loaded;
 }
 
@@ -303,11 +301,10 @@ TEST_F(CharacterTest, AnOlderFormatKeepsTheLaterFields) {
   // A format 111 part ends after the reserved values.
   SaveStream probe;
   probe.BeginRead(bytes);
+  probe.formatNumber = 111;
   Game_Character scratch;
-  SaveFormatNumber = 111;
   ASSERT_TRUE(scratch.Load(probe));
   bytes.resize(probe.position);
-  SaveFormatNumber = 138;
   ASSERT_TRUE(LoadBytes(loaded, bytes, 111));
   EXPECT_EQ(loaded.stepSize, 1);
   EXPECT_EQ(loaded.forcedPattern, 9);

@@ -61,12 +61,10 @@ MapState SampleMap() {
 class MapSaveTest : public testing::Test {
  protected:
   void SetUp() override {
-    SaveFormatNumber = 138;
     ScreenState.SystemValues.Values[127] = 0;
     ClearDataReports();
   }
   void TearDown() override {
-    SaveFormatNumber = 138;
     ScreenState.SystemValues.Values[127] = 0;
     CurrentMap = MapState{};
     Player = Game_Player{};
@@ -155,10 +153,10 @@ TEST_F(MapSaveTest, Format137WithFortyEightFlags) {
   writer.WriteInt32(0);  // no events
   for (int i = 0; i < VIEW_WORD_COUNT; ++i) writer.WriteInt32(100);
   writer.WriteInt32(0);
-  SaveFormatNumber = 137;
   MapState loaded;
   loaded.TileSetFileNames[16] = "kept";
   SaveStream stream = Reading(std::vector<uint8_t>(writer.buffer.begin(), writer.buffer.begin() + writer.position));
+  stream.formatNumber = 137;
   ASSERT_TRUE(loaded.Load(stream, false));
   EXPECT_EQ(stream.Remaining(), 0u);
   EXPECT_EQ(loaded.TileSetFileNames[15], "file15");
@@ -228,7 +226,7 @@ TEST_F(MapSaveTest, FewerEventsThanSavedAreWarnedOnce) {
       "database system\ntype \"maps\"\nfield \"file\" text\n"
       "entry \"a\" \"MapData/A.mps\"\n"
       "tileset \"t\"\nflags 0 0\n"
-      "map \"MapData/A.mps\" \"A\"\nsize 3 2 0\nevent 0 \"only\" 2 2\n";
+      "map \"MapData/A.mps\" \"A\"\nsize 3 2 0\nevent 0 \"only\" 2 1\n";
   std::string error;
   ASSERT_TRUE(CompileGameFixture(description, (dir / "Data").string() + "/", GameFixtureOptions{}, &error)) << error;
   AbsoluteDataFolder = (dir / "Data").string() + "/";

@@ -10,8 +10,11 @@
 
 #include "engine/data/CommonEvent.h"
 #include "engine/data/Database.h"
+#include "engine/data/ErrorReportHook.h"
 #include "engine/data/GameDataLoader.h"
 #include "engine/data/GameSettings.h"
+#include "engine/data/MapEventServices.h"
+#include "engine/interpreter/EventInterpreter.h"
 #include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
 #include "fixtures/GameFixture.h"
@@ -287,7 +290,7 @@ class MapSetupTest : public testing::Test {
         "tileset \"t\"\nimage 0 \"MapChip/Base.png\"\nimage 3 \"MapChip/Water.png\"\n"
         "tags 0 1 2\nflags 0 15 0\n"
         "map \"MapData/A.mps\" \"A\"\nsize 4 3 0\ntile 0 1 1 5\n"
-        "event 0 \"twin\" 2 2\nevent 1 \"other\" 4 0\nevent 2 \"twin\" 6 4\n"
+        "event 0 \"twin\" 2 2\nevent 1 \"other\" 3 0\nevent 2 \"twin\" 3 2\n"
         "map \"MapData/B.mps\" \"B\"\nsize 2 2 7\n";
     std::string error;
     ASSERT_TRUE(CompileGameFixture(description, (dir_ / "Data").string() + "/", GameFixtureOptions{}, &error)) << error;
@@ -330,7 +333,7 @@ TEST_F(MapSetupTest, EntersTheMap) {
   EXPECT_EQ(map.ScrollDistanceX, 0);
   EXPECT_EQ(map.ScrollStepX, 4);
   ASSERT_EQ(map.EventCount(), 3);
-  EXPECT_EQ(map.Events[2].cellX, 12);  // tiles into half cells
+  EXPECT_EQ(map.Events[2].cellX, 6);  // tiles into half cells
   EXPECT_EQ(map.Events[2].mapEvent.Name, "twin");
   EXPECT_EQ(map.EventNameIndex["twin"], 2);  // the later one
   EXPECT_EQ(map.EventNameIndex["other"], 1);
@@ -348,6 +351,35 @@ TEST_F(MapSetupTest, EntersTheMap) {
   EXPECT_FALSE(map.IsMovePassable(0, 0, 2, 1));
   map.Clear();
   EXPECT_TRUE(map.ParallelCommonEvents.empty());
+}
+
+// A set-up from the map file fills its own record alone: its events are
+// placed into its own map, and the running map, the map event list, the
+// refresh request and the parallel slots stay; a missing file
+// answers false without ending the game or showing a box.
+TEST_F(MapSetupTest, ASetupFromTheMapFileTouchesNothingElse) {
+  SystemRuntime.Scene = 0;  // reports are recorded, not shown
+  ClearDataReports();
+  CurrentMap = MapState{};
+  CurrentMap.Data.Info.Width = CurrentMap.Data.Info.Height = 1;
+  CurrentMapEvents.clear();
+  EventRefreshRequest = 1;
+  MapState map;
+  ASSERT_TRUE(map.SetupFromMapFile(0, 0));
+  EXPECT_EQ(map.GetWidth(), 4);
+  ASSERT_EQ(map.EventCount(), 3);
+  EXPECT_EQ(map.Events[2].cellX, 6);
+  EXPECT_EQ(map.Events[2].cellY, 4);
+  EXPECT_TRUE(map.ParallelCommonEvents.empty());
+  EXPECT_EQ(CurrentMap.MapNumber, -1);
+  EXPECT_TRUE(CurrentMapEvents.empty());
+  EXPECT_EQ(EventRefreshRequest, 1);
+  EXPECT_FALSE(map.SetupFromMapFile(2, 0));
+  EXPECT_EQ(SystemRuntime.Scene, 0);
+  EXPECT_EQ(LastDataMessageBox.Count, 0);
+  EXPECT_EQ(LastRuntimeError.Count, 0);
+  EventRefreshRequest = 0;
+  CurrentMap = MapState{};
 }
 
 TEST_F(MapSetupTest, LayersReloadAndAMissingFileEndsTheGame) {

@@ -163,6 +163,27 @@ TEST_F(PictureSaveTest, OldFormatsLoadWithDefaults) {
   EXPECT_EQ(strings.pictures[0].textRenderer.Text, UpgradeEncodedTextCodes("abc"));
 }
 
+TEST_F(PictureSaveTest, AFormat104PartWithOneEmptyStringPictureIsRead) {
+  // The empty text with its zero (85 bytes a record) and stored without it
+  // (84 bytes, the smallest record of any format).
+  std::vector<uint8_t> withZero = OldRecord(true, "");
+  std::vector<uint8_t> withoutZero = withZero;
+  withoutZero[12] = 0;  // the text length, after the count, number, flags and anchor
+  withoutZero.erase(withoutZero.begin() + 14);
+  for (const std::vector<uint8_t>& bytes : {withZero, withoutZero}) {
+    SCOPED_TRACE(bytes.size());
+    PictureList list;
+    SaveStream reader = ReaderOf(bytes, 104);
+    ASSERT_TRUE(ReadPictureListFromSave(list, reader, false));
+    EXPECT_EQ(reader.position, bytes.size());
+    ASSERT_EQ(list.pictures.size(), 1u);
+    EXPECT_EQ(list.pictures[0].number, 3);
+    EXPECT_TRUE(list.pictures[0].isString);
+    EXPECT_EQ(list.pictures[0].targetY, 8);
+  }
+  EXPECT_EQ(withoutZero.size(), 2u + 84u);
+}
+
 TEST_F(PictureSaveTest, CapturesAndErasedPicturesDoNotComeBack) {
   PictureList list = Sample();
   list.pictures[0].screenshotKind = 2;
@@ -188,6 +209,27 @@ TEST_F(PictureSaveTest, SnapshotReadsLeaveTheGameAlone) {
   writer.BeginMeasure();
   EXPECT_TRUE(GetSaveHooks().parts[SAVE_PART_PICTURES].save(writer, snapshot));
   EXPECT_EQ(writer.position, bytes.size());
+}
+
+// A snapshot keeps the part in the current form: an older string picture's
+// text is upgraded once, and the groups the format lacks hold the defaults.
+TEST_F(PictureSaveTest, ASnapshotHoldsAnOlderPartInTheCurrentForm) {
+  InstallPictureSaveHooks();
+  const std::string text = "a\x01\x0e" "b";  // an old two-byte code
+  ASSERT_NE(UpgradeEncodedTextCodes(text), text);
+  GameSnapshot snapshot;
+  SaveStream reader = ReaderOf(OldRecord(true, text), 104);
+  ASSERT_TRUE(GetSaveHooks().parts[SAVE_PART_PICTURES].load(reader, &snapshot));
+  PictureList back;
+  SaveStream current = ReaderOf(snapshot.pictures.bytes);
+  ASSERT_TRUE(ReadPictureListFromSave(back, current, false));
+  EXPECT_EQ(current.position, snapshot.pictures.bytes.size());
+  ASSERT_EQ(back.pictures.size(), 1u);
+  EXPECT_EQ(back.pictures[0].textRenderer.Text, UpgradeEncodedTextCodes(text));
+  EXPECT_EQ(back.pictures[0].targetX, 7);
+  EXPECT_EQ(back.pictures[0].shapeKind, -1);
+  EXPECT_EQ(back.pictures[0].tintTarget, Picture{}.tintTarget);
+  EXPECT_TRUE(world.loads.empty());
 }
 
 TEST_F(PictureSaveTest, TooLongTextsAreRefused) {

@@ -134,7 +134,7 @@ class TextRendererPictureTest : public GraphicsDeviceTest {
     ScreenState.SystemValues.Values[8] = 24;   // default font size
     ScreenState.SystemValues.Values[125] = 5;  // thickness
     ScreenState.SystemValues.Values[11] = 1000000;
-    ScreenState.RubySize = 12;
+    ScreenState.SystemValues.Values[23] = 12;  // the ruby size
     ChipSize = 16, DisplayScale = 1, ScreenWidth = 640, ScreenHeight = 480, FrameDivisor = 1;
     FontHandleCache = FontHandleCacheRecord{};
     for (int slot = 0; slot < FONT_FACE_SLOTS; ++slot) FontHandleCache.Faces[slot] = "ＭＳ ゴシック";

@@ -15,7 +15,10 @@
 #include "engine/data/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
 #include "engine/presentation/FontHandleCache.h"
+#include "engine/data/SaveStream.h"
+#include "engine/interpreter/SystemValues.h"
 #include "engine/presentation/PresentationServices.h"
+#include "engine/presentation/ScreenState.h"
 #include "engine/shell/EngineGlobals.h"
 
 namespace {
@@ -81,7 +84,7 @@ class TextRendererTest : public GraphicsDeviceTest {
     ScreenState.SystemValues.Values[8] = 16;
     ScreenState.SystemValues.Values[125] = 5;
     ScreenState.SystemValues.Values[11] = 1000000;
-    ScreenState.RubySize = 8;
+    ScreenState.SystemValues.Values[23] = 8;  // the ruby size
     ChipSize = 16, DisplayScale = 1, ScreenWidth = 640, ScreenHeight = 480, FrameDivisor = 1;
     FontHandleCache = FontHandleCacheRecord{};
     FontDataSpec layout;
@@ -223,6 +226,32 @@ TEST_F(TextRendererTest, RubyIsCentredOrSpreadInColourThirteen) {
   EXPECT_EQ(Drawn[3].X, 20);
   Show(Code(9) + "AB,]", 100);  // an empty ruby draws none
   EXPECT_EQ(DrawnText(), "AB");
+}
+
+// The ruby's top is the line's bottom less half its font size in units
+// (two per pixel) and the base font size: a ruby size of n lifts it by n.
+TEST_F(TextRendererTest, TheRubySizeIsSystemValue23AsEventsAndSavesLeaveIt) {
+  const auto rubyTop = [this] {
+    Show(Code(9) + "AB,A]", 100);
+    EXPECT_EQ(DrawnText(), "ABA");
+    return Drawn.size() == 3 ? Drawn[2].Y : -1000.0;
+  };
+  ApplySystemVariableWrite(23, 12);  // an event's write
+  EXPECT_EQ(rubyTop(), 16 - 12 - 16);
+  ApplySystemVariableWrite(23, -4);  // clamped to 0
+  EXPECT_EQ(rubyTop(), 16 - 0 - 16);
+
+  ScreenState.SystemValues.Values[23] = 6;
+  SaveStream stream;
+  stream.BeginMeasure();
+  WriteScreenStateToSave(ScreenState, stream);
+  stream.BeginWrite(stream.position);
+  WriteScreenStateToSave(ScreenState, stream);
+  ScreenState.SystemValues.Values[23] = 8;
+  SaveStream reader;
+  reader.BeginRead(stream.buffer);
+  ASSERT_TRUE(ReadScreenStateFromSave(ScreenState, reader));
+  EXPECT_EQ(rubyTop(), 16 - 6 - 16);
 }
 
 TEST_F(TextRendererTest, FontScale200HalvesTheGlyphAndDoublesTheScale) {
