@@ -64,18 +64,6 @@ DWORD ReadPlainPixel(const BYTE* row, int x, int bitCount, const ChannelMask mas
   }
 }
 
-bool PlainLayout(const BITMAPINFOHEADER& h) {
-  switch (h.biBitCount) {
-    case 1:
-    case 4:
-    case 8:
-    case 24: return h.biCompression == BI_RGB;
-    case 16:
-    case 32: return h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS;
-    default: return false;
-  }
-}
-
 void DecodePlain(const BITMAPINFOHEADER& h, const BITMAPINFO* info, const BYTE* bits, int rows, GdiSourceImage* image) {
   ChannelMask masks[3];
   SourceMasks(info, masks);
@@ -120,6 +108,18 @@ BYTE NearestEntry(const GdiSection* s, DWORD rgb) {
 }
 
 }  // namespace
+
+bool Gdi_PlainLayout(const BITMAPINFOHEADER& h) {
+  switch (h.biBitCount) {
+    case 1:
+    case 4:
+    case 8:
+    case 24: return h.biCompression == BI_RGB;
+    case 16:
+    case 32: return h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS;
+    default: return false;
+  }
+}
 
 void Gdi_ExpandRle(const BYTE* data, size_t size, int bitsPerIndex, int width, int height, bool topDown, BYTE* out,
                    size_t outPitch) {
@@ -167,7 +167,7 @@ bool Gdi_DecodeSource(const BITMAPINFO* info, const void* bits, UINT lines, GdiS
   if (static_cast<size_t>(h.biWidth) * static_cast<size_t>(height) > kMaxPixels) return false;
   const bool rle =
       (h.biCompression == BI_RLE8 && h.biBitCount == 8) || (h.biCompression == BI_RLE4 && h.biBitCount == 4);
-  if (!rle && !PlainLayout(h)) return false;
+  if (!rle && !Gdi_PlainLayout(h)) return false;
   image->width = h.biWidth;
   image->height = static_cast<int>(height);
   const size_t pixels = static_cast<size_t>(image->width) * image->height;
