@@ -235,3 +235,20 @@ DWORD Gdi_LoadRGB(GdiSection* s, int x, int y) {
   const GdiChannel* c = SectionChannels(s);
   return (ReadChannel(c[0], v) << 16) | (ReadChannel(c[1], v) << 8) | ReadChannel(c[2], v);
 }
+
+bool Gdi_ReadContextPixels(HDC dc, int x, int y, int width, int height, std::vector<DWORD>* argb) {
+  GdiSection* s = Gdi_DrawingSection(dc);
+  if (!s || !argb || s->bitCount < 16 || width <= 0 || height <= 0 || x < 0 || y < 0 || x > s->width - width ||
+      y > s->height - height)
+    return false;
+  const bool alphaInTopByte = s->bitCount == 32 && s->masks[0] == 0xFF0000 && s->masks[1] == 0xFF00 && s->masks[2] == 0xFF;
+  argb->resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int row = 0; row < height; ++row) {
+    const BYTE* line = Gdi_SectionBits(s) + static_cast<size_t>(s->topDown ? y + row : s->height - 1 - y - row) * s->rowBytes;
+    for (int column = 0; column < width; ++column) {
+      DWORD& out = (*argb)[static_cast<size_t>(row) * width + column];
+      out = alphaInTopByte ? LE(line + static_cast<size_t>(x + column) * 4, 4) : Gdi_LoadRGB(s, x + column, y + row) | 0xFF000000u;
+    }
+  }
+  return true;
+}
