@@ -10,7 +10,7 @@
 #include "VrChar.h"
 #include "VrFile.h"
 #include "VrFileWin.h"
-#include "fixtures/ArchiveWriter.h"
+#include "tools/ArchiveWriter.h"
 
 using namespace ViRer;
 namespace fs = std::filesystem;

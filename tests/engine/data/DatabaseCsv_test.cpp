@@ -10,7 +10,7 @@
 #include "engine/data/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
 #include "VrFile.h"
-#include "fixtures/ArchiveWriter.h"
+#include "tools/ArchiveWriter.h"
 
 namespace {
 
