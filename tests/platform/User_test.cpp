@@ -435,7 +435,12 @@ struct PictureContext {
       BITMAPINFOHEADER header;
       RGBQUAD colors[256];
     } info{};
-    info.header = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, static_cast<WORD>(bitCount), BI_RGB};
+    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    info.header.biWidth = width;
+    info.header.biHeight = -height;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = static_cast<WORD>(bitCount);
+    info.header.biCompression = BI_RGB;
     void* bits = nullptr;
     section = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
     if (section && bitCount == 32) std::copy(pixels.begin(), pixels.end(), static_cast<DWORD*>(bits));
@@ -491,7 +496,9 @@ TEST_F(UserTest, LayeredWindowShowsThePictureAndIsShapedByKeyOrAlpha) {
     ReleaseDC(layered, shown);
     SDL_Window* sdl = User_GetSDLWindow(layered);
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && std::string(driver) == "x11") EXPECT_TRUE(SDL_IsShapedWindow(sdl));  // X has shaped windows
+    if (driver && std::string(driver) == "x11") {
+      EXPECT_TRUE(SDL_IsShapedWindow(sdl));  // X has shaped windows
+    }
     if (SDL_IsShapedWindow(sdl)) {
       SDL_WindowShapeMode mode{};
       ASSERT_EQ(SDL_GetShapedWindowMode(sdl, &mode), 0);
