@@ -11,6 +11,7 @@
 #include "VrBaseImage.h"
 #include "VrSystemWin.h"
 #include "VrWindow.h"
+#include "fixtures/ScreenPixels.h"
 
 using namespace ViRer;
 
@@ -252,12 +253,5 @@ TEST_F(VrWindowTest, TransparentColourWindowTakesTheScreenAsItsPicture) {
   ASSERT_EQ(UpdateTransColorWindow(&screen), 0);
   EXPECT_EQ(Client().right, 3);
   EXPECT_EQ(Client().bottom, 2);
-  HDC shown = GetDC(window);
-  ASSERT_NE(shown, nullptr);
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x) {
-      const DWORD p = pixels[y * 3 + x];
-      EXPECT_EQ(GetPixel(shown, x, y), RGB(BYTE(p >> 16), BYTE(p >> 8), BYTE(p))) << x << "," << y;
-    }
-  ReleaseDC(window, shown);
+  EXPECT_EQ(ReadWindowPixels(window, 3, 2), pixels);
 }

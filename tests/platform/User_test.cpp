@@ -10,6 +10,7 @@
 #include "platform/gdi/GDI.h"
 #include "platform/user/User.h"
 #include "platform/user/UserSDL.h"
+#include "fixtures/ScreenPixels.h"
 
 namespace {
 
@@ -486,14 +487,7 @@ TEST_F(UserTest, LayeredWindowShowsThePictureAndIsShapedByKeyOrAlpha) {
     GetClientRect(layered, &client);
     EXPECT_EQ(client.right, 4);
     EXPECT_EQ(client.bottom, 2);
-    HDC shown = GetDC(layered);
-    ASSERT_NE(shown, nullptr);
-    for (int y = 0; y < 2; ++y)
-      for (int x = 0; x < 4; ++x) {
-        const DWORD p = kPicture[y * 4 + x];
-        EXPECT_EQ(GetPixel(shown, x, y), RGB(BYTE(p >> 16), BYTE(p >> 8), BYTE(p))) << x << "," << y;
-      }
-    ReleaseDC(layered, shown);
+    EXPECT_EQ(ReadWindowPixels(layered, 4, 2), ColoursOf(kPicture));
     SDL_Window* sdl = User_GetSDLWindow(layered);
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && std::string(driver) == "x11") {
