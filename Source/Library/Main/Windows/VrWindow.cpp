@@ -50,10 +50,12 @@ void CurrentStyle(DWORD* style, DWORD* exStyle) {
   if (!s.WindowModeFlag) {
     *style = WS_POPUP;
     *exStyle = 0;
-    return;
+  } else {
+    GetWindowStylePreset(s.WindowStyleNumber, style, exStyle);
+    if (s.ResizeOptionA && (*style & WS_CAPTION) == WS_CAPTION) *style |= WS_THICKFRAME | WS_MAXIMIZEBOX;
   }
-  GetWindowStylePreset(s.WindowStyleNumber, style, exStyle);
-  if (s.ResizeOptionA && (*style & WS_CAPTION) == WS_CAPTION) *style |= WS_THICKFRAME | WS_MAXIMIZEBOX;
+  // The screen of a window with a transparent colour or per-pixel alpha is
+  // shown through the layered window in either mode.
   if (s.TransColorWindowFlag || s.PerPixelAlphaWindowFlag) *exStyle |= WS_EX_LAYERED;
 }
 
