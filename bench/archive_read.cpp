@@ -19,8 +19,8 @@
 #include "VrArchive_.h"
 #include "VrChar.h"
 #include "VrFile.h"
-#include "fixtures/ArchiveWriter.h"
-#include "fixtures/LzPacker.h"
+#include "tools/ArchiveWriter.h"
+#include "tools/LzPacker.h"
 
 namespace {
 

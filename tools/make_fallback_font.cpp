@@ -3,8 +3,8 @@
 // one-bit BMP, LZ-packed, as the library's Base64 text).  The glyphs are
 // drawn once from a monospaced face with FreeType; run it again only to
 // change them:
-//   g++ -std=c++20 -Itests tools/make_fallback_font.cpp tests/fixtures/LzPacker.cpp \
-//     tests/fixtures/Base64Writer.cpp $(pkg-config --cflags --libs freetype2) -o make_fallback_font
+//   g++ -std=c++20 -I. tools/make_fallback_font.cpp tools/LzPacker.cpp \
+//     tools/Base64Writer.cpp $(pkg-config --cflags --libs freetype2) -o make_fallback_font
 //   ./make_fallback_font /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf >
 //   Source/Library/Main/VrFont_FallbackData.cpp
 #include <ft2build.h>
@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/Base64Writer.h"
-#include "fixtures/LzPacker.h"
+#include "tools/Base64Writer.h"
+#include "tools/LzPacker.h"
 
 namespace {
 

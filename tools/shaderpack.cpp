@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/ArchiveWriter.h"
-#include "fixtures/Base64Writer.h"
-#include "fixtures/LzPacker.h"
+#include "tools/ArchiveWriter.h"
+#include "tools/Base64Writer.h"
+#include "tools/LzPacker.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// The least forms of the download service (weak, so the module's own
-// definitions take their place) and the list of loaded graphs.
+// The least form of the download poll (weak, so the module's own
+// definition takes its place) and the list of loaded graphs.
 #include "engine/data/DataServices.h"
 
 #define DATA_LEAST_FORM __attribute__((weak))

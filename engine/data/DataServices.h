@@ -1,6 +1,6 @@
 // What the frame update and the reset use of the download service and of
-// the engine's list of loaded graphs.  The bodies beside this header are the
-// least forms: no download runs.
+// the engine's list of loaded graphs.  The download poll beside this header
+// is a least form: no download runs.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // What the interpreter uses of the map, the characters, the windows and the
 // text system, and the handlers of the commands that other modules carry.
-// Each entry starts as the least form (no map events, no window shown, texts
-// unchanged, commands that continue); the owning module sets its entries at
-// its start.
+// Entries that a higher module owns start with a neutral default (no window
+// shown, texts unchanged, commands that continue); the owning module sets
+// its entries at its start.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The debug text shared by the error report, the value watch and the debug
-// window, and the least forms of the interpreter's neighbours.
+// window, and the interpreter's neighbour table with its defaults.
 #include "engine/interpreter/InterpreterServices.h"
 
 #include "engine/interpreter/InterpreterNeighbours.h"

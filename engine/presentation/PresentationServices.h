@@ -1,6 +1,5 @@
 // What the shell uses of pictures, the message and choice windows, the screen
-// state and the sound control.  The bodies here are the least forms: the
-// records hold their fields and the per-frame operations do nothing yet.
+// state and the sound control.
 #pragma once
 
 #include <cstdint>

@@ -24,7 +24,7 @@ void RunParallelCommonEvent(ParallelCommonEventSlot& slot);
 void RunFrameInterpreters(GameScene& scene);
 
 // The map part of a frame, the test-play overlay and the debug window's
-// refresh.  The bodies beside this header are the least forms (weak, so the
+// refresh.  The last two beside this header are least forms (weak, so the
 // shell's own definitions take their place): nothing drawn, nothing shown.
 void DrawMapLayers(GameScene& scene);
 void DrawDebugOverlay(float drawRate);

@@ -13,18 +13,6 @@ namespace {
 // The bitmap a new context holds before anything is selected.
 GdiSection g_DefaultBitmap{kGdiSectionMagic, 1, 1, true, 1, {}, {}, 0, 4, std::vector<BYTE>(4)};
 
-bool LayoutSupported(const BITMAPINFOHEADER& h) {
-  switch (h.biBitCount) {
-    case 1:
-    case 4:
-    case 8:
-    case 24: return h.biCompression == BI_RGB;
-    case 16:
-    case 32: return h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS;
-    default: return false;
-  }
-}
-
 void TakeLayout(const BITMAPINFO* info, GdiSection* s) {
   const BITMAPINFOHEADER& h = info->bmiHeader;
   if (h.biCompression == BI_BITFIELDS) {
@@ -79,7 +67,7 @@ BOOL WINAPI DeleteDC(HDC dc) {
 
 HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE, DWORD) {
   if (bits) *bits = nullptr;
-  if (!info || !LayoutSupported(info->bmiHeader)) return nullptr;
+  if (!info || !Gdi_PlainLayout(info->bmiHeader)) return nullptr;
   const BITMAPINFOHEADER& h = info->bmiHeader;
   const LONGLONG height = h.biHeight < 0 ? -static_cast<LONGLONG>(h.biHeight) : h.biHeight;
   if (h.biWidth <= 0 || height <= 0 || h.biWidth > 65536 || height > 65536) return nullptr;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "platform/base/WinTypes.h"
 
@@ -57,6 +58,16 @@ inline constexpr int BLACK_BRUSH = 4;
 inline constexpr int NULL_BRUSH = 5;
 inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
+// How a layered window blends its picture (UpdateLayeredWindow).
+struct BLENDFUNCTION {
+  BYTE BlendOp;
+  BYTE BlendFlags;
+  BYTE SourceConstantAlpha;
+  BYTE AlphaFormat;
+};
+inline constexpr BYTE AC_SRC_OVER = 0x00;
+inline constexpr BYTE AC_SRC_ALPHA = 0x01;
+
 HDC WINAPI CreateCompatibleDC(HDC dc);
 BOOL WINAPI DeleteDC(HDC dc);
 // Sections of 1, 4, 8, 16, 24 and 32 bits, compression BI_RGB or (16 and
@@ -91,6 +102,13 @@ COLORREF WINAPI GetPixel(HDC dc, int x, int y);
 // the red, green and blue masks given for 16 and 32 bits.  Null for other
 // layouts.  DeleteDC ends it; the pixels are left as they are.
 HDC Gdi_CreateSurfaceContext(void* pixels, int width, int height, int pitch, int bitCount, const DWORD masks[3]);
+
+// The pixels of a rectangle of the section a context has selected, as
+// 0xAARRGGBB rows top-down: a 32-bit section without bit-field masks keeps
+// its top byte as alpha, 16- and 24-bit sections read opaque.  False
+// without a section, for palette sections, or when the rectangle is not
+// inside the section.
+bool Gdi_ReadContextPixels(HDC dc, int x, int y, int width, int height, std::vector<DWORD>* argb);
 
 // Bytes of one DIB row: bit count x width bits rounded up to 4 bytes.
 size_t Gdi_DibRowBytes(int bitCount, int width);

@@ -56,6 +56,9 @@ struct GdiSourceImage {
   std::vector<DWORD> rgb;
   std::vector<BYTE> indices;  // palette sources only
 };
+// Whether a DIB header describes an uncompressed layout of 1, 4, 8 or 24
+// bits, or 16 or 32 bits plain or with bit-field masks.
+bool Gdi_PlainLayout(const BITMAPINFOHEADER& h);
 bool Gdi_DecodeSource(const BITMAPINFO* info, const void* bits, UINT lines, GdiSourceImage* image);
 // Stores one source pixel into the section.
 void Gdi_StorePixel(GdiSection* section, int x, int y, const GdiSourceImage& source, size_t sourceIndex);

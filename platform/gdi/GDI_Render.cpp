@@ -64,18 +64,6 @@ DWORD ReadPlainPixel(const BYTE* row, int x, int bitCount, const ChannelMask mas
   }
 }
 
-bool PlainLayout(const BITMAPINFOHEADER& h) {
-  switch (h.biBitCount) {
-    case 1:
-    case 4:
-    case 8:
-    case 24: return h.biCompression == BI_RGB;
-    case 16:
-    case 32: return h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS;
-    default: return false;
-  }
-}
-
 void DecodePlain(const BITMAPINFOHEADER& h, const BITMAPINFO* info, const BYTE* bits, int rows, GdiSourceImage* image) {
   ChannelMask masks[3];
   SourceMasks(info, masks);
@@ -120,6 +108,18 @@ BYTE NearestEntry(const GdiSection* s, DWORD rgb) {
 }
 
 }  // namespace
+
+bool Gdi_PlainLayout(const BITMAPINFOHEADER& h) {
+  switch (h.biBitCount) {
+    case 1:
+    case 4:
+    case 8:
+    case 24: return h.biCompression == BI_RGB;
+    case 16:
+    case 32: return h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS;
+    default: return false;
+  }
+}
 
 void Gdi_ExpandRle(const BYTE* data, size_t size, int bitsPerIndex, int width, int height, bool topDown, BYTE* out,
                    size_t outPitch) {
@@ -167,7 +167,7 @@ bool Gdi_DecodeSource(const BITMAPINFO* info, const void* bits, UINT lines, GdiS
   if (static_cast<size_t>(h.biWidth) * static_cast<size_t>(height) > kMaxPixels) return false;
   const bool rle =
       (h.biCompression == BI_RLE8 && h.biBitCount == 8) || (h.biCompression == BI_RLE4 && h.biBitCount == 4);
-  if (!rle && !PlainLayout(h)) return false;
+  if (!rle && !Gdi_PlainLayout(h)) return false;
   image->width = h.biWidth;
   image->height = static_cast<int>(height);
   const size_t pixels = static_cast<size_t>(image->width) * image->height;
@@ -234,4 +234,21 @@ DWORD Gdi_LoadRGB(GdiSection* s, int x, int y) {
   const DWORD v = LE(p + static_cast<size_t>(x) * (s->bitCount / 8), s->bitCount / 8);
   const GdiChannel* c = SectionChannels(s);
   return (ReadChannel(c[0], v) << 16) | (ReadChannel(c[1], v) << 8) | ReadChannel(c[2], v);
+}
+
+bool Gdi_ReadContextPixels(HDC dc, int x, int y, int width, int height, std::vector<DWORD>* argb) {
+  GdiSection* s = Gdi_DrawingSection(dc);
+  if (!s || !argb || s->bitCount < 16 || width <= 0 || height <= 0 || x < 0 || y < 0 || x > s->width - width ||
+      y > s->height - height)
+    return false;
+  const bool alphaInTopByte = s->bitCount == 32 && s->masks[0] == 0xFF0000 && s->masks[1] == 0xFF00 && s->masks[2] == 0xFF;
+  argb->resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int row = 0; row < height; ++row) {
+    const BYTE* line = Gdi_SectionBits(s) + static_cast<size_t>(s->topDown ? y + row : s->height - 1 - y - row) * s->rowBytes;
+    for (int column = 0; column < width; ++column) {
+      DWORD& out = (*argb)[static_cast<size_t>(row) * width + column];
+      out = alphaInTopByte ? LE(line + static_cast<size_t>(x + column) * 4, 4) : Gdi_LoadRGB(s, x + column, y + row) | 0xFF000000u;
+    }
+  }
+  return true;
 }

@@ -560,6 +560,21 @@ BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT* paint);
 HDC WINAPI GetDC(HWND window);
 int WINAPI ReleaseDC(HWND window, HDC dc);  // 1, or 0 for a context GetDC did not give
 
+// Layered windows (made with WS_EX_LAYERED): UpdateLayeredWindow shows
+// `size` pixels of the section selected in `source`, from `sourcePosition`
+// (the origin when null), as the window's picture, and resizes the window to
+// them.  The window's shape follows the picture where the video driver has
+// shaped windows: with ULW_COLORKEY the pixels of `key` are cut out, with
+// ULW_ALPHA those of alpha 0 (SDL's shapes are masks, so a pixel is either
+// shown whole or cut out).  Without shaped windows the picture is shown
+// whole.  FALSE for a window that is not layered or a source without pixels.
+struct BLENDFUNCTION;
+inline constexpr DWORD ULW_COLORKEY = 0x00000001u;
+inline constexpr DWORD ULW_ALPHA = 0x00000002u;
+inline constexpr DWORD ULW_OPAQUE = 0x00000004u;
+BOOL WINAPI UpdateLayeredWindow(HWND window, HDC screen, POINT* position, SIZE* size, HDC source,
+                                POINT* sourcePosition, COLORREF key, BLENDFUNCTION* blend, DWORD flags);
+
 // ---------------------------------------------------------------- stand-in
 // Ends every window, timer and queued message and shuts SDL's video and
 // events down; the next call that needs SDL starts it again.

@@ -1,5 +1,6 @@
 // Device contexts of windows: GetDC maps the window's SDL surface into a GDI
-// context, ReleaseDC ends the context and shows the surface.
+// context, ReleaseDC ends the context and shows the surface.  Layered
+// windows show a picture handed over whole, shaped by SDL where it can.
 #include <algorithm>
 #include <vector>
 
@@ -15,6 +16,33 @@ struct WindowContext {
 };
 
 std::vector<WindowContext> g_contexts;
+
+constexpr int kMaxLayeredSide = 16384;
+
+// Cuts the window to the picture: the key colour's pixels, or those of
+// alpha 0, fall outside.  A window SDL could not shape keeps its rectangle.
+void ShapeLayeredWindow(SDL_Window* window, SDL_Surface* picture, COLORREF key, DWORD flags) {
+  if (!SDL_IsShapedWindow(window)) return;
+  SDL_WindowShapeMode mode{};
+  if (flags & ULW_COLORKEY) {
+    mode.mode = ShapeModeColorKey;
+    mode.parameters.colorKey = SDL_Color{static_cast<Uint8>(key & 0xFF), static_cast<Uint8>((key >> 8) & 0xFF),
+                                         static_cast<Uint8>((key >> 16) & 0xFF), 255};
+  } else {
+    mode.mode = ShapeModeBinarizeAlpha;
+    mode.parameters.binarizationCutoff = 1;
+  }
+  SDL_SetWindowShape(window, picture, &mode);
+}
+
+// The picture into the window's surface, shown at once.
+bool PaintLayeredWindow(SDL_Window* window, SDL_Surface* picture) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface) return false;
+  SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
+  if (SDL_BlitSurface(picture, nullptr, surface, nullptr) != 0) return false;
+  return SDL_UpdateWindowSurface(window) == 0;
+}
 
 }  // namespace
 
@@ -47,4 +75,27 @@ int WINAPI ReleaseDC(HWND window, HDC dc) {
   SDL_UnlockSurface(context.surface);
   SDL_UpdateWindowSurface(w->sdl);
   return 1;
+}
+
+BOOL WINAPI UpdateLayeredWindow(HWND window, HDC, POINT* position, SIZE* size, HDC source, POINT* sourcePosition,
+                                COLORREF key, BLENDFUNCTION*, DWORD flags) {
+  UserWindow* w = User_FindWindow(window);
+  if (!w || !w->sdl || !(w->exStyle & WS_EX_LAYERED) || !size || !source) return FALSE;
+  if (size->cx <= 0 || size->cy <= 0 || size->cx > kMaxLayeredSide || size->cy > kMaxLayeredSide) return FALSE;
+  const int width = size->cx, height = size->cy;
+  std::vector<DWORD> pixels;
+  if (!Gdi_ReadContextPixels(source, sourcePosition ? sourcePosition->x : 0, sourcePosition ? sourcePosition->y : 0,
+                             width, height, &pixels))
+    return FALSE;
+  SDL_Surface* picture =
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!picture) return FALSE;
+  int shownWidth = 0, shownHeight = 0;
+  SDL_GetWindowSize(w->sdl, &shownWidth, &shownHeight);
+  if (shownWidth != width || shownHeight != height) SDL_SetWindowSize(w->sdl, width, height);
+  if (position) SDL_SetWindowPosition(w->sdl, position->x, position->y);
+  ShapeLayeredWindow(w->sdl, picture, key, flags);
+  const bool shown = PaintLayeredWindow(w->sdl, picture);
+  SDL_FreeSurface(picture);
+  return shown ? TRUE : FALSE;
 }

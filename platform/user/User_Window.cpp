@@ -58,6 +58,14 @@ SDL_Window* MakeSDLWindow(const std::string& title, int x, int y, int w, int h, 
   if (!(style & (WS_CAPTION | WS_THICKFRAME))) flags |= SDL_WINDOW_BORDERLESS;
   if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
   if (exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  // A layered window is shaped where the video driver can shape windows;
+  // SDL places a shaped window when its first shape is set.
+  if (exStyle & WS_EX_LAYERED) {
+    SDL_Window* shaped = SDL_CreateShapedWindow(title.c_str(), static_cast<unsigned>(x), static_cast<unsigned>(y),
+                                                static_cast<unsigned>(w), static_cast<unsigned>(h),
+                                                flags | SDL_WINDOW_OPENGL);
+    if (shaped) return shaped;
+  }
   SDL_Window* sdl = SDL_CreateWindow(title.c_str(), x, y, w, h, flags | SDL_WINDOW_OPENGL);
   if (!sdl) sdl = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
   return sdl;

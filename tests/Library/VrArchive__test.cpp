@@ -8,9 +8,9 @@
 #include "VrArchive_.h"
 #include "VrFile.h"
 #include "VrMemory.h"
-#include "fixtures/ArchiveWriter.h"
-#include "fixtures/Base64Writer.h"
-#include "fixtures/LzPacker.h"
+#include "tools/ArchiveWriter.h"
+#include "tools/Base64Writer.h"
+#include "tools/LzPacker.h"
 
 using namespace ViRer;
 

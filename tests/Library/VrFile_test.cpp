@@ -11,7 +11,7 @@
 #include "VrFile.h"
 #include "VrFileWin.h"
 #include "VrMemory.h"
-#include "fixtures/ArchiveWriter.h"
+#include "tools/ArchiveWriter.h"
 
 using namespace ViRer;
 namespace fs = std::filesystem;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "VrGraphicsD3D9_Shader.h"
-#include "fixtures/Base64Writer.h"
+#include "tools/Base64Writer.h"
 #include "fixtures/D3D9BackEndFixture.h"
-#include "fixtures/LzPacker.h"
+#include "tools/LzPacker.h"
 
 using namespace ViRer;
 

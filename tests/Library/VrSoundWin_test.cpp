@@ -188,3 +188,32 @@ TEST(WasapiOutput, UnalignedBufferIsRetriedWithTheDevicesLatency) {
   ExpectInOrder(log, lines);
   EXPECT_FALSE(Has(log, u"DirectSound"));
 }
+
+// The output that started is recorded as its kind: WASAPI with an endpoint,
+// DirectSound (holding its interface) without; the end clears it.
+TEST(SoundOutputKind, TheStartedOutputIsRecordedAndTheEndClearsIt) {
+  struct Case {
+    int noDevice;
+    SOUND_OUTPUT_KIND kind;
+    bool holdsInterface;
+  } cases[] = {
+      {0, SOUND_OUTPUT_WASAPI, false},
+      {1, SOUND_OUTPUT_DIRECTSOUND, true},
+  };
+  for (const Case& c : cases) {
+    CaptureLibraryLog([&] {
+      MMDevice_SetNoDevice(c.noDevice);
+      SetSoundProcessorCountForTest(1);
+      ASSERT_EQ(StartSoundSystem(), 0);
+      MMDevice_SetNoDevice(0);
+      EXPECT_EQ(SoundSysData.Output.OutputKind, c.kind);
+      EXPECT_EQ(SoundSysData.Output.OutputObject != nullptr, c.holdsInterface);
+      EXPECT_EQ(IsSoundOutputStarted(), 1);
+      EXPECT_EQ(StartSoundOutput(), -1);  // one output at a time
+      EXPECT_EQ(EndSoundSystem(), 0);
+      EXPECT_EQ(SoundSysData.Output.OutputKind, SOUND_OUTPUT_NONE);
+      EXPECT_EQ(IsSoundOutputStarted(), 0);
+      SetSoundProcessorCountForTest(0);
+    });
+  }
+}

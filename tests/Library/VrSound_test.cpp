@@ -10,7 +10,7 @@
 #include "VrMemory.h"
 #include "VrSound.h"
 #include "VrSoundWin.h"
-#include "fixtures/ArchiveWriter.h"
+#include "tools/ArchiveWriter.h"
 #include "fixtures/SoundFiles.h"
 
 using namespace ViRer;

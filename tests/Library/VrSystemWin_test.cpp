@@ -281,7 +281,7 @@ TEST_F(LibraryStart, ModuleOrderOfTheSequences) {
       {"+Graphics", "+KeyInput"},
       {"+KeyInput", "+StartedMark"},
       {"+StartedMark", "+LogOverlay"},
-      {"+DrawTargets", "+Model"},
+      {"+LogOverlay", "+Model"},
       {"+Model", "+Live2D"},
       {"-Live2D", "-Sound"},
       {"-Sound", "-Model"},

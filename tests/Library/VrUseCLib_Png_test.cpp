@@ -10,7 +10,7 @@
 #include "VrFile.h"
 #include "VrMemory.h"
 #include "VrUseCLib.h"
-#include "fixtures/ArchiveWriter.h"
+#include "tools/ArchiveWriter.h"
 #include "fixtures/PngFixtures.h"
 
 using namespace ViRer;

@@ -5,10 +5,13 @@
 
 #include <vector>
 
+#include "platform/gdi/GDI.h"
 #include "platform/user/User.h"
 #include "platform/user/UserSDL.h"
+#include "VrBaseImage.h"
 #include "VrSystemWin.h"
 #include "VrWindow.h"
+#include "fixtures/ScreenPixels.h"
 
 using namespace ViRer;
 
@@ -225,3 +228,30 @@ TEST(VrWindowNoWindow, WaitWhileInactiveReturnsWithoutAMainWindow) {
 }
 
 }  // namespace
+
+// A main window made with a transparent colour is layered, and the screen
+// handed to it becomes its picture; a plain window refuses it.
+TEST_F(VrWindowTest, TransparentColourWindowTakesTheScreenAsItsPicture) {
+  std::vector<DWORD> pixels = {0x00FF00FF, 0x00112233, 0x00445566,  //
+                               0x00778899, 0x00FF00FF, 0x00AABBCC};
+  BASEIMAGE screen{};
+  MakeXRGB8ColorFormat(&screen.format);
+  screen.width = 3;
+  screen.height = 2;
+  screen.pitch = 3 * 4;
+  screen.pixels = reinterpret_cast<BYTE*>(pixels.data());
+  EXPECT_EQ(UpdateTransColorWindow(&screen), -1);  // the window is not layered
+  EXPECT_EQ(UpdateTransColorWindow(nullptr), -1);
+
+  Window_DestroyMainWindow();
+  g_WindowSystemState.TransColorWindowFlag = 1;
+  g_WindowSystemState.TransColor = RGB(255, 0, 255);
+  ASSERT_EQ(Window_CreateMainWindow(), 0);
+  g_WindowSystemState.TransColorWindowFlag = 0;
+  HWND window = GetLibraryMainWindow();
+  EXPECT_TRUE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED);
+  ASSERT_EQ(UpdateTransColorWindow(&screen), 0);
+  EXPECT_EQ(Client().right, 3);
+  EXPECT_EQ(Client().bottom, 2);
+  EXPECT_EQ(ReadWindowPixels(window, 3, 2), pixels);
+}

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "fixtures/ArchiveWriter.h"
-#include "fixtures/LzPacker.h"
+#include "tools/ArchiveWriter.h"
+#include "tools/LzPacker.h"
 #include "tools/MidiFiles.h"
 
 extern "C" int FuzzArchiveReaderInput(const uint8_t* data, size_t size);

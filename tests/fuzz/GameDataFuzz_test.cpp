@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/GameFixture.h"
+#include "tools/GameFixture.h"
 
 extern "C" int FuzzLoadGameSettingsInput(const uint8_t* data, size_t size);
 extern "C" int FuzzLoadCommonEventsInput(const uint8_t* data, size_t size);

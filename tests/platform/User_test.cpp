@@ -3,11 +3,14 @@
 // boxes, placement, clipboard and monitors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/gdi/GDI.h"
 #include "platform/user/User.h"
 #include "platform/user/UserSDL.h"
+#include "fixtures/ScreenPixels.h"
 
 namespace {
 
@@ -420,3 +423,114 @@ TEST_F(UserTest, ShowCursorKeepsADisplayCount) {
 }
 
 }  // namespace
+
+namespace {
+
+// A memory context with a top-down 32-bit section of width x height whose
+// pixels (0xAARRGGBB) are given row by row.
+struct PictureContext {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP section = nullptr;
+  PictureContext(int width, int height, const std::vector<DWORD>& pixels, int bitCount = 32) {
+    struct {
+      BITMAPINFOHEADER header;
+      RGBQUAD colors[256];
+    } info{};
+    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    info.header.biWidth = width;
+    info.header.biHeight = -height;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = static_cast<WORD>(bitCount);
+    info.header.biCompression = BI_RGB;
+    void* bits = nullptr;
+    section = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (section && bitCount == 32) std::copy(pixels.begin(), pixels.end(), static_cast<DWORD*>(bits));
+    SelectObject(dc, section);
+  }
+  ~PictureContext() {
+    DeleteDC(dc);
+    DeleteObject(section);
+  }
+};
+
+constexpr COLORREF kKey = RGB(255, 0, 255);
+
+// 4 x 2: the key colour in the first column, alpha 0 in the last.
+const std::vector<DWORD> kPicture = {
+    0xFFFF00FF, 0xFF102030, 0xFF405060, 0x00708090,  //
+    0xFFFF00FF, 0xFFA0B0C0, 0xFFD0E0F0, 0x00010203,
+};
+
+HWND MakeWindow(DWORD exStyle) {
+  return CreateWindowExW(exStyle, u"TestWindow", u"layered", WS_POPUP, 10, 20, 64, 48, nullptr, nullptr, nullptr,
+                         nullptr);
+}
+
+}  // namespace
+
+// The picture becomes the window's: the window takes its size and shows its
+// pixels; where SDL can shape windows the key colour or alpha 0 is cut out.
+TEST_F(UserTest, LayeredWindowShowsThePictureAndIsShapedByKeyOrAlpha) {
+  struct Case {
+    DWORD flags;
+    WindowShapeMode mode;
+  } cases[] = {{ULW_COLORKEY, ShapeModeColorKey}, {ULW_ALPHA, ShapeModeBinarizeAlpha}};
+  for (const Case& c : cases) {
+    HWND layered = MakeWindow(WS_EX_LAYERED);
+    ASSERT_NE(layered, nullptr);
+    PictureContext picture(4, 2, kPicture);
+    SIZE size{4, 2};
+    POINT origin{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ASSERT_TRUE(UpdateLayeredWindow(layered, nullptr, nullptr, &size, picture.dc, &origin, kKey, &blend, c.flags));
+    RECT client{};
+    GetClientRect(layered, &client);
+    EXPECT_EQ(client.right, 4);
+    EXPECT_EQ(client.bottom, 2);
+    EXPECT_EQ(ReadWindowPixels(layered, 4, 2), ColoursOf(kPicture));
+    SDL_Window* sdl = User_GetSDLWindow(layered);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string(driver) == "x11") {
+      EXPECT_TRUE(SDL_IsShapedWindow(sdl));  // X has shaped windows
+    }
+    if (SDL_IsShapedWindow(sdl)) {
+      SDL_WindowShapeMode mode{};
+      ASSERT_EQ(SDL_GetShapedWindowMode(sdl, &mode), 0);
+      EXPECT_EQ(mode.mode, c.mode);
+      if (c.mode == ShapeModeColorKey) {
+        EXPECT_EQ(RGB(mode.parameters.colorKey.r, mode.parameters.colorKey.g, mode.parameters.colorKey.b), kKey);
+      } else {
+        EXPECT_EQ(mode.parameters.binarizationCutoff, 1);
+      }
+    }
+    DestroyWindow(layered);
+  }
+}
+
+// What UpdateLayeredWindow refuses: a window made without WS_EX_LAYERED, no
+// size, a context without a section, a rectangle outside the section and a
+// palette section.
+TEST_F(UserTest, LayeredWindowRefusesPlainWindowsAndSourcesWithoutPixels) {
+  HWND layered = MakeWindow(WS_EX_LAYERED), plain = MakeWindow(0);
+  ASSERT_NE(layered, nullptr);
+  ASSERT_NE(plain, nullptr);
+  PictureContext picture(4, 2, kPicture), palette(4, 2, {}, 8);
+  HDC empty = CreateCompatibleDC(nullptr);
+  SIZE size{4, 2}, tooLarge{5, 2};
+  POINT inside{0, 0}, shifted{1, 0};
+  struct Case {
+    HWND window;
+    SIZE* size;
+    HDC source;
+    POINT* from;
+  } cases[] = {
+      {plain, &size, picture.dc, &inside},      {layered, nullptr, picture.dc, &inside},
+      {layered, &size, empty, &inside},         {layered, &tooLarge, picture.dc, &inside},
+      {layered, &size, picture.dc, &shifted},   {layered, &size, palette.dc, &inside},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(UpdateLayeredWindow(c.window, nullptr, nullptr, c.size, c.source, c.from, kKey, nullptr,
+                                     ULW_COLORKEY));
+  }
+  DeleteDC(empty);
+}

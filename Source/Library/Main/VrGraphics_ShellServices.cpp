@@ -1,6 +1,5 @@
-// Least forms of the graphics calls of the game shell: the screen size and
-// the choice of software rendering reach the graphics records, the flip
-// presents the screen and drawing draws nothing.
+// Least forms of the display choice the game shell makes: one display,
+// always chosen.
 #include "VrGraphics_ShellServices.h"
 
 #include "VrGraphics.h"

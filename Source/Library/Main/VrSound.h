@@ -213,6 +213,14 @@ struct SOUND_LOAD_PARAMS {
   int OggAltDecoder;
 };
 
+// The output that plays the buffers: none before the start and after the
+// end, WASAPI fed by the own mixer, or DirectSound mixing in the platform.
+enum SOUND_OUTPUT_KIND {
+  SOUND_OUTPUT_NONE = 0,
+  SOUND_OUTPUT_WASAPI,
+  SOUND_OUTPUT_DIRECTSOUND,
+};
+
 // Output selection and state of the outputs (VrSoundWin).
 struct SOUND_OUTPUT_STATE {
   int MidiMode;
@@ -223,7 +231,8 @@ struct SOUND_OUTPUT_STATE {
   int DSoundSoftwareFlag;
   std::atomic<int> SelfMixing;
   int XAudio2InUse;
-  void* OutputObject;   // the value 1 for the outputs the own mixer feeds
+  SOUND_OUTPUT_KIND OutputKind;  // the output started; IsSoundOutputStarted asks it
+  void* OutputObject;            // DirectSound: the interface; null for the own mixer's outputs
   void* PrimaryBuffer;  // DirectSound
   void* SilentBuffer;   // DirectSound: a silent buffer kept playing
   WAVEFORMATEXTENSIBLE OutputFormat;

@@ -12,7 +12,7 @@
 #include "engine/data/GameSettings.h"
 #include "engine/shell/EngineGlobals.h"
 #include "VrFile.h"
-#include "fixtures/ArchiveWriter.h"
+#include "tools/ArchiveWriter.h"
 
 namespace {
 

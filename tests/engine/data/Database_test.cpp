@@ -4,7 +4,7 @@
 
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/ErrorReportHook.h"
-#include "fixtures/GameFixture.h"
+#include "tools/GameFixture.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "VrFile.h"
 #include "engine/data/DataFileHeader.h"
 #include "engine/data/ErrorReportHook.h"
-#include "fixtures/GameFixture.h"
+#include "tools/GameFixture.h"
 #include "platform/midi/Smf.h"
 
 namespace {

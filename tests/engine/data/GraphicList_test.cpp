@@ -13,7 +13,7 @@
 #include "engine/data/TextUtil.h"
 #include "engine/shell/EngineGlobals.h"
 #include "VrFile.h"
-#include "fixtures/ArchiveWriter.h"
+#include "tools/ArchiveWriter.h"
 #include "fixtures/GraphicsDeviceFixture.h"
 #include "fixtures/PngFixtures.h"
 

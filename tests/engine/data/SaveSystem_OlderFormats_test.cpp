@@ -23,7 +23,7 @@
 #include "engine/presentation/PresentationServices.h"
 #include "engine/presentation/ScreenState.h"
 #include "engine/shell/EngineGlobals.h"
-#include "fixtures/GameFixture.h"
+#include "tools/GameFixture.h"
 #include "fixtures/OlderSaves.h"
 #include "fixtures/SoundFiles.h"
 

@@ -21,7 +21,7 @@
 #include "engine/presentation/ScreenState.h"
 #include "engine/presentation/ScreenTransition.h"
 #include "engine/shell/EngineGlobals.h"
-#include "fixtures/GameFixture.h"
+#include "tools/GameFixture.h"
 #include "fixtures/ScreenGraphicsRecorder.h"
 
 namespace fs = std::filesystem;

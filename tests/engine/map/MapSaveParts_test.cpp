@@ -14,7 +14,7 @@
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
-#include "fixtures/GameFixture.h"
+#include "tools/GameFixture.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/presentation/PresentationServices.h"
 #include "engine/shell/EngineGlobals.h"
-#include "fixtures/GameFixture.h"
+#include "tools/GameFixture.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "engine/shell/EngineGlobals.h"
 #include "engine/shell/GameIni.h"
 #include "engine/shell/MidiLibrary.h"
-#include "fixtures/GameFixture.h"
+#include "tools/GameFixture.h"
 #include "tools/MidiFiles.h"
 #include "fixtures/SoundFiles.h"
 #include "platform/midi/Midi.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/shell/ArchiveVersionProbe.h"
-#include "fixtures/ArchiveWriter.h"
+#include "tools/ArchiveWriter.h"
 
 namespace fs = std::filesystem;
 

@@ -20,7 +20,7 @@
 #include "engine/shell/GameIni.h"
 #include "engine/shell/InputPoll.h"
 #include "engine/interpreter/InterpreterReports.h"
-#include "fixtures/GameFixture.h"
+#include "tools/GameFixture.h"
 #include "fixtures/GraphicsDeviceFixture.h"
 #include "fixtures/ReportCapture.h"
 

@@ -29,9 +29,9 @@ void ReleaseDirectSound() {
   SOUND_OUTPUT_STATE& o = SoundSysData.Output;
   StopAndRelease<IDirectSoundBuffer>(o.PrimaryBuffer);
   StopAndRelease<IDirectSoundBuffer>(o.SilentBuffer);
-  if (o.OutputObject != nullptr && o.OutputObject != reinterpret_cast<void*>(1))
-    static_cast<IDirectSound*>(o.OutputObject)->Release();
+  if (o.OutputObject != nullptr) static_cast<IDirectSound*>(o.OutputObject)->Release();
   o.OutputObject = nullptr;
+  o.OutputKind = SOUND_OUTPUT_NONE;
 }
 
 int FailDirectSound(const char16_t* message) {
@@ -172,6 +172,7 @@ int StartDirectSound() {
     return -1;
   }
   o.OutputObject = ds;
+  o.OutputKind = SOUND_OUTPUT_DIRECTSOUND;
   WriteLogUTF16LE(u"成功\n");
   WriteLogUTF16LE(u"引き続きインターフェースの初期化処理...  ");
   const HRESULT hr = ds->Initialize(nullptr);

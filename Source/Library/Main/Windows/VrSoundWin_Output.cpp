@@ -19,8 +19,6 @@ namespace {
 const char kSource[] = "VrSoundWin_Output.cpp";
 constexpr int kStreamThreadPeriodMs = 10;
 
-void* const kSelfMixOutput = reinterpret_cast<void*>(1);
-
 void StreamThreadBody(LibThread*, void*) {
   SOUND_OUTPUT_STATE& o = SoundSysData.Output;
   while (o.StreamThreadState.load() != 1 && SoundSysData.InitializeFlag) {
@@ -39,11 +37,11 @@ void StreamThreadBody(LibThread*, void*) {
 
 }  // namespace
 
-int IsSoundOutputStarted() { return SoundSysData.Output.OutputObject != nullptr; }
+int IsSoundOutputStarted() { return SoundSysData.Output.OutputKind != SOUND_OUTPUT_NONE; }
 
 int StartSoundOutput() {
   SOUND_OUTPUT_STATE& o = SoundSysData.Output;
-  if (o.OutputObject != nullptr) return -1;
+  if (o.OutputKind != SOUND_OUTPUT_NONE) return -1;
   for (;;) {
     if (o.MidiMode == 1 || o.MidiMode == 2) {
       o.XAudio2Flag = 0;
@@ -80,7 +78,7 @@ int StartSoundOutput() {
       return StartDirectSound();
     }
     if (StartWasapiOutput() == 0) {
-      o.OutputObject = kSelfMixOutput;
+      o.OutputKind = SOUND_OUTPUT_WASAPI;
       return 0;
     }
   }
@@ -95,7 +93,7 @@ int StartSoundOutputLate() {
       Thread_Resume(&o.StreamThread);
     }
   }
-  if (!o.SelfMixing && o.OutputObject != nullptr) WriteLogUTF16LE(u"DirectSound の初期化は正常に終了しました\n");
+  if (o.OutputKind == SOUND_OUTPUT_DIRECTSOUND) WriteLogUTF16LE(u"DirectSound の初期化は正常に終了しました\n");
   return 0;
 }
 
@@ -116,11 +114,14 @@ int StopSoundStreamThread() {
 
 int EndSoundOutput() {
   SOUND_OUTPUT_STATE& o = SoundSysData.Output;
-  if (o.OutputObject == kSelfMixOutput || o.SelfMixing) {
-    if (!o.WasapiUnusable) EndWasapiOutput();
-  } else if (o.OutputObject != nullptr) {
-    EndDirectSound();
+  switch (o.OutputKind) {
+    case SOUND_OUTPUT_WASAPI:
+      if (!o.WasapiUnusable) EndWasapiOutput();
+      break;
+    case SOUND_OUTPUT_DIRECTSOUND: EndDirectSound(); break;
+    case SOUND_OUTPUT_NONE: break;
   }
+  o.OutputKind = SOUND_OUTPUT_NONE;
   o.OutputObject = nullptr;
   o.SelfMixing = 0;
   o.WasapiUnusable = 0;  // the next start tries WASAPI again

@@ -77,16 +77,15 @@ LibraryStep g_LibraryStartSteps[] = {
     {"KeyInput", InitializeKeyInputBuffer, TerminateKeyInputBuffer, 1, 0},
     {"StartedMark", SetStartedMark, ClearStartedMark, 1, 0},
     {"LogOverlay", LogOverlay_Start, LogOverlay_End, 0, 0},
-    {"DrawTargets", SetupInitialDrawTargets, nullptr, 0, 0},
     {"Model", MDL_StartModule, MDL_EndModule, 1, 0},
     {"Live2D", Live2D_Initialize, Live2D_Terminate, 0, 0},
 };
 const std::size_t g_LibraryStartStepCount = sizeof(g_LibraryStartSteps) / sizeof(g_LibraryStartSteps[0]);
 
 const char* const g_LibraryEndOrder[] = {
-    "StartedMark", "Live2D",      "KeyInput",   "Movie",    "Sound",      "SoundConvert", "Model",
-    "Graphics",    "DrawTargets", "LogOverlay", "Input",    "MainWindow", "Displays",     "BaseImage",
-    "SoftImage",   "File",        "ASyncLoad",  "SinTable", "SystemInfo", "LogFile",      "SystemFunctionTable",
+    "StartedMark", "Live2D",    "KeyInput",   "Movie",      "Sound",    "SoundConvert", "Model",
+    "Graphics",    "LogOverlay", "Input",      "MainWindow", "Displays", "BaseImage",    "SoftImage",
+    "File",        "ASyncLoad",  "SinTable",   "SystemInfo", "LogFile",  "SystemFunctionTable",
 };
 const std::size_t g_LibraryEndOrderCount = sizeof(g_LibraryEndOrder) / sizeof(g_LibraryEndOrder[0]);
 

@@ -34,7 +34,6 @@ int InitializeMovieHandleManage();
 int TerminateMovieHandleManage();
 int InitializeGraphicsSystem();
 int TerminateGraphicsSystem();
-int SetupInitialDrawTargets();
 int MDL_StartModule();
 int MDL_EndModule();
 int Live2D_Initialize();

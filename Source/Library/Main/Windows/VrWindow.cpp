@@ -2,7 +2,9 @@
 // window-size and style processing.
 #include "VrWindow.h"
 
+#include "platform/gdi/GDI.h"
 #include "platform/user/User.h"
+#include "VrBaseImage.h"
 #include "VrChar.h"
 #include "VrLog.h"
 
@@ -48,10 +50,44 @@ void CurrentStyle(DWORD* style, DWORD* exStyle) {
   if (!s.WindowModeFlag) {
     *style = WS_POPUP;
     *exStyle = 0;
-    return;
+  } else {
+    GetWindowStylePreset(s.WindowStyleNumber, style, exStyle);
+    if (s.ResizeOptionA && (*style & WS_CAPTION) == WS_CAPTION) *style |= WS_THICKFRAME | WS_MAXIMIZEBOX;
   }
-  GetWindowStylePreset(s.WindowStyleNumber, style, exStyle);
-  if (s.ResizeOptionA && (*style & WS_CAPTION) == WS_CAPTION) *style |= WS_THICKFRAME | WS_MAXIMIZEBOX;
+  // The screen of a window with a transparent colour or per-pixel alpha is
+  // shown through the layered window in either mode.
+  if (s.TransColorWindowFlag || s.PerPixelAlphaWindowFlag) *exStyle |= WS_EX_LAYERED;
+}
+
+// A memory context holding a top-down 32-bit ARGB section with the screen's
+// pixels; false when the section cannot be made or the pixels not converted.
+struct LayeredPicture {
+  HDC dc = nullptr;
+  HBITMAP section = nullptr;
+  ~LayeredPicture() {
+    if (dc) DeleteDC(dc);
+    if (section) DeleteObject(section);
+  }
+};
+
+bool MakeLayeredPicture(const BASEIMAGE& screen, LayeredPicture* picture) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = screen.width;
+  info.bmiHeader.biHeight = -screen.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  picture->dc = CreateCompatibleDC(nullptr);
+  picture->section = CreateDIBSection(picture->dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!picture->dc || !picture->section || !bits) return false;
+  SelectObject(picture->dc, picture->section);
+  COLOR_FORMAT argb;
+  MakeARGB8ColorFormat(&argb);
+  const RECT whole{0, 0, screen.width, screen.height};
+  return ConvertImagePixels(static_cast<BYTE*>(bits), screen.width * 4, &argb, screen.pixels, screen.pitch,
+                            &screen.format, nullptr, 0, nullptr, 0, 0, &whole, 0, 0, 0, 0, 0) == 0;
 }
 
 void ScreenSize(int* width, int* height) {
@@ -352,8 +388,17 @@ int GetToolbarClientHeight() {
 
 int UpdateTransColorWindow(const void* image) {
   const WindowSystemState& s = g_WindowSystemState;
-  if (!image || !s.MainWindow) return -1;
-  return 0;
+  const auto* screen = static_cast<const BASEIMAGE*>(image);
+  if (!screen || !s.MainWindow || !screen->pixels || screen->width <= 0 || screen->height <= 0) return -1;
+  LayeredPicture picture;
+  if (!MakeLayeredPicture(*screen, &picture)) return -1;
+  SIZE size{screen->width, screen->height};
+  POINT origin{0, 0};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  const DWORD flags = s.TransColorWindowFlag ? ULW_COLORKEY : ULW_ALPHA;
+  return UpdateLayeredWindow(s.MainWindow, nullptr, nullptr, &size, picture.dc, &origin, s.TransColor, &blend, flags)
+             ? 0
+             : -1;
 }
 
 }  // namespace ViRer

@@ -95,8 +95,11 @@ int SetMainWindowPosition(int x, int y);
 int SetWindowStyleNumber(int number);
 int ApplyWindowStyle(int resize);
 int GetToolbarClientHeight();
-// The least form: the window is not layered here, so only the flags and the
-// image's presence are checked; 0, or -1 without an image or window.
+// The screen (a BASEIMAGE) as the picture of the layered main window: its
+// transparent colour, or with per-pixel alpha its pixels of alpha 0, cut
+// out.  The window is layered when one of the two flags is set before it is
+// made.  0, or -1 without an image or window, or when the window is not
+// layered.
 int UpdateTransColorWindow(const void* image);
 
 // The style of preset n (0 to 11) for window mode.
