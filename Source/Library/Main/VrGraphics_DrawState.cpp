@@ -209,10 +209,7 @@ int SelectBlendGraph(int handle, int kind, int parameter1, int parameter2) {
     border = g_DrawState.BlendGraphBorder = Clamp255(parameter1);
     range = g_DrawState.BlendGraphRange = Clamp255(parameter2);
   }
-  if (Hardware())
-    Graphics_Dispatch_SetBlendGraph(graph, kind, border, range);
-  else
-    Graphics_Soft_SetBlendGraph(graph, kind, border, range);
+  Graphics_Dispatch_SetBlendGraph(graph, kind, border, range);
   return 0;
 }
 

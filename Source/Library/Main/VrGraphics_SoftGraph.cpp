@@ -84,8 +84,9 @@ void Graphics_Soft_ReleaseGraphView(GRAPH_HANDLE_RECORD* graph) {
   graph->SoftImage = MEMIMG{};
 }
 
-int Graphics_Soft_TransferImage(const RECT* rect, int x, int y, GRAPH_IMAGE_SOURCE* source, const BASEIMAGE* image,
-                                const BASEIMAGE* alphaImage) {
+int Graphics_Soft_TransferImageToTexture(const RECT* rect, int x, int y, GRAPH_IMAGE_SOURCE* source,
+                                         const BASEIMAGE* image, const BASEIMAGE* alphaImage) {
+  if (!source) return 0;
   MEMIMG& memory = source->Memory;
   if (!MemImg_IsValid(&memory)) return -1;
   RECT part = *rect;
@@ -103,7 +104,9 @@ int Graphics_Soft_TransferImage(const RECT* rect, int x, int y, GRAPH_IMAGE_SOUR
   return 0;
 }
 
-int Graphics_Soft_FillImage(GRAPH_HANDLE_RECORD* graph, int red, int green, int blue) {
+// The memory image holds no alpha of its own: the colour is opaque.
+int Graphics_Soft_FillImage(GRAPH_HANDLE_RECORD* graph, int red, int green, int blue, int) {
+  if (!graph || !graph->Source) return 0;
   MEMIMG& memory = graph->Source->Memory;
   if (!MemImg_IsValid(&memory) || memory.base->paletteFlag) return -1;
   MemImg_Clear(&memory, nullptr, MemImg_ColorValue(&memory, red, green, blue, 255));
@@ -119,7 +122,7 @@ MEMIMG* Graphics_Soft_TargetImage(int target) {
 int Graphics_Soft_CopyDrawTargetRect(int source, const RECT* rect, int x, int y, int destination) {
   MEMIMG* from = Graphics_Soft_TargetImage(source < 0 ? g_DrawState.Targets[0].Target : source);
   MEMIMG* to = Graphics_Soft_TargetImage(destination);
-  if (!from || !to) return -1;
+  if (!from || !to) return 0;  // nothing to copy
   return MemImg_Blt(to, from, rect, x, y) < 0 ? -1 : 0;
 }
 
