@@ -7,7 +7,7 @@
 #include "VrGraphicsD3D9_DrawPrep.h"
 #include "VrGraphicsD3D9_StateCache.h"
 #include "VrGraphicsD3D9_Wrap.h"
-#include "VrGraphicsD3D11_UserShader.h"
+#include "VrGraphics_ShaderHandles.h"
 #include "VrMath.h"
 
 namespace ViRer {
