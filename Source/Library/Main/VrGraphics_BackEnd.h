@@ -12,34 +12,31 @@
 // headers and VrGraphics_HandleRecords.h; a back end keeps its device
 // objects behind the records' opaque pointers).
 //
-// What a back end reads of the front end's draw state (GRAPHICS_DRAW_STATE):
-// - Direct3D 11: the force-prepare mark (cleared), lighting-off switch, the
-//   light-set-changed and material-changed marks (cleared), material and
-//   its extra values, material-colour sources, specular-off switch; the 2D
-//   and 3D depth settings; fill and cull mode; texture address modes;
-//   fog switch and mode; draw Z; sampling mode and maximum anisotropy; the
-//   copy-blend switch; blend mode, parameter and custom blend values; the
-//   blend graph with its position; alpha-test mode and reference; the
-//   blend-parameter-as-alpha switch; brightness; the igcolor and
-//   keep-target-alpha switches; the texture transform and its applied mark
-//   (set); shadow-map handles, count and drawing flag; enabled lights and
-//   their shadow flags; the draw area (integer and float); the no-clip
-//   switch; the draw targets with surface and mip indexes, the depth graph,
-//   the target-alpha slot and prepare flag; the matrices; the draw-call
-//   counter (increased).
-// - Direct3D 9: the settings-changed flag (cleared by its draw
-//   preparation); blend mode and parameter; brightness; sampling mode and
-//   maximum anisotropy; fill and cull mode; fog switch; the 2D and 3D depth
-//   settings; texture address modes of stages 0 to 7; alpha-test function
-//   and reference; draw Z; the draw area (integer and float); the blend
-//   graph; the font-drawing switch; lighting-off switch, lights-changed
-//   mark, material and material-changed mark; the texture transform (use,
-//   matrix, applied mark); shader textures 0 to 15 and the user shaders;
-//   the no-blend-uses-blending switch; the draw-call counter (increased).
+// The front end's draw state (GRAPHICS_DRAW_STATE) reaches a back end
+// through the operations' arguments and through the fields below, the ones
+// its Parts list; a back end reads no other field and writes only those
+// marked.
+// - Direct3D 11: the force-prepare mark (cleared by the draw preparation,
+//   set when the shadow maps change); the light-set-changed and
+//   material-changed marks (cleared) and the material; the texture
+//   transform and its applied mark (set); brightness, blend mode and
+//   parameter, the copy-blend switch and the draw-target-alpha slot
+//   (written when the targets change); the blend graph with its position
+//   and position mode (the handle becomes -1 for a graph without texture);
+//   sampling mode; cull mode; draw Z; the draw area (integer and float);
+//   the no-clip switch; the draw targets with surface and mip indexes (an
+//   extra target slot left empty when its graph goes).
+// - Direct3D 9: the settings-changed flag (cleared by the draw
+//   preparation); the material-changed mark (cleared); the texture
+//   transform's applied mark (set); blend mode and parameter; brightness;
+//   the additive colour; the no-blend-uses-blending switch; the texture
+//   address modes; the blend graph (the handle becomes -1 for a graph
+//   without texture).
 // - Software: the same list as Direct3D 9 as far as the memory-image draws
-//   use it (blend mode and parameter, brightness, the draw area, the blend
-//   graph).
-// No back end writes other front-end state.
+//   use it: the draw targets (the surface index of target 0 set to 0 while
+//   a layered window is presented, then restored).
+// The draw-call counter of the screen settings is increased by the
+// hardware back ends for every draw call.
 #pragma once
 
 #include "VrBaseImage.h"

@@ -144,7 +144,7 @@ int GetDisplayRefreshRate() {
   return mode.dmDisplayFrequency < 20 ? -1 : int(mode.dmDisplayFrequency);
 }
 
-int GetShaderModelLevel() { return g_GraphicsSystem.HardwareActive ? Graphics_Dispatch_GetShaderModelLevel() : 0; }
+int GetShaderModelLevel() { return Graphics_Dispatch_GetShaderModelLevel(); }
 
 int GetTransparentColorRGB(int* red, int* green, int* blue) {
   if (GetScreenColorBitDepth() == 8) return -1;

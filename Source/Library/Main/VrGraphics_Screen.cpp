@@ -190,7 +190,7 @@ int FlipDrawScreen() {
 int ScreenFlip() { return FlipDrawScreen(); }
 
 int RepaintScreen() {
-  if (g_GraphicsSystem.HardwareActive) Graphics_Dispatch_PresentFrontScreen();
+  Graphics_Dispatch_PresentFrontScreen();
   return FlipDrawScreen();
 }
 

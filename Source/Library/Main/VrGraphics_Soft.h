@@ -51,8 +51,6 @@ MEMIMG* Graphics_Soft_TargetImage(int target);
 // -1 for a graph whose memory image cannot be drawn into (palette indices
 // or one-channel images), else 0.
 int Graphics_Soft_CheckDrawTarget(int target);
-// The draw image follows a new target.
-int Graphics_Soft_SetDrawTarget(int target);
 
 // A base-image description of a memory image's pixels (not a copy: the
 // pixels stay the memory image's); -1 for an image that is not valid.

@@ -35,7 +35,6 @@ int Graphics_Soft_GetPixelColor(int, int) { return 0; }
 int Graphics_Soft_LockDrawTarget(const RECT*, BASEIMAGE*, const GRAPH_HANDLE_RECORD*, int, int, int) { return 0; }
 int Graphics_Soft_UnlockDrawTarget() { return 0; }
 int Graphics_Soft_ResolveDrawTarget() { return 0; }
-int Graphics_Soft_SetRenderTarget(int, int, int, GRAPH_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*) { return 0; }
 int Graphics_Soft_SetShaderRenderTarget(int, int, int, int) { return 0; }
 int Graphics_Soft_CheckShaderRenderTarget(int, GRAPH_HANDLE_RECORD*) { return 0; }
 int Graphics_Soft_CreateShaderRenderSurface(SHADER_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*) { return 0; }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "VrGraphics.h"
+#include "VrGraphics_BackEnd.h"
 #include "VrGraphics_Soft.h"
 #include "VrLog.h"
 #include "VrMask.h"
@@ -141,7 +142,8 @@ int Graphics_Soft_CheckDrawTarget(int target) {
   return image && !image->base->paletteFlag && image->base->colorType <= 1 ? 0 : -1;
 }
 
-int Graphics_Soft_SetDrawTarget(int target) {
+// The draw image follows the new target.
+int Graphics_Soft_SetRenderTarget(int target, int, int, GRAPH_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*) {
   g_SoftwareScreen.DrawImage = Graphics_Soft_TargetImage(target);
   return 0;
 }

@@ -58,7 +58,7 @@ int SetDrawTarget(int target) {
     if (!g_GraphicsSystem.HardwareActive && Graphics_Soft_CheckDrawTarget(target) != 0) return -1;
   }
   RENDER_TARGET_SLOT& slot = g_DrawState.Targets[0];
-  if (slot.Target == DRAW_TARGET_FRONT && g_GraphicsSystem.HardwareActive) Graphics_Dispatch_PresentFrontScreen();
+  if (slot.Target == DRAW_TARGET_FRONT) Graphics_Dispatch_PresentFrontScreen();
   // Masking is off while the target changes; the layer grows to cover it.
   const int maskLayer = IsMaskLayerCreated(), maskWanted = IsMaskLayerActive();
   if (maskLayer) {
@@ -72,10 +72,7 @@ int SetDrawTarget(int target) {
   slot = RENDER_TARGET_SLOT{target, 0, 0};
   GetGraphHandleSize(target, &g_DrawState.TargetWidth, &g_DrawState.TargetHeight);
   Graphics_Dispatch_ResolveDrawTarget();
-  if (g_GraphicsSystem.HardwareActive)
-    Graphics_Dispatch_SetRenderTarget(target, previous.SurfaceIndex, previous.MipLevel, graph, previousGraph);
-  else
-    Graphics_Soft_SetDrawTarget(target);
+  Graphics_Dispatch_SetRenderTarget(target, previous.SurfaceIndex, previous.MipLevel, graph, previousGraph);
   ApplyDrawArea(0, 0, g_DrawState.TargetWidth, g_DrawState.TargetHeight);
   if (maskLayer) SetMaskLayerActive(maskWanted);
   Graphics_Dispatch_AfterSetDrawTarget(target);
