@@ -20,7 +20,9 @@ int Graphics_Soft_TrimSystemMemoryPools() { return 0; }
 int Graphics_Soft_SetGDIDialogMode(int) { return 0; }
 int Graphics_Soft_SetFullscreenState(int) { return 0; }
 int Graphics_Soft_GetShaderModelLevel() { return 0; }
-int Graphics_Soft_NeedsNoHalfPixelOffset() { return 0; }
+// Texel centres as the capability flag says (set by a device start that
+// failed over to software), as on Direct3D 9.
+int Graphics_Soft_NeedsNoHalfPixelOffset() { return g_GraphicsSystem.NoHalfPixelOffset ? 1 : 0; }
 int Graphics_Soft_OwnsFullscreenState() { return 0; }
 int Graphics_Soft_ChangesScreenModeInPlace() { return 0; }
 int Graphics_Soft_CanComposeThroughAlphaTarget() { return 0; }
