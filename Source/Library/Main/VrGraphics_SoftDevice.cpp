@@ -71,7 +71,6 @@ int Graphics_Soft_RenderPrimitiveList(VERTEX2D*, int, int, GRAPH_HANDLE_RECORD*,
 int Graphics_Soft_SetDrawAreaRect(int, int, int, int) { return 0; }
 int Graphics_Soft_SetDrawMode(int) { return 0; }
 int Graphics_Soft_SetMaxAnisotropy(int) { return 0; }
-int Graphics_Soft_UpdateDrawColor() { return 0; }
 int Graphics_Soft_SetAddColor(int, int, int) { return 0; }
 int Graphics_Soft_SetTextureAddressMode(int, int, int) { return 0; }
 int Graphics_Soft_SetTextureTransform(int, const MATRIX*) { return 0; }

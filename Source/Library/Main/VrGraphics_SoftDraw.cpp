@@ -16,6 +16,13 @@ int Graphics_Soft_RenderImage(int x, int y, float, float, GRAPH_HANDLE_RECORD* g
 }
 
 // Stretched into (x1, y1)-(x2, y2); an axis given reversed mirrors it.
+// The bright colour multiplied into the memory-image draws.
+int Graphics_Soft_UpdateDrawColor() {
+  const BYTE* bright = g_DrawState.Bright;  // blue, green, red
+  MemImg_SetDrawBright(uint32_t(bright[2]) << 16 | uint32_t(bright[1]) << 8 | bright[0]);
+  return 0;
+}
+
 int Graphics_Soft_RenderImageScaled(int x1, int y1, int x2, int y2, float, float, float, float,
                                     GRAPH_HANDLE_RECORD* graph, GRAPH_HANDLE_RECORD*, int transparency, int) {
   MEMIMG* target = g_SoftwareScreen.DrawImage;
