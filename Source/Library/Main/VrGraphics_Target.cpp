@@ -103,8 +103,7 @@ int ApplyDrawArea(int left, int top, int right, int bottom) {
   g_DrawState.DrawAreaEmpty = area.right == area.left || area.bottom == area.top;
   if (g_DrawState.DrawAreaEmpty) return 0;
   BuildViewport(area);
-  if (g_GraphicsSystem.HardwareActive)
-    Graphics_Dispatch_SetDrawArea(int(area.left), int(area.top), int(area.right), int(area.bottom));
+  Graphics_Dispatch_SetDrawArea(int(area.left), int(area.top), int(area.right), int(area.bottom));
   return 0;
 }
 
