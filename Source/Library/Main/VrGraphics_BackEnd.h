@@ -144,7 +144,7 @@ namespace ViRer {
   OP(MaskApply)
 
 // ---- Direct3D 11 ------------------------------------------------------------
-// Device life
+// Device life:
 // Makes the device (or, for software, the vertical-sync wait); 0 or -1.
 int Graphics_D3D11_InitializeFirstStage();
 // After the front end set up its records: the states refreshed and the draw target cleared.
@@ -188,7 +188,8 @@ int Graphics_D3D11_ChangesScreenModeInPlace();
 int Graphics_D3D11_CanComposeThroughAlphaTarget();
 // Draws the batch out, keeping its dimension; with the post flag on the main thread.
 int Graphics_D3D11_FlushVertices(int post);
-// Textures and draw targets
+
+// Textures and draw targets:
 // One level of one face of a single-texture source read back into a new image of the texture's
 // format; 0 or -1.
 int Graphics_D3D11_ReadTextureLevel(const GRAPH_IMAGE_SOURCE* source, int face, int mip, BASEIMAGE* image);
@@ -226,7 +227,8 @@ int Graphics_D3D11_CheckShaderRenderTarget(int slot, GRAPH_HANDLE_RECORD* graph)
 int Graphics_D3D11_CreateShaderRenderSurface(SHADER_HANDLE_RECORD* shader, GRAPH_HANDLE_RECORD* graph);
 // The depth target of the current draw target.
 int Graphics_D3D11_ApplyDepthBuffer();
-// Draws
+
+// Draws:
 // A graph unscaled at (xf, yf) (the integer position serves the area tests).  The software back
 // end draws the graph's memory image.
 int Graphics_D3D11_RenderImage(int x, int y, float xf, float yf, GRAPH_HANDLE_RECORD* image,
@@ -264,7 +266,8 @@ int Graphics_D3D11_RenderOvalThick(int x, int y, int radiusX, int radiusY, unsig
 // The caller's vertices drawn at once, with the graph's texture entry or untextured.
 int Graphics_D3D11_RenderPrimitiveList(VERTEX2D* vertices, int count, int primitiveType, GRAPH_HANDLE_RECORD* image,
                                        int trans, int spareFlag, int spare1, int spare2, int textureIndex);
-// Device state
+
+// Device state:
 // The draw area as the device's viewport.
 int Graphics_D3D11_SetDrawAreaRect(int left, int top, int right, int bottom);
 // The sampling mode.
@@ -295,14 +298,16 @@ int Graphics_D3D11_ApplyShadowMapParams();
 int Graphics_D3D11_MarkShadowMapsDirty();
 int Graphics_D3D11_RefreshShaderSelection();
 int Graphics_D3D11_UnbindStreams();
-// Handles of the graphics module
+
+// Handles of the graphics module:
 int Graphics_D3D11_Shader_Release(SHADER_HANDLE_RECORD* shader);
 int Graphics_D3D11_ShaderConstantBuffer_Release(SHADER_CONSTANT_BUFFER_HANDLE_RECORD* buffer);
 int Graphics_D3D11_ShadowMap_Release(SHADOWMAP_HANDLE_RECORD* shadowMap);
 int Graphics_D3D11_SetVertexBufferData(VERTEX_BUFFER_HANDLE_RECORD* buffer, int first, const void* data, int count);
 int Graphics_D3D11_SetIndexBufferData(INDEX_BUFFER_HANDLE_RECORD* buffer, int first, const void* data, int count);
 int Graphics_D3D11_ReleaseIndexBuffer(INDEX_BUFFER_HANDLE_RECORD* buffer);
-// The mask layer's surfaces
+
+// The mask layer's surfaces:
 // The mask image and the mask screen (the work surface masked draws go into), of the layer's size.
 int Graphics_D3D11_MaskCreateSurfaces(int width, int height);
 int Graphics_D3D11_MaskReleaseForResize();
@@ -321,7 +326,8 @@ int Graphics_D3D11_MaskApply(const RECT& rect);
 // No Direct3D 9 device is made in this build: start-up fails, so the device
 // kind never becomes 1, and every operation gives the answer of a back end
 // without its device.
-// Device life
+
+// Device life:
 int Graphics_D3D9_InitializeFirstStage();
 int Graphics_D3D9_InitializeSecondStage();
 int Graphics_D3D9_State_SetInitialState();
@@ -342,7 +348,8 @@ int Graphics_D3D9_OwnsFullscreenState();
 int Graphics_D3D9_ChangesScreenModeInPlace();
 int Graphics_D3D9_CanComposeThroughAlphaTarget();
 int Graphics_D3D9_FlushVertices(int post);
-// Textures and draw targets
+
+// Textures and draw targets:
 int Graphics_D3D9_ReadTextureLevel(const GRAPH_IMAGE_SOURCE* source, int face, int mip, BASEIMAGE* image);
 int Graphics_D3D9_GetCompressedTextureFormat(const GRAPH_IMAGE_SOURCE* source, int kind, int* out, int alphaKind,
                                              int* alphaOut);
@@ -365,7 +372,8 @@ int Graphics_D3D9_SetShaderRenderTarget(int slot, int graph, int surface, int mi
 int Graphics_D3D9_CheckShaderRenderTarget(int slot, GRAPH_HANDLE_RECORD* graph);
 int Graphics_D3D9_CreateShaderRenderSurface(SHADER_HANDLE_RECORD* shader, GRAPH_HANDLE_RECORD* graph);
 int Graphics_D3D9_ApplyDepthBuffer();
-// Draws
+
+// Draws:
 int Graphics_D3D9_RenderImage(int x, int y, float xf, float yf, GRAPH_HANDLE_RECORD* image,
                               GRAPH_HANDLE_RECORD* blendImage, int trans, int integerCoords);
 int Graphics_D3D9_RenderImageScaled(int x1, int y1, int x2, int y2, float x1f, float y1f, float x2f, float y2f,
@@ -393,7 +401,8 @@ int Graphics_D3D9_RenderOval(int x, int y, int radiusX, int radiusY, unsigned co
 int Graphics_D3D9_RenderOvalThick(int x, int y, int radiusX, int radiusY, unsigned color, int thickness);
 int Graphics_D3D9_RenderPrimitiveList(VERTEX2D* vertices, int count, int primitiveType, GRAPH_HANDLE_RECORD* image,
                                       int trans, int spareFlag, int spare1, int spare2, int textureIndex);
-// Device state
+
+// Device state:
 int Graphics_D3D9_SetDrawAreaRect(int left, int top, int right, int bottom);
 int Graphics_D3D9_SetDrawMode(int mode);
 int Graphics_D3D9_SetMaxAnisotropy(int value);
@@ -418,14 +427,16 @@ int Graphics_D3D9_ApplyShadowMapParams();
 int Graphics_D3D9_MarkShadowMapsDirty();
 int Graphics_D3D9_RefreshShaderSelection();
 int Graphics_D3D9_UnbindStreams();
-// Handles of the graphics module
+
+// Handles of the graphics module:
 int Graphics_D3D9_Shader_Release(SHADER_HANDLE_RECORD* shader);
 int Graphics_D3D9_ShaderConstantBuffer_Release(SHADER_CONSTANT_BUFFER_HANDLE_RECORD* buffer);
 int Graphics_D3D9_ShadowMap_Release(SHADOWMAP_HANDLE_RECORD* shadowMap);
 int Graphics_D3D9_SetVertexBufferData(VERTEX_BUFFER_HANDLE_RECORD* buffer, int first, const void* data, int count);
 int Graphics_D3D9_SetIndexBufferData(INDEX_BUFFER_HANDLE_RECORD* buffer, int first, const void* data, int count);
 int Graphics_D3D9_ReleaseIndexBuffer(INDEX_BUFFER_HANDLE_RECORD* buffer);
-// The mask layer's surfaces
+
+// The mask layer's surfaces:
 int Graphics_D3D9_MaskCreateSurfaces(int width, int height);
 int Graphics_D3D9_MaskReleaseForResize();
 int Graphics_D3D9_MaskRestoreContents(int oldWidth, int oldHeight);
@@ -440,7 +451,8 @@ int Graphics_D3D9_MaskApply(const RECT& rect);
 // Without a device the software renderer draws into the screen's memory
 // images; the operations that need a device give the answer of a back end
 // without one.
-// Device life
+
+// Device life:
 int Graphics_Soft_InitializeFirstStage();
 int Graphics_Soft_InitializeSecondStage();
 int Graphics_Soft_State_SetInitialState();
@@ -461,7 +473,8 @@ int Graphics_Soft_OwnsFullscreenState();
 int Graphics_Soft_ChangesScreenModeInPlace();
 int Graphics_Soft_CanComposeThroughAlphaTarget();
 int Graphics_Soft_FlushVertices(int post);
-// Textures and draw targets
+
+// Textures and draw targets:
 int Graphics_Soft_ReadTextureLevel(const GRAPH_IMAGE_SOURCE* source, int face, int mip, BASEIMAGE* image);
 int Graphics_Soft_GetCompressedTextureFormat(const GRAPH_IMAGE_SOURCE* source, int kind, int* out, int alphaKind,
                                              int* alphaOut);
@@ -484,7 +497,8 @@ int Graphics_Soft_SetShaderRenderTarget(int slot, int graph, int surface, int mi
 int Graphics_Soft_CheckShaderRenderTarget(int slot, GRAPH_HANDLE_RECORD* graph);
 int Graphics_Soft_CreateShaderRenderSurface(SHADER_HANDLE_RECORD* shader, GRAPH_HANDLE_RECORD* graph);
 int Graphics_Soft_ApplyDepthBuffer();
-// Draws
+
+// Draws:
 int Graphics_Soft_RenderImage(int x, int y, float xf, float yf, GRAPH_HANDLE_RECORD* image,
                               GRAPH_HANDLE_RECORD* blendImage, int trans, int integerCoords);
 int Graphics_Soft_RenderImageScaled(int x1, int y1, int x2, int y2, float x1f, float y1f, float x2f, float y2f,
@@ -512,7 +526,8 @@ int Graphics_Soft_RenderOval(int x, int y, int radiusX, int radiusY, unsigned co
 int Graphics_Soft_RenderOvalThick(int x, int y, int radiusX, int radiusY, unsigned color, int thickness);
 int Graphics_Soft_RenderPrimitiveList(VERTEX2D* vertices, int count, int primitiveType, GRAPH_HANDLE_RECORD* image,
                                       int trans, int spareFlag, int spare1, int spare2, int textureIndex);
-// Device state
+
+// Device state:
 int Graphics_Soft_SetDrawAreaRect(int left, int top, int right, int bottom);
 int Graphics_Soft_SetDrawMode(int mode);
 int Graphics_Soft_SetMaxAnisotropy(int value);
@@ -537,14 +552,16 @@ int Graphics_Soft_ApplyShadowMapParams();
 int Graphics_Soft_MarkShadowMapsDirty();
 int Graphics_Soft_RefreshShaderSelection();
 int Graphics_Soft_UnbindStreams();
-// Handles of the graphics module
+
+// Handles of the graphics module:
 int Graphics_Soft_Shader_Release(SHADER_HANDLE_RECORD* shader);
 int Graphics_Soft_ShaderConstantBuffer_Release(SHADER_CONSTANT_BUFFER_HANDLE_RECORD* buffer);
 int Graphics_Soft_ShadowMap_Release(SHADOWMAP_HANDLE_RECORD* shadowMap);
 int Graphics_Soft_SetVertexBufferData(VERTEX_BUFFER_HANDLE_RECORD* buffer, int first, const void* data, int count);
 int Graphics_Soft_SetIndexBufferData(INDEX_BUFFER_HANDLE_RECORD* buffer, int first, const void* data, int count);
 int Graphics_Soft_ReleaseIndexBuffer(INDEX_BUFFER_HANDLE_RECORD* buffer);
-// The mask layer's surfaces
+
+// The mask layer's surfaces:
 int Graphics_Soft_MaskCreateSurfaces(int width, int height);
 int Graphics_Soft_MaskReleaseForResize();
 int Graphics_Soft_MaskRestoreContents(int oldWidth, int oldHeight);

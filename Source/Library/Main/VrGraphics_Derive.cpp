@@ -6,7 +6,6 @@
 #include "VrBaseImage.h"
 #include "VrGraphics.h"
 #include "VrGraphics_Helpers.h"
-#include "VrGraphics_Soft.h"
 #include "VrHandle.h"
 
 namespace ViRer {

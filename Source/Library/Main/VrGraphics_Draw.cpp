@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "VrGraphics_Soft.h"
 #include "VrMask.h"
 #include "VrWindow.h"
 

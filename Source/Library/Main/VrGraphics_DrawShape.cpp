@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "VrGraphics_DispatchKind.h"
 #include "VrGraphics_DispatchShape.h"
 #include "VrGraphics_Draw.h"
-#include "VrGraphics_Soft.h"
 #include "VrGraphics_Spans.h"
 #include "VrMask.h"
 #include "VrWindow.h"

@@ -6,7 +6,6 @@
 #include "VrGraphics.h"
 
 #include "VrGraphics_ShellServices.h"
-#include "VrGraphics_Soft.h"
 #include "VrWindow.h"
 
 namespace ViRer {
