@@ -327,6 +327,8 @@ int Graphics_Dispatch_ReleaseImageTextures(GRAPH_IMAGE_SOURCE* source);
 int Graphics_Dispatch_TransferImageToTexture(const RECT* rect, int x, int y, GRAPH_IMAGE_SOURCE* source,
                                              const BASEIMAGE* image, const BASEIMAGE* alphaImage);
 int Graphics_Dispatch_ClearDrawTarget(const RECT* rect);
+// -1 for a drawable graph the back end cannot draw into, else 0.
+int Graphics_Dispatch_CheckDrawTarget(int target);
 int Graphics_Dispatch_ResolveDrawTarget();
 int Graphics_Dispatch_SetRenderTarget(int target, int surface, int mip, GRAPH_HANDLE_RECORD* graph,
                                       GRAPH_HANDLE_RECORD* previous);

@@ -81,6 +81,7 @@ namespace ViRer {
   OP(LockDrawTarget)                     \
   OP(UnlockDrawTarget)                   \
   OP(ResolveDrawTarget)                  \
+  OP(CheckDrawTarget)                    \
   OP(SetRenderTarget)                    \
   OP(AfterSetDrawScreen)                 \
   OP(SetShaderRenderTarget)              \
@@ -217,6 +218,8 @@ int Graphics_D3D11_LockDrawTarget(const RECT* rect, BASEIMAGE* image, const GRAP
 int Graphics_D3D11_UnlockDrawTarget();
 // Resolves the multisampled graphs among the current render targets.
 int Graphics_D3D11_ResolveDrawTarget();
+// -1 for a drawable graph the back end cannot draw into, else 0.
+int Graphics_D3D11_CheckDrawTarget(int target);
 int Graphics_D3D11_SetRenderTarget(int target, int surface, int mip, GRAPH_HANDLE_RECORD* graph,
                                    GRAPH_HANDLE_RECORD* previous);
 // After the front end chose a draw target: the front screen (-4) arms the 32 ms repaint timer.
@@ -365,6 +368,7 @@ int Graphics_D3D9_LockDrawTarget(const RECT* rect, BASEIMAGE* image, const GRAPH
                                  int mip, int tile);
 int Graphics_D3D9_UnlockDrawTarget();
 int Graphics_D3D9_ResolveDrawTarget();
+int Graphics_D3D9_CheckDrawTarget(int target);
 int Graphics_D3D9_SetRenderTarget(int target, int surface, int mip, GRAPH_HANDLE_RECORD* graph,
                                   GRAPH_HANDLE_RECORD* previous);
 int Graphics_D3D9_AfterSetDrawScreen(int target);
@@ -490,6 +494,7 @@ int Graphics_Soft_LockDrawTarget(const RECT* rect, BASEIMAGE* image, const GRAPH
                                  int mip, int tile);
 int Graphics_Soft_UnlockDrawTarget();
 int Graphics_Soft_ResolveDrawTarget();
+int Graphics_Soft_CheckDrawTarget(int target);
 int Graphics_Soft_SetRenderTarget(int target, int surface, int mip, GRAPH_HANDLE_RECORD* graph,
                                   GRAPH_HANDLE_RECORD* previous);
 int Graphics_Soft_AfterSetDrawScreen(int target);

@@ -240,6 +240,14 @@ int Graphics_Dispatch_ResolveDrawTarget() {
   }
 }
 
+int Graphics_Dispatch_CheckDrawTarget(int target) {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_CheckDrawTarget(target);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_CheckDrawTarget(target);
+    default: return Graphics_Soft_CheckDrawTarget(target);
+  }
+}
+
 int Graphics_Dispatch_SetRenderTarget(int target, int surface, int mip, GRAPH_HANDLE_RECORD* graph,
                                       GRAPH_HANDLE_RECORD* previous) {
   switch (DispatchDeviceKind()) {

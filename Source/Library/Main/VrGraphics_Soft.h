@@ -48,9 +48,6 @@ void Graphics_Soft_ReleaseGraphView(GRAPH_HANDLE_RECORD* graph);
 // The memory image of a target: the screen for a negative value, else the
 // graph's view; null when there is none.
 MEMIMG* Graphics_Soft_TargetImage(int target);
-// -1 for a graph whose memory image cannot be drawn into (palette indices
-// or one-channel images), else 0.
-int Graphics_Soft_CheckDrawTarget(int target);
 
 // A base-image description of a memory image's pixels (not a copy: the
 // pixels stay the memory image's); -1 for an image that is not valid.

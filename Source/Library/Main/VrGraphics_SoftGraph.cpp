@@ -136,6 +136,8 @@ int Graphics_Soft_ClearDrawTarget(const RECT* rect) {
   return 0;
 }
 
+// -1 for a graph whose memory image cannot be drawn into (palette indices
+// or one-channel images), else 0.
 int Graphics_Soft_CheckDrawTarget(int target) {
   if (target < 0) return 0;
   const MEMIMG* image = Graphics_Soft_TargetImage(target);

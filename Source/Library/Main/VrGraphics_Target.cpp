@@ -55,7 +55,7 @@ int SetDrawTarget(int target) {
   if (!IsScreenTarget(target)) {
     graph = GetGraphRecord(target, 0);
     if (!graph || !graph->Source || !graph->Source->Format.Drawable) return -1;
-    if (!g_GraphicsSystem.HardwareActive && Graphics_Soft_CheckDrawTarget(target) != 0) return -1;
+    if (Graphics_Dispatch_CheckDrawTarget(target) != 0) return -1;
   }
   RENDER_TARGET_SLOT& slot = g_DrawState.Targets[0];
   if (slot.Target == DRAW_TARGET_FRONT) Graphics_Dispatch_PresentFrontScreen();

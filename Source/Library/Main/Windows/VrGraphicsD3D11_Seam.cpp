@@ -29,6 +29,8 @@ int Graphics_D3D11_UnbindStreams() { return 0; }
 // Shader render targets and their surfaces are Direct3D 9 matters.
 int Graphics_D3D11_CheckShaderRenderTarget(int, GRAPH_HANDLE_RECORD*) { return 0; }
 int Graphics_D3D11_CreateShaderRenderSurface(SHADER_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*) { return 0; }
+// Every drawable graph has a render-target texture.
+int Graphics_D3D11_CheckDrawTarget(int) { return 0; }
 // No system-memory pools and no dialog-box mode.
 int Graphics_D3D11_TrimSystemMemoryPools() { return 0; }
 int Graphics_D3D11_SetGDIDialogMode(int) { return 0; }

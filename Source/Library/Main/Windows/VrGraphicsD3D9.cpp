@@ -70,6 +70,7 @@ int Graphics_D3D9_GetPixelColor(int, int) { return 0; }
 int Graphics_D3D9_LockDrawTarget(const RECT*, BASEIMAGE*, const GRAPH_HANDLE_RECORD*, int, int, int) { return 0; }
 int Graphics_D3D9_UnlockDrawTarget() { return 0; }
 int Graphics_D3D9_ResolveDrawTarget() { return 0; }
+int Graphics_D3D9_CheckDrawTarget(int) { return 0; }
 int Graphics_D3D9_SetRenderTarget(int, int, int, GRAPH_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*) { return 0; }
 int Graphics_D3D9_AfterSetDrawScreen(int) { return 0; }
 int Graphics_D3D9_SetShaderRenderTarget(int, int, int, int) { return 0; }
