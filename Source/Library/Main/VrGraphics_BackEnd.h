@@ -13,9 +13,8 @@
 // objects behind the records' opaque pointers).
 //
 // The front end's draw state (GRAPHICS_DRAW_STATE) reaches a back end
-// through the operations' arguments and through the fields below, the ones
-// its Parts list; a back end reads no other field and writes only those
-// marked.
+// through the operations' arguments and through the fields below; a back
+// end reads no other field and writes only those marked.
 // - Direct3D 11: the force-prepare mark (cleared by the draw preparation,
 //   set when the shadow maps change); the light-set-changed and
 //   material-changed marks (cleared) and the material; the texture
