@@ -127,8 +127,8 @@ TEST_F(DrawImageTest, RotatedGraphsSampleTheInverseRotatedPosition) {
     ASSERT_EQ(c.textureLimit ? 4 : 1, graph->DrawEntryCount);
     double angle = c.angle;
     if (c.fast) {
-      ASSERT_EQ(0, Graphics_D3D11_RenderImageRotatedFast(100.0f, 100.0f, float(c.scale), float(c.angle), graph, nullptr,
-                                                         0, c.turnX, c.turnY));
+      ASSERT_EQ(0, Graphics_D3D11_RenderImageRotatedFast(100, 100, 100.0f, 100.0f, float(c.scale), float(c.angle),
+                                                         graph, nullptr, 0, c.turnX, c.turnY, 0));
       angle = std::lround(c.angle * 65536.0 / (2 * kHalfTurn)) * (2 * kHalfTurn) / 65536.0;
     } else {
       ASSERT_EQ(0, Graphics_D3D11_RenderImageRotated(100, 100, 100.0f, 100.0f, c.scale, c.angle, graph, nullptr, 0,
@@ -163,7 +163,7 @@ TEST_F(DrawImageTest, RotatedGraphsSampleTheInverseRotatedPosition) {
 TEST_F(DrawImageTest, ScaleZeroIsRefused) {
   GRAPH_HANDLE_RECORD* graph = GetGraphRecord(MakeGraph(4, 4, Pattern), 0);
   EXPECT_EQ(-1, Graphics_D3D11_RenderImageRotated(10, 10, 10, 10, 0.0, 1.0, graph, nullptr, 0, 0, 0, 1));
-  EXPECT_EQ(-1, Graphics_D3D11_RenderImageRotatedFast(10, 10, 0.0f, 1.0f, graph, nullptr, 0, 0, 0));
+  EXPECT_EQ(-1, Graphics_D3D11_RenderImageRotatedFast(10, 10, 10, 10, 0.0f, 1.0f, graph, nullptr, 0, 0, 0, 0));
 }
 
 TEST_F(DrawImageTest, ManyRotatedDrawsOfOneGraphAreOneDrawCall) {
@@ -174,7 +174,8 @@ TEST_F(DrawImageTest, ManyRotatedDrawsOfOneGraphAreOneDrawCall) {
   for (int i = 0; i < 150; ++i) {  // 1800 vertices: within one batch
     ASSERT_EQ(0, Graphics_D3D11_RenderImageRotated(i % 600, i, float(i % 600), float(i), 1.0 + i * 0.01, i * 0.1, graph,
                                                    nullptr, 1, i % 2, 0, 1));
-    ASSERT_EQ(0, Graphics_D3D11_RenderImageRotatedFast(float(i), 50.5f, 1.0f, i * 0.2f, graph, nullptr, 1, 0, 0));
+    ASSERT_EQ(
+        0, Graphics_D3D11_RenderImageRotatedFast(i, 50, float(i), 50.5f, 1.0f, i * 0.2f, graph, nullptr, 1, 0, 0, 0));
   }
   Graphics_D3D11_FlushVertex(0, 0);
   EXPECT_EQ(before + 1, g_GraphicsScreen.DrawCallCount);
@@ -203,8 +204,8 @@ TEST_F(DrawImageTest, AxisAlignedQuadrangleEqualsTheStretchedDraw) {
     ASSERT_EQ(0, Graphics_D3D11_RenderImageScaled(90, 60, 42, 108, 90, 60, 42, 108, graph, nullptr, 0, 1));
     const std::vector<Rgb> stretched = Capture();
     Graphics_D3D11_ClearDrawTargets();
-    ASSERT_EQ(0, Graphics_D3D11_RenderImageQuad(10, 10, 42, 10, 10, 26, 42, 26, graph, nullptr, 0));
-    ASSERT_EQ(0, Graphics_D3D11_RenderImageQuad(90, 60, 42, 60, 90, 108, 42, 108, graph, nullptr, 0));
+    ASSERT_EQ(0, Graphics_D3D11_RenderImageQuad(10, 10, 42, 10, 10, 26, 42, 26, graph, nullptr, 0, 0));
+    ASSERT_EQ(0, Graphics_D3D11_RenderImageQuad(90, 60, 42, 60, 90, 108, 42, 108, graph, nullptr, 0, 0));
     const std::vector<Rgb> quad = Capture();
     ASSERT_EQ(stretched.size(), quad.size());
     EXPECT_EQ(Pattern(0, 0)[0], At(quad, 10, 10)[0]);
@@ -220,7 +221,7 @@ TEST_F(DrawImageTest, DistortedQuadrangleIsAGridDrawnAtOnce) {
   Graphics_D3D11_FlushVertex(0, 0);
   const int before = g_GraphicsScreen.DrawCallCount;
   // Top side 40 wide, bottom side 80 wide: texel columns spread with the row.
-  ASSERT_EQ(0, Graphics_D3D11_RenderImageQuad(40, 20, 80, 20, 20, 100, 100, 100, graph, nullptr, 0));
+  ASSERT_EQ(0, Graphics_D3D11_RenderImageQuad(40, 20, 80, 20, 20, 100, 100, 100, graph, nullptr, 0, 0));
   EXPECT_GT(g_GraphicsScreen.DrawCallCount, before);
   const std::vector<Rgb> screen = Capture();
   for (int row : {22, 60, 97}) {
@@ -409,7 +410,7 @@ TEST_F(DrawImageTest, BlendGraphFollowsASlantedQuadrangle) {
   // A parallelogram leaning right by a quarter pixel per row: graph pixel
   // (gx, gy) lands on (40 + gx + gy / 4, 30 + gy).
   ASSERT_EQ(0, Graphics_D3D11_RenderImageQuad(40, 30, 72, 30, 48, 62, 80, 62, GetGraphRecord(picture, 0),
-                                              GetGraphRecord(blend, 0), 0));
+                                              GetGraphRecord(blend, 0), 0, 0));
   const std::vector<Rgb> screen = Capture();
   ASSERT_EQ(0, SelectBlendGraph(-1, 0, 0, 0));
   ASSERT_FALSE(screen.empty());

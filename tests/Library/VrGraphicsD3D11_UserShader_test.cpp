@@ -40,8 +40,8 @@ TEST_F(D3D11UserShaderTest, ShadowMapFormatsFollowDepthAndPrecision) {
     map.Width = 64, map.Height = 32;
     ASSERT_EQ(0, Graphics_D3D11_CreateShadowMapTexture(&map, 0)) << c[0];
     D3D11_TEXTURE2D_DESC colour{}, depth{};
-    map.Texture->GetDesc(&colour);
-    map.DepthTexture->GetDesc(&depth);
+    ShadowMapTexture(&map)->GetDesc(&colour);
+    ShadowMapDepthTexture(&map)->GetDesc(&depth);
     EXPECT_EQ(GD3D11.FormatTable[c[2]], colour.Format);
     EXPECT_EQ(GD3D11.DepthTextureFormat[c[3]], depth.Format);
     EXPECT_EQ(64u, colour.Width);

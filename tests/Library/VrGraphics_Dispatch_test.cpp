@@ -9,6 +9,7 @@
 #include "VrGraphics.h"
 #include "VrGraphics_DispatchImage.h"
 #include "VrGraphics_DispatchShape.h"
+#include "VrGraphics_Helpers.h"
 #include "VrGraphics_Draw.h"
 #include "VrGraphics_ShellServices.h"
 #include "VrMask.h"
@@ -204,6 +205,36 @@ TEST(VrGraphicsDispatchSettings, EveryDispatcherGivesItsAnswerWithoutADevice) {
       EXPECT_EQ(answer, each.call()) << each.name << " on kind " << kind;
     }
     EXPECT_EQ(0, out) << "kind " << kind;  // no compressed format answered
+  }
+  Graphics_ResetSettings();
+}
+
+// What sets the device kinds apart for the front end, asked of each kind's
+// back end: Direct3D 11 needs no half-pixel offset, owns full screen,
+// changes the screen mode in place and composes through an alpha target;
+// Direct3D 9 and the software renderer take the offset from the capability
+// flag and do none of the rest.
+TEST(VrGraphicsDispatchSettings, TheDeviceKindsDifferInTheirCapabilityAnswers) {
+  struct Answers {
+    int noHalfPixel, ownsFullscreen, inPlace, composes;
+    bool operator==(const Answers&) const = default;
+  };
+  const struct {
+    int kind, noHalfPixelFlag;
+    Answers expected;
+  } cases[] = {
+      {GRAPHICS_DEVICE_D3D11, 0, {1, 1, 1, 1}}, {GRAPHICS_DEVICE_D3D11, 1, {1, 1, 1, 1}},
+      {GRAPHICS_DEVICE_D3D9, 0, {0, 0, 0, 0}},  {GRAPHICS_DEVICE_D3D9, 1, {1, 0, 0, 0}},
+      {GRAPHICS_DEVICE_NONE, 0, {0, 0, 0, 0}},  {GRAPHICS_DEVICE_NONE, 1, {1, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    Graphics_ResetSettings();
+    g_GraphicsSystem.DeviceKind = c.kind;
+    g_GraphicsSystem.NoHalfPixelOffset = c.noHalfPixelFlag;
+    const Answers got{Graphics_Dispatch_NeedsNoHalfPixelOffset(), Graphics_Dispatch_OwnsFullscreenState(),
+                      Graphics_Dispatch_ChangesScreenModeInPlace(), Graphics_Dispatch_CanComposeThroughAlphaTarget()};
+    EXPECT_TRUE(got == c.expected) << "kind " << c.kind << " flag " << c.noHalfPixelFlag;
+    EXPECT_EQ(c.expected.noHalfPixel, NeedsNoHalfPixelOffset()) << "kind " << c.kind;
   }
   Graphics_ResetSettings();
 }

@@ -118,7 +118,7 @@ int InitializeGraphicsSystem() {
     TerminateGraphicsSystem();
     return -1;
   }
-  if (g_GraphicsSystem.DeviceKind == GRAPHICS_DEVICE_D3D11)
+  if (Graphics_Dispatch_OwnsFullscreenState())
     g_WindowServiceHooks.SetD3D11FullscreenState = &Graphics_Dispatch_SetFullscreenState;
   g_WindowServiceHooks.CheckDeviceLost = &Graphics_Dispatch_CheckDeviceLost;
   g_WindowServiceHooks.SetGDIDialogMode = &Graphics_Dispatch_SetGDIDialogMode;

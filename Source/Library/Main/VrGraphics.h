@@ -310,6 +310,14 @@ void RestoreFrontEndAfterDeviceChange();
 int Graphics_Dispatch_SetFullscreenState(int fullScreen);
 // 200, 400 or 500 by what the device's shaders can do; 0 without a device.
 int Graphics_Dispatch_GetShaderModelLevel();
+// What sets the device kinds apart for the front end: texels that need no
+// half-pixel offset, full screen switched by the back end's swap chain, a
+// screen-mode change that keeps the graphs, and plain colours that compose
+// through an alpha target as on the screen (1 or 0 each).
+int Graphics_Dispatch_NeedsNoHalfPixelOffset();
+int Graphics_Dispatch_OwnsFullscreenState();
+int Graphics_Dispatch_ChangesScreenModeInPlace();
+int Graphics_Dispatch_CanComposeThroughAlphaTarget();
 // One level of one face of a single-texture graph source read back from its
 // texture into a new image; 0, or -1 (always without a device).
 int Graphics_Dispatch_ReadTextureLevel(const GRAPH_IMAGE_SOURCE* source, int face, int mip, BASEIMAGE* image);
@@ -319,6 +327,8 @@ int Graphics_Dispatch_ReleaseImageTextures(GRAPH_IMAGE_SOURCE* source);
 int Graphics_Dispatch_TransferImageToTexture(const RECT* rect, int x, int y, GRAPH_IMAGE_SOURCE* source,
                                              const BASEIMAGE* image, const BASEIMAGE* alphaImage);
 int Graphics_Dispatch_ClearDrawTarget(const RECT* rect);
+// -1 for a drawable graph the back end cannot draw into, else 0.
+int Graphics_Dispatch_CheckDrawTarget(int target);
 int Graphics_Dispatch_ResolveDrawTarget();
 int Graphics_Dispatch_SetRenderTarget(int target, int surface, int mip, GRAPH_HANDLE_RECORD* graph,
                                       GRAPH_HANDLE_RECORD* previous);

@@ -372,8 +372,7 @@ int TransferPlainImage(const RECT* sourceRect, int x, int y, int handle, const B
     x += graph->UseX, y += graph->UseY;
   }
   if (rect.right == rect.left || rect.bottom == rect.top) return 0;
-  if (source->Format.Textures) return Graphics_Dispatch_TransferImageToTexture(&rect, x, y, source, image, alphaImage);
-  return Graphics_Soft_TransferImage(&rect, x, y, source, image, alphaImage);
+  return Graphics_Dispatch_TransferImageToTexture(&rect, x, y, source, image, alphaImage);
 }
 
 }  // namespace

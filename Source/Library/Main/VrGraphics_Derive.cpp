@@ -6,7 +6,6 @@
 #include "VrBaseImage.h"
 #include "VrGraphics.h"
 #include "VrGraphics_Helpers.h"
-#include "VrGraphics_Soft.h"
 #include "VrHandle.h"
 
 namespace ViRer {
@@ -80,7 +79,7 @@ int FillGraph(int handle, int red, int green, int blue, int alpha) {
   if (!graph->Source->Format.Textures) {
     if (graph->Width != graph->Source->Width || graph->Height != graph->Source->Height)
       return FillGraphRect(handle, 0, 0, graph->Width, graph->Height, red, green, blue, alpha);
-    return Graphics_Soft_FillImage(graph, Clamp255(red), Clamp255(green), Clamp255(blue));
+    return Graphics_Dispatch_FillImage(graph, Clamp255(red), Clamp255(green), Clamp255(blue), 255);
   }
   BASEIMAGE image{};
   if (MakeARGB8BaseImage(graph->Width, graph->Height, &image) != 0) return -1;
@@ -101,8 +100,6 @@ int CopyDrawTargetRectToGraph(int source, int, int, int left, int top, int right
   if (left < 0 || top < 0 || left >= right || top >= bottom || right > width || bottom > height) return -1;
   if (x < 0 || y < 0 || x + (right - left) > target->Width || y + (bottom - top) > target->Height) return -1;
   const RECT rect{left, top, right, bottom};
-  if (!g_GraphicsSystem.HardwareActive)
-    return Graphics_Soft_CopyDrawTargetRect(GetGraphRecord(source, 0) ? source : -1, &rect, x, y, destination);
   return Graphics_Dispatch_CopyDrawTargetRect(GetGraphRecord(source, 0) ? source : -1, &rect, x, y, destination);
 }
 

@@ -1,7 +1,7 @@
 // The dispatch layer: every platform operation of the front end goes to
 // the back end of the device kind chosen at start.  Each dispatcher is one
-// switch: Direct3D 11, Direct3D 9, and without a device (software
-// rendering) the answer of the dispatch layer itself.
+// switch with one line per back end: Direct3D 11, Direct3D 9, and without a
+// device the software renderer (VrGraphics_BackEnd.h).
 #include "VrGraphics.h"
 
 #include "VrASyncLoad.h"
@@ -33,7 +33,7 @@ int Graphics_Dispatch_InitializeSecondStage() {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_InitializeSecondStage();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_InitializeSecondStage();
-    default: return 0;
+    default: return Graphics_Soft_InitializeSecondStage();
   }
 }
 
@@ -41,7 +41,7 @@ int Graphics_Dispatch_InitializeDeviceStates() {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_State_SetInitialState();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_State_SetInitialState();
-    default: return 0;
+    default: return Graphics_Soft_State_SetInitialState();
   }
 }
 
@@ -67,8 +67,8 @@ int Graphics_Dispatch_FlushVertices(int post) {
   ++g_GraphicsSystem.FlushRequestCount;
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_FlushVertices(post);
-    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_FlushVertex(post);
-    default: return 0;
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_FlushVertices(post);
+    default: return Graphics_Soft_FlushVertices(post);
   }
 }
 
@@ -78,7 +78,7 @@ int Graphics_Dispatch_ResetDrawStates() {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ResetDrawStates();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_ResetDrawStates();
-    default: return -1;
+    default: return Graphics_Soft_ResetDrawStates();
   }
 }
 
@@ -86,15 +86,15 @@ int Graphics_Dispatch_IsDeviceReady() {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_IsDeviceReady();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_IsDeviceReady();
-    default: return 0;
+    default: return Graphics_Soft_IsDeviceReady();
   }
 }
 
 int Graphics_Dispatch_ReleaseDeviceObjects() {
   switch (DispatchDeviceKind()) {
-    case GRAPHICS_DEVICE_D3D11: ReleaseMaskLayerSurfaces(); return Graphics_D3D11_ReleaseDeviceObjects();
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ReleaseDeviceObjects();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_ReleaseDeviceObjects();
-    default: return 0;
+    default: return Graphics_Soft_ReleaseDeviceObjects();
   }
 }
 
@@ -128,16 +128,17 @@ int Graphics_Dispatch_RestoreOrChangeScreen(int change, int width, int height, i
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11:
       return Graphics_D3D11_RestoreOrChangeScreen(change, width, height, colorBits, refreshRate);
-    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_RestoreOrChangeSetup(change, width, height, colorBits, refreshRate);
+    case GRAPHICS_DEVICE_D3D9:
+      return Graphics_D3D9_RestoreOrChangeScreen(change, width, height, colorBits, refreshRate);
     default: return Graphics_Soft_RestoreOrChangeScreen(change, width, height, colorBits, refreshRate);
   }
 }
 
 int Graphics_Dispatch_CheckDeviceLost() {
   switch (DispatchDeviceKind()) {
-    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_CheckDeviceRemoved();
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_CheckDeviceLost();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_CheckDeviceLost();
-    default: return 0;
+    default: return Graphics_Soft_CheckDeviceLost();
   }
 }
 
@@ -146,7 +147,7 @@ int Graphics_Dispatch_SetFullscreenState(int fullScreen) {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_SetFullscreenState(fullScreen);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetFullscreenState(fullScreen);
-    default: return 0;
+    default: return Graphics_Soft_SetFullscreenState(fullScreen);
   }
 }
 
@@ -154,7 +155,39 @@ int Graphics_Dispatch_GetShaderModelLevel() {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_GetShaderModelLevel();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_GetShaderModelLevel();
-    default: return 0;
+    default: return Graphics_Soft_GetShaderModelLevel();
+  }
+}
+
+int Graphics_Dispatch_NeedsNoHalfPixelOffset() {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_NeedsNoHalfPixelOffset();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NeedsNoHalfPixelOffset();
+    default: return Graphics_Soft_NeedsNoHalfPixelOffset();
+  }
+}
+
+int Graphics_Dispatch_OwnsFullscreenState() {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_OwnsFullscreenState();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_OwnsFullscreenState();
+    default: return Graphics_Soft_OwnsFullscreenState();
+  }
+}
+
+int Graphics_Dispatch_ChangesScreenModeInPlace() {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ChangesScreenModeInPlace();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_ChangesScreenModeInPlace();
+    default: return Graphics_Soft_ChangesScreenModeInPlace();
+  }
+}
+
+int Graphics_Dispatch_CanComposeThroughAlphaTarget() {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_CanComposeThroughAlphaTarget();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_CanComposeThroughAlphaTarget();
+    default: return Graphics_Soft_CanComposeThroughAlphaTarget();
   }
 }
 
@@ -162,7 +195,7 @@ int Graphics_Dispatch_ReadTextureLevel(const GRAPH_IMAGE_SOURCE* source, int fac
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ReadTextureLevel(source, face, mip, image);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_ReadTextureLevel(source, face, mip, image);
-    default: return -1;
+    default: return Graphics_Soft_ReadTextureLevel(source, face, mip, image);
   }
 }
 
@@ -170,7 +203,7 @@ int Graphics_Dispatch_CreateImageTextures(GRAPH_IMAGE_SOURCE* source, int async)
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_CreateHardwareTexture(source, async);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_CreateHardwareTexture(source, async);
-    default: return 0;
+    default: return Graphics_Soft_CreateHardwareTexture(source, async);
   }
 }
 
@@ -178,7 +211,7 @@ int Graphics_Dispatch_ReleaseImageTextures(GRAPH_IMAGE_SOURCE* source) {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ReleaseImageTextures(source);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_ReleaseImageTextures(source);
-    default: return 0;
+    default: return Graphics_Soft_ReleaseImageTextures(source);
   }
 }
 
@@ -187,7 +220,7 @@ int Graphics_Dispatch_TransferImageToTexture(const RECT* rect, int x, int y, GRA
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_TransferImageToTexture(rect, x, y, source, image, alphaImage);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_TransferImageToTexture(rect, x, y, source, image, alphaImage);
-    default: return 0;
+    default: return Graphics_Soft_TransferImageToTexture(rect, x, y, source, image, alphaImage);
   }
 }
 
@@ -195,7 +228,7 @@ int Graphics_Dispatch_ClearDrawTarget(const RECT* rect) {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ClearDrawTarget(rect);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_ClearDrawTarget(rect);
-    default: return 0;
+    default: return Graphics_Soft_ClearDrawTarget(rect);
   }
 }
 
@@ -203,7 +236,15 @@ int Graphics_Dispatch_ResolveDrawTarget() {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ResolveDrawTarget();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_ResolveDrawTarget();
-    default: return 0;
+    default: return Graphics_Soft_ResolveDrawTarget();
+  }
+}
+
+int Graphics_Dispatch_CheckDrawTarget(int target) {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_CheckDrawTarget(target);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_CheckDrawTarget(target);
+    default: return Graphics_Soft_CheckDrawTarget(target);
   }
 }
 
@@ -212,7 +253,7 @@ int Graphics_Dispatch_SetRenderTarget(int target, int surface, int mip, GRAPH_HA
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_SetRenderTarget(target, surface, mip, graph, previous);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetRenderTarget(target, surface, mip, graph, previous);
-    default: return 0;
+    default: return Graphics_Soft_SetRenderTarget(target, surface, mip, graph, previous);
   }
 }
 
@@ -220,7 +261,7 @@ int Graphics_Dispatch_CopyDrawTargetRect(int source, const RECT* rect, int x, in
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_CopyDrawTargetRect(source, rect, x, y, destination);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_CopyDrawTargetRect(source, rect, x, y, destination);
-    default: return 0;
+    default: return Graphics_Soft_CopyDrawTargetRect(source, rect, x, y, destination);
   }
 }
 
@@ -229,7 +270,7 @@ int Graphics_Dispatch_AfterSetDrawTarget(int target) {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_AfterSetDrawScreen(target);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_AfterSetDrawScreen(target);
-    default: return Graphics_Soft_AfterSetDrawTarget(target);
+    default: return Graphics_Soft_AfterSetDrawScreen(target);
   }
 }
 
@@ -237,7 +278,7 @@ int Graphics_Dispatch_PresentFrontScreen() {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_PresentFrontScreen();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_PresentFrontScreen();
-    default: return 0;
+    default: return Graphics_Soft_PresentFrontScreen();
   }
 }
 
@@ -245,7 +286,7 @@ int Graphics_Dispatch_SetShaderRenderTarget(int slot, int graph, int surface, in
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_SetShaderRenderTarget(slot, graph, surface, mip);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetShaderRenderTarget(slot, graph, surface, mip);
-    default: return 0;
+    default: return Graphics_Soft_SetShaderRenderTarget(slot, graph, surface, mip);
   }
 }
 
@@ -253,7 +294,7 @@ int Graphics_Dispatch_ApplyDepthBuffer() {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ApplyDepthBuffer();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_ApplyDepthBuffer();
-    default: return 0;
+    default: return Graphics_Soft_ApplyDepthBuffer();
   }
 }
 
@@ -261,15 +302,15 @@ int Graphics_Dispatch_SetDrawArea(int left, int top, int right, int bottom) {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_SetDrawAreaRect(left, top, right, bottom);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetDrawAreaRect(left, top, right, bottom);
-    default: return 0;
+    default: return Graphics_Soft_SetDrawAreaRect(left, top, right, bottom);
   }
 }
 
 int Graphics_Dispatch_SetDrawMode(int mode) {
   switch (DispatchDeviceKind()) {
-    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_State_SetDrawMode(mode);
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_SetDrawMode(mode);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetDrawMode(mode);
-    default: return 0;
+    default: return Graphics_Soft_SetDrawMode(mode);
   }
 }
 
@@ -278,7 +319,7 @@ int Graphics_Dispatch_SetDiffuseColor() {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_UpdateDrawColor();
     case GRAPHICS_DEVICE_D3D9: Graphics_D3D9_UpdateDrawColor(); return 0;
-    default: return 0;
+    default: return Graphics_Soft_UpdateDrawColor();
   }
 }
 
@@ -286,15 +327,15 @@ int Graphics_Dispatch_SetAddColor(int red, int green, int blue) {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_SetAddColor(red, green, blue);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetAddColor(red, green, blue);
-    default: return 0;
+    default: return Graphics_Soft_SetAddColor(red, green, blue);
   }
 }
 
 int Graphics_Dispatch_SetTextureAddressMode(int modeU, int modeV, int stage) {
   switch (DispatchDeviceKind()) {
-    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_State_SetTextureAddressUVW(modeU, modeV, 3, stage);
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_SetTextureAddressMode(modeU, modeV, stage);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetTextureAddressMode(modeU, modeV, stage);
-    default: return 0;
+    default: return Graphics_Soft_SetTextureAddressMode(modeU, modeV, stage);
   }
 }
 
@@ -302,7 +343,7 @@ int Graphics_Dispatch_SetFogEnable(int flag) {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_State_SetFogEnable(flag);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_State_SetFogEnable(flag);
-    default: return 0;
+    default: return Graphics_Soft_State_SetFogEnable(flag);
   }
 }
 
@@ -310,7 +351,7 @@ int Graphics_Dispatch_SetFogMode(int mode) {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_State_SetFogMode(mode);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_State_SetFogMode(mode);
-    default: return 0;
+    default: return Graphics_Soft_State_SetFogMode(mode);
   }
 }
 
@@ -319,7 +360,7 @@ int Graphics_Dispatch_SetFogColor(int color) {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: Graphics_D3D11_State_SetFogColor(color); return 0;
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_State_SetFogColor(color);
-    default: return 0;
+    default: Graphics_Soft_State_SetFogColor(color); return 0;
   }
 }
 
@@ -328,7 +369,7 @@ int Graphics_Dispatch_SetFogStartEnd(float start, float end) {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: Graphics_D3D11_State_SetFogStartEnd(start, end); return 0;
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_State_SetFogStartEnd(start, end);
-    default: return 0;
+    default: Graphics_Soft_State_SetFogStartEnd(start, end); return 0;
   }
 }
 
@@ -336,7 +377,7 @@ int Graphics_Dispatch_SetLightEnable(int light, int flag) {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_State_SetLightEnable(light, flag);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_State_SetLightEnable(light, flag);
-    default: return 0;
+    default: return Graphics_Soft_State_SetLightEnable(light, flag);
   }
 }
 
@@ -344,7 +385,7 @@ int Graphics_Dispatch_SetLightState(int light, const LIGHT_PARAM* param) {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_State_SetLightState(light, param);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_State_SetLightState(light, param);
-    default: return 0;
+    default: return Graphics_Soft_State_SetLightState(light, param);
   }
 }
 
@@ -353,7 +394,7 @@ int Graphics_Dispatch_SetLighting(int flag) {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: Graphics_D3D11_State_SetLighting(flag); return 0;
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_State_SetLighting(flag);
-    default: return 0;
+    default: Graphics_Soft_State_SetLighting(flag); return 0;
   }
 }
 
@@ -362,16 +403,15 @@ int Graphics_Dispatch_SetMaterial(const MATERIAL_PARAM* material) {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: Graphics_D3D11_State_SetMaterial(material); return 0;
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_State_SetMaterial(material);
-    default: return 0;
+    default: Graphics_Soft_State_SetMaterial(material); return 0;
   }
 }
 
-// The Direct3D 11 setter's result is not passed on.
 int Graphics_Dispatch_SetTextureTransform(int enable, const MATRIX* matrix) {
   switch (DispatchDeviceKind()) {
-    case GRAPHICS_DEVICE_D3D11: Graphics_D3D11_State_SetTextureTransform(enable, matrix); return 0;
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_SetTextureTransform(enable, matrix);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetTextureTransform(enable, matrix);
-    default: return 0;
+    default: return Graphics_Soft_SetTextureTransform(enable, matrix);
   }
 }
 
@@ -380,7 +420,7 @@ int Graphics_Dispatch_SetViewMatrix(const MATRIX* matrix) {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: Graphics_D3D11_State_SetViewMatrix(matrix); return 0;
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_State_SetViewMatrix(matrix);
-    default: return 0;
+    default: Graphics_Soft_State_SetViewMatrix(matrix); return 0;
   }
 }
 
@@ -389,16 +429,15 @@ int Graphics_Dispatch_SetWorldMatrix(const MATRIX* matrix) {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: Graphics_D3D11_State_SetWorldMatrix(matrix); return 0;
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_State_SetWorldMatrix(matrix);
-    default: return 0;
+    default: Graphics_Soft_State_SetWorldMatrix(matrix); return 0;
   }
 }
 
-// The Direct3D 11 setter's result is not passed on.
 int Graphics_Dispatch_SetProjectionMatrix(const MATRIX* matrix) {
   switch (DispatchDeviceKind()) {
-    case GRAPHICS_DEVICE_D3D11: Graphics_D3D11_State_SetProjectionMatrix(matrix); return 0;
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_SetProjectionMatrix(matrix);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetProjectionMatrix(matrix);
-    default: return 0;
+    default: return Graphics_Soft_SetProjectionMatrix(matrix);
   }
 }
 
@@ -410,24 +449,23 @@ int Graphics_Dispatch_SetBlendGraph(GRAPH_HANDLE_RECORD* graph, int kind, int bo
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_SetBlendGraph(graph, kind, border, range);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetBlendGraph(graph, kind, border, range);
-    default: return 0;
+    default: return Graphics_Soft_SetBlendGraph(graph, kind, border, range);
   }
 }
 
 int Graphics_Dispatch_UnbindStreams() {
   switch (DispatchDeviceKind()) {
-    case GRAPHICS_DEVICE_D3D11: return 0;
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_UnbindStreams();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_UnbindStreams();
-    default: return 0;
+    default: return Graphics_Soft_UnbindStreams();
   }
 }
 
-// Direct3D 11 samplers take their anisotropy from the draw mode.
 int Graphics_Dispatch_SetMaxAnisotropy(int value) {
   switch (DispatchDeviceKind()) {
-    case GRAPHICS_DEVICE_D3D11: return 0;
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_SetMaxAnisotropy(value);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetMaxAnisotropy(value);
-    default: return 0;
+    default: return Graphics_Soft_SetMaxAnisotropy(value);
   }
 }
 
@@ -435,7 +473,7 @@ int Graphics_Dispatch_ApplyShadowMaps() {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ApplyShadowMaps();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_ApplyShadowMaps();
-    default: return 0;
+    default: return Graphics_Soft_ApplyShadowMaps();
   }
 }
 
@@ -443,15 +481,15 @@ int Graphics_Dispatch_ApplyShadowMapParams() {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ApplyShadowMapParams();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_ApplyShadowMapParams();
-    default: return 0;
+    default: return Graphics_Soft_ApplyShadowMapParams();
   }
 }
 
 int Graphics_Dispatch_RefreshShaderSelection() {
   switch (DispatchDeviceKind()) {
-    case GRAPHICS_DEVICE_D3D11: return 0;
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_RefreshShaderSelection();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_RefreshShaderSelection();
-    default: return 0;
+    default: return Graphics_Soft_RefreshShaderSelection();
   }
 }
 
@@ -459,7 +497,7 @@ int Graphics_Dispatch_FillImage(GRAPH_HANDLE_RECORD* graph, int red, int green, 
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_FillImage(graph, red, green, blue, alpha);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_FillImage(graph, red, green, blue, alpha);
-    default: return 0;
+    default: return Graphics_Soft_FillImage(graph, red, green, blue, alpha);
   }
 }
 
@@ -467,36 +505,40 @@ int Graphics_Dispatch_GetPixelColor(int x, int y) {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_GetPixelColor(x, y);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_GetPixelColor(x, y);
-    default: return 0;
+    default: return Graphics_Soft_GetPixelColor(x, y);
   }
 }
 
-// Shader render targets and their surfaces are Direct3D 9 matters.
 int Graphics_Dispatch_CheckShaderRenderTarget(int slot, GRAPH_HANDLE_RECORD* graph) {
   switch (DispatchDeviceKind()) {
-    case GRAPHICS_DEVICE_D3D11: return 0;
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_CheckShaderRenderTarget(slot, graph);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_CheckShaderRenderTarget(slot, graph);
-    default: return 0;
+    default: return Graphics_Soft_CheckShaderRenderTarget(slot, graph);
   }
 }
 
 int Graphics_Dispatch_CreateShaderRenderSurface(SHADER_HANDLE_RECORD* shader, GRAPH_HANDLE_RECORD* graph) {
   switch (DispatchDeviceKind()) {
-    case GRAPHICS_DEVICE_D3D11: return 0;
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_CreateShaderRenderSurface(shader, graph);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_CreateShaderRenderSurface(shader, graph);
-    default: return 0;
+    default: return Graphics_Soft_CreateShaderRenderSurface(shader, graph);
   }
 }
 
-// The Direct3D 9 operation whatever the device kind: it does something only
-// when a Direct3D 9 device exists.
-int Graphics_Dispatch_SetGDIDialogMode(int flag) { return Graphics_D3D9_SetGDIDialogMode(flag); }
+// Only a Direct3D 9 device has a dialog-box mode.
+int Graphics_Dispatch_SetGDIDialogMode(int flag) {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_SetGDIDialogMode(flag);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetGDIDialogMode(flag);
+    default: return Graphics_Soft_SetGDIDialogMode(flag);
+  }
+}
 
 int Graphics_Dispatch_TrimSystemMemoryPools() {
   switch (DispatchDeviceKind()) {
-    case GRAPHICS_DEVICE_D3D11: return 0;
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_TrimSystemMemoryPools();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_TrimSystemMemoryPools();
-    default: return 0;
+    default: return Graphics_Soft_TrimSystemMemoryPools();
   }
 }
 

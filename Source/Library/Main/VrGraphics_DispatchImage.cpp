@@ -14,7 +14,7 @@ int Graphics_Dispatch_RenderImage(int x, int y, float xf, float yf, GRAPH_HANDLE
     case GRAPHICS_DEVICE_D3D11:
       return Graphics_D3D11_RenderImage(x, y, xf, yf, image, blendImage, trans, integerCoords);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_RenderImage(x, y, xf, yf, image, blendImage, trans, integerCoords);
-    default: return 0;
+    default: return Graphics_Soft_RenderImage(x, y, xf, yf, image, blendImage, trans, integerCoords);
   }
 }
 
@@ -28,7 +28,9 @@ int Graphics_Dispatch_RenderImageScaled(int x1, int y1, int x2, int y2, float x1
     case GRAPHICS_DEVICE_D3D9:
       return Graphics_D3D9_RenderImageScaled(x1, y1, x2, y2, x1f, y1f, x2f, y2f, image, blendImage, trans,
                                              integerCoords);
-    default: return 0;
+    default:
+      return Graphics_Soft_RenderImageScaled(x1, y1, x2, y2, x1f, y1f, x2f, y2f, image, blendImage, trans,
+                                             integerCoords);
   }
 }
 
@@ -42,21 +44,25 @@ int Graphics_Dispatch_RenderImageRotated(int x, int y, float xf, float yf, doubl
     case GRAPHICS_DEVICE_D3D9:
       return Graphics_D3D9_RenderImageRotated(x, y, xf, yf, scale, angle, image, blendImage, trans, turnX, turnY,
                                               integerCoords);
-    default: return 0;
+    default:
+      return Graphics_Soft_RenderImageRotated(x, y, xf, yf, scale, angle, image, blendImage, trans, turnX, turnY,
+                                              integerCoords);
   }
 }
 
-// The Direct3D 11 form takes only the float position.
 int Graphics_Dispatch_RenderImageRotatedFast(int x, int y, float xf, float yf, float scale, float angle,
                                              GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans,
                                              int turnX, int turnY, int integerCoords) {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11:
-      return Graphics_D3D11_RenderImageRotatedFast(xf, yf, scale, angle, image, blendImage, trans, turnX, turnY);
+      return Graphics_D3D11_RenderImageRotatedFast(x, y, xf, yf, scale, angle, image, blendImage, trans, turnX, turnY,
+                                                   integerCoords);
     case GRAPHICS_DEVICE_D3D9:
       return Graphics_D3D9_RenderImageRotatedFast(x, y, xf, yf, scale, angle, image, blendImage, trans, turnX, turnY,
                                                   integerCoords);
-    default: return 0;
+    default:
+      return Graphics_Soft_RenderImageRotatedFast(x, y, xf, yf, scale, angle, image, blendImage, trans, turnX, turnY,
+                                                  integerCoords);
   }
 }
 
@@ -65,10 +71,11 @@ int Graphics_Dispatch_RenderImageQuad(float x1, float y1, float x2, float y2, fl
                                       int integerCoords) {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11:
-      return Graphics_D3D11_RenderImageQuad(x1, y1, x2, y2, x3, y3, x4, y4, image, blendImage, trans);
+      return Graphics_D3D11_RenderImageQuad(x1, y1, x2, y2, x3, y3, x4, y4, image, blendImage, trans, integerCoords);
     case GRAPHICS_DEVICE_D3D9:
       return Graphics_D3D9_RenderImageQuad(x1, y1, x2, y2, x3, y3, x4, y4, image, blendImage, trans, integerCoords);
-    default: return 0;
+    default:
+      return Graphics_Soft_RenderImageQuad(x1, y1, x2, y2, x3, y3, x4, y4, image, blendImage, trans, integerCoords);
   }
 }
 
@@ -77,7 +84,7 @@ int Graphics_Dispatch_RenderImageVertices(const GRAPH_QUAD_LIST* list, GRAPH_HAN
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_RenderImageVertices(list, image, blendImage);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_RenderImageVertices(list, image, blendImage);
-    default: return 0;
+    default: return Graphics_Soft_RenderImageVertices(list, image, blendImage);
   }
 }
 
@@ -87,7 +94,7 @@ int Graphics_Dispatch_GetCompressedTextureFormat(const GRAPH_IMAGE_SOURCE* sourc
     case GRAPHICS_DEVICE_D3D11:
       return Graphics_D3D11_GetCompressedTextureFormat(source, kind, out, alphaKind, alphaOut);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_GetCompressedTextureFormat(source, kind, out, alphaKind, alphaOut);
-    default: return 0;
+    default: return Graphics_Soft_GetCompressedTextureFormat(source, kind, out, alphaKind, alphaOut);
   }
 }
 
@@ -96,7 +103,7 @@ int Graphics_Dispatch_LockDrawTarget(const RECT* rect, BASEIMAGE* image, const G
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_LockDrawTarget(rect, image, graph, slice, mip, tile);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_LockDrawTarget(rect, image, graph, slice, mip, tile);
-    default: return 0;
+    default: return Graphics_Soft_LockDrawTarget(rect, image, graph, slice, mip, tile);
   }
 }
 
@@ -104,7 +111,7 @@ int Graphics_Dispatch_UnlockDrawTarget() {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_UnlockDrawTarget();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_UnlockDrawTarget();
-    default: return 0;
+    default: return Graphics_Soft_UnlockDrawTarget();
   }
 }
 
@@ -112,7 +119,7 @@ int Graphics_Dispatch_MarkShadowMapsDirty() {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_MarkShadowMapsDirty();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_MarkShadowMapsDirty();
-    default: return 0;
+    default: return Graphics_Soft_MarkShadowMapsDirty();
   }
 }
 

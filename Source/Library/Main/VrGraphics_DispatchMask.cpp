@@ -42,7 +42,7 @@ int Graphics_Dispatch_MaskFillImage(int flag) {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_MaskFillImage(flag);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_MaskFillImage(flag);
-    default: return 0;
+    default: return Graphics_Soft_MaskFillImage(flag);
   }
 }
 
@@ -50,7 +50,7 @@ int Graphics_Dispatch_MaskUpdateImageRect(const RECT& rect) {
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_MaskUpdateImageRect(rect);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_MaskUpdateImageRect(rect);
-    default: return 0;
+    default: return Graphics_Soft_MaskUpdateImageRect(rect);
   }
 }
 

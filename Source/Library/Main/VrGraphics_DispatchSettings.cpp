@@ -38,7 +38,7 @@ int AllowDirect3D9Ex(int flag) {
 
 int SetAllowGDIDrawing(int flag) {
   g_GraphicsSystem.GDIDrawingAllowed = flag;
-  if (g_GraphicsSystem.HardwareActive && g_GraphicsSystem.DeviceKind == GRAPHICS_DEVICE_D3D9) {
+  if (g_GraphicsSystem.HardwareActive) {
     Graphics_Dispatch_SetGDIDialogMode(0);
     if (flag) Graphics_Dispatch_SetGDIDialogMode(1);
   }

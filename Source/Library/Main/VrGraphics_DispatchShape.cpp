@@ -1,5 +1,5 @@
 // The line, box, quadrangle and shape draws handed to the back end of the
-// device kind; without a device nothing is drawn here (0).
+// device kind (the software renderer draws none of them: 0).
 #include "VrGraphics_DispatchShape.h"
 
 #include "VrGraphics_BackEnd.h"
@@ -12,7 +12,7 @@ int Graphics_Dispatch_RenderLine(int x1, int y1, int x2, int y2, unsigned color)
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_RenderLine(x1, y1, x2, y2, color);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_RenderLine(x1, y1, x2, y2, color);
-    default: return 0;
+    default: return Graphics_Soft_RenderLine(x1, y1, x2, y2, color);
   }
 }
 
@@ -20,7 +20,7 @@ int Graphics_Dispatch_RenderQuadrangle(const float corners[4][2], unsigned color
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_RenderQuadrangle(corners, color, fill);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_RenderQuadrangle(corners, color, fill);
-    default: return 0;
+    default: return Graphics_Soft_RenderQuadrangle(corners, color, fill);
   }
 }
 
@@ -28,7 +28,7 @@ int Graphics_Dispatch_RenderFillBox(int x1, int y1, int x2, int y2, unsigned col
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_RenderFillBox(x1, y1, x2, y2, color);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_RenderFillBox(x1, y1, x2, y2, color);
-    default: return 0;
+    default: return Graphics_Soft_RenderFillBox(x1, y1, x2, y2, color);
   }
 }
 
@@ -36,7 +36,7 @@ int Graphics_Dispatch_RenderBoxOutline(int x1, int y1, int x2, int y2, unsigned 
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_RenderBoxOutline(x1, y1, x2, y2, color);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_RenderBoxOutline(x1, y1, x2, y2, color);
-    default: return 0;
+    default: return Graphics_Soft_RenderBoxOutline(x1, y1, x2, y2, color);
   }
 }
 
@@ -44,7 +44,7 @@ int Graphics_Dispatch_RenderTriangle(int x1, int y1, int x2, int y2, int x3, int
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_RenderTriangle(x1, y1, x2, y2, x3, y3, color, fill);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_RenderTriangle(x1, y1, x2, y2, x3, y3, color, fill);
-    default: return 0;
+    default: return Graphics_Soft_RenderTriangle(x1, y1, x2, y2, x3, y3, color, fill);
   }
 }
 
@@ -52,7 +52,7 @@ int Graphics_Dispatch_RenderCircle(int x, int y, int radius, unsigned color, int
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_RenderCircle(x, y, radius, color, fill, flag1, flag2);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_RenderCircle(x, y, radius, color, fill, flag1, flag2);
-    default: return 0;
+    default: return Graphics_Soft_RenderCircle(x, y, radius, color, fill, flag1, flag2);
   }
 }
 
@@ -60,7 +60,7 @@ int Graphics_Dispatch_RenderCircleThick(int x, int y, int radius, unsigned color
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_RenderCircleThick(x, y, radius, color, thickness);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_RenderCircleThick(x, y, radius, color, thickness);
-    default: return 0;
+    default: return Graphics_Soft_RenderCircleThick(x, y, radius, color, thickness);
   }
 }
 
@@ -69,7 +69,7 @@ int Graphics_Dispatch_RenderOval(int x, int y, int radiusX, int radiusY, unsigne
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_RenderOval(x, y, radiusX, radiusY, color, fill, flag1, flag2);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_RenderOval(x, y, radiusX, radiusY, color, fill, flag1, flag2);
-    default: return 0;
+    default: return Graphics_Soft_RenderOval(x, y, radiusX, radiusY, color, fill, flag1, flag2);
   }
 }
 
@@ -77,7 +77,7 @@ int Graphics_Dispatch_RenderOvalThick(int x, int y, int radiusX, int radiusY, un
   switch (DispatchDeviceKind()) {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_RenderOvalThick(x, y, radiusX, radiusY, color, thickness);
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_RenderOvalThick(x, y, radiusX, radiusY, color, thickness);
-    default: return 0;
+    default: return Graphics_Soft_RenderOvalThick(x, y, radiusX, radiusY, color, thickness);
   }
 }
 
@@ -90,7 +90,9 @@ int Graphics_Dispatch_RenderPrimitiveList(VERTEX2D* vertices, int count, int pri
     case GRAPHICS_DEVICE_D3D9:
       return Graphics_D3D9_RenderPrimitiveList(vertices, count, primitiveType, image, trans, spareFlag, spare1, spare2,
                                                textureIndex);
-    default: return 0;
+    default:
+      return Graphics_Soft_RenderPrimitiveList(vertices, count, primitiveType, image, trans, spareFlag, spare1, spare2,
+                                               textureIndex);
   }
 }
 

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "VrGraphics_Soft.h"
 #include "VrMask.h"
 #include "VrWindow.h"
 
@@ -81,8 +80,7 @@ int DrawGraphAt(int x, int y, int handle, int trans) {
   const RECT touched{x, y, x + g.Image->Width, y + g.Image->Height};
   const int hasTextures = GraphHasTextures(g.Image);
   return RunDrawPath(touched, hasTextures, [&] {
-    return hasTextures ? Graphics_Dispatch_RenderImage(x, y, float(x), float(y), g.Image, g.Blend, trans, 1)
-                       : SoftDrawGraph(x, y, g.Image, trans);
+    return Graphics_Dispatch_RenderImage(x, y, float(x), float(y), g.Image, g.Blend, trans, 1);
   });
 }
 
@@ -93,10 +91,8 @@ int DrawGraphAtF(float x, float y, int handle, int trans) {
   const int ix = int(x), iy = int(y);
   const RECT touched{ix, iy, ix + g.Image->Width, iy + g.Image->Height};
   const int hasTextures = GraphHasTextures(g.Image);
-  return RunDrawPath(touched, hasTextures, [&] {
-    return hasTextures ? Graphics_Dispatch_RenderImage(ix, iy, x, y, g.Image, g.Blend, trans, 0)
-                       : SoftDrawGraph(ix, iy, g.Image, trans);
-  });
+  return RunDrawPath(touched, hasTextures,
+                     [&] { return Graphics_Dispatch_RenderImage(ix, iy, x, y, g.Image, g.Blend, trans, 0); });
 }
 
 namespace {
@@ -113,9 +109,8 @@ int DrawGraphStretched(int x1, int y1, int x2, int y2, int handle, int trans) {
   if (!BeginGraphDraw(handle, &g, &result)) return result;
   const int hasTextures = GraphHasTextures(g.Image);
   return RunDrawPath(OrderedRect(x1, y1, x2, y2), hasTextures, [&] {
-    return hasTextures ? Graphics_Dispatch_RenderImageScaled(x1, y1, x2, y2, float(x1), float(y1), float(x2), float(y2),
-                                                             g.Image, g.Blend, trans, 1)
-                       : SoftDrawGraphScaled(x1, y1, x2, y2, g.Image, trans);
+    return Graphics_Dispatch_RenderImageScaled(x1, y1, x2, y2, float(x1), float(y1), float(x2), float(y2), g.Image,
+                                               g.Blend, trans, 1);
   });
 }
 
@@ -126,9 +121,7 @@ int DrawGraphStretchedF(float x1, float y1, float x2, float y2, int handle, int 
   const int ix1 = int(x1), iy1 = int(y1), ix2 = int(x2), iy2 = int(y2);
   const int hasTextures = GraphHasTextures(g.Image);
   return RunDrawPath(OrderedRect(ix1, iy1, ix2, iy2), hasTextures, [&] {
-    return hasTextures
-               ? Graphics_Dispatch_RenderImageScaled(ix1, iy1, ix2, iy2, x1, y1, x2, y2, g.Image, g.Blend, trans, 0)
-               : SoftDrawGraphScaled(ix1, iy1, ix2, iy2, g.Image, trans);
+    return Graphics_Dispatch_RenderImageScaled(ix1, iy1, ix2, iy2, x1, y1, x2, y2, g.Image, g.Blend, trans, 0);
   });
 }
 

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "VrGraphics_DispatchKind.h"
 #include "VrGraphics_DispatchShape.h"
 #include "VrGraphics_Draw.h"
-#include "VrGraphics_Soft.h"
 #include "VrGraphics_Spans.h"
 #include "VrMask.h"
 #include "VrWindow.h"
@@ -119,7 +117,6 @@ int DrawPrimitiveList2D(VERTEX2D* vertices, int count, int primitiveType, int ha
 int ClearDrawTarget(const RECT* rect) {
   EndPendingMaskedDraw();
   if (rect && (rect->left < 0 || rect->top < 0)) rect = nullptr;
-  if (!Hardware()) return Graphics_Soft_ClearDrawTarget(rect);
   Graphics_Dispatch_ClearDrawTarget(rect);
   return 0;
 }
@@ -141,11 +138,7 @@ int CanComposeThroughAlphaTarget() {
   const bool plainColour = s.DrawTargetAlpha == 0 && s.Bright[0] == 255 && s.Bright[1] == 255 && s.Bright[2] == 255 &&
                            s.AddColor[0] == 0 && s.AddColor[1] == 0 && s.AddColor[2] == 0 && s.BlendGraph <= 0;
   if (!Hardware() || !plainColour) return 0;
-  switch (DispatchDeviceKind()) {
-    case GRAPHICS_DEVICE_D3D11: return 1;
-    case GRAPHICS_DEVICE_D3D9: return 0;
-    default: return 0;
-  }
+  return Graphics_Dispatch_CanComposeThroughAlphaTarget();
 }
 
 }  // namespace ViRer

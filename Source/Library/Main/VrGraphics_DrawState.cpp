@@ -6,7 +6,6 @@
 #include "VrGraphics.h"
 
 #include "VrGraphics_ShellServices.h"
-#include "VrGraphics_Soft.h"
 #include "VrWindow.h"
 
 namespace ViRer {
@@ -18,24 +17,16 @@ namespace {
 
 int Clamp255(int value) { return std::clamp(value, 0, 255); }
 
-bool Hardware() { return g_GraphicsSystem.HardwareActive != 0; }
-
 void Flush() { Graphics_Dispatch_FlushVertices(0); }
 
 // The bright colour to the device, or to the software renderer.
-void SendBright() {
-  if (Hardware())
-    Graphics_Dispatch_SetDiffuseColor();
-  else
-    MemImg_SetDrawBright(uint32_t(g_DrawState.Bright[2]) << 16 | uint32_t(g_DrawState.Bright[1]) << 8 |
-                         g_DrawState.Bright[0]);
-}
+void SendBright() { Graphics_Dispatch_SetDiffuseColor(); }
 
 // The blend mode and parameter reach the software renderer in every mode;
 // the device takes them with its diffuse colour.
 void SendBlending() {
   MemImg_SetDrawBlendMode(g_DrawState.BlendMode, g_DrawState.BlendParam);
-  if (Hardware()) Graphics_Dispatch_SetDiffuseColor();
+  Graphics_Dispatch_SetDiffuseColor();
 }
 
 bool BrightIsWhite() {
@@ -97,13 +88,11 @@ int ResetDrawStateDefaults() {
   g_GraphCreateOptions.NewGraphColorBits = 0;
   if (!wasWhite) SendBright();
   MemImg_SetDrawBlendMode(g_DrawState.BlendMode, g_DrawState.BlendParam);
-  if (Hardware()) {
-    if (add[0] || add[1] || add[2]) Graphics_Dispatch_SetAddColor(0, 0, 0);
-    Flush();
-    Graphics_Dispatch_SetFogMode(g_DrawState.FogMode);
-    Graphics_Dispatch_SetFogColor(g_DrawState.FogColor);
-    Graphics_Dispatch_SetFogStartEnd(g_DrawState.FogStart, g_DrawState.FogEnd);
-  }
+  if (add[0] || add[1] || add[2]) Graphics_Dispatch_SetAddColor(0, 0, 0);
+  Flush();
+  Graphics_Dispatch_SetFogMode(g_DrawState.FogMode);
+  Graphics_Dispatch_SetFogColor(g_DrawState.FogColor);
+  Graphics_Dispatch_SetFogStartEnd(g_DrawState.FogStart, g_DrawState.FogEnd);
   SetDrawTarget(DRAW_TARGET_FRONT);
   return 0;
 }
@@ -143,7 +132,7 @@ int SetDrawSamplingMode(int mode) {
   if (mode == g_DrawState.SamplingMode) return 0;
   g_DrawState.SamplingMode = mode;
   g_DrawState.Changed = 1;
-  if (Hardware()) Graphics_Dispatch_SetDrawMode(mode);
+  Graphics_Dispatch_SetDrawMode(mode);
   return 0;
 }
 
@@ -152,7 +141,7 @@ int SetFogEnableFlag(int flag) {
   Flush();
   g_DrawState.FogEnable = flag;
   g_DrawState.Changed = 1;
-  if (Hardware()) Graphics_Dispatch_SetFogEnable(flag);
+  Graphics_Dispatch_SetFogEnable(flag);
   return 0;
 }
 
@@ -172,7 +161,7 @@ int SetDrawAdditiveColor(int red, int green, int blue) {
     add[i] = values[i];
     g_DrawState.AddColorF[i] = float(values[i]) / 255.0f;
   }
-  if (Hardware()) Graphics_Dispatch_SetAddColor(red, green, blue);
+  Graphics_Dispatch_SetAddColor(red, green, blue);
   return 0;
 }
 
@@ -189,7 +178,7 @@ int SetStageTextureAddressModes(int modeU, int modeV, int stage) {
     g_DrawState.TextureAddressV[i] = modeV;
   }
   g_DrawState.Changed = 1;
-  if (Hardware()) Graphics_Dispatch_SetTextureAddressMode(modeU, modeV, stage);
+  Graphics_Dispatch_SetTextureAddressMode(modeU, modeV, stage);
   return 0;
 }
 
@@ -209,10 +198,7 @@ int SelectBlendGraph(int handle, int kind, int parameter1, int parameter2) {
     border = g_DrawState.BlendGraphBorder = Clamp255(parameter1);
     range = g_DrawState.BlendGraphRange = Clamp255(parameter2);
   }
-  if (Hardware())
-    Graphics_Dispatch_SetBlendGraph(graph, kind, border, range);
-  else
-    Graphics_Soft_SetBlendGraph(graph, kind, border, range);
+  Graphics_Dispatch_SetBlendGraph(graph, kind, border, range);
   return 0;
 }
 

@@ -48,7 +48,7 @@ int RestoreDrawSettings(const DRAW_SETTINGS_SNAPSHOT* snapshot) {
   if (g_DrawState.MaxAnisotropy != snapshot->MaxAnisotropy) {
     g_DrawState.MaxAnisotropy = snapshot->MaxAnisotropy;
     g_DrawState.Changed = 1;
-    if (g_GraphicsSystem.HardwareActive) Graphics_Dispatch_SetMaxAnisotropy(snapshot->MaxAnisotropy);
+    Graphics_Dispatch_SetMaxAnisotropy(snapshot->MaxAnisotropy);
   }
   return 0;
 }

@@ -57,8 +57,7 @@ int HasGraphRestoreHandler() { return g_GraphicsSystem.RestoreCallback ? 1 : 0; 
 int GetLibraryGraphFlag() { return g_GraphCreateOptions.LibraryInternal ? 0 : 1; }
 
 int NeedsNoHalfPixelOffset() {
-  if (g_GraphicsSystem.DeviceKind == GRAPHICS_DEVICE_D3D11) return 1;
-  return g_GraphicsSystem.NoHalfPixelOffset ? 1 : 0;
+  return Graphics_Dispatch_NeedsNoHalfPixelOffset();
 }
 
 int GetDrawAreaRect(RECT* rect) {
@@ -145,7 +144,7 @@ int GetDisplayRefreshRate() {
   return mode.dmDisplayFrequency < 20 ? -1 : int(mode.dmDisplayFrequency);
 }
 
-int GetShaderModelLevel() { return g_GraphicsSystem.HardwareActive ? Graphics_Dispatch_GetShaderModelLevel() : 0; }
+int GetShaderModelLevel() { return Graphics_Dispatch_GetShaderModelLevel(); }
 
 int GetTransparentColorRGB(int* red, int* green, int* blue) {
   if (GetScreenColorBitDepth() == 8) return -1;

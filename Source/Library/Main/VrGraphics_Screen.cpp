@@ -190,7 +190,7 @@ int FlipDrawScreen() {
 int ScreenFlip() { return FlipDrawScreen(); }
 
 int RepaintScreen() {
-  if (g_GraphicsSystem.HardwareActive) Graphics_Dispatch_PresentFrontScreen();
+  Graphics_Dispatch_PresentFrontScreen();
   return FlipDrawScreen();
 }
 
@@ -306,7 +306,7 @@ int ChangeGraphicsScreenMode(int width, int height, int colorBits, int force, in
     g_GraphicsSystem.PreviousScreenHeight = screen.Height;
     if (!g_GraphicsSystem.Started) {
       DecLogTabCount();
-    } else if (g_GraphicsSystem.DeviceKind == GRAPHICS_DEVICE_D3D11) {
+    } else if (Graphics_Dispatch_ChangesScreenModeInPlace()) {
       if (FitsTheDesktop(width, height))
         Graphics_Dispatch_RestoreOrChangeScreen(1, width, height, colorBits, refreshRate);
       DecLogTabCount();

@@ -186,7 +186,7 @@ int Graphics_Soft_Present() {
   return 0;
 }
 
-int Graphics_Soft_AfterSetDrawTarget(int target) {
+int Graphics_Soft_AfterSetDrawScreen(int target) {
   if (target != DRAW_TARGET_FRONT || !g_WinAPI.SetTimerFunc) return 0;
   g_WinAPI.SetTimerFunc(GetLibraryMainWindow(), FRONT_SCREEN_REPAINT_TIMER, FRONT_SCREEN_REPAINT_PERIOD,
                         &FrontScreenRepaintTimerProc);
@@ -199,7 +199,7 @@ void CALLBACK FrontScreenRepaintTimerProc(HWND window, UINT, UINT_PTR, DWORD) {
   const RENDER_TARGET_SLOT& slot = g_DrawState.Targets[0];
   if (slot.Target != DRAW_TARGET_FRONT || slot.SurfaceIndex != 0 || LayeredWindow()) return;
   if (IsMainWindowActive()) RepaintScreen();
-  Graphics_Soft_AfterSetDrawTarget(DRAW_TARGET_FRONT);
+  Graphics_Soft_AfterSetDrawScreen(DRAW_TARGET_FRONT);
 }
 
 int CreateSoftwareScreenImages() {

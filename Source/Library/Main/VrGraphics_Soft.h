@@ -1,6 +1,6 @@
-// Software rendering (no device) behind the dispatch layer: the screen
-// images, the present that copies the screen into the window, and the
-// repaint timer of drawing straight to the front screen.
+// What the software renderer's own files share beyond its operations of the
+// seam (VrGraphics_BackEnd.h): the screen images, the memory images of the
+// graphs, and the repaint timer of drawing straight to the front screen.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -45,34 +45,9 @@ void Graphics_Soft_ReleaseImageSource(GRAPH_IMAGE_SOURCE* source);
 // The graph's view of its rectangle of the source's memory image.
 int Graphics_Soft_BuildGraphView(GRAPH_HANDLE_RECORD* graph);
 void Graphics_Soft_ReleaseGraphView(GRAPH_HANDLE_RECORD* graph);
-// Copies the rectangle of the image (and alpha image) to (x, y) of the
-// source's memory image, clipped to it.
-int Graphics_Soft_TransferImage(const RECT* rect, int x, int y, GRAPH_IMAGE_SOURCE* source, const BASEIMAGE* image,
-                                const BASEIMAGE* alphaImage);
-// Fills the graph's whole memory image with the colour.
-int Graphics_Soft_FillImage(GRAPH_HANDLE_RECORD* graph, int red, int green, int blue);
 // The memory image of a target: the screen for a negative value, else the
 // graph's view; null when there is none.
 MEMIMG* Graphics_Soft_TargetImage(int target);
-// Copies a rectangle of a graph (the draw target for a negative value) to
-// (x, y) of another; the caller checked that both hold it.
-int Graphics_Soft_CopyDrawTargetRect(int source, const RECT* rect, int x, int y, int destination);
-// Draws the graph's view into the software draw image at (x, y), or
-// stretched into (x1, y1)-(x2, y2) (an axis given reversed mirrors it),
-// with the software blend-graph image; always 0.
-int SoftDrawGraph(int x, int y, const GRAPH_HANDLE_RECORD* graph, int transparency);
-int SoftDrawGraphScaled(int x1, int y1, int x2, int y2, const GRAPH_HANDLE_RECORD* graph, int transparency);
-
-// Clears the draw target's memory image (the target graph's, else the
-// screen), or a rectangle of it, to the background colour.
-int Graphics_Soft_ClearDrawTarget(const RECT* rect);
-// -1 for a graph whose memory image cannot be drawn into (palette indices
-// or one-channel images), else 0.
-int Graphics_Soft_CheckDrawTarget(int target);
-// The draw image follows a new target.
-int Graphics_Soft_SetDrawTarget(int target);
-// The blend graph's image and, for kind 1, its border parameters.
-int Graphics_Soft_SetBlendGraph(GRAPH_HANDLE_RECORD* graph, int kind, int border, int range);
 
 // A base-image description of a memory image's pixels (not a copy: the
 // pixels stay the memory image's); -1 for an image that is not valid.

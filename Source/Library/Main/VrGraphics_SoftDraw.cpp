@@ -1,18 +1,30 @@
 // The software side of the graph draws: the graph's view drawn into the
 // software draw image with the software blend-graph image.
 #include "VrGraphics.h"
+#include "VrGraphics_BackEnd.h"
 #include "VrGraphics_Soft.h"
 
 namespace ViRer {
 
-int SoftDrawGraph(int x, int y, const GRAPH_HANDLE_RECORD* graph, int transparency) {
+// The graph's memory image at (x, y); 0 also when nothing can be drawn.
+int Graphics_Soft_RenderImage(int x, int y, float, float, GRAPH_HANDLE_RECORD* graph, GRAPH_HANDLE_RECORD*,
+                              int transparency, int) {
   MEMIMG* target = g_SoftwareScreen.DrawImage;
   if (!target || !MemImg_IsValid(target) || !graph || !MemImg_IsValid(&graph->SoftImage)) return 0;
   MemImg_Draw(target, &graph->SoftImage, x, y, transparency, g_SoftwareScreen.BlendGraphImage);
   return 0;
 }
 
-int SoftDrawGraphScaled(int x1, int y1, int x2, int y2, const GRAPH_HANDLE_RECORD* graph, int transparency) {
+// Stretched into (x1, y1)-(x2, y2); an axis given reversed mirrors it.
+// The bright colour multiplied into the memory-image draws.
+int Graphics_Soft_UpdateDrawColor() {
+  const BYTE* bright = g_DrawState.Bright;  // blue, green, red
+  MemImg_SetDrawBright(uint32_t(bright[2]) << 16 | uint32_t(bright[1]) << 8 | bright[0]);
+  return 0;
+}
+
+int Graphics_Soft_RenderImageScaled(int x1, int y1, int x2, int y2, float, float, float, float,
+                                    GRAPH_HANDLE_RECORD* graph, GRAPH_HANDLE_RECORD*, int transparency, int) {
   MEMIMG* target = g_SoftwareScreen.DrawImage;
   if (!target || !MemImg_IsValid(target) || !graph || !MemImg_IsValid(&graph->SoftImage)) return 0;
   const RECT rect{x1, y1, x2, y2};

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "VrGraphics.h"
+#include "VrGraphics_BackEnd.h"
 #include "VrGraphics_Soft.h"
 #include "VrLog.h"
 #include "VrMask.h"
@@ -84,8 +85,9 @@ void Graphics_Soft_ReleaseGraphView(GRAPH_HANDLE_RECORD* graph) {
   graph->SoftImage = MEMIMG{};
 }
 
-int Graphics_Soft_TransferImage(const RECT* rect, int x, int y, GRAPH_IMAGE_SOURCE* source, const BASEIMAGE* image,
-                                const BASEIMAGE* alphaImage) {
+int Graphics_Soft_TransferImageToTexture(const RECT* rect, int x, int y, GRAPH_IMAGE_SOURCE* source,
+                                         const BASEIMAGE* image, const BASEIMAGE* alphaImage) {
+  if (!source) return 0;
   MEMIMG& memory = source->Memory;
   if (!MemImg_IsValid(&memory)) return -1;
   RECT part = *rect;
@@ -103,7 +105,9 @@ int Graphics_Soft_TransferImage(const RECT* rect, int x, int y, GRAPH_IMAGE_SOUR
   return 0;
 }
 
-int Graphics_Soft_FillImage(GRAPH_HANDLE_RECORD* graph, int red, int green, int blue) {
+// The memory image holds no alpha of its own: the colour is opaque.
+int Graphics_Soft_FillImage(GRAPH_HANDLE_RECORD* graph, int red, int green, int blue, int) {
+  if (!graph || !graph->Source) return 0;
   MEMIMG& memory = graph->Source->Memory;
   if (!MemImg_IsValid(&memory) || memory.base->paletteFlag) return -1;
   MemImg_Clear(&memory, nullptr, MemImg_ColorValue(&memory, red, green, blue, 255));
@@ -119,7 +123,7 @@ MEMIMG* Graphics_Soft_TargetImage(int target) {
 int Graphics_Soft_CopyDrawTargetRect(int source, const RECT* rect, int x, int y, int destination) {
   MEMIMG* from = Graphics_Soft_TargetImage(source < 0 ? g_DrawState.Targets[0].Target : source);
   MEMIMG* to = Graphics_Soft_TargetImage(destination);
-  if (!from || !to) return -1;
+  if (!from || !to) return 0;  // nothing to copy
   return MemImg_Blt(to, from, rect, x, y) < 0 ? -1 : 0;
 }
 
@@ -132,13 +136,16 @@ int Graphics_Soft_ClearDrawTarget(const RECT* rect) {
   return 0;
 }
 
+// -1 for a graph whose memory image cannot be drawn into (palette indices
+// or one-channel images), else 0.
 int Graphics_Soft_CheckDrawTarget(int target) {
   if (target < 0) return 0;
   const MEMIMG* image = Graphics_Soft_TargetImage(target);
   return image && !image->base->paletteFlag && image->base->colorType <= 1 ? 0 : -1;
 }
 
-int Graphics_Soft_SetDrawTarget(int target) {
+// The draw image follows the new target.
+int Graphics_Soft_SetRenderTarget(int target, int, int, GRAPH_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*) {
   g_SoftwareScreen.DrawImage = Graphics_Soft_TargetImage(target);
   return 0;
 }

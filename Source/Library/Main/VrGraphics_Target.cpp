@@ -55,10 +55,10 @@ int SetDrawTarget(int target) {
   if (!IsScreenTarget(target)) {
     graph = GetGraphRecord(target, 0);
     if (!graph || !graph->Source || !graph->Source->Format.Drawable) return -1;
-    if (!g_GraphicsSystem.HardwareActive && Graphics_Soft_CheckDrawTarget(target) != 0) return -1;
+    if (Graphics_Dispatch_CheckDrawTarget(target) != 0) return -1;
   }
   RENDER_TARGET_SLOT& slot = g_DrawState.Targets[0];
-  if (slot.Target == DRAW_TARGET_FRONT && g_GraphicsSystem.HardwareActive) Graphics_Dispatch_PresentFrontScreen();
+  if (slot.Target == DRAW_TARGET_FRONT) Graphics_Dispatch_PresentFrontScreen();
   // Masking is off while the target changes; the layer grows to cover it.
   const int maskLayer = IsMaskLayerCreated(), maskWanted = IsMaskLayerActive();
   if (maskLayer) {
@@ -72,10 +72,7 @@ int SetDrawTarget(int target) {
   slot = RENDER_TARGET_SLOT{target, 0, 0};
   GetGraphHandleSize(target, &g_DrawState.TargetWidth, &g_DrawState.TargetHeight);
   Graphics_Dispatch_ResolveDrawTarget();
-  if (g_GraphicsSystem.HardwareActive)
-    Graphics_Dispatch_SetRenderTarget(target, previous.SurfaceIndex, previous.MipLevel, graph, previousGraph);
-  else
-    Graphics_Soft_SetDrawTarget(target);
+  Graphics_Dispatch_SetRenderTarget(target, previous.SurfaceIndex, previous.MipLevel, graph, previousGraph);
   ApplyDrawArea(0, 0, g_DrawState.TargetWidth, g_DrawState.TargetHeight);
   if (maskLayer) SetMaskLayerActive(maskWanted);
   Graphics_Dispatch_AfterSetDrawTarget(target);
@@ -106,8 +103,7 @@ int ApplyDrawArea(int left, int top, int right, int bottom) {
   g_DrawState.DrawAreaEmpty = area.right == area.left || area.bottom == area.top;
   if (g_DrawState.DrawAreaEmpty) return 0;
   BuildViewport(area);
-  if (g_GraphicsSystem.HardwareActive)
-    Graphics_Dispatch_SetDrawArea(int(area.left), int(area.top), int(area.right), int(area.bottom));
+  Graphics_Dispatch_SetDrawArea(int(area.left), int(area.top), int(area.right), int(area.bottom));
   return 0;
 }
 

@@ -33,8 +33,6 @@ struct MASK_SYSTEM_STATE {
 
 MASK_SYSTEM_STATE g_Mask{};
 
-bool Hardware() { return g_GraphicsSystem.HardwareActive != 0; }
-
 int TerminateMaskHandleRecord(HandleHeader* header) {
   auto* mask = reinterpret_cast<MASK_HANDLE_RECORD*>(header);
   if (mask->Allocated && mask->Bytes) FreeTrackedMemory(mask->Bytes);
@@ -172,7 +170,7 @@ int FillMaskLayer(int flag) {
   WaitWhileWindowInactive();
   const int rows = std::clamp(g_DrawState.TargetHeight, 0, g_Mask.Layer.Height);
   std::memset(g_Mask.Layer.Bytes, flag ? 0xFF : 0, size_t(rows) * g_Mask.Layer.Pitch);
-  if (Hardware()) Graphics_Dispatch_MaskFillImage(flag);
+  Graphics_Dispatch_MaskFillImage(flag);
   return 0;
 }
 
@@ -197,7 +195,7 @@ int DrawMaskImage(int x, int y, int maskHandle, int mode) {
     const unsigned char* from = image->Bytes + size_t(sourceY + row) * image->Pitch + size_t(sourceX);
     CombineRow(to, from, int(right - left), mode);
   }
-  if (Hardware()) Graphics_Dispatch_MaskUpdateImageRect(rect);
+  Graphics_Dispatch_MaskUpdateImageRect(rect);
   return 0;
 }
 

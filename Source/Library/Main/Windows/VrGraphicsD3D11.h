@@ -615,7 +615,20 @@ int Graphics_D3D11_State_ReleaseRasterizerStates();
 int Graphics_D3D11_State_ReleaseDepthStencilStates();
 int Graphics_D3D11_State_ReleaseBlendStates();
 
-// ---- Present ----------------------------------------------------------
+// The cached setters behind the seam's state operations.
+int Graphics_D3D11_State_SetDrawMode(int mode);
+int Graphics_D3D11_State_SetTextureAddressUVW(int modeU, int modeV, int modeW, int sampler);
+int Graphics_D3D11_State_SetTextureTransform(int enable, const MATRIX* matrix);
+int Graphics_D3D11_State_SetProjectionMatrix(const MATRIX* matrix);
+
+// ---- Batch, restore and present ---------------------------------------
+// Draws the batch out (unless it is dropped), keeps or sets the dimension
+// (next -1 keeps it) and leaves the buffer mapped and empty; -1 without a
+// device.  With the post flag the flush runs on the main thread.
+int Graphics_D3D11_FlushVertex(int nextDimension, int post);
+// Releases the device objects, sets the new screen values (change 1) and
+// makes the device and the main output window's buffers again.
+int Graphics_D3D11_RestoreOrChangeSetup(int change, int width, int height, int colorBits, int refreshRate);
 int Graphics_D3D11_SubBackBuffer_Ensure();
 // Re-presents the front screen while it stays the draw target, and re-arms
 // itself.

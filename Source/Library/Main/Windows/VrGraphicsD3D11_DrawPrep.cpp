@@ -202,7 +202,7 @@ int BindShadowMaps(ID3D11ShaderResourceView* views[11], int bound) {
         reinterpret_cast<SHADOWMAP_HANDLE_RECORD*>(GetHandleRecordOfType(g_ShadowMapSlots[i], SHADOWMAP_HANDLE_TYPE));
     if (!map) continue;
     const int slot = kShadowMapFirstSlot + i;
-    views[slot] = map->View;
+    views[slot] = ShadowMapView(map);
     if (Graphics_D3D11_State_SetTextureAddressU(D3D11_TEXTURE_ADDRESS_CLAMP, slot) == 0 &&
         Graphics_D3D11_State_SetTextureAddressV(D3D11_TEXTURE_ADDRESS_CLAMP, slot) == 0)
       Graphics_D3D11_State_SetTextureAddressW(D3D11_TEXTURE_ADDRESS_CLAMP, slot);

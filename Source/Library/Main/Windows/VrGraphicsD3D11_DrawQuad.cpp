@@ -111,7 +111,7 @@ void Graphics_D3D11_RenderTileQuad(const float corners[4][2], const GRAPH_TEXTUR
 }
 
 int Graphics_D3D11_RenderImageQuad(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
-                                   GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans) {
+                                   GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans, int) {
   if (!GD3D11.Device) return -1;
   if (!Graphics_D3D11_ImageDrawable(image)) return -1;
   if (blendImage)

@@ -159,8 +159,10 @@ int Graphics_D3D11_RenderImageRotated(int x, int y, float xf, float yf, double s
   return DrawRotatedTiles({image, blendImage, Graphics_D3D11_ImageFlags(image, trans)}, f, rule);
 }
 
-int Graphics_D3D11_RenderImageRotatedFast(float x, float y, float scale, float angle, GRAPH_HANDLE_RECORD* image,
-                                          GRAPH_HANDLE_RECORD* blendImage, int trans, int turnX, int turnY) {
+// Only the float position counts.
+int Graphics_D3D11_RenderImageRotatedFast(int, int, float x, float y, float scale, float angle,
+                                          GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans,
+                                          int turnX, int turnY, int) {
   if (!GD3D11.Device) return -1;
   if (scale == 0.0f || !Graphics_D3D11_ImageDrawable(image)) return -1;
   RotationFrame f{};

@@ -9,6 +9,7 @@
 #include "VrHandle.h"
 #include "VrInputWin.h"
 #include "VrLog.h"
+#include "VrMask.h"
 #include "VrWinAPI.h"
 #include "VrWindow.h"
 #include "platform/user/User.h"
@@ -390,6 +391,7 @@ int Graphics_D3D11_ReleaseHandleDeviceObjects() {
 }
 
 int Graphics_D3D11_ReleaseDeviceObjects() {
+  ReleaseMaskLayerSurfaces();
   Graphics_D3D11_ReleaseHandleDeviceObjects();
   return Graphics_D3D11_TerminateDevice();
 }
@@ -425,7 +427,7 @@ int Graphics_D3D11_RestoreOrChangeScreen(int change, int width, int height, int 
   return result;
 }
 
-int Graphics_D3D11_CheckDeviceRemoved() {
+int Graphics_D3D11_CheckDeviceLost() {
   if (!GD3D11.Device || GD3D11.Device->GetDeviceRemovedReason() == S_OK) return 0;
   ResetGraphicsDevice();
   return 1;

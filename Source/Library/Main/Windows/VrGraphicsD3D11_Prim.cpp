@@ -74,7 +74,7 @@ void AddEdges(const Point2* corners, int count, DWORD color) {
 
 }  // namespace
 
-int Graphics_D3D11_RenderFillBox(int x1, int y1, int x2, int y2, DWORD color) {
+int Graphics_D3D11_RenderFillBox(int x1, int y1, int x2, int y2, unsigned color) {
   if (!GD3D11.Device) return -1;
   if (x1 == x2 || y1 == y2) return 0;
   if (!Graphics_D3D11_PreparePrimitive()) return 0;
@@ -83,7 +83,7 @@ int Graphics_D3D11_RenderFillBox(int x1, int y1, int x2, int y2, DWORD color) {
   return 0;
 }
 
-int Graphics_D3D11_RenderBoxOutline(int x1, int y1, int x2, int y2, DWORD color) {
+int Graphics_D3D11_RenderBoxOutline(int x1, int y1, int x2, int y2, unsigned color) {
   if (!GD3D11.Device) return -1;
   const float left = float(std::min(x1, x2)), right = float(std::max(x1, x2));
   const float top = float(std::min(y1, y2)), bottom = float(std::max(y1, y2));
@@ -99,7 +99,7 @@ int Graphics_D3D11_RenderBoxOutline(int x1, int y1, int x2, int y2, DWORD color)
   return 0;
 }
 
-int Graphics_D3D11_RenderLine(int x1, int y1, int x2, int y2, DWORD color) {
+int Graphics_D3D11_RenderLine(int x1, int y1, int x2, int y2, unsigned color) {
   if (!GD3D11.Device) return -1;
   if (x1 == x2 && y1 == y2) return 0;
   if (!Graphics_D3D11_PreparePrimitive()) return 0;
@@ -115,7 +115,7 @@ int Graphics_D3D11_RenderLine(int x1, int y1, int x2, int y2, DWORD color) {
   return 0;
 }
 
-int Graphics_D3D11_RenderQuadrangle(const float corners[4][2], DWORD color, int fill) {
+int Graphics_D3D11_RenderQuadrangle(const float corners[4][2], unsigned color, int fill) {
   if (!GD3D11.Device) return -1;
   if (!Graphics_D3D11_PreparePrimitive()) return 0;
   const DWORD vertexColor = Graphics_D3D11_PrimitiveColor(color);
@@ -130,7 +130,7 @@ int Graphics_D3D11_RenderQuadrangle(const float corners[4][2], DWORD color, int 
   return 0;
 }
 
-int Graphics_D3D11_RenderTriangle(int x1, int y1, int x2, int y2, int x3, int y3, DWORD color, int fill) {
+int Graphics_D3D11_RenderTriangle(int x1, int y1, int x2, int y2, int x3, int y3, unsigned color, int fill) {
   if (!GD3D11.Device) return -1;
   if (!Graphics_D3D11_PreparePrimitive()) return 0;
   const DWORD vertexColor = Graphics_D3D11_PrimitiveColor(color);

@@ -88,7 +88,7 @@ int DrawOutlinePoints(DWORD color, Trace&& trace) {
 
 }  // namespace
 
-int Graphics_D3D11_RenderCircle(int x, int y, int radius, DWORD color, int fill, int, int) {
+int Graphics_D3D11_RenderCircle(int x, int y, int radius, unsigned color, int fill, int, int) {
   if (fill)
     return DrawSpanShape(color,
                          [&](THICK_SPAN_RECORD* records) { return ComputeCircleFillSpans(x, y, radius, records); });
@@ -97,13 +97,13 @@ int Graphics_D3D11_RenderCircle(int x, int y, int radius, DWORD color, int fill,
   });
 }
 
-int Graphics_D3D11_RenderCircleThick(int x, int y, int radius, DWORD color, int thickness) {
+int Graphics_D3D11_RenderCircleThick(int x, int y, int radius, unsigned color, int thickness) {
   if (thickness < 2) return -1;
   return DrawSpanShape(
       color, [&](THICK_SPAN_RECORD* records) { return ComputeCircleThicknessSpans(x, y, radius, thickness, records); });
 }
 
-int Graphics_D3D11_RenderOval(int x, int y, int radiusX, int radiusY, DWORD color, int fill, int, int) {
+int Graphics_D3D11_RenderOval(int x, int y, int radiusX, int radiusY, unsigned color, int fill, int, int) {
   if (radiusX == 0 || radiusY == 0) return -1;
   const int rx = std::abs(radiusX), ry = std::abs(radiusY);
   if (fill)
@@ -114,7 +114,7 @@ int Graphics_D3D11_RenderOval(int x, int y, int radiusX, int radiusY, DWORD colo
   });
 }
 
-int Graphics_D3D11_RenderOvalThick(int x, int y, int radiusX, int radiusY, DWORD color, int thickness) {
+int Graphics_D3D11_RenderOvalThick(int x, int y, int radiusX, int radiusY, unsigned color, int thickness) {
   if (radiusX == 0 || radiusY == 0 || thickness < 2) return -1;
   const int rx = std::abs(radiusX), ry = std::abs(radiusY);
   return DrawSpanShape(

@@ -13,9 +13,6 @@
 
 namespace ViRer {
 
-int g_ShadowMapSlots[3] = {-1, -1, -1};
-BYTE g_LightUsesShadowMap[6][3];
-
 namespace {
 
 constexpr const char* kSourceFile = "..\\..\\..\\..\\..\\Source\\Library\\Main\\Windows\\VrGraphicsD3D11_UserShader";
@@ -77,9 +74,10 @@ int MakeShader(int handle, int kind, const void* code, int codeSize, int async) 
   return 0;
 }
 
+// Releases one of a record's objects, held as an opaque pointer.
 template <class Object>
-void ReleaseObject(Object*& object) {
-  if (object) object->Release();
+void ReleaseObject(void*& object) {
+  if (object) static_cast<Object*>(object)->Release();
   object = nullptr;
 }
 
@@ -101,14 +99,18 @@ int CreateShadowDepth(SHADOWMAP_HANDLE_RECORD* record, int async) {
   D3D11_TEXTURE2D_DESC desc{
       UINT(record->Width), UINT(record->Height),     1, 1, GD3D11.DepthTextureFormat[slot], {1, 0},
       D3D11_USAGE_DEFAULT, D3D11_BIND_DEPTH_STENCIL, 0, 0};
-  if (D3D11Dev_CreateTexture2D_ASync(&desc, nullptr, &record->DepthTexture, async) != S_OK) {
-    record->DepthTexture = nullptr;
+  ID3D11Texture2D* depth = nullptr;
+  const HRESULT made = D3D11Dev_CreateTexture2D_ASync(&desc, nullptr, &depth, async);
+  record->DepthTexture = made == S_OK ? depth : nullptr;
+  if (made != S_OK) {
     WriteLogUTF16LE(u"シャドウマップ用深度バッファテクスチャの作成に失敗しました\n");
     return -1;
   }
   D3D11_DEPTH_STENCIL_VIEW_DESC view{GD3D11.DepthStencilFormat[slot], D3D11_DSV_DIMENSION_TEXTURE2D, 0, 0, 0, 0};
-  if (D3D11Dev_CreateDepthStencilView_ASync(record->DepthTexture, &view, &record->DepthView, async) != S_OK) {
-    record->DepthView = nullptr;
+  ID3D11DepthStencilView* depthView = nullptr;
+  const HRESULT viewMade = D3D11Dev_CreateDepthStencilView_ASync(depth, &view, &depthView, async);
+  record->DepthView = viewMade == S_OK ? depthView : nullptr;
+  if (viewMade != S_OK) {
     WriteLogUTF16LE(u"シャドウマップ用深度ステンシルビューの作成に失敗しました\n");
     return -1;
   }
@@ -127,21 +129,27 @@ int CreateShadowColour(SHADOWMAP_HANDLE_RECORD* record, int async) {
                             D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE,
                             0,
                             0};
-  if (D3D11Dev_CreateTexture2D_ASync(&desc, nullptr, &record->Texture, async) != S_OK) {
-    record->Texture = nullptr;
+  ID3D11Texture2D* texture = nullptr;
+  const HRESULT made = D3D11Dev_CreateTexture2D_ASync(&desc, nullptr, &texture, async);
+  record->Texture = made == S_OK ? texture : nullptr;
+  if (made != S_OK) {
     WriteLogUTF16LE(u"シャドウマップ用テクスチャの作成に失敗しました\n");
     return -1;
   }
   D3D11_RENDER_TARGET_VIEW_DESC target{format, D3D11_RTV_DIMENSION_TEXTURE2D, 0, 0, 0};
-  if (D3D11Dev_CreateRenderTargetView_ASync(record->Texture, &target, &record->TargetView, async) != S_OK) {
-    record->TargetView = nullptr;
+  ID3D11RenderTargetView* targetView = nullptr;
+  const HRESULT targetMade = D3D11Dev_CreateRenderTargetView_ASync(texture, &target, &targetView, async);
+  record->TargetView = targetMade == S_OK ? targetView : nullptr;
+  if (targetMade != S_OK) {
     WriteLogFmtW(u"シャドウマップ用レンダーターゲットビューの作成に失敗しました  Format:%d  SizeX:%d  SizeY:%d \n",
                  int(format), record->Width, record->Height);
     return -1;
   }
   D3D11_SHADER_RESOURCE_VIEW_DESC view{format, D3D11_SRV_DIMENSION_TEXTURE2D, 0, 1, 0, 0};
-  if (D3D11Dev_CreateShaderResourceView_ASync(record->Texture, &view, &record->View, async) != S_OK) {
-    record->View = nullptr;
+  ID3D11ShaderResourceView* shaderView = nullptr;
+  const HRESULT viewMade = D3D11Dev_CreateShaderResourceView_ASync(texture, &view, &shaderView, async);
+  record->View = viewMade == S_OK ? shaderView : nullptr;
+  if (viewMade != S_OK) {
     WriteLogFmtW(u"シャドウマップ用シェーダーリソースビューの作成に失敗しました  Format:%d  SizeX:%d  SizeY:%d \n",
                  int(format), record->Width, record->Height);
     return -1;
@@ -170,7 +178,7 @@ int Graphics_D3D11_Shader_Release(SHADER_HANDLE_RECORD* record) {
 
 int Graphics_D3D11_ShaderConstantBuffer_Release(SHADER_CONSTANT_BUFFER_HANDLE_RECORD* record) {
   if (!record) return 0;
-  Graphics_D3D11_ConstantBuffer_Release(record->Buffer);
+  Graphics_D3D11_ConstantBuffer_Release(ConstantBufferOf(record));
   record->Buffer = nullptr;
   return 0;
 }
@@ -184,11 +192,11 @@ int Graphics_D3D11_CreateShadowMapTexture(SHADOWMAP_HANDLE_RECORD* record, int a
 
 int Graphics_D3D11_ShadowMap_Release(SHADOWMAP_HANDLE_RECORD* record) {
   if (!record) return 0;
-  ReleaseObject(record->Texture);
-  ReleaseObject(record->View);
-  ReleaseObject(record->TargetView);
-  ReleaseObject(record->DepthTexture);
-  ReleaseObject(record->DepthView);
+  ReleaseObject<ID3D11Texture2D>(record->Texture);
+  ReleaseObject<ID3D11ShaderResourceView>(record->View);
+  ReleaseObject<ID3D11RenderTargetView>(record->TargetView);
+  ReleaseObject<ID3D11Texture2D>(record->DepthTexture);
+  ReleaseObject<ID3D11DepthStencilView>(record->DepthView);
   return 0;
 }
 

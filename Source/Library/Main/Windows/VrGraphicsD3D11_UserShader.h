@@ -1,49 +1,32 @@
-// User shaders, shadow maps and the full-brightness colour rule of the
-// Direct3D 11 back end, with the volume texture built from the rule.
+// The Direct3D 11 objects of the user shaders and shadow maps, and the
+// full-brightness colour rule with the volume texture built from it.
 #pragma once
 
 #include "VrGraphicsD3D11.h"
-#include "VrHandle.h"
-#include "VrMath.h"
+#include "VrGraphics_ShaderHandles.h"
 
 namespace ViRer {
 
-inline constexpr int SHADER_HANDLE_TYPE = 12;
-inline constexpr int SHADOWMAP_HANDLE_TYPE = 18;
-
-struct SHADER_HANDLE_RECORD {
-  HandleHeader Header;
-  int Kind;  // 0 vertex, 1 pixel, 2 geometry
-  void* Code;
-  int CodeSize;
-  void* Shader;  // the device's shader object of the kind
-};
-
-struct SHADER_CONSTANT_BUFFER_HANDLE_RECORD {
-  HandleHeader Header;
-  D3D11_CONSTANT_BUFFER* Buffer;
-};
-
-struct SHADOWMAP_HANDLE_RECORD {
-  HandleHeader Header;
-  int Precision;
-  int BitDepth;
-  int ColorFormatIndex;
-  int DepthFormatIndex;
-  int Width, Height;
-  float Params[2];
-  MATRIX LightViewProjection;
-  ID3D11Texture2D* Texture;
-  ID3D11ShaderResourceView* View;
-  ID3D11RenderTargetView* TargetView;
-  ID3D11Texture2D* DepthTexture;
-  ID3D11DepthStencilView* DepthView;
-};
-
-// The shadow maps set for 3D drawing, and for each light which of them it
-// uses (light j, slot k).
-extern int g_ShadowMapSlots[3];
-extern BYTE g_LightUsesShadowMap[6][3];
+// The Direct3D 11 objects behind a shadow-map record's opaque pointers.
+inline ID3D11Texture2D* ShadowMapTexture(const SHADOWMAP_HANDLE_RECORD* map) {
+  return static_cast<ID3D11Texture2D*>(map->Texture);
+}
+inline ID3D11ShaderResourceView* ShadowMapView(const SHADOWMAP_HANDLE_RECORD* map) {
+  return static_cast<ID3D11ShaderResourceView*>(map->View);
+}
+inline ID3D11RenderTargetView* ShadowMapTargetView(const SHADOWMAP_HANDLE_RECORD* map) {
+  return static_cast<ID3D11RenderTargetView*>(map->TargetView);
+}
+inline ID3D11Texture2D* ShadowMapDepthTexture(const SHADOWMAP_HANDLE_RECORD* map) {
+  return static_cast<ID3D11Texture2D*>(map->DepthTexture);
+}
+inline ID3D11DepthStencilView* ShadowMapDepthView(const SHADOWMAP_HANDLE_RECORD* map) {
+  return static_cast<ID3D11DepthStencilView*>(map->DepthView);
+}
+// A user constant buffer's Direct3D 11 buffer.
+inline D3D11_CONSTANT_BUFFER* ConstantBufferOf(const SHADER_CONSTANT_BUFFER_HANDLE_RECORD* record) {
+  return static_cast<D3D11_CONSTANT_BUFFER*>(record->Buffer);
+}
 
 // The volume texture mapping a colour to its full-brightness colour.
 extern ID3D11Texture3D* g_D3D11FullBrightTexture;

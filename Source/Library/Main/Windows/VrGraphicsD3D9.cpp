@@ -3,6 +3,7 @@
 // its device (0 for the draws and states, -1 where that is a failure).
 #include "VrGraphics.h"
 #include "VrGraphics_BackEnd.h"
+#include "VrGraphicsD3D9_DrawPrep.h"
 
 namespace ViRer {
 
@@ -69,6 +70,7 @@ int Graphics_D3D9_GetPixelColor(int, int) { return 0; }
 int Graphics_D3D9_LockDrawTarget(const RECT*, BASEIMAGE*, const GRAPH_HANDLE_RECORD*, int, int, int) { return 0; }
 int Graphics_D3D9_UnlockDrawTarget() { return 0; }
 int Graphics_D3D9_ResolveDrawTarget() { return 0; }
+int Graphics_D3D9_CheckDrawTarget(int) { return 0; }
 int Graphics_D3D9_SetRenderTarget(int, int, int, GRAPH_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*) { return 0; }
 int Graphics_D3D9_AfterSetDrawScreen(int) { return 0; }
 int Graphics_D3D9_SetShaderRenderTarget(int, int, int, int) { return 0; }
@@ -84,8 +86,8 @@ int Graphics_D3D9_ResetDrawStates() { return -1; }
 int Graphics_D3D9_SetVertexBufferData(VERTEX_BUFFER_HANDLE_RECORD*, int, const void*, int) { return 0; }
 int Graphics_D3D9_SetIndexBufferData(INDEX_BUFFER_HANDLE_RECORD*, int, const void*, int) { return 0; }
 int Graphics_D3D9_ReleaseIndexBuffer(INDEX_BUFFER_HANDLE_RECORD*) { return 0; }
-int Graphics_D3D9_CreateShader(int, int, void*, int, int, int) { return 0; }
-int Graphics_D3D9_ReleaseShadowMap(SHADOWMAP_HANDLE_RECORD*) { return 0; }
+int Graphics_D3D9_CreateShaderObject(int, int, void*, int, int, int) { return 0; }
+int Graphics_D3D9_ShadowMap_Release(SHADOWMAP_HANDLE_RECORD*) { return 0; }
 int Graphics_D3D9_MaskCreateSurfaces(int, int) { return 0; }
 int Graphics_D3D9_MaskReleaseForResize() { return 0; }
 int Graphics_D3D9_MaskRestoreContents(int, int) { return 0; }
@@ -95,5 +97,23 @@ int Graphics_D3D9_MaskUpdateImageRect(const RECT&) { return 0; }
 int Graphics_D3D9_MaskSetActive() { return 0; }
 int Graphics_D3D9_MaskBegin(const RECT&) { return 0; }
 int Graphics_D3D9_MaskApply(const RECT&) { return 0; }
+int Graphics_D3D9_ShaderConstantBuffer_Release(SHADER_CONSTANT_BUFFER_HANDLE_RECORD*) {
+  return 0;
+}  // none on Direct3D 9
+
+// The forms of the seam over the routines of this back end's own shape.
+int Graphics_D3D9_FlushVertices(int post) { return Graphics_D3D9_FlushVertex(post); }
+int Graphics_D3D9_RestoreOrChangeScreen(int change, int width, int height, int colorBits, int refreshRate) {
+  return Graphics_D3D9_RestoreOrChangeSetup(change, width, height, colorBits, refreshRate);
+}
+
+// What sets Direct3D 9 apart from Direct3D 11 for the front end: texel
+// centres as the device's capabilities say, full screen by the window code,
+// a screen-mode change that makes the device again, and no composing through
+// an alpha target.
+int Graphics_D3D9_NeedsNoHalfPixelOffset() { return g_GraphicsSystem.NoHalfPixelOffset ? 1 : 0; }
+int Graphics_D3D9_OwnsFullscreenState() { return 0; }
+int Graphics_D3D9_ChangesScreenModeInPlace() { return 0; }
+int Graphics_D3D9_CanComposeThroughAlphaTarget() { return 0; }
 
 }  // namespace ViRer

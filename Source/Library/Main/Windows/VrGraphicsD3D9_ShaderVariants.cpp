@@ -1,7 +1,7 @@
 // The numbering of light-type combinations and the four shader variant
 // indexes the model code forms its variant numbers from.
 #include "VrGraphics.h"
-#include "VrGraphicsD3D11_UserShader.h"
+#include "VrGraphics_ShaderHandles.h"
 #include "VrGraphicsD3D9_Shader.h"
 
 namespace ViRer {

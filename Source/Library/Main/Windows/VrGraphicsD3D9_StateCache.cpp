@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "VrGraphics.h"
-#include "VrGraphicsD3D11_UserShader.h"
+#include "VrGraphics_ShaderHandles.h"
 #include "VrGraphicsD3D9_DrawPrep.h"
 #include "VrGraphicsD3D9_Wrap.h"
 #include "VrLog.h"

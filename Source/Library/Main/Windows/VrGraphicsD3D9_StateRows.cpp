@@ -7,7 +7,7 @@
 #include "VrGraphicsD3D9_DrawPrep.h"
 #include "VrGraphicsD3D9_StateCache.h"
 #include "VrGraphicsD3D9_Wrap.h"
-#include "VrGraphicsD3D11_UserShader.h"
+#include "VrGraphics_ShaderHandles.h"
 #include "VrMath.h"
 
 namespace ViRer {
@@ -167,7 +167,7 @@ int Graphics_D3D9_SetDrawAreaRect(int left, int top, int right, int bottom) {
 }
 
 // The handle's shader object of its kind is released and cleared.
-int Graphics_D3D9_ReleaseShader(SHADER_HANDLE_RECORD* shader) {
+int Graphics_D3D9_Shader_Release(SHADER_HANDLE_RECORD* shader) {
   if (!shader || !shader->Shader) return 0;
   if (shader->Kind == 1)
     static_cast<IDirect3DPixelShader9*>(shader->Shader)->Release();

@@ -1,0 +1,51 @@
+// The graphics module's shader, shader constant-buffer and shadow-map
+// handles: their records, as the front end keeps them, and the shadow maps
+// set for 3D drawing.  The device objects are the back end's: the records
+// hold them as opaque pointers that only the back end that made them reads.
+#pragma once
+
+#include "VrHandle.h"
+#include "VrMath.h"
+
+namespace ViRer {
+
+inline constexpr int SHADER_HANDLE_TYPE = 12;
+inline constexpr int SHADOWMAP_HANDLE_TYPE = 18;
+
+struct SHADER_HANDLE_RECORD {
+  HandleHeader Header;
+  int Kind;  // 0 vertex, 1 pixel, 2 geometry
+  void* Code;
+  int CodeSize;
+  void* Shader;  // the device's shader object of the kind
+};
+
+struct SHADER_CONSTANT_BUFFER_HANDLE_RECORD {
+  HandleHeader Header;
+  void* Buffer;  // the back end's constant buffer
+};
+
+struct SHADOWMAP_HANDLE_RECORD {
+  HandleHeader Header;
+  int Precision;
+  int BitDepth;
+  int ColorFormatIndex;
+  int DepthFormatIndex;
+  int Width, Height;
+  float Params[2];
+  MATRIX LightViewProjection;
+  // The back end's objects: the colour texture, its shader view and render
+  // view, the depth texture and its depth view.
+  void* Texture;
+  void* View;
+  void* TargetView;
+  void* DepthTexture;
+  void* DepthView;
+};
+
+// The shadow maps set for 3D drawing, and for each light which of them it
+// uses (light j, slot k).
+inline int g_ShadowMapSlots[3] = {-1, -1, -1};
+inline BYTE g_LightUsesShadowMap[6][3] = {};
+
+}  // namespace ViRer

@@ -1,0 +1,51 @@
+// The operations of the seam that Direct3D 11 answers without work of its
+// own, and the seam's forms of its cached setters.
+#include "VrGraphics_BackEnd.h"
+#include "VrGraphicsD3D11.h"
+
+namespace ViRer {
+
+// The state operations over the cached setters; the setters' results of the
+// transform and projection are not passed on.
+int Graphics_D3D11_SetDrawMode(int mode) { return Graphics_D3D11_State_SetDrawMode(mode); }
+// Every sampler's W address mode stays clamp (3).
+int Graphics_D3D11_SetTextureAddressMode(int modeU, int modeV, int stage) {
+  return Graphics_D3D11_State_SetTextureAddressUVW(modeU, modeV, 3, stage);
+}
+int Graphics_D3D11_SetTextureTransform(int enable, const MATRIX* matrix) {
+  Graphics_D3D11_State_SetTextureTransform(enable, matrix);
+  return 0;
+}
+int Graphics_D3D11_SetProjectionMatrix(const MATRIX* matrix) {
+  Graphics_D3D11_State_SetProjectionMatrix(matrix);
+  return 0;
+}
+
+// Samplers take their anisotropy from the draw mode.
+int Graphics_D3D11_SetMaxAnisotropy(int) { return 0; }
+// The shaders are chosen by the draw preparation; no streams stay bound.
+int Graphics_D3D11_RefreshShaderSelection() { return 0; }
+int Graphics_D3D11_UnbindStreams() { return 0; }
+// Shader render targets and their surfaces are Direct3D 9 matters.
+int Graphics_D3D11_CheckShaderRenderTarget(int, GRAPH_HANDLE_RECORD*) { return 0; }
+int Graphics_D3D11_CreateShaderRenderSurface(SHADER_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*) { return 0; }
+// Every drawable graph has a render-target texture.
+int Graphics_D3D11_CheckDrawTarget(int) { return 0; }
+// No system-memory pools and no dialog-box mode.
+int Graphics_D3D11_TrimSystemMemoryPools() { return 0; }
+int Graphics_D3D11_SetGDIDialogMode(int) { return 0; }
+// Vertex and index buffer records hold only their system-memory copy: no
+// device buffers are made for them, so there is nothing to send.
+int Graphics_D3D11_SetVertexBufferData(VERTEX_BUFFER_HANDLE_RECORD*, int, const void*, int) { return 0; }
+int Graphics_D3D11_SetIndexBufferData(INDEX_BUFFER_HANDLE_RECORD*, int, const void*, int) { return 0; }
+int Graphics_D3D11_ReleaseIndexBuffer(INDEX_BUFFER_HANDLE_RECORD*) { return 0; }
+
+// Texel centres need no half-pixel offset, the swap chain switches full
+// screen, a screen-mode change resizes the device in place, and plain
+// colours compose through an alpha target.
+int Graphics_D3D11_NeedsNoHalfPixelOffset() { return 1; }
+int Graphics_D3D11_OwnsFullscreenState() { return 1; }
+int Graphics_D3D11_ChangesScreenModeInPlace() { return 1; }
+int Graphics_D3D11_CanComposeThroughAlphaTarget() { return 1; }
+
+}  // namespace ViRer
