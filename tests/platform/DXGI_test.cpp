@@ -7,6 +7,7 @@
 #include "platform/dxgi/DXGI.h"
 #include "platform/module/Module.h"
 #include "platform/user/User.h"
+#include "platform/user/UserSDL.h"
 
 namespace {
 
@@ -119,6 +120,64 @@ TEST_F(DXGITest, PresentedBufferHoldsItsClearColour) {
   view->Release();
   buffer->Release();
   chain->Release();
+}
+
+// Presents leave the renderer's context on the presenting window; when that
+// window goes, the context moves back to its helper and keeps drawing.
+TEST_F(DXGITest, PresentsStayOnTheWindowUntilItIsDestroyed) {
+  HWND second = CreateWindowExW(0, u"DXGITestWindow", u"second", WS_OVERLAPPEDWINDOW, 0, 0, 32, 16, nullptr, nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(nullptr, second);
+  SDL_Window* secondSdl = User_GetSDLWindow(second);
+  const SDL_GLContext context0 = SDL_GL_GetCurrentContext();
+  ASSERT_NE(nullptr, context0);
+  DXGI_SWAP_CHAIN_DESC desc{};
+  desc.BufferDesc = {32, 16, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM, 0, 0};
+  desc.SampleDesc = {1, 0};
+  desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+  desc.BufferCount = 2;
+  desc.OutputWindow = second;
+  desc.Windowed = TRUE;
+  IDXGISwapChain* chain = nullptr;
+  ASSERT_EQ(S_OK, factory->CreateSwapChain(device, &desc, &chain));
+  for (UINT interval : {0u, 0u, 1u}) {
+    EXPECT_EQ(S_OK, chain->Present(interval, 0));
+    EXPECT_EQ(secondSdl, SDL_GL_GetCurrentWindow());
+    EXPECT_EQ(context0, SDL_GL_GetCurrentContext());
+  }
+  IDXGISwapChain* first = SwapChain(32, 16);
+  EXPECT_EQ(S_OK, first->Present(0, 0));
+  EXPECT_EQ(User_GetSDLWindow(window), SDL_GL_GetCurrentWindow());
+  EXPECT_EQ(S_OK, chain->Present(0, 0));
+  EXPECT_EQ(secondSdl, SDL_GL_GetCurrentWindow());
+  chain->Release();
+  DestroyWindow(second);
+  EXPECT_NE(secondSdl, SDL_GL_GetCurrentWindow());
+  EXPECT_EQ(context0, SDL_GL_GetCurrentContext());
+  // The device still draws and reads back.
+  ID3D11Texture2D* buffer = nullptr;
+  ASSERT_EQ(S_OK, first->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(&buffer)));
+  ID3D11RenderTargetView* view = nullptr;
+  ASSERT_EQ(S_OK, device->CreateRenderTargetView(buffer, nullptr, &view));
+  const float colour[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+  context->ClearRenderTargetView(view, colour);
+  D3D11_TEXTURE2D_DESC stagingDesc{};
+  buffer->GetDesc(&stagingDesc);
+  stagingDesc.Usage = D3D11_USAGE_STAGING;
+  stagingDesc.BindFlags = 0;
+  stagingDesc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+  ID3D11Texture2D* staging = nullptr;
+  ASSERT_EQ(S_OK, device->CreateTexture2D(&stagingDesc, nullptr, &staging));
+  context->CopyResource(staging, buffer);
+  D3D11_MAPPED_SUBRESOURCE mapped{};
+  ASSERT_EQ(S_OK, context->Map(staging, 0, D3D11_MAP_READ, 0, &mapped));
+  EXPECT_EQ(255, static_cast<const std::uint8_t*>(mapped.pData)[0]);
+  context->Unmap(staging, 0);
+  staging->Release();
+  view->Release();
+  buffer->Release();
+  EXPECT_EQ(S_OK, first->Present(0, 0));
+  first->Release();
 }
 
 TEST_F(DXGITest, ResizeNeedsTheOldBufferReleased) {
