@@ -57,7 +57,7 @@ D3D11TextureStore* StoreOfView(ID3D11View* view) {
   if (!view) return nullptr;
   ID3D11Resource* resource = nullptr;
   view->GetResource(&resource);
-  D3D11TextureStore* store = D3D11_TextureStoreOf(resource);
+  D3D11TextureStore* store = D3D11_TextureStoreAsIs(resource);
   resource->Release();
   return store;
 }
@@ -79,6 +79,49 @@ GLenum DepthPoint(ID3D11DepthStencilView* view) {
   D3D11TextureStore* store = StoreOfView(view);
   return store && store->format->pixelFormat == GL_DEPTH_STENCIL ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
 }
+
+// The bound depth-stencil state, or Direct3D's default (depth test on).
+D3D11_DEPTH_STENCIL_DESC DepthStateOf(const D3D11PipelineState& state) {
+  D3D11_DEPTH_STENCIL_DESC desc{TRUE, 1, 2, FALSE, 0xFF, 0xFF, {1, 1, 1, 8}, {1, 1, 1, 8}};
+  if (state.depthState) static_cast<D3D11DepthStencilState*>(state.depthState.get())->GetDesc(&desc);
+  return desc;
+}
+
+}  // namespace
+
+unsigned g_D3D11PendingDepthClears = 0;
+
+void D3D11_ClearDepthTexture(GLuint texture, const D3D11DepthClear& clear) {
+  GLuint framebuffer = 0;
+  glCreateFramebuffers(1, &framebuffer);
+  if (clear.layer >= 0)
+    glNamedFramebufferTextureLayer(framebuffer, clear.point, texture, GLint(clear.mip), clear.layer);
+  else
+    glNamedFramebufferTexture(framebuffer, clear.point, texture, GLint(clear.mip));
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  if (clear.depth && clear.stencil) {
+    glClearNamedFramebufferfi(framebuffer, GL_DEPTH_STENCIL, 0, clear.depthValue, clear.stencilValue);
+  } else if (clear.depth) {
+    glClearNamedFramebufferfv(framebuffer, GL_DEPTH, 0, &clear.depthValue);
+  } else if (clear.stencil) {
+    GLint value = clear.stencilValue;
+    glClearNamedFramebufferiv(framebuffer, GL_STENCIL, 0, &value);
+  }
+  glDeleteFramebuffers(1, &framebuffer);
+}
+
+void D3D11_DoPendingDepthClear(D3D11TextureStore* store) {
+  if (!store || !store->pendingClear.Pending()) return;
+  const D3D11DepthClear clear = store->pendingClear;
+  store->pendingClear = D3D11DepthClear{};
+  --g_D3D11PendingDepthClears;
+  GLRenderer_MakeCurrent();
+  D3D11_ClearDepthTexture(store->texture, clear);
+}
+
+namespace {
 
 }  // namespace
 
@@ -194,8 +237,7 @@ void D3D11Context::ApplyOutputMerger() {
     glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
   glSampleMaski(0, state.sampleMask);
 
-  D3D11_DEPTH_STENCIL_DESC depthDesc{TRUE, 1, 2, FALSE, 0xFF, 0xFF, {1, 1, 1, 8}, {1, 1, 1, 8}};
-  if (state.depthState) static_cast<D3D11DepthStencilState*>(state.depthState.get())->GetDesc(&depthDesc);
+  const D3D11_DEPTH_STENCIL_DESC depthDesc = DepthStateOf(state);
   if (depthDesc.DepthEnable || depthDesc.StencilEnable)
     glEnable(GL_DEPTH_TEST);
   else
@@ -298,11 +340,24 @@ bool D3D11Context::PrepareDraw() {
                                       {vs->shader, ps ? ps->shader : 0, gs ? gs->shader : 0});
   if (!program) return false;
   GLRenderer_MakeCurrent();
+  DoPendingClearsOfDraw();
   ApplyOutputMerger();
   ApplyRasterizer();
   ApplyResources(program);
   glEnable(GL_MULTISAMPLE);
   return true;
+}
+
+// What the draw reads of textures with a clear pending: the bound depth
+// buffer when depth or stencil is tested, and the sampled textures.
+void D3D11Context::DoPendingClearsOfDraw() {
+  if (g_D3D11PendingDepthClears == 0) return;
+  if (auto* depth = static_cast<D3D11DepthStencilView*>(state.depthStencil.get())) {
+    const D3D11_DEPTH_STENCIL_DESC desc = DepthStateOf(state);
+    if (desc.DepthEnable || desc.StencilEnable) D3D11_TextureStoreOf(depth->resource);
+  }
+  for (const auto& bound : state.psResources)
+    if (auto* view = static_cast<D3D11ShaderResourceView*>(bound.get())) D3D11_TextureStoreOf(view->resource);
 }
 
 void D3D11Context::Draw(UINT vertexCount, UINT startVertex) {
@@ -332,24 +387,43 @@ void D3D11Context::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLO
   glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, 0, 0);
 }
 
+// The clear waits in the texture for the first use of it.  A view that
+// samples its texture through a GL view of another format is cleared at once.
 void D3D11Context::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, FLOAT depth, BYTE stencil) {
   ++g_D3D11ContextCalls;
   if (!view) return;
-  GLuint framebuffer = scratchFramebuffers[0];
-  GLenum point = DepthPoint(view);
-  Attach(framebuffer, point, static_cast<D3D11DepthStencilView*>(view));
-  glDisable(GL_SCISSOR_TEST);
-  glDepthMask(GL_TRUE);
-  glStencilMask(0xFF);
-  if (point == GL_DEPTH_STENCIL_ATTACHMENT && (flags & D3D11_CLEAR_STENCIL) && (flags & D3D11_CLEAR_DEPTH)) {
-    glClearNamedFramebufferfi(framebuffer, GL_DEPTH_STENCIL, 0, depth, stencil);
-  } else if (flags & D3D11_CLEAR_DEPTH) {
-    glClearNamedFramebufferfv(framebuffer, GL_DEPTH, 0, &depth);
-  } else if ((flags & D3D11_CLEAR_STENCIL) && point == GL_DEPTH_STENCIL_ATTACHMENT) {
-    GLint value = stencil;
-    glClearNamedFramebufferiv(framebuffer, GL_STENCIL, 0, &value);
+  auto* target = static_cast<D3D11DepthStencilView*>(view);
+  D3D11DepthClear clear;
+  clear.point = DepthPoint(view);
+  clear.depth = (flags & D3D11_CLEAR_DEPTH) != 0;
+  clear.stencil = (flags & D3D11_CLEAR_STENCIL) != 0 && clear.point == GL_DEPTH_STENCIL_ATTACHMENT;
+  clear.depthValue = depth;
+  clear.stencilValue = stencil;
+  clear.mip = target->mip;
+  clear.layer = target->layer;
+  if (!clear.Pending()) return;
+  D3D11TextureStore* store = StoreOfView(view);
+  if (!store || target->texture != store->texture) {
+    D3D11_ClearDepthTexture(target->texture, clear);
+    return;
   }
-  glNamedFramebufferTexture(framebuffer, point, 0, 0);
+  D3D11DepthClear& pending = store->pendingClear;
+  if (pending.Pending() && (pending.mip != clear.mip || pending.layer != clear.layer))
+    D3D11_DoPendingDepthClear(store);
+  if (!pending.Pending()) {
+    ++g_D3D11PendingDepthClears;
+    pending = clear;
+    return;
+  }
+  // A later clear of the same level replaces what it names.
+  if (clear.depth) {
+    pending.depth = true;
+    pending.depthValue = clear.depthValue;
+  }
+  if (clear.stencil) {
+    pending.stencil = true;
+    pending.stencilValue = clear.stencilValue;
+  }
 }
 
 HRESULT D3D11_CreateSwapChainBuffer(D3D11Device* device, UINT width, UINT height, UINT samples,

@@ -43,8 +43,31 @@ bool D3D11_IsFormatRefused(DXGI_FORMAT format);
 
 class D3D11Device;
 
+// A clear of a depth-stencil texture not done yet: it is done when a draw
+// tests or writes depth or stencil with the texture bound, or when anything
+// else reads or writes the texture, so that a target no draw used costs no
+// pass over its depth buffer.
+struct D3D11DepthClear {
+  bool depth = false, stencil = false;
+  FLOAT depthValue = 0;
+  BYTE stencilValue = 0;
+  UINT mip = 0;
+  int layer = -1;
+  GLenum point = GL_NONE;  // GL_DEPTH_ATTACHMENT or GL_DEPTH_STENCIL_ATTACHMENT
+  bool Pending() const { return depth || stencil; }
+};
+// The number of textures with a clear pending (none most of the time).
+extern unsigned g_D3D11PendingDepthClears;
+
 // Common part of textures: the GL texture and the CPU copy of staging ones.
-using D3D11TextureStore = GLTextureStore<D3D11FormatInfo>;
+struct D3D11TextureStore : GLTextureStore<D3D11FormatInfo> {
+  D3D11DepthClear pendingClear;
+};
+// Clears depth and stencil of a texture's level (and layer, or all at -1)
+// as the clear says.
+void D3D11_ClearDepthTexture(GLuint texture, const D3D11DepthClear& clear);
+// Does a store's pending clear, if any.
+void D3D11_DoPendingDepthClear(D3D11TextureStore* store);
 
 class D3D11Buffer final : public ComObject<ID3D11Buffer> {
  public:
@@ -79,6 +102,7 @@ class D3D11TextureObject final : public ComObject<Interface> {
   void STDMETHODCALLTYPE GetType(UINT* dimension) override { *dimension = Dimension; }
   void STDMETHODCALLTYPE GetDesc(Desc* out) override { *out = desc; }
   ~D3D11TextureObject() override {
+    if (store.pendingClear.Pending()) --g_D3D11PendingDepthClears;
     if (store.texture) D3D11_DeleteTexture(store.texture);
   }
 
@@ -97,8 +121,11 @@ using D3D11Texture3D = D3D11TextureObject<ID3D11Texture3D, D3D11_TEXTURE3D_DESC,
 bool D3D11_MapTypeFits(UINT usage, UINT cpuAccess, UINT mapType);
 bool D3D11_UpdatableUsage(UINT usage);
 
-// The texture store behind a resource, or null for a buffer.
+// The texture store behind a resource, or null for a buffer; its pending
+// clear is done first.
 D3D11TextureStore* D3D11_TextureStoreOf(ID3D11Resource* resource);
+// The same with a pending clear left pending.
+D3D11TextureStore* D3D11_TextureStoreAsIs(ID3D11Resource* resource);
 
 // A view: the resource (referenced), the GL texture to sample and, for
 // target views, the attachment point.
@@ -325,6 +352,7 @@ class D3D11Context final : public ComObject<ID3D11DeviceContext> {
 
  private:
   bool PrepareDraw();
+  void DoPendingClearsOfDraw();
   void AttachTargets();
   void ApplyOutputMerger();
   void ApplyRasterizer();
