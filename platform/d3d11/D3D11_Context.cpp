@@ -190,7 +190,29 @@ void D3D11Context::OMSetBlendState(ID3D11BlendState* blend, const FLOAT factor[4
   state.sampleMask = mask;
 }
 
+// A draw whose one target is a swap chain's buffer shown in its window, with
+// no depth buffer, goes to the window's own framebuffer.
+SDL_Window* D3D11Context::TargetWindow() {
+  auto* view = static_cast<D3D11RenderTargetView*>(state.renderTargets[0].get());
+  if (!view || state.depthStencil || view->mip != 0) return nullptr;
+  D3D11TextureStore* store = D3D11_TextureStoreAsIs(view->resource);
+  if (!store || !store->window || view->texture != store->texture) return nullptr;
+  for (int i = 1; i < 8; ++i)
+    if (state.renderTargets[i]) return nullptr;
+  SDL_Window* window = D3D11_WindowOfTarget(store);
+  if (!window) return nullptr;
+  D3D11_MoveToWindow(store, window, false);
+  targetWindowHeight = GLint(store->height);
+  return window;
+}
+
 void D3D11Context::AttachTargets() {
+  targetWindow = TargetWindow();
+  if (targetWindow) return;
+  for (int i = 0; i < 8 && g_D3D11TexturesInWindow != 0; ++i)
+    if (auto* view = static_cast<D3D11RenderTargetView*>(state.renderTargets[i].get()))
+      if (D3D11TextureStore* store = D3D11_TextureStoreAsIs(view->resource); store && store->inWindow)
+        D3D11_TakeBackFromWindow(store);
   Attachment wanted[9];
   for (int i = 0; i < 8; ++i)
     if (auto* view = static_cast<D3D11RenderTargetView*>(state.renderTargets[i].get()))
@@ -211,9 +233,13 @@ void D3D11Context::AttachTargets() {
   attachedAfterDeletions = g_D3D11TextureDeletions;
 }
 
+// The window's framebuffer has its row 0 at the bottom: its draws take the
+// lower-left origin (the picture the same way up, the same winding) and
+// restore the upper-left one after the draw.
 void D3D11Context::ApplyOutputMerger() {
   AttachTargets();
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetWindow ? 0 : drawFramebuffer);
+  if (targetWindow) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
 
   D3D11_BLEND_DESC blend{};
   if (state.blend) static_cast<D3D11BlendState*>(state.blend.get())->GetDesc(&blend);
@@ -237,7 +263,9 @@ void D3D11Context::ApplyOutputMerger() {
     glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
   glSampleMaski(0, state.sampleMask);
 
-  const D3D11_DEPTH_STENCIL_DESC depthDesc = DepthStateOf(state);
+  // A window's framebuffer stands for a target without a depth buffer, so
+  // its own depth and stencil buffers are left out of the draw.
+  const D3D11_DEPTH_STENCIL_DESC depthDesc = targetWindow ? D3D11_DEPTH_STENCIL_DESC{} : DepthStateOf(state);
   if (depthDesc.DepthEnable || depthDesc.StencilEnable)
     glEnable(GL_DEPTH_TEST);
   else
@@ -280,7 +308,8 @@ void D3D11Context::ApplyRasterizer() {
   if (desc.ScissorEnable) {
     const RECT& r = state.scissor;
     glEnable(GL_SCISSOR_TEST);
-    glScissorIndexed(0, r.left, r.top, std::max<LONG>(0, r.right - r.left), std::max<LONG>(0, r.bottom - r.top));
+    glScissorIndexed(0, r.left, targetWindow ? targetWindowHeight - r.bottom : r.top,
+                     std::max<LONG>(0, r.right - r.left), std::max<LONG>(0, r.bottom - r.top));
   } else {
     glDisable(GL_SCISSOR_TEST);
   }
@@ -291,7 +320,8 @@ void D3D11Context::ApplyRasterizer() {
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
   const D3D11_VIEWPORT& viewport = state.viewport;
-  glViewportIndexedf(0, viewport.TopLeftX, viewport.TopLeftY, viewport.Width, viewport.Height);
+  const float top = targetWindow ? float(targetWindowHeight) - viewport.TopLeftY - viewport.Height : viewport.TopLeftY;
+  glViewportIndexedf(0, viewport.TopLeftX, top, viewport.Width, viewport.Height);
   glDepthRangeIndexed(0, viewport.MinDepth, viewport.MaxDepth);
 }
 
@@ -348,10 +378,11 @@ bool D3D11Context::PrepareDraw() {
   return true;
 }
 
-// What the draw reads of textures with a clear pending: the bound depth
-// buffer when depth or stencil is tested, and the sampled textures.
+// What the draw reads of textures with a clear pending or contents in a
+// window: the bound depth buffer when depth or stencil is tested, and the
+// sampled textures.
 void D3D11Context::DoPendingClearsOfDraw() {
-  if (g_D3D11PendingDepthClears == 0) return;
+  if (g_D3D11PendingDepthClears == 0 && g_D3D11TexturesInWindow == 0) return;
   if (auto* depth = static_cast<D3D11DepthStencilView*>(state.depthStencil.get())) {
     const D3D11_DEPTH_STENCIL_DESC desc = DepthStateOf(state);
     if (desc.DepthEnable || desc.StencilEnable) D3D11_TextureStoreOf(depth->resource);
@@ -364,6 +395,11 @@ void D3D11Context::Draw(UINT vertexCount, UINT startVertex) {
   ++g_D3D11ContextCalls;
   if (vertexCount == 0 || !PrepareDraw()) return;
   glDrawArrays(PrimitiveMode(state.topology), GLint(startVertex), GLsizei(vertexCount));
+  EndDraw();
+}
+
+void D3D11Context::EndDraw() {
+  if (targetWindow) glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
 }
 
 void D3D11Context::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) {
@@ -373,16 +409,31 @@ void D3D11Context::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex)
   std::uintptr_t offset = state.indexOffset + std::uintptr_t(startIndex) * (wide ? 4 : 2);
   glDrawElementsBaseVertex(PrimitiveMode(state.topology), GLsizei(indexCount),
                            wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, reinterpret_cast<void*>(offset), baseVertex);
+  EndDraw();
 }
 
 void D3D11Context::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT color[4]) {
   ++g_D3D11ContextCalls;
   if (!view || !color) return;
+  auto* target = static_cast<D3D11RenderTargetView*>(view);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  D3D11TextureStore* store = D3D11_TextureStoreAsIs(target->resource);
+  if (store && store->window && target->mip == 0 && target->texture == store->texture) {
+    if (SDL_Window* window = D3D11_WindowOfTarget(store)) {
+      D3D11_MoveToWindow(store, window, true);
+      // The window's framebuffer takes a plain clear (a clear of its draw
+      // buffer by index leaves a single-buffered surface as it was).
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glClearColor(color[0], color[1], color[2], color[3]);
+      glClear(GL_COLOR_BUFFER_BIT);
+      return;
+    }
+  }
+  if (store && store->inWindow) D3D11_TakeBackFromWindow(store);
   GLuint framebuffer = scratchFramebuffers[0];
   Attach(framebuffer, GL_COLOR_ATTACHMENT0, static_cast<D3D11RenderTargetView*>(view));
   glNamedFramebufferDrawBuffer(framebuffer, GL_COLOR_ATTACHMENT0);
-  glDisable(GL_SCISSOR_TEST);
-  glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearNamedFramebufferfv(framebuffer, GL_COLOR, 0, color);
   glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, 0, 0);
 }

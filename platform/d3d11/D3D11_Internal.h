@@ -60,9 +60,25 @@ struct D3D11DepthClear {
 extern unsigned g_D3D11PendingDepthClears;
 
 // Common part of textures: the GL texture and the CPU copy of staging ones.
+// A swap chain's buffer that is as large as its window's drawable is drawn
+// in the window's own back buffer: the transfer into it is then the one pass
+// before the swap.  Whatever else reads or writes it brings its contents
+// back into the texture first.
 struct D3D11TextureStore : GLTextureStore<D3D11FormatInfo> {
   D3D11DepthClear pendingClear;
+  HWND window = nullptr;  // the window whose back buffer may hold the contents
+  bool inWindow = false;  // the contents are there, not in the texture
 };
+// The number of textures whose contents are in a window.
+extern unsigned g_D3D11TexturesInWindow;
+// The SDL window a store's draws and clears go to now (the context made
+// current on it), or null when they go to the texture: no window, or a
+// drawable of another size.
+SDL_Window* D3D11_WindowOfTarget(D3D11TextureStore* store);
+// The contents go to the window's back buffer (nothing to move when the
+// coming write covers all of it) or come back into the texture.
+void D3D11_MoveToWindow(D3D11TextureStore* store, SDL_Window* window, bool overwritten);
+void D3D11_TakeBackFromWindow(D3D11TextureStore* store);
 // Clears depth and stencil of a texture's level (and layer, or all at -1)
 // as the clear says.
 void D3D11_ClearDepthTexture(GLuint texture, const D3D11DepthClear& clear);
@@ -103,6 +119,7 @@ class D3D11TextureObject final : public ComObject<Interface> {
   void STDMETHODCALLTYPE GetDesc(Desc* out) override { *out = desc; }
   ~D3D11TextureObject() override {
     if (store.pendingClear.Pending()) --g_D3D11PendingDepthClears;
+    if (store.inWindow) --g_D3D11TexturesInWindow;
     if (store.texture) D3D11_DeleteTexture(store.texture);
   }
 
@@ -122,9 +139,9 @@ bool D3D11_MapTypeFits(UINT usage, UINT cpuAccess, UINT mapType);
 bool D3D11_UpdatableUsage(UINT usage);
 
 // The texture store behind a resource, or null for a buffer; its pending
-// clear is done first.
+// clear is done first and contents held in a window come back.
 D3D11TextureStore* D3D11_TextureStoreOf(ID3D11Resource* resource);
-// The same with a pending clear left pending.
+// The same with a pending clear left pending and contents left in place.
 D3D11TextureStore* D3D11_TextureStoreAsIs(ID3D11Resource* resource);
 
 // A view: the resource (referenced), the GL texture to sample and, for
@@ -269,6 +286,10 @@ class D3D11Context final : public ComObject<ID3D11DeviceContext> {
   };
   Attachment attached[9];
   std::uint64_t attachedAfterDeletions = ~std::uint64_t(0);
+  // The window whose framebuffer the current draw goes to, or null for the
+  // draw framebuffer; and that framebuffer's height.
+  SDL_Window* targetWindow = nullptr;
+  GLint targetWindowHeight = 0;
   int textureUnits = 0;  // texture image units of the renderer, asked once
   void Setup();
   ~D3D11Context() override;
@@ -352,7 +373,9 @@ class D3D11Context final : public ComObject<ID3D11DeviceContext> {
 
  private:
   bool PrepareDraw();
+  void EndDraw();
   void DoPendingClearsOfDraw();
+  SDL_Window* TargetWindow();
   void AttachTargets();
   void ApplyOutputMerger();
   void ApplyRasterizer();

@@ -100,13 +100,22 @@ void GLRenderer_PresentToWindow(SDL_Window* window, GLuint framebuffer, int widt
   GLRenderer_PresentRectToWindow(window, framebuffer, source, nullptr, syncInterval);
 }
 
-void GLRenderer_PresentRectToWindow(SDL_Window* window, GLuint framebuffer, const int source[4], const int* destination,
-                                    int syncInterval) {
-  if (!g_Renderer.context || !window) return;
+bool GLRenderer_MakeCurrentOnWindow(SDL_Window* window) {
+  if (!g_Renderer.context || !window) return false;
   if (window != g_Renderer.drawable || SDL_GL_GetCurrentContext() != g_Renderer.context) MakeCurrentOn(window);
-  if (window != g_Renderer.drawable) return;
+  return window == g_Renderer.drawable;
+}
+
+void GLRenderer_SwapWindow(SDL_Window* window, int syncInterval) {
+  if (!GLRenderer_MakeCurrentOnWindow(window)) return;
   const int interval = syncInterval > 0 ? 1 : 0;
   if (interval != g_Renderer.swapInterval && SDL_GL_SetSwapInterval(interval) == 0) g_Renderer.swapInterval = interval;
+  SDL_GL_SwapWindow(window);
+}
+
+void GLRenderer_PresentRectToWindow(SDL_Window* window, GLuint framebuffer, const int source[4], const int* destination,
+                                    int syncInterval) {
+  if (!GLRenderer_MakeCurrentOnWindow(window)) return;
   int drawableWidth = 0, drawableHeight = 0;
   SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
   const int whole[4] = {0, 0, drawableWidth, drawableHeight};
@@ -117,7 +126,7 @@ void GLRenderer_PresentRectToWindow(SDL_Window* window, GLuint framebuffer, cons
   glBlitNamedFramebuffer(framebuffer, 0, source[0], source[1], source[2], source[3], target[0],
                          drawableHeight - target[1], target[2], drawableHeight - target[3], GL_COLOR_BUFFER_BIT,
                          GL_LINEAR);
-  SDL_GL_SwapWindow(window);
+  GLRenderer_SwapWindow(window, syncInterval);
 }
 
 const char* GLRenderer_Name() {

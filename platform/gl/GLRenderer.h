@@ -16,6 +16,12 @@ bool GLRenderer_IsReady();
 // Makes the context current on the calling thread (on the window it last
 // presented to, or the helper) when it is not.
 void GLRenderer_MakeCurrent();
+// Makes the context current on the window (nothing when it is); false when
+// it cannot be.  The window's own framebuffer is framebuffer 0 then.
+bool GLRenderer_MakeCurrentOnWindow(SDL_Window* window);
+// Swaps the window's buffers, with the swap interval of `syncInterval` (1
+// when above 0).
+void GLRenderer_SwapWindow(SDL_Window* window, int syncInterval);
 // Shows a framebuffer's colour attachment in the window: the top row of the
 // framebuffer goes to the top of the window (the one vertical flip), then
 // swaps the window's buffers.

@@ -3,6 +3,8 @@
 // entry points in the module registry.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/d3d11/D3D11.h"
 #include "platform/dxgi/DXGI.h"
 #include "platform/module/Module.h"
@@ -122,6 +124,29 @@ TEST_F(DXGITest, PresentedBufferHoldsItsClearColour) {
   chain->Release();
 }
 
+// The pixels (RGBA, rows top first) of a texture, through a staging copy.
+std::vector<std::uint8_t> ReadPixels(ID3D11Device* device, ID3D11DeviceContext* context, ID3D11Texture2D* texture) {
+  D3D11_TEXTURE2D_DESC desc{};
+  texture->GetDesc(&desc);
+  desc.Usage = D3D11_USAGE_STAGING;
+  desc.BindFlags = 0;
+  desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+  ID3D11Texture2D* staging = nullptr;
+  std::vector<std::uint8_t> pixels;
+  if (device->CreateTexture2D(&desc, nullptr, &staging) != S_OK) return pixels;
+  context->CopyResource(staging, texture);
+  D3D11_MAPPED_SUBRESOURCE mapped{};
+  if (context->Map(staging, 0, D3D11_MAP_READ, 0, &mapped) == S_OK) {
+    for (UINT y = 0; y < desc.Height; ++y) {
+      const auto* row = static_cast<const std::uint8_t*>(mapped.pData) + y * mapped.RowPitch;
+      pixels.insert(pixels.end(), row, row + desc.Width * 4);
+    }
+    context->Unmap(staging, 0);
+  }
+  staging->Release();
+  return pixels;
+}
+
 // Presents leave the renderer's context on the presenting window; when that
 // window goes, the context moves back to its helper and keeps drawing.
 TEST_F(DXGITest, PresentsStayOnTheWindowUntilItIsDestroyed) {
@@ -161,23 +186,99 @@ TEST_F(DXGITest, PresentsStayOnTheWindowUntilItIsDestroyed) {
   ASSERT_EQ(S_OK, device->CreateRenderTargetView(buffer, nullptr, &view));
   const float colour[4] = {1.0f, 0.0f, 0.0f, 1.0f};
   context->ClearRenderTargetView(view, colour);
-  D3D11_TEXTURE2D_DESC stagingDesc{};
-  buffer->GetDesc(&stagingDesc);
-  stagingDesc.Usage = D3D11_USAGE_STAGING;
-  stagingDesc.BindFlags = 0;
-  stagingDesc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-  ID3D11Texture2D* staging = nullptr;
-  ASSERT_EQ(S_OK, device->CreateTexture2D(&stagingDesc, nullptr, &staging));
-  context->CopyResource(staging, buffer);
-  D3D11_MAPPED_SUBRESOURCE mapped{};
-  ASSERT_EQ(S_OK, context->Map(staging, 0, D3D11_MAP_READ, 0, &mapped));
-  EXPECT_EQ(255, static_cast<const std::uint8_t*>(mapped.pData)[0]);
-  context->Unmap(staging, 0);
-  staging->Release();
+  const std::vector<std::uint8_t> pixels = ReadPixels(device, context, buffer);
+  ASSERT_FALSE(pixels.empty());
+  EXPECT_EQ(255, pixels[0]);
   view->Release();
   buffer->Release();
   EXPECT_EQ(S_OK, first->Present(0, 0));
   first->Release();
+}
+
+const char kStripVS[] = R"(#version 450 core
+layout(location = 0) in vec2 inPosition;
+void main() { gl_Position = vec4(inPosition, 0.0, 1.0); }
+)";
+const char kGreenPS[] = R"(#version 450 core
+layout(location = 0) out vec4 outColor;
+void main() { outColor = vec4(0.0, 1.0, 0.0, 1.0); }
+)";
+
+// A swap chain's buffer of the window's drawable size is drawn in the window
+// itself; what is read back of it equals the same clears and draws made in an
+// ordinary texture: the picture the same way up, the triangle winding, the
+// viewport and the scissor rectangle kept.
+TEST_F(DXGITest, ABufferDrawnInItsWindowReadsBackAsATextureWould) {
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(User_GetSDLWindow(window), &width, &height);
+  ASSERT_GT(width, 8);
+  ASSERT_GT(height, 8);
+  IDXGISwapChain* chain = SwapChain(UINT(width), UINT(height));
+  ID3D11Texture2D* targets[2] = {};
+  ASSERT_EQ(S_OK, chain->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(&targets[0])));
+  D3D11_TEXTURE2D_DESC plainDesc{};
+  targets[0]->GetDesc(&plainDesc);
+  ASSERT_EQ(S_OK, device->CreateTexture2D(&plainDesc, nullptr, &targets[1]));
+
+  // A clockwise strip over the upper half of clip space, and its objects.
+  const float strip[] = {-1, 1, 1, 1, -1, 0, 1, 0};
+  D3D11_BUFFER_DESC bufferDesc{sizeof(strip), D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+  D3D11_SUBRESOURCE_DATA data{strip, 0, 0};
+  ID3D11Buffer* vertices = nullptr;
+  ASSERT_EQ(S_OK, device->CreateBuffer(&bufferDesc, &data, &vertices));
+  const D3D11_INPUT_ELEMENT_DESC element{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, 0, 0};
+  ID3D11InputLayout* layout = nullptr;
+  ASSERT_EQ(S_OK, device->CreateInputLayout(&element, 1, kStripVS, sizeof(kStripVS), &layout));
+  ID3D11VertexShader* vs = nullptr;
+  ID3D11PixelShader* ps = nullptr;
+  ASSERT_EQ(S_OK, device->CreateVertexShader(kStripVS, sizeof(kStripVS), nullptr, &vs));
+  ASSERT_EQ(S_OK, device->CreatePixelShader(kGreenPS, sizeof(kGreenPS), nullptr, &ps));
+  D3D11_RASTERIZER_DESC scissored{D3D11_FILL_SOLID, D3D11_CULL_BACK, FALSE, 0, 0.0f, 0.0f, TRUE, TRUE, FALSE, FALSE};
+  ID3D11RasterizerState* scissor = nullptr;
+  ASSERT_EQ(S_OK, device->CreateRasterizerState(&scissored, &scissor));
+
+  std::vector<std::uint8_t> pictures[2];
+  for (int t = 0; t < 2; ++t) {
+    ID3D11RenderTargetView* view = nullptr;
+    ASSERT_EQ(S_OK, device->CreateRenderTargetView(targets[t], nullptr, &view));
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    context->ClearRenderTargetView(view, grey);
+    UINT stride = 8, offset = 0;
+    context->IASetVertexBuffers(0, 1, &vertices, &stride, &offset);
+    context->IASetInputLayout(layout);
+    context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+    context->VSSetShader(vs, nullptr, 0);
+    context->PSSetShader(ps, nullptr, 0);
+    context->OMSetRenderTargets(1, &view, nullptr);
+    // The whole target, then a viewport in the lower right quarter cut by a
+    // scissor rectangle across the middle.
+    D3D11_VIEWPORT whole{0, 0, float(width), float(height), 0, 1};
+    context->RSSetViewports(1, &whole);
+    context->RSSetState(nullptr);
+    context->Draw(4, 0);
+    D3D11_VIEWPORT quarter{float(width / 2), float(height / 2), float(width / 2), float(height / 2), 0, 1};
+    const RECT cut{0, height * 5 / 8, width * 3 / 4, height};
+    context->RSSetViewports(1, &quarter);
+    context->RSSetScissorRects(1, &cut);
+    context->RSSetState(scissor);
+    context->Draw(4, 0);
+    context->OMSetRenderTargets(0, nullptr, nullptr);
+    pictures[t] = ReadPixels(device, context, targets[t]);
+    view->Release();
+  }
+  ASSERT_FALSE(pictures[1].empty());
+  EXPECT_TRUE(pictures[0] == pictures[1]);
+  EXPECT_EQ(255, pictures[0][1]);                             // the top left is green
+  EXPECT_EQ(128, pictures[0][(size_t(height) - 1) * size_t(width) * 4]);  // the bottom left grey
+  EXPECT_EQ(S_OK, chain->Present(0, 0));
+  scissor->Release();
+  ps->Release();
+  vs->Release();
+  layout->Release();
+  vertices->Release();
+  targets[1]->Release();
+  targets[0]->Release();
+  chain->Release();
 }
 
 TEST_F(DXGITest, ResizeNeedsTheOldBufferReleased) {
