@@ -89,42 +89,6 @@ D3D11_DEPTH_STENCIL_DESC DepthStateOf(const D3D11PipelineState& state) {
 
 }  // namespace
 
-unsigned g_D3D11PendingDepthClears = 0;
-
-void D3D11_ClearDepthTexture(GLuint texture, const D3D11DepthClear& clear) {
-  GLuint framebuffer = 0;
-  glCreateFramebuffers(1, &framebuffer);
-  if (clear.layer >= 0)
-    glNamedFramebufferTextureLayer(framebuffer, clear.point, texture, GLint(clear.mip), clear.layer);
-  else
-    glNamedFramebufferTexture(framebuffer, clear.point, texture, GLint(clear.mip));
-  glDisable(GL_SCISSOR_TEST);
-  glDepthMask(GL_TRUE);
-  glStencilMask(0xFF);
-  if (clear.depth && clear.stencil) {
-    glClearNamedFramebufferfi(framebuffer, GL_DEPTH_STENCIL, 0, clear.depthValue, clear.stencilValue);
-  } else if (clear.depth) {
-    glClearNamedFramebufferfv(framebuffer, GL_DEPTH, 0, &clear.depthValue);
-  } else if (clear.stencil) {
-    GLint value = clear.stencilValue;
-    glClearNamedFramebufferiv(framebuffer, GL_STENCIL, 0, &value);
-  }
-  glDeleteFramebuffers(1, &framebuffer);
-}
-
-void D3D11_DoPendingDepthClear(D3D11TextureStore* store) {
-  if (!store || !store->pendingClear.Pending()) return;
-  const D3D11DepthClear clear = store->pendingClear;
-  store->pendingClear = D3D11DepthClear{};
-  --g_D3D11PendingDepthClears;
-  GLRenderer_MakeCurrent();
-  D3D11_ClearDepthTexture(store->texture, clear);
-}
-
-namespace {
-
-}  // namespace
-
 void D3D11Context::Setup() {
   glCreateFramebuffers(1, &drawFramebuffer);
   glCreateFramebuffers(2, scratchFramebuffers);
@@ -239,7 +203,10 @@ void D3D11Context::AttachTargets() {
 void D3D11Context::ApplyOutputMerger() {
   AttachTargets();
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetWindow ? 0 : drawFramebuffer);
-  if (targetWindow) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+  if (targetWindow)
+    glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+  else
+    DoPendingClearsOfTargets();
 
   D3D11_BLEND_DESC blend{};
   if (state.blend) static_cast<D3D11BlendState*>(state.blend.get())->GetDesc(&blend);
@@ -378,17 +345,31 @@ bool D3D11Context::PrepareDraw() {
   return true;
 }
 
-// What the draw reads of textures with a clear pending or contents in a
-// window: the bound depth buffer when depth or stencil is tested, and the
-// sampled textures.
+// The sampled textures with a clear pending or contents in a window.
 void D3D11Context::DoPendingClearsOfDraw() {
-  if (g_D3D11PendingDepthClears == 0 && g_D3D11TexturesInWindow == 0) return;
-  if (auto* depth = static_cast<D3D11DepthStencilView*>(state.depthStencil.get())) {
-    const D3D11_DEPTH_STENCIL_DESC desc = DepthStateOf(state);
-    if (desc.DepthEnable || desc.StencilEnable) D3D11_TextureStoreOf(depth->resource);
-  }
+  if (g_D3D11PendingClears == 0 && g_D3D11TexturesInWindow == 0) return;
   for (const auto& bound : state.psResources)
     if (auto* view = static_cast<D3D11ShaderResourceView*>(bound.get())) D3D11_TextureStoreOf(view->resource);
+}
+
+// The draw's targets with a clear pending, cleared on the bound draw
+// framebuffer before the draw: every colour target, the depth buffer when
+// depth or stencil is tested.  A clear of another level is done on its own.
+void D3D11Context::DoPendingClearsOfTargets() {
+  if (g_D3D11PendingClears == 0) return;
+  auto clearAttached = [this](auto* view, GLint drawBuffer) {
+    D3D11TextureStore* store = view ? D3D11_TextureStoreAsIs(view->resource) : nullptr;
+    if (!store || !store->pendingClear.Pending()) return;
+    D3D11PendingClear clear;
+    if (view->texture == store->texture && D3D11_TakePendingClear(store, view->mip, view->layer, &clear))
+      D3D11_ClearFramebuffer(drawFramebuffer, drawBuffer, clear);
+    else
+      D3D11_DoPendingClear(store);
+  };
+  for (GLint i = 0; i < 8; ++i) clearAttached(static_cast<D3D11RenderTargetView*>(state.renderTargets[i].get()), i);
+  const D3D11_DEPTH_STENCIL_DESC desc = DepthStateOf(state);
+  if (desc.DepthEnable || desc.StencilEnable)
+    clearAttached(static_cast<D3D11DepthStencilView*>(state.depthStencil.get()), 0);
 }
 
 void D3D11Context::Draw(UINT vertexCount, UINT startVertex) {
@@ -416,12 +397,12 @@ void D3D11Context::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLO
   ++g_D3D11ContextCalls;
   if (!view || !color) return;
   auto* target = static_cast<D3D11RenderTargetView*>(view);
-  glDisable(GL_SCISSOR_TEST);
-  glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   D3D11TextureStore* store = D3D11_TextureStoreAsIs(target->resource);
   if (store && store->window && target->mip == 0 && target->texture == store->texture) {
     if (SDL_Window* window = D3D11_WindowOfTarget(store)) {
       D3D11_MoveToWindow(store, window, true);
+      glDisable(GL_SCISSOR_TEST);
+      glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       // The window's framebuffer takes a plain clear (a clear of its draw
       // buffer by index leaves a single-buffered surface as it was).
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -431,20 +412,26 @@ void D3D11Context::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLO
     }
   }
   if (store && store->inWindow) D3D11_TakeBackFromWindow(store);
-  GLuint framebuffer = scratchFramebuffers[0];
-  Attach(framebuffer, GL_COLOR_ATTACHMENT0, static_cast<D3D11RenderTargetView*>(view));
-  glNamedFramebufferDrawBuffer(framebuffer, GL_COLOR_ATTACHMENT0);
-  glClearNamedFramebufferfv(framebuffer, GL_COLOR, 0, color);
-  glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, 0, 0);
+  D3D11PendingClear clear;
+  clear.color = true;
+  std::copy(color, color + 4, clear.colorValue);
+  clear.mip = target->mip;
+  clear.layer = target->layer;
+  clear.point = GL_COLOR_ATTACHMENT0;
+  if (store && target->texture == store->texture)
+    D3D11_AddPendingClear(store, clear);
+  else
+    D3D11_ClearTexture(target->texture, clear);
 }
 
-// The clear waits in the texture for the first use of it.  A view that
-// samples its texture through a GL view of another format is cleared at once.
+// The clear waits in the texture for the first draw that tests depth or
+// stencil.  A view that reaches its texture through a GL view of another
+// format is cleared at once.
 void D3D11Context::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, FLOAT depth, BYTE stencil) {
   ++g_D3D11ContextCalls;
   if (!view) return;
   auto* target = static_cast<D3D11DepthStencilView*>(view);
-  D3D11DepthClear clear;
+  D3D11PendingClear clear;
   clear.point = DepthPoint(view);
   clear.depth = (flags & D3D11_CLEAR_DEPTH) != 0;
   clear.stencil = (flags & D3D11_CLEAR_STENCIL) != 0 && clear.point == GL_DEPTH_STENCIL_ATTACHMENT;
@@ -454,27 +441,10 @@ void D3D11Context::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flag
   clear.layer = target->layer;
   if (!clear.Pending()) return;
   D3D11TextureStore* store = StoreOfView(view);
-  if (!store || target->texture != store->texture) {
-    D3D11_ClearDepthTexture(target->texture, clear);
-    return;
-  }
-  D3D11DepthClear& pending = store->pendingClear;
-  if (pending.Pending() && (pending.mip != clear.mip || pending.layer != clear.layer))
-    D3D11_DoPendingDepthClear(store);
-  if (!pending.Pending()) {
-    ++g_D3D11PendingDepthClears;
-    pending = clear;
-    return;
-  }
-  // A later clear of the same level replaces what it names.
-  if (clear.depth) {
-    pending.depth = true;
-    pending.depthValue = clear.depthValue;
-  }
-  if (clear.stencil) {
-    pending.stencil = true;
-    pending.stencilValue = clear.stencilValue;
-  }
+  if (store && target->texture == store->texture)
+    D3D11_AddPendingClear(store, clear);
+  else
+    D3D11_ClearTexture(target->texture, clear);
 }
 
 HRESULT D3D11_CreateSwapChainBuffer(D3D11Device* device, UINT width, UINT height, UINT samples,

@@ -43,21 +43,22 @@ bool D3D11_IsFormatRefused(DXGI_FORMAT format);
 
 class D3D11Device;
 
-// A clear of a depth-stencil texture not done yet: it is done when a draw
-// tests or writes depth or stencil with the texture bound, or when anything
-// else reads or writes the texture, so that a target no draw used costs no
-// pass over its depth buffer.
-struct D3D11DepthClear {
-  bool depth = false, stencil = false;
+// A clear of a target not done yet: it is done within the first draw into
+// the target (for depth and stencil, the first draw that tests them), where
+// it needs no pass of its own, or when anything else reads or writes the
+// texture; a target no draw used costs no clear at all.
+struct D3D11PendingClear {
+  bool color = false, depth = false, stencil = false;
+  FLOAT colorValue[4] = {};
   FLOAT depthValue = 0;
   BYTE stencilValue = 0;
   UINT mip = 0;
   int layer = -1;
-  GLenum point = GL_NONE;  // GL_DEPTH_ATTACHMENT or GL_DEPTH_STENCIL_ATTACHMENT
-  bool Pending() const { return depth || stencil; }
+  GLenum point = GL_NONE;  // where the level is attached: colour 0, depth or depth-stencil
+  bool Pending() const { return color || depth || stencil; }
 };
-// The number of textures with a clear pending (none most of the time).
-extern unsigned g_D3D11PendingDepthClears;
+// The number of textures with a clear pending.
+extern unsigned g_D3D11PendingClears;
 
 // Common part of textures: the GL texture and the CPU copy of staging ones.
 // A swap chain's buffer that is as large as its window's drawable is drawn
@@ -65,7 +66,7 @@ extern unsigned g_D3D11PendingDepthClears;
 // before the swap.  Whatever else reads or writes it brings its contents
 // back into the texture first.
 struct D3D11TextureStore : GLTextureStore<D3D11FormatInfo> {
-  D3D11DepthClear pendingClear;
+  D3D11PendingClear pendingClear;
   HWND window = nullptr;  // the window whose back buffer may hold the contents
   bool inWindow = false;  // the contents are there, not in the texture
 };
@@ -79,11 +80,20 @@ SDL_Window* D3D11_WindowOfTarget(D3D11TextureStore* store);
 // coming write covers all of it) or come back into the texture.
 void D3D11_MoveToWindow(D3D11TextureStore* store, SDL_Window* window, bool overwritten);
 void D3D11_TakeBackFromWindow(D3D11TextureStore* store);
-// Clears depth and stencil of a texture's level (and layer, or all at -1)
-// as the clear says.
-void D3D11_ClearDepthTexture(GLuint texture, const D3D11DepthClear& clear);
+// Clears a level of a texture (and a layer, or all at -1) as the clear says,
+// on a framebuffer of its own.
+void D3D11_ClearTexture(GLuint texture, const D3D11PendingClear& clear);
+// Clears what a framebuffer has attached (the colour at draw buffer
+// `drawBuffer`) as the clear says.
+void D3D11_ClearFramebuffer(GLuint framebuffer, GLint drawBuffer, const D3D11PendingClear& clear);
+// Sets a clear pending on a store; a later clear of the same level adds to
+// it (replacing what it names), one of another level is done first.
+void D3D11_AddPendingClear(D3D11TextureStore* store, const D3D11PendingClear& clear);
 // Does a store's pending clear, if any.
-void D3D11_DoPendingDepthClear(D3D11TextureStore* store);
+void D3D11_DoPendingClear(D3D11TextureStore* store);
+// Hands over a store's pending clear of the given level (the caller does
+// it); false when none is pending there.
+bool D3D11_TakePendingClear(D3D11TextureStore* store, UINT mip, int layer, D3D11PendingClear* clear);
 
 class D3D11Buffer final : public ComObject<ID3D11Buffer> {
  public:
@@ -118,7 +128,7 @@ class D3D11TextureObject final : public ComObject<Interface> {
   void STDMETHODCALLTYPE GetType(UINT* dimension) override { *dimension = Dimension; }
   void STDMETHODCALLTYPE GetDesc(Desc* out) override { *out = desc; }
   ~D3D11TextureObject() override {
-    if (store.pendingClear.Pending()) --g_D3D11PendingDepthClears;
+    if (store.pendingClear.Pending()) --g_D3D11PendingClears;
     if (store.inWindow) --g_D3D11TexturesInWindow;
     if (store.texture) D3D11_DeleteTexture(store.texture);
   }
@@ -375,6 +385,7 @@ class D3D11Context final : public ComObject<ID3D11DeviceContext> {
   bool PrepareDraw();
   void EndDraw();
   void DoPendingClearsOfDraw();
+  void DoPendingClearsOfTargets();
   SDL_Window* TargetWindow();
   void AttachTargets();
   void ApplyOutputMerger();

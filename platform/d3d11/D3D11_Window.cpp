@@ -38,7 +38,13 @@ SDL_Window* D3D11_WindowOfTarget(D3D11TextureStore* store) {
 }
 
 void D3D11_MoveToWindow(D3D11TextureStore* store, SDL_Window* window, bool overwritten) {
-  if (store->inWindow || !GLRenderer_MakeCurrentOnWindow(window)) return;
+  if (store->inWindow) return;
+  D3D11PendingClear superseded;
+  if (overwritten)
+    D3D11_TakePendingClear(store, store->pendingClear.mip, store->pendingClear.layer, &superseded);
+  else
+    D3D11_DoPendingClear(store);
+  if (!GLRenderer_MakeCurrentOnWindow(window)) return;
   if (!overwritten) CopyBetween(store, true);
   store->inWindow = true;
   ++g_D3D11TexturesInWindow;

@@ -127,7 +127,7 @@ class DXGISwapChainImpl final : public ComObject<IDXGISwapChain1> {
       GLRenderer_SwapWindow(window, int(syncInterval));
       return S_OK;
     }
-    D3D11_TakeBackFromWindow(&buffer->store);
+    D3D11_TextureStoreOf(buffer);  // its pending clear done, its contents back from a window
     D3D11Texture2D* shown = buffer;
     D3D11Texture2D* resolved = nullptr;
     if (buffer->store.samples > 1) {

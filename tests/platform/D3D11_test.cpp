@@ -312,6 +312,36 @@ TEST_F(D3D11Test, TypelessDepthTextureTakesDepthAndShaderViews) {
   EXPECT_NE(S_OK, device->CreateRenderTargetView(depth, nullptr, &wrong));
 }
 
+// Colour clears wait for the draw into the target, where the last of them
+// comes first; read back without a draw, the texture holds the last clear.
+TEST_F(D3D11Test, ColourClearsLandBeforeTheDrawThatFollowsThem) {
+  const UINT size = 8;
+  ID3D11Texture2D* target = Texture(DXGI_FORMAT_R8G8B8A8_UNORM, size, size, D3D11_BIND_RENDER_TARGET);
+  ID3D11RenderTargetView* view = nullptr;
+  ASSERT_EQ(S_OK, device->CreateRenderTargetView(target, nullptr, &view));
+  Keep(view);
+  ASSERT_NO_FATAL_FAILURE(BindRedUpperHalfStrip(size));
+  const float blue[4] = {0, 0, 1, 1}, green[4] = {0, 1, 0, 1};
+  struct Case {
+    bool draw;
+    int upper[3], lower[3];
+  };
+  const Case cases[] = {{true, {255, 0, 0}, {0, 255, 0}}, {false, {0, 255, 0}, {0, 255, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.draw);
+    context->ClearRenderTargetView(view, blue);
+    context->ClearRenderTargetView(view, green);
+    context->OMSetRenderTargets(1, &view, nullptr);
+    if (c.draw) context->Draw(4, 0);
+    context->OMSetRenderTargets(0, nullptr, nullptr);
+    const std::vector<std::uint8_t> pixels = ReadBack(target, 4);
+    for (int channel = 0; channel < 3; ++channel) {
+      EXPECT_EQ(c.upper[channel], pixels[channel]);
+      EXPECT_EQ(c.lower[channel], pixels[(size - 1) * size * 4 + channel]);
+    }
+  }
+}
+
 // A depth clear waits until a draw tests depth: a draw without the test
 // leaves it waiting, a later clear of the same buffer replaces what it names,
 // and the draw that tests depth sees the last value cleared.
