@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "fixtures/D3D11StripDraw.h"
 #include "platform/d3d11/D3D11.h"
 #include "platform/dxgi/DXGI.h"
 #include "platform/module/Module.h"
@@ -195,15 +196,6 @@ TEST_F(DXGITest, PresentsStayOnTheWindowUntilItIsDestroyed) {
   first->Release();
 }
 
-const char kStripVS[] = R"(#version 450 core
-layout(location = 0) in vec2 inPosition;
-void main() { gl_Position = vec4(inPosition, 0.0, 1.0); }
-)";
-const char kGreenPS[] = R"(#version 450 core
-layout(location = 0) out vec4 outColor;
-void main() { outColor = vec4(0.0, 1.0, 0.0, 1.0); }
-)";
-
 // A swap chain's buffer of the window's drawable size is drawn in the window
 // itself; what is read back of it equals the same clears and draws made in an
 // ordinary texture: the picture the same way up, the triangle winding, the
@@ -220,19 +212,9 @@ TEST_F(DXGITest, ABufferDrawnInItsWindowReadsBackAsATextureWould) {
   targets[0]->GetDesc(&plainDesc);
   ASSERT_EQ(S_OK, device->CreateTexture2D(&plainDesc, nullptr, &targets[1]));
 
-  // A clockwise strip over the upper half of clip space, and its objects.
-  const float strip[] = {-1, 1, 1, 1, -1, 0, 1, 0};
-  D3D11_BUFFER_DESC bufferDesc{sizeof(strip), D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
-  D3D11_SUBRESOURCE_DATA data{strip, 0, 0};
-  ID3D11Buffer* vertices = nullptr;
-  ASSERT_EQ(S_OK, device->CreateBuffer(&bufferDesc, &data, &vertices));
-  const D3D11_INPUT_ELEMENT_DESC element{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, 0, 0};
-  ID3D11InputLayout* layout = nullptr;
-  ASSERT_EQ(S_OK, device->CreateInputLayout(&element, 1, kStripVS, sizeof(kStripVS), &layout));
-  ID3D11VertexShader* vs = nullptr;
-  ID3D11PixelShader* ps = nullptr;
-  ASSERT_EQ(S_OK, device->CreateVertexShader(kStripVS, sizeof(kStripVS), nullptr, &vs));
-  ASSERT_EQ(S_OK, device->CreatePixelShader(kGreenPS, sizeof(kGreenPS), nullptr, &ps));
+  // A green clockwise strip over the upper half of clip space.
+  D3D11StripDraw strip;
+  ASSERT_TRUE(strip.Make(device, {-1, 1, 1, 1, -1, 0, 1, 0}, 0.0f, 1.0f, 0.0f));
   D3D11_RASTERIZER_DESC scissored{D3D11_FILL_SOLID, D3D11_CULL_BACK, FALSE, 0, 0.0f, 0.0f, TRUE, TRUE, FALSE, FALSE};
   ID3D11RasterizerState* scissor = nullptr;
   ASSERT_EQ(S_OK, device->CreateRasterizerState(&scissored, &scissor));
@@ -243,25 +225,20 @@ TEST_F(DXGITest, ABufferDrawnInItsWindowReadsBackAsATextureWould) {
     ASSERT_EQ(S_OK, device->CreateRenderTargetView(targets[t], nullptr, &view));
     const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
     context->ClearRenderTargetView(view, grey);
-    UINT stride = 8, offset = 0;
-    context->IASetVertexBuffers(0, 1, &vertices, &stride, &offset);
-    context->IASetInputLayout(layout);
-    context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
-    context->VSSetShader(vs, nullptr, 0);
-    context->PSSetShader(ps, nullptr, 0);
+    strip.Bind(context);
     context->OMSetRenderTargets(1, &view, nullptr);
     // The whole target, then a viewport in the lower right quarter cut by a
     // scissor rectangle across the middle.
     D3D11_VIEWPORT whole{0, 0, float(width), float(height), 0, 1};
     context->RSSetViewports(1, &whole);
     context->RSSetState(nullptr);
-    context->Draw(4, 0);
+    context->Draw(strip.VertexCount(), 0);
     D3D11_VIEWPORT quarter{float(width / 2), float(height / 2), float(width / 2), float(height / 2), 0, 1};
     const RECT cut{0, height * 5 / 8, width * 3 / 4, height};
     context->RSSetViewports(1, &quarter);
     context->RSSetScissorRects(1, &cut);
     context->RSSetState(scissor);
-    context->Draw(4, 0);
+    context->Draw(strip.VertexCount(), 0);
     context->OMSetRenderTargets(0, nullptr, nullptr);
     pictures[t] = ReadPixels(device, context, targets[t]);
     view->Release();
@@ -272,10 +249,6 @@ TEST_F(DXGITest, ABufferDrawnInItsWindowReadsBackAsATextureWould) {
   EXPECT_EQ(128, pictures[0][(size_t(height) - 1) * size_t(width) * 4]);  // the bottom left grey
   EXPECT_EQ(S_OK, chain->Present(0, 0));
   scissor->Release();
-  ps->Release();
-  vs->Release();
-  layout->Release();
-  vertices->Release();
   targets[1]->Release();
   targets[0]->Release();
   chain->Release();
