@@ -78,6 +78,7 @@ struct LoopFigures {
   double intervalDevUs = 0;  // mean |interval - 16650 µs| between presents
   double presentUs = 0;      // mean wall time of the present
   double pacingCpuUs = 0;    // thread CPU inside the waits, the pump excluded
+  double pumpInWaitsUs = 0;  // and the pump's share of it
   bool ok = false;
 };
 
@@ -358,6 +359,7 @@ LoopFigures RunGameLoop() {
   if (!ran) return f;
   FinishFigures(f, before, after, g_Meter.stamps, kFrames - kSkipped);
   f.pacingCpuUs = (g_Meter.waitCpuUs - g_Meter.pumpCpuInWaitUs) / (kFrames - kSkipped);
+  f.pumpInWaitsUs = g_Meter.pumpCpuInWaitUs / (kFrames - kSkipped);
   game.Stop();
   return f;
 }
@@ -496,6 +498,7 @@ void FrameLoop(benchmark::State& state) {
     state.counters["present_vs_plain"] = Ratio(r.game.presentUs, r.plain.presentUs);
     // The figures the ratios are made of, for reading a run.
     state.counters["game_main_cpu_ms"] = r.game.mainCpuUs / 1000;
+    state.counters["game_pump_in_waits_ms"] = r.game.pumpInWaitsUs / 1000;
     state.counters["plain_main_cpu_ms"] = r.plain.mainCpuUs / 1000;
     state.counters["game_interval_dev_us"] = r.game.intervalDevUs;
     state.counters["plain_interval_dev_us"] = r.plain.intervalDevUs;
