@@ -1,5 +1,7 @@
 #include "engine/shell/GameFrameLoop.h"
 
+#include <algorithm>
+
 #include "VrGraphics_ShellServices.h"
 #include "VrInputWin.h"
 #include "VrSystemWin.h"
@@ -21,6 +23,12 @@ constexpr int kSecondMs = 1000;
 
 int LibraryNowMs() { return ViRer::GetTimeMilliSeconds(); }
 int64_t LibraryNowUs() { return ViRer::GetTimeMicroSeconds(); }
+void LibrarySleepUs(int64_t microSeconds) { ViRer::Thread_SleepMicroSeconds(microSeconds); }
+
+// A sleep of the frame's end leaves this much to the pumping, and none is
+// longer than the pump's own step of a millisecond.
+constexpr int64_t kFrameEndSleepLeavesUs = 500;
+constexpr int64_t kFrameEndSleepLongestUs = 1000;
 
 // Start times (microseconds) of the four latest frames, newest first, for
 // the test-play overlay.
@@ -43,14 +51,27 @@ void ShiftDurations(FramePacing& p, int32_t newest) {
   p.LastDurations[0] = newest;
 }
 
+// Pumps until more than 16650 µs have passed since the frame's start,
+// sleeping between the pumps while the end is more than 0.6 ms away: a
+// sleeping thread is woken on time where a spinning one loses its slice.
+void WaitForFrameEnd(const FramePacing& p) {
+  const PacingClock& clock = FramePacingClock;
+  const int64_t start = static_cast<int64_t>(p.FrameStartUs);
+  for (int64_t passed = clock.NowUs() - start; passed <= FULL_SPEED_FRAME_US; passed = clock.NowUs() - start) {
+    if (clock.Pump() != 0) return;
+    const int64_t left = FULL_SPEED_FRAME_US - (clock.NowUs() - start);
+    if (left > FRAME_END_SLEEP_ABOVE_US && clock.SleepUs)
+      clock.SleepUs(std::min(left - kFrameEndSleepLeavesUs, kFrameEndSleepLongestUs));
+  }
+}
+
 void WaitFullSpeed(FramePacing& p, int32_t& waitCarry) {
   const PacingClock& clock = FramePacingClock;
   ShiftDurations(p, clock.NowMs() - p.FrameStartMs);
   p.Lateness = 0;
   const int32_t wait = waitCarry - p.LastDurations[0] + 16;
   clock.WaitMs(wait > 0 ? wait : 0);
-  while (clock.NowUs() - static_cast<int64_t>(p.FrameStartUs) <= FULL_SPEED_FRAME_US)
-    if (clock.Pump() != 0) break;
+  WaitForFrameEnd(p);
   waitCarry = 0;
   if (p.DrawAccumulator >= 1.0f) p.DrawDecision = 1;
 }
@@ -141,7 +162,8 @@ bool EnterFrameLoop(GameScene& scene) {
 
 }  // namespace
 
-PacingClock FramePacingClock = {LibraryNowMs, LibraryNowUs, ViRer::WaitMilliSeconds, ViRer::PumpWindowMessages};
+PacingClock FramePacingClock = {LibraryNowMs, LibraryNowUs, ViRer::WaitMilliSeconds, ViRer::PumpWindowMessages,
+                                 LibrarySleepUs};
 
 float DrawRateOfFrameSkipMode(int mode) {
   static constexpr float kDrawRates[3] = {1.0f, 0.5f, 0.25f};

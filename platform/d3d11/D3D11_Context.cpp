@@ -57,7 +57,7 @@ D3D11TextureStore* StoreOfView(ID3D11View* view) {
   if (!view) return nullptr;
   ID3D11Resource* resource = nullptr;
   view->GetResource(&resource);
-  D3D11TextureStore* store = D3D11_TextureStoreOf(resource);
+  D3D11TextureStore* store = D3D11_TextureStoreAsIs(resource);
   resource->Release();
   return store;
 }
@@ -78,6 +78,13 @@ void Attach(GLuint framebuffer, GLenum point, View* view) {
 GLenum DepthPoint(ID3D11DepthStencilView* view) {
   D3D11TextureStore* store = StoreOfView(view);
   return store && store->format->pixelFormat == GL_DEPTH_STENCIL ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+}
+
+// The bound depth-stencil state, or Direct3D's default (depth test on).
+D3D11_DEPTH_STENCIL_DESC DepthStateOf(const D3D11PipelineState& state) {
+  D3D11_DEPTH_STENCIL_DESC desc{TRUE, 1, 2, FALSE, 0xFF, 0xFF, {1, 1, 1, 8}, {1, 1, 1, 8}};
+  if (state.depthState) static_cast<D3D11DepthStencilState*>(state.depthState.get())->GetDesc(&desc);
+  return desc;
 }
 
 }  // namespace
@@ -147,7 +154,29 @@ void D3D11Context::OMSetBlendState(ID3D11BlendState* blend, const FLOAT factor[4
   state.sampleMask = mask;
 }
 
+// A draw whose one target is a swap chain's buffer shown in its window, with
+// no depth buffer, goes to the window's own framebuffer.
+SDL_Window* D3D11Context::TargetWindow() {
+  auto* view = static_cast<D3D11RenderTargetView*>(state.renderTargets[0].get());
+  if (!view || state.depthStencil || view->mip != 0) return nullptr;
+  D3D11TextureStore* store = D3D11_TextureStoreAsIs(view->resource);
+  if (!store || !store->window || view->texture != store->texture) return nullptr;
+  for (int i = 1; i < 8; ++i)
+    if (state.renderTargets[i]) return nullptr;
+  SDL_Window* window = D3D11_WindowOfTarget(store);
+  if (!window) return nullptr;
+  D3D11_MoveToWindow(store, window, false);
+  targetWindowHeight = GLint(store->height);
+  return window;
+}
+
 void D3D11Context::AttachTargets() {
+  targetWindow = TargetWindow();
+  if (targetWindow) return;
+  for (int i = 0; i < 8 && g_D3D11TexturesInWindow != 0; ++i)
+    if (auto* view = static_cast<D3D11RenderTargetView*>(state.renderTargets[i].get()))
+      if (D3D11TextureStore* store = D3D11_TextureStoreAsIs(view->resource); store && store->inWindow)
+        D3D11_TakeBackFromWindow(store);
   Attachment wanted[9];
   for (int i = 0; i < 8; ++i)
     if (auto* view = static_cast<D3D11RenderTargetView*>(state.renderTargets[i].get()))
@@ -168,9 +197,16 @@ void D3D11Context::AttachTargets() {
   attachedAfterDeletions = g_D3D11TextureDeletions;
 }
 
+// The window's framebuffer has its row 0 at the bottom: its draws take the
+// lower-left origin (the picture the same way up, the same winding) and
+// restore the upper-left one after the draw.
 void D3D11Context::ApplyOutputMerger() {
   AttachTargets();
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetWindow ? 0 : drawFramebuffer);
+  if (targetWindow)
+    glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+  else
+    DoPendingClearsOfTargets();
 
   D3D11_BLEND_DESC blend{};
   if (state.blend) static_cast<D3D11BlendState*>(state.blend.get())->GetDesc(&blend);
@@ -194,8 +230,9 @@ void D3D11Context::ApplyOutputMerger() {
     glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
   glSampleMaski(0, state.sampleMask);
 
-  D3D11_DEPTH_STENCIL_DESC depthDesc{TRUE, 1, 2, FALSE, 0xFF, 0xFF, {1, 1, 1, 8}, {1, 1, 1, 8}};
-  if (state.depthState) static_cast<D3D11DepthStencilState*>(state.depthState.get())->GetDesc(&depthDesc);
+  // A window's framebuffer stands for a target without a depth buffer, so
+  // its own depth and stencil buffers are left out of the draw.
+  const D3D11_DEPTH_STENCIL_DESC depthDesc = targetWindow ? D3D11_DEPTH_STENCIL_DESC{} : DepthStateOf(state);
   if (depthDesc.DepthEnable || depthDesc.StencilEnable)
     glEnable(GL_DEPTH_TEST);
   else
@@ -238,7 +275,8 @@ void D3D11Context::ApplyRasterizer() {
   if (desc.ScissorEnable) {
     const RECT& r = state.scissor;
     glEnable(GL_SCISSOR_TEST);
-    glScissorIndexed(0, r.left, r.top, std::max<LONG>(0, r.right - r.left), std::max<LONG>(0, r.bottom - r.top));
+    glScissorIndexed(0, r.left, targetWindow ? targetWindowHeight - r.bottom : r.top,
+                     std::max<LONG>(0, r.right - r.left), std::max<LONG>(0, r.bottom - r.top));
   } else {
     glDisable(GL_SCISSOR_TEST);
   }
@@ -249,7 +287,8 @@ void D3D11Context::ApplyRasterizer() {
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
   const D3D11_VIEWPORT& viewport = state.viewport;
-  glViewportIndexedf(0, viewport.TopLeftX, viewport.TopLeftY, viewport.Width, viewport.Height);
+  const float top = targetWindow ? float(targetWindowHeight) - viewport.TopLeftY - viewport.Height : viewport.TopLeftY;
+  glViewportIndexedf(0, viewport.TopLeftX, top, viewport.Width, viewport.Height);
   glDepthRangeIndexed(0, viewport.MinDepth, viewport.MaxDepth);
 }
 
@@ -298,6 +337,7 @@ bool D3D11Context::PrepareDraw() {
                                       {vs->shader, ps ? ps->shader : 0, gs ? gs->shader : 0});
   if (!program) return false;
   GLRenderer_MakeCurrent();
+  DoPendingClearsOfDraw();
   ApplyOutputMerger();
   ApplyRasterizer();
   ApplyResources(program);
@@ -305,10 +345,42 @@ bool D3D11Context::PrepareDraw() {
   return true;
 }
 
+// The sampled textures with a clear pending or contents in a window.
+void D3D11Context::DoPendingClearsOfDraw() {
+  if (g_D3D11PendingClears == 0 && g_D3D11TexturesInWindow == 0) return;
+  for (const auto& bound : state.psResources)
+    if (auto* view = static_cast<D3D11ShaderResourceView*>(bound.get())) D3D11_TextureStoreOf(view->resource);
+}
+
+// The draw's targets with a clear pending, cleared on the bound draw
+// framebuffer before the draw: every colour target, the depth buffer when
+// depth or stencil is tested.  A clear of another level is done on its own.
+void D3D11Context::DoPendingClearsOfTargets() {
+  if (g_D3D11PendingClears == 0) return;
+  auto clearAttached = [this](auto* view, GLint drawBuffer) {
+    D3D11TextureStore* store = view ? D3D11_TextureStoreAsIs(view->resource) : nullptr;
+    if (!store || !store->pendingClear.Pending()) return;
+    D3D11PendingClear clear;
+    if (view->texture == store->texture && D3D11_TakePendingClear(store, view->mip, view->layer, &clear))
+      D3D11_ClearFramebuffer(drawFramebuffer, drawBuffer, clear);
+    else
+      D3D11_DoPendingClear(store);
+  };
+  for (GLint i = 0; i < 8; ++i) clearAttached(static_cast<D3D11RenderTargetView*>(state.renderTargets[i].get()), i);
+  const D3D11_DEPTH_STENCIL_DESC desc = DepthStateOf(state);
+  if (desc.DepthEnable || desc.StencilEnable)
+    clearAttached(static_cast<D3D11DepthStencilView*>(state.depthStencil.get()), 0);
+}
+
 void D3D11Context::Draw(UINT vertexCount, UINT startVertex) {
   ++g_D3D11ContextCalls;
   if (vertexCount == 0 || !PrepareDraw()) return;
   glDrawArrays(PrimitiveMode(state.topology), GLint(startVertex), GLsizei(vertexCount));
+  EndDraw();
+}
+
+void D3D11Context::EndDraw() {
+  if (targetWindow) glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
 }
 
 void D3D11Context::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) {
@@ -318,38 +390,61 @@ void D3D11Context::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex)
   std::uintptr_t offset = state.indexOffset + std::uintptr_t(startIndex) * (wide ? 4 : 2);
   glDrawElementsBaseVertex(PrimitiveMode(state.topology), GLsizei(indexCount),
                            wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, reinterpret_cast<void*>(offset), baseVertex);
+  EndDraw();
 }
 
 void D3D11Context::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT color[4]) {
   ++g_D3D11ContextCalls;
   if (!view || !color) return;
-  GLuint framebuffer = scratchFramebuffers[0];
-  Attach(framebuffer, GL_COLOR_ATTACHMENT0, static_cast<D3D11RenderTargetView*>(view));
-  glNamedFramebufferDrawBuffer(framebuffer, GL_COLOR_ATTACHMENT0);
-  glDisable(GL_SCISSOR_TEST);
-  glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClearNamedFramebufferfv(framebuffer, GL_COLOR, 0, color);
-  glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, 0, 0);
+  auto* target = static_cast<D3D11RenderTargetView*>(view);
+  D3D11TextureStore* store = D3D11_TextureStoreAsIs(target->resource);
+  if (store && store->window && target->mip == 0 && target->texture == store->texture) {
+    if (SDL_Window* window = D3D11_WindowOfTarget(store)) {
+      D3D11_MoveToWindow(store, window, true);
+      glDisable(GL_SCISSOR_TEST);
+      glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      // The window's framebuffer takes a plain clear (a clear of its draw
+      // buffer by index leaves a single-buffered surface as it was).
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glClearColor(color[0], color[1], color[2], color[3]);
+      glClear(GL_COLOR_BUFFER_BIT);
+      return;
+    }
+  }
+  if (store && store->inWindow) D3D11_TakeBackFromWindow(store);
+  D3D11PendingClear clear;
+  clear.color = true;
+  std::copy(color, color + 4, clear.colorValue);
+  clear.mip = target->mip;
+  clear.layer = target->layer;
+  clear.point = GL_COLOR_ATTACHMENT0;
+  if (store && target->texture == store->texture)
+    D3D11_AddPendingClear(store, clear);
+  else
+    D3D11_ClearTexture(target->texture, clear);
 }
 
+// The clear waits in the texture for the first draw that tests depth or
+// stencil.  A view that reaches its texture through a GL view of another
+// format is cleared at once.
 void D3D11Context::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, FLOAT depth, BYTE stencil) {
   ++g_D3D11ContextCalls;
   if (!view) return;
-  GLuint framebuffer = scratchFramebuffers[0];
-  GLenum point = DepthPoint(view);
-  Attach(framebuffer, point, static_cast<D3D11DepthStencilView*>(view));
-  glDisable(GL_SCISSOR_TEST);
-  glDepthMask(GL_TRUE);
-  glStencilMask(0xFF);
-  if (point == GL_DEPTH_STENCIL_ATTACHMENT && (flags & D3D11_CLEAR_STENCIL) && (flags & D3D11_CLEAR_DEPTH)) {
-    glClearNamedFramebufferfi(framebuffer, GL_DEPTH_STENCIL, 0, depth, stencil);
-  } else if (flags & D3D11_CLEAR_DEPTH) {
-    glClearNamedFramebufferfv(framebuffer, GL_DEPTH, 0, &depth);
-  } else if ((flags & D3D11_CLEAR_STENCIL) && point == GL_DEPTH_STENCIL_ATTACHMENT) {
-    GLint value = stencil;
-    glClearNamedFramebufferiv(framebuffer, GL_STENCIL, 0, &value);
-  }
-  glNamedFramebufferTexture(framebuffer, point, 0, 0);
+  auto* target = static_cast<D3D11DepthStencilView*>(view);
+  D3D11PendingClear clear;
+  clear.point = DepthPoint(view);
+  clear.depth = (flags & D3D11_CLEAR_DEPTH) != 0;
+  clear.stencil = (flags & D3D11_CLEAR_STENCIL) != 0 && clear.point == GL_DEPTH_STENCIL_ATTACHMENT;
+  clear.depthValue = depth;
+  clear.stencilValue = stencil;
+  clear.mip = target->mip;
+  clear.layer = target->layer;
+  if (!clear.Pending()) return;
+  D3D11TextureStore* store = StoreOfView(view);
+  if (store && target->texture == store->texture)
+    D3D11_AddPendingClear(store, clear);
+  else
+    D3D11_ClearTexture(target->texture, clear);
 }
 
 HRESULT D3D11_CreateSwapChainBuffer(D3D11Device* device, UINT width, UINT height, UINT samples,

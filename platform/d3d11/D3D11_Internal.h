@@ -43,8 +43,57 @@ bool D3D11_IsFormatRefused(DXGI_FORMAT format);
 
 class D3D11Device;
 
+// A clear of a target not done yet: it is done within the first draw into
+// the target (for depth and stencil, the first draw that tests them), where
+// it needs no pass of its own, or when anything else reads or writes the
+// texture; a target no draw used costs no clear at all.
+struct D3D11PendingClear {
+  bool color = false, depth = false, stencil = false;
+  FLOAT colorValue[4] = {};
+  FLOAT depthValue = 0;
+  BYTE stencilValue = 0;
+  UINT mip = 0;
+  int layer = -1;
+  GLenum point = GL_NONE;  // where the level is attached: colour 0, depth or depth-stencil
+  bool Pending() const { return color || depth || stencil; }
+};
+// The number of textures with a clear pending.
+extern unsigned g_D3D11PendingClears;
+
 // Common part of textures: the GL texture and the CPU copy of staging ones.
-using D3D11TextureStore = GLTextureStore<D3D11FormatInfo>;
+// A swap chain's buffer that is as large as its window's drawable is drawn
+// in the window's own back buffer: the transfer into it is then the one pass
+// before the swap.  Whatever else reads or writes it brings its contents
+// back into the texture first.
+struct D3D11TextureStore : GLTextureStore<D3D11FormatInfo> {
+  D3D11PendingClear pendingClear;
+  HWND window = nullptr;  // the window whose back buffer may hold the contents
+  bool inWindow = false;  // the contents are there, not in the texture
+};
+// The number of textures whose contents are in a window.
+extern unsigned g_D3D11TexturesInWindow;
+// The SDL window a store's draws and clears go to now (the context made
+// current on it), or null when they go to the texture: no window, or a
+// drawable of another size.
+SDL_Window* D3D11_WindowOfTarget(D3D11TextureStore* store);
+// The contents go to the window's back buffer (nothing to move when the
+// coming write covers all of it) or come back into the texture.
+void D3D11_MoveToWindow(D3D11TextureStore* store, SDL_Window* window, bool overwritten);
+void D3D11_TakeBackFromWindow(D3D11TextureStore* store);
+// Clears a level of a texture (and a layer, or all at -1) as the clear says,
+// on a framebuffer of its own.
+void D3D11_ClearTexture(GLuint texture, const D3D11PendingClear& clear);
+// Clears what a framebuffer has attached (the colour at draw buffer
+// `drawBuffer`) as the clear says.
+void D3D11_ClearFramebuffer(GLuint framebuffer, GLint drawBuffer, const D3D11PendingClear& clear);
+// Sets a clear pending on a store; a later clear of the same level adds to
+// it (replacing what it names), one of another level is done first.
+void D3D11_AddPendingClear(D3D11TextureStore* store, const D3D11PendingClear& clear);
+// Does a store's pending clear, if any.
+void D3D11_DoPendingClear(D3D11TextureStore* store);
+// Hands over a store's pending clear of the given level (the caller does
+// it); false when none is pending there.
+bool D3D11_TakePendingClear(D3D11TextureStore* store, UINT mip, int layer, D3D11PendingClear* clear);
 
 class D3D11Buffer final : public ComObject<ID3D11Buffer> {
  public:
@@ -79,6 +128,8 @@ class D3D11TextureObject final : public ComObject<Interface> {
   void STDMETHODCALLTYPE GetType(UINT* dimension) override { *dimension = Dimension; }
   void STDMETHODCALLTYPE GetDesc(Desc* out) override { *out = desc; }
   ~D3D11TextureObject() override {
+    if (store.pendingClear.Pending()) --g_D3D11PendingClears;
+    if (store.inWindow) --g_D3D11TexturesInWindow;
     if (store.texture) D3D11_DeleteTexture(store.texture);
   }
 
@@ -97,8 +148,11 @@ using D3D11Texture3D = D3D11TextureObject<ID3D11Texture3D, D3D11_TEXTURE3D_DESC,
 bool D3D11_MapTypeFits(UINT usage, UINT cpuAccess, UINT mapType);
 bool D3D11_UpdatableUsage(UINT usage);
 
-// The texture store behind a resource, or null for a buffer.
+// The texture store behind a resource, or null for a buffer; its pending
+// clear is done first and contents held in a window come back.
 D3D11TextureStore* D3D11_TextureStoreOf(ID3D11Resource* resource);
+// The same with a pending clear left pending and contents left in place.
+D3D11TextureStore* D3D11_TextureStoreAsIs(ID3D11Resource* resource);
 
 // A view: the resource (referenced), the GL texture to sample and, for
 // target views, the attachment point.
@@ -242,6 +296,10 @@ class D3D11Context final : public ComObject<ID3D11DeviceContext> {
   };
   Attachment attached[9];
   std::uint64_t attachedAfterDeletions = ~std::uint64_t(0);
+  // The window whose framebuffer the current draw goes to, or null for the
+  // draw framebuffer; and that framebuffer's height.
+  SDL_Window* targetWindow = nullptr;
+  GLint targetWindowHeight = 0;
   int textureUnits = 0;  // texture image units of the renderer, asked once
   void Setup();
   ~D3D11Context() override;
@@ -325,6 +383,10 @@ class D3D11Context final : public ComObject<ID3D11DeviceContext> {
 
  private:
   bool PrepareDraw();
+  void EndDraw();
+  void DoPendingClearsOfDraw();
+  void DoPendingClearsOfTargets();
+  SDL_Window* TargetWindow();
   void AttachTargets();
   void ApplyOutputMerger();
   void ApplyRasterizer();

@@ -66,6 +66,13 @@ D3D11CpuAccess* D3D11_CpuAccessOf(ID3D11Resource* resource) {
 }
 
 D3D11TextureStore* D3D11_TextureStoreOf(ID3D11Resource* resource) {
+  D3D11TextureStore* store = D3D11_TextureStoreAsIs(resource);
+  if (store && g_D3D11PendingClears != 0) D3D11_DoPendingClear(store);
+  if (store && store->inWindow) D3D11_TakeBackFromWindow(store);
+  return store;
+}
+
+D3D11TextureStore* D3D11_TextureStoreAsIs(ID3D11Resource* resource) {
   if (!resource) return nullptr;
   UINT dimension = 0;
   resource->GetType(&dimension);

@@ -102,8 +102,18 @@ class DXGISwapChainImpl final : public ComObject<IDXGISwapChain1> {
   HRESULT Build() {
     if (buffer) buffer->Release();
     buffer = nullptr;
-    return D3D11_CreateSwapChainBuffer(device, desc.BufferDesc.Width, desc.BufferDesc.Height, desc.SampleDesc.Count,
-                                       &buffer);
+    const HRESULT made = D3D11_CreateSwapChainBuffer(device, desc.BufferDesc.Width, desc.BufferDesc.Height,
+                                                     desc.SampleDesc.Count, &buffer);
+    ShowInWindow();
+    return made;
+  }
+  // A windowed single-sample buffer is drawn in the window's own back buffer
+  // while the two are of one size.
+  void ShowInWindow() {
+    if (!buffer) return;
+    const bool shown = desc.Windowed && !fullscreen && desc.SampleDesc.Count <= 1;
+    if (!shown) D3D11_TakeBackFromWindow(&buffer->store);
+    buffer->store.window = shown ? desc.OutputWindow : nullptr;
   }
   ~DXGISwapChainImpl() override {
     if (buffer) buffer->Release();
@@ -113,6 +123,11 @@ class DXGISwapChainImpl final : public ComObject<IDXGISwapChain1> {
     if (D3D11_IsDeviceLost()) return DXGI_ERROR_DEVICE_REMOVED;
     SDL_Window* window = User_GetSDLWindow(desc.OutputWindow);
     if (!window || !buffer) return DXGI_ERROR_INVALID_CALL;
+    if (buffer->store.inWindow && User_GetSDLWindow(buffer->store.window) == window) {
+      GLRenderer_SwapWindow(window, int(syncInterval));
+      return S_OK;
+    }
+    D3D11_TextureStoreOf(buffer);  // its pending clear done, its contents back from a window
     D3D11Texture2D* shown = buffer;
     D3D11Texture2D* resolved = nullptr;
     if (buffer->store.samples > 1) {
@@ -139,6 +154,7 @@ class DXGISwapChainImpl final : public ComObject<IDXGISwapChain1> {
     if (!window) return DXGI_ERROR_INVALID_CALL;
     SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN : 0);
     fullscreen = on ? TRUE : FALSE;
+    ShowInWindow();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetFullscreenState(BOOL* on, IDXGIOutput** target) override {

@@ -6,14 +6,31 @@
 
 namespace {
 
+// The context draws only into framebuffer objects, so any drawable serves
+// it: it stays on the last window it presented to (switching a drawable
+// costs the rasterizer its buffers), and goes back to the helper when that
+// window is destroyed.
 struct RendererState {
   int references = 0;
   SDL_Window* helper = nullptr;
   SDL_GLContext context = nullptr;
+  SDL_Window* drawable = nullptr;  // the window the context is current on; null: the helper
+  int swapInterval = -1;           // the drawable's swap interval; -1: not set yet
 };
 RendererState g_Renderer;
 
+void MakeCurrentOn(SDL_Window* window) {
+  if (SDL_GL_MakeCurrent(window ? window : g_Renderer.helper, g_Renderer.context) != 0) return;
+  g_Renderer.drawable = window;
+  g_Renderer.swapInterval = -1;
+}
+
+void ForgetWindow(SDL_Window* window) {
+  if (g_Renderer.context && window && window == g_Renderer.drawable) MakeCurrentOn(nullptr);
+}
+
 void DestroyRenderer() {
+  User_SetSDLWindowGoneHook(nullptr);
   if (g_Renderer.context) SDL_GL_DeleteContext(g_Renderer.context);
   if (g_Renderer.helper) SDL_DestroyWindow(g_Renderer.helper);
   g_Renderer = RendererState{};
@@ -55,6 +72,7 @@ bool CreateRenderer() {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
   KeepFreedHeap();
+  User_SetSDLWindowGoneHook(ForgetWindow);
   return true;
 }
 
@@ -74,7 +92,7 @@ void GLRenderer_Release() {
 bool GLRenderer_IsReady() { return g_Renderer.context != nullptr; }
 
 void GLRenderer_MakeCurrent() {
-  if (g_Renderer.context) SDL_GL_MakeCurrent(g_Renderer.helper, g_Renderer.context);
+  if (g_Renderer.context && SDL_GL_GetCurrentContext() != g_Renderer.context) MakeCurrentOn(g_Renderer.drawable);
 }
 
 void GLRenderer_PresentToWindow(SDL_Window* window, GLuint framebuffer, int width, int height, int syncInterval) {
@@ -82,11 +100,22 @@ void GLRenderer_PresentToWindow(SDL_Window* window, GLuint framebuffer, int widt
   GLRenderer_PresentRectToWindow(window, framebuffer, source, nullptr, syncInterval);
 }
 
+bool GLRenderer_MakeCurrentOnWindow(SDL_Window* window) {
+  if (!g_Renderer.context || !window) return false;
+  if (window != g_Renderer.drawable || SDL_GL_GetCurrentContext() != g_Renderer.context) MakeCurrentOn(window);
+  return window == g_Renderer.drawable;
+}
+
+void GLRenderer_SwapWindow(SDL_Window* window, int syncInterval) {
+  if (!GLRenderer_MakeCurrentOnWindow(window)) return;
+  const int interval = syncInterval > 0 ? 1 : 0;
+  if (interval != g_Renderer.swapInterval && SDL_GL_SetSwapInterval(interval) == 0) g_Renderer.swapInterval = interval;
+  SDL_GL_SwapWindow(window);
+}
+
 void GLRenderer_PresentRectToWindow(SDL_Window* window, GLuint framebuffer, const int source[4], const int* destination,
                                     int syncInterval) {
-  if (!g_Renderer.context || !window) return;
-  if (SDL_GL_MakeCurrent(window, g_Renderer.context) != 0) return;
-  SDL_GL_SetSwapInterval(syncInterval > 0 ? 1 : 0);
+  if (!GLRenderer_MakeCurrentOnWindow(window)) return;
   int drawableWidth = 0, drawableHeight = 0;
   SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
   const int whole[4] = {0, 0, drawableWidth, drawableHeight};
@@ -97,8 +126,7 @@ void GLRenderer_PresentRectToWindow(SDL_Window* window, GLuint framebuffer, cons
   glBlitNamedFramebuffer(framebuffer, 0, source[0], source[1], source[2], source[3], target[0],
                          drawableHeight - target[1], target[2], drawableHeight - target[3], GL_COLOR_BUFFER_BIT,
                          GL_LINEAR);
-  SDL_GL_SwapWindow(window);
-  GLRenderer_MakeCurrent();
+  GLRenderer_SwapWindow(window, syncInterval);
 }
 
 const char* GLRenderer_Name() {

@@ -1,6 +1,7 @@
 // The one OpenGL 4.5 core renderer that the Direct3D 11 and DXGI stand-ins
-// draw with.  Its context lives on a hidden helper window of its own and is
-// made current on a presenting window only for the moment of a present.
+// draw with.  Its context starts on a hidden helper window of its own; a
+// present makes it current on the presenting window, where it stays until
+// another window presents or that window is destroyed.
 #pragma once
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -12,8 +13,15 @@
 bool GLRenderer_Acquire();
 void GLRenderer_Release();
 bool GLRenderer_IsReady();
-// Makes the context current on the helper window again.
+// Makes the context current on the calling thread (on the window it last
+// presented to, or the helper) when it is not.
 void GLRenderer_MakeCurrent();
+// Makes the context current on the window (nothing when it is); false when
+// it cannot be.  The window's own framebuffer is framebuffer 0 then.
+bool GLRenderer_MakeCurrentOnWindow(SDL_Window* window);
+// Swaps the window's buffers, with the swap interval of `syncInterval` (1
+// when above 0).
+void GLRenderer_SwapWindow(SDL_Window* window, int syncInterval);
 // Shows a framebuffer's colour attachment in the window: the top row of the
 // framebuffer goes to the top of the window (the one vertical flip), then
 // swaps the window's buffers.

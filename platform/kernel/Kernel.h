@@ -139,6 +139,21 @@ HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, B
 BOOL WINAPI SetEvent(HANDLE event);
 BOOL WINAPI ResetEvent(HANDLE event);
 
+// ---------------------------------------------------------------- waitable timers
+// A timer is signaled from its due time on: a negative due time is relative
+// (100-ns units), a positive one a FILETIME.  One-shot only (period 0, no
+// completion routine); a high-resolution timer keeps the due time to the
+// microsecond, as do the others here.
+inline constexpr DWORD CREATE_WAITABLE_TIMER_MANUAL_RESET = 0x1;
+inline constexpr DWORD CREATE_WAITABLE_TIMER_HIGH_RESOLUTION = 0x2;
+inline constexpr DWORD TIMER_ALL_ACCESS = 0x1F0003;
+using PTIMERAPCROUTINE = void(WINAPI*)(LPVOID argument, DWORD timerLow, DWORD timerHigh);
+
+HANDLE WINAPI CreateWaitableTimerExW(LPSECURITY_ATTRIBUTES attributes, LPCWSTR name, DWORD flags, DWORD access);
+BOOL WINAPI SetWaitableTimer(HANDLE timer, const LARGE_INTEGER* dueTime, LONG period, PTIMERAPCROUTINE completion,
+                             LPVOID argument, BOOL resume);
+BOOL WINAPI CancelWaitableTimer(HANDLE timer);
+
 // ---------------------------------------------------------------- interlocked
 LONG WINAPI InterlockedIncrement(volatile LONG* value);
 LONG WINAPI InterlockedDecrement(volatile LONG* value);

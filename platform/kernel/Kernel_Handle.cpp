@@ -31,6 +31,20 @@ int TakeSignaled(const std::vector<std::shared_ptr<KernelObject>>& objects, bool
   return -1;
 }
 
+// The earlier of the caller's deadline and the first time at which a waited
+// object signals itself.
+bool WakeOfWait(const std::vector<std::shared_ptr<KernelObject>>& objects, bool bounded,
+                std::chrono::steady_clock::time_point* at) {
+  for (const auto& object : objects) {
+    std::chrono::steady_clock::time_point wake;
+    if (object->WakeTime(&wake) && (!bounded || wake < *at)) {
+      *at = wake;
+      bounded = true;
+    }
+  }
+  return bounded;
+}
+
 }  // namespace
 
 HANDLE Kernel_AddHandle(std::shared_ptr<KernelObject> object) {
@@ -99,12 +113,12 @@ DWORD WINAPI WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL wai
   for (;;) {
     const int index = TakeSignaled(waited, waitAll != FALSE);
     if (index >= 0) return WAIT_OBJECT_0 + static_cast<DWORD>(index);
-    if (milliseconds == INFINITE) {
+    if (milliseconds != INFINITE && std::chrono::steady_clock::now() >= deadline) return WAIT_TIMEOUT;
+    std::chrono::steady_clock::time_point wake = deadline;
+    if (WakeOfWait(waited, milliseconds != INFINITE, &wake))
+      Kernel_WaitChanged().wait_until(lock, wake);
+    else
       Kernel_WaitChanged().wait(lock);
-    } else if (Kernel_WaitChanged().wait_until(lock, deadline) == std::cv_status::timeout) {
-      const int last = TakeSignaled(waited, waitAll != FALSE);
-      return last >= 0 ? WAIT_OBJECT_0 + static_cast<DWORD>(last) : WAIT_TIMEOUT;
-    }
   }
 }
 

@@ -2,6 +2,7 @@
 // behind handles, the wait lock, text and path helpers.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -10,7 +11,7 @@
 
 #include "platform/kernel/Kernel.h"
 
-enum class KernelObjectKind { Thread, Event, File, Find };
+enum class KernelObjectKind { Thread, Event, File, Find, Timer };
 
 // A kernel object; a handle is its address.  Waitable objects answer
 // Signaled and Consume under the wait lock.
@@ -20,6 +21,9 @@ struct KernelObject {
   virtual bool Waitable() const { return false; }
   virtual bool Signaled() const { return false; }
   virtual void Consume() {}
+  // A time at which the object becomes signaled by itself (a timer's due
+  // time); false when nothing but another thread can signal it.
+  virtual bool WakeTime(std::chrono::steady_clock::time_point*) const { return false; }
   const KernelObjectKind kind;
 };
 

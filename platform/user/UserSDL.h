@@ -21,3 +21,8 @@ HWND User_GetWindowFromSDLId(Uint32 windowId);
 using UserSDLEventObserver = void (*)(const SDL_Event* event, void* context);
 void User_AddSDLEventObserver(UserSDLEventObserver observer, void* context);
 void User_RemoveSDLEventObserver(UserSDLEventObserver observer, void* context);
+
+// Called with an SDL window just before it is destroyed (one hook; null
+// removes it), so that a renderer drawing into it can let it go first.
+using UserSDLWindowGoneHook = void (*)(SDL_Window* window);
+void User_SetSDLWindowGoneHook(UserSDLWindowGoneHook hook);

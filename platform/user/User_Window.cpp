@@ -20,6 +20,7 @@ std::recursive_mutex g_tableLock;
 std::map<std::uintptr_t, std::unique_ptr<UserWindow>> g_windows;
 std::vector<UserClass> g_classes;
 std::uintptr_t g_nextWindow = 1;
+UserSDLWindowGoneHook g_windowGoneHook = nullptr;
 ATOM g_nextAtom = 0xC000;
 bool g_sdlStarted = false;
 
@@ -255,9 +256,14 @@ BOOL WINAPI DestroyWindow(HWND window) {
     g_windows.erase(it);
   }
   User_ForgetWindowFocus(window);
-  if (gone->sdl) SDL_DestroyWindow(gone->sdl);
+  if (gone->sdl) {
+    if (g_windowGoneHook) g_windowGoneHook(gone->sdl);
+    SDL_DestroyWindow(gone->sdl);
+  }
   return TRUE;
 }
+
+void User_SetSDLWindowGoneHook(UserSDLWindowGoneHook hook) { g_windowGoneHook = hook; }
 
 BOOL WINAPI IsWindow(HWND window) { return window == GetDesktopWindow() || User_FindWindow(window) != nullptr; }
 

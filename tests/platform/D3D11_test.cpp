@@ -312,6 +312,83 @@ TEST_F(D3D11Test, TypelessDepthTextureTakesDepthAndShaderViews) {
   EXPECT_NE(S_OK, device->CreateRenderTargetView(depth, nullptr, &wrong));
 }
 
+// Colour clears wait for the draw into the target, where the last of them
+// comes first; read back without a draw, the texture holds the last clear.
+TEST_F(D3D11Test, ColourClearsLandBeforeTheDrawThatFollowsThem) {
+  const UINT size = 8;
+  ID3D11Texture2D* target = Texture(DXGI_FORMAT_R8G8B8A8_UNORM, size, size, D3D11_BIND_RENDER_TARGET);
+  ID3D11RenderTargetView* view = nullptr;
+  ASSERT_EQ(S_OK, device->CreateRenderTargetView(target, nullptr, &view));
+  Keep(view);
+  ASSERT_NO_FATAL_FAILURE(BindRedUpperHalfStrip(size));
+  const float blue[4] = {0, 0, 1, 1}, green[4] = {0, 1, 0, 1};
+  struct Case {
+    bool draw;
+    int upper[3], lower[3];
+  };
+  const Case cases[] = {{true, {255, 0, 0}, {0, 255, 0}}, {false, {0, 255, 0}, {0, 255, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.draw);
+    context->ClearRenderTargetView(view, blue);
+    context->ClearRenderTargetView(view, green);
+    context->OMSetRenderTargets(1, &view, nullptr);
+    if (c.draw) context->Draw(4, 0);
+    context->OMSetRenderTargets(0, nullptr, nullptr);
+    const std::vector<std::uint8_t> pixels = ReadBack(target, 4);
+    for (int channel = 0; channel < 3; ++channel) {
+      EXPECT_EQ(c.upper[channel], pixels[channel]);
+      EXPECT_EQ(c.lower[channel], pixels[(size - 1) * size * 4 + channel]);
+    }
+  }
+}
+
+// A depth clear waits until a draw tests depth: a draw without the test
+// leaves it waiting, a later clear of the same buffer replaces what it names,
+// and the draw that tests depth sees the last value cleared.
+TEST_F(D3D11Test, DepthClearsWaitForTheDrawThatTestsDepth) {
+  const UINT size = 8;
+  ID3D11Texture2D* target = Texture(DXGI_FORMAT_R8G8B8A8_UNORM, size, size, D3D11_BIND_RENDER_TARGET);
+  ID3D11Texture2D* depth = Texture(DXGI_FORMAT_D24_UNORM_S8_UINT, size, size, D3D11_BIND_DEPTH_STENCIL);
+  ID3D11DepthStencilView* depthView = nullptr;
+  ASSERT_EQ(S_OK, device->CreateDepthStencilView(depth, nullptr, &depthView));
+  Keep(depthView);
+  ID3D11DepthStencilState* states[2] = {};
+  for (BOOL test : {FALSE, TRUE}) {
+    D3D11_DEPTH_STENCIL_DESC desc{test, 1, 2 /* less */, FALSE, 0xFF, 0xFF, {1, 1, 1, 8}, {1, 1, 1, 8}};
+    ASSERT_EQ(S_OK, device->CreateDepthStencilState(&desc, &states[test]));
+    Keep(states[test]);
+  }
+  ASSERT_NO_FATAL_FAILURE(BindRedUpperHalfStrip(size));
+  // Steps: the depth value cleared (or none), the stencil cleared after it,
+  // the depth state of the draw, and whether the strip (at depth 0) lands.
+  struct Step {
+    float clearDepth;  // < 0: no depth clear
+    bool clearStencil;
+    BOOL testDepth;
+    bool lands;
+  };
+  const Step steps[] = {
+      {1.0f, false, FALSE, true},   // no test: drawn, the clear still waits
+      {0.0f, false, TRUE, false},   // the second clear replaced the first: 0 < 0 fails
+      {1.0f, true, TRUE, true},     // depth 1 and a stencil clear: drawn
+      {0.0f, true, FALSE, true},    // waits again behind a draw without the test
+      {-1.0f, true, TRUE, false},   // a stencil-only clear keeps the waiting depth 0
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.clearDepth);
+    ID3D11RenderTargetView* view = BlueTarget(target);
+    if (step.clearDepth >= 0) context->ClearDepthStencilView(depthView, D3D11_CLEAR_DEPTH, step.clearDepth, 0);
+    if (step.clearStencil) context->ClearDepthStencilView(depthView, D3D11_CLEAR_STENCIL, 0.0f, 7);
+    context->OMSetRenderTargets(1, &view, depthView);
+    context->OMSetDepthStencilState(states[step.testDepth], 0);
+    context->Draw(4, 0);
+    const std::vector<std::uint8_t> pixels = ReadBack(target, 4);
+    EXPECT_EQ(step.lands ? 255 : 0, pixels[0]);
+    EXPECT_EQ(step.lands ? 0 : 255, pixels[2]);
+    context->OMSetRenderTargets(0, nullptr, nullptr);
+  }
+}
+
 TEST_F(D3D11Test, GrantedFeatureLevelFollowsTheRequestList) {
   D3D11_SetMaxFeatureLevel(D3D_FEATURE_LEVEL_11_0);
   const D3D_FEATURE_LEVEL levels[] = {D3D_FEATURE_LEVEL_11_1, D3D_FEATURE_LEVEL_11_0};

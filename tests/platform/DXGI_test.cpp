@@ -3,10 +3,14 @@
 // entry points in the module registry.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "fixtures/D3D11StripDraw.h"
 #include "platform/d3d11/D3D11.h"
 #include "platform/dxgi/DXGI.h"
 #include "platform/module/Module.h"
 #include "platform/user/User.h"
+#include "platform/user/UserSDL.h"
 
 namespace {
 
@@ -118,6 +122,135 @@ TEST_F(DXGITest, PresentedBufferHoldsItsClearColour) {
   staging->Release();
   view->Release();
   buffer->Release();
+  chain->Release();
+}
+
+// The pixels (RGBA, rows top first) of a texture, through a staging copy.
+std::vector<std::uint8_t> ReadPixels(ID3D11Device* device, ID3D11DeviceContext* context, ID3D11Texture2D* texture) {
+  D3D11_TEXTURE2D_DESC desc{};
+  texture->GetDesc(&desc);
+  desc.Usage = D3D11_USAGE_STAGING;
+  desc.BindFlags = 0;
+  desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+  ID3D11Texture2D* staging = nullptr;
+  std::vector<std::uint8_t> pixels;
+  if (device->CreateTexture2D(&desc, nullptr, &staging) != S_OK) return pixels;
+  context->CopyResource(staging, texture);
+  D3D11_MAPPED_SUBRESOURCE mapped{};
+  if (context->Map(staging, 0, D3D11_MAP_READ, 0, &mapped) == S_OK) {
+    for (UINT y = 0; y < desc.Height; ++y) {
+      const auto* row = static_cast<const std::uint8_t*>(mapped.pData) + y * mapped.RowPitch;
+      pixels.insert(pixels.end(), row, row + desc.Width * 4);
+    }
+    context->Unmap(staging, 0);
+  }
+  staging->Release();
+  return pixels;
+}
+
+// Presents leave the renderer's context on the presenting window; when that
+// window goes, the context moves back to its helper and keeps drawing.
+TEST_F(DXGITest, PresentsStayOnTheWindowUntilItIsDestroyed) {
+  HWND second = CreateWindowExW(0, u"DXGITestWindow", u"second", WS_OVERLAPPEDWINDOW, 0, 0, 32, 16, nullptr, nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(nullptr, second);
+  SDL_Window* secondSdl = User_GetSDLWindow(second);
+  const SDL_GLContext context0 = SDL_GL_GetCurrentContext();
+  ASSERT_NE(nullptr, context0);
+  DXGI_SWAP_CHAIN_DESC desc{};
+  desc.BufferDesc = {32, 16, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM, 0, 0};
+  desc.SampleDesc = {1, 0};
+  desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+  desc.BufferCount = 2;
+  desc.OutputWindow = second;
+  desc.Windowed = TRUE;
+  IDXGISwapChain* chain = nullptr;
+  ASSERT_EQ(S_OK, factory->CreateSwapChain(device, &desc, &chain));
+  for (UINT interval : {0u, 0u, 1u}) {
+    EXPECT_EQ(S_OK, chain->Present(interval, 0));
+    EXPECT_EQ(secondSdl, SDL_GL_GetCurrentWindow());
+    EXPECT_EQ(context0, SDL_GL_GetCurrentContext());
+  }
+  IDXGISwapChain* first = SwapChain(32, 16);
+  EXPECT_EQ(S_OK, first->Present(0, 0));
+  EXPECT_EQ(User_GetSDLWindow(window), SDL_GL_GetCurrentWindow());
+  EXPECT_EQ(S_OK, chain->Present(0, 0));
+  EXPECT_EQ(secondSdl, SDL_GL_GetCurrentWindow());
+  chain->Release();
+  DestroyWindow(second);
+  EXPECT_NE(secondSdl, SDL_GL_GetCurrentWindow());
+  EXPECT_EQ(context0, SDL_GL_GetCurrentContext());
+  // The device still draws and reads back.
+  ID3D11Texture2D* buffer = nullptr;
+  ASSERT_EQ(S_OK, first->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(&buffer)));
+  ID3D11RenderTargetView* view = nullptr;
+  ASSERT_EQ(S_OK, device->CreateRenderTargetView(buffer, nullptr, &view));
+  const float colour[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+  context->ClearRenderTargetView(view, colour);
+  const std::vector<std::uint8_t> pixels = ReadPixels(device, context, buffer);
+  ASSERT_FALSE(pixels.empty());
+  EXPECT_EQ(255, pixels[0]);
+  view->Release();
+  buffer->Release();
+  EXPECT_EQ(S_OK, first->Present(0, 0));
+  first->Release();
+}
+
+// A swap chain's buffer of the window's drawable size is drawn in the window
+// itself; what is read back of it equals the same clears and draws made in an
+// ordinary texture: the picture the same way up, the triangle winding, the
+// viewport and the scissor rectangle kept.
+TEST_F(DXGITest, ABufferDrawnInItsWindowReadsBackAsATextureWould) {
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(User_GetSDLWindow(window), &width, &height);
+  ASSERT_GT(width, 8);
+  ASSERT_GT(height, 8);
+  IDXGISwapChain* chain = SwapChain(UINT(width), UINT(height));
+  ID3D11Texture2D* targets[2] = {};
+  ASSERT_EQ(S_OK, chain->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(&targets[0])));
+  D3D11_TEXTURE2D_DESC plainDesc{};
+  targets[0]->GetDesc(&plainDesc);
+  ASSERT_EQ(S_OK, device->CreateTexture2D(&plainDesc, nullptr, &targets[1]));
+
+  // A green clockwise strip over the upper half of clip space.
+  D3D11StripDraw strip;
+  ASSERT_TRUE(strip.Make(device, {-1, 1, 1, 1, -1, 0, 1, 0}, 0.0f, 1.0f, 0.0f));
+  D3D11_RASTERIZER_DESC scissored{D3D11_FILL_SOLID, D3D11_CULL_BACK, FALSE, 0, 0.0f, 0.0f, TRUE, TRUE, FALSE, FALSE};
+  ID3D11RasterizerState* scissor = nullptr;
+  ASSERT_EQ(S_OK, device->CreateRasterizerState(&scissored, &scissor));
+
+  std::vector<std::uint8_t> pictures[2];
+  for (int t = 0; t < 2; ++t) {
+    ID3D11RenderTargetView* view = nullptr;
+    ASSERT_EQ(S_OK, device->CreateRenderTargetView(targets[t], nullptr, &view));
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    context->ClearRenderTargetView(view, grey);
+    strip.Bind(context);
+    context->OMSetRenderTargets(1, &view, nullptr);
+    // The whole target, then a viewport in the lower right quarter cut by a
+    // scissor rectangle across the middle.
+    D3D11_VIEWPORT whole{0, 0, float(width), float(height), 0, 1};
+    context->RSSetViewports(1, &whole);
+    context->RSSetState(nullptr);
+    context->Draw(strip.VertexCount(), 0);
+    D3D11_VIEWPORT quarter{float(width / 2), float(height / 2), float(width / 2), float(height / 2), 0, 1};
+    const RECT cut{0, height * 5 / 8, width * 3 / 4, height};
+    context->RSSetViewports(1, &quarter);
+    context->RSSetScissorRects(1, &cut);
+    context->RSSetState(scissor);
+    context->Draw(strip.VertexCount(), 0);
+    context->OMSetRenderTargets(0, nullptr, nullptr);
+    pictures[t] = ReadPixels(device, context, targets[t]);
+    view->Release();
+  }
+  ASSERT_FALSE(pictures[1].empty());
+  EXPECT_TRUE(pictures[0] == pictures[1]);
+  EXPECT_EQ(255, pictures[0][1]);                             // the top left is green
+  EXPECT_EQ(128, pictures[0][(size_t(height) - 1) * size_t(width) * 4]);  // the bottom left grey
+  EXPECT_EQ(S_OK, chain->Present(0, 0));
+  scissor->Release();
+  targets[1]->Release();
+  targets[0]->Release();
   chain->Release();
 }
 

@@ -286,6 +286,44 @@ TEST(KernelTime, ClocksAdvanceTogether) {
   EXPECT_EQ(timeEndPeriod(1), 0u);
 }
 
+TEST(KernelTimer, SignalsAtItsDueTimeOnce) {
+  HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+  ASSERT_NE(timer, nullptr);
+  EXPECT_EQ(WaitForSingleObject(timer, 0), WAIT_TIMEOUT);  // never set
+  LARGE_INTEGER due, before, after;
+  due.QuadPart = -2500 * 10;  // 2.5 ms from now
+  QueryPerformanceCounter(&before);
+  ASSERT_TRUE(SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE));
+  EXPECT_EQ(WaitForSingleObject(timer, INFINITE), WAIT_OBJECT_0);
+  QueryPerformanceCounter(&after);
+  EXPECT_GE(after.QuadPart - before.QuadPart, 2500);  // the counter counts microseconds
+  EXPECT_LT(after.QuadPart - before.QuadPart, 2000000);
+  EXPECT_EQ(WaitForSingleObject(timer, 0), WAIT_TIMEOUT);  // an auto-reset timer is taken by the wait
+  // A timer with a time limit: the limit ends a wait on a far due time.
+  due.QuadPart = -10000000LL * 60;
+  ASSERT_TRUE(SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE));
+  EXPECT_EQ(WaitForSingleObject(timer, 5), WAIT_TIMEOUT);
+  EXPECT_TRUE(CancelWaitableTimer(timer));
+  due.QuadPart = -1;
+  EXPECT_FALSE(SetWaitableTimer(timer, &due, 10, nullptr, nullptr, FALSE));  // periodic: not offered
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  CloseHandle(timer);
+}
+
+TEST(KernelTimer, ManualResetStaysSignaledAndAFileTimeIsAbsolute) {
+  HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_MANUAL_RESET, TIMER_ALL_ACCESS);
+  // An absolute due time in the past (the FILETIME of 2001) is due at once.
+  LARGE_INTEGER due;
+  due.QuadPart = 126227808000000000LL;
+  ASSERT_TRUE(SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE));
+  EXPECT_EQ(WaitForSingleObject(timer, 1000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(timer, 0), WAIT_OBJECT_0);
+  EXPECT_TRUE(CancelWaitableTimer(timer));
+  EXPECT_EQ(WaitForSingleObject(timer, 0), WAIT_TIMEOUT);
+  CloseHandle(timer);
+  EXPECT_FALSE(CancelWaitableTimer(timer));
+}
+
 // ------------------------------------------------------------ files
 
 class KernelFiles : public ::testing::Test {

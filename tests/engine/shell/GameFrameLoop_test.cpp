@@ -31,7 +31,7 @@ class FramePacingTest : public testing::Test {
  protected:
   void SetUp() override {
     saved_ = FramePacingClock;
-    FramePacingClock = {FakeNowMs, FakeNowUs, FakeWait, FakePump};
+    FramePacingClock = {FakeNowMs, FakeNowUs, FakeWait, FakePump, nullptr};
     g_NowUs = 1000000;
     pacing_ = FramePacing{};
     FramePacingEnter(pacing_, 1);
@@ -102,6 +102,36 @@ TEST_F(FramePacingTest, FullSpeedFramesLastJustOver16650Microseconds) {
     EXPECT_GT(frame, FULL_SPEED_FRAME_US) << i;
     EXPECT_LE(frame, FULL_SPEED_FRAME_US + kPumpCostUs) << i;
   }
+}
+
+// A sleep that wakes 0.1 ms late, with the time left of the frame when it
+// was asked for.
+constexpr int64_t kSleepLateUs = 100;
+std::vector<int64_t> g_SleepsLeftUs;
+int64_t g_FrameStartUs = 0;
+void FakeSleepUs(int64_t us) {
+  g_SleepsLeftUs.push_back(FULL_SPEED_FRAME_US - (g_NowUs - g_FrameStartUs));
+  g_NowUs += us + kSleepLateUs;
+}
+
+TEST_F(FramePacingTest, FullSpeedSleepsTowardsTheFrameEndAndKeepsItsLength) {
+  FramePacingClock.SleepUs = FakeSleepUs;
+  // Frame work that leaves 0 to 1.7 ms of the frame after the coarse wait.
+  std::size_t sleeps = 0;
+  for (int64_t workUs : {3000, 3400, 3900, 2100, 2600}) {
+    SCOPED_TRACE(workUs);
+    g_SleepsLeftUs.clear();
+    g_FrameStartUs = static_cast<int64_t>(pacing_.FrameStartUs);
+    g_NowUs += workUs;
+    FramePacingWait(pacing_, 60, carry_);
+    const int64_t frame = g_NowUs - g_FrameStartUs;
+    EXPECT_GT(frame, FULL_SPEED_FRAME_US);
+    EXPECT_LE(frame, FULL_SPEED_FRAME_US + kPumpCostUs);
+    for (int64_t left : g_SleepsLeftUs) EXPECT_GT(left, FRAME_END_SLEEP_ABOVE_US);
+    sleeps += g_SleepsLeftUs.size();
+    FramePacingStartFrame(pacing_, 1.0f);
+  }
+  EXPECT_GT(sleeps, 0u);
 }
 
 TEST_F(FramePacingTest, FullSpeedDrawsOnceTheAccumulatorReachesOne) {

@@ -107,6 +107,9 @@ int Thread_SetPriority(LibThread* thread, int priority);
 int Thread_GetPriority(const LibThread* thread);
 // Sleeps the calling thread; 0 yields.
 void Thread_Sleep(DWORD milliSeconds);
+// Sleeps the calling thread for a span in microseconds on a high-resolution
+// timer; nothing for a span of 0 or less.
+void Thread_SleepMicroSeconds(LONGLONG microSeconds);
 DWORD Thread_GetCurrentId();
 
 // ---------------------------------------------------------------- critical sections

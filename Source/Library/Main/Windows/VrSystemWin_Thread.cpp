@@ -77,6 +77,16 @@ int Thread_GetPriority(const LibThread* thread) {
 
 void Thread_Sleep(DWORD milliSeconds) { Sleep(milliSeconds); }
 
+void Thread_SleepMicroSeconds(LONGLONG microSeconds) {
+  if (microSeconds <= 0) return;
+  HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+  if (!timer) return;
+  LARGE_INTEGER due;
+  due.QuadPart = -microSeconds * 10;  // relative, in 100-ns units
+  if (SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) WaitForSingleObject(timer, INFINITE);
+  CloseHandle(timer);
+}
+
 DWORD Thread_GetCurrentId() { return GetCurrentThreadId(); }
 
 int LibCriticalSection_Create(LibCriticalSection* section) {

@@ -71,6 +71,15 @@ int PumpWindowMessagesBody();
 int GetQuitRequestFlag();
 int WaitWhileWindowInactive();
 int WaitMilliSeconds(int milliSeconds);
+// The clock, pump and sleeps the waits run on: the library's own, or a
+// test's or a measurement's in their place.
+struct WindowWaitSteps {
+  LONGLONG (*NowMicroSeconds)();
+  int (*Pump)();                                // PumpWindowMessages
+  void (*SleepMilliSeconds)(DWORD milliSeconds);  // 0 yields
+  void (*SleepMicroSeconds)(LONGLONG microSeconds);
+};
+extern WindowWaitSteps g_WindowWaitSteps;
 int WaitAnyKey();
 
 // Settings made before start (and, where said, later).

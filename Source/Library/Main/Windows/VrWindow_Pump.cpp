@@ -9,7 +9,15 @@ namespace ViRer {
 
 namespace {
 
-constexpr LONGLONG kFinePollMicroSeconds = 4000;
+// The tail of a wait: the pump with 1 ms sleeps runs until this long before
+// the deadline, one sleep then ends this long before it, and the rest is
+// polled on the fine clock, yielding between reads.  A sleep here wakes
+// about 0.1 ms late (rarely 0.3 ms), which the polled half millisecond
+// absorbs.
+constexpr LONGLONG kPumpStepsEndMicroSeconds = 1500;
+constexpr LONGLONG kTailSleepEndMicroSeconds = 500;
+
+LONGLONG LibraryNowMicroSeconds() { return GetTimeMicroSeconds(); }
 
 int AnyKeyDown() {
   if (g_WindowServiceHooks.IsAnyKeyDown) return g_WindowServiceHooks.IsAnyKeyDown();
@@ -68,14 +76,18 @@ int WaitWhileWindowInactive() {
   return 0;
 }
 
+WindowWaitSteps g_WindowWaitSteps = {LibraryNowMicroSeconds, PumpWindowMessages, Thread_Sleep,
+                                     Thread_SleepMicroSeconds};
+
 int WaitMilliSeconds(int milliSeconds) {
-  LONGLONG end = GetTimeMicroSeconds() + static_cast<LONGLONG>(milliSeconds) * 1000;
-  while (GetTimeMicroSeconds() < end - kFinePollMicroSeconds) {
-    if (PumpWindowMessages() != 0) return -1;
-    Thread_Sleep(1);
+  const WindowWaitSteps& steps = g_WindowWaitSteps;
+  const LONGLONG end = steps.NowMicroSeconds() + static_cast<LONGLONG>(milliSeconds) * 1000;
+  while (steps.NowMicroSeconds() < end - kPumpStepsEndMicroSeconds) {
+    if (steps.Pump() != 0) return -1;
+    steps.SleepMilliSeconds(1);
   }
-  while (GetTimeMicroSeconds() < end) {
-  }
+  steps.SleepMicroSeconds(end - kTailSleepEndMicroSeconds - steps.NowMicroSeconds());
+  while (steps.NowMicroSeconds() < end) steps.SleepMilliSeconds(0);
   return 0;
 }
 

@@ -1,0 +1,61 @@
+// Swap-chain buffers drawn in their window's own back buffer, and the moves
+// of their contents between the window and the texture.
+#include "platform/d3d11/D3D11_Internal.h"
+#include "platform/user/UserSDL.h"
+
+namespace {
+
+// Copies the whole picture between the texture and the window's back buffer;
+// the window's row 0 is the picture's bottom.
+void CopyBetween(D3D11TextureStore* store, bool toWindow) {
+  GLuint framebuffer = 0;
+  glCreateFramebuffers(1, &framebuffer);
+  glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, store->texture, 0);
+  glNamedFramebufferReadBuffer(framebuffer, GL_COLOR_ATTACHMENT0);
+  glNamedFramebufferDrawBuffer(framebuffer, GL_COLOR_ATTACHMENT0);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  const GLint w = GLint(store->width), h = GLint(store->height);
+  if (toWindow)
+    glBlitNamedFramebuffer(framebuffer, 0, 0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  else
+    glBlitNamedFramebuffer(0, framebuffer, 0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glDeleteFramebuffers(1, &framebuffer);
+}
+
+}  // namespace
+
+unsigned g_D3D11TexturesInWindow = 0;
+
+SDL_Window* D3D11_WindowOfTarget(D3D11TextureStore* store) {
+  if (!store || !store->window) return nullptr;
+  SDL_Window* window = User_GetSDLWindow(store->window);
+  if (!window) return nullptr;
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(window, &width, &height);
+  if (UINT(width) != store->width || UINT(height) != store->height) return nullptr;
+  return GLRenderer_MakeCurrentOnWindow(window) ? window : nullptr;
+}
+
+void D3D11_MoveToWindow(D3D11TextureStore* store, SDL_Window* window, bool overwritten) {
+  if (store->inWindow) return;
+  D3D11PendingClear superseded;
+  if (overwritten)
+    D3D11_TakePendingClear(store, store->pendingClear.mip, store->pendingClear.layer, &superseded);
+  else
+    D3D11_DoPendingClear(store);
+  if (!GLRenderer_MakeCurrentOnWindow(window)) return;
+  if (!overwritten) CopyBetween(store, true);
+  store->inWindow = true;
+  ++g_D3D11TexturesInWindow;
+}
+
+// A window gone, or of another size now, gives back what it can; its
+// contents were the picture of a discarding swap chain anyway.
+void D3D11_TakeBackFromWindow(D3D11TextureStore* store) {
+  if (!store->inWindow) return;
+  store->inWindow = false;
+  --g_D3D11TexturesInWindow;
+  SDL_Window* window = User_GetSDLWindow(store->window);
+  if (window && GLRenderer_MakeCurrentOnWindow(window)) CopyBetween(store, false);
+}
