@@ -86,7 +86,7 @@ BENCHMARK(Pictures)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 double TimeShow(int32_t last) {
   ClearPictureList(GamePictures, false);
-  PictureShowValues v;
+  PictureCommandValues v;
   v.source = "a.png";
   v.delay = 1;  // the pictures are made and queued; no file is read
   const auto start = std::chrono::steady_clock::now();

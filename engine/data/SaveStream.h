@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // Format number of the saves this runtime writes; a larger one is refused.
@@ -82,3 +83,18 @@ struct SaveStream {
   bool ReadTextUtf8(std::string& text);
 };
 
+// The bytes `write` (called with a SaveStream&) gives: a measuring pass, then
+// a writing pass into a buffer of the measured size. A writer that answers
+// with a bool and refuses in the measuring pass gives no bytes.
+template <typename Writer>
+std::vector<uint8_t> EncodeSavePart(Writer write) {
+  SaveStream stream;
+  stream.BeginMeasure();
+  if constexpr (std::is_void_v<std::invoke_result_t<Writer&, SaveStream&>>)
+    write(stream);
+  else if (!write(stream))
+    return {};
+  stream.BeginWrite(stream.position);
+  write(stream);
+  return stream.buffer;
+}

@@ -33,6 +33,7 @@ struct Decoded {
   int32_t blend = 0;
   int32_t anchor = 0;
   bool relative = false;
+  bool corners = false;  // the four-corner form (moves, and shows of kinds 0 and 1)
 };
 
 void DecodeZooms(const Operands& o, Decoded& d) {
@@ -77,6 +78,7 @@ Decoded Decode(const Operands& o) {
   d.originFlags = d.blend | ((d.flags & (1 << 27)) ? 0x200 : (d.flags & (1 << 25)) ? 0x100 : 0);
   d.anchor = (d.flags >> 12) & 15;
   d.relative = ((d.flags >> 16) & 15) == 1;
+  d.corners = (d.flags & (1 << 26)) && (d.operation == 1 || d.kind <= 1);
   return d;
 }
 
@@ -88,63 +90,58 @@ std::string NameOfVariable(const Operands& o, bool lineBreaksAsText) {
   return joined;
 }
 
-void ShowCorners(const Operands& o, const Decoded& d, const std::string& source) {
-  PictureCornerShowValues v;
-  v.source = source;
-  v.divisionsX = o.Value(4);
-  v.divisionsY = o.Value(5);
-  v.cornerX[0] = o.Value(8), v.cornerY[0] = o.Value(9);
-  for (int k = 1; k < 4; ++k) v.cornerX[k] = o.Value(18 + 2 * k), v.cornerY[k] = o.Value(19 + 2 * k);
+// The values of a show or a move, the operands read in this order: a file
+// or corner show's divisions, the position or the four corners, pattern,
+// opacity, frames, the angle, then what the flag word and the colour gave.
+// The corner forms keep zoom and angle; a move's flags are its blend code.
+PictureCommandValues DecodeValues(const Operands& o, const Decoded& d) {
+  const bool show = d.operation == 0;
+  PictureCommandValues v;
+  if (show && d.kind != 2) {
+    v.divisionsX = o.Value(4);
+    v.divisionsY = o.Value(5);
+  }
+  if (d.corners) {
+    v.cornerX[0] = o.Value(8), v.cornerY[0] = o.Value(9);
+    for (int k = 1; k < 4; ++k) v.cornerX[k] = o.Value(18 + 2 * k), v.cornerY[k] = o.Value(19 + 2 * k);
+  } else {
+    v.x = o.Value(8);
+    v.y = o.Value(9);
+  }
   v.pattern = o.Value(6);
   v.opacity = o.Value(7);
-  v.flags = d.originFlags;
+  v.flags = show ? d.originFlags : d.blend;
   v.frames = o.Value(3);
+  if (d.corners) {
+    v.zoomX = v.zoomY = v.angle = PICTURE_KEEP;
+  } else {
+    v.zoomX = d.zoomX;
+    v.zoomY = d.zoomY;
+    v.angle = o.Value(11);
+  }
   v.anchor = d.anchor;
   v.color = d.color;
   v.delay = d.delay;
   v.relative = d.relative;
-  ShowPictureCorners(d.first, d.last, v);
-}
-
-// The values a file and a string show share.
-template <typename Values>
-void DecodeShowValues(const Operands& o, const Decoded& d, Values& v) {
-  v.x = o.Value(8);
-  v.y = o.Value(9);
-  v.pattern = o.Value(6);
-  v.opacity = o.Value(7);
-  v.flags = d.originFlags;
-  v.frames = o.Value(3);
-  v.zoomX = d.zoomX;
-  v.zoomY = d.zoomY;
-  v.angle = o.Value(11);
-  v.anchor = d.anchor;
-  v.color = d.color;
-  v.delay = d.delay;
-  v.relative = d.relative;
-}
-
-void ShowString(const Operands& o, const Decoded& d, const std::string& text) {
-  PictureStringShowValues v;
-  v.text = InterpreterNeighbours.ExpandTextControlCodes(o.interp, text);
-  DecodeShowValues(o, d, v);
-  ShowStringPicture(d.first, d.last, v);
+  return v;
 }
 
 void Show(const Operands& o, const Decoded& d) {
   if (d.kind > 4) return;
   const std::vector<std::string>& texts = o.interp.currentCommand->Texts;
-  if (d.kind == 2) return ShowString(o, d, texts.empty() ? std::string() : texts[0]);
+  if (d.kind == 2) {
+    const std::string text = InterpreterNeighbours.ExpandTextControlCodes(o.interp, texts.empty() ? "" : texts[0]);
+    PictureCommandValues v = DecodeValues(o, d);
+    v.source = text;
+    return ShowStringPicture(d.first, d.last, v);
+  }
   const std::string source = d.kind == 1 || d.kind == 4 ? NameOfVariable(o, d.kind == 1)
                              : texts.empty()            ? std::string()
                                                         : texts[0];
-  if ((d.flags & (1 << 26)) && d.kind <= 1) return ShowCorners(o, d, source);
-  PictureShowValues v;
+  PictureCommandValues v = DecodeValues(o, d);
   v.source = source;
+  if (d.corners) return ShowPictureCorners(d.first, d.last, v);
   v.kind = d.kind >= 3 ? 4 : 0;
-  v.divisionsX = o.Value(4);
-  v.divisionsY = o.Value(5);
-  DecodeShowValues(o, d, v);
   ShowFilePicture(d.first, d.last, v);
 }
 
@@ -166,40 +163,13 @@ void RecordMoveOrigin(Picture& picture) {
   picture.movedLine = at.line;
 }
 
-void MoveCorners(const Operands& o, const Decoded& d) {
-  PictureCornerMoveValues v;
-  v.cornerX[0] = o.Value(8), v.cornerY[0] = o.Value(9);
-  for (int k = 1; k < 4; ++k) v.cornerX[k] = o.Value(18 + 2 * k), v.cornerY[k] = o.Value(19 + 2 * k);
-  v.pattern = o.Value(6);
-  v.opacity = o.Value(7);
-  v.blend = d.blend;
-  v.frames = o.Value(3);
-  v.color = d.color;
-  v.delay = d.delay;
-  v.relative = d.relative;
-  ForEachInRange(d, [&v](Picture& picture) {
-    MovePictureCorners(picture, v);
-    RecordMoveOrigin(picture);
-  });
-}
-
 void Move(const Operands& o, const Decoded& d) {
-  if (d.flags & (1 << 26)) return MoveCorners(o, d);
-  PictureMoveValues v;
-  v.x = o.Value(8);
-  v.y = o.Value(9);
-  v.pattern = o.Value(6);
-  v.opacity = o.Value(7);
-  v.blend = d.blend;
-  v.frames = o.Value(3);
-  v.zoomX = d.zoomX;
-  v.zoomY = d.zoomY;
-  v.angle = o.Value(11);
-  v.color = d.color;
-  v.delay = d.delay;
-  v.relative = d.relative;
-  ForEachInRange(d, [&v](Picture& picture) {
-    MovePicture(picture, v);
+  const PictureCommandValues v = DecodeValues(o, d);
+  ForEachInRange(d, [&v, &d](Picture& picture) {
+    if (d.corners)
+      MovePictureCorners(picture, v);
+    else
+      MovePicture(picture, v);
     RecordMoveOrigin(picture);
   });
 }

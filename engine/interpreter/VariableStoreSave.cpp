@@ -138,12 +138,7 @@ void SaveStoreBody(const VariableStore& store, int32_t seed, SaveStream& stream)
 // (format number and UTF-8 mark of the saves this runtime writes), with the
 // seed the save was made with.
 std::vector<uint8_t> EncodeStore(const VariableStore& store, int32_t seed) {
-  SaveStream stream;
-  stream.BeginMeasure();
-  SaveStoreBody(store, seed, stream);
-  stream.BeginWrite(stream.position);
-  SaveStoreBody(store, seed, stream);
-  return stream.buffer;
+  return EncodeSavePart([&](SaveStream& s) { SaveStoreBody(store, seed, s); });
 }
 
 // Reads the part from a stream that carries the format number and mark of

@@ -205,16 +205,6 @@ bool Game_Player::Load(SaveStream& stream) {
 
 namespace {
 
-template <typename Writer>
-std::vector<uint8_t> EncodePart(Writer write) {
-  SaveStream stream;
-  stream.BeginMeasure();
-  write(stream);
-  stream.BeginWrite(stream.position);
-  write(stream);
-  return stream.buffer;
-}
-
 // Reads the part once into scratch records, so that a damaged part is
 // refused before the running game is touched.
 template <typename Reader>
@@ -237,7 +227,7 @@ bool LoadMapPart(SaveStream& stream, GameSnapshot* snapshot) {
     if (stream.formatNumber < SAVE_FORMAT_NUMBER && stream.PeekInt32(mapNumber) && mapNumber >= 0)
       scratch.SetupFromMapFile(mapNumber, 0);
     if (!scratch.Load(stream, false) || stream.overrun) return false;
-    snapshot->mapState.bytes = EncodePart([&](SaveStream& s) { WriteMapPart(scratch, s, true); });
+    snapshot->mapState.bytes = EncodeSavePart([&](SaveStream& s) { WriteMapPart(scratch, s, true); });
     return true;
   }
   if (!PartReads(stream, [](SaveStream& probe) { return MapState{}.Load(probe, false); })) {
@@ -256,7 +246,7 @@ bool LoadPlayerPart(SaveStream& stream, GameSnapshot* snapshot) {
   if (snapshot) {
     Game_Player scratch = Player;
     if (!scratch.Load(stream) || stream.overrun) return false;
-    snapshot->player.bytes = EncodePart([&](SaveStream& s) { scratch.Save(s); });
+    snapshot->player.bytes = EncodeSavePart([&](SaveStream& s) { scratch.Save(s); });
     return true;
   }
   if (!PartReads(stream, [](SaveStream& probe) { return Game_Player{}.Load(probe); })) {
@@ -281,14 +271,14 @@ void (*ChainedEmpty)(GameSnapshot&) = nullptr;
 
 void CaptureMapAndPlayer(GameSnapshot& snapshot) {
   ChainedCapture(snapshot);
-  snapshot.mapState.bytes = EncodePart([](SaveStream& s) { CurrentMap.Save(s); });
-  snapshot.player.bytes = EncodePart([](SaveStream& s) { Player.Save(s); });
+  snapshot.mapState.bytes = EncodeSavePart([](SaveStream& s) { CurrentMap.Save(s); });
+  snapshot.player.bytes = EncodeSavePart([](SaveStream& s) { Player.Save(s); });
 }
 
 void EmptyMapAndPlayer(GameSnapshot& snapshot) {
   ChainedEmpty(snapshot);
-  snapshot.mapState.bytes = EncodePart([](SaveStream& s) { MapState{}.Save(s); });
-  snapshot.player.bytes = EncodePart([](SaveStream& s) { Game_Player{}.Save(s); });
+  snapshot.mapState.bytes = EncodeSavePart([](SaveStream& s) { MapState{}.Save(s); });
+  snapshot.player.bytes = EncodeSavePart([](SaveStream& s) { Game_Player{}.Save(s); });
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ void TakePictureCurrentAsStart(Picture& p, int32_t n) {
 
 namespace {
 
-void PlaceMoveTarget(Picture& p, const PictureMoveValues& v) {
+void PlaceMoveTarget(Picture& p, const PictureCommandValues& v) {
   if (!p.useCorners) {
     p.targetX = v.relative ? p.startX + v.x : v.x;
     p.targetY = v.relative ? p.startY + v.y : v.y;
@@ -84,10 +84,11 @@ void PlaceMoveTarget(Picture& p, const PictureMoveValues& v) {
   }
 }
 
-void SetMoveTargets(Picture& p, const PictureMoveValues& v) {
+void SetMoveTargets(Picture& p, const PictureCommandValues& v) {
   if (v.pattern != PICTURE_KEEP) p.targetPattern = v.pattern;
   if (v.opacity != PICTURE_KEEP) p.targetOpacity = v.opacity;
-  if (v.blend != 15) p.targetBlendMode = v.blend;
+  const int32_t blend = v.flags & 15;
+  if (blend != 15) p.targetBlendMode = blend;
   if (v.zoomX != PICTURE_KEEP && v.zoomY != PICTURE_KEEP) {
     p.targetZoomX = v.zoomX;
     p.targetZoomY = v.zoomY;
@@ -105,13 +106,8 @@ void SetMoveTargets(Picture& p, const PictureMoveValues& v) {
 // 2.55 lands one short on every multiple of 20).
 int32_t PictureColorOffset(int32_t channel) { return static_cast<int32_t>((int64_t{channel} - 100) * 255 / 100); }
 
-void MovePicture(Picture& p, const PictureMoveValues& v) {
-  if (v.delay >= 1) {
-    p.queuedCommands.push_back({v.delay, 2, v.x, v.y, v.pattern, v.opacity, v.blend, v.frames, v.zoomX, v.zoomY,
-                                v.angle, v.color, v.relative ? 1 : 0});
-    p.queuedCommandTexts.push_back(QueuedPictureTexts(p, 1, ""));
-    return;
-  }
+void MovePicture(Picture& p, const PictureCommandValues& v) {
+  if (v.delay >= 1) return QueuePictureCommand(p, 2, v);
   const int32_t n = std::max(p.moveFramesLeft - FrameDivisor, -1);
   p.moveFramesLeft = n;
   TakePictureCurrentAsStart(p, n);
@@ -151,18 +147,10 @@ void CornersFromRectangle(Picture& p) {
 
 }  // namespace
 
-void MovePictureCorners(Picture& p, const PictureCornerMoveValues& v) {
-  if (v.delay >= 1) {
-    std::vector<int32_t> entry = {v.delay, 6};
-    for (int k = 0; k < 4; ++k) entry.push_back(v.cornerX[k]), entry.push_back(v.cornerY[k]);
-    entry.insert(entry.end(),
-                 {v.pattern, v.opacity, v.blend, v.frames, v.zoomX, v.zoomY, v.angle, v.color, v.relative ? 1 : 0});
-    p.queuedCommands.push_back(std::move(entry));
-    p.queuedCommandTexts.push_back(QueuedPictureTexts(p, 1, ""));
-    return;
-  }
+void MovePictureCorners(Picture& p, const PictureCommandValues& v) {
+  if (v.delay >= 1) return QueuePictureCommand(p, 6, v);
   if (p.isString || p.isWindow) {
-    PictureMoveValues plain = v;
+    PictureCommandValues plain = v;
     plain.x = v.cornerX[0];
     plain.y = v.cornerY[0];
     return MovePicture(p, plain);

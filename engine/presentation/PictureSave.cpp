@@ -259,12 +259,7 @@ bool ReadPictureListFromSave(PictureList& list, SaveStream& s, bool live) {
 namespace {
 
 std::vector<uint8_t> EncodePictures(const PictureList& list) {
-  SaveStream stream;
-  stream.BeginMeasure();
-  if (!WritePictureListToSave(list, stream)) return {};
-  stream.BeginWrite(stream.position);
-  WritePictureListToSave(list, stream);
-  return stream.buffer;
+  return EncodeSavePart([&list](SaveStream& s) { return WritePictureListToSave(list, s); });
 }
 
 bool SavePicturesPart(SaveStream& stream, const GameSnapshot& snapshot) {

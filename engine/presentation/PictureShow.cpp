@@ -117,13 +117,6 @@ AnchorOffset AnchorOffsetOf(int anchor, int32_t w, int32_t h) {
   }
 }
 
-void QueueDelayedShow(Picture& picture, const PictureShowValues& v) {
-  picture.queuedCommands.push_back({v.delay, v.kind, v.divisionsX, v.divisionsY, v.x, v.y, v.pattern, v.opacity,
-                                    v.flags, v.frames, v.zoomX, v.zoomY, v.angle, v.anchor, v.color,
-                                    v.relative ? 1 : 0});
-  picture.queuedCommandTexts.push_back(QueuedPictureTexts(picture, 0, v.source));
-}
-
 // Step 3: false when the picture cannot be shown with these divisions.
 bool CheckDivisions(Picture& picture, int32_t& across, int32_t& down) {
   if (across <= 0 || down <= 0) {
@@ -153,7 +146,8 @@ bool CheckDivisions(Picture& picture, int32_t& across, int32_t& down) {
 }
 
 // Step 6: the picture's graph from its source; false when the show stops.
-bool LoadShowSource(Picture& picture, const PictureShowValues& v, std::string& source, int32_t across, int32_t down) {
+bool LoadShowSource(Picture& picture, const PictureCommandValues& v, std::string& source, int32_t across,
+                    int32_t down) {
   if (v.kind == 4) {
     if (StartsWith(source, "<")) {
       if (!ParseShapeSource(picture, source)) {
@@ -251,8 +245,7 @@ void PlaceTarget(Picture& p, int64_t x, int64_t y, bool relative, int32_t anchor
   p.startY -= std::trunc(dy);
 }
 
-template <typename Values>
-void SetTargets(Picture& p, const Values& v, int32_t blend) {
+void SetTargets(Picture& p, const PictureCommandValues& v, int32_t blend) {
   if (v.pattern != PICTURE_KEEP) p.targetPattern = v.pattern;
   if (v.opacity != PICTURE_KEEP) p.targetOpacity = v.opacity;
   if (v.zoomX != PICTURE_KEEP) p.targetZoomX = v.zoomX;
@@ -289,8 +282,8 @@ void RecordPictureShowOrigin(Picture& picture) {
   picture.shownLine = at.line;
 }
 
-void ShowFileOnPicture(Picture& p, const PictureShowValues& v) {
-  if (v.delay >= 1) return QueueDelayedShow(p, v);
+void ShowFileOnPicture(Picture& p, const PictureCommandValues& v) {
+  if (v.delay >= 1) return QueuePictureCommand(p, v.kind, v);
   p.erased = p.vacant = p.fadingOut = false;
   p.isString = false;
   p.isWindow = v.kind == 4;
@@ -397,28 +390,20 @@ void ShowPictureRange(int32_t first, int32_t last, const std::function<void(Pict
 
 }  // namespace
 
-void ShowFilePicture(int32_t first, int32_t last, const PictureShowValues& values) {
+void ShowFilePicture(int32_t first, int32_t last, const PictureCommandValues& values) {
   ShowPictureRange(first, last, [&values](Picture& picture) { ShowFileOnPicture(picture, values); });
 }
 
-void ShowPictureCorners(int32_t first, int32_t last, const PictureCornerShowValues& values) {
+void ShowPictureCorners(int32_t first, int32_t last, const PictureCommandValues& values) {
   ShowPictureRange(first, last, [&values](Picture& picture) { ShowCornersOnPicture(picture, values); });
 }
 
-void ShowStringPicture(int32_t first, int32_t last, const PictureStringShowValues& values) {
+void ShowStringPicture(int32_t first, int32_t last, const PictureCommandValues& values) {
   ShowPictureRange(first, last, [&values](Picture& picture) { ShowStringOnPicture(picture, values); });
 }
 
-void ShowCornersOnPicture(Picture& p, const PictureCornerShowValues& v) {
-  if (v.delay >= 1) {
-    std::vector<int32_t> entry = {v.delay, 5, v.divisionsX, v.divisionsY};
-    for (int k = 0; k < 4; ++k) entry.push_back(v.cornerX[k]), entry.push_back(v.cornerY[k]);
-    entry.insert(entry.end(), {v.pattern, v.opacity, v.flags, v.frames, v.zoomX, v.zoomY, v.angle, v.anchor, v.color,
-                               v.relative ? 1 : 0});
-    p.queuedCommands.push_back(std::move(entry));
-    p.queuedCommandTexts.push_back(QueuedPictureTexts(p, 0, v.source));
-    return;
-  }
+void ShowCornersOnPicture(Picture& p, const PictureCommandValues& v) {
+  if (v.delay >= 1) return QueuePictureCommand(p, 5, v);
   p.erased = p.vacant = p.fadingOut = p.isString = p.isWindow = false;
   p.shapeKind = -1;
   p.screenshotKind = -1;

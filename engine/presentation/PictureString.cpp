@@ -12,12 +12,6 @@ namespace {
 
 int32_t SystemValue(int k) { return ScreenState.SystemValues.Values[k]; }
 
-void QueueDelayedStringShow(Picture& p, const PictureStringShowValues& v) {
-  p.queuedCommands.push_back({v.delay, 1, v.x, v.y, v.pattern, v.opacity, v.flags, v.frames, v.zoomX, v.zoomY, v.angle,
-                              v.anchor, v.color, v.relative ? 1 : 0});
-  p.queuedCommandTexts.push_back(QueuedPictureTexts(p, 0, v.text));
-}
-
 // The colour reached with r frames of T left, per channel in integers.
 int32_t ChannelReached(int32_t target, int32_t start, int32_t r, int32_t total) {
   return r > 0 ? static_cast<int32_t>(target + int64_t{start - target} * r / std::max(total, 1)) : target;
@@ -29,8 +23,8 @@ double PositionReached(double target, double start, int32_t r, int32_t total) {
 
 }  // namespace
 
-void ShowStringOnPicture(Picture& p, const PictureStringShowValues& v) {
-  if (v.delay >= 1) return QueueDelayedStringShow(p, v);
+void ShowStringOnPicture(Picture& p, const PictureCommandValues& v) {
+  if (v.delay >= 1) return QueuePictureCommand(p, 1, v);
   p.erased = p.vacant = p.fadingOut = false;
   p.isString = true;
   p.isWindow = false;
@@ -53,7 +47,7 @@ void ShowStringOnPicture(Picture& p, const PictureStringShowValues& v) {
 
   TextRenderer& t = p.textRenderer;
   t.ShowAtOnce = 0;
-  t.Text = v.text;
+  t.Text = v.source;
   t.PreviousText.clear();
   t.NearestSampling = p.nearestSampling;
 

@@ -14,102 +14,39 @@ namespace {
 
 int32_t Value(const std::vector<int32_t>& entry, size_t i) { return i < entry.size() ? entry[i] : 0; }
 
-// The eleven values a queued file and string show share, from index `at`
-// on, then the relative flag.
-template <typename Values>
-void ReadQueuedShowValues(const std::vector<int32_t>& e, size_t at, Values& v) {
-  v.x = Value(e, at);
-  v.y = Value(e, at + 1);
-  v.pattern = Value(e, at + 2);
-  v.opacity = Value(e, at + 3);
-  v.flags = Value(e, at + 4);
-  v.frames = Value(e, at + 5);
-  v.zoomX = Value(e, at + 6);
-  v.zoomY = Value(e, at + 7);
-  v.angle = Value(e, at + 8);
-  v.anchor = Value(e, at + 9);
-  v.color = Value(e, at + 10);
-  v.relative = Value(e, at + 11) != 0;
-}
-
-// A queued file or window show: delay, kind, 13 parameters, relative flag.
-PictureShowValues QueuedShow(const std::vector<int32_t>& e, const std::vector<std::string>& texts) {
-  PictureShowValues v;
-  v.kind = Value(e, 1);
-  v.divisionsX = Value(e, 2);
-  v.divisionsY = Value(e, 3);
-  ReadQueuedShowValues(e, 4, v);
-  v.source = texts.empty() ? std::string() : texts[0];
-  return v;
-}
-
-// A queued free-transform show: delay, kind, 19 values, relative flag.
-PictureCornerShowValues QueuedCornerShow(const std::vector<int32_t>& e, const std::vector<std::string>& texts) {
-  PictureCornerShowValues v;
-  v.divisionsX = Value(e, 2);
-  v.divisionsY = Value(e, 3);
-  for (int k = 0; k < 4; ++k) v.cornerX[k] = Value(e, 4 + 2 * k), v.cornerY[k] = Value(e, 5 + 2 * k);
-  v.pattern = Value(e, 12);
-  v.opacity = Value(e, 13);
-  v.flags = Value(e, 14);
-  v.frames = Value(e, 15);
-  v.zoomX = Value(e, 16);
-  v.zoomY = Value(e, 17);
-  v.angle = Value(e, 18);
-  v.anchor = Value(e, 19);
-  v.color = Value(e, 20);
-  v.relative = Value(e, 21) != 0;
-  v.source = texts.empty() ? std::string() : texts[0];
-  return v;
-}
-
-PictureMoveValues QueuedMove(const std::vector<int32_t>& e) {
-  PictureMoveValues v;
-  v.x = Value(e, 2);
-  v.y = Value(e, 3);
-  v.pattern = Value(e, 4);
-  v.opacity = Value(e, 5);
-  v.blend = Value(e, 6);
-  v.frames = Value(e, 7);
-  v.zoomX = Value(e, 8);
-  v.zoomY = Value(e, 9);
-  v.angle = Value(e, 10);
-  v.color = Value(e, 11);
-  v.relative = Value(e, 12) != 0;
-  return v;
-}
-
-// A queued string show: delay, kind, 11 values, relative flag.
-PictureStringShowValues QueuedStringShow(const std::vector<int32_t>& e, const std::vector<std::string>& texts) {
-  PictureStringShowValues v;
-  ReadQueuedShowValues(e, 2, v);
-  if (!texts.empty()) v.text = texts[0];
-  return v;
+// Visits the values a queue entry of the kind keeps, in their order.
+template <typename Values, typename Visit>
+void VisitQueuedValues(int32_t kind, Values& v, Visit visit) {
+  const bool show = kind != 2 && kind != 6;
+  if (kind == 0 || kind == 4 || kind == 5) {
+    visit(v.divisionsX);
+    visit(v.divisionsY);
+  }
+  if (kind == 5 || kind == 6) {
+    for (int k = 0; k < 4; ++k) {
+      visit(v.cornerX[k]);
+      visit(v.cornerY[k]);
+    }
+  } else {
+    visit(v.x);
+    visit(v.y);
+  }
+  for (auto* value : {&v.pattern, &v.opacity, &v.flags, &v.frames, &v.zoomX, &v.zoomY, &v.angle}) visit(*value);
+  if (show) visit(v.anchor);
+  visit(v.color);
 }
 
 void ReplayQueuedCommand(Picture& picture, const std::vector<int32_t>& entry, const std::vector<std::string>& texts) {
-  switch (Value(entry, 1)) {
+  const int32_t kind = Value(entry, 1);
+  if (kind == 3) return ErasePicture(picture, Value(entry, 2), 0, Value(entry, 3));
+  const PictureCommandValues v = QueuedPictureValues(entry, texts.empty() ? std::string() : texts[0]);
+  switch (kind) {
     case 0:
-    case 4: ShowFileOnPicture(picture, QueuedShow(entry, texts)); break;
-    case 1: ShowStringOnPicture(picture, QueuedStringShow(entry, texts)); break;
-    case 2: MovePicture(picture, QueuedMove(entry)); break;
-    case 3: ErasePicture(picture, Value(entry, 2), 0, Value(entry, 3)); break;
-    case 5: ShowCornersOnPicture(picture, QueuedCornerShow(entry, texts)); break;
-    case 6: {
-      PictureCornerMoveValues v;
-      for (int k = 0; k < 4; ++k) v.cornerX[k] = Value(entry, 2 + 2 * k), v.cornerY[k] = Value(entry, 3 + 2 * k);
-      v.pattern = Value(entry, 10);
-      v.opacity = Value(entry, 11);
-      v.blend = Value(entry, 12);
-      v.frames = Value(entry, 13);
-      v.zoomX = Value(entry, 14);
-      v.zoomY = Value(entry, 15);
-      v.angle = Value(entry, 16);
-      v.color = Value(entry, 17);
-      v.relative = Value(entry, 18) != 0;
-      MovePictureCorners(picture, v);
-      break;
-    }
+    case 4: ShowFileOnPicture(picture, v); break;
+    case 1: ShowStringOnPicture(picture, v); break;
+    case 2: MovePicture(picture, v); break;
+    case 5: ShowCornersOnPicture(picture, v); break;
+    case 6: MovePictureCorners(picture, v); break;
     default: break;
   }
 }
@@ -251,6 +188,25 @@ void StepMovie(Picture& p) {
 bool Removable(const Picture& p) { return p.erased && p.queuedCommands.empty(); }
 
 }  // namespace
+
+void QueuePictureCommand(Picture& picture, int32_t kind, const PictureCommandValues& values) {
+  std::vector<int32_t> entry = {values.delay, kind};
+  VisitQueuedValues(kind, values, [&entry](int32_t value) { entry.push_back(value); });
+  entry.push_back(values.relative ? 1 : 0);
+  picture.queuedCommands.push_back(std::move(entry));
+  const bool move = kind == 2 || kind == 6;
+  picture.queuedCommandTexts.push_back(QueuedPictureTexts(picture, move ? 1 : 0, move ? "" : values.source));
+}
+
+PictureCommandValues QueuedPictureValues(const std::vector<int32_t>& entry, const std::string& text) {
+  PictureCommandValues v;
+  v.kind = Value(entry, 1);
+  size_t at = 2;
+  VisitQueuedValues(v.kind, v, [&](int32_t& value) { value = Value(entry, at++); });
+  v.relative = Value(entry, at) != 0;
+  v.source = text;
+  return v;
+}
 
 int PictureMovieVolume(int32_t percent) {
   const int32_t master = std::clamp(ScreenState.SystemValues.Values[100], 0, 100);

@@ -211,14 +211,23 @@ inline constexpr int32_t PICTURE_KEEP = -1000000;  // keep the picture's current
 // and cut).
 inline constexpr int64_t PICTURE_RANGE_LIMIT = 100000;
 
-// The values of a file, window or shape show of one picture.
-struct PictureShowValues {
+// The values of a show or a move of one picture, as the picture command
+// hands them over and a delayed command keeps them.  Each operation reads
+// what it takes: the position, or the four corners in the free-transform
+// show and the corner move; the anchor and the source only in shows, the
+// divisions in file and free-transform shows, the kind in file shows.  The
+// defaults are those of a show.
+struct PictureCommandValues {
   int32_t divisionsX = 1;  // window or shape picture: its width in pixels
   int32_t divisionsY = 1;
   int32_t x = 0, y = 0;
+  // Corners 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right.
+  int32_t cornerX[4] = {}, cornerY[4] = {};
   int32_t pattern = 1;
   int32_t opacity = 255;
-  int32_t flags = 0;  // bits 0-3 blend (15 keep), 0x100 scroll link, 0x200 tiled window edges
+  // Bits 0-3 the blend code (15 keeps the blend mode); a show's 0x100 links
+  // the position to the map scroll and 0x200 tiles a window's edges.
+  int32_t flags = 0;
   int32_t frames = 0;
   int32_t zoomX = 100, zoomY = 100;
   int32_t angle = 0;
@@ -226,16 +235,16 @@ struct PictureShowValues {
   int32_t color = 0x646464;  // 0x1000000 keeps the current colour
   int32_t delay = 0;
   bool relative = false;
-  int32_t kind = 0;  // 4 window picture, 0 file picture
-  std::string source;
+  int32_t kind = 0;    // a file show: 4 window picture, 0 file picture
+  std::string source;  // a string show: its text
 };
 
-void ShowFileOnPicture(Picture& picture, const PictureShowValues& values);
+void ShowFileOnPicture(Picture& picture, const PictureCommandValues& values);
 // The report of a pattern beyond the picture's cells.
 void ReportPatternTooLarge(const Picture& picture, int64_t cells);
 // Shows every picture of first..last (inclusive, in either order only for
 // the warning) and rebuilds the index once.
-void ShowFilePicture(int32_t first, int32_t last, const PictureShowValues& values);
+void ShowFilePicture(int32_t first, int32_t last, const PictureCommandValues& values);
 // The map, event and line the running command comes from.
 struct PictureOrigin {
   int32_t mapId = -1, mapEvent = -1, commonEvent = -1, line = -1;
@@ -245,24 +254,18 @@ void RecordPictureShowOrigin(Picture& picture);
 
 // ------------------------------------------------------------------ moves, erases, the update
 
-struct PictureMoveValues {
-  int32_t x = 0, y = 0;
-  int32_t pattern = PICTURE_KEEP, opacity = PICTURE_KEEP;
-  int32_t blend = 15;
-  int32_t frames = 0;
-  int32_t zoomX = PICTURE_KEEP, zoomY = PICTURE_KEEP, angle = PICTURE_KEEP;
-  int32_t color = 0x1000000;
-  int32_t delay = 0;
-  bool relative = false;
-};
-
-void MovePicture(Picture& picture, const PictureMoveValues& values);
-// A move to four corners (0 top-left, 1 top-right, 2 bottom-left, 3
-// bottom-right); x and y of the values are unused.
-struct PictureCornerMoveValues : PictureMoveValues {
-  int32_t cornerX[4] = {}, cornerY[4] = {};
-};
-void MovePictureCorners(Picture& picture, const PictureCornerMoveValues& values);
+void MovePicture(Picture& picture, const PictureCommandValues& values);
+// A move to the values' four corners.
+void MovePictureCorners(Picture& picture, const PictureCommandValues& values);
+// Queues a delayed file or window show (kind 0 or 4), string show (1), move
+// (2), free-transform show (5) or corner move (6) on the picture: its entry
+// holds the delay, the kind, the values that kind keeps in their order and
+// the relative flag; its texts the source (empty for a move) and the watch
+// text.
+void QueuePictureCommand(Picture& picture, int32_t kind, const PictureCommandValues& values);
+// The values of such an entry, to be replayed with delay 0 (a value the
+// entry lacks reads 0); the text becomes the source.
+PictureCommandValues QueuedPictureValues(const std::vector<int32_t>& entry, const std::string& text);
 // What the picture shows with n frames of its transition left becomes the
 // start of a new transition (the targets when n <= 0).
 void TakePictureCurrentAsStart(Picture& picture, int32_t n);
@@ -322,34 +325,14 @@ int32_t GetPictureValue(Picture& picture, int32_t property);
 
 // ------------------------------------------------------------------ free transform
 
-// The values of a free-transform show: four corners (0 top-left, 1
-// top-right, 2 bottom-left, 3 bottom-right) instead of a position.
-struct PictureCornerShowValues {
-  int32_t divisionsX = 1, divisionsY = 1;
-  int32_t cornerX[4] = {}, cornerY[4] = {};
-  int32_t pattern = 1, opacity = 255, flags = 0, frames = 0;
-  int32_t zoomX = PICTURE_KEEP, zoomY = PICTURE_KEEP, angle = PICTURE_KEEP;
-  int32_t anchor = 0, color = 0x646464, delay = 0;
-  bool relative = false;
-  std::string source;
-};
+// A show placed by the values' four corners instead of a position.
+void ShowCornersOnPicture(Picture& picture, const PictureCommandValues& values);
+void ShowPictureCorners(int32_t first, int32_t last, const PictureCommandValues& values);
 
-void ShowCornersOnPicture(Picture& picture, const PictureCornerShowValues& values);
-void ShowPictureCorners(int32_t first, int32_t last, const PictureCornerShowValues& values);
-
-// The values of a string show of one picture; the text comes with its
-// control codes already expanded.
-struct PictureStringShowValues {
-  int32_t x = 0, y = 0;
-  int32_t pattern = 1, opacity = 255, flags = 0, frames = 0;
-  int32_t zoomX = 100, zoomY = 100, angle = 0, anchor = 0;
-  int32_t color = 0x646464;
-  int32_t delay = 0;
-  bool relative = false;
-  std::string text;
-};
-void ShowStringOnPicture(Picture& picture, const PictureStringShowValues& values);
-void ShowStringPicture(int32_t first, int32_t last, const PictureStringShowValues& values);
+// A string show of one picture; its text (the values' source) comes with
+// its control codes already expanded.
+void ShowStringOnPicture(Picture& picture, const PictureCommandValues& values);
+void ShowStringPicture(int32_t first, int32_t last, const PictureCommandValues& values);
 // The text's width and height become the picture's size.
 void MeasurePictureString(Picture& picture);
 // One frame of the text's typing progress.

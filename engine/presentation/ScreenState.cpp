@@ -314,12 +314,7 @@ void ApplyLoadedScreenState(ScreenStateRecord& state, int16_t formatNumber) {
 namespace {
 
 std::vector<uint8_t> EncodeScreenState(const ScreenStateRecord& state) {
-  SaveStream stream;
-  stream.BeginMeasure();
-  WriteScreenStateToSave(state, stream);
-  stream.BeginWrite(stream.position);
-  WriteScreenStateToSave(state, stream);
-  return stream.buffer;
+  return EncodeSavePart([&state](SaveStream& s) { WriteScreenStateToSave(state, s); });
 }
 
 bool SaveScreenPart(SaveStream& stream, const GameSnapshot& snapshot) {

@@ -164,12 +164,7 @@ void ReplayRecorderFree(ReplayRecord& recorder) {
 namespace {
 
 std::vector<uint8_t> EncodeReplay(const ReplayRecord& recorder) {
-  SaveStream stream;
-  stream.BeginMeasure();
-  ReplayRecorderSave(recorder, stream);
-  stream.BeginWrite(stream.position);
-  ReplayRecorderSave(recorder, stream);
-  return stream.buffer;
+  return EncodeSavePart([&recorder](SaveStream& s) { ReplayRecorderSave(recorder, s); });
 }
 
 // The record of a snapshot; false when it holds none (a save without the

@@ -145,8 +145,8 @@ class PictureDrawPictureTest : public GraphicsDeviceTest {
     std::filesystem::remove_all(folder_);
     GraphicsDeviceTest::TearDown();
   }
-  static PictureShowValues Show(int x, int y, const std::string& source) {
-    PictureShowValues v;
+  static PictureCommandValues Show(int x, int y, const std::string& source) {
+    PictureCommandValues v;
     v.x = x, v.y = y;
     v.source = source;
     return v;
@@ -173,7 +173,7 @@ TEST_F(PictureDrawPictureTest, BlendCodesOfAZoomedFilePicture) {
   int number = 1;
   for (const auto& k : cases) {
     const int left = 8 + (number - 1) % 7 * 88, top = 16 + (number - 1) / 7 * 48;
-    PictureShowValues v = Show(left, top, "image.png");
+    PictureCommandValues v = Show(left, top, "image.png");
     v.flags = k.code, v.opacity = k.opacity, v.zoomX = 300, v.zoomY = 200;
     ShowFilePicture(number, number, v);
     ++number;
@@ -190,17 +190,17 @@ TEST_F(PictureDrawPictureTest, BlendCodesOfAZoomedFilePicture) {
 
 TEST_F(PictureDrawPictureTest, ColourOffsetToneAndRotation) {
   // (50, 100, 150) in command units: offsets (-127, 0, 127).
-  PictureShowValues coloured = Show(16, 16, "image.png");
+  PictureCommandValues coloured = Show(16, 16, "image.png");
   coloured.color = 50 * 65536 + 100 * 256 + 150;
   ShowFilePicture(1, 1, coloured);
   // A map-scene picture under a screen tone that darkens red by 55.
   ScreenState.Tone[0] = -55;
   ShowFilePicture(-5, -5, Show(64, 16, "image.png"));
   // A quarter turn about the centre, and a half turn at twice the size.
-  PictureShowValues quarter = Show(200, 60, "image.png");
+  PictureCommandValues quarter = Show(200, 60, "image.png");
   quarter.angle = 900, quarter.anchor = 1;
   ShowFilePicture(2, 2, quarter);
-  PictureShowValues half = Show(300, 60, "image.png");
+  PictureCommandValues half = Show(300, 60, "image.png");
   half.angle = 1800, half.anchor = 1, half.zoomX = half.zoomY = 200;
   ShowFilePicture(3, 3, half);
 
@@ -234,8 +234,9 @@ TEST_F(PictureDrawPictureTest, ColourOffsetToneAndRotation) {
 }
 
 TEST_F(PictureDrawPictureTest, FreeTransformParallelogram) {
-  PictureCornerShowValues v;
+  PictureCommandValues v;
   v.source = "image.png";
+  v.zoomX = v.zoomY = v.angle = PICTURE_KEEP;
   // Corners 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right: the
   // image at twice its size, sheared right by half a pixel per row.
   const int x[4] = {40, 88, 56, 104}, y[4] = {200, 200, 232, 232};
@@ -254,10 +255,10 @@ TEST_F(PictureDrawPictureTest, FreeTransformParallelogram) {
 }
 
 TEST_F(PictureDrawPictureTest, WindowSkinStretchedAndTiled) {
-  PictureShowValues stretched = Show(16, 16, "skin.png");
+  PictureCommandValues stretched = Show(16, 16, "skin.png");
   stretched.kind = 4, stretched.divisionsX = 96, stretched.divisionsY = 80;
   ShowFilePicture(1, 1, stretched);
-  PictureShowValues tiled = stretched;
+  PictureCommandValues tiled = stretched;
   tiled.x = 160, tiled.flags = 0x200;
   ShowFilePicture(2, 2, tiled);
 
@@ -299,10 +300,10 @@ TEST_F(PictureDrawPictureTest, WindowSkinStretchedAndTiled) {
 TEST_F(PictureDrawPictureTest, GradientShapes) {
   // Horizontal from (255, 0, 0) to (0, 0, 255), vertical from (0, 255, 0)
   // to (255, 0, 255): digit x 29, clamped.
-  PictureShowValues across = Show(16, 120, "<GRADX-900-009>");
+  PictureCommandValues across = Show(16, 120, "<GRADX-900-009>");
   across.kind = 4, across.divisionsX = 90, across.divisionsY = 20;
   ShowFilePicture(1, 1, across);
-  PictureShowValues down = Show(160, 120, "<GRADY-090-909>");
+  PictureCommandValues down = Show(160, 120, "<GRADY-090-909>");
   down.kind = 4, down.divisionsX = 30, down.divisionsY = 60;
   ShowFilePicture(2, 2, down);
   Canvas c;
@@ -345,9 +346,9 @@ class StringPictureTest : public PictureDrawPictureTest {
   }
   // The author's text shown on picture 1 and typed out at once.
   void ShowText(int x, int y, int angle, const std::string& text) {
-    PictureStringShowValues v;
+    PictureCommandValues v;
     v.x = x, v.y = y, v.angle = angle;
-    v.text = ExpandTextControlCodes(text, -1, -1, 1);
+    v.source = ExpandTextControlCodes(text, -1, -1, 1);
     ShowStringPicture(1, 1, v);
     RevealPictureString(*FindPicture(1));
   }

@@ -33,13 +33,13 @@ class PictureDrawTest : public PictureWorldTest {
     CurrentMap = MapState{};
     PictureWorldTest::TearDown();
   }
-  Picture& Shown(int32_t number, PictureShowValues v) {
+  Picture& Shown(int32_t number, PictureCommandValues v) {
     if (v.source.empty()) v.source = "a.png";
     ShowFilePicture(number, number, v);
     return *FindPicture(number);
   }
-  static PictureShowValues At(int32_t x, int32_t y) {
-    PictureShowValues v;
+  static PictureCommandValues At(int32_t x, int32_t y) {
+    PictureCommandValues v;
     v.x = x;
     v.y = y;
     return v;
@@ -101,7 +101,7 @@ TEST_F(PictureDrawTest, TransitionEndsAndTheDrawnRectangle) {
 }
 
 TEST_F(PictureDrawTest, ColourAboveNeutralAddsASecondPass) {
-  PictureShowValues v = At(0, 0);
+  PictureCommandValues v = At(0, 0);
   v.color = 50 * 65536 + 100 * 256 + 150;
   Picture& p = Shown(1, v);
   p.moveFramesLeft = -1;
@@ -150,7 +150,7 @@ TEST_F(PictureDrawTest, NothingForNoOpacityOffScreenOrAMissingPattern) {
 }
 
 TEST_F(PictureDrawTest, RotatedDrawsAboutTheCentre) {
-  PictureShowValues v = At(100, 100);
+  PictureCommandValues v = At(100, 100);
   v.angle = 3600;
   Picture& p = Shown(1, v);
   p.moveFramesLeft = -1;
@@ -206,7 +206,7 @@ TEST_F(PictureDrawTest, ScrollLinkedWrapsOnALoopingMap) {
   CurrentMap.Data.Info.Width = 50;  // 800 pixels
   CurrentMap.LoopX = 1;
   CurrentMap.ScrollX = 4 * 100;
-  PictureShowValues v = At(0, 0);
+  PictureCommandValues v = At(0, 0);
   v.flags = 0x100;
   Picture& p = Shown(1, v);
   p.moveFramesLeft = -1;
@@ -218,7 +218,7 @@ TEST_F(PictureDrawTest, ScrollLinkedWrapsOnALoopingMap) {
 }
 
 TEST_F(PictureDrawTest, WindowSkinStretchedAndTiled) {
-  PictureShowValues v = At(10, 20);
+  PictureCommandValues v = At(10, 20);
   v.kind = 4;
   v.source = "skin.png";
   v.divisionsX = 100;
@@ -252,7 +252,7 @@ TEST_F(PictureDrawTest, ShapesAndGradients) {
   };
   for (const auto& c : cases) {
     ClearPictureList(GamePictures, false);
-    PictureShowValues v = At(10, 20);
+    PictureCommandValues v = At(10, 20);
     v.kind = 4;
     v.source = c.source;
     v.divisionsX = 100;
@@ -266,7 +266,7 @@ TEST_F(PictureDrawTest, ShapesAndGradients) {
   }
   // A gradient 4 pixels wide: 4 strips from colour A to B, then B.
   ClearPictureList(GamePictures, false);
-  PictureShowValues v = At(0, 0);
+  PictureCommandValues v = At(0, 0);
   v.kind = 4;
   v.source = "<GRADX-900-000>";
   v.divisionsX = 4;

@@ -19,7 +19,7 @@ class PictureEffectsTest : public PictureWorldTest {
     world.files["/game/Data/a.png"] = {40, 20};
   }
   Picture& Shown(int32_t number) {
-    PictureShowValues v;
+    PictureCommandValues v;
     v.source = "a.png";
     ShowFilePicture(number, number, v);
     Picture& p = *FindPicture(number);

@@ -20,7 +20,7 @@ class PictureRestoreTest : public PictureWorldTest {
     world.files["/game/Data/a.png"] = {80, 40};
   }
   Picture& Shown(int32_t number, int32_t across, int32_t down, int32_t pattern) {
-    PictureShowValues v;
+    PictureCommandValues v;
     v.source = "a.png";
     v.divisionsX = across;
     v.divisionsY = down;
@@ -65,7 +65,7 @@ TEST_F(PictureRestoreTest, CapturesAreRenewedAndTheOldReleased) {
   ScreenState.CaptureImage[1] = 5;
   world.graphs[7] = {320, 240};
   ScreenState.CaptureGraph[1] = 7;
-  PictureShowValues v;
+  PictureCommandValues v;
   v.source = "<SCREENSHOT>";
   ScreenState.CapturedThisFrame[1] = 1;
   Picture* p = nullptr;
@@ -90,7 +90,7 @@ TEST_F(PictureRestoreTest, CapturePicturesLeakNoCellsOverRestores) {
   ScreenState.CaptureGraph[0] = NewGraph({320, 240});
   ScreenState.CaptureGraph[1] = NewGraph({320, 240});
   ScreenState.CapturedThisFrame[1] = 1;
-  PictureShowValues v;
+  PictureCommandValues v;
   v.source = "<SCREENSHOT>";
   v.divisionsX = 2;
   ShowFilePicture(1, 2, v);

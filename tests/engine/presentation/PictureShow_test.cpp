@@ -22,15 +22,15 @@ class PictureShowTest : public PictureWorldTest {
     world.files["/game/Data/big.png"] = {200, 200};
     CurrentMap.ScrollX = CurrentMap.ScrollY = 0;
   }
-  static PictureShowValues File(const std::string& source, int32_t across = 1, int32_t down = 1) {
-    PictureShowValues v;
+  static PictureCommandValues File(const std::string& source, int32_t across = 1, int32_t down = 1) {
+    PictureCommandValues v;
     v.source = source;
     v.divisionsX = across;
     v.divisionsY = down;
     return v;
   }
-  static PictureShowValues Window(const std::string& source) {
-    PictureShowValues v = File(source, 120, 80);
+  static PictureCommandValues Window(const std::string& source) {
+    PictureCommandValues v = File(source, 120, 80);
     v.kind = 4;
     return v;
   }
@@ -42,7 +42,7 @@ class PictureShowTest : public PictureWorldTest {
 };
 
 TEST_F(PictureShowTest, RangesInsertInOrderAndReuse) {
-  PictureShowValues delayed = File("a.png");
+  PictureCommandValues delayed = File("a.png");
   delayed.delay = 3;
   ShowFilePicture(4, 4, delayed);
   ShowFilePicture(6, 6, delayed);
@@ -58,7 +58,7 @@ TEST_F(PictureShowTest, RangesInsertInOrderAndReuse) {
 }
 
 TEST_F(PictureShowTest, LargeRangesWarnAndAreCut) {
-  PictureShowValues delayed = File("a.png");
+  PictureCommandValues delayed = File("a.png");
   delayed.delay = 1;
   ShowFilePicture(1, 10000, delayed);
   EXPECT_EQ(LastRuntimeError.Count, 0);
@@ -157,7 +157,7 @@ TEST_F(PictureShowTest, CutPrefix) {
 }
 
 TEST_F(PictureShowTest, FirstShowFadesInAndALaterShowStartsFromTheCurrentLook) {
-  PictureShowValues v = File("a.png");
+  PictureCommandValues v = File("a.png");
   v.x = 100;
   v.y = 50;
   v.frames = 30;
@@ -192,7 +192,7 @@ TEST_F(PictureShowTest, FirstShowFadesInAndALaterShowStartsFromTheCurrentLook) {
 }
 
 TEST_F(PictureShowTest, AnchorChangeKeepsTheStartInPlace) {
-  PictureShowValues v = File("a.png");
+  PictureCommandValues v = File("a.png");
   ShowFilePicture(1, 1, v);
   v.anchor = 1;  // centre of a 64 x 32 picture at zoom 100
   v.frames = 10;
@@ -205,7 +205,7 @@ TEST_F(PictureShowTest, AnchorChangeKeepsTheStartInPlace) {
 
 TEST_F(PictureShowTest, PatternBeyondTheCellsKeepsTheOldOne) {
   ShowFilePicture(1, 1, File("a.png", 2, 1));
-  PictureShowValues v = File("a.png", 2, 1);
+  PictureCommandValues v = File("a.png", 2, 1);
   v.pattern = 3;
   v.frames = 9;
   ShowFilePicture(1, 1, v);
@@ -216,7 +216,7 @@ TEST_F(PictureShowTest, PatternBeyondTheCellsKeepsTheOldOne) {
 }
 
 TEST_F(PictureShowTest, DelayQueuesTheShowOnly) {
-  PictureShowValues v = File("a.png", 2, 3);
+  PictureCommandValues v = File("a.png", 2, 3);
   v.delay = 5;
   v.relative = true;
   v.color = 0x1000000;
@@ -250,9 +250,10 @@ class PictureCornerShowTest : public PictureWorldTest {
     PictureWorldTest::SetUp();
     world.files["/game/Data/a.png"] = {64, 32};
   }
-  static PictureCornerShowValues Corners(int32_t dx = 0) {
-    PictureCornerShowValues v;
+  static PictureCommandValues Corners(int32_t dx = 0) {
+    PictureCommandValues v;
     v.source = "a.png";
+    v.zoomX = v.zoomY = v.angle = PICTURE_KEEP;
     const int32_t x[4] = {10, 90, 20, 80}, y[4] = {10, 12, 60, 70};
     for (int k = 0; k < 4; ++k) v.cornerX[k] = x[k] + dx, v.cornerY[k] = y[k];
     return v;
@@ -260,7 +261,7 @@ class PictureCornerShowTest : public PictureWorldTest {
 };
 
 TEST_F(PictureCornerShowTest, FirstShowPlacesTheCornersAndFadesIn) {
-  PictureCornerShowValues v = Corners();
+  PictureCommandValues v = Corners();
   v.frames = 20;
   ShowPictureCorners(1, 1, v);
   const Picture& p = GamePictures.pictures[0];
@@ -274,7 +275,7 @@ TEST_F(PictureCornerShowTest, FirstShowPlacesTheCornersAndFadesIn) {
 
 TEST_F(PictureCornerShowTest, RelativeShowAddsToTheCurrentCornersAndDelaysReplay) {
   ShowPictureCorners(1, 1, Corners());
-  PictureCornerShowValues v = Corners(-10);
+  PictureCommandValues v = Corners(-10);
   for (int k = 0; k < 4; ++k) v.cornerX[k] = 5, v.cornerY[k] = 0;
   v.relative = true;
   v.delay = 1;
@@ -291,7 +292,7 @@ TEST_F(PictureCornerShowTest, RelativeShowAddsToTheCurrentCornersAndDelaysReplay
 TEST_F(PictureCornerShowTest, AFileShowOfAnotherSourceEndsTheFreeTransform) {
   world.files["/game/Data/b.png"] = {8, 8};
   ShowPictureCorners(1, 1, Corners());
-  PictureShowValues v;
+  PictureCommandValues v;
   v.source = "b.png";
   ShowFilePicture(1, 1, v);
   const Picture& p = GamePictures.pictures[0];

@@ -64,9 +64,9 @@ class PictureStringTest : public PictureWorldTest {
     ScreenState = savedScreen;
     PictureWorldTest::TearDown();
   }
-  static PictureStringShowValues Text(const std::string& text, int32_t x = 10, int32_t y = 20) {
-    PictureStringShowValues v;
-    v.text = text;
+  static PictureCommandValues Text(const std::string& text, int32_t x = 10, int32_t y = 20) {
+    PictureCommandValues v;
+    v.source = text;
     v.x = x;
     v.y = y;
     return v;
@@ -77,7 +77,7 @@ class PictureStringTest : public PictureWorldTest {
 };
 
 TEST_F(PictureStringTest, ShowMeasuresTheTextAndFadesIn) {
-  PictureStringShowValues v = Text("ABCD");
+  PictureCommandValues v = Text("ABCD");
   v.opacity = 200;
   v.frames = 10;
   v.color = 0x64C832;  // 100, 200, 50
@@ -108,7 +108,7 @@ TEST_F(PictureStringTest, RelativeShowStartsAtTheOffsetAndMovesToTheReachedPosit
   p.targetX = 100, p.startX = 0;
   p.targetY = 50, p.startY = 50;
   p.moveFramesLeft = p.moveFramesTotal = 2;  // one frame on: half way
-  PictureStringShowValues v = Text("A", 5, 6);
+  PictureCommandValues v = Text("A", 5, 6);
   v.relative = true;
   v.frames = 4;
   ShowStringOnPicture(p, v);
@@ -120,7 +120,7 @@ TEST_F(PictureStringTest, RelativeShowStartsAtTheOffsetAndMovesToTheReachedPosit
 
 TEST_F(PictureStringTest, ReplacingAnImageReleasesItsNameButASharedImageStaysCached) {
   ShowFilePicture(1, 2, [] {
-    PictureShowValues v;
+    PictureCommandValues v;
     v.source = "a.png";
     return v;
   }());
@@ -141,7 +141,7 @@ TEST_F(PictureStringTest, AKeptColourContinuesARunningFade) {
   p.vacant = false;
   p.targetRed = 100, p.startRed = 0;
   p.moveFramesLeft = p.moveFramesTotal = 5;
-  PictureStringShowValues v = Text("A");
+  PictureCommandValues v = Text("A");
   v.color = 0x1000000;
   ShowStringOnPicture(p, v);
   EXPECT_EQ(p.startRed, 100 + (0 - 100) * 4 / 5);
@@ -221,7 +221,7 @@ TEST_F(PictureStringTest, AKeyWaitHaltsTheRevealUntilSkipped) {
 }
 
 TEST_F(PictureStringTest, DelayedShowRunsWhenDue) {
-  PictureStringShowValues v = Text("AB", 7, 8);
+  PictureCommandValues v = Text("AB", 7, 8);
   v.delay = 2;
   v.frames = 3;
   ShowStringPicture(1, 1, v);
@@ -245,7 +245,7 @@ TEST_F(PictureStringTest, MovesMeasureTheTextAgain) {
   ShowStringPicture(1, 1, Text("AB"));
   Picture& p = *FindPicture(1);
   p.textRenderer.Text = "ABCDE";
-  PictureMoveValues move;
+  PictureCommandValues move = KeepingMove();
   move.x = 30;
   MovePicture(p, move);
   EXPECT_EQ(p.width, 50);

@@ -24,7 +24,7 @@ class PictureUpdateTest : public PictureWorldTest {
   }
   // Picture `number` shown at (x, y) at rest, cut into `cells` across.
   Picture& Shown(int32_t number, int32_t x, int32_t y, int32_t cells = 1) {
-    PictureShowValues v;
+    PictureCommandValues v;
     v.source = "a.png";
     v.divisionsX = cells;
     v.x = x;
@@ -34,8 +34,8 @@ class PictureUpdateTest : public PictureWorldTest {
     p.moveFramesLeft = -1;
     return p;
   }
-  static PictureMoveValues To(int32_t x, int32_t y, int32_t frames = 0) {
-    PictureMoveValues v;
+  static PictureCommandValues To(int32_t x, int32_t y, int32_t frames = 0) {
+    PictureCommandValues v = KeepingMove();
     v.x = x;
     v.y = y;
     v.frames = frames;
@@ -54,13 +54,13 @@ TEST_F(PictureUpdateTest, MoveKeepValuesChangeOnlyThePosition) {
   EXPECT_EQ(p.targetAngle, 30);
   EXPECT_EQ(p.targetRed, 20);
   EXPECT_EQ(p.targetOpacity, 255);
-  PictureMoveValues onlyX = To(10, 0);
+  PictureCommandValues onlyX = To(10, 0);
   onlyX.zoomX = 300;  // zoom Y kept: neither changes
   onlyX.relative = true;
   MovePicture(p, onlyX);
   EXPECT_EQ(p.targetZoomX, 150);
   EXPECT_EQ(p.targetX, 20);  // relative to the position at rest
-  PictureMoveValues colors = To(0, 0);
+  PictureCommandValues colors = To(0, 0);
   const struct {
     int32_t color, red, green, blue;
   } cases[] = {{100 * 65536 + 100 * 256 + 100, 0, 0, 0},
@@ -88,7 +88,7 @@ TEST_F(PictureUpdateTest, MoveHalfwayStartsFromTheCurrentPosition) {
 
 TEST_F(PictureUpdateTest, PatternBeyondTheCellsKeepsTheTransition) {
   Picture& p = Shown(1, 0, 0, 3);
-  PictureMoveValues v = To(5, 5, 40);
+  PictureCommandValues v = To(5, 5, 40);
   v.pattern = 4;
   MovePicture(p, v);
   EXPECT_EQ(LastRuntimeError.Count, 1);
@@ -102,7 +102,7 @@ TEST_F(PictureUpdateTest, DelaysAtDivisorsOneAndTwo) {
     FrameDivisor = c.divisor;
     ClearPictureList(GamePictures, false);
     Picture& p = Shown(1, 0, 0);
-    PictureMoveValues v = To(99, 0);
+    PictureCommandValues v = To(99, 0);
     v.delay = c.delay;
     MovePicture(p, v);
     int ranIn = 0;
@@ -116,9 +116,9 @@ TEST_F(PictureUpdateTest, DelaysAtDivisorsOneAndTwo) {
 
 TEST_F(PictureUpdateTest, QueuedCommandsRunWhenDueInQueueOrder) {
   Picture& p = Shown(1, 0, 0);
-  PictureMoveValues late = To(1, 0);
+  PictureCommandValues late = To(1, 0);
   late.delay = 4;
-  PictureMoveValues early = To(2, 0);
+  PictureCommandValues early = To(2, 0);
   early.delay = 1;
   MovePicture(p, late);
   MovePicture(p, early);
@@ -129,6 +129,49 @@ TEST_F(PictureUpdateTest, QueuedCommandsRunWhenDueInQueueOrder) {
   for (int i = 0; i < 4; ++i) UpdatePictures();
   EXPECT_EQ(FindPicture(1)->targetX, 1);
   EXPECT_TRUE(FindPicture(1)->queuedCommands.empty());
+}
+
+// Each kind's queue entry holds the delay, the kind, its values in the order
+// of the queue table and the relative flag; read back, the entry gives
+// those values with delay 0.
+TEST_F(PictureUpdateTest, QueueEntriesKeepEachKindsValuesInOrder) {
+  PictureCommandValues v;
+  v.divisionsX = 11, v.divisionsY = 12, v.x = 13, v.y = 14;
+  for (int k = 0; k < 4; ++k) v.cornerX[k] = 20 + 2 * k, v.cornerY[k] = 21 + 2 * k;
+  v.pattern = 31, v.opacity = 32, v.flags = 33, v.frames = 34, v.zoomX = 35, v.zoomY = 36, v.angle = 37;
+  v.anchor = 38, v.color = 39, v.delay = 9, v.relative = true, v.kind = 4, v.source = "s";
+  const std::vector<int32_t> corners = {20, 21, 22, 23, 24, 25, 26, 27};
+  const std::vector<int32_t> look = {31, 32, 33, 34, 35, 36, 37};
+  const auto join = [](std::initializer_list<std::vector<int32_t>> parts) {
+    std::vector<int32_t> all;
+    for (const std::vector<int32_t>& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  const struct {
+    int32_t kind;
+    std::vector<int32_t> entry;
+    std::string text;
+  } cases[] = {
+      {0, join({{9, 0, 11, 12, 13, 14}, look, {38, 39, 1}}), "s"},
+      {4, join({{9, 4, 11, 12, 13, 14}, look, {38, 39, 1}}), "s"},
+      {1, join({{9, 1, 13, 14}, look, {38, 39, 1}}), "s"},
+      {2, join({{9, 2, 13, 14}, look, {39, 1}}), ""},
+      {5, join({{9, 5, 11, 12}, corners, look, {38, 39, 1}}), "s"},
+      {6, join({{9, 6}, corners, look, {39, 1}}), ""},
+  };
+  for (const auto& c : cases) {
+    Picture p;
+    QueuePictureCommand(p, c.kind, v);
+    ASSERT_EQ(p.queuedCommands.size(), 1u);
+    EXPECT_EQ(p.queuedCommands[0], c.entry) << "kind " << c.kind;
+    EXPECT_EQ(p.queuedCommandTexts, (std::vector<std::vector<std::string>>{{c.text}})) << "kind " << c.kind;
+    const PictureCommandValues back = QueuedPictureValues(p.queuedCommands[0], c.text);
+    QueuePictureCommand(p, c.kind, back);
+    EXPECT_EQ(back.delay, 0) << "kind " << c.kind;
+    EXPECT_EQ(back.source, c.text) << "kind " << c.kind;
+    const std::vector<int32_t> replayed(p.queuedCommands[1].begin() + 2, p.queuedCommands[1].end());
+    EXPECT_EQ(replayed, std::vector<int32_t>(c.entry.begin() + 2, c.entry.end())) << "kind " << c.kind;
+  }
 }
 
 // In a test play, a delayed command of a watched picture keeps its watch
@@ -144,7 +187,7 @@ TEST_F(PictureUpdateTest, WatchedDelayedCommandsLogWhenTheyRun) {
   Shown(2, 0, 0);
   Picture& watched = *FindPicture(1);
   Picture& other = *FindPicture(2);
-  PictureMoveValues later = To(5, 5);
+  PictureCommandValues later = To(5, 5);
   later.delay = 1;
   MovePicture(watched, later);
   MovePicture(other, later);
@@ -267,7 +310,7 @@ using PictureCornerMoveTest = PictureUpdateTest;
 
 TEST_F(PictureCornerMoveTest, StartsFromTheRectangleAndMovesItsCorners) {
   Picture& p = Shown(1, 100, 50);  // 30 x 10
-  PictureCornerMoveValues v;
+  PictureCommandValues v = KeepingMove();
   const int32_t x[4] = {100, 130, 100, 130}, y[4] = {50, 50, 60, 60};
   for (int k = 0; k < 4; ++k) v.cornerX[k] = x[k] + 10, v.cornerY[k] = y[k];
   v.frames = 10;
@@ -290,7 +333,7 @@ TEST_F(PictureCornerMoveTest, ToTheCurrentRectangleDuringAPlainMoveShowsNoJump) 
   DrawPicture(p, false);
   const double left = p.drawnLeft, right = p.drawnRight, top = p.drawnTop, bottom = p.drawnBottom;
   ASSERT_EQ(left, 60);  // half way
-  PictureCornerMoveValues v;
+  PictureCommandValues v = KeepingMove();
   const double x[4] = {left, right, left, right}, y[4] = {top, top, bottom, bottom};
   for (int k = 0; k < 4; ++k) v.cornerX[k] = static_cast<int32_t>(x[k]), v.cornerY[k] = static_cast<int32_t>(y[k]);
   v.frames = 10;
@@ -308,7 +351,7 @@ TEST_F(PictureCornerMoveTest, ToTheCurrentRectangleDuringAPlainMoveShowsNoJump) 
 TEST_F(PictureCornerMoveTest, AStringPictureMovesPlainly) {
   Picture& p = Shown(1, 0, 0);
   p.isString = true;
-  PictureCornerMoveValues v;
+  PictureCommandValues v = KeepingMove();
   v.cornerX[0] = 70;
   v.cornerY[0] = 30;
   MovePictureCorners(p, v);

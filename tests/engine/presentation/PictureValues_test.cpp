@@ -30,7 +30,7 @@ class PictureValuesTest : public PictureWorldTest {
     PictureWorldTest::TearDown();
   }
   Picture& Shown(int32_t x, int32_t y) {
-    PictureShowValues v;
+    PictureCommandValues v;
     v.source = "a.png";
     v.x = x;
     v.y = y;
@@ -71,7 +71,7 @@ TEST_F(PictureValuesTest, ValuesInTheMiddleOfATransition) {
 }
 
 TEST_F(PictureValuesTest, WindowSizeFollowsTheZoom) {
-  PictureShowValues v;
+  PictureCommandValues v;
   v.kind = 4;
   v.source = "<SQUARE>";
   v.divisionsX = 200;
