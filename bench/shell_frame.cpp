@@ -11,7 +11,7 @@
 #include "engine/presentation/PresentationServices.h"
 #include "engine/shell/GameFrameLoop.h"
 #include "engine/shell/GameScene.h"
-#include "engine/shell/InputPoll.h"
+#include "engine/base/InputPoll.h"
 
 namespace {
 

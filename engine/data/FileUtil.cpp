@@ -4,7 +4,7 @@
 
 #include "VrFile.h"
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/TextUtil.h"
 #include "platform/kernel/Kernel.h"
 

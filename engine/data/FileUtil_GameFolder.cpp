@@ -7,7 +7,7 @@
 
 #include "VrFileWin.h"
 #include "engine/data/TextUtil.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "platform/kernel/Kernel.h"
 
 namespace {

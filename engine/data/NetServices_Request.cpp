@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/FileUtil.h"
 #include "engine/data/NetServices.h"
 #include "engine/interpreter/VariableStore.h"

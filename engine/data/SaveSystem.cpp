@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/FileUtil.h"
 #include "engine/data/SaveStream.h"
 #include "engine/data/SaveSystem_Internal.h"

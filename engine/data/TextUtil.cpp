@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/GameSettings.h"
 #include "platform/codepage/CodePage.h"

@@ -9,7 +9,7 @@
 #include "engine/map/MapCommands.h"
 #include "engine/map/MapState.h"
 #include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

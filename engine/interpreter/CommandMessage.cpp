@@ -13,8 +13,8 @@
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/presentation/PresentationServices.h"
 #include "engine/presentation/TextCodes.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/GameIni.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/GameIni.h"
 #include "platform/user/User.h"
 
 std::vector<int32_t> PictureWatchList;

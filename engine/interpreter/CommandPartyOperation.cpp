@@ -3,7 +3,7 @@
 #include <array>
 
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/interpreter/VariableStore.h"

@@ -5,7 +5,7 @@
 #include "engine/interpreter/ScreenCommands.h"
 #include "engine/presentation/ScreenGraphics.h"
 #include "engine/presentation/ScreenTransition.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

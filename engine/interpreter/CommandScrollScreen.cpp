@@ -9,7 +9,7 @@
 #include "engine/map/MapStateServices.h"
 #include "engine/map/MapUnits.h"
 #include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

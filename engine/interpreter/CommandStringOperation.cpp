@@ -17,7 +17,7 @@
 #include "engine/interpreter/VariableStore.h"
 #include "engine/presentation/FontHandleCache.h"
 #include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/TextUtil.h"
 #include "engine/shell/ErrorReport.h"
 

@@ -9,7 +9,7 @@
 #include "engine/presentation/PresentationServices.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapStateServices.h"
-#include "engine/shell/Random.h"
+#include "engine/base/Random.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/MaskScreen.h"
 #include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/GameIni.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/GameIni.h"
 
 namespace {
 

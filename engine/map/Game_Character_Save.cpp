@@ -7,7 +7,7 @@
 #include "engine/data/SaveStream.h"
 #include "engine/data/TextUtil.h"
 #include "engine/map/Game_Character.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/map/ScrollLayer.h"
 #include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

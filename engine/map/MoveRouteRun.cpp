@@ -4,7 +4,7 @@
 
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/Database.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/SystemValues.h"
@@ -15,7 +15,7 @@
 #include "engine/map/MapUnits.h"
 #include "engine/presentation/PresentationServices.h"
 #include "engine/shell/ErrorReport.h"
-#include "engine/shell/Random.h"
+#include "engine/base/Random.h"
 
 namespace {
 

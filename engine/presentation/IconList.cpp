@@ -14,7 +14,7 @@
 #include "engine/data/TextUtil.h"
 #include "engine/presentation/FontHandleCache.h"
 #include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "platform/kernel/Kernel.h"
 
 namespace {

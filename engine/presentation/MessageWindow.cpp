@@ -11,9 +11,9 @@
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/presentation/PresentationServices.h"
 #include "engine/presentation/ScreenGraphics.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/GameIni.h"
-#include "engine/shell/InputPoll.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/GameIni.h"
+#include "engine/base/InputPoll.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/presentation/PictureGraphics.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/presentation/ScreenGraphics.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

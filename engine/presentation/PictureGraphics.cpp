@@ -15,14 +15,14 @@
 #include "VrHandle.h"
 #include "VrMask.h"
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/FileUtil.h"
 #include "engine/data/TextUtil.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/presentation/ScreenGraphics.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "engine/shell/ErrorReport.h"
-#include "engine/shell/GameIni.h"
+#include "engine/base/GameIni.h"
 
 PictureGraphicsTable PictureGraphics = {
     .OpenFileHandle = [](const char* path) { return ViRer::OpenFileHandle(path, 0); },

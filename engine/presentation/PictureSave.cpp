@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/SaveParts.h"
 #include "engine/data/SaveStream.h"
 #include "engine/data/TextUtil.h"

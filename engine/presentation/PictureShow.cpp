@@ -6,13 +6,13 @@
 #include <functional>
 
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/TextUtil.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/PictureGraphics.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "engine/shell/ErrorReport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/MessageWindow.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/presentation/PictureGraphics.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

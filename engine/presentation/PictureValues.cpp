@@ -7,8 +7,8 @@
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/PictureGraphics.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/InputPoll.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/InputPoll.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/presentation/ScreenGraphics.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "engine/shell/GameFrameLoop.h"
 
 namespace {

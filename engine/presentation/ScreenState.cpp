@@ -17,7 +17,7 @@
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/presentation/ScreenEffects.h"
 #include "engine/presentation/ScreenGraphics.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "engine/shell/GameFrameLoop.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "engine/data/FileUtil.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/presentation/ScreenGraphics.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/GameIni.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/GameIni.h"
 
 namespace {
 

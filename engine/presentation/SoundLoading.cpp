@@ -11,7 +11,7 @@
 #include "engine/presentation/SoundLibrary.h"
 #include "engine/presentation/SoundManager.h"
 #include "engine/presentation/SoundManager_Internal.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 using namespace sound_detail;
 

@@ -12,7 +12,7 @@
 #include "engine/interpreter/SystemValues.h"
 #include "engine/presentation/SoundLibrary.h"
 #include "engine/presentation/SoundManager_Internal.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 using namespace sound_detail;
 

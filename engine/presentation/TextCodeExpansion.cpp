@@ -13,7 +13,7 @@
 #include "engine/presentation/PresentationServices.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/presentation/TextCodes.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

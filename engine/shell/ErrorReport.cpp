@@ -7,9 +7,9 @@
 #include "engine/data/GameSettings.h"
 #include "engine/data/TextUtil.h"
 #include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "engine/shell/GameFrameLoop.h"
-#include "engine/shell/InputPoll.h"
+#include "engine/base/InputPoll.h"
 
 namespace {
 

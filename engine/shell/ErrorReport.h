@@ -1,5 +1,5 @@
 // The runtime error report (ReportRuntimeError, declared for the data layer
-// in engine/data/ErrorReportHook.h) and the texts naming where an error
+// in engine/base/ErrorReportHook.h) and the texts naming where an error
 // happened: the event, the line and the chain of calls that reached it.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/interpreter/InterpreterServices.h"
 
 inline constexpr const char* ERROR_LOG_FILE_NAME = "Game_ErrorLog.txt";

@@ -4,10 +4,10 @@
 #include "VrInputWin.h"
 #include "VrSystemWin.h"
 #include "VrWindow.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/InputPoll.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/InputPoll.h"
 #include "engine/shell/MidiLibrary.h"
-#include "engine/shell/Random.h"
+#include "engine/base/Random.h"
 
 int FramesPerSecond = 0;
 

@@ -8,7 +8,7 @@
 #include "engine/map/ScrollLayer.h"
 #include "engine/presentation/MaskScreen.h"
 #include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "engine/shell/FrameSteps.h"
 #include "engine/shell/GameScene.h"
 

@@ -5,7 +5,7 @@
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/TextUtil.h"
 #include "engine/presentation/MidiPlayer.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "platform/module/Module.h"
 #include "platform/user/User.h"
 

@@ -12,8 +12,8 @@
 #include "engine/data/GameSettings.h"
 #include "engine/data/NetServices.h"
 #include "engine/data/SaveSystem.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/GameIni.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/GameIni.h"
 #include "fixtures/SoundFiles.h"
 
 namespace {

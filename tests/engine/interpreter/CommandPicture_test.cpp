@@ -14,7 +14,7 @@
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "fixtures/PictureWorld.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "engine/data/CommonEvent.h"
 #include "engine/data/Database.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameDataLoader.h"
 #include "engine/data/SaveSystem.h"
 #include "engine/interpreter/InterpreterReports.h"
@@ -20,7 +20,7 @@
 #include "engine/presentation/PresentationServices.h"
 #include "engine/presentation/ScreenState.h"
 #include "engine/presentation/ScreenTransition.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "fixtures/GameFixture.h"
 #include "fixtures/ScreenGraphicsRecorder.h"
 

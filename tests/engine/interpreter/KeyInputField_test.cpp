@@ -13,7 +13,7 @@
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/presentation/TextCodes.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/interpreter/SystemValues.h"
 #include "engine/map/MapState.h"
 #include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "fixtures/MapTestWorld.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameDataLoader.h"
 #include "engine/data/SaveParts.h"
 #include "engine/data/SaveStream.h"
@@ -13,7 +13,7 @@
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "fixtures/GameFixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/data/GameDataLoader.h"
 #include "engine/data/GameSettings.h"
 #include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "fixtures/GameFixture.h"
 
 namespace {

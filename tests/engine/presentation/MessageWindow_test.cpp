@@ -7,8 +7,8 @@
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/presentation/FontHandleCache.h"
 #include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/InputPoll.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/InputPoll.h"
 #include "fixtures/ScreenGraphicsRecorder.h"
 
 namespace {

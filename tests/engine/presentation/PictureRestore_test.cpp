@@ -8,7 +8,7 @@
 
 #include "engine/presentation/MaskScreen.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "fixtures/PictureWorld.h"
 
 namespace {

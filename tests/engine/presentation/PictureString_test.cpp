@@ -17,8 +17,8 @@
 #include "engine/presentation/PresentationServices.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/presentation/TextRenderer.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/InputPoll.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/InputPoll.h"
 #include "fixtures/PictureWorld.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "engine/data/SaveStream.h"
 #include "engine/presentation/ScreenGraphics.h"
 #include "engine/presentation/ScreenState.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/GameIni.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/GameIni.h"
 
 namespace {
 

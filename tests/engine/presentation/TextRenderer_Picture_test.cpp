@@ -21,7 +21,7 @@
 #include "engine/presentation/PresentationServices.h"
 #include "engine/presentation/TextCodes.h"
 #include "engine/presentation/TextRenderer.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "tests/fixtures/GoldenPictures.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "tests/fixtures/ReferenceGlyphs.h"

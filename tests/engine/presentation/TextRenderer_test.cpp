@@ -12,11 +12,11 @@
 #include "VrChar.h"
 #include "VrFont.h"
 #include "engine/data/Database.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
 #include "engine/presentation/FontHandleCache.h"
 #include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "VrWindow.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

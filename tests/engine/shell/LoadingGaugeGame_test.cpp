@@ -7,7 +7,7 @@
 
 #include "VrWindow.h"
 #include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "engine/shell/GameFrameLoop.h"
 #include "engine/shell/GameScene.h"
 #include "engine/shell/MainRoutine.h"

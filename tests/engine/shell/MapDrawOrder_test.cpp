@@ -14,7 +14,7 @@
 #include "engine/map/MapRenderer.h"
 #include "engine/presentation/MaskScreen.h"
 #include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "engine/shell/FrameSteps.h"
 #include "engine/shell/GameScene.h"
 #include "fixtures/LoadedGraphicsFixture.h"

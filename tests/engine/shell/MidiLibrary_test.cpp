@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/presentation/MidiPlayer.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "platform/module/Module.h"
 
 namespace {

@@ -1,13 +1,13 @@
-#include "engine/shell/InputPoll.h"
+#include "engine/base/InputPoll.h"
 
 #include <cstring>
 
 #include "VrInputWin.h"
 #include "VrWindow.h"
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/ErrorReportHook.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/Random.h"
+#include "engine/base/ErrorReportHook.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/Random.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 
 #include "platform/user/User.h"
 

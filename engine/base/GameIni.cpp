@@ -1,4 +1,4 @@
-#include "engine/shell/GameIni.h"
+#include "engine/base/GameIni.h"
 
 #include <cstdlib>
 #include <vector>
@@ -7,7 +7,7 @@
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/FileUtil.h"
 #include "engine/data/TextUtil.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/user/User.h"
 

@@ -1,10 +1,10 @@
-#include "engine/shell/Random.h"
+#include "engine/base/Random.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
 #include "engine/data/SaveSystem.h"
 #include "engine/interpreter/VariableStore.h"

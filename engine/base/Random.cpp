@@ -1,7 +1,7 @@
-#include "engine/shell/Random.h"
+#include "engine/base/Random.h"
 
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/SaveParts.h"
 #include "engine/data/TextUtil.h"
 #include "engine/presentation/PresentationServices.h"

@@ -1,4 +1,4 @@
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 int32_t UiLanguage = 1;
 

@@ -1,10 +1,10 @@
-#include "engine/shell/InputPoll.h"
+#include "engine/base/InputPoll.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/ErrorReportHook.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/ErrorReportHook.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

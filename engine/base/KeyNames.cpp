@@ -4,7 +4,7 @@
 
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/TextUtil.h"
-#include "engine/shell/InputPoll.h"
+#include "engine/base/InputPoll.h"
 
 namespace {
 

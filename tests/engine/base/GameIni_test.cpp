@@ -1,4 +1,4 @@
-#include "engine/shell/GameIni.h"
+#include "engine/base/GameIni.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "fixtures/SoundFiles.h"
 #include "VrFileWin.h"
 #include "platform/kernel/Kernel.h"
