@@ -8,7 +8,7 @@
 #include "VrWindow.h"
 
 #include "engine/data/GameSettings.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/data/SystemRuntimeState.h"
 #include "engine/shell/GameFrameLoop.h"
 #include "engine/shell/GameScene.h"
 #include "engine/base/InputPoll.h"

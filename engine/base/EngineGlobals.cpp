@@ -29,7 +29,6 @@ RECT StartMonitorRect = {0, 0, 0, 0};
 
 std::vector<std::u16string> AddedFontList;
 std::vector<std::string> PreloadedArchiveList;
-TileSetList TileSets;
 StartPositionRecord StartPosition;
 
 const char* const LocaleNameByEncoding[TEXT_ENCODING_COUNT] = {

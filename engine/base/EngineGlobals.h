@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/TileSet.h"
 #include "platform/base/WinTypes.h"
 
 // Language of user-visible texts: 0 Japanese, 1 English (read by the message
@@ -41,7 +40,6 @@ extern RECT StartMonitorRect;
 
 extern std::vector<std::u16string> AddedFontList;
 extern std::vector<std::string> PreloadedArchiveList;
-extern TileSetList TileSets;
 
 struct StartPositionRecord {
   int32_t Map = 0, X = 0, Y = 0;  // X and Y in half cells

@@ -5,8 +5,8 @@
 
 #include "VrFileWin.h"
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/FileUtil.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/FileUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/base/EngineGlobals.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/user/User.h"

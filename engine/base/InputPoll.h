@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
 
 inline constexpr int INPUT_KEY_CODE_BASE = 100;  // keyboard code = key + 100
 inline constexpr int INPUT_PAD_CODE_BASE = 300;  // pad code = button + 300

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/base/InputPoll.h"
 
 namespace {

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/data/SaveStream.h"
-
 // Mode 0: the next number; 2: the state becomes value and is returned; any
 // other mode: the state.  A result of 0 is replaced by the tick count, which
 // also becomes the state.
@@ -31,12 +29,10 @@ extern uint8_t ReplayEnded;
 
 void ReplayRecorderInit(ReplayRecord& recorder);
 void ReplayRecorderFlushRun(ReplayRecord& recorder);
+// Adds one entry: a run length with its input byte, or a seed code with its value.
+void ReplayRecorderAppend(ReplayRecord& recorder, uint8_t code, int32_t value);
 // One frame of recording with the frame's input byte.
 void ReplayRecorderRecordInput(ReplayRecord& recorder, uint8_t input);
 // The eight input bits of the next played frame of the global recorder.
 void ReplayNextInput(uint8_t out[8]);
-// Reads the replay part of a save; false when the stream ended early.
-bool ReplayRecorderLoad(ReplayRecord& recorder, SaveStream& stream);
-// The replay part as ReplayRecorderLoad reads it.
-void ReplayRecorderSave(const ReplayRecord& recorder, SaveStream& stream);
 void ReplayRecorderFree(ReplayRecord& recorder);

@@ -7,9 +7,9 @@
 #include "VrFile.h"
 #include "VrFileWin.h"
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/FileUtil.h"
+#include "engine/base/FileUtil.h"
 #include "engine/data/GameSettings.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/shell/ErrorReport.h"
 #include "platform/kernel/Kernel.h"
 

@@ -4,7 +4,7 @@
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/Database.h"
 #include "engine/base/ErrorReportHook.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/DataServices.h"
 #include "engine/base/ErrorReportHook.h"
-#include "engine/data/FileUtil.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/FileUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/base/EngineGlobals.h"
 
 LoadedGraphicEntries LoadedGraphics;

@@ -6,7 +6,7 @@
 
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/base/ErrorReportHook.h"
-#include "engine/data/FileUtil.h"
+#include "engine/base/FileUtil.h"
 #include "engine/data/NetServices.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/shell/ErrorReport.h"

@@ -3,7 +3,8 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
+#include "engine/data/GameSettings.h"
 
 int16_t SaveFormatNumber = SAVE_FORMAT_NUMBER;
 

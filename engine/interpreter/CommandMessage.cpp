@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "engine/data/GameSettings.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/interpreter/CommandText.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/InterpreterServices.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/data/SystemRuntimeState.h"
 #include "engine/presentation/TextCodes.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/GameIni.h"

@@ -9,7 +9,7 @@
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapCommands.h"
 #include "engine/map/MapStateServices.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
 #include "engine/shell/ErrorReport.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "engine/presentation/ScreenGraphics.h"
 #include "engine/presentation/ScreenTransition.h"
 #include "engine/base/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapState.h"
 #include "engine/base/EngineGlobals.h"
-#include "engine/shell/FrameUpdate.h"
 
 namespace {
 

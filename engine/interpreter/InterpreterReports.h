@@ -6,7 +6,7 @@
 
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/base/ErrorReportHook.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/shell/ErrorReport.h"
 
 // Where the interpreter's reports go: the runtime error report, or what a

@@ -6,7 +6,7 @@
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/data/SystemRuntimeState.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/shell/GameFrameLoop.h"
 

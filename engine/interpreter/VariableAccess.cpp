@@ -6,7 +6,7 @@
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/SystemValues.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/base/Random.h"

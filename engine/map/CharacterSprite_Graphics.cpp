@@ -7,7 +7,7 @@
 #include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
 #include "engine/data/GraphicList.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/map/CharacterSprite.h"
 #include "engine/map/MapRenderer.h"
 #include "engine/map/MapStateServices.h"

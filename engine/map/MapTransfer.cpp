@@ -7,9 +7,10 @@
 #include "engine/interpreter/SystemValues.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/data/SystemRuntimeState.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/shell/GameScene.h"
+#include "engine/presentation/SoundManager.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/map/MapUnits.h"
-#include "engine/presentation/PresentationServices.h"
 #include "engine/shell/ErrorReport.h"
 #include "engine/base/Random.h"
+#include "engine/presentation/SoundManager.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/base/ErrorReportHook.h"
-#include "engine/data/FileUtil.h"
+#include "engine/base/FileUtil.h"
 #include "engine/presentation/PictureGraphics.h"
 #include "engine/base/EngineGlobals.h"
 

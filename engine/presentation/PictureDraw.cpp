@@ -12,6 +12,7 @@
 #include "engine/presentation/Pictures.h"
 #include "engine/presentation/ScreenGraphics.h"
 #include "engine/base/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
 
 namespace {
 

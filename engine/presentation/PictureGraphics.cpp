@@ -16,13 +16,14 @@
 #include "VrMask.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/base/ErrorReportHook.h"
-#include "engine/data/FileUtil.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/FileUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/presentation/ScreenGraphics.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/shell/ErrorReport.h"
 #include "engine/base/GameIni.h"
+#include "engine/base/ScreenStateRecord.h"
 
 PictureGraphicsTable PictureGraphics = {
     .OpenFileHandle = [](const char* path) { return ViRer::OpenFileHandle(path, 0); },

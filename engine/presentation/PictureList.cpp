@@ -7,7 +7,7 @@
 
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/GameSettings.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/base/EngineGlobals.h"
 

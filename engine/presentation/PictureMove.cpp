@@ -5,10 +5,9 @@
 
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/base/ErrorReportHook.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/base/EngineGlobals.h"
-#include "engine/shell/ErrorReport.h"
 
 namespace {
 

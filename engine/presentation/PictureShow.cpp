@@ -7,13 +7,15 @@
 
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/base/ErrorReportHook.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/PictureGraphics.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/shell/ErrorReport.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/presentation/ScreenEffects.h"
 
 namespace {
 

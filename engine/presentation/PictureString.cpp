@@ -7,6 +7,7 @@
 #include "engine/presentation/MessageWindow.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/base/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
 
 namespace {
 

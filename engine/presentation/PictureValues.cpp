@@ -9,6 +9,7 @@
 #include "engine/presentation/Pictures.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/InputPoll.h"
+#include "engine/presentation/TextRenderer.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 #include "engine/presentation/ScreenGraphics.h"
 #include "engine/base/EngineGlobals.h"
-#include "engine/shell/GameFrameLoop.h"
 
 namespace {
 

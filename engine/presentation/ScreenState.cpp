@@ -13,12 +13,13 @@
 #include "engine/data/GameSettings.h"
 #include "engine/data/SaveParts.h"
 #include "engine/data/SaveStream.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/presentation/ScreenEffects.h"
 #include "engine/presentation/ScreenGraphics.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/shell/GameFrameLoop.h"
+#include "engine/interpreter/SystemValues.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/data/Database.h"
-#include "engine/data/FileUtil.h"
+#include "engine/base/FileUtil.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/presentation/ScreenGraphics.h"
 #include "engine/base/EngineGlobals.h"

@@ -13,6 +13,8 @@
 #include "engine/presentation/SoundLibrary.h"
 #include "engine/presentation/SoundManager_Internal.h"
 #include "engine/base/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/data/SystemRuntimeState.h"
 
 using namespace sound_detail;
 

@@ -12,6 +12,7 @@
 #include "engine/presentation/SoundManager_Internal.h"
 #include "engine/shell/ErrorReport.h"
 #include "engine/base/GameIni.h"
+#include "engine/base/ScreenStateRecord.h"
 
 namespace sound_detail {
 

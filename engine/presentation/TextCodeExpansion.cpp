@@ -10,7 +10,6 @@
 #include "engine/data/Database.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/VariableStore.h"
-#include "engine/presentation/PresentationServices.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/presentation/TextCodes.h"
 #include "engine/base/EngineGlobals.h"

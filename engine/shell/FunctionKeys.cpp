@@ -23,6 +23,11 @@
 #include "engine/base/GameIni.h"
 #include "engine/base/InputPoll.h"
 #include "engine/shell/TestPlayReloads.h"
+#include "engine/data/SystemRuntimeState.h"
+#include "engine/interpreter/SystemValues.h"
+#include "engine/presentation/FontHandleCache.h"
+#include "engine/presentation/IconList.h"
+#include "engine/presentation/ScreenTransition.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/user/User.h"
 

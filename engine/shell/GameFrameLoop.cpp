@@ -8,6 +8,8 @@
 #include "engine/base/InputPoll.h"
 #include "engine/shell/MidiLibrary.h"
 #include "engine/base/Random.h"
+#include "engine/data/SystemRuntimeState.h"
+#include "engine/presentation/SoundManager.h"
 
 int FramesPerSecond = 0;
 

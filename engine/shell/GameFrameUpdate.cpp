@@ -17,6 +17,8 @@
 #include "engine/shell/FrameUpdate.h"
 #include "engine/shell/GameFrameLoop.h"
 #include "engine/base/InputPoll.h"
+#include "engine/data/SystemRuntimeState.h"
+#include "engine/presentation/SoundManager.h"
 
 int64_t FrameUpdateTimeUs = 0;
 int64_t FrameDrawTimeUs = 0;

@@ -22,6 +22,12 @@
 #include "engine/base/InputPoll.h"
 #include "engine/shell/MainRoutine.h"
 #include "engine/base/Random.h"
+#include "engine/data/SystemRuntimeState.h"
+#include "engine/presentation/FontHandleCache.h"
+#include "engine/presentation/IconList.h"
+#include "engine/presentation/ScreenState.h"
+#include "engine/presentation/ScreenTransition.h"
+#include "engine/presentation/SoundManager.h"
 #include "platform/kernel/Kernel.h"
 
 ChoiceWindowRecord* SceneChoiceWindow = nullptr;

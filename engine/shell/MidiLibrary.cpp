@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/presentation/MidiPlayer.h"
 #include "engine/base/EngineGlobals.h"
 #include "platform/module/Module.h"

@@ -9,11 +9,11 @@
 #include "VrSystemWin_Steps.h"
 #include "engine/data/NetServices.h"
 #include "engine/interpreter/InterpreterServices.h"
-#include "engine/presentation/PresentationServices.h"
 #include "engine/shell/DebugWindow.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/GameIni.h"
 #include "engine/shell/MainRoutine.h"
+#include "engine/presentation/MidiPlayer.h"
 #include "platform/gdi/FontResource.h"
 #include "platform/kernel/Kernel.h"
 

@@ -1,4 +1,5 @@
 #include "engine/base/Random.h"
+#include "engine/data/Random_Save.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 #include "engine/data/GameSettings.h"
 #include "engine/data/SaveSystem.h"
 #include "engine/interpreter/VariableStore.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/data/SystemRuntimeState.h"
 #include "fixtures/SoundFiles.h"
 
 namespace {

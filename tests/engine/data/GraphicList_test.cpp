@@ -10,7 +10,7 @@
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/DataServices.h"
 #include "engine/base/ErrorReportHook.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/base/EngineGlobals.h"
 #include "VrFile.h"
 #include "fixtures/ArchiveWriter.h"

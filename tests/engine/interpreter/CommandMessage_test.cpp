@@ -7,7 +7,7 @@
 #include "engine/interpreter/CommandText.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/InterpreterServices.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/data/SystemRuntimeState.h"
 #include "engine/presentation/TextCodes.h"
 #include "engine/base/GameIni.h"
 

@@ -15,7 +15,8 @@
 #include "engine/shell/GameScene.h"
 #include "engine/base/InputPoll.h"
 #include "engine/map/MapStateServices.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/data/SystemRuntimeState.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/Random.h"
 

@@ -15,8 +15,9 @@
 #include "engine/map/MapRenderer.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/MaskScreen.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
 #include "engine/base/EngineGlobals.h"
+#include "engine/interpreter/SystemValues.h"
 #include "fixtures/LoadedGraphicsFixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/data/SaveStream.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/map/MapState.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
 #include "engine/base/EngineGlobals.h"
 
 namespace {

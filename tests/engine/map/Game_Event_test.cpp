@@ -10,7 +10,7 @@
 #include "engine/map/MapEventNeighbours.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/data/SystemRuntimeState.h"
 #include "engine/base/EngineGlobals.h"
 #include "fixtures/MapTestWorld.h"
 

@@ -18,7 +18,7 @@
 #include "engine/data/GraphicList.h"
 #include "engine/map/MapState.h"
 #include "engine/presentation/MaskScreen.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
 #include "engine/base/EngineGlobals.h"
 #include "fixtures/LoadedGraphicsFixture.h"
 

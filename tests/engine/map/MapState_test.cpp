@@ -12,7 +12,8 @@
 #include "engine/data/Database.h"
 #include "engine/data/GameDataLoader.h"
 #include "engine/data/GameSettings.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/data/SystemRuntimeState.h"
 #include "engine/base/EngineGlobals.h"
 #include "fixtures/GameFixture.h"
 

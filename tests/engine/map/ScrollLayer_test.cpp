@@ -12,8 +12,9 @@
 #include "engine/data/GraphicList.h"
 #include "engine/map/MapRenderer.h"
 #include "engine/map/MapState.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
 #include "engine/base/EngineGlobals.h"
+#include "engine/interpreter/SystemValues.h"
 
 namespace {
 

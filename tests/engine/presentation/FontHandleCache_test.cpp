@@ -14,7 +14,9 @@
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/presentation/FontHandleCache.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/presentation/IconList.h"
+#include "engine/presentation/FontHandleCache.h"
 #include "engine/base/EngineGlobals.h"
 
 namespace {

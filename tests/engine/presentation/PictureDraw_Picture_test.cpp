@@ -26,7 +26,7 @@
 #include "engine/map/MapState.h"
 #include "engine/presentation/FontHandleCache.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
 #include "engine/presentation/TextCodes.h"
 #include "engine/base/EngineGlobals.h"
 #include "tests/fixtures/GoldenPictures.h"

@@ -16,6 +16,7 @@
 #include "engine/presentation/ScreenGraphics.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/GameIni.h"
+#include "engine/base/ScreenStateRecord.h"
 #include "fixtures/PictureWorld.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "engine/presentation/MaskScreen.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/base/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
 #include "fixtures/PictureWorld.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "engine/data/SaveStream.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/base/EngineGlobals.h"
+#include "engine/presentation/TextCodes.h"
 #include "fixtures/PictureWorld.h"
 
 namespace {

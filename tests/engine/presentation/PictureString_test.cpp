@@ -14,7 +14,7 @@
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/FontHandleCache.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/presentation/TextRenderer.h"
 #include "engine/base/EngineGlobals.h"

@@ -8,7 +8,7 @@
 
 #include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/base/EngineGlobals.h"

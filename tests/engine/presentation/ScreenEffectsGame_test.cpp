@@ -12,7 +12,8 @@
 
 #include "engine/base/ErrorReportHook.h"
 #include "engine/map/MapState.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/data/SystemRuntimeState.h"
 #include "engine/base/EngineGlobals.h"
 #include "fixtures/PlayedGame.h"
 #include "tests/fixtures/GoldenPictures.h"

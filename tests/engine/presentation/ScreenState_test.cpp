@@ -14,6 +14,8 @@
 #include "engine/presentation/ScreenState.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/GameIni.h"
+#include "engine/data/SystemRuntimeState.h"
+#include "engine/interpreter/SystemValues.h"
 
 namespace {
 

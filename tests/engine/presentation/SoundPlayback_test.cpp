@@ -18,7 +18,7 @@
 #include "engine/presentation/CommandSound.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/SystemValues.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
 #include "engine/presentation/SoundManager.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/GameIni.h"

@@ -18,7 +18,7 @@
 #include "VrGraphics_ShellServices.h"
 #include "engine/data/GameSettings.h"
 #include "engine/presentation/FontHandleCache.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
 #include "engine/presentation/TextCodes.h"
 #include "engine/presentation/TextRenderer.h"
 #include "engine/base/EngineGlobals.h"

@@ -15,7 +15,7 @@
 #include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
 #include "engine/presentation/FontHandleCache.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
 #include "engine/base/EngineGlobals.h"
 
 namespace {

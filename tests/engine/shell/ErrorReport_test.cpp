@@ -9,7 +9,7 @@
 
 #include "VrWindow.h"
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/data/SystemRuntimeState.h"
 #include "engine/base/EngineGlobals.h"
 
 namespace {

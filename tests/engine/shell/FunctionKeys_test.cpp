@@ -20,6 +20,7 @@
 #include "engine/shell/GameFrameLoop.h"
 #include "engine/base/GameIni.h"
 #include "engine/base/InputPoll.h"
+#include "engine/data/SystemRuntimeState.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/data/SystemRuntimeState.h"
 #include "engine/base/ErrorReportHook.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/shell/GameScene.h"

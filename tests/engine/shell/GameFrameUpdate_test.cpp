@@ -20,6 +20,9 @@
 #include "engine/shell/GameFrameLoop.h"
 #include "engine/shell/GameScene.h"
 #include "engine/base/InputPoll.h"
+#include "engine/data/SystemRuntimeState.h"
+#include "engine/presentation/ScreenEffects.h"
+#include "engine/presentation/SoundManager.h"
 
 namespace {
 std::vector<std::string> g_Calls;

@@ -20,6 +20,8 @@
 #include "engine/base/GameIni.h"
 #include "engine/base/InputPoll.h"
 #include "engine/interpreter/InterpreterReports.h"
+#include "engine/data/SystemRuntimeState.h"
+#include "engine/presentation/SoundManager.h"
 #include "fixtures/GameFixture.h"
 #include "fixtures/GraphicsDeviceFixture.h"
 #include "fixtures/ReportCapture.h"

@@ -24,6 +24,7 @@
 #include "engine/presentation/TextRenderer.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/shell/GameScene.h"
+#include "engine/data/SystemRuntimeState.h"
 #include "fixtures/PlayedGame.h"
 #include "fixtures/SoundFiles.h"
 #include "platform/midi/Midi.h"

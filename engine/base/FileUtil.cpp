@@ -1,11 +1,11 @@
-#include "engine/data/FileUtil.h"
+#include "engine/base/FileUtil.h"
 
 #include <algorithm>
 
 #include "VrFile.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/base/ErrorReportHook.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "platform/kernel/Kernel.h"
 
 namespace {

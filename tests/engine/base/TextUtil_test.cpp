@@ -1,4 +1,4 @@
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 
 #include <gtest/gtest.h>
 

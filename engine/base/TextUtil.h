@@ -39,10 +39,9 @@ const char* WideToUtf8(std::u16string_view text);
 const char* Utf8ToCodePage(std::string_view text, std::string_view locale);
 const char* WideToCodePage(std::string_view locale, std::u16string_view text);
 const char* CodePageToUtf8(std::string_view text, std::string_view locale);
-// Control blocks are copied unchanged; the text between them is converted.
-// Without a locale the game's text-encoding setting is used.
+// Control blocks are copied unchanged; the text between them is converted
+// (engine/data/GameSettings.h has the form in the game's text encoding).
 const char* CodePageToUtf8KeepBlocks(std::string_view text, std::string_view locale);
-const char* CodePageToUtf8KeepBlocks(std::string_view text);
 
 // Decimal text in a ring of ten 256-byte buffers.
 const char* IntToText(int32_t n);

@@ -1,4 +1,4 @@
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 
 #include <cstdint>
 #include <cstdarg>
@@ -6,7 +6,6 @@
 
 #include "engine/base/ErrorReportHook.h"
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/GameSettings.h"
 #include "platform/codepage/CodePage.h"
 
 namespace {
@@ -166,10 +165,6 @@ const char* CodePageToUtf8KeepBlocks(std::string_view text, std::string_view loc
   }
   out += Recode(codePage, CP_UTF8, text.substr(runStart));
   return Keep(std::move(out));
-}
-
-const char* CodePageToUtf8KeepBlocks(std::string_view text) {
-  return CodePageToUtf8KeepBlocks(text, CurrentGameSettings.TextEncodingLocale);
 }
 
 const char* IntToText(int32_t n) {

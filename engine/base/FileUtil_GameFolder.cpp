@@ -1,12 +1,12 @@
 // Writes that stay inside the game folder: the real path of the folder a
 // file goes into, links as the last component, and whole-file replacement
 // through a temporary file.
-#include "engine/data/FileUtil.h"
+#include "engine/base/FileUtil.h"
 
 #include <algorithm>
 
 #include "VrFileWin.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/base/EngineGlobals.h"
 #include "platform/kernel/Kernel.h"
 

@@ -1,4 +1,4 @@
-#include "engine/data/FileUtil.h"
+#include "engine/base/FileUtil.h"
 
 #include <gtest/gtest.h>
 
