@@ -33,6 +33,8 @@ extern int FrameDivisor;       // 60 / frame-rate setting
 extern int MidiAvailable;
 extern int PositionErrorStopFlag;
 extern int CurrentFrameSkipMode;  // 0, 1 or 2
+extern int FramesPerSecond;       // frames of the last two 500-ms buckets
+extern int WindowMaximizedFlag;   // the main window is maximized
 extern int TestPlayOverlayMode;   // -10 outside test play
 extern int MapSamplingMode;
 extern HWND MainWindowHandle;

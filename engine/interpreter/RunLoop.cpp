@@ -8,7 +8,7 @@
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/data/SystemRuntimeState.h"
 #include "engine/base/EngineGlobals.h"
-#include "engine/shell/GameFrameLoop.h"
+#include "engine/base/PacingClock.h"
 
 int64_t UpdateStartTimeUs = 0;
 

@@ -18,8 +18,6 @@
 #include "engine/data/SystemRuntimeState.h"
 #include "engine/presentation/FontHandleCache.h"
 #include "engine/base/EngineGlobals.h"
-#include "engine/shell/GameFrameLoop.h"
-#include "engine/shell/DebugWindow.h"
 #include "engine/base/GameIni.h"
 #include "engine/base/InputPoll.h"
 #include "engine/shell/TestPlayReloads.h"

@@ -26,3 +26,6 @@ void InstallScreenStateSaveHooks();
 
 void ScreenStateConstruct(ScreenStateRecord& state);
 void ScreenStateReset(ScreenStateRecord& state);
+
+// The draw rate of frame-skip mode 0, 1 or 2: 1.0, 0.5 or 0.25.
+float DrawRateOfFrameSkipMode(int mode);

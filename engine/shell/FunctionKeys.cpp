@@ -28,6 +28,7 @@
 #include "engine/presentation/FontHandleCache.h"
 #include "engine/presentation/IconList.h"
 #include "engine/presentation/ScreenTransition.h"
+#include "engine/presentation/ScreenState.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/user/User.h"
 

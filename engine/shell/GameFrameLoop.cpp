@@ -6,12 +6,10 @@
 #include "VrWindow.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/InputPoll.h"
-#include "engine/shell/MidiLibrary.h"
+#include "engine/presentation/MidiLibrary.h"
 #include "engine/base/Random.h"
 #include "engine/data/SystemRuntimeState.h"
 #include "engine/presentation/SoundManager.h"
-
-int FramesPerSecond = 0;
 
 namespace {
 
@@ -20,9 +18,6 @@ constexpr int kReplayFastTarget = 5;
 constexpr int kReplayFastestTarget = 1;
 constexpr int kBucketMs = 500;
 constexpr int kSecondMs = 1000;
-
-int LibraryNowMs() { return ViRer::GetTimeMilliSeconds(); }
-int64_t LibraryNowUs() { return ViRer::GetTimeMicroSeconds(); }
 
 // Start times (microseconds) of the four latest frames, newest first, for
 // the test-play overlay.
@@ -142,13 +137,6 @@ bool EnterFrameLoop(GameScene& scene) {
 }
 
 }  // namespace
-
-PacingClock FramePacingClock = {LibraryNowMs, LibraryNowUs, ViRer::WaitMilliSeconds, ViRer::PumpWindowMessages};
-
-float DrawRateOfFrameSkipMode(int mode) {
-  static constexpr float kDrawRates[3] = {1.0f, 0.5f, 0.25f};
-  return kDrawRates[mode < 0 ? 0 : (mode > 2 ? 2 : mode)];
-}
 
 int32_t NormalFrameTarget(int divisor) { return static_cast<int32_t>(16.6 * divisor + 0.5); }
 int32_t ThreeFrameLimit(int divisor) { return static_cast<int32_t>(16.6 * divisor * 3 + 0.5); }

@@ -32,7 +32,7 @@ static_assert(sizeof(kArchiveKeyTextV11) == 41, "the format-11 archive key text 
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/GameIni.h"
 #include "engine/shell/GameScene.h"
-#include "engine/shell/MidiLibrary.h"
+#include "engine/presentation/MidiLibrary.h"
 #include "engine/base/ScreenStateRecord.h"
 #include "engine/presentation/ScreenState.h"
 #include "platform/gdi/FontResource.h"

@@ -25,7 +25,7 @@
 #include "engine/presentation/SoundLibrary.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/GameIni.h"
-#include "engine/shell/MidiLibrary.h"
+#include "engine/presentation/MidiLibrary.h"
 #include "platform/module/Module.h"
 
 namespace {

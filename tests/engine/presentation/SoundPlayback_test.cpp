@@ -22,7 +22,7 @@
 #include "engine/presentation/SoundManager.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/GameIni.h"
-#include "engine/shell/MidiLibrary.h"
+#include "engine/presentation/MidiLibrary.h"
 #include "fixtures/GameFixture.h"
 #include "tools/MidiFiles.h"
 #include "fixtures/SoundFiles.h"

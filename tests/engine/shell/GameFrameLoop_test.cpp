@@ -11,6 +11,7 @@
 #include "engine/shell/GameScene.h"
 #include "engine/base/InputPoll.h"
 #include "engine/base/Random.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/shell/MidiLibrary.h"
+#include "engine/presentation/MidiLibrary.h"
 
 #include <gtest/gtest.h>
 

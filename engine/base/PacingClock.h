@@ -1,0 +1,14 @@
+// The clock the frame pacing and the event run loop read.
+#pragma once
+
+#include <cstdint>
+
+// The clock, wait and message pump the pacing runs on (the library's by
+// default; a test gives its own).
+struct PacingClock {
+  int (*NowMs)();
+  int64_t (*NowUs)();
+  int (*WaitMs)(int milliSeconds);
+  int (*Pump)();  // not 0 when the window closes or the library ends
+};
+extern PacingClock FramePacingClock;
