@@ -10,7 +10,7 @@
 #include "engine/map/MapCommands.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/base/ScreenStateRecord.h"
-#include "engine/shell/ErrorReport.h"
+#include "engine/interpreter/ErrorLocation.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/base/ErrorReportHook.h"
 #include "engine/base/TextUtil.h"
-#include "engine/shell/ErrorReport.h"
+#include "engine/interpreter/ErrorLocation.h"
 
 // Where the interpreter's reports go: the runtime error report, or what a
 // test puts in its place.

@@ -12,7 +12,7 @@
 #include "engine/map/MapRenderer.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/base/EngineGlobals.h"
-#include "engine/shell/ErrorReport.h"
+#include "engine/interpreter/ErrorLocation.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/map/MapUnits.h"
-#include "engine/shell/ErrorReport.h"
+#include "engine/interpreter/ErrorLocation.h"
 #include "engine/base/Random.h"
 #include "engine/presentation/SoundManager.h"
 

@@ -21,7 +21,7 @@
 #include "engine/presentation/Pictures.h"
 #include "engine/presentation/ScreenGraphics.h"
 #include "engine/base/EngineGlobals.h"
-#include "engine/shell/ErrorReport.h"
+#include "engine/interpreter/ErrorLocation.h"
 #include "engine/base/GameIni.h"
 #include "engine/base/ScreenStateRecord.h"
 

@@ -13,7 +13,7 @@
 #include "engine/presentation/PictureGraphics.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/base/EngineGlobals.h"
-#include "engine/shell/ErrorReport.h"
+#include "engine/interpreter/ErrorLocation.h"
 #include "engine/base/ScreenStateRecord.h"
 #include "engine/presentation/ScreenEffects.h"
 

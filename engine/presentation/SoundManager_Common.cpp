@@ -10,7 +10,7 @@
 #include "engine/interpreter/SystemValues.h"
 #include "engine/presentation/SoundLibrary.h"
 #include "engine/presentation/SoundManager_Internal.h"
-#include "engine/shell/ErrorReport.h"
+#include "engine/interpreter/ErrorLocation.h"
 #include "engine/base/GameIni.h"
 #include "engine/base/ScreenStateRecord.h"
 

@@ -11,6 +11,9 @@
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/SystemRuntimeState.h"
 #include "engine/base/EngineGlobals.h"
+#include "engine/interpreter/ErrorLocation.h"
+#include "engine/interpreter/EventInterpreter.h"
+#include "engine/interpreter/InterpreterServices.h"
 
 namespace {
 
