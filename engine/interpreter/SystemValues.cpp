@@ -20,7 +20,7 @@
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/GameIni.h"
 #include "engine/base/InputPoll.h"
-#include "engine/shell/TestPlayReloads.h"
+#include "engine/presentation/TestPlayReloads.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/user/User.h"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "engine/data/GameSettings.h"
-#include "engine/data/MapEventServices.h"
+#include "engine/map/MapEventServices.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"

@@ -4,7 +4,7 @@
 #include "engine/data/Database.h"
 #include "engine/base/FileUtil.h"
 #include "engine/data/GameDataLoader.h"
-#include "engine/data/MapEventServices.h"
+#include "engine/map/MapEventServices.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/map/ScrollLayer.h"
 #include "engine/base/ScreenStateRecord.h"

@@ -22,7 +22,7 @@
 #include "engine/shell/GameFrameLoop.h"
 #include "engine/base/GameIni.h"
 #include "engine/base/InputPoll.h"
-#include "engine/shell/TestPlayReloads.h"
+#include "engine/presentation/TestPlayReloads.h"
 #include "engine/data/SystemRuntimeState.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/presentation/FontHandleCache.h"

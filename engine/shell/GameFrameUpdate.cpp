@@ -10,7 +10,7 @@
 #include "engine/data/GameDataLoader.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/InterpreterServices.h"
-#include "engine/map/MapTransfer.h"
+#include "engine/shell/MapTransfer.h"
 #include "engine/presentation/ScreenEffects.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/shell/FrameSteps.h"

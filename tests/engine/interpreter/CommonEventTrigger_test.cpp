@@ -1,4 +1,4 @@
-#include "engine/data/CommonEventTrigger.h"
+#include "engine/interpreter/CommonEventTrigger.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/data/MapEventServices.h"
+#include "engine/map/MapEventServices.h"
 
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/VariableStore.h"

@@ -1,4 +1,4 @@
-#include "engine/map/MapTransfer.h"
+#include "engine/shell/MapTransfer.h"
 
 #include <gtest/gtest.h>
 

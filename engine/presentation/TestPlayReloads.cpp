@@ -1,6 +1,6 @@
 // Least form until the test-play reloads exist: nothing holds screen
 // resources of its own yet, so there is nothing to rebuild.
-#include "engine/shell/TestPlayReloads.h"
+#include "engine/presentation/TestPlayReloads.h"
 
 #include "engine/presentation/Pictures.h"
 

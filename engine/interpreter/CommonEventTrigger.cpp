@@ -1,4 +1,4 @@
-#include "engine/data/CommonEventTrigger.h"
+#include "engine/interpreter/CommonEventTrigger.h"
 
 #include "engine/data/CommonEvent.h"
 #include "engine/interpreter/VariableStore.h"
