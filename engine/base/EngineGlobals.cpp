@@ -1,7 +1,5 @@
 #include "engine/base/EngineGlobals.h"
 
-int32_t UiLanguage = 1;
-
 int TestPlay = 0;
 std::string DataFolder = "Data/";
 std::string ExeFolder;

@@ -9,10 +9,6 @@
 
 #include "platform/base/WinTypes.h"
 
-// Language of user-visible texts: 0 Japanese, 1 English (read by the message
-// catalogue on every lookup).
-extern int32_t UiLanguage;
-
 extern int TestPlay;                    // 1 with "Test_Of_Main" on the command line
 extern std::string DataFolder;          // relative to the executable's folder, ends in "/"
 extern std::string ExeFolder;           // UTF-8, ends in "/"

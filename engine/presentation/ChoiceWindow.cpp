@@ -20,6 +20,8 @@
 #include "engine/base/GameIni.h"
 #include "engine/base/InputPoll.h"
 
+ChoiceWindowRecord* SceneChoiceWindow = nullptr;
+
 namespace {
 
 // System database type 10, the window images: entry 1 the skin, entry 2 the

@@ -28,9 +28,8 @@
 #include "engine/presentation/ScreenState.h"
 #include "engine/presentation/ScreenTransition.h"
 #include "engine/presentation/SoundManager.h"
+#include "engine/catalogue/MessageCatalogue.h"
 #include "platform/kernel/Kernel.h"
-
-ChoiceWindowRecord* SceneChoiceWindow = nullptr;
 
 namespace {
 
