@@ -1,7 +1,7 @@
-// How the data layer reports problems to the player: the runtime error report
-// of the running game and the message boxes of the loaders.  The default
-// bodies keep the last report for inspection and write it to standard error;
-// the boxes are shown through the window system.
+// How every floor reports problems to the player: the runtime error report
+// of the running game (its body is the shell's report panel,
+// engine/shell/ErrorReport.cpp) and the message boxes of the loaders, shown
+// through the window system.  Both keep the last report for inspection.
 #pragma once
 
 #include <cstdint>
