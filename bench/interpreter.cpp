@@ -7,7 +7,7 @@
 #include "engine/data/Database.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/map/MapStateServices.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/data/SystemRuntimeState.h"
 
 namespace {
 

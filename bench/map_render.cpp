@@ -33,7 +33,7 @@
 #include "engine/data/GraphicList.h"
 #include "engine/map/MapRenderer.h"
 #include "engine/map/MapState.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

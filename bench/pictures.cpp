@@ -18,7 +18,7 @@
 #include "VrGraphics_ShellServices.h"
 #include "VrWindow.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

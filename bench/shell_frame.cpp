@@ -8,10 +8,10 @@
 #include "VrWindow.h"
 
 #include "engine/data/GameSettings.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/data/SystemRuntimeState.h"
 #include "engine/shell/GameFrameLoop.h"
 #include "engine/shell/GameScene.h"
-#include "engine/shell/InputPoll.h"
+#include "engine/base/InputPoll.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "VrGraphicsD3D11_Images.h"
 #include "VrWindow.h"
 #include "engine/presentation/FontHandleCache.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
 #include "engine/presentation/TextRenderer.h"
 
 namespace {

@@ -9,6 +9,8 @@
 
 #include "engine/catalogue/MessageCatalogue_Table.h"
 
+int32_t UiLanguage = 1;
+
 namespace {
 
 const char kErrorText[] = "<ERROR STRING>";

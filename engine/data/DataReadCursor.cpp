@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 
 bool DataReadCursor::Fail() {
   Failed = true;

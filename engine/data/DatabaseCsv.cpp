@@ -7,10 +7,11 @@
 #include "VrFile.h"
 #include "VrFileWin.h"
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/FileUtil.h"
+#include "engine/base/FileUtil.h"
 #include "engine/data/GameSettings.h"
-#include "engine/data/TextUtil.h"
-#include "engine/shell/ErrorReport.h"
+#include "engine/base/TextUtil.h"
+#include "engine/base/ErrorReportHook.h"
+#include "engine/data/DataNeighbours.h"
 #include "platform/kernel/Kernel.h"
 
 namespace {
@@ -162,7 +163,7 @@ bool ReadWholeFile(const std::string& file, std::string& bytes) {
 bool IsAllowedCsvFile(const std::string& file, bool write) {
   if (IsSafeRelativePath(file, 1) && IsInsideGameFolder(file) && !(write && IsProtectedGameFile(file))) return true;
   ReportRuntimeError(GetMessageTextUtf8(u"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"),
-                     file, FormatErrorLocation());
+                     file, DataNeighbours.FormatErrorLocation());
   return false;
 }
 
@@ -188,7 +189,7 @@ int32_t ImportDatabaseCsv(Database& db, const std::string& file, int32_t type, i
   if (!ReadWholeFile(file, bytes)) {
     ReportRuntimeError(GetMessageTextUtf8(u"読み込みエラー"),
                        FormatText(GetMessageTextUtf8(u"データファイル %s がありません"), file.c_str()),
-                       FormatErrorLocation());
+                       DataNeighbours.FormatErrorLocation());
     return 0;
   }
   return ParseDatabaseCsv(db, bytes, type, start, count, store);

@@ -3,8 +3,8 @@
 
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/Database.h"
-#include "engine/data/ErrorReportHook.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/ErrorReportHook.h"
+#include "engine/base/TextUtil.h"
 
 namespace {
 

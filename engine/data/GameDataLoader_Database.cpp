@@ -1,11 +1,11 @@
 // Loading of the three databases from their project and data files.
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/DataFileHeader.h"
-#include "engine/data/ErrorReportHook.h"
-#include "engine/data/FileUtil.h"
+#include "engine/base/ErrorReportHook.h"
+#include "engine/base/FileUtil.h"
 #include "engine/data/GameDataLoader.h"
 #include "engine/data/GameDataLoader_Internal.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 
 namespace {
 

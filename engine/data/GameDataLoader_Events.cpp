@@ -3,8 +3,8 @@
 
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/DataFileHeader.h"
-#include "engine/data/ErrorReportHook.h"
-#include "engine/data/FileUtil.h"
+#include "engine/base/ErrorReportHook.h"
+#include "engine/base/FileUtil.h"
 #include "engine/data/GameDataLoader.h"
 #include "engine/data/GameDataLoader_Internal.h"
 

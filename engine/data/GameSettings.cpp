@@ -1,5 +1,6 @@
 #include "engine/data/GameSettings.h"
 
+#include "engine/base/TextUtil.h"
 #include "engine/catalogue/MessageCatalogue.h"
 
 GameSettings CurrentGameSettings = [] {
@@ -36,4 +37,8 @@ const std::string& GameSettings::Text(int index) const {
 
 int16_t GameSettings::Short(int index) const {
   return index >= 0 && index < static_cast<int>(Shorts.size()) ? Shorts[index] : 0;
+}
+
+const char* CodePageToUtf8KeepBlocks(std::string_view text) {
+  return CodePageToUtf8KeepBlocks(text, CurrentGameSettings.TextEncodingLocale);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 inline constexpr int GAME_SETTING_BYTE_COUNT = 35;
@@ -43,3 +44,6 @@ struct GameSettings {
 
 // The game's basic settings.
 extern GameSettings CurrentGameSettings;
+
+// CodePageToUtf8KeepBlocks in the game's text-encoding setting.
+const char* CodePageToUtf8KeepBlocks(std::string_view text);

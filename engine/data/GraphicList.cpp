@@ -6,10 +6,10 @@
 #include "VrWindow.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/DataServices.h"
-#include "engine/data/ErrorReportHook.h"
-#include "engine/data/FileUtil.h"
-#include "engine/data/TextUtil.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/ErrorReportHook.h"
+#include "engine/base/FileUtil.h"
+#include "engine/base/TextUtil.h"
+#include "engine/base/EngineGlobals.h"
 
 LoadedGraphicEntries LoadedGraphics;
 

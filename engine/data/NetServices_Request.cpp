@@ -5,11 +5,10 @@
 #include <string_view>
 
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/ErrorReportHook.h"
-#include "engine/data/FileUtil.h"
+#include "engine/base/ErrorReportHook.h"
+#include "engine/base/FileUtil.h"
 #include "engine/data/NetServices.h"
-#include "engine/interpreter/VariableStore.h"
-#include "engine/shell/ErrorReport.h"
+#include "engine/data/DataNeighbours.h"
 
 std::vector<std::string> NetRefusedHosts;
 bool NetRequestRunning = false;
@@ -59,7 +58,7 @@ bool IsRefusedHost(const std::string& host) {
 
 // The end of a request: its status and the wait released.
 void EndNetRequest(int32_t resultVariable, int32_t* waitFlag) {
-  if (resultVariable != -1 && resultVariable != -4) SetVariableById(Variables, resultVariable, NET_STATUS_FAILED);
+  if (resultVariable != -1 && resultVariable != -4) DataNeighbours.SetVariable(resultVariable, NET_STATUS_FAILED);
   if (waitFlag != nullptr) *waitFlag = 0;
   NetRequestRunning = false;
 }
@@ -69,18 +68,20 @@ bool AcceptNetTarget(const std::string& url, const std::string& file) {
   UrlParts parts;
   if (!SplitUrl(url, parts)) return false;
   if (IsRefusedHost(parts.Host)) {
-    ReportRuntimeError(GetMessageTextUtf8(u"公式サイトのURLには接続できません"), url, FormatErrorLocation());
+    ReportRuntimeError(GetMessageTextUtf8(u"公式サイトのURLには接続できません"), url,
+                       DataNeighbours.FormatErrorLocation());
     return false;
   }
   const std::string name = file.empty() ? parts.LastName : file;
   if (name.empty()) {
-    ReportRuntimeError(GetMessageTextUtf8(u"URLにファイル名が指定されていません"), url, FormatErrorLocation());
+    ReportRuntimeError(GetMessageTextUtf8(u"URLにファイル名が指定されていません"), url,
+                       DataNeighbours.FormatErrorLocation());
     return false;
   }
   if (!IsSafeRelativePath(name, 0)) {
     ReportRuntimeError(
         GetMessageTextUtf8(u"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"), name,
-        FormatErrorLocation());
+        DataNeighbours.FormatErrorLocation());
     return false;
   }
   return true;

@@ -3,7 +3,7 @@
 #include "engine/data/SaveParts_Internal.h"
 
 #include "engine/data/SaveStream.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 
 namespace {
 

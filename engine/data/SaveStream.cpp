@@ -3,7 +3,8 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
+#include "engine/data/GameSettings.h"
 
 namespace {
 

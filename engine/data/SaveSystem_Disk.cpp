@@ -8,9 +8,9 @@
 
 #include "VrFileWin.h"
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/FileUtil.h"
+#include "engine/base/FileUtil.h"
 #include "engine/data/SaveSystem_Internal.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "platform/kernel/Kernel.h"
 
 int (*SaveFileWriteFunction)(HANDLE file, const void* data, DWORD size, DWORD* written) = ViRer::WriteOnlyFileWrite;

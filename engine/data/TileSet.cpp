@@ -1,5 +1,7 @@
 #include "engine/data/TileSet.h"
 
+TileSetList TileSets;
+
 void TileSet::Assign(const TileSet& tileSet) {
   if (this != &tileSet) *this = tileSet;
 }

@@ -24,3 +24,6 @@ struct TileSetList {
   // Starts with one default tileset.
   TileSetList();
 };
+
+// The current game's tilesets.
+extern TileSetList TileSets;

@@ -11,7 +11,7 @@
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/interpreter/VariableOperation.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/data/SystemRuntimeState.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/map/MapUnits.h"
 #include "engine/presentation/MaskScreen.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
 
 namespace {
 

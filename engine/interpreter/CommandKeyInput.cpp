@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/interpreter/CommandText.h"
-#include "engine/shell/InputPoll.h"
+#include "engine/base/InputPoll.h"
 
 namespace {
 

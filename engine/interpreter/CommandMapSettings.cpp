@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "engine/data/GameSettings.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/map/MapCommands.h"
 #include "engine/map/MapState.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

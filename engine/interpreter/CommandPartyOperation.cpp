@@ -3,14 +3,14 @@
 #include <array>
 
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapCommands.h"
 #include "engine/map/MapStateServices.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/ErrorReport.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/interpreter/ErrorLocation.h"
 
 namespace {
 

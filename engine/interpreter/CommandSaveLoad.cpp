@@ -1,12 +1,13 @@
 // Save, load and replay (220), reading a variable of a save (221) and
 // writing one (222).
-#include "engine/data/FileUtil.h"
+#include "engine/base/FileUtil.h"
 #include "engine/data/SaveSystem.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/ScreenCommands.h"
 #include "engine/interpreter/VariableStore.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/data/SystemRuntimeState.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include "engine/interpreter/ScreenCommands.h"
 #include "engine/presentation/ScreenGraphics.h"
 #include "engine/presentation/ScreenTransition.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/data/GameSettings.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/map/MapCommands.h"
 #include "engine/map/MapState.h"

@@ -9,15 +9,15 @@
 #include "VrFont.h"
 #include "VrInputString.h"
 #include "engine/data/GameSettings.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/interpreter/CommandText.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/presentation/FontHandleCache.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

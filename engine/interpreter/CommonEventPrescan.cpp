@@ -9,7 +9,7 @@
 #include "engine/data/CommonEvent.h"
 #include "engine/data/Database.h"
 #include "engine/interpreter/VariableStore.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Commands 111 and 112: the first condition that holds selects its case, none
 // the else case.
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
 

@@ -13,8 +13,7 @@
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapState.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/FrameUpdate.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapStateServices.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/data/SystemRuntimeState.h"
 
 int32_t FrameStepCounter = 0;
 EventLocation CurrentEventLocation;

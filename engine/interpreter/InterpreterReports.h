@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/ErrorReportHook.h"
-#include "engine/data/TextUtil.h"
-#include "engine/shell/ErrorReport.h"
+#include "engine/base/ErrorReportHook.h"
+#include "engine/base/TextUtil.h"
+#include "engine/interpreter/ErrorLocation.h"
 
 // Where the interpreter's reports go: the runtime error report, or what a
 // test puts in its place.

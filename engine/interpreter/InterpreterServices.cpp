@@ -6,7 +6,8 @@
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/map/MapEventNeighbours.h"
 #include "engine/map/MoveRouteRun.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/presentation/TextCodes.h"
+#include "engine/presentation/SoundManager.h"
 
 InterpreterReportFunction ReportInterpreterError = &ReportRuntimeError;
 

@@ -8,7 +8,7 @@
 #include "VrInputString.h"
 #include "engine/data/Database.h"
 #include "engine/interpreter/InterpreterServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

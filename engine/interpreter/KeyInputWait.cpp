@@ -7,9 +7,9 @@
 #include "VrInputWin.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/SystemValues.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/InputPoll.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/InputPoll.h"
 
 namespace {
 

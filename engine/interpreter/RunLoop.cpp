@@ -1,14 +1,14 @@
 // One interpreter's share of a frame: its first child, the text input, every
 // kind of wait, the next event of the main interpreter and the dispatcher,
 // under the frame's step limit.
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/GameFrameLoop.h"
+#include "engine/data/SystemRuntimeState.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/PacingClock.h"
 
 int64_t UpdateStartTimeUs = 0;
 

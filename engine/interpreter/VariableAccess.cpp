@@ -2,14 +2,15 @@
 #include <cstdlib>
 
 #include "engine/data/CommonEvent.h"
+#include "engine/data/DataNeighbours.h"
 #include "engine/data/Database.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/SystemValues.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapStateServices.h"
-#include "engine/shell/Random.h"
+#include "engine/base/Random.h"
 
 namespace {
 
@@ -355,3 +356,11 @@ void SetStringVariableById(VariableStore& store, int32_t id, Database* override,
       CatalogueFormat(u"格納先 %d 代入値「%s」  文字列操作：「文字列」を格納すべき場所に「変数」を代入しようとしました",
                       id, text.c_str()));
 }
+
+namespace {
+
+// The data layer's services write the game's variables through it.
+void SetGameVariable(int32_t id, int32_t value) { SetVariableById(Variables, id, value); }
+const bool kDataNeighbourSet = (DataNeighbours.SetVariable = &SetGameVariable, true);
+
+}  // namespace

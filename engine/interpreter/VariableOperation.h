@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/shell/Random.h"
+#include "engine/base/Random.h"
 
 inline constexpr int64_t VARIABLE_CLAMP = 2000000000;
 

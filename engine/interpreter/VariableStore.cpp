@@ -3,7 +3,7 @@
 #include "engine/data/CommonEvent.h"
 #include "engine/data/Database.h"
 #include "engine/interpreter/SystemValues.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
 
 VariableStore Variables;
 

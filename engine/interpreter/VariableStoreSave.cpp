@@ -4,12 +4,12 @@
 #include "engine/data/GameSettings.h"
 #include "engine/data/SaveParts.h"
 #include "engine/data/SaveStream.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/interpreter/CommonEventPrescan.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/VariableStore.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/Random.h"
+#include "engine/presentation/TextCodes.h"
+#include "engine/base/Random.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <cstdlib>
 
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/map/MapUnits.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/Random.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/Random.h"
 
 namespace {
 

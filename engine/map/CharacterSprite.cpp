@@ -9,9 +9,9 @@
 #include "engine/map/MapRenderer.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/MaskScreen.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/GameIni.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/GameIni.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/Database.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
 #include "engine/data/GraphicList.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/map/CharacterSprite.h"
 #include "engine/map/MapRenderer.h"
 #include "engine/map/MapStateServices.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/ErrorReport.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/interpreter/ErrorLocation.h"
 
 namespace {
 

@@ -5,9 +5,10 @@
 
 #include "engine/data/MoveRoute_Save.h"
 #include "engine/data/SaveStream.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/map/Game_Character.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/data/GameSettings.h"
 
 namespace {
 

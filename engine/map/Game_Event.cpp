@@ -4,15 +4,15 @@
 #include <cstdlib>
 
 #include "engine/data/GameSettings.h"
-#include "engine/data/MapEventServices.h"
+#include "engine/map/MapEventServices.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/map/MapUnits.h"
 #include "engine/map/MoveRouteRun.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/Random.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/Random.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "engine/map/MapStateServices.h"
 #include "engine/map/MapUnits.h"
 #include "engine/map/MoveRouteRun.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/InputPoll.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/InputPoll.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include "VrGraphics_Helpers.h"
 #include "VrGraphics_ShellServices.h"
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/ErrorReportHook.h"
-#include "engine/data/FileUtil.h"
+#include "engine/base/ErrorReportHook.h"
+#include "engine/base/FileUtil.h"
 #include "engine/data/GraphicList.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/map/MapState.h"
 #include "engine/presentation/MaskScreen.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/base/EngineGlobals.h"
 
 MapRendererDrawTable MapRendererDraw = {
     .SetDrawBlending = ViRer::SetDrawBlending,

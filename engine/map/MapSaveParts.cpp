@@ -1,14 +1,14 @@
 // The map state's and the player's parts of a save, and the save system's
 // hooks for them.
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/SaveParts.h"
 #include "engine/data/SaveStream.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

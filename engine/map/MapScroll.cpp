@@ -7,7 +7,7 @@
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapUnits.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

@@ -2,13 +2,15 @@
 
 #include "engine/data/CommonEvent.h"
 #include "engine/data/Database.h"
-#include "engine/data/FileUtil.h"
+#include "engine/base/FileUtil.h"
 #include "engine/data/GameDataLoader.h"
-#include "engine/data/MapEventServices.h"
+#include "engine/map/MapEventServices.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/map/ScrollLayer.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/data/SystemRuntimeState.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/presentation/SoundManager.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/CommonEventTrigger.h"
+#include "engine/interpreter/CommonEventTrigger.h"
 #include "engine/data/MapData.h"
 #include "engine/data/TileSet.h"
 #include "engine/map/Game_Event.h"

@@ -4,7 +4,7 @@
 
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/Database.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/SystemValues.h"
@@ -13,9 +13,9 @@
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/map/MapUnits.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/ErrorReport.h"
-#include "engine/shell/Random.h"
+#include "engine/interpreter/ErrorLocation.h"
+#include "engine/base/Random.h"
+#include "engine/presentation/SoundManager.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/Database.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/GraphicList.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/map/MapRenderer.h"
 #include "engine/map/MapState.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

@@ -8,16 +8,19 @@
 #include "VrGraphics.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/Database.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
 #include "engine/data/GraphicList.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/data/SystemRuntimeState.h"
 #include "engine/presentation/ScreenGraphics.h"
 #include "engine/presentation/SoundManager.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/GameIni.h"
-#include "engine/shell/InputPoll.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/GameIni.h"
+#include "engine/base/InputPoll.h"
+
+ChoiceWindowRecord* SceneChoiceWindow = nullptr;
 
 namespace {
 

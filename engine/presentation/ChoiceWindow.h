@@ -36,3 +36,8 @@ extern ChoiceWindowRecord* SceneChoiceWindow;
 void FreeWindowImages();
 // Lays out a newly pending choice.
 void SetupChoiceWindow();
+
+void ClearChoiceWindow();
+void UpdateChoiceWindow();
+void DrawChoiceWindow();
+void LoadWindowImages();

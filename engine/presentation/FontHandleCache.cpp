@@ -8,7 +8,7 @@
 #include "VrFontWin.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/InterpreterReports.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
 
 FontHandleCacheRecord FontHandleCache;
 

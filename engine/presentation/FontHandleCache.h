@@ -37,3 +37,6 @@ bool FontFaceInstalled(const std::string& face);
 void GetCachedFontHandle(int32_t slot, int32_t size, int32_t thickness, int32_t edge, int32_t mode);
 int32_t CachedFontHandle(int32_t slot, int32_t size, int32_t edge, int32_t mode);
 bool SetFontFaceSlot(int32_t slot, const std::string& face);
+
+void SetupLanguageFonts();
+void ClearFontCache();

@@ -1,6 +1,8 @@
 // The icons of texts: "BasicData/icon<number>.png", listed by the game's
 // "EncodedIconList.xxxxx" when it has one (archived data cannot be listed),
 // else found in the folder.
+#include "engine/presentation/IconList.h"
+
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -9,12 +11,12 @@
 #include "VrFile.h"
 #include "VrGraphics.h"
 #include "VrGraphics_Helpers.h"
-#include "engine/data/FileUtil.h"
+#include "engine/base/FileUtil.h"
 #include "engine/data/GraphicList.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/presentation/FontHandleCache.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/presentation/FontHandleCache.h"
+#include "engine/base/EngineGlobals.h"
 #include "platform/kernel/Kernel.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/ErrorReportHook.h"
-#include "engine/data/FileUtil.h"
+#include "engine/base/ErrorReportHook.h"
+#include "engine/base/FileUtil.h"
 #include "engine/presentation/PictureGraphics.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 MaskScreenRecord MaskScreen;
 

@@ -30,3 +30,8 @@ void MessageWindowDestroy(MessageWindowRecord& window);
 bool TextSkipInput();
 // The wait cursor's top in screen pixels.
 int32_t MessageCursorTop();
+
+void ClearMessageWindow();
+void UpdateMessageWindow();
+void DrawMessageWindow();
+void LoadMessageWaitCursor();

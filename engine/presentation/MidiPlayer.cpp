@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "engine/shell/MidiLibrary.h"
+#include "engine/presentation/MidiLibrary.h"
 #include "platform/module/Module.h"
 
 namespace {

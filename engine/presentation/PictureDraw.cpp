@@ -11,7 +11,8 @@
 #include "engine/presentation/PictureGraphics.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/presentation/ScreenGraphics.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
 
 namespace {
 

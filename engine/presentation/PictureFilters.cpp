@@ -5,7 +5,7 @@
 #include "engine/presentation/PictureGraphics.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/presentation/ScreenGraphics.h"
-#include "engine/shell/GameIni.h"
+#include "engine/base/GameIni.h"
 
 namespace {
 

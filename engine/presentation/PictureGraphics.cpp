@@ -15,14 +15,15 @@
 #include "VrHandle.h"
 #include "VrMask.h"
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/ErrorReportHook.h"
-#include "engine/data/FileUtil.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/ErrorReportHook.h"
+#include "engine/base/FileUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/presentation/ScreenGraphics.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/ErrorReport.h"
-#include "engine/shell/GameIni.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/interpreter/ErrorLocation.h"
+#include "engine/base/GameIni.h"
+#include "engine/base/ScreenStateRecord.h"
 
 PictureGraphicsTable PictureGraphics = {
     .OpenFileHandle = [](const char* path) { return ViRer::OpenFileHandle(path, 0); },

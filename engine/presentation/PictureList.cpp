@@ -7,9 +7,9 @@
 
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/GameSettings.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/interpreter/InterpreterServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 PictureList GamePictures;
 

@@ -4,11 +4,10 @@
 #include <cmath>
 
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/ErrorReportHook.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/ErrorReportHook.h"
+#include "engine/base/TextUtil.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/ErrorReport.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

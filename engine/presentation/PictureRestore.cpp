@@ -7,6 +7,7 @@
 #include "engine/presentation/PictureGraphics.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/presentation/ScreenGraphics.h"
+#include "engine/base/ScreenStateRecord.h"
 
 namespace {
 

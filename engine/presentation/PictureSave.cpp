@@ -5,12 +5,15 @@
 #include <limits>
 
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/SaveParts.h"
 #include "engine/data/SaveStream.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/presentation/PictureGraphics.h"
 #include "engine/presentation/Pictures.h"
+#include "engine/data/GameSettings.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/presentation/TextCodes.h"
 
 namespace {
 

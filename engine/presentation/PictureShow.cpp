@@ -6,14 +6,16 @@
 #include <functional>
 
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/ErrorReportHook.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/ErrorReportHook.h"
+#include "engine/base/TextUtil.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/PictureGraphics.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/ErrorReport.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/interpreter/ErrorLocation.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/presentation/ScreenEffects.h"
 
 namespace {
 

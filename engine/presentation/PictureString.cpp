@@ -6,7 +6,8 @@
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/MessageWindow.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/PictureGraphics.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/InputPoll.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/InputPoll.h"
+#include "engine/presentation/TextRenderer.h"
 
 namespace {
 

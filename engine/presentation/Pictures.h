@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/presentation/PresentationServices.h"
+#include "engine/presentation/TextRenderer.h"
 
 // One picture.  Animated properties are pairs: the target (the value when the
 // transition ends) and the start (the value when it began).  Graph handles are

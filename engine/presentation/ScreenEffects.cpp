@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "engine/presentation/ScreenGraphics.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/GameFrameLoop.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

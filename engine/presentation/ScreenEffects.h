@@ -3,7 +3,7 @@
 // captures of the map picture and of the whole screen.
 #pragma once
 
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
 
 // UpdateScreenTone runs once a frame: the tone's change, the flash and filter
 // counters, the captured-this-frame flags.  ApplyScreenEffectFilters: pass 0
@@ -16,3 +16,11 @@
 void DrawScreenFlash(const ScreenStateRecord& state);
 // The effect work screen, when there is none yet.
 void CreateEffectWorkScreen(ScreenStateRecord& state);
+
+void UpdateScreenTone(ScreenStateRecord& state);
+// Screen tone: the brightness pass (additive false) or the additive box;
+// reset sets the draw brightness back.  `brightness` receives the pass's
+// brightness when given.
+void ApplyScreenTone(ScreenStateRecord& state, bool additive, bool reset, int32_t* brightness = nullptr);
+void ApplyScreenEffectFilters(ScreenStateRecord& state, int mode);
+int CaptureScreenGraph(ScreenStateRecord& state, int mode);

@@ -13,12 +13,12 @@
 #include "engine/data/GameSettings.h"
 #include "engine/data/SaveParts.h"
 #include "engine/data/SaveStream.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/presentation/ScreenEffects.h"
 #include "engine/presentation/ScreenGraphics.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/GameFrameLoop.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/interpreter/SystemValues.h"
 
 namespace {
 
@@ -372,4 +372,9 @@ void InstallScreenStateSaveHooks() {
   hooks.parts[SAVE_PART_SCREEN_STATE] = {&SaveScreenPart, &LoadScreenPart};
   hooks.captureRunningGame = &CaptureScreenPart;
   hooks.makeEmptySnapshot = &EmptyScreenPart;
+}
+
+float DrawRateOfFrameSkipMode(int mode) {
+  static constexpr float kDrawRates[3] = {1.0f, 0.5f, 0.25f};
+  return kDrawRates[mode < 0 ? 0 : (mode > 2 ? 2 : mode)];
 }

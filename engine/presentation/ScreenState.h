@@ -2,7 +2,7 @@
 // screen-size dependent ones, destruction, and its part of a save file.
 #pragma once
 
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
 
 struct SaveStream;
 
@@ -23,3 +23,9 @@ void ApplyLoadedScreenState(ScreenStateRecord& state, int16_t formatNumber);
 
 // Sets the screen state's part of the save hooks (once).
 void InstallScreenStateSaveHooks();
+
+void ScreenStateConstruct(ScreenStateRecord& state);
+void ScreenStateReset(ScreenStateRecord& state);
+
+// The draw rate of frame-skip mode 0, 1 or 2: 1.0, 0.5 or 0.25.
+float DrawRateOfFrameSkipMode(int mode);

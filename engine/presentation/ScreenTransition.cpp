@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "engine/data/Database.h"
-#include "engine/data/FileUtil.h"
+#include "engine/base/FileUtil.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/presentation/ScreenGraphics.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/GameIni.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/GameIni.h"
 
 namespace {
 

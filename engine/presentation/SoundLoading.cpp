@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "engine/data/Database.h"
-#include "engine/data/FileUtil.h"
+#include "engine/base/FileUtil.h"
 #include "engine/presentation/SoundLibrary.h"
 #include "engine/presentation/SoundManager.h"
 #include "engine/presentation/SoundManager_Internal.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/data/SystemRuntimeState.h"
 
 using namespace sound_detail;
 

@@ -12,7 +12,9 @@
 #include "engine/interpreter/SystemValues.h"
 #include "engine/presentation/SoundLibrary.h"
 #include "engine/presentation/SoundManager_Internal.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/data/SystemRuntimeState.h"
 
 using namespace sound_detail;
 

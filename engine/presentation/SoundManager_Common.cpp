@@ -6,12 +6,13 @@
 
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/Database.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/presentation/SoundLibrary.h"
 #include "engine/presentation/SoundManager_Internal.h"
-#include "engine/shell/ErrorReport.h"
-#include "engine/shell/GameIni.h"
+#include "engine/interpreter/ErrorLocation.h"
+#include "engine/base/GameIni.h"
+#include "engine/base/ScreenStateRecord.h"
 
 namespace sound_detail {
 

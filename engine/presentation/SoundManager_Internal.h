@@ -6,7 +6,6 @@
 #include <map>
 #include <string>
 
-#include "engine/presentation/PresentationServices.h"
 #include "engine/presentation/SoundManager.h"
 
 namespace sound_detail {

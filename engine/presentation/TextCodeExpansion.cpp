@@ -10,10 +10,9 @@
 #include "engine/data/Database.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/VariableStore.h"
-#include "engine/presentation/PresentationServices.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/presentation/TextCodes.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "VrChar.h"
-#include "engine/presentation/PresentationServices.h"
 
 namespace {
 

@@ -77,3 +77,7 @@ std::string ExpandTextControlCodes(std::string text, int32_t mapEvent, int32_t c
 // Puts the text routines into the interpreter's neighbour table; the shell
 // calls it at its start.
 void InstallTextServices();
+
+// A text of an old save (format below 125) with its encoded codes in the
+// current form.
+std::string UpgradeEncodedTextCodes(const std::string& text);

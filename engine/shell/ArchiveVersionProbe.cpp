@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "platform/kernel/Kernel.h"
 
 namespace {

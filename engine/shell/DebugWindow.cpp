@@ -4,11 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/EngineGlobals.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/shell/MainRoutine.h"
 #include "platform/user/User.h"
-
-int WindowMaximizedFlag = 0;
 
 namespace {
 

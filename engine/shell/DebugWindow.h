@@ -7,7 +7,6 @@
 #include "platform/base/WinTypes.h"
 
 // 1 while the main window is maximised (read by the window-size keys).
-extern int WindowMaximizedFlag;
 
 // Called by the library's main window procedure for every message before
 // its own handling; 0.  A system command to maximise or restore, or a size

@@ -3,13 +3,15 @@
 #include "VrGraphics_ShellServices.h"
 #include "VrWindow.h"
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/FileUtil.h"
+#include "engine/base/FileUtil.h"
 #include "engine/data/GameSettings.h"
-#include "engine/data/TextUtil.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/TextUtil.h"
+#include "engine/data/SystemRuntimeState.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/interpreter/InterpreterServices.h"
 #include "engine/shell/GameFrameLoop.h"
-#include "engine/shell/InputPoll.h"
+#include "engine/base/InputPoll.h"
+#include "engine/interpreter/SystemValues.h"
 
 namespace {
 
@@ -19,26 +21,6 @@ constexpr int kPanelTop = 192, kPanelBottom = 288;
 constexpr int kPanelTextX = 10;
 constexpr int kSecondLineOffset = 10;
 constexpr unsigned kWhite = 0xFFFFFF;
-
-std::string TraceEntry(const EventInterpreter& interp) {
-  const bool map = interp.mapEvent != -1;
-  const bool common = interp.commonEvent != -1;
-  const int32_t line = interp.children.empty() ? interp.pc : interp.pc - 1;
-  return FormatText("%s%s%s%s%s line%d", map ? "Ev" : "", map ? IntToText(interp.mapEvent) : "", map ? " " : "",
-                    common ? "Common" : "", common ? IntToText(interp.commonEvent) : "", line);
-}
-
-std::string WithoutCrLf(std::string text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      ++i;
-      continue;
-    }
-    out += text[i];
-  }
-  return out;
-}
 
 void AppendErrorLog(const std::string& t1, const std::string& t2, const std::string& t3) {
   const std::string path = ExeFolder + ERROR_LOG_FILE_NAME;
@@ -132,34 +114,6 @@ std::string CutExeFolder(std::string_view text, bool prefixOnly) {
   const std::size_t at = text.find(ExeFolder);
   if (at == std::string_view::npos || (prefixOnly && at != 0)) return std::string(text);
   return std::string(text.substr(at + ExeFolder.size()));
-}
-
-std::string FormatEventCallTrace(const EventInterpreter* interp, bool upwards) {
-  if (!interp) return "";
-  std::string text;
-  if (upwards) {
-    for (const EventInterpreter* at = interp; at; at = at->caller)
-      text += (at == interp ? "" : " <- \r\n") + TraceEntry(*at);
-    return text;
-  }
-  const EventInterpreter* top = interp;
-  while (top->caller) top = top->caller;
-  for (const EventInterpreter* at = top; at; at = at->children.empty() ? nullptr : &at->children[0])
-    text += (at == top ? "" : " -> \r\n") + TraceEntry(*at);
-  return text;
-}
-
-std::string FormatErrorLocation() {
-  std::string text = GetMessageTextUtf8(u"処理地点:【");
-  EventLocation at = CurrentEventLocation;
-  if (CurrentInterpreter)
-    at = EventLocation{CurrentInterpreter->mapEvent, CurrentInterpreter->commonEvent, CurrentInterpreter->pc};
-  if (at.mapEvent != -1) text += FormatText(GetMessageTextUtf8(u"マップEv %d "), at.mapEvent);
-  if (at.commonEvent != -1) text += FormatText(GetMessageTextUtf8(u"コモンEv %d "), at.commonEvent);
-  text += FormatText(GetMessageTextUtf8(u"行 %d 】"), at.pc);
-  if (CurrentInterpreter && CurrentInterpreter->caller)
-    text += "       <=[ " + WithoutCrLf(FormatEventCallTrace(CurrentInterpreter->caller, true)) + " ]";
-  return text;
 }
 
 void ReportRuntimeError(const std::string& text1, const std::string& text2, const std::string& text3) {

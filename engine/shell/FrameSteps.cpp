@@ -3,9 +3,13 @@
 #include "engine/data/DataServices.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/map/MapStateServices.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/presentation/ScreenTransition.h"
+#include "engine/presentation/MessageWindow.h"
+#include "engine/presentation/ChoiceWindow.h"
+#include "engine/presentation/ScreenEffects.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/shell/FrameUpdate.h"
+#include "engine/presentation/SoundManager.h"
 
 FrameStepTable FrameSteps = {
     .UpdateScroll = [] { CurrentMap.UpdateScroll(); },

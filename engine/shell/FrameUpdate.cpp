@@ -3,7 +3,7 @@
 #include "engine/data/CommonEvent.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/data/SystemRuntimeState.h"
 #include "engine/shell/GameScene.h"
 
 void RunParallelCommonEvent(ParallelCommonEventSlot& slot) {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/data/CommonEventTrigger.h"
+#include "engine/interpreter/CommonEventTrigger.h"
 #include "engine/interpreter/EventInterpreter.h"
 
 struct GameScene;

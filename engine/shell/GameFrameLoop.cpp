@@ -6,12 +6,12 @@
 #include "VrInputWin.h"
 #include "VrSystemWin.h"
 #include "VrWindow.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/InputPoll.h"
-#include "engine/shell/MidiLibrary.h"
-#include "engine/shell/Random.h"
-
-int FramesPerSecond = 0;
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/InputPoll.h"
+#include "engine/presentation/MidiLibrary.h"
+#include "engine/base/Random.h"
+#include "engine/data/SystemRuntimeState.h"
+#include "engine/presentation/SoundManager.h"
 
 namespace {
 
@@ -20,10 +20,6 @@ constexpr int kReplayFastTarget = 5;
 constexpr int kReplayFastestTarget = 1;
 constexpr int kBucketMs = 500;
 constexpr int kSecondMs = 1000;
-
-int LibraryNowMs() { return ViRer::GetTimeMilliSeconds(); }
-int64_t LibraryNowUs() { return ViRer::GetTimeMicroSeconds(); }
-void LibrarySleepUs(int64_t microSeconds) { ViRer::Thread_SleepMicroSeconds(microSeconds); }
 
 // A sleep of the frame's end leaves this much to the pumping, and none is
 // longer than the pump's own step of a millisecond.
@@ -161,14 +157,6 @@ bool EnterFrameLoop(GameScene& scene) {
 }
 
 }  // namespace
-
-PacingClock FramePacingClock = {LibraryNowMs, LibraryNowUs, ViRer::WaitMilliSeconds, ViRer::PumpWindowMessages,
-                                 LibrarySleepUs};
-
-float DrawRateOfFrameSkipMode(int mode) {
-  static constexpr float kDrawRates[3] = {1.0f, 0.5f, 0.25f};
-  return kDrawRates[mode < 0 ? 0 : (mode > 2 ? 2 : mode)];
-}
 
 int32_t NormalFrameTarget(int divisor) { return static_cast<int32_t>(16.6 * divisor + 0.5); }
 int32_t ThreeFrameLimit(int divisor) { return static_cast<int32_t>(16.6 * divisor * 3 + 0.5); }

@@ -5,20 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/base/PacingClock.h"
 #include "engine/shell/GameScene.h"
-
-// The clock, wait and message pump the pacing runs on (the library's by
-// default; a test gives its own).
-struct PacingClock {
-  int (*NowMs)();
-  int64_t (*NowUs)();
-  int (*WaitMs)(int milliSeconds);
-  int (*Pump)();  // not 0 when the window closes or the library ends
-  // Sleeps a span in microseconds; a clock without one only pumps while the
-  // frame's end comes near.
-  void (*SleepUs)(int64_t microSeconds);
-};
-extern PacingClock FramePacingClock;
 
 inline constexpr int FULL_SPEED_FPS = 54;
 inline constexpr int64_t FULL_SPEED_FRAME_US = 16650;
@@ -38,13 +26,9 @@ void FramePacingWait(FramePacing& pacing, int framesPerSecond, int32_t& waitCarr
 // After the wait: the draw accumulator grows and the frame starts now.
 void FramePacingStartFrame(FramePacing& pacing, float drawRate);
 
-// The draw rate of frame-skip mode 0, 1 or 2: 1.0, 0.5 or 0.25.
-float DrawRateOfFrameSkipMode(int mode);
-
 // Counts a frame (countFrame 1); the frames of the last two 500-ms buckets,
 // also kept as the frames-per-second value.
 int UpdateFrameCounters(int countFrame);
-extern int FramesPerSecond;
 
 // The entry and then passes until one returns false.
 void GameFrameLoop(GameScene& scene);

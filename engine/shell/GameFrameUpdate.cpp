@@ -10,13 +10,15 @@
 #include "engine/data/GameDataLoader.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/InterpreterServices.h"
-#include "engine/map/MapTransfer.h"
+#include "engine/shell/MapTransfer.h"
 #include "engine/presentation/ScreenEffects.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "engine/shell/FrameSteps.h"
 #include "engine/shell/FrameUpdate.h"
 #include "engine/shell/GameFrameLoop.h"
-#include "engine/shell/InputPoll.h"
+#include "engine/base/InputPoll.h"
+#include "engine/data/SystemRuntimeState.h"
+#include "engine/presentation/SoundManager.h"
 
 int64_t FrameUpdateTimeUs = 0;
 int64_t FrameDrawTimeUs = 0;

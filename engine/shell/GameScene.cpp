@@ -16,15 +16,20 @@
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/presentation/MaskScreen.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "engine/shell/GameFrameLoop.h"
-#include "engine/shell/GameIni.h"
-#include "engine/shell/InputPoll.h"
+#include "engine/base/GameIni.h"
+#include "engine/base/InputPoll.h"
 #include "engine/shell/MainRoutine.h"
-#include "engine/shell/Random.h"
+#include "engine/base/Random.h"
+#include "engine/data/SystemRuntimeState.h"
+#include "engine/presentation/FontHandleCache.h"
+#include "engine/presentation/IconList.h"
+#include "engine/presentation/ScreenState.h"
+#include "engine/presentation/ScreenTransition.h"
+#include "engine/presentation/SoundManager.h"
+#include "engine/catalogue/MessageCatalogue.h"
 #include "platform/kernel/Kernel.h"
-
-ChoiceWindowRecord* SceneChoiceWindow = nullptr;
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/ChoiceWindow.h"
 #include "engine/presentation/MessageWindow.h"
-#include "engine/presentation/PresentationServices.h"
 
 // The frame-pacing fields of the scene.
 struct FramePacing {

@@ -5,7 +5,7 @@
 #include "VrWindow.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/GameSettings.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/shell/MainRoutine.h"
 
 inline constexpr int LOADING_GAUGE_STEPS = 4;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "tools/GameFixture.h"
 
 namespace {

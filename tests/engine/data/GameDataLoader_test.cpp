@@ -13,7 +13,7 @@
 
 #include "VrFile.h"
 #include "engine/data/DataFileHeader.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "tools/GameFixture.h"
 #include "platform/midi/Smf.h"
 

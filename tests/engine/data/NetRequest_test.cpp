@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/NetServices.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapStateServices.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameDataLoader.h"
 #include "engine/data/GameSettings.h"
-#include "engine/data/MapEventServices.h"
+#include "engine/map/MapEventServices.h"
 #include "engine/data/SaveParts.h"
 #include "engine/data/SaveStream.h"
 #include "engine/data/SaveSystem.h"
@@ -20,9 +20,10 @@
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/data/SystemRuntimeState.h"
 #include "engine/presentation/ScreenState.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "tools/GameFixture.h"
 #include "fixtures/OlderSaves.h"
 #include "fixtures/SoundFiles.h"

@@ -6,7 +6,7 @@
 #include "engine/data/Database.h"
 #include "engine/interpreter/CommandText.h"
 #include "engine/interpreter/InterpreterServices.h"
-#include "engine/shell/InputPoll.h"
+#include "engine/base/InputPoll.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include "fixtures/ReportCapture.h"
 #include "fixtures/VariableStoreGame.h"
 
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/interpreter/CommandText.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/InterpreterServices.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/data/SystemRuntimeState.h"
 #include "engine/presentation/TextCodes.h"
-#include "engine/shell/GameIni.h"
+#include "engine/base/GameIni.h"
 
 namespace {
 

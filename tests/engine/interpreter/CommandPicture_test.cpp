@@ -9,12 +9,12 @@
 #include "engine/interpreter/CommandPicture.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/GameSettings.h"
-#include "engine/data/TextUtil.h"
+#include "engine/base/TextUtil.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "fixtures/PictureWorld.h"
 
 namespace {

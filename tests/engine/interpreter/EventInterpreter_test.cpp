@@ -7,17 +7,18 @@
 
 #include "engine/data/CommonEvent.h"
 #include "engine/data/Database.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/shell/FrameUpdate.h"
 #include "engine/shell/GameScene.h"
-#include "engine/shell/InputPoll.h"
+#include "engine/base/InputPoll.h"
 #include "engine/map/MapStateServices.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/Random.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/data/SystemRuntimeState.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/Random.h"
 
 namespace {
 

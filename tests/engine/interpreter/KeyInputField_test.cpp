@@ -8,12 +8,12 @@
 #include "VrGraphics_Draw.h"
 #include "VrGraphics_ShellServices.h"
 #include "VrInputString.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
 #include "engine/data/Database.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/presentation/TextCodes.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "engine/data/CommonEvent.h"
 #include "engine/data/Database.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
 #include "engine/data/SaveSystem.h"
 #include "engine/interpreter/InterpreterReports.h"
@@ -20,7 +20,7 @@
 #include "engine/presentation/ScreenState.h"
 #include "engine/presentation/ScreenTransition.h"
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <functional>
 #include <optional>
 
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
 #include "engine/map/Game_Character.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "fixtures/MapTestWorld.h"
 
 namespace {

@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
 #include "engine/data/GraphicList.h"
 #include "engine/map/MapRenderer.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/MaskScreen.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/interpreter/SystemValues.h"
 #include "fixtures/LoadedGraphicsFixture.h"
 
 namespace {

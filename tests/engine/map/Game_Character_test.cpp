@@ -9,8 +9,8 @@
 #include "engine/data/SaveStream.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/map/MapState.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "engine/map/MapEventNeighbours.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/data/SystemRuntimeState.h"
+#include "engine/base/EngineGlobals.h"
 #include "fixtures/MapTestWorld.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "engine/map/Game_Event.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/InputPoll.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/InputPoll.h"
 #include "fixtures/MapTestWorld.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/MaskScreen.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/data/ErrorReportHook.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/base/ErrorReportHook.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

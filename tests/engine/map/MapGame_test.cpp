@@ -10,8 +10,8 @@
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/ErrorReportHook.h"
 #include "fixtures/PlayedGame.h"
 
 namespace {

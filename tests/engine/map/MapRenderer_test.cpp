@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/GraphicList.h"
 #include "engine/map/MapState.h"
 #include "engine/presentation/MaskScreen.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/base/EngineGlobals.h"
 #include "fixtures/LoadedGraphicsFixture.h"
 
 namespace {

@@ -5,15 +5,16 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameDataLoader.h"
 #include "engine/data/SaveParts.h"
 #include "engine/data/SaveStream.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/data/SystemRuntimeState.h"
 #include "tools/GameFixture.h"
 
 namespace {

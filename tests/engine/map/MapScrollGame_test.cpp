@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "fixtures/PlayedGame.h"
 #include "tests/fixtures/GoldenPictures.h"
 #include "tests/fixtures/MapPictureModel.h"

@@ -10,13 +10,14 @@
 
 #include "engine/data/CommonEvent.h"
 #include "engine/data/Database.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameDataLoader.h"
 #include "engine/data/GameSettings.h"
-#include "engine/data/MapEventServices.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/data/SystemRuntimeState.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/map/MapEventServices.h"
 #include "tools/GameFixture.h"
 
 namespace {

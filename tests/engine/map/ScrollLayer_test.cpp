@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "engine/data/Database.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/GraphicList.h"
 #include "engine/map/MapRenderer.h"
 #include "engine/map/MapState.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/interpreter/SystemValues.h"
 
 namespace {
 

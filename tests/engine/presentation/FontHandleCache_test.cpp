@@ -10,12 +10,14 @@
 #include "VrFont.h"
 #include "VrFontWin.h"
 #include "VrGraphics.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/presentation/FontHandleCache.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/presentation/IconList.h"
+#include "engine/presentation/FontHandleCache.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

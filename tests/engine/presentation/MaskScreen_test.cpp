@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/presentation/MaskScreen.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "fixtures/PictureWorld.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "engine/data/SaveSystem.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/presentation/TextRenderer.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "engine/shell/GameScene.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "fixtures/PlayedGame.h"
 #include "fixtures/PngFixtures.h"
 

@@ -6,9 +6,11 @@
 
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/presentation/FontHandleCache.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/InputPoll.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/data/SystemRuntimeState.h"
+#include "engine/presentation/MessageWindow.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/InputPoll.h"
 #include "fixtures/ScreenGraphicsRecorder.h"
 
 namespace {

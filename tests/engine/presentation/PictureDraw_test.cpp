@@ -10,7 +10,7 @@
 #include "engine/data/GameSettings.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "fixtures/PictureWorld.h"
 
 namespace {

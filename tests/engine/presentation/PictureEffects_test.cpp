@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "engine/presentation/Pictures.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
 #include "fixtures/PictureWorld.h"
 
 namespace {

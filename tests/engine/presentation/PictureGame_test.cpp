@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/presentation/Pictures.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "fixtures/PlayedGame.h"
 #include "fixtures/PngFixtures.h"
 

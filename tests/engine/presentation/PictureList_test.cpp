@@ -9,7 +9,7 @@
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 
 #include "engine/presentation/MaskScreen.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
 #include "fixtures/PictureWorld.h"
 
 namespace {

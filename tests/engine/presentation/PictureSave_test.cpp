@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/SaveParts.h"
 #include "engine/data/SaveStream.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/presentation/TextCodes.h"
 #include "fixtures/PictureWorld.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "fixtures/PictureWorld.h"
 
 namespace {

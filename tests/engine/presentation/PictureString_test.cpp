@@ -14,11 +14,11 @@
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/FontHandleCache.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/presentation/TextRenderer.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/InputPoll.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/InputPoll.h"
 #include "fixtures/PictureWorld.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "engine/data/GameSettings.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/InputPoll.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/InputPoll.h"
 #include "fixtures/PictureWorld.h"
 
 namespace {

@@ -10,10 +10,11 @@
 #include <cmath>
 #include <string>
 
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/map/MapState.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/data/SystemRuntimeState.h"
+#include "engine/base/EngineGlobals.h"
 #include "fixtures/PlayedGame.h"
 #include "tests/fixtures/GoldenPictures.h"
 #include "tests/fixtures/MapPictureModel.h"

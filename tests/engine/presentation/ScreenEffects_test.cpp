@@ -6,7 +6,7 @@
 
 #include "engine/presentation/ScreenEffects.h"
 #include "engine/presentation/ScreenState.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

@@ -12,8 +12,10 @@
 #include "engine/data/SaveStream.h"
 #include "engine/presentation/ScreenGraphics.h"
 #include "engine/presentation/ScreenState.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/GameIni.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/GameIni.h"
+#include "engine/data/SystemRuntimeState.h"
+#include "engine/interpreter/SystemValues.h"
 
 namespace {
 

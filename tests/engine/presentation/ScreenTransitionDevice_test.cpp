@@ -10,7 +10,7 @@
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/ScreenCommands.h"
 #include "engine/presentation/ScreenTransition.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

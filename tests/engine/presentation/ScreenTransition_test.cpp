@@ -6,8 +6,8 @@
 
 #include "engine/data/Database.h"
 #include "engine/presentation/ScreenTransition.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/GameIni.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/GameIni.h"
 
 namespace {
 

@@ -15,16 +15,17 @@
 
 #include "engine/data/Database.h"
 #include "engine/data/SaveParts.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/presentation/CommandSound.h"
-#include "engine/presentation/PresentationServices.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/data/SystemRuntimeState.h"
 #include "engine/presentation/SoundLibrary.h"
-#include "engine/shell/EngineGlobals.h"
-#include "engine/shell/GameIni.h"
-#include "engine/shell/MidiLibrary.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/GameIni.h"
+#include "engine/presentation/MidiLibrary.h"
 #include "platform/module/Module.h"
 
 namespace {

@@ -12,14 +12,14 @@
 #include "VrChar.h"
 #include "VrFont.h"
 #include "engine/data/Database.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
 #include "engine/presentation/FontHandleCache.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
 #include "engine/data/SaveStream.h"
 #include "engine/interpreter/SystemValues.h"
-#include "engine/presentation/PresentationServices.h"
 #include "engine/presentation/ScreenState.h"
-#include "engine/shell/EngineGlobals.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "engine/shell/DebugWindow.h"
+#include "engine/base/EngineGlobals.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,11 @@
 
 #include "VrWindow.h"
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/data/SystemRuntimeState.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/interpreter/ErrorLocation.h"
+#include "engine/interpreter/EventInterpreter.h"
+#include "engine/interpreter/InterpreterServices.h"
 
 namespace {
 

@@ -15,11 +15,12 @@
 #include "VrGraphics_ShellServices.h"
 #include "engine/data/GameSettings.h"
 #include "engine/shell/DebugWindow.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "engine/shell/FunctionKeys.h"
 #include "engine/shell/GameFrameLoop.h"
-#include "engine/shell/GameIni.h"
-#include "engine/shell/InputPoll.h"
+#include "engine/base/GameIni.h"
+#include "engine/base/InputPoll.h"
+#include "engine/data/SystemRuntimeState.h"
 
 namespace {
 

@@ -4,12 +4,14 @@
 
 #include <vector>
 
-#include "engine/presentation/PresentationServices.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/data/SystemRuntimeState.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/shell/GameScene.h"
-#include "engine/shell/InputPoll.h"
-#include "engine/shell/Random.h"
+#include "engine/base/InputPoll.h"
+#include "engine/base/Random.h"
+#include "engine/base/EngineGlobals.h"
 
 namespace {
 

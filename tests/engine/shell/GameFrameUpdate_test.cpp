@@ -14,12 +14,15 @@
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/InterpreterServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "engine/shell/FrameSteps.h"
 #include "engine/shell/FrameUpdate.h"
 #include "engine/shell/GameFrameLoop.h"
 #include "engine/shell/GameScene.h"
-#include "engine/shell/InputPoll.h"
+#include "engine/base/InputPoll.h"
+#include "engine/data/SystemRuntimeState.h"
+#include "engine/presentation/ScreenEffects.h"
+#include "engine/presentation/SoundManager.h"
 
 namespace {
 std::vector<std::string> g_Calls;

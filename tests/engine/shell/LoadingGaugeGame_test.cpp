@@ -6,8 +6,8 @@
 #include <string>
 
 #include "VrWindow.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/data/SystemRuntimeState.h"
+#include "engine/base/EngineGlobals.h"
 #include "engine/shell/GameFrameLoop.h"
 #include "engine/shell/GameScene.h"
 #include "engine/shell/MainRoutine.h"

@@ -7,7 +7,7 @@
 
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/GameSettings.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "platform/gdi/FontResource.h"
 #include "platform/kernel/Kernel.h"
 

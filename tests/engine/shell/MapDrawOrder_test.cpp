@@ -13,10 +13,12 @@
 #include "engine/data/GraphicList.h"
 #include "engine/map/MapRenderer.h"
 #include "engine/presentation/MaskScreen.h"
-#include "engine/presentation/PresentationServices.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/ScreenStateRecord.h"
+#include "engine/presentation/ScreenEffects.h"
+#include "engine/base/EngineGlobals.h"
 #include "engine/shell/FrameSteps.h"
 #include "engine/shell/GameScene.h"
+#include "engine/interpreter/SystemValues.h"
 #include "fixtures/LoadedGraphicsFixture.h"
 
 namespace {

@@ -16,14 +16,15 @@
 #include <vector>
 
 #include "VrSound.h"
-#include "engine/data/ErrorReportHook.h"
+#include "engine/base/ErrorReportHook.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/SoundManager.h"
 #include "engine/presentation/TextRenderer.h"
-#include "engine/shell/EngineGlobals.h"
+#include "engine/base/EngineGlobals.h"
 #include "engine/shell/GameScene.h"
+#include "engine/data/SystemRuntimeState.h"
 #include "fixtures/PlayedGame.h"
 #include "fixtures/SoundFiles.h"
 #include "platform/midi/Midi.h"

@@ -1,0 +1,3 @@
+#include "engine/base/ScreenStateRecord.h"
+
+ScreenStateRecord ScreenState;

@@ -1,0 +1,3 @@
+#include "engine/data/SystemRuntimeState.h"
+
+SystemRuntimeState SystemRuntime;
