@@ -1,6 +1,7 @@
 // The message queue, sending and dispatching, the default window procedure,
 // and the turning of SDL events into window messages.
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -175,11 +176,38 @@ void TranslateEvent(const SDL_Event& e) {
   }
 }
 
+// SDL's own pump (the video driver's events, the joystick and device
+// checks) costs tens of microseconds, and a busy wait reads the queue many
+// times a millisecond: it runs at most once a millisecond, and every read
+// takes what is queued already (pushed events at once).
+constexpr auto kSDLPumpInterval = std::chrono::milliseconds(1);
+std::chrono::steady_clock::time_point g_lastSDLPump;
+bool g_sdlPumped = false;
+
+void PumpSDLAtMostEveryMillisecond() {
+  const auto now = std::chrono::steady_clock::now();
+  if (g_sdlPumped && now - g_lastSDLPump < kSDLPumpInterval) return;
+  g_sdlPumped = true;
+  g_lastSDLPump = now;
+  SDL_PumpEvents();
+}
+
+bool TakeSDLEvent(SDL_Event* e) {
+  while (SDL_PeepEvents(e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+#if SDL_VERSION_ATLEAST(2, 24, 0)
+    if (e->type == SDL_POLLSENTINEL) continue;  // left by a plain SDL_PollEvent loop
+#endif
+    return true;
+  }
+  return false;
+}
+
 // Reads every waiting SDL event into the queue.
 void FeedFromSDL() {
   if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+  PumpSDLAtMostEveryMillisecond();
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  while (TakeSDLEvent(&e)) {
     auto observers = g_observers;
     for (auto& [fn, context] : observers) fn(&e, context);
     TranslateEvent(e);
@@ -269,6 +297,7 @@ void User_ResetQueue() {
   g_textWindow = nullptr;
   g_buttons = 0;
   g_observers.clear();
+  g_sdlPumped = false;
 }
 
 BOOL WINAPI PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {

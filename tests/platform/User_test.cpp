@@ -113,6 +113,25 @@ TEST_F(UserTest, KeyDownBecomesVirtualKeyWithScanCodeBits) {
   }
 }
 
+// SDL's own pump runs at most once a millisecond; what is queued already
+// is read at once, so an event pushed just after a read comes with the next.
+TEST_F(UserTest, EventPushedJustAfterAReadComesWithTheNextRead) {
+  const struct {
+    SDL_Scancode code;
+    WPARAM vk;
+  } keys[3] = {{SDL_SCANCODE_A, 'A'}, {SDL_SCANCODE_B, 'B'}, {SDL_SCANCODE_C, 'C'}};
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  for (const auto& [code, vk] : keys) {
+    PushKey(SDL_KEYDOWN, code, KMOD_NONE);
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) << SDL_GetScancodeName(code);
+    EXPECT_EQ(m.wParam, vk);
+    PushKey(SDL_KEYUP, code, KMOD_NONE);
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_KEYUP, WM_KEYUP, PM_REMOVE)) << SDL_GetScancodeName(code);
+  }
+}
+
 TEST_F(UserTest, HeldKeySetsPreviousStateAndReleaseSetsTransition) {
   PushKey(SDL_KEYDOWN, SDL_SCANCODE_SPACE, KMOD_NONE);
   PushKey(SDL_KEYDOWN, SDL_SCANCODE_SPACE, KMOD_NONE);

@@ -90,7 +90,7 @@ namespace {
 
 // Copies the sub back buffer into the main output window and presents it.
 int PresentMainOutput() {
-  LoadSystemFunctionTable();
+  if (!g_WinAPI.loaded) LoadSystemFunctionTable();
   if (!GD3D11.Device) return -1;
   if (IsWindowModeActive() || GetFullScreenResolutionMode() != 2) Graphics_D3D11_SubBackBuffer_Setup();
   Graphics_Dispatch_FlushVertices(0);
