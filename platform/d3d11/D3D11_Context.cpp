@@ -447,28 +447,11 @@ void D3D11Context::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flag
     D3D11_ClearTexture(target->texture, clear);
 }
 
-HRESULT D3D11_CreateSwapChainBuffer(D3D11Device* device, UINT width, UINT height, UINT samples,
-                                    D3D11Texture2D** texture) {
-  D3D11_TEXTURE2D_DESC desc{width,
-                            height,
-                            1,
-                            1,
-                            DXGI_FORMAT_R8G8B8A8_UNORM,
-                            {samples ? samples : 1, 0},
-                            D3D11_USAGE_DEFAULT,
-                            D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE,
-                            0,
-                            0};
-  ID3D11Texture2D* made = nullptr;
-  HRESULT result = device->CreateTexture2D(&desc, nullptr, &made);
-  *texture = static_cast<D3D11Texture2D*>(made);
-  return result;
-}
-
-GLuint D3D11_FramebufferForTexture(D3D11Texture2D* texture) {
+GLuint D3D11_FramebufferForTexture(ID3D11Texture2D* texture) {
   GLuint framebuffer = 0;
   glCreateFramebuffers(1, &framebuffer);
-  glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, texture->store.texture, 0);
+  glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, static_cast<D3D11Texture2D*>(texture)->store.texture,
+                            0);
   glNamedFramebufferReadBuffer(framebuffer, GL_COLOR_ATTACHMENT0);
   return framebuffer;
 }

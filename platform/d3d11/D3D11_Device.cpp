@@ -1,5 +1,5 @@
-// The device: creation through D3D11CreateDevice, buffers and the program
-// cache of linked shader combinations.
+// The device: creation through D3D11CreateDevice, its DXGI face, buffers and
+// the program cache of linked shader combinations.
 #include <cstring>
 
 #include "platform/d3d11/D3D11_Internal.h"
@@ -9,6 +9,42 @@ D3D_FEATURE_LEVEL D3D11_MaxFeatureLevel();
 namespace {
 
 GLenum BufferUsageHint(UINT usage) { return usage == D3D11_USAGE_DYNAMIC ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW; }
+
+// The DXGI face of a device: shares the device's reference count.
+class DXGIDeviceFace final : public IDXGIDevice1 {
+ public:
+  explicit DXGIDeviceFace(D3D11Device* device) : device_(device) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    return device_->QueryInterface(iid, out);
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return device_->AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return device_->Release(); }
+  HRESULT STDMETHODCALLTYPE GetAdapter(IDXGIAdapter** adapter) override {
+    if (!adapter) return E_INVALIDARG;
+    *adapter = device_->adapter;
+    if (*adapter) (*adapter)->AddRef();
+    return *adapter ? S_OK : DXGI_ERROR_INVALID_CALL;
+  }
+  HRESULT STDMETHODCALLTYPE SetMaximumFrameLatency(UINT latency) override {
+    if (latency > 16) return E_INVALIDARG;
+    device_->maxFrameLatency = latency ? latency : 3;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetMaximumFrameLatency(UINT* latency) override {
+    if (!latency) return E_INVALIDARG;
+    *latency = device_->maxFrameLatency;
+    return S_OK;
+  }
+  virtual ~DXGIDeviceFace() = default;
+
+ private:
+  D3D11Device* device_;
+};
+
+IDXGIDevice1* DXGIFaceOf(D3D11Device* device) {
+  if (!device->dxgiFace) device->dxgiFace = new DXGIDeviceFace(device);
+  return static_cast<IDXGIDevice1*>(device->dxgiFace);
+}
 
 }  // namespace
 
@@ -50,22 +86,22 @@ D3D11Device::~D3D11Device() {
   programs.clear();
   if (context) context->Release();
   if (adapter) adapter->Release();
-  if (dxgiFace) DXGI_DestroyDeviceInterface(dxgiFace);
+  delete static_cast<DXGIDeviceFace*>(dxgiFace);
   GLRenderer_Release();
 }
 
 void* D3D11Device::Query(REFIID iid) {
   if (iid == IID_ID3D11Device) return static_cast<ID3D11Device*>(this);
-  if (iid == IID_IDXGIDevice || iid == IID_IDXGIDevice1) return DXGI_CreateDeviceInterface(this);
+  if (iid == IID_IDXGIDevice || iid == IID_IDXGIDevice1) return DXGIFaceOf(this);
   return nullptr;
 }
 
-D3D11Device* D3D11_DeviceOf(IUnknown* object) {
+ID3D11Device* D3D11_DeviceOf(IUnknown* object) {
   if (!object) return nullptr;
   ID3D11Device* device = nullptr;
   if (object->QueryInterface(IID_ID3D11Device, reinterpret_cast<void**>(&device)) != S_OK) return nullptr;
   device->Release();
-  return static_cast<D3D11Device*>(device);
+  return device;
 }
 
 GLuint D3D11Device::ProgramFor(const std::vector<std::uint64_t>& key, const std::vector<GLuint>& stages) {

@@ -1,5 +1,5 @@
 // The objects behind the Direct3D 11 stand-in's interfaces, shared by its
-// files and by the DXGI swap chain.
+// files.
 #pragma once
 
 #include <atomic>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/d3d11/D3D11.h"
+#include "platform/d3d11/D3D11_SwapChain.h"
 #include "platform/dxcommon/ComObject.h"
 #include "platform/gl/GLRenderer.h"
 #include "platform/gl/GLTextureStore.h"
@@ -449,14 +450,3 @@ class D3D11Device final : public ComObject<ID3D11Device> {
   void* Query(REFIID iid) override;
 };
 
-// The device behind an IUnknown handed to DXGI, or null.
-D3D11Device* D3D11_DeviceOf(IUnknown* object);
-// A texture of the swap chain: RGBA8, render target and shader input.
-HRESULT D3D11_CreateSwapChainBuffer(D3D11Device* device, UINT width, UINT height, UINT samples,
-                                    D3D11Texture2D** texture);
-// A framebuffer whose colour attachment 0 is level 0 of the texture (for a
-// present); the caller deletes it.
-GLuint D3D11_FramebufferForTexture(D3D11Texture2D* texture);
-// The adapter's DXGI device interface (made by the DXGI side).
-IDXGIDevice1* DXGI_CreateDeviceInterface(D3D11Device* device);
-void DXGI_DestroyDeviceInterface(IDXGIDevice1* face);

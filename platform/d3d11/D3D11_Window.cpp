@@ -59,3 +59,16 @@ void D3D11_TakeBackFromWindow(D3D11TextureStore* store) {
   SDL_Window* window = User_GetSDLWindow(store->window);
   if (window && GLRenderer_MakeCurrentOnWindow(window)) CopyBetween(store, false);
 }
+
+void D3D11_SettleTexture(ID3D11Texture2D* texture) { D3D11_TextureStoreOf(texture); }
+
+void D3D11_ShowBufferInWindow(ID3D11Texture2D* buffer, HWND window) {
+  D3D11TextureStore& store = static_cast<D3D11Texture2D*>(buffer)->store;
+  if (!window) D3D11_TakeBackFromWindow(&store);
+  store.window = window;
+}
+
+HWND D3D11_WindowHoldingBuffer(ID3D11Texture2D* buffer) {
+  const D3D11TextureStore& store = static_cast<D3D11Texture2D*>(buffer)->store;
+  return store.inWindow ? store.window : nullptr;
+}

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
-#include "platform/dxgi/DXGI.h"
+#include "platform/dxcommon/Unknown.h"
 
 inline constexpr GUID CLSID_DirectDraw7 = {
     0x3C305196, 0x50DB, 0x11D3, {0x9C, 0xFE, 0x00, 0xC0, 0x4F, 0xD9, 0x30, 0xC5}};

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
-#include "platform/dxgi/DXGI.h"  // IUnknown, the base of every reference-counted object
+#include "platform/dxcommon/Unknown.h"
 
 enum PIN_DIRECTION : int {
   PINDIR_INPUT = 0,

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "platform/dxgi/DXGI.h"
+#include "platform/dxcommon/Unknown.h"
 
 // Reference counting and QueryInterface for one object; `Query` names the
 // interfaces the object answers.

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <iterator>
 #include <thread>
-#include <vector>
 
-#include "platform/d3d11/D3D11_Internal.h"
+#include "platform/d3d11/D3D11_SwapChain.h"
+#include "platform/dxcommon/ComObject.h"
 #include "platform/module/Module.h"
 #include "platform/user/User.h"
 #include "platform/user/UserSDL.h"
@@ -14,8 +14,6 @@
 namespace {
 
 constexpr IID MakeIID(std::uint32_t n) { return {0x6a3d0000u + n, 0x0d61, 0x4d61, {0x90, 0, 0, 0, 0, 0, 0, 0}}; }
-
-std::vector<IID> g_RefusedInterfaces;
 
 void CopyName(WCHAR* destination, std::size_t room, const char* source) {
   std::size_t i = 0;
@@ -86,6 +84,22 @@ class DXGIAdapterImpl final : public ComObject<IDXGIAdapter4> {
   }
 };
 
+// A texture of the swap chain: RGBA8, render target and shader input.
+HRESULT CreateSwapChainBuffer(ID3D11Device* device, UINT width, UINT height, UINT samples,
+                              ID3D11Texture2D** texture) {
+  D3D11_TEXTURE2D_DESC desc{width,
+                            height,
+                            1,
+                            1,
+                            DXGI_FORMAT_R8G8B8A8_UNORM,
+                            {samples ? samples : 1, 0},
+                            D3D11_USAGE_DEFAULT,
+                            D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE,
+                            0,
+                            0};
+  return device->CreateTexture2D(&desc, nullptr, texture);
+}
+
 // The display that holds most of a window.
 int DisplayOfWindow(SDL_Window* window) {
   int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
@@ -95,15 +109,15 @@ int DisplayOfWindow(SDL_Window* window) {
 class DXGISwapChainImpl final : public ComObject<IDXGISwapChain1> {
  public:
   DXGI_SWAP_CHAIN_DESC desc{};
-  D3D11Device* device = nullptr;
-  D3D11Texture2D* buffer = nullptr;
+  ID3D11Device* device = nullptr;
+  ID3D11Texture2D* buffer = nullptr;
   BOOL fullscreen = FALSE;
 
   HRESULT Build() {
     if (buffer) buffer->Release();
     buffer = nullptr;
-    const HRESULT made = D3D11_CreateSwapChainBuffer(device, desc.BufferDesc.Width, desc.BufferDesc.Height,
-                                                     desc.SampleDesc.Count, &buffer);
+    const HRESULT made = CreateSwapChainBuffer(device, desc.BufferDesc.Width, desc.BufferDesc.Height,
+                                               desc.SampleDesc.Count, &buffer);
     ShowInWindow();
     return made;
   }
@@ -112,8 +126,7 @@ class DXGISwapChainImpl final : public ComObject<IDXGISwapChain1> {
   void ShowInWindow() {
     if (!buffer) return;
     const bool shown = desc.Windowed && !fullscreen && desc.SampleDesc.Count <= 1;
-    if (!shown) D3D11_TakeBackFromWindow(&buffer->store);
-    buffer->store.window = shown ? desc.OutputWindow : nullptr;
+    D3D11_ShowBufferInWindow(buffer, shown ? desc.OutputWindow : nullptr);
   }
   ~DXGISwapChainImpl() override {
     if (buffer) buffer->Release();
@@ -123,17 +136,23 @@ class DXGISwapChainImpl final : public ComObject<IDXGISwapChain1> {
     if (D3D11_IsDeviceLost()) return DXGI_ERROR_DEVICE_REMOVED;
     SDL_Window* window = User_GetSDLWindow(desc.OutputWindow);
     if (!window || !buffer) return DXGI_ERROR_INVALID_CALL;
-    if (buffer->store.inWindow && User_GetSDLWindow(buffer->store.window) == window) {
+    HWND holding = D3D11_WindowHoldingBuffer(buffer);
+    if (holding && User_GetSDLWindow(holding) == window) {
       GLRenderer_SwapWindow(window, int(syncInterval));
       return S_OK;
     }
-    D3D11_TextureStoreOf(buffer);  // its pending clear done, its contents back from a window
-    D3D11Texture2D* shown = buffer;
-    D3D11Texture2D* resolved = nullptr;
-    if (buffer->store.samples > 1) {
-      if (D3D11_CreateSwapChainBuffer(device, desc.BufferDesc.Width, desc.BufferDesc.Height, 1, &resolved) != S_OK)
+    D3D11_SettleTexture(buffer);
+    ID3D11Texture2D* shown = buffer;
+    ID3D11Texture2D* resolved = nullptr;
+    D3D11_TEXTURE2D_DESC bufferDesc{};
+    buffer->GetDesc(&bufferDesc);
+    if (bufferDesc.SampleDesc.Count > 1) {
+      if (CreateSwapChainBuffer(device, desc.BufferDesc.Width, desc.BufferDesc.Height, 1, &resolved) != S_OK)
         return E_OUTOFMEMORY;
-      device->context->ResolveSubresource(resolved, 0, buffer, 0, DXGI_FORMAT_R8G8B8A8_UNORM);
+      ID3D11DeviceContext* context = nullptr;
+      device->GetImmediateContext(&context);
+      context->ResolveSubresource(resolved, 0, buffer, 0, DXGI_FORMAT_R8G8B8A8_UNORM);
+      context->Release();
       shown = resolved;
     }
     GLuint framebuffer = D3D11_FramebufferForTexture(shown);
@@ -229,7 +248,7 @@ class DXGIFactoryImpl final : public ComObject<IDXGIFactory6> {
                                             IDXGISwapChain** swapChain) override {
     if (!desc || !swapChain) return E_INVALIDARG;
     *swapChain = nullptr;
-    D3D11Device* owner = D3D11_DeviceOf(device);
+    ID3D11Device* owner = D3D11_DeviceOf(device);
     SDL_Window* window = User_GetSDLWindow(desc->OutputWindow);
     if (!owner || !window || desc->BufferDesc.Format != DXGI_FORMAT_R8G8B8A8_UNORM || desc->BufferCount == 0)
       return DXGI_ERROR_INVALID_CALL;
@@ -279,37 +298,6 @@ class DXGIFactoryImpl final : public ComObject<IDXGIFactory6> {
   }
 };
 
-// The DXGI face of a device: shares the device's reference count.
-class DXGIDeviceFace final : public IDXGIDevice1 {
- public:
-  explicit DXGIDeviceFace(D3D11Device* device) : device_(device) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    return device_->QueryInterface(iid, out);
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return device_->AddRef(); }
-  ULONG STDMETHODCALLTYPE Release() override { return device_->Release(); }
-  HRESULT STDMETHODCALLTYPE GetAdapter(IDXGIAdapter** adapter) override {
-    if (!adapter) return E_INVALIDARG;
-    *adapter = device_->adapter;
-    if (*adapter) (*adapter)->AddRef();
-    return *adapter ? S_OK : DXGI_ERROR_INVALID_CALL;
-  }
-  HRESULT STDMETHODCALLTYPE SetMaximumFrameLatency(UINT latency) override {
-    if (latency > 16) return E_INVALIDARG;
-    device_->maxFrameLatency = latency ? latency : 3;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetMaximumFrameLatency(UINT* latency) override {
-    if (!latency) return E_INVALIDARG;
-    *latency = device_->maxFrameLatency;
-    return S_OK;
-  }
-  virtual ~DXGIDeviceFace() = default;
-
- private:
-  D3D11Device* device_;
-};
-
 HRESULT CreateFactory(REFIID iid, void** factory) {
   if (!factory) return E_INVALIDARG;
   *factory = nullptr;
@@ -322,28 +310,10 @@ HRESULT CreateFactory(REFIID iid, void** factory) {
 
 }  // namespace
 
-IDXGIDevice1* DXGI_CreateDeviceInterface(D3D11Device* device) {
-  if (!device->dxgiFace) device->dxgiFace = new DXGIDeviceFace(device);
-  return static_cast<IDXGIDevice1*>(device->dxgiFace);
-}
-
-void DXGI_DestroyDeviceInterface(IDXGIDevice1* face) { delete static_cast<DXGIDeviceFace*>(face); }
-
 HRESULT WINAPI CreateDXGIFactory(REFIID iid, void** factory) { return CreateFactory(iid, factory); }
 HRESULT WINAPI CreateDXGIFactory1(REFIID iid, void** factory) { return CreateFactory(iid, factory); }
 HRESULT WINAPI CreateDXGIFactory2(UINT, REFIID iid, void** factory) { return CreateFactory(iid, factory); }
 
-void PlatformCOM_SetInterfaceRefused(REFIID iid, bool refused) {
-  auto found = std::find(g_RefusedInterfaces.begin(), g_RefusedInterfaces.end(), iid);
-  if (refused && found == g_RefusedInterfaces.end()) g_RefusedInterfaces.push_back(iid);
-  if (!refused && found != g_RefusedInterfaces.end()) g_RefusedInterfaces.erase(found);
-}
-void PlatformCOM_ResetRefusedInterfaces() { g_RefusedInterfaces.clear(); }
-bool PlatformCOM_IsInterfaceRefused(REFIID iid) {
-  return std::find(g_RefusedInterfaces.begin(), g_RefusedInterfaces.end(), iid) != g_RefusedInterfaces.end();
-}
-
-const IID IID_IUnknown = MakeIID(0);
 const IID IID_IDXGIObject = MakeIID(1);
 const IID IID_IDXGIFactory = MakeIID(2);
 const IID IID_IDXGIFactory1 = MakeIID(3);

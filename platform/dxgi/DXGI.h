@@ -4,16 +4,7 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
-
-// The base of every reference-counted object of the graphics stand-in.
-struct IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) = 0;
-  virtual ULONG STDMETHODCALLTYPE AddRef() = 0;
-  virtual ULONG STDMETHODCALLTYPE Release() = 0;
-
- protected:
-  ~IUnknown() = default;
-};
+#include "platform/dxcommon/Unknown.h"
 
 inline constexpr HRESULT DXGI_ERROR_NOT_FOUND = static_cast<HRESULT>(0x887A0002u);
 inline constexpr HRESULT DXGI_ERROR_INVALID_CALL = static_cast<HRESULT>(0x887A0001u);
@@ -207,17 +198,10 @@ extern const IID IID_IDXGIDevice;
 extern const IID IID_IDXGIDevice1;
 extern const IID IID_IDXGISwapChain;
 extern const IID IID_IDXGISwapChain1;
-extern const IID IID_IUnknown;
 
 HRESULT WINAPI CreateDXGIFactory(REFIID iid, void** factory);
 HRESULT WINAPI CreateDXGIFactory1(REFIID iid, void** factory);
 HRESULT WINAPI CreateDXGIFactory2(UINT flags, REFIID iid, void** factory);
-
-// Test hook: QueryInterface (and the factory creators) refuse this
-// interface with E_NOINTERFACE while it is marked.
-void PlatformCOM_SetInterfaceRefused(REFIID iid, bool refused);
-void PlatformCOM_ResetRefusedInterfaces();
-bool PlatformCOM_IsInterfaceRefused(REFIID iid);
 
 struct PlatformModuleExport;
 const PlatformModuleExport* DXGI_ModuleExports(std::size_t* count);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/kernel/Kernel.h"
+#include "platform/kernel/KernelUtf8.h"
 
 enum class KernelObjectKind { Thread, Event, File, Find, Timer };
 
@@ -53,13 +54,6 @@ std::condition_variable& Kernel_WaitChanged();
 // The calling thread's id (threads the stand-in did not start get one on
 // first use).
 DWORD Kernel_ThreadId();
-
-// UTF-16 <-> UTF-8. A byte outside well-formed UTF-8 becomes the lone
-// surrogate U+DC80..U+DCFF and back, so that every name the system gives
-// can be opened again; other lone surrogates become U+FFFD.
-std::string Kernel_ToUtf8(std::u16string_view text);
-std::u16string Kernel_ToUtf16(std::string_view text);
-std::string Kernel_ToUtf8(LPCWSTR text);  // null gives ""
 
 // A caller's path in POSIX form: '\\' becomes '/', a drive prefix "X:" is
 // dropped (so "C:\\a" names "/a").

@@ -7,7 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/kernel/Kernel_Internal.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/kernel/KernelUtf8.h"
 #include "platform/module/Module.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "platform/dxgi/DXGI.h"
+#include "platform/dxcommon/Unknown.h"
 
 HRESULT WINAPI CoInitializeEx(LPVOID, DWORD) { return S_OK; }
 void WINAPI CoUninitialize() {}
