@@ -86,10 +86,9 @@ int UpdateLayeredWindow(D3D11_OUTPUT_WINDOW& main) {
 
 }  // namespace
 
-namespace {
-
-// Copies the sub back buffer into the main output window and presents it.
-int PresentMainOutput() {
+// Copies the sub back buffer into the main output window and presents it;
+// the picture shown stays in the draw targets.
+int Graphics_D3D11_Present() {
   if (!g_WinAPI.loaded) LoadSystemFunctionTable();
   if (!GD3D11.Device) return -1;
   if (IsWindowModeActive() || GetFullScreenResolutionMode() != 2) Graphics_D3D11_SubBackBuffer_Setup();
@@ -132,8 +131,6 @@ int PresentMainOutput() {
   return 0;
 }
 
-}  // namespace
-
 int Graphics_D3D11_SubBackBuffer_Ensure() {
   if (!IsWindowModeActive() && GetFullScreenResolutionMode() != 0) Graphics_D3D11_SubBackBuffer_Setup();
   return 0;
@@ -159,7 +156,7 @@ void ArmFrontScreenTimer() {
 // Drawing straight to the front screen is presented about 30 times a second.
 void CALLBACK Graphics_D3D11_FrontScreenRepaintTimerProc(HWND, UINT, UINT_PTR, DWORD) {
   if (g_DrawState.Targets[0].Target != DRAW_TARGET_FRONT || !GD3D11.Device) return;
-  PresentMainOutput();
+  Graphics_D3D11_Present();
   ArmFrontScreenTimer();
 }
 
@@ -168,8 +165,5 @@ int Graphics_D3D11_AfterSetDrawScreen(int drawScreen) {
   if (drawScreen == DRAW_TARGET_FRONT) ArmFrontScreenTimer();
   return 0;
 }
-
-// Presents the frame; the picture shown stays in the draw targets.
-int Graphics_D3D11_Present() { return PresentMainOutput(); }
 
 }  // namespace ViRer
