@@ -16,6 +16,7 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
+#include "platform/dxcommon/Unknown.h"
 
 inline constexpr DWORD DIRECTINPUT_VERSION_7 = 0x0700;
 inline constexpr DWORD DIRECTINPUT_VERSION_8 = 0x0800;
@@ -128,16 +129,7 @@ extern const GUID GUID_SysMouse;
 extern const IID IID_IDirectInput8W;
 extern const IID IID_IDirectInput7W;
 
-struct IUnknownDI {
-  virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) = 0;
-  virtual ULONG STDMETHODCALLTYPE AddRef() = 0;
-  virtual ULONG STDMETHODCALLTYPE Release() = 0;
-
- protected:
-  ~IUnknownDI() = default;
-};
-
-struct IDirectInputDevice8W : IUnknownDI {
+struct IDirectInputDevice8W : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetCapabilities(DIDEVCAPS* caps) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetDataFormat(const DIDATAFORMAT* format) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND window, DWORD flags) = 0;
@@ -152,7 +144,7 @@ struct IDirectInputDevice8W : IUnknownDI {
 };
 using IDirectInputDevice7W = IDirectInputDevice8W;
 
-struct IDirectInput8W : IUnknownDI {
+struct IDirectInput8W : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE CreateDevice(REFGUID guid, IDirectInputDevice8W** out, void* outer) = 0;
   virtual HRESULT STDMETHODCALLTYPE EnumDevices(DWORD devClass, LPDIENUMDEVICESCALLBACKW callback, LPVOID context,
                                                 DWORD flags) = 0;
