@@ -27,15 +27,21 @@ ln -s ../../outside _NetDownloadData/part/link
 set -m
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./Game Test_Of_Main &
 pid=$!
-# 120 frames at 60 frames per second, and the start-up before them.
-sleep 4
+# The start-up (slow under a sanitizer on a loaded machine: up to a minute),
+# then 120 frames at 60 frames per second.
+for _ in $(seq 600); do
+  kill -0 "$pid" 2>/dev/null || break
+  grep -q "^Start=0" Game.ini 2>/dev/null && break
+  sleep 0.1
+done
+sleep 2
 kill -0 "$pid" 2>/dev/null || { echo "the runtime ended before SIG$signal"; exit 1; }
 [ ! -e _NetDownloadData ] || { echo "the download cache was not removed at start"; exit 1; }
 [ -f outside/kept.txt ] || { echo "removing the download cache reached outside it"; exit 1; }
 # The start completed: the crash guard is cleared before the first frame.
 grep -q "^Start=0" Game.ini || { echo "Game.ini still holds Start=1 while running"; exit 1; }
 kill -"$signal" "$pid"
-for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid"; echo "no exit after SIG$signal"; exit 1; fi
 wait "$pid"; status=$?
 [ "$status" -eq 0 ] || { echo "exit status $status"; exit 1; }
