@@ -2,10 +2,10 @@
 // seconds and median, and a wait until the device has drawn the frame.
 #pragma once
 
-#include "SpriteFrames.h"
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11_Draw.h"
-#include "VrGraphicsD3D11_Images.h"
+#include "bench/SpriteFrames.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
 
 using bench::Median;
 using bench::Seconds;

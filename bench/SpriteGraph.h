@@ -2,8 +2,8 @@
 // with varying alpha.
 #pragma once
 
-#include "VrBaseImage.h"
-#include "VrGraphics.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrGraphics.h"
 
 namespace bench {
 

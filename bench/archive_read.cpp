@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "VrArchive_.h"
-#include "VrChar.h"
-#include "VrFile.h"
+#include "Source/Library/Main/VrArchive_.h"
+#include "Source/Library/Main/VrChar.h"
+#include "Source/Library/Main/VrFile.h"
 #include "tools/ArchiveWriter.h"
 #include "tools/LzPacker.h"
 

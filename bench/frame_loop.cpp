@@ -28,10 +28,10 @@
 #include <string>
 #include <vector>
 
-#include "VrSystemWin.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "engine/shell/GameFrameLoop.h"
-#include "fixtures/PlayedGame.h"
+#include "tests/fixtures/PlayedGame.h"
 
 namespace fs = std::filesystem;
 

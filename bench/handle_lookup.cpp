@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "VrHandle.h"
+#include "Source/Library/Main/VrHandle.h"
 
 namespace {
 

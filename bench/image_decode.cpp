@@ -18,8 +18,8 @@ extern "C" {
 #include <functional>
 #include <vector>
 
-#include "VrBaseImage.h"
-#include "VrFile.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrFile.h"
 
 using namespace ViRer;
 

@@ -21,14 +21,14 @@
 #include <chrono>
 #include <vector>
 
-#include "SpriteFrames.h"
-#include "VrBaseImage.h"
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11_Draw.h"
-#include "VrGraphicsD3D11_Images.h"
-#include "VrGraphics_Draw.h"
-#include "VrGraphics_ShellServices.h"
-#include "VrWindow.h"
+#include "bench/SpriteFrames.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "engine/data/DataServices.h"
 #include "engine/data/GraphicList.h"
 #include "engine/map/MapRenderer.h"

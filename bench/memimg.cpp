@@ -13,8 +13,8 @@
 #include <cstring>
 #include <vector>
 
-#include "VrMemImg.h"
-#include "SpriteFrames.h"
+#include "Source/Library/Main/VrMemImg.h"
+#include "bench/SpriteFrames.h"
 
 namespace {
 

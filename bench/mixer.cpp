@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/wasapi/Wasapi.h"
-#include "VrSound.h"
+#include "Source/Library/Main/VrSound.h"
 
 using namespace ViRer;
 

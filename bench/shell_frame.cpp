@@ -3,9 +3,9 @@
 // started (its window, keyboard, mouse and pads) and software rendering.
 #include <benchmark/benchmark.h>
 
-#include "VrGraphics_ShellServices.h"
-#include "VrSystemWin.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 #include "engine/data/GameSettings.h"
 #include "engine/data/SystemRuntimeState.h"

@@ -9,17 +9,17 @@
 #include <chrono>
 #include <vector>
 
-#include "VrBaseImage.h"
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11_Draw.h"
-#include "VrGraphicsD3D11_Images.h"
-#include "VrGraphics_Draw.h"
-#include "VrGraphics_ShellServices.h"
-#include "VrWindow.h"
-#include "VrWindow_Hooks.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
+#include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 #include "platform/gl/GLRenderer.h"
-#include "SpriteFrames.h"
-#include "SpriteGraph.h"
+#include "bench/SpriteFrames.h"
+#include "bench/SpriteGraph.h"
 
 namespace {
 

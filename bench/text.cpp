@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "VrChar.h"
-#include "FrameTiming.h"
-#include "VrFont.h"
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11_Draw.h"
-#include "VrGraphicsD3D11_Images.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrChar.h"
+#include "bench/FrameTiming.h"
+#include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "engine/presentation/FontHandleCache.h"
 #include "engine/base/ScreenStateRecord.h"
 #include "engine/presentation/TextRenderer.h"

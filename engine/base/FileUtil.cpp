@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "VrFile.h"
+#include "Source/Library/Main/VrFile.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/base/ErrorReportHook.h"
 #include "engine/base/TextUtil.h"

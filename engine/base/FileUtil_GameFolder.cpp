@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "VrFileWin.h"
+#include "Source/Library/Main/Windows/VrFileWin.h"
 #include "engine/base/TextUtil.h"
 #include "engine/base/EngineGlobals.h"
 #include "platform/kernel/Kernel.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "VrFileWin.h"
+#include "Source/Library/Main/Windows/VrFileWin.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/base/FileUtil.h"
 #include "engine/base/TextUtil.h"

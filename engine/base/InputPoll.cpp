@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "VrInputWin.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/Windows/VrInputWin.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/base/ErrorReportHook.h"
 #include "engine/base/EngineGlobals.h"

@@ -1,7 +1,7 @@
 #include "engine/base/PacingClock.h"
 
-#include "VrSystemWin.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace {
 

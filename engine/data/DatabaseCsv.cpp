@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "VrFile.h"
-#include "VrFileWin.h"
+#include "Source/Library/Main/VrFile.h"
+#include "Source/Library/Main/Windows/VrFileWin.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/base/FileUtil.h"
 #include "engine/data/GameSettings.h"

@@ -1,9 +1,9 @@
 #include "engine/data/GraphicList.h"
 
-#include "VrBaseImage.h"
-#include "VrGraphics.h"
-#include "VrHandle.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrHandle.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/DataServices.h"
 #include "engine/base/ErrorReportHook.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "VrFileWin.h"
+#include "Source/Library/Main/Windows/VrFileWin.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/base/FileUtil.h"
 #include "engine/data/SaveSystem_Internal.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "VrChar.h"
-#include "VrFont.h"
-#include "VrInputString.h"
+#include "Source/Library/Main/VrChar.h"
+#include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/VrInputString.h"
 #include "engine/data/GameSettings.h"
 #include "engine/base/TextUtil.h"
 #include "engine/interpreter/CommandText.h"

@@ -4,7 +4,7 @@
 #include <deque>
 #include <string>
 
-#include "VrWindow.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/CommonEvent.h"
 #include "engine/data/Database.h"

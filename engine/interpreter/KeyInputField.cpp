@@ -3,9 +3,9 @@
 // (entries 10 to 12) at system values 40 and 41.
 #include <algorithm>
 
-#include "VrFont.h"
-#include "VrGraphics_ShellServices.h"
-#include "VrInputString.h"
+#include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrInputString.h"
 #include "engine/data/Database.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/base/EngineGlobals.h"

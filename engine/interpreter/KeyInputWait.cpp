@@ -4,7 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "VrInputWin.h"
+#include "Source/Library/Main/Windows/VrInputWin.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/base/ScreenStateRecord.h"

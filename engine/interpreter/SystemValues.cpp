@@ -4,10 +4,10 @@
 #include <array>
 #include <ctime>
 
-#include "VrGraphics.h"
-#include "VrGraphics_ShellServices.h"
-#include "VrInputWin.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/Windows/VrInputWin.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "engine/data/DataServices.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/EventInterpreter.h"

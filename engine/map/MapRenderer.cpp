@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "VrGraphics.h"
-#include "VrGraphics_Draw.h"
-#include "VrGraphics_Helpers.h"
-#include "VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/base/ErrorReportHook.h"
 #include "engine/base/FileUtil.h"

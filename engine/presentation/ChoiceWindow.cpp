@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "VrGraphics.h"
+#include "Source/Library/Main/VrGraphics.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/Database.h"
 #include "engine/base/ErrorReportHook.h"

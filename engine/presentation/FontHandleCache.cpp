@@ -4,8 +4,8 @@
 #include <set>
 #include <utility>
 
-#include "VrFont.h"
-#include "VrFontWin.h"
+#include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/Windows/VrFontWin.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/base/ScreenStateRecord.h"

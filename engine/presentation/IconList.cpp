@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "VrFile.h"
-#include "VrGraphics.h"
-#include "VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrFile.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "engine/base/FileUtil.h"
 #include "engine/data/GraphicList.h"
 #include "engine/base/TextUtil.h"

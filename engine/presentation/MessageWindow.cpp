@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "VrGraphics.h"
-#include "VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
 #include "engine/data/Database.h"
 #include "engine/data/GraphicList.h"
 #include "engine/interpreter/EventInterpreter.h"

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <vector>
 
-#include "VrFile.h"
-#include "VrGraphics.h"
-#include "VrGraphics_Helpers.h"
-#include "VrGraphics_Draw.h"
-#include "VrGraphics_ShellServices.h"
-#include "VrHandle.h"
-#include "VrMask.h"
+#include "Source/Library/Main/VrFile.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrHandle.h"
+#include "Source/Library/Main/VrMask.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/base/ErrorReportHook.h"
 #include "engine/base/FileUtil.h"

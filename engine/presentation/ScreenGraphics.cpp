@@ -1,12 +1,12 @@
 #include "engine/presentation/ScreenGraphics.h"
 
-#include "VrGraphics.h"
-#include "VrGraphics_Draw.h"
-#include "VrGraphics_Helpers.h"
-#include "VrGraphics_ShellServices.h"
-#include "VrGraphics_SoftImage.h"
-#include "VrInputWin.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrGraphics_SoftImage.h"
+#include "Source/Library/Main/Windows/VrInputWin.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "platform/user/User.h"
 
 int ApplyGraphFilterLeastForm(int, int, int, int, int, int) { return -1; }

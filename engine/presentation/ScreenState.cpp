@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "VrGraphics_Helpers.h"
-#include "VrInputWin.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/Windows/VrInputWin.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/Database.h"
 #include "engine/data/GameSettings.h"

@@ -1,8 +1,8 @@
 #include "engine/presentation/SoundLibrary.h"
 
-#include "VrGraphics_Helpers.h"
-#include "VrSound.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace {
 

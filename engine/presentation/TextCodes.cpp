@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "VrChar.h"
+#include "Source/Library/Main/VrChar.h"
 
 namespace {
 

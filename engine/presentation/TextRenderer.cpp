@@ -8,12 +8,12 @@
 #include <set>
 #include <utility>
 
-#include "VrBaseImage.h"
-#include "VrChar.h"
-#include "VrFont.h"
-#include "VrGraphics.h"
-#include "VrGraphics_Draw.h"
-#include "VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrChar.h"
+#include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "engine/data/Database.h"
 #include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"

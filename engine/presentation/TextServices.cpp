@@ -1,7 +1,7 @@
 // The text routines as the interpreter reaches them.
 #include <vector>
 
-#include "VrInputString.h"
+#include "Source/Library/Main/VrInputString.h"
 #include "engine/interpreter/CommandText.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/InterpreterNeighbours.h"

@@ -1,7 +1,7 @@
 #include "engine/shell/ErrorReport.h"
 
-#include "VrGraphics_ShellServices.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/base/FileUtil.h"
 #include "engine/data/GameSettings.h"

@@ -5,12 +5,12 @@
 
 #include <cstdio>
 
-#include "VrGraphics.h"
-#include "VrGraphics_Draw.h"
-#include "VrGraphics_Helpers.h"
-#include "VrGraphics_ShellServices.h"
-#include "VrInputWin.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/Windows/VrInputWin.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/DataServices.h"
 #include "engine/data/GameSettings.h"

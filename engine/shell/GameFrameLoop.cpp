@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "VrGraphics_ShellServices.h"
-#include "VrInputWin.h"
-#include "VrSystemWin.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/Windows/VrInputWin.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/InputPoll.h"
 #include "engine/presentation/MidiLibrary.h"

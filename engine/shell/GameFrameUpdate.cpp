@@ -1,9 +1,9 @@
 // One frame of the game: the transfer to the start position, the reset
 // branch, the updates in the order of the game's editor version, and the
 // drawing of the frame when it is to be drawn.
-#include "VrGraphics_Draw.h"
-#include "VrGraphics_ShellServices.h"
-#include "VrSystemWin.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
 #include "engine/data/CommonEvent.h"
 #include "engine/data/DataServices.h"
 #include "engine/data/Database.h"

@@ -2,7 +2,7 @@
 // game, then the game's title.
 #include <string>
 
-#include "VrWindow.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/GameSettings.h"
 #include "engine/base/TextUtil.h"

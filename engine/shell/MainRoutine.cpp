@@ -11,13 +11,13 @@ static_assert(sizeof(kArchiveKeyTextV11) == 41, "the format-11 archive key text 
 #include <algorithm>
 #include <cstdlib>
 
-#include "VrChar.h"
-#include "VrFile.h"
-#include "VrGraphics_ShellServices.h"
-#include "VrLog.h"
-#include "VrSound.h"
-#include "VrSystemWin.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrChar.h"
+#include "Source/Library/Main/VrFile.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/Database.h"
 #include "engine/data/GameDataLoader.h"

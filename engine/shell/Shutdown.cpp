@@ -1,12 +1,12 @@
 // The orderly end of the program.
 #include <cstdlib>
 
-#include "VrFile.h"
-#include "VrGraphics_ShellServices.h"
-#include "VrSound.h"
-#include "VrSystemWin.h"
-#include "VrGraphics_SoftImage.h"
-#include "VrSystemWin_Steps.h"
+#include "Source/Library/Main/VrFile.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
+#include "Source/Library/Main/VrGraphics_SoftImage.h"
+#include "Source/Library/Main/Windows/VrSystemWin_Steps.h"
 #include "engine/data/NetServices.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/shell/DebugWindow.h"

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "VrASyncLoad.h"
-#include "fixtures/LogCapture.h"
-#include "VrMemory.h"
-#include "VrSystemWin.h"
+#include "Source/Library/Main/VrASyncLoad.h"
+#include "tests/fixtures/LogCapture.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
 
 using namespace ViRer;
 

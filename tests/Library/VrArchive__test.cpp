@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "VrArchive_.h"
-#include "VrFile.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/VrArchive_.h"
+#include "Source/Library/Main/VrFile.h"
+#include "Source/Library/Main/VrMemory.h"
 #include "tools/ArchiveWriter.h"
 #include "tools/Base64Writer.h"
 #include "tools/LzPacker.h"

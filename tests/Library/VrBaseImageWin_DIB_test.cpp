@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "VrBaseImageWin_DIB.h"
-#include "VrMemory.h"
-#include "fixtures/ImageFixtures.h"
+#include "Source/Library/Main/Windows/VrBaseImageWin_DIB.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "tests/fixtures/ImageFixtures.h"
 #include "platform/gdi/GDI.h"
 
 using namespace ViRer;

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "VrBaseImage.h"
+#include "Source/Library/Main/VrBaseImage.h"
 
 using namespace ViRer;
 

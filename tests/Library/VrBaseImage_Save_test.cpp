@@ -7,11 +7,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "VrBaseImage_Save.h"
-#include "VrMemory.h"
-#include "VrUseCLib_Codecs.h"
-#include "fixtures/ImageFixtures.h"
-#include "fixtures/LogCapture.h"
+#include "Source/Library/Main/VrBaseImage_Save.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrUseCLib_Codecs.h"
+#include "tests/fixtures/ImageFixtures.h"
+#include "tests/fixtures/LogCapture.h"
 
 using namespace ViRer;
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "VrBaseImage_Video.h"
+#include "Source/Library/Main/VrBaseImage_Video.h"
 
 using namespace ViRer;
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "VrBaseImage.h"
-#include "VrMemImg.h"
-#include "VrMemory.h"
-#include "fixtures/PngFixtures.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrMemImg.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "tests/fixtures/PngFixtures.h"
 
 using namespace ViRer;
 

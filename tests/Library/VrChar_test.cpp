@@ -1,4 +1,4 @@
-#include "VrChar.h"
+#include "Source/Library/Main/VrChar.h"
 
 #include <gtest/gtest.h>
 

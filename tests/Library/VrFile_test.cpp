@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "VrChar.h"
-#include "VrFile.h"
-#include "VrFileWin.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/VrChar.h"
+#include "Source/Library/Main/VrFile.h"
+#include "Source/Library/Main/Windows/VrFileWin.h"
+#include "Source/Library/Main/VrMemory.h"
 #include "tools/ArchiveWriter.h"
 
 using namespace ViRer;

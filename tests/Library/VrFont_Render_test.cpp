@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "VrFont.h"
-#include "VrGraphics.h"
+#include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/VrGraphics.h"
 #include "tests/fixtures/FontDataWriter.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 

@@ -1,4 +1,4 @@
-#include "VrFont.h"
+#include "Source/Library/Main/VrFont.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -10,13 +10,13 @@
 #include <cstring>
 #include <vector>
 
-#include "VrChar.h"
-#include "VrFontWin.h"
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11_Draw.h"
-#include "VrGraphics_ShellServices.h"
-#include "VrMath.h"
-#include "VrWinAPI.h"
+#include "Source/Library/Main/VrChar.h"
+#include "Source/Library/Main/Windows/VrFontWin.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrMath.h"
+#include "Source/Library/Main/Windows/VrWinAPI.h"
 #include "platform/gdi/Font.h"
 #include "platform/gdi/GDI.h"
 #include "platform/module/Module.h"

@@ -8,12 +8,12 @@
 #include <functional>
 #include <vector>
 
-#include "VrBaseImage.h"
-#include "VrGraphicsD3D11_Draw.h"
-#include "VrGraphicsD3D11_Images.h"
-#include "VrGraphics_DispatchImage.h"
-#include "VrGraphics_Draw.h"
-#include "VrMath.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
+#include "Source/Library/Main/VrGraphics_DispatchImage.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrMath.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 
 using namespace ViRer;

@@ -7,12 +7,12 @@
 #include "platform/d3d11/D3D11.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "tests/fixtures/ScreenPixels.h"
-#include "VrGraphics.h"
-#include "VrBaseImage.h"
-#include "VrGraphicsD3D11_Draw.h"
-#include "VrGraphicsD3D11_Images.h"
-#include "VrGraphicsD3D11_Light.h"
-#include "VrMath.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
+#include "Source/Library/Main/VrMath.h"
 
 using namespace ViRer;
 

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "tests/fixtures/LogCapture.h"
-#include "VrGraphics.h"
+#include "Source/Library/Main/VrGraphics.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
-#include "VrGraphicsD3D11_Images.h"
-#include "VrGraphicsD3D11_Light.h"
-#include "VrGraphics_Helpers.h"
-#include "VrGraphicsD3D11_Draw.h"
-#include "VrWindow.h"
-#include "VrWindow_Hooks.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
+#include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 
 using namespace ViRer;
 

@@ -3,11 +3,11 @@
 // next frame draws over it.
 #include <gtest/gtest.h>
 
-#include "VrBaseImage.h"
-#include "VrGraphics.h"
-#include "VrGraphics_Draw.h"
-#include "VrGraphics_Helpers.h"
-#include "VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 
 using namespace ViRer;

@@ -4,16 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "tests/fixtures/GraphicsDeviceFixture.h"
-#include "VrBaseImage.h"
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11_Draw.h"
-#include "VrGraphicsD3D11_Images.h"
-#include "VrHandle.h"
-#include "VrGraphics_DispatchImage.h"
-#include "VrGraphics_DispatchShape.h"
-#include "VrGraphics_Draw.h"
-#include "VrGraphics_Helpers.h"
-#include "VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
+#include "Source/Library/Main/VrHandle.h"
+#include "Source/Library/Main/VrGraphics_DispatchImage.h"
+#include "Source/Library/Main/VrGraphics_DispatchShape.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
 
 using namespace ViRer;
 

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "tests/fixtures/LogCapture.h"
-#include "VrGraphics.h"
+#include "Source/Library/Main/VrGraphics.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
-#include "VrGraphicsD3D11_Light.h"
-#include "VrGraphicsD3D11_UserShader.h"
-#include "VrMemory.h"
-#include "VrWindow.h"
-#include "VrWindow_Hooks.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_UserShader.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
+#include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 
 using namespace ViRer;
 

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "VrGraphicsD3D9_Blend.h"
-#include "fixtures/D3D9BackEndFixture.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Blend.h"
+#include "tests/fixtures/D3D9BackEndFixture.h"
 
 using namespace ViRer;
 

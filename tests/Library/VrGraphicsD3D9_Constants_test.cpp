@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "fixtures/D3D9BackEndFixture.h"
-#include "VrGraphicsD3D9_Constants.h"
+#include "tests/fixtures/D3D9BackEndFixture.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Constants.h"
 
 using namespace ViRer;
 

@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "VrGraphicsD3D9_Blend.h"
-#include "VrGraphics_DispatchShape.h"
-#include "VrWindow.h"
-#include "fixtures/D3D9BackEndFixture.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Blend.h"
+#include "Source/Library/Main/VrGraphics_DispatchShape.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
+#include "tests/fixtures/D3D9BackEndFixture.h"
 
 using namespace ViRer;
 

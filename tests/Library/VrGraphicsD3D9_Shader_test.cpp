@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "VrGraphicsD3D9_Shader.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Shader.h"
 #include "tools/Base64Writer.h"
-#include "fixtures/D3D9BackEndFixture.h"
+#include "tests/fixtures/D3D9BackEndFixture.h"
 #include "tools/LzPacker.h"
 
 using namespace ViRer;

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "fixtures/D3D9BackEndFixture.h"
+#include "tests/fixtures/D3D9BackEndFixture.h"
 
 using namespace ViRer;
 

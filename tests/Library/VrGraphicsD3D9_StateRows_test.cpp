@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-#include "VrGraphics_BackEnd.h"
-#include "VrGraphicsD3D9_DrawPrep.h"
-#include "VrGraphicsD3D11_UserShader.h"
-#include "fixtures/D3D9BackEndFixture.h"
+#include "Source/Library/Main/VrGraphics_BackEnd.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_DrawPrep.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_UserShader.h"
+#include "tests/fixtures/D3D9BackEndFixture.h"
 
 using namespace ViRer;
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "VrGraphicsD3D9_VertexDecl.h"
-#include "fixtures/D3D9BackEndFixture.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_VertexDecl.h"
+#include "tests/fixtures/D3D9BackEndFixture.h"
 
 using namespace ViRer;
 

@@ -6,9 +6,9 @@
 #include <atomic>
 #include <thread>
 
-#include "VrASyncLoad.h"
-#include "VrGraphicsD3D9_Wrap.h"
-#include "fixtures/D3D9BackEndFixture.h"
+#include "Source/Library/Main/VrASyncLoad.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
+#include "tests/fixtures/D3D9BackEndFixture.h"
 
 using namespace ViRer;
 

@@ -2,9 +2,9 @@
 // refresh made 100 Hz so that a measurement stays short.
 #include <gtest/gtest.h>
 
-#include "VrGraphicsDDraw7.h"
-#include "VrSystemWin.h"
-#include "VrWinAPI.h"
+#include "Source/Library/Main/Windows/VrGraphicsDDraw7.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
+#include "Source/Library/Main/Windows/VrWinAPI.h"
 #include "platform/ddraw/DDraw.h"
 #include "platform/module/Module.h"
 

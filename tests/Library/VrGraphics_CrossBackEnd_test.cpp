@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "VrBaseImage.h"
-#include "VrBaseImage_Save.h"
-#include "VrGraphics.h"
-#include "VrGraphics_Draw.h"
-#include "VrGraphics_ShellServices.h"
-#include "VrWindow.h"
-#include "VrWindow_Hooks.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrBaseImage_Save.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
+#include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 #include "platform/ddraw/DDraw.h"
 
 using namespace ViRer;

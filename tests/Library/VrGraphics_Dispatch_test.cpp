@@ -6,13 +6,13 @@
 #include <optional>
 
 #include "tests/fixtures/GraphicsDeviceFixture.h"
-#include "VrGraphics.h"
-#include "VrGraphics_DispatchImage.h"
-#include "VrGraphics_DispatchShape.h"
-#include "VrGraphics_Helpers.h"
-#include "VrGraphics_Draw.h"
-#include "VrGraphics_ShellServices.h"
-#include "VrMask.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_DispatchImage.h"
+#include "Source/Library/Main/VrGraphics_DispatchShape.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrMask.h"
 
 using namespace ViRer;
 

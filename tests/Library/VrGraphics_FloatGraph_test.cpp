@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "tests/fixtures/GraphicsDeviceFixture.h"
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11.h"
-#include "VrGraphicsD3D11_Images.h"
-#include "VrHandle.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
+#include "Source/Library/Main/VrHandle.h"
 
 using namespace ViRer;
 

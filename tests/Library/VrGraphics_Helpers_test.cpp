@@ -4,15 +4,15 @@
 #include <cmath>
 #include <vector>
 
-#include "VrBaseImage.h"
-#include "VrGraphicsD3D11_Draw.h"
-#include "VrGraphicsD3D11_Images.h"
-#include "VrGraphicsD3D11_Light.h"
-#include "VrGraphics_Draw.h"
-#include "VrGraphics_Helpers.h"
-#include "VrGraphics_Soft.h"
-#include "VrGraphics_ShellServices.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_Soft.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "platform/gdi/GDI.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 

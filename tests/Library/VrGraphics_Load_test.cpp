@@ -10,9 +10,9 @@
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "tests/fixtures/ImageFixtures.h"
 #include "tests/fixtures/LogCapture.h"
-#include "VrFile.h"
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11_Images.h"
+#include "Source/Library/Main/VrFile.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
 #include "platform/d3d11/D3D11.h"
 #include "platform/gdi/GDI.h"
 

@@ -2,13 +2,13 @@
 // capture of the draw target into one and the graph made from it.
 #include <gtest/gtest.h>
 
-#include "fixtures/GraphicsDeviceFixture.h"
-#include "fixtures/ScreenPixels.h"
+#include "tests/fixtures/GraphicsDeviceFixture.h"
+#include "tests/fixtures/ScreenPixels.h"
 
-#include "VrGraphics_Draw.h"
-#include "VrGraphics_Helpers.h"
-#include "VrGraphics_ShellServices.h"
-#include "VrGraphics_SoftImage.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrGraphics_SoftImage.h"
 
 using namespace ViRer;
 

@@ -3,13 +3,13 @@
 // row pitch as bitmap width; and the front screen repaints by itself.
 #include <gtest/gtest.h>
 
-#include "VrGraphics.h"
-#include "VrGraphics_ShellServices.h"
-#include "VrGraphics_Soft.h"
-#include "VrWinAPI.h"
-#include "VrWindow.h"
-#include "VrWindow_Hooks.h"
-#include "VrGraphicsDDraw7.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrGraphics_Soft.h"
+#include "Source/Library/Main/Windows/VrWinAPI.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
+#include "Source/Library/Main/Windows/VrWindow_Hooks.h"
+#include "Source/Library/Main/Windows/VrGraphicsDDraw7.h"
 #include "platform/ddraw/DDraw.h"
 #include "platform/gdi/GDI.h"
 #include "platform/kernel/Kernel.h"

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "VrGraphics.h"
-#include "VrGraphics_Spans.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Spans.h"
 #include "tests/fixtures/CircleModel.h"
 
 using namespace ViRer;

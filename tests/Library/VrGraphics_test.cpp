@@ -6,17 +6,17 @@
 
 #include <vector>
 
-#include "VrGraphics.h"
+#include "Source/Library/Main/VrGraphics.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
-#include "VrHandle.h"
-#include "VrGraphicsD3D11.h"
-#include "VrGraphicsD3D11_Images.h"
-#include "VrFont.h"
-#include "VrGraphics_ShellServices.h"
-#include "VrGraphics_Soft.h"
-#include "VrMask.h"
-#include "VrWindow.h"
-#include "VrWindow_Hooks.h"
+#include "Source/Library/Main/VrHandle.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
+#include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrGraphics_Soft.h"
+#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
+#include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 
 using namespace ViRer;
 

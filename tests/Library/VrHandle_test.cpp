@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "VrHandle.h"
-#include "fixtures/LogCapture.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/VrHandle.h"
+#include "tests/fixtures/LogCapture.h"
+#include "Source/Library/Main/VrMemory.h"
 
 using namespace ViRer;
 

@@ -1,11 +1,11 @@
-#include "VrInputString.h"
+#include "Source/Library/Main/VrInputString.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "VrChar.h"
+#include "Source/Library/Main/VrChar.h"
 
 using namespace ViRer;
 

@@ -1,9 +1,9 @@
-#include "VrInputWin.h"
+#include "Source/Library/Main/Windows/VrInputWin.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include "VrWindow.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "platform/module/Module.h"
 #include "platform/user/User.h"
 #include "platform/user/UserSDL.h"

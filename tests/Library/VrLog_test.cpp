@@ -6,8 +6,8 @@
 #include <iterator>
 #include <string>
 
-#include "VrChar.h"
-#include "VrLog.h"
+#include "Source/Library/Main/VrChar.h"
+#include "Source/Library/Main/VrLog.h"
 
 using namespace ViRer;
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <numbers>
 
-#include "VrMath.h"
+#include "Source/Library/Main/VrMath.h"
 
 using namespace ViRer;
 

@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "VrMemImg.h"
-#include "VrMemImg_Blend.h"
-#include "VrMemImg_BlendRows.h"
+#include "Source/Library/Main/VrMemImg.h"
+#include "Source/Library/Main/VrMemImg_Blend.h"
+#include "Source/Library/Main/VrMemImg_BlendRows.h"
 
 using namespace ViRer;
 

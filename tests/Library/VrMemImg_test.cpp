@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "VrMemImg.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/VrMemImg.h"
+#include "Source/Library/Main/VrMemory.h"
 
 using namespace ViRer;
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "VrMemory.h"
-#include "fixtures/LogCapture.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "tests/fixtures/LogCapture.h"
 
 using namespace ViRer;
 

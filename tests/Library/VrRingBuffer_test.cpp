@@ -3,8 +3,8 @@
 #include <deque>
 #include <vector>
 
-#include "VrMemory.h"
-#include "VrRingBuffer.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrRingBuffer.h"
 
 using namespace ViRer;
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "VrFile.h"
-#include "VrMemory.h"
-#include "VrSoundConvert.h"
-#include "fixtures/SoundFiles.h"
+#include "Source/Library/Main/VrFile.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrSoundConvert.h"
+#include "tests/fixtures/SoundFiles.h"
 
 using namespace ViRer;
 

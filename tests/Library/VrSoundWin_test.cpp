@@ -7,10 +7,10 @@
 
 #include "platform/dsound/DSound.h"
 #include "platform/wasapi/Wasapi.h"
-#include "VrSound.h"
-#include "VrSoundWin.h"
-#include "fixtures/LogCapture.h"
-#include "fixtures/SoundFiles.h"
+#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/Windows/VrSoundWin.h"
+#include "tests/fixtures/LogCapture.h"
+#include "tests/fixtures/SoundFiles.h"
 
 using namespace ViRer;
 

@@ -6,12 +6,12 @@
 
 #include "platform/dsound/DSound.h"
 #include "platform/wasapi/Wasapi.h"
-#include "VrFile.h"
-#include "VrMemory.h"
-#include "VrSound.h"
-#include "VrSoundWin.h"
+#include "Source/Library/Main/VrFile.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/Windows/VrSoundWin.h"
 #include "tools/ArchiveWriter.h"
-#include "fixtures/SoundFiles.h"
+#include "tests/fixtures/SoundFiles.h"
 
 using namespace ViRer;
 

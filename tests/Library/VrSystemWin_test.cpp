@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "VrSystemWin.h"
-#include "VrSystemWin_Steps.h"
-#include "VrWinAPI.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
+#include "Source/Library/Main/Windows/VrSystemWin_Steps.h"
+#include "Source/Library/Main/Windows/VrWinAPI.h"
 #include "platform/module/Module.h"
 
 using namespace ViRer;

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "VrMemory.h"
-#include "VrUseCLib_Codecs.h"
-#include "fixtures/ImageFixtures.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrUseCLib_Codecs.h"
+#include "tests/fixtures/ImageFixtures.h"
 
 using namespace ViRer;
 

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "VrFile.h"
-#include "VrMemory.h"
-#include "VrUseCLib_Codecs.h"
-#include "fixtures/ImageFixtures.h"
+#include "Source/Library/Main/VrFile.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrUseCLib_Codecs.h"
+#include "tests/fixtures/ImageFixtures.h"
 
 using namespace ViRer;
 

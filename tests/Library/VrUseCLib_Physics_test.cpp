@@ -9,7 +9,7 @@
 #include <cstring>
 #include <utility>
 
-#include "VrUseCLib_Physics.h"
+#include "Source/Library/Main/VrUseCLib_Physics.h"
 
 using namespace ViRer;
 

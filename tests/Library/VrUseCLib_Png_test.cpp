@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "VrBaseImage.h"
-#include "VrFile.h"
-#include "VrMemory.h"
-#include "VrUseCLib.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrFile.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrUseCLib.h"
 #include "tools/ArchiveWriter.h"
-#include "fixtures/PngFixtures.h"
+#include "tests/fixtures/PngFixtures.h"
 
 using namespace ViRer;
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "VrUseCLib_Codecs.h"
+#include "Source/Library/Main/VrUseCLib_Codecs.h"
 #include "platform/dshow/DShow.h"
 
 using namespace ViRer;

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "VrMemory.h"
-#include "VrUseCLib.h"
-#include "VrUseCLib_Codecs.h"
-#include "fixtures/ImageFixtures.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrUseCLib.h"
+#include "Source/Library/Main/VrUseCLib_Codecs.h"
+#include "tests/fixtures/ImageFixtures.h"
 
 using namespace ViRer;
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "VrWinAPI.h"
+#include "Source/Library/Main/Windows/VrWinAPI.h"
 #include "platform/module/Module.h"
 
 using namespace ViRer;

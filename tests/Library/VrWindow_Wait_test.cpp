@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "VrWindow.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 using namespace ViRer;
 

@@ -8,10 +8,10 @@
 #include "platform/gdi/GDI.h"
 #include "platform/user/User.h"
 #include "platform/user/UserSDL.h"
-#include "VrBaseImage.h"
-#include "VrSystemWin.h"
-#include "VrWindow.h"
-#include "fixtures/ScreenPixels.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
+#include "tests/fixtures/ScreenPixels.h"
 
 using namespace ViRer;
 

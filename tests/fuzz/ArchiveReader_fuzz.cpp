@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <string>
 
-#include "VrArchive_.h"
-#include "VrFile.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/VrArchive_.h"
+#include "Source/Library/Main/VrFile.h"
+#include "Source/Library/Main/VrMemory.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Fuzz target: the Dds decoder.
-#include "VrUseCLib_Codecs.h"
-#include "fuzz/ImageCodecsFuzz.h"
+#include "Source/Library/Main/VrUseCLib_Codecs.h"
+#include "tests/fuzz/ImageCodecsFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return FuzzOneImageDecoder(ViRer::LoadDdsImage, data, size);

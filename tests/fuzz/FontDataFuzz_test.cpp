@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "fixtures/FontDataWriter.h"
+#include "tests/fixtures/FontDataWriter.h"
 
 extern "C" int FuzzFontDataInput(const uint8_t* data, size_t size);
 

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "VrBaseImage.h"
-#include "VrFile.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrFile.h"
+#include "Source/Library/Main/VrMemory.h"
 
 inline int FuzzOneImageDecoder(ViRer::IMAGE_LOADER decoder, const uint8_t* data, size_t size) {
   using namespace ViRer;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/ImageFixtures.h"
+#include "tests/fixtures/ImageFixtures.h"
 
 extern "C" int FuzzBmpDecodeInput(const uint8_t* data, size_t size);
 extern "C" int FuzzJpegDecodeInput(const uint8_t* data, size_t size);

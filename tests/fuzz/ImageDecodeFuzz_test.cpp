@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/PngFixtures.h"
+#include "tests/fixtures/PngFixtures.h"
 
 extern "C" int FuzzImageDecodeInput(const uint8_t* data, size_t size);
 

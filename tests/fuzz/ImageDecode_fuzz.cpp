@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "VrBaseImage.h"
-#include "VrFile.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ViRer;

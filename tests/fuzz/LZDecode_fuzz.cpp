@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "VrArchive_.h"
+#include "Source/Library/Main/VrArchive_.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < ViRer::VRA_LZ_HEADER_SIZE) {

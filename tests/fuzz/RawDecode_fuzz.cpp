@@ -1,6 +1,6 @@
 // Fuzz target: the "BGRA" and "DBIM" decoders.
-#include "VrUseCLib_Codecs.h"
-#include "fuzz/ImageCodecsFuzz.h"
+#include "Source/Library/Main/VrUseCLib_Codecs.h"
+#include "tests/fuzz/ImageCodecsFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzOneImageDecoder(ViRer::LoadBgraImage, data, size);

@@ -9,7 +9,7 @@
 #include "engine/data/SaveSystem.h"
 
 #define LLVMFuzzerTestOneInput FuzzSaveFileInput
-#include "fuzz/SaveFile_fuzz.cpp"
+#include "tests/fuzz/SaveFile_fuzz.cpp"
 #undef LLVMFuzzerTestOneInput
 
 namespace {

@@ -2,7 +2,7 @@
 // and random bytes.
 #include <gtest/gtest.h>
 
-#include "fixtures/VariableStoreGame.h"
+#include "tests/fixtures/VariableStoreGame.h"
 
 #include <cstdint>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "fixtures/D3D11StripDraw.h"
+#include "tests/fixtures/D3D11StripDraw.h"
 #include "platform/d3d11/D3D11.h"
 #include "platform/dxgi/DXGI.h"
 #include "platform/module/Module.h"

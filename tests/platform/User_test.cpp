@@ -10,7 +10,7 @@
 #include "platform/gdi/GDI.h"
 #include "platform/user/User.h"
 #include "platform/user/UserSDL.h"
-#include "fixtures/ScreenPixels.h"
+#include "tests/fixtures/ScreenPixels.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "VrASyncLoad.h"
+#include "Source/Library/Main/VrASyncLoad.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -6,9 +6,9 @@
 #include <deque>
 #include <mutex>
 
-#include "VrLog.h"
-#include "VrMemory.h"
-#include "VrSystemWin.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
 
 namespace ViRer {
 

@@ -1,11 +1,11 @@
 // The archive container: header checks, the member table, look-up by path and
 // member decoding.
-#include "VrArchive_.h"
+#include "Source/Library/Main/VrArchive_.h"
 
 #include <cstring>
 
-#include "VrChar.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/VrChar.h"
+#include "Source/Library/Main/VrMemory.h"
 
 namespace ViRer {
 

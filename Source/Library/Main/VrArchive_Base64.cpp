@@ -1,7 +1,7 @@
 // The library's Base64 text: six Base64 digits holding the decoded size
 // (36 bits, most significant digit first), then the data in standard Base64
 // with "=" padding and no line breaks.
-#include "VrArchive_.h"
+#include "Source/Library/Main/VrArchive_.h"
 
 namespace ViRer {
 

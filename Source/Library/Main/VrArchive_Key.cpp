@@ -4,7 +4,7 @@
 // bytes per block, so that any byte range can be unscrambled on its own.
 #include <cstring>
 
-#include "VrArchive_.h"
+#include "Source/Library/Main/VrArchive_.h"
 
 namespace ViRer {
 

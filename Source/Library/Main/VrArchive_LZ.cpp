@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "VrArchive_.h"
+#include "Source/Library/Main/VrArchive_.h"
 
 namespace ViRer {
 

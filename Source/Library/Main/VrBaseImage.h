@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "VrFile.h"
+#include "Source/Library/Main/VrFile.h"
 #include "platform/base/WinTypes.h"
 
 struct BITMAPINFO;

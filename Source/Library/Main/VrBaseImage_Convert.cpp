@@ -6,8 +6,8 @@
 #pragma GCC optimize("O3")
 #include <cstring>
 
-#include "VrBaseImage.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrMemory.h"
 
 namespace ViRer {
 

@@ -1,8 +1,8 @@
 // Decoding of DXT1 to DXT5 block images into plain ARGB8.
 #include <cstring>
 
-#include "VrBaseImage.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrMemory.h"
 
 namespace ViRer {
 

@@ -2,9 +2,9 @@
 #include <climits>
 #include <cstring>
 
-#include "VrBaseImage.h"
-#include "VrMemImg.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrMemImg.h"
+#include "Source/Library/Main/VrMemory.h"
 
 namespace ViRer {
 

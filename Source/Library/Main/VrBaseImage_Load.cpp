@@ -2,12 +2,12 @@
 // table, the loading driver, the load conversions and the alpha image.
 #include <cstring>
 
-#include "VrBaseImage.h"
-#include "VrBaseImageWin.h"
-#include "VrBaseImageWin_DIB.h"
-#include "VrUseCLib_Codecs.h"
-#include "VrMemory.h"
-#include "VrUseCLib.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/Windows/VrBaseImageWin.h"
+#include "Source/Library/Main/Windows/VrBaseImageWin_DIB.h"
+#include "Source/Library/Main/VrUseCLib_Codecs.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrUseCLib.h"
 
 namespace ViRer {
 

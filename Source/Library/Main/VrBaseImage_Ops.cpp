@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "VrBaseImage.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrMemory.h"
 
 namespace ViRer {
 

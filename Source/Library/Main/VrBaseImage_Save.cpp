@@ -1,13 +1,13 @@
 // The BMP and DDS savers, the JPEG and PNG entries, and the pieces the
 // writers share.
-#include "VrBaseImage_Save.h"
+#include "Source/Library/Main/VrBaseImage_Save.h"
 
 #include <cstring>
 
-#include "VrFileWin.h"
-#include "VrLog.h"
-#include "VrMemory.h"
-#include "VrUseCLib_Codecs.h"
+#include "Source/Library/Main/Windows/VrFileWin.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrUseCLib_Codecs.h"
 
 namespace ViRer {
 

@@ -3,7 +3,7 @@
 // removed.
 #pragma once
 
-#include "VrBaseImage.h"
+#include "Source/Library/Main/VrBaseImage.h"
 
 namespace ViRer {
 

@@ -4,8 +4,8 @@
 
 #include <csetjmp>
 
-#include "VrBaseImage_Save.h"
-#include "VrUseCLib_Codecs.h"
+#include "Source/Library/Main/VrBaseImage_Save.h"
+#include "Source/Library/Main/VrUseCLib_Codecs.h"
 
 namespace ViRer {
 

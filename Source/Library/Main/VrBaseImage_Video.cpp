@@ -1,5 +1,5 @@
 // YUV to XRGB32 (full-range BT.601, 15 fraction bits) and YUV to planes.
-#include "VrBaseImage_Video.h"
+#include "Source/Library/Main/VrBaseImage_Video.h"
 
 #include <cstring>
 

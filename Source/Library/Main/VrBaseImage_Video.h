@@ -3,7 +3,7 @@
 // multiple of the chroma block leave the last pixels unconverted.
 #pragma once
 
-#include "VrBaseImage.h"
+#include "Source/Library/Main/VrBaseImage.h"
 
 namespace ViRer {
 

@@ -1,5 +1,5 @@
 // Character codes: the current codes and the per-character services.
-#include "VrChar.h"
+#include "Source/Library/Main/VrChar.h"
 
 #include "platform/codepage/CodePage.h"
 

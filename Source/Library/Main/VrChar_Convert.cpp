@@ -1,5 +1,5 @@
 // Character codes: string conversion between any two codes.
-#include "VrChar.h"
+#include "Source/Library/Main/VrChar.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Character codes: printf formatting in any code.
-#include "VrChar.h"
+#include "Source/Library/Main/VrChar.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 // The file layer: settings, File handles, the default stream table and the
 // stream calls over the current table, and paths.
-#include "VrFile.h"
+#include "Source/Library/Main/VrFile.h"
 
-#include "VrChar.h"
-#include "VrFile_Internal.h"
-#include "VrHandle.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/VrChar.h"
+#include "Source/Library/Main/VrFile_Internal.h"
+#include "Source/Library/Main/VrHandle.h"
+#include "Source/Library/Main/VrMemory.h"
 
 namespace ViRer {
 

@@ -3,10 +3,10 @@
 // level, and member streams.
 #include <cstring>
 
-#include "VrFile_Internal.h"
-#include "VrLog.h"
-#include "VrMemory.h"
-#include "VrSystemWin.h"
+#include "Source/Library/Main/VrFile_Internal.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
 
 namespace ViRer {
 

@@ -1,8 +1,8 @@
 // The file layer's search: the matches of a pattern in a plain folder and in
 // the archives that cover the folder, each name once, in priority order.
-#include "VrChar.h"
-#include "VrFile_Internal.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/VrChar.h"
+#include "Source/Library/Main/VrFile_Internal.h"
+#include "Source/Library/Main/VrMemory.h"
 #include "platform/kernel/Kernel.h"
 
 namespace ViRer {

@@ -1,9 +1,9 @@
 // Shared between the file layer's source files.
 #pragma once
 
-#include "VrArchive_.h"
-#include "VrFile.h"
-#include "VrFileWin.h"
+#include "Source/Library/Main/VrArchive_.h"
+#include "Source/Library/Main/VrFile.h"
+#include "Source/Library/Main/Windows/VrFileWin.h"
 
 namespace ViRer {
 

@@ -1,20 +1,20 @@
 // Font handles and the default font: creation and deletion, the default-font
 // settings with their lazy rebuild, the restore after a lost device, and the
 // small getters and setters.
-#include "VrFont.h"
+#include "Source/Library/Main/VrFont.h"
 
 #include <algorithm>
 #include <string_view>
 #include <cstring>
 #include <vector>
 
-#include "VrChar.h"
-#include "VrFontWin.h"
-#include "VrGraphics.h"
-#include "VrGraphics_Helpers.h"
-#include "VrLog.h"
-#include "VrMemory.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrChar.h"
+#include "Source/Library/Main/Windows/VrFontWin.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace ViRer {
 

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "VrBaseImage.h"
-#include "VrHandle.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrHandle.h"
 #include "platform/base/WinTypes.h"
 
 namespace ViRer {

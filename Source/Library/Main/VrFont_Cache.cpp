@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "VrChar.h"
-#include "VrFont.h"
-#include "VrFontWin.h"
-#include "VrGraphics.h"
-#include "VrGraphics_Helpers.h"
-#include "VrLog.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/VrChar.h"
+#include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/Windows/VrFontWin.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
 
 namespace ViRer {
 

@@ -5,14 +5,14 @@
 #include <cstring>
 #include <vector>
 
-#include "VrArchive_.h"
-#include "VrChar.h"
-#include "VrFont.h"
-#include "VrFontWin.h"
-#include "VrFont_FallbackData.h"
-#include "VrGraphics.h"
-#include "VrMemory.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrArchive_.h"
+#include "Source/Library/Main/VrChar.h"
+#include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/Windows/VrFontWin.h"
+#include "Source/Library/Main/VrFont_FallbackData.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace ViRer {
 

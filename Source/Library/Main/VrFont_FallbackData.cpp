@@ -1,5 +1,5 @@
 // The built-in fallback font, written by tools/make_fallback_font.cpp.
-#include "VrFont_FallbackData.h"
+#include "Source/Library/Main/VrFont_FallbackData.h"
 
 namespace ViRer {
 

@@ -9,14 +9,14 @@
 #include <cstring>
 #include <vector>
 
-#include "VrChar.h"
-#include "VrFont.h"
-#include "VrGraphics.h"
-#include "VrGraphics_Draw.h"
-#include "VrGraphics_Helpers.h"
-#include "VrGraphics_ShellServices.h"
-#include "VrLog.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrChar.h"
+#include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace ViRer {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "VrFont.h"
+#include "Source/Library/Main/VrFont.h"
 
 namespace ViRer {
 

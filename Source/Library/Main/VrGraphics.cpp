@@ -1,16 +1,16 @@
 // The graphics system record and screen settings, the module's start and
 // end, and the screen-size helpers shared by the front end and back ends.
-#include "VrGraphics.h"
+#include "Source/Library/Main/VrGraphics.h"
 
-#include "VrFont.h"
-#include "VrGraphics_Helpers.h"
-#include "VrGraphics_ShellServices.h"
-#include "VrGraphics_Spans.h"
-#include "VrGraphics_Soft.h"
-#include "VrMask.h"
-#include "VrMemImg.h"
-#include "VrWindow.h"
-#include "VrWindow_Hooks.h"
+#include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrGraphics_Spans.h"
+#include "Source/Library/Main/VrGraphics_Soft.h"
+#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMemImg.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
+#include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/user/User.h"
 

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
-#include "VrBaseImage.h"
-#include "VrHandle.h"
-#include "VrMath.h"
-#include "VrMemImg.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrHandle.h"
+#include "Source/Library/Main/VrMath.h"
+#include "Source/Library/Main/VrMemImg.h"
 
 struct BITMAPINFO;
 

@@ -38,10 +38,10 @@
 // hardware back ends for every draw call.
 #pragma once
 
-#include "VrBaseImage.h"
-#include "VrGraphics.h"
-#include "VrGraphics_DispatchImage.h"
-#include "VrGraphics_DispatchShape.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_DispatchImage.h"
+#include "Source/Library/Main/VrGraphics_DispatchShape.h"
 
 namespace ViRer {
 

@@ -2,7 +2,7 @@
 // refuses the build when one back end's declaration drifts from another's.
 #include <type_traits>
 
-#include "VrGraphics_BackEnd.h"
+#include "Source/Library/Main/VrGraphics_BackEnd.h"
 
 namespace ViRer {
 namespace {

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "VrGraphics.h"
+#include "Source/Library/Main/VrGraphics.h"
 
-#include "VrGraphics_Soft.h"
-#include "VrLog.h"
-#include "VrMemory.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrGraphics_Soft.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace ViRer {
 

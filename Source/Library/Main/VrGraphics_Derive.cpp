@@ -3,10 +3,10 @@
 // a graph, and the built-in white and SSAO noise graphs.
 #include <algorithm>
 
-#include "VrBaseImage.h"
-#include "VrGraphics.h"
-#include "VrGraphics_Helpers.h"
-#include "VrHandle.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrHandle.h"
 
 namespace ViRer {
 

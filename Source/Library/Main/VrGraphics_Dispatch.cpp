@@ -2,16 +2,16 @@
 // the back end of the device kind chosen at start.  Each dispatcher is one
 // switch with one line per back end: Direct3D 11, Direct3D 9, and without a
 // device the software renderer (VrGraphics_BackEnd.h).
-#include "VrGraphics.h"
+#include "Source/Library/Main/VrGraphics.h"
 
-#include "VrASyncLoad.h"
-#include "VrGraphics_BackEnd.h"
-#include "VrGraphics_DispatchKind.h"
-#include "VrGraphics_ShellServices.h"
-#include "VrGraphics_Soft.h"
-#include "VrMask.h"
-#include "VrSystemWin.h"
-#include "VrWinAPI.h"
+#include "Source/Library/Main/VrASyncLoad.h"
+#include "Source/Library/Main/VrGraphics_BackEnd.h"
+#include "Source/Library/Main/VrGraphics_DispatchKind.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrGraphics_Soft.h"
+#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
+#include "Source/Library/Main/Windows/VrWinAPI.h"
 #include "platform/kernel/Kernel.h"
 
 namespace ViRer {

@@ -1,10 +1,10 @@
 // The image-draw operations and device queries handed to the back end of
 // the device kind.
-#include "VrGraphics_DispatchImage.h"
+#include "Source/Library/Main/VrGraphics_DispatchImage.h"
 
-#include "VrGraphics_BackEnd.h"
-#include "VrGraphics_DispatchKind.h"
-#include "VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_BackEnd.h"
+#include "Source/Library/Main/VrGraphics_DispatchKind.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
 
 namespace ViRer {
 

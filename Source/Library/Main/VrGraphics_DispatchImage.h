@@ -2,7 +2,7 @@
 // draws, and the small device queries of the image paths.
 #pragma once
 
-#include "VrGraphics.h"
+#include "Source/Library/Main/VrGraphics.h"
 
 namespace ViRer {
 

@@ -1,8 +1,8 @@
 // The mask dispatchers: the mask surfaces of the device's back end, or the
 // software renderer's work image.
-#include "VrGraphics_BackEnd.h"
-#include "VrGraphics_DispatchKind.h"
-#include "VrMask.h"
+#include "Source/Library/Main/VrGraphics_BackEnd.h"
+#include "Source/Library/Main/VrGraphics_DispatchKind.h"
+#include "Source/Library/Main/VrMask.h"
 
 namespace ViRer {
 

@@ -1,8 +1,8 @@
 // The settings that steer the choice of the device kind at start, and the
 // GDI drawing over a Direct3D 9 device.
-#include "VrGraphics.h"
-#include "VrGraphics_BackEnd.h"
-#include "VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_BackEnd.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
 
 namespace ViRer {
 

@@ -1,10 +1,10 @@
 // The line, box, quadrangle and shape draws handed to the back end of the
 // device kind (the software renderer draws none of them: 0).
-#include "VrGraphics_DispatchShape.h"
+#include "Source/Library/Main/VrGraphics_DispatchShape.h"
 
-#include "VrGraphics_BackEnd.h"
-#include "VrGraphics_DispatchKind.h"
-#include "VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_BackEnd.h"
+#include "Source/Library/Main/VrGraphics_DispatchKind.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
 
 namespace ViRer {
 

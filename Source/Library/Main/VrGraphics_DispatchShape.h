@@ -2,7 +2,7 @@
 // lists) to the back end of the device kind, and the vertex of the lists.
 #pragma once
 
-#include "VrGraphics.h"
+#include "Source/Library/Main/VrGraphics.h"
 
 namespace ViRer {
 

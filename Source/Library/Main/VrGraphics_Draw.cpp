@@ -1,10 +1,10 @@
 // The graph draws: argument and state checks, then the back end's draw.
-#include "VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
 
 #include <cmath>
 
-#include "VrMask.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace ViRer {
 

@@ -1,7 +1,7 @@
 // The public graph draws and the dispatch of their back-end operations.
 #pragma once
 
-#include "VrGraphics.h"
+#include "Source/Library/Main/VrGraphics.h"
 
 namespace ViRer {
 

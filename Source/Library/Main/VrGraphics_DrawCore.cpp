@@ -1,12 +1,12 @@
 // The shared graph draw cores of the hardware path: a list of textured
 // quads, one free quadrangle, and a rotated graph tiled over a rectangle.
-#include "VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "VrGraphics_DispatchImage.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrGraphics_DispatchImage.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace ViRer {
 

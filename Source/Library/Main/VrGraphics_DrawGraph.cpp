@@ -1,16 +1,16 @@
 // The graph draws built on the plain, stretched, rotated and quadrangle
 // draws: turned, partial, rotated about a point, with a blend graph for one
 // draw, and from a base image.
-#include "VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
 
 #include <cmath>
 #include <utility>
 
-#include "VrGraphics_DispatchImage.h"
-#include "VrGraphics_Helpers.h"
-#include "VrMask.h"
-#include "VrMath.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrGraphics_DispatchImage.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMath.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace ViRer {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <iterator>
 
-#include "VrGraphics_DispatchShape.h"
-#include "VrGraphics_Draw.h"
-#include "VrGraphics_Spans.h"
-#include "VrMask.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrGraphics_DispatchShape.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_Spans.h"
+#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace ViRer {
 

@@ -3,10 +3,10 @@
 // the change to the device when hardware drawing is active.
 #include <algorithm>
 
-#include "VrGraphics.h"
+#include "Source/Library/Main/VrGraphics.h"
 
-#include "VrGraphics_ShellServices.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace ViRer {
 

@@ -1,8 +1,8 @@
 // A copy of the draw settings that a library routine takes before it draws
 // with settings of its own, and puts back afterwards.
-#include "VrGraphics.h"
+#include "Source/Library/Main/VrGraphics.h"
 
-#include "VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
 
 namespace ViRer {
 

@@ -1,13 +1,13 @@
 // The graph handle type: validation, deletion with its "gone" notices,
 // the bulk deletion and the release of graphs flagged for a device reset.
 
-#include "VrGraphics.h"
+#include "Source/Library/Main/VrGraphics.h"
 
-#include "VrGraphics_Helpers.h"
-#include "VrGraphics_ShellServices.h"
-#include "VrGraphics_Soft.h"
-#include "VrLog.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrGraphics_Soft.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
 
 namespace ViRer {
 

@@ -1,15 +1,15 @@
 // Graphs made from rectangles of other graphs and from images, the copy of
 // bitmaps and images into existing graphs, and the fill of a rectangle of a
 // graph.
-#include "VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
 
 #include <algorithm>
 #include <climits>
 
 #include "platform/gdi/GDI.h"
-#include "VrGraphics_Draw.h"
-#include "VrGraphics_ShellServices.h"
-#include "VrGraphics_Soft.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrGraphics_Soft.h"
 
 namespace ViRer {
 

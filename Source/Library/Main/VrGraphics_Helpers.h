@@ -3,9 +3,9 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
-#include "VrBaseImage.h"
-#include "VrGraphics.h"
-#include "VrHandle.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrHandle.h"
 
 namespace ViRer {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "VrGraphics.h"
-#include "VrGraphics_Helpers.h"
-#include "VrLog.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
 
 namespace ViRer {
 

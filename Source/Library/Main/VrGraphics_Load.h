@@ -3,7 +3,7 @@
 // picture.
 #pragma once
 
-#include "VrGraphics.h"
+#include "Source/Library/Main/VrGraphics.h"
 
 namespace ViRer {
 

@@ -1,10 +1,10 @@
 // A picture divided into a grid of cell graphs: new cells cut out of one
 // graph holding the whole picture, or existing cells refilled.
-#include "VrGraphics_Load.h"
+#include "Source/Library/Main/VrGraphics_Load.h"
 
-#include "VrHandle.h"
-#include "VrLog.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrHandle.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace ViRer {
 

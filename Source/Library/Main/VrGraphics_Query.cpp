@@ -2,10 +2,10 @@
 // graphics module: screen and device settings, draw settings, graph sizes,
 // movie states, draw-target pixels and copies, and the refresh rate and
 // shader level of the device.
-#include "VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
 
 #include "platform/user/User.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace ViRer {
 

@@ -5,14 +5,14 @@
 #include <initializer_list>
 #include <new>
 
-#include "VrGraphics_Load.h"
+#include "Source/Library/Main/VrGraphics_Load.h"
 
-#include "VrBaseImage.h"
-#include "VrBaseImageWin_DIB.h"
-#include "VrFile.h"
-#include "VrHandle.h"
-#include "VrLog.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/Windows/VrBaseImageWin_DIB.h"
+#include "Source/Library/Main/VrFile.h"
+#include "Source/Library/Main/VrHandle.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
 #include "platform/gdi/GDI.h"
 
 namespace ViRer {

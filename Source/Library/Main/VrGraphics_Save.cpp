@@ -1,13 +1,13 @@
 // Reading back the pixels of a draw target as an image, and saving a
 // rectangle of the draw target or of a drawable graph to an image file.
-#include "VrBaseImage.h"
-#include "VrBaseImage_Save.h"
-#include "VrFile.h"
-#include "VrGraphics.h"
-#include "VrGraphics_DispatchImage.h"
-#include "VrGraphics_Soft.h"
-#include "VrLog.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrBaseImage_Save.h"
+#include "Source/Library/Main/VrFile.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_DispatchImage.h"
+#include "Source/Library/Main/VrGraphics_Soft.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
 
 namespace ViRer {
 

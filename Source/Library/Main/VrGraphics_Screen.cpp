@@ -1,12 +1,12 @@
 // The screen: the full-screen display mode and scale rectangle, position
 // conversions, the screen flip and the restore after a lost device.
-#include "VrGraphics.h"
+#include "Source/Library/Main/VrGraphics.h"
 
-#include "VrASyncLoad.h"
-#include "VrLog.h"
-#include "VrMask.h"
-#include "VrGraphics_ShellServices.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrASyncLoad.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "platform/user/User.h"
 
 namespace ViRer {

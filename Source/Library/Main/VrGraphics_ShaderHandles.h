@@ -4,8 +4,8 @@
 // hold them as opaque pointers that only the back end that made them reads.
 #pragma once
 
-#include "VrHandle.h"
-#include "VrMath.h"
+#include "Source/Library/Main/VrHandle.h"
+#include "Source/Library/Main/VrMath.h"
 
 namespace ViRer {
 

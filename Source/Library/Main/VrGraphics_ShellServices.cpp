@@ -1,8 +1,8 @@
 // Least forms of the display choice the game shell makes: one display,
 // always chosen.
-#include "VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
 
-#include "VrGraphics.h"
+#include "Source/Library/Main/VrGraphics.h"
 
 #define VR_LEAST_FORM __attribute__((weak))
 

@@ -5,8 +5,8 @@
 // own definitions take its place): one display, always chosen.
 #pragma once
 
-#include "VrBaseImage.h"  // MakeScreenColor
-#include "VrFont.h"
+#include "Source/Library/Main/VrBaseImage.h"  // MakeScreenColor
+#include "Source/Library/Main/VrFont.h"
 #include "platform/base/WinTypes.h"
 
 namespace ViRer {

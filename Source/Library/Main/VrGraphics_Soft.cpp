@@ -1,17 +1,17 @@
 // Software rendering: the screen images, the present into the draw window
 // through its device context, and the repaint timer of the front screen.
-#include "VrGraphics_Soft.h"
+#include "Source/Library/Main/VrGraphics_Soft.h"
 
 #include <initializer_list>
 
-#include "VrGraphics.h"
-#include "VrGraphics_BackEnd.h"
-#include "VrGraphics_ShellServices.h"
-#include "VrLog.h"
-#include "VrMemImg.h"
-#include "VrWinAPI.h"
-#include "VrWindow.h"
-#include "VrGraphicsDDraw7.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_BackEnd.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemImg.h"
+#include "Source/Library/Main/Windows/VrWinAPI.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
+#include "Source/Library/Main/Windows/VrGraphicsDDraw7.h"
 #include "platform/gdi/GDI.h"
 #include "platform/user/User.h"
 

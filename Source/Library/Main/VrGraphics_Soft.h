@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
-#include "VrBaseImage.h"
-#include "VrMemImg.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrMemImg.h"
 
 namespace ViRer {
 

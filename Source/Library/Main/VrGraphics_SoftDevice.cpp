@@ -4,7 +4,7 @@
 // changes, front-screen timer), VrGraphics_SoftDraw.cpp (graph draws),
 // VrGraphics_SoftGraph.cpp (memory images of graphs) and
 // VrGraphics_SoftMask.cpp (the mask's work image).
-#include "VrGraphics_BackEnd.h"
+#include "Source/Library/Main/VrGraphics_BackEnd.h"
 
 namespace ViRer {
 

@@ -1,8 +1,8 @@
 // The software side of the graph draws: the graph's view drawn into the
 // software draw image with the software blend-graph image.
-#include "VrGraphics.h"
-#include "VrGraphics_BackEnd.h"
-#include "VrGraphics_Soft.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_BackEnd.h"
+#include "Source/Library/Main/VrGraphics_Soft.h"
 
 namespace ViRer {
 

@@ -3,11 +3,11 @@
 // copied between memory images, and the draw image follows the target.
 #include <cstring>
 
-#include "VrGraphics.h"
-#include "VrGraphics_BackEnd.h"
-#include "VrGraphics_Soft.h"
-#include "VrLog.h"
-#include "VrMask.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_BackEnd.h"
+#include "Source/Library/Main/VrGraphics_Soft.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMask.h"
 
 namespace ViRer {
 

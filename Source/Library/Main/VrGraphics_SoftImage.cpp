@@ -1,6 +1,6 @@
-#include "VrGraphics_SoftImage.h"
+#include "Source/Library/Main/VrGraphics_SoftImage.h"
 
-#include "VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
 
 namespace ViRer {
 

@@ -2,8 +2,8 @@
 // apart from the graphics device (screen captures are kept in them).
 #pragma once
 
-#include "VrBaseImage.h"
-#include "VrHandle.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrHandle.h"
 
 namespace ViRer {
 

@@ -1,11 +1,11 @@
 // Work buffers of the graphics module and the per-row spans of circles and
 // ovals, filled or drawn with a line thickness.
-#include "VrGraphics_Spans.h"
+#include "Source/Library/Main/VrGraphics_Spans.h"
 
 #include <algorithm>
 
-#include "VrGraphics.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrMemory.h"
 
 namespace ViRer {
 

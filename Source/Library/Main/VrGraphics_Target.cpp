@@ -2,12 +2,12 @@
 // with its viewport matrices.
 #include <utility>
 
-#include "VrGraphics.h"
+#include "Source/Library/Main/VrGraphics.h"
 
-#include "VrGraphics_ShellServices.h"
-#include "VrGraphics_Soft.h"
-#include "VrMask.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrGraphics_Soft.h"
+#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace ViRer {
 

@@ -1,10 +1,10 @@
-#include "VrHandle.h"
+#include "Source/Library/Main/VrHandle.h"
 
 #include <string>
 
-#include "VrASyncLoad.h"
-#include "VrLog.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/VrASyncLoad.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
 
 namespace ViRer {
 

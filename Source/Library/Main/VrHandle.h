@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
-#include "VrSystemWin.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
 
 namespace ViRer {
 

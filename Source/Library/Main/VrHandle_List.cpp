@@ -1,5 +1,5 @@
 // The handle lists: doubly linked lists between a head and a tail node.
-#include "VrHandle.h"
+#include "Source/Library/Main/VrHandle.h"
 
 namespace ViRer {
 

@@ -1,13 +1,13 @@
 // Key-input handles over the input method's message queue.
-#include "VrInputString.h"
+#include "Source/Library/Main/VrInputString.h"
 
 #include <algorithm>
 
-#include "VrChar.h"
-#include "VrFont.h"
-#include "VrGraphics_Draw.h"
-#include "VrLog.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/VrChar.h"
+#include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
 #include "platform/imm/Imm.h"
 
 namespace ViRer {

@@ -9,7 +9,7 @@
 #include <cstddef>
 
 #include "platform/base/WinTypes.h"
-#include "VrHandle.h"
+#include "Source/Library/Main/VrHandle.h"
 
 namespace ViRer {
 

@@ -1,11 +1,11 @@
 // The library log's text side: conversion, formatting, line ends and the
 // indentation of nested steps.
-#include "VrLog.h"
+#include "Source/Library/Main/VrLog.h"
 
 #include <string>
 
-#include "VrChar.h"
-#include "VrLogWin.h"
+#include "Source/Library/Main/VrChar.h"
+#include "Source/Library/Main/Windows/VrLogWin.h"
 
 namespace ViRer {
 

@@ -1,13 +1,13 @@
 // The mask module's start and end, the mask layer and the masked-draw
 // bracket.
-#include "VrMask.h"
+#include "Source/Library/Main/VrMask.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "VrGraphics.h"
-#include "VrMemory.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace ViRer {
 

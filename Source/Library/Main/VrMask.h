@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
-#include "VrHandle.h"
+#include "Source/Library/Main/VrHandle.h"
 
 namespace ViRer {
 

@@ -2,13 +2,13 @@
 // (the blue channel of each pixel), their sizes and their deletion.
 #include <cstring>
 
-#include "VrASyncLoad.h"
-#include "VrBaseImage.h"
-#include "VrFile.h"
-#include "VrHandle.h"
-#include "VrMask.h"
-#include "VrMemory.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrASyncLoad.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrFile.h"
+#include "Source/Library/Main/VrHandle.h"
+#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace ViRer {
 

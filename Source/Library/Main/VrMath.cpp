@@ -1,4 +1,4 @@
-#include "VrMath.h"
+#include "Source/Library/Main/VrMath.h"
 
 #include <climits>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "VrMath.h"
+#include "Source/Library/Main/VrMath.h"
 
 namespace ViRer {
 

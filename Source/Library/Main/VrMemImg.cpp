@@ -1,11 +1,11 @@
-#include "VrMemImg.h"
+#include "Source/Library/Main/VrMemImg.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-#include "VrGraphics.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrMemory.h"
 
 namespace ViRer {
 

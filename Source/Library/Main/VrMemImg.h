@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "VrBaseImage.h"
+#include "Source/Library/Main/VrBaseImage.h"
 
 namespace ViRer {
 

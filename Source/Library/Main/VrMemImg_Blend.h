@@ -9,7 +9,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "VrMemImg.h"
+#include "Source/Library/Main/VrMemImg.h"
 
 namespace ViRer {
 

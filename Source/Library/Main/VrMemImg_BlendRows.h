@@ -13,7 +13,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "VrMemImg_Blend.h"
+#include "Source/Library/Main/VrMemImg_Blend.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

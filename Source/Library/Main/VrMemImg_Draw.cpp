@@ -5,10 +5,10 @@
 #include <array>
 #include <utility>
 
-#include "VrGraphics.h"
-#include "VrMemImg.h"
-#include "VrMemImg_Blend.h"
-#include "VrMemImg_BlendRows.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrMemImg.h"
+#include "Source/Library/Main/VrMemImg_Blend.h"
+#include "Source/Library/Main/VrMemImg_BlendRows.h"
 
 namespace ViRer {
 

@@ -1,4 +1,4 @@
-#include "VrMemory.h"
+#include "Source/Library/Main/VrMemory.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "VrLog.h"
+#include "Source/Library/Main/VrLog.h"
 
 namespace ViRer {
 

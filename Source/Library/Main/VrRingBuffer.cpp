@@ -1,8 +1,8 @@
-#include "VrRingBuffer.h"
+#include "Source/Library/Main/VrRingBuffer.h"
 
 #include <climits>
 
-#include "VrMemory.h"
+#include "Source/Library/Main/VrMemory.h"
 
 namespace ViRer {
 

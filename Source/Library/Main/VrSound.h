@@ -8,9 +8,9 @@
 
 #include "platform/base/WinTypes.h"
 #include "platform/sdlaudio/WaveFormat.h"
-#include "VrHandle.h"
-#include "VrSoundConvert.h"
-#include "VrSystemWin.h"
+#include "Source/Library/Main/VrHandle.h"
+#include "Source/Library/Main/VrSoundConvert.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
 
 namespace ViRer {
 

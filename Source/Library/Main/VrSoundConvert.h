@@ -7,7 +7,7 @@
 
 #include "platform/base/WinTypes.h"
 #include "platform/sdlaudio/WaveFormat.h"
-#include "VrFile.h"
+#include "Source/Library/Main/VrFile.h"
 
 namespace ViRer {
 

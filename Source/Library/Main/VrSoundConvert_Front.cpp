@@ -2,9 +2,9 @@
 // the output buffer, seeking, totals and whole conversion.
 #include <cstring>
 
-#include "VrMemory.h"
-#include "VrSoundConvert.h"
-#include "VrUseCLibOgg.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrSoundConvert.h"
+#include "Source/Library/Main/VrUseCLibOgg.h"
 
 namespace ViRer {
 

@@ -3,8 +3,8 @@
 // size the file states is checked before it is used.
 #include <cstring>
 
-#include "VrMemory.h"
-#include "VrSoundConvert.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrSoundConvert.h"
 
 namespace ViRer {
 

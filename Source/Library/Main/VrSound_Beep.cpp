@@ -1,9 +1,9 @@
 // The three beep-tone buffers: made at the module's start, kept a little
 // ahead of their play position from their tone tables by the per-frame
 // service, paused with the window, released at the end.
-#include "VrLog.h"
-#include "VrMemory.h"
-#include "VrSound.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrSound.h"
 
 namespace ViRer {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/dsound/DSound.h"
-#include "VrSound.h"
-#include "VrSoundWin.h"
+#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/Windows/VrSoundWin.h"
 
 namespace ViRer {
 

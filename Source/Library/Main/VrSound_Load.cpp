@@ -3,12 +3,12 @@
 // itself or a loop text file beside it.
 #include <cstring>
 
-#include "VrChar.h"
-#include "VrFile.h"
-#include "VrLog.h"
-#include "VrMemory.h"
-#include "VrSound.h"
-#include "VrSoundWin.h"
+#include "Source/Library/Main/VrChar.h"
+#include "Source/Library/Main/VrFile.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/Windows/VrSoundWin.h"
 
 namespace ViRer {
 

@@ -4,8 +4,8 @@
 // sample format.  One loop per format combination, made from one template.
 #include <cstring>
 
-#include "VrMemory.h"
-#include "VrSound.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrSound.h"
 
 namespace ViRer {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <utility>
 
-#include "VrMemory.h"
-#include "VrSound.h"
-#include "VrSoundWin.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/Windows/VrSoundWin.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace ViRer {
 

@@ -1,8 +1,8 @@
 // The per-frame sound services (stream refill, list upkeep) and the pause
 // and resume of every sound when the main window loses and regains
 // activation.
-#include "VrSound.h"
-#include "VrSoundWin.h"
+#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/Windows/VrSoundWin.h"
 
 namespace ViRer {
 

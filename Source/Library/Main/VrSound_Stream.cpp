@@ -3,10 +3,10 @@
 // jumps, seeking, and the conversion of a normal sound into a stream.
 #include <cstring>
 
-#include "VrLog.h"
-#include "VrMemory.h"
-#include "VrSound.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace ViRer {
 

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "VrASyncLoad.h"
-#include "VrLog.h"
-#include "VrMemory.h"
-#include "VrSound.h"
-#include "VrSoundWin.h"
-#include "VrWindow_Hooks.h"
+#include "Source/Library/Main/VrASyncLoad.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/Windows/VrSoundWin.h"
+#include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 
 namespace ViRer {
 

@@ -2,7 +2,7 @@
 // libpng), each following the decoder contract of the loader table.
 #pragma once
 
-#include "VrBaseImage.h"
+#include "Source/Library/Main/VrBaseImage.h"
 
 namespace ViRer {
 

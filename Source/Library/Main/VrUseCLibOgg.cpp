@@ -1,6 +1,6 @@
 // Ogg Vorbis through vorbisfile and Ogg Opus through opusfile, reading the
 // converter's stream.  The decoders' state lives in the converter area.
-#include "VrUseCLibOgg.h"
+#include "Source/Library/Main/VrUseCLibOgg.h"
 
 #include <opusfile.h>
 #include <vorbis/vorbisfile.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "VrChar.h"
+#include "Source/Library/Main/VrChar.h"
 
 namespace ViRer {
 

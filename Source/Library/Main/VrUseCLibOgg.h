@@ -1,7 +1,7 @@
 // Ogg Vorbis and Ogg Opus kinds of the sound converter.
 #pragma once
 
-#include "VrSoundConvert.h"
+#include "Source/Library/Main/VrSoundConvert.h"
 
 namespace ViRer {
 

@@ -2,9 +2,9 @@
 // other layout drawn through GDI into a 24-bit section.
 #include <cstring>
 
-#include "VrBaseImageWin_DIB.h"
-#include "VrMemory.h"
-#include "VrUseCLib_Codecs.h"
+#include "Source/Library/Main/Windows/VrBaseImageWin_DIB.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrUseCLib_Codecs.h"
 #include "platform/gdi/GDI.h"
 
 namespace ViRer {

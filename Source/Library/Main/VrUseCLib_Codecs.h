@@ -5,8 +5,8 @@
 // the file says.
 #pragma once
 
-#include "VrBaseImage.h"
-#include "VrUseCLib.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrUseCLib.h"
 
 struct jpeg_decompress_struct;
 struct jpeg_common_struct;

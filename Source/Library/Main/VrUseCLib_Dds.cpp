@@ -2,8 +2,8 @@
 // levels and cube faces, kept as the file stores them.
 #include <cstring>
 
-#include "VrMemory.h"
-#include "VrUseCLib_Codecs.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrUseCLib_Codecs.h"
 
 namespace ViRer {
 

@@ -10,9 +10,9 @@ extern "C" {
 #include <jerror.h>
 }
 
-#include "VrBaseImage_Save.h"
-#include "VrMemory.h"
-#include "VrUseCLib_Codecs.h"
+#include "Source/Library/Main/VrBaseImage_Save.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrUseCLib_Codecs.h"
 
 namespace ViRer {
 

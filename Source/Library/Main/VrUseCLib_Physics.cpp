@@ -1,5 +1,5 @@
 // Teardown of a model instance's physics world.
-#include "VrUseCLib_Physics.h"
+#include "Source/Library/Main/VrUseCLib_Physics.h"
 
 #include <btBulletDynamicsCommon.h>
 

@@ -9,8 +9,8 @@
 #include <csetjmp>
 #include <cstring>
 
-#include "VrMemory.h"
-#include "VrUseCLib.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrUseCLib.h"
 
 namespace ViRer {
 

@@ -2,8 +2,8 @@
 // "DBIM" dump of a BASEIMAGE with its colour format.
 #include <cstring>
 
-#include "VrMemory.h"
-#include "VrUseCLib_Codecs.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrUseCLib_Codecs.h"
 
 namespace ViRer {
 

@@ -3,7 +3,7 @@
 // the stream helpers the decoders share.
 #include <cstring>
 
-#include "VrUseCLib_Codecs.h"
+#include "Source/Library/Main/VrUseCLib_Codecs.h"
 #include "platform/dshow/DShow.h"
 
 namespace ViRer {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "VrMemory.h"
-#include "VrUseCLib_Codecs.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrUseCLib_Codecs.h"
 
 namespace ViRer {
 

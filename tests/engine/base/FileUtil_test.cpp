@@ -14,7 +14,7 @@
 #include "engine/data/SaveSystem.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/GameIni.h"
-#include "fixtures/SoundFiles.h"
+#include "tests/fixtures/SoundFiles.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/base/EngineGlobals.h"
-#include "fixtures/SoundFiles.h"
-#include "VrFileWin.h"
+#include "tests/fixtures/SoundFiles.h"
+#include "Source/Library/Main/Windows/VrFileWin.h"
 #include "platform/kernel/Kernel.h"
 
 namespace {

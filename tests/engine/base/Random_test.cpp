@@ -10,7 +10,7 @@
 #include "engine/data/SaveSystem.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/data/SystemRuntimeState.h"
-#include "fixtures/SoundFiles.h"
+#include "tests/fixtures/SoundFiles.h"
 
 namespace {
 

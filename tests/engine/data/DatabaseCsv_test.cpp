@@ -11,7 +11,7 @@
 #include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
 #include "engine/base/EngineGlobals.h"
-#include "VrFile.h"
+#include "Source/Library/Main/VrFile.h"
 #include "tools/ArchiveWriter.h"
 
 namespace {

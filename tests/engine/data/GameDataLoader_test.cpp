@@ -11,7 +11,7 @@
 #include <sstream>
 #include <map>
 
-#include "VrFile.h"
+#include "Source/Library/Main/VrFile.h"
 #include "engine/data/DataFileHeader.h"
 #include "engine/base/ErrorReportHook.h"
 #include "tools/GameFixture.h"

@@ -4,18 +4,18 @@
 
 #include <fstream>
 
-#include "VrGraphics.h"
-#include "VrMemory.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/DataServices.h"
 #include "engine/base/ErrorReportHook.h"
 #include "engine/base/TextUtil.h"
 #include "engine/base/EngineGlobals.h"
-#include "VrFile.h"
+#include "Source/Library/Main/VrFile.h"
 #include "tools/ArchiveWriter.h"
-#include "fixtures/GraphicsDeviceFixture.h"
-#include "fixtures/PngFixtures.h"
+#include "tests/fixtures/GraphicsDeviceFixture.h"
+#include "tests/fixtures/PngFixtures.h"
 
 namespace {
 

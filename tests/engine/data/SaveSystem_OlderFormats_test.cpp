@@ -25,8 +25,8 @@
 #include "engine/presentation/ScreenState.h"
 #include "engine/base/EngineGlobals.h"
 #include "tools/GameFixture.h"
-#include "fixtures/OlderSaves.h"
-#include "fixtures/SoundFiles.h"
+#include "tests/fixtures/OlderSaves.h"
+#include "tests/fixtures/SoundFiles.h"
 
 namespace {
 

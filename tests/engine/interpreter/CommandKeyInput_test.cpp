@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fixtures/VariableStoreGame.h"
+#include "tests/fixtures/VariableStoreGame.h"
 
 #include "engine/data/CommonEvent.h"
 #include "engine/data/Database.h"

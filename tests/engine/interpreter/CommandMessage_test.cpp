@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "fixtures/ReportCapture.h"
-#include "fixtures/VariableStoreGame.h"
+#include "tests/fixtures/ReportCapture.h"
+#include "tests/fixtures/VariableStoreGame.h"
 
 #include "engine/base/ErrorReportHook.h"
 #include "engine/interpreter/CommandText.h"

@@ -15,7 +15,7 @@
 #include "engine/interpreter/VariableStore.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/base/EngineGlobals.h"
-#include "fixtures/PictureWorld.h"
+#include "tests/fixtures/PictureWorld.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "fixtures/VariableStoreGame.h"
+#include "tests/fixtures/VariableStoreGame.h"
 
-#include "fixtures/ReportCapture.h"
+#include "tests/fixtures/ReportCapture.h"
 
 #include "engine/data/CommonEvent.h"
 #include "engine/data/Database.h"
@@ -13,7 +13,7 @@
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/presentation/TextCodes.h"
 #include "engine/base/EngineGlobals.h"
-#include "VrInputString.h"
+#include "Source/Library/Main/VrInputString.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // main interpreter; their results are saved and read back from the save file.
 #include <gtest/gtest.h>
 
-#include "fixtures/ReportCapture.h"
+#include "tests/fixtures/ReportCapture.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,7 +25,7 @@
 #include "engine/presentation/ScreenState.h"
 #include "engine/presentation/ScreenTransition.h"
 #include "tools/GameFixture.h"
-#include "fixtures/ScreenGraphicsRecorder.h"
+#include "tests/fixtures/ScreenGraphicsRecorder.h"
 
 namespace fs = std::filesystem;
 

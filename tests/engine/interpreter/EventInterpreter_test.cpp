@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fixtures/ReportCapture.h"
+#include "tests/fixtures/ReportCapture.h"
 
 #include <climits>
 #include <set>

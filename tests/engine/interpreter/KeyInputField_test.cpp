@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "fixtures/GraphicsDeviceFixture.h"
-#include "fixtures/ScreenPixels.h"
+#include "tests/fixtures/GraphicsDeviceFixture.h"
+#include "tests/fixtures/ScreenPixels.h"
 
-#include "VrFont.h"
-#include "VrGraphics.h"
-#include "VrGraphics_Draw.h"
-#include "VrGraphics_ShellServices.h"
-#include "VrInputString.h"
+#include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrInputString.h"
 #include "engine/base/ScreenStateRecord.h"
 #include "engine/data/Database.h"
 #include "engine/interpreter/InterpreterNeighbours.h"

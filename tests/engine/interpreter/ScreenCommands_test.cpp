@@ -6,8 +6,8 @@
 
 #include <unistd.h>
 
-#include "fixtures/ReportCapture.h"
-#include "fixtures/ScreenGraphicsRecorder.h"
+#include "tests/fixtures/ReportCapture.h"
+#include "tests/fixtures/ScreenGraphicsRecorder.h"
 
 #include "engine/data/CommonEvent.h"
 #include "engine/data/Database.h"

@@ -2,9 +2,9 @@
 
 #include <tuple>
 
-#include "fixtures/OlderSaves.h"
-#include "fixtures/ReportCapture.h"
-#include "fixtures/SoundFiles.h"
+#include "tests/fixtures/OlderSaves.h"
+#include "tests/fixtures/ReportCapture.h"
+#include "tests/fixtures/SoundFiles.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -28,8 +28,8 @@
 #include "engine/presentation/TextCodes.h"
 #include "engine/shell/DebugWindow.h"
 #include "engine/base/GameIni.h"
-#include "VrGraphics.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "platform/user/User.h"
 
 namespace {

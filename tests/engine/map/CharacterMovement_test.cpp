@@ -11,7 +11,7 @@
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/base/EngineGlobals.h"
-#include "fixtures/MapTestWorld.h"
+#include "tests/fixtures/MapTestWorld.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "engine/base/ScreenStateRecord.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/interpreter/SystemValues.h"
-#include "fixtures/LoadedGraphicsFixture.h"
+#include "tests/fixtures/LoadedGraphicsFixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/map/MapStateServices.h"
 #include "engine/data/SystemRuntimeState.h"
 #include "engine/base/EngineGlobals.h"
-#include "fixtures/MapTestWorld.h"
+#include "tests/fixtures/MapTestWorld.h"
 
 namespace {
 

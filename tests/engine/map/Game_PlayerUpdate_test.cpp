@@ -13,7 +13,7 @@
 #include "engine/map/MapStateServices.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/InputPoll.h"
-#include "fixtures/MapTestWorld.h"
+#include "tests/fixtures/MapTestWorld.h"
 
 namespace {
 

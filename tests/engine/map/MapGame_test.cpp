@@ -12,7 +12,7 @@
 #include "engine/map/MapStateServices.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/ErrorReportHook.h"
-#include "fixtures/PlayedGame.h"
+#include "tests/fixtures/PlayedGame.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "VrBaseImage.h"
-#include "VrGraphicsD3D11.h"
-#include "VrGraphicsD3D11_Draw.h"
-#include "VrGraphicsD3D11_Images.h"
-#include "VrGraphics_Draw.h"
-#include "VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "engine/data/DataServices.h"
 #include "engine/data/GraphicList.h"
 #include "engine/map/MapRenderer.h"

@@ -20,7 +20,7 @@
 #include "engine/presentation/MaskScreen.h"
 #include "engine/base/ScreenStateRecord.h"
 #include "engine/base/EngineGlobals.h"
-#include "fixtures/LoadedGraphicsFixture.h"
+#include "tests/fixtures/LoadedGraphicsFixture.h"
 
 namespace {
 

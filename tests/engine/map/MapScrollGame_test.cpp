@@ -11,7 +11,7 @@
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/base/EngineGlobals.h"
-#include "fixtures/PlayedGame.h"
+#include "tests/fixtures/PlayedGame.h"
 #include "tests/fixtures/GoldenPictures.h"
 #include "tests/fixtures/MapPictureModel.h"
 

@@ -14,7 +14,7 @@
 #include "engine/base/ScreenStateRecord.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/Random.h"
-#include "fixtures/MapTestWorld.h"
+#include "tests/fixtures/MapTestWorld.h"
 
 namespace {
 

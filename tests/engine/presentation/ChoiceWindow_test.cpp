@@ -18,8 +18,8 @@
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/presentation/TextCodes.h"
-#include "fixtures/ScreenGraphicsRecorder.h"
-#include "fixtures/VariableStoreGame.h"
+#include "tests/fixtures/ScreenGraphicsRecorder.h"
+#include "tests/fixtures/VariableStoreGame.h"
 
 namespace {
 

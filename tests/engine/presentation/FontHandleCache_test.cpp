@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "fixtures/GraphicsDeviceFixture.h"
-#include "fixtures/PngFixtures.h"
-#include "fixtures/ReportCapture.h"
+#include "tests/fixtures/GraphicsDeviceFixture.h"
+#include "tests/fixtures/PngFixtures.h"
+#include "tests/fixtures/ReportCapture.h"
 
-#include "VrFont.h"
-#include "VrFontWin.h"
-#include "VrGraphics.h"
+#include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/Windows/VrFontWin.h"
+#include "Source/Library/Main/VrGraphics.h"
 #include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/InterpreterReports.h"

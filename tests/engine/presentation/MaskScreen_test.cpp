@@ -9,7 +9,7 @@
 #include "engine/base/ErrorReportHook.h"
 #include "engine/presentation/MaskScreen.h"
 #include "engine/base/EngineGlobals.h"
-#include "fixtures/PictureWorld.h"
+#include "tests/fixtures/PictureWorld.h"
 
 namespace {
 

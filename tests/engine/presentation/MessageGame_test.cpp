@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "VrBaseImage.h"
+#include "Source/Library/Main/VrBaseImage.h"
 #include "engine/data/SaveSystem.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/presentation/TextRenderer.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/shell/GameScene.h"
 #include "engine/base/ErrorReportHook.h"
-#include "fixtures/PlayedGame.h"
-#include "fixtures/PngFixtures.h"
+#include "tests/fixtures/PlayedGame.h"
+#include "tests/fixtures/PngFixtures.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/presentation/MessageWindow.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/InputPoll.h"
-#include "fixtures/ScreenGraphicsRecorder.h"
+#include "tests/fixtures/ScreenGraphicsRecorder.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "VrBaseImage.h"
-#include "VrChar.h"
-#include "VrFont.h"
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11.h"
-#include "VrGraphics_Draw.h"
-#include "VrMath.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrChar.h"
+#include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrMath.h"
 #include "engine/data/Database.h"
 #include "engine/data/GameSettings.h"
 #include "engine/map/MapState.h"

@@ -11,7 +11,7 @@
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/base/EngineGlobals.h"
-#include "fixtures/PictureWorld.h"
+#include "tests/fixtures/PictureWorld.h"
 
 namespace {
 

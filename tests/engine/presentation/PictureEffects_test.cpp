@@ -9,7 +9,7 @@
 #include "engine/presentation/Pictures.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/ScreenStateRecord.h"
-#include "fixtures/PictureWorld.h"
+#include "tests/fixtures/PictureWorld.h"
 
 namespace {
 

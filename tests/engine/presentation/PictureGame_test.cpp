@@ -7,8 +7,8 @@
 
 #include "engine/presentation/Pictures.h"
 #include "engine/base/ErrorReportHook.h"
-#include "fixtures/PlayedGame.h"
-#include "fixtures/PngFixtures.h"
+#include "tests/fixtures/PlayedGame.h"
+#include "tests/fixtures/PngFixtures.h"
 
 namespace {
 

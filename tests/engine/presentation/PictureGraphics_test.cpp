@@ -17,7 +17,7 @@
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/GameIni.h"
 #include "engine/base/ScreenStateRecord.h"
-#include "fixtures/PictureWorld.h"
+#include "tests/fixtures/PictureWorld.h"
 
 namespace {
 

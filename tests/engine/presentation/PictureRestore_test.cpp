@@ -10,7 +10,7 @@
 #include "engine/presentation/Pictures.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/ScreenStateRecord.h"
-#include "fixtures/PictureWorld.h"
+#include "tests/fixtures/PictureWorld.h"
 
 namespace {
 

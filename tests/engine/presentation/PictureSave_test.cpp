@@ -12,7 +12,7 @@
 #include "engine/presentation/Pictures.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/presentation/TextCodes.h"
-#include "fixtures/PictureWorld.h"
+#include "tests/fixtures/PictureWorld.h"
 
 namespace {
 

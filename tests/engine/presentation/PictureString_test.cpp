@@ -19,7 +19,7 @@
 #include "engine/presentation/TextRenderer.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/InputPoll.h"
-#include "fixtures/PictureWorld.h"
+#include "tests/fixtures/PictureWorld.h"
 
 namespace {
 

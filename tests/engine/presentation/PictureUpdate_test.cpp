@@ -12,7 +12,7 @@
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/base/EngineGlobals.h"
-#include "fixtures/PictureWorld.h"
+#include "tests/fixtures/PictureWorld.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/presentation/Pictures.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/InputPoll.h"
-#include "fixtures/PictureWorld.h"
+#include "tests/fixtures/PictureWorld.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "engine/base/ScreenStateRecord.h"
 #include "engine/data/SystemRuntimeState.h"
 #include "engine/base/EngineGlobals.h"
-#include "fixtures/PlayedGame.h"
+#include "tests/fixtures/PlayedGame.h"
 #include "tests/fixtures/GoldenPictures.h"
 #include "tests/fixtures/MapPictureModel.h"
 

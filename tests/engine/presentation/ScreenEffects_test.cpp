@@ -2,7 +2,7 @@
 // graphics table and compared with the formulas of the frame's rules.
 #include <gtest/gtest.h>
 
-#include "fixtures/ScreenGraphicsRecorder.h"
+#include "tests/fixtures/ScreenGraphicsRecorder.h"
 
 #include "engine/presentation/ScreenEffects.h"
 #include "engine/presentation/ScreenState.h"

@@ -2,11 +2,11 @@
 // the screen it fades from and the new frame.
 #include <gtest/gtest.h>
 
-#include "fixtures/GraphicsDeviceFixture.h"
-#include "fixtures/ScreenPixels.h"
+#include "tests/fixtures/GraphicsDeviceFixture.h"
+#include "tests/fixtures/ScreenPixels.h"
 
-#include "VrGraphics_Draw.h"
-#include "VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/ScreenCommands.h"
 #include "engine/presentation/ScreenTransition.h"

@@ -2,7 +2,7 @@
 // buffers and the mouse clip, recorded through the screen's graphics table.
 #include <gtest/gtest.h>
 
-#include "fixtures/ScreenGraphicsRecorder.h"
+#include "tests/fixtures/ScreenGraphicsRecorder.h"
 
 #include "engine/data/Database.h"
 #include "engine/presentation/ScreenTransition.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "VrSound.h"
-#include "VrSystemWin.h"
+#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
 #include "engine/data/Database.h"
 #include "engine/data/GameDataLoader.h"
 #include "engine/interpreter/EventInterpreter.h"
@@ -25,7 +25,7 @@
 #include "engine/presentation/MidiLibrary.h"
 #include "tools/GameFixture.h"
 #include "tools/MidiFiles.h"
-#include "fixtures/SoundFiles.h"
+#include "tests/fixtures/SoundFiles.h"
 #include "platform/midi/Midi.h"
 
 using namespace ViRer;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fixtures/ReportCapture.h"
+#include "tests/fixtures/ReportCapture.h"
 
 #include "engine/data/Database.h"
 #include "engine/base/ErrorReportHook.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "VrBaseImage.h"
-#include "VrChar.h"
-#include "VrFont.h"
-#include "VrGraphicsD3D11.h"
-#include "VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrChar.h"
+#include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "engine/data/GameSettings.h"
 #include "engine/presentation/FontHandleCache.h"
 #include "engine/base/ScreenStateRecord.h"

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/FontDataWriter.h"
-#include "fixtures/GraphicsDeviceFixture.h"
+#include "tests/fixtures/FontDataWriter.h"
+#include "tests/fixtures/GraphicsDeviceFixture.h"
 
-#include "VrBaseImage.h"
-#include "VrChar.h"
-#include "VrFont.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrChar.h"
+#include "Source/Library/Main/VrFont.h"
 #include "engine/data/Database.h"
 #include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"

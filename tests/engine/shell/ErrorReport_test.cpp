@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "VrWindow.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/SystemRuntimeState.h"
 #include "engine/base/EngineGlobals.h"

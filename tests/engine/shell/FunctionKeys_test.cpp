@@ -7,12 +7,12 @@
 
 #include <unistd.h>
 
-#include "fixtures/GraphicsDeviceFixture.h"
-#include "fixtures/PngFixtures.h"
-#include "fixtures/ScreenPixels.h"
+#include "tests/fixtures/GraphicsDeviceFixture.h"
+#include "tests/fixtures/PngFixtures.h"
+#include "tests/fixtures/ScreenPixels.h"
 
-#include "VrGraphics_Draw.h"
-#include "VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "engine/data/GameSettings.h"
 #include "engine/shell/DebugWindow.h"
 #include "engine/base/EngineGlobals.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "VrGraphics.h"
-#include "VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "engine/data/CommonEvent.h"
 #include "engine/data/DataServices.h"
 #include "engine/data/Database.h"

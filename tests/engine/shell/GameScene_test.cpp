@@ -23,8 +23,8 @@
 #include "engine/data/SystemRuntimeState.h"
 #include "engine/presentation/SoundManager.h"
 #include "tools/GameFixture.h"
-#include "fixtures/GraphicsDeviceFixture.h"
-#include "fixtures/ReportCapture.h"
+#include "tests/fixtures/GraphicsDeviceFixture.h"
+#include "tests/fixtures/ReportCapture.h"
 
 namespace {
 

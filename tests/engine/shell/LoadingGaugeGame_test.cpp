@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "VrWindow.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "engine/data/SystemRuntimeState.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/shell/GameFrameLoop.h"
 #include "engine/shell/GameScene.h"
 #include "engine/shell/MainRoutine.h"
-#include "fixtures/PlayedGame.h"
+#include "tests/fixtures/PlayedGame.h"
 #include "platform/user/UserSDL.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "engine/shell/FrameSteps.h"
 #include "engine/shell/GameScene.h"
 #include "engine/interpreter/SystemValues.h"
-#include "fixtures/LoadedGraphicsFixture.h"
+#include "tests/fixtures/LoadedGraphicsFixture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "VrSound.h"
+#include "Source/Library/Main/VrSound.h"
 #include "engine/base/ErrorReportHook.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/map/MapState.h"
@@ -25,8 +25,8 @@
 #include "engine/base/EngineGlobals.h"
 #include "engine/shell/GameScene.h"
 #include "engine/data/SystemRuntimeState.h"
-#include "fixtures/PlayedGame.h"
-#include "fixtures/SoundFiles.h"
+#include "tests/fixtures/PlayedGame.h"
+#include "tests/fixtures/SoundFiles.h"
 #include "platform/midi/Midi.h"
 
 namespace {

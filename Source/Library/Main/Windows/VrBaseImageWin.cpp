@@ -1,4 +1,4 @@
-#include "VrBaseImageWin.h"
+#include "Source/Library/Main/Windows/VrBaseImageWin.h"
 
 namespace ViRer {
 

@@ -2,7 +2,7 @@
 // platform has no imaging component, so the list is empty.
 #pragma once
 
-#include "VrBaseImage.h"
+#include "Source/Library/Main/VrBaseImage.h"
 
 namespace ViRer {
 

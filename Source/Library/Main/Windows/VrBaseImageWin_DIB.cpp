@@ -1,11 +1,11 @@
 // DIB exchange with GDI through the system-function table.
-#include "VrBaseImageWin_DIB.h"
+#include "Source/Library/Main/Windows/VrBaseImageWin_DIB.h"
 
 #include <cstring>
 
-#include "VrLog.h"
-#include "VrMemory.h"
-#include "VrWinAPI.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/Windows/VrWinAPI.h"
 
 namespace ViRer {
 

@@ -2,7 +2,7 @@
 // BASEIMAGE, BASEIMAGE to DIB, DIB to a DIB section of a wanted format.
 #pragma once
 
-#include "VrBaseImage.h"
+#include "Source/Library/Main/VrBaseImage.h"
 #include "platform/gdi/GDI.h"
 
 namespace ViRer {

@@ -1,7 +1,7 @@
 // Desktop composition: switched through the system-function table, only
 // when the wanted state differs from the stored one.
-#include "VrGraphicsD3D11.h"
-#include "VrWinAPI.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
+#include "Source/Library/Main/Windows/VrWinAPI.h"
 
 namespace ViRer {
 

@@ -1,8 +1,8 @@
-#include "VrFileWin.h"
+#include "Source/Library/Main/Windows/VrFileWin.h"
 
-#include "VrFile.h"
-#include "VrMemory.h"
-#include "VrSystemWin.h"
+#include "Source/Library/Main/VrFile.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
 #include "platform/kernel/Kernel.h"
 
 namespace ViRer {

@@ -1,6 +1,6 @@
 // Font objects, glyph bitmaps and face enumeration through the system
 // function table.
-#include "VrFontWin.h"
+#include "Source/Library/Main/Windows/VrFontWin.h"
 
 #include <algorithm>
 #include <string_view>
@@ -9,11 +9,11 @@
 #include <numeric>
 #include <vector>
 
-#include "VrChar.h"
-#include "VrLog.h"
-#include "VrMemory.h"
-#include "VrWinAPI.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrChar.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/Windows/VrWinAPI.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "platform/gdi/Font.h"
 #include "platform/gdi/GDI.h"
 #include "platform/usp10/Usp10.h"

@@ -4,7 +4,7 @@
 // fonts without outlines) and the enumeration of installed faces.
 #pragma once
 
-#include "VrFont.h"
+#include "Source/Library/Main/VrFont.h"
 
 struct KERNINGPAIR;
 

@@ -6,8 +6,8 @@
 
 #include "platform/d3d11/D3D11.h"
 #include "platform/dxgi/DXGI.h"
-#include "VrArchive_.h"
-#include "VrGraphics_BackEnd.h"
+#include "Source/Library/Main/VrArchive_.h"
+#include "Source/Library/Main/VrGraphics_BackEnd.h"
 
 namespace ViRer {
 

@@ -2,11 +2,11 @@
 // and the common-buffer draws of vertex arrays that bypass the batch.
 #include <cstring>
 
-#include "VrASyncLoad.h"
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11_Draw.h"
-#include "VrLog.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrASyncLoad.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace ViRer {
 

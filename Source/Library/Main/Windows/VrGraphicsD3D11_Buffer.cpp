@@ -2,12 +2,12 @@
 // the clear of the current draw targets.
 #include <cstring>
 
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11_Images.h"
-#include "VrHandle.h"
-#include "VrLog.h"
-#include "VrMemory.h"
-#include "VrSystemWin.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
+#include "Source/Library/Main/VrHandle.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
 
 namespace ViRer {
 

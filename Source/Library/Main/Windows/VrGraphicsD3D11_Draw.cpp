@@ -3,9 +3,9 @@
 // coordinates too.
 #include <algorithm>
 
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11_DrawTiles.h"
-#include "VrGraphicsD3D11_Images.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_DrawTiles.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
 
 namespace ViRer {
 

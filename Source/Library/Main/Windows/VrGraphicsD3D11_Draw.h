@@ -2,9 +2,9 @@
 // their own vertex arrays through the common vertex and index buffers.
 #pragma once
 
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11.h"
-#include "VrGraphics_DispatchImage.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
+#include "Source/Library/Main/VrGraphics_DispatchImage.h"
 
 namespace ViRer {
 

@@ -3,11 +3,11 @@
 // to the device.
 #include <algorithm>
 
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11_Draw.h"
-#include "VrGraphicsD3D11_Light.h"
-#include "VrGraphicsD3D11_UserShader.h"
-#include "VrHandle.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_UserShader.h"
+#include "Source/Library/Main/VrHandle.h"
 
 namespace ViRer {
 

@@ -3,10 +3,10 @@
 // and the whole state sent again after the device was restored.
 #include <cstring>
 
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11_Draw.h"
-#include "VrGraphicsD3D11_Light.h"
-#include "VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
 
 namespace ViRer {
 

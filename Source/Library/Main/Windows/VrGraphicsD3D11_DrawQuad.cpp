@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "VrGraphicsD3D11_DrawTiles.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_DrawTiles.h"
 
 namespace ViRer {
 

@@ -2,8 +2,8 @@
 // graph's centre, with the whole-pixel rules of integer positions.
 #include <cmath>
 
-#include "VrGraphicsD3D11_DrawTiles.h"
-#include "VrMath.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_DrawTiles.h"
+#include "Source/Library/Main/VrMath.h"
 
 namespace ViRer {
 

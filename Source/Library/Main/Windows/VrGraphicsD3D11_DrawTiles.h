@@ -3,7 +3,7 @@
 // graph is set.
 #pragma once
 
-#include "VrGraphicsD3D11_Draw.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
 
 namespace ViRer {
 

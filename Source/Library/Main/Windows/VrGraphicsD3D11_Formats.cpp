@@ -2,10 +2,10 @@
 // depth formats, and the names the log uses.
 #include <string>
 
-#include "VrBaseImage.h"
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11.h"
-#include "VrLog.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
+#include "Source/Library/Main/VrLog.h"
 
 namespace ViRer {
 

@@ -2,8 +2,8 @@
 // into them, draw targets and the read-back of a target's pixels.
 #pragma once
 
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
 
 namespace ViRer {
 

@@ -1,8 +1,8 @@
 // The seven vertex records' input layouts and the two simple-transfer
 // layouts.
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11.h"
-#include "VrLog.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
+#include "Source/Library/Main/VrLog.h"
 
 namespace ViRer {
 

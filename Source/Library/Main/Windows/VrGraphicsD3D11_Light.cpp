@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11_Light.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
 
 namespace ViRer {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "VrGraphicsD3D11.h"
-#include "VrMath.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
+#include "Source/Library/Main/VrMath.h"
 
 namespace ViRer {
 

@@ -4,12 +4,12 @@
 // mask byte is 0.
 #include <algorithm>
 
-#include "VrBaseImage.h"
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11.h"
-#include "VrGraphicsD3D11_Images.h"
-#include "VrLog.h"
-#include "VrMask.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMask.h"
 
 namespace ViRer {
 

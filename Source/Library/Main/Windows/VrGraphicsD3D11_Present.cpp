@@ -1,10 +1,10 @@
 // Present: the sub back buffer copied into the main swap chain with the
 // window's scale, then the swap chain presented.
-#include "VrBaseImage.h"
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11.h"
-#include "VrWinAPI.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
+#include "Source/Library/Main/Windows/VrWinAPI.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "platform/user/User.h"
 
 namespace ViRer {

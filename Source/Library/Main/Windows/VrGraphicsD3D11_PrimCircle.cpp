@@ -2,10 +2,10 @@
 // when filled or thick (never a row twice) and as points when outlined.
 #include <algorithm>
 
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11_Draw.h"
-#include "VrGraphics_Spans.h"
-#include "VrLog.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
+#include "Source/Library/Main/VrGraphics_Spans.h"
+#include "Source/Library/Main/VrLog.h"
 
 namespace ViRer {
 

@@ -1,12 +1,12 @@
 // Start-up and teardown of the Direct3D 11 back end: the libraries, the
 // factory, the adapter choice, the device, and the live-object dump.
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11.h"
-#include "VrGraphicsD3D11_Draw.h"
-#include "VrGraphicsD3D11_UserShader.h"
-#include "VrLog.h"
-#include "VrMemory.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_UserShader.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "platform/module/Module.h"
 
 namespace ViRer {

@@ -1,12 +1,12 @@
 // The shader packs: unpacking the base pack, its code table, and the
 // standard shader objects made from it.
-#include "VrArchive_.h"
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11.h"
-#include "VrGraphicsD3D11_Light.h"
-#include "VrHandle.h"
-#include "VrLog.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/VrArchive_.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
+#include "Source/Library/Main/VrHandle.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
 
 namespace ViRer {
 

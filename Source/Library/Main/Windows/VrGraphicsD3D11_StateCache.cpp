@@ -4,9 +4,9 @@
 #include <cfloat>
 #include <cstring>
 
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11.h"
-#include "VrGraphicsD3D11_Light.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
 
 namespace ViRer {
 

@@ -2,8 +2,8 @@
 // from per-kind tables for the common descriptions, private ones otherwise.
 #include <cfloat>
 
-#include "VrGraphicsD3D11.h"
-#include "VrLog.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
+#include "Source/Library/Main/VrLog.h"
 
 namespace ViRer {
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "VrGraphicsD3D11_Draw.h"
-#include "VrGraphicsD3D11_Images.h"
-#include "VrGraphicsD3D11_Light.h"
-#include "VrLog.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
+#include "Source/Library/Main/VrLog.h"
 
 namespace ViRer {
 

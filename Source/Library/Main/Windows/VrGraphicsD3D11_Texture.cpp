@@ -1,11 +1,11 @@
 // Image textures: one texture per texture entry of an image source (B8G8R8A8,
 // or the format of the image's channels), with a render-target view for
 // drawable images.
-#include "VrGraphicsD3D11_Images.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
 
-#include "VrGraphicsD3D11_Draw.h"
-#include "VrLog.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
 
 namespace ViRer {
 

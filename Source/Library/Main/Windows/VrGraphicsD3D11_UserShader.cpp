@@ -1,15 +1,15 @@
 // User shaders, shader constant buffers and shadow maps: their Direct3D 11
 // objects and the per-draw shadow constants; and the colour rule that
 // raises a colour to full brightness.
-#include "VrGraphicsD3D11_UserShader.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_UserShader.h"
 
 #include <algorithm>
 
-#include "VrASyncLoad.h"
-#include "VrGraphics.h"
-#include "VrGraphicsD3D11_Light.h"
-#include "VrLog.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/VrASyncLoad.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
 
 namespace ViRer {
 

@@ -2,8 +2,8 @@
 // full-brightness colour rule with the volume texture built from it.
 #pragma once
 
-#include "VrGraphicsD3D11.h"
-#include "VrGraphics_ShaderHandles.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
+#include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 
 namespace ViRer {
 

@@ -1,11 +1,11 @@
 // The transfer of an image into the textures of an image source: each
 // texture takes the part of the image that falls on it, converted to its
 // format; and the full-brightness volume texture.
-#include "VrGraphicsD3D11_Images.h"
-#include "VrGraphicsD3D11_Draw.h"
-#include "VrGraphicsD3D11_UserShader.h"
-#include "VrLog.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_UserShader.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "VrASyncLoad.h"
-#include "VrGraphicsD3D11.h"
+#include "Source/Library/Main/VrASyncLoad.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
 
 namespace ViRer {
 

@@ -3,11 +3,11 @@
 // DrawPrimitiveUP.
 #include <cstring>
 
-#include "VrASyncLoad.h"
-#include "VrGraphics.h"
-#include "VrGraphicsD3D9_DrawPrep.h"
-#include "VrGraphicsD3D9_Wrap.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrASyncLoad.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_DrawPrep.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace ViRer {
 

@@ -1,14 +1,14 @@
 // The Direct3D 9 blend set-up: works out a complete blend description from
 // the draw settings (or takes a caller's) and sends it through the blend
 // and texture-stage caches.
-#include "VrGraphicsD3D9_Blend.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Blend.h"
 
 #include <cstring>
 
-#include "VrGraphics.h"
-#include "VrGraphicsD3D9_DrawPrep.h"
-#include "VrHandle.h"
-#include "VrGraphicsD3D9_Wrap.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_DrawPrep.h"
+#include "Source/Library/Main/VrHandle.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
 
 namespace ViRer {
 

@@ -4,7 +4,7 @@
 // shaders; with the blend-mode and stage-recipe tables it reads.
 #pragma once
 
-#include "VrGraphicsD3D9_StateCache.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_StateCache.h"
 
 namespace ViRer {
 

@@ -3,7 +3,7 @@
 // alpha variant.
 #include <array>
 
-#include "VrGraphicsD3D9_Blend.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Blend.h"
 
 namespace ViRer {
 

@@ -1,14 +1,14 @@
 // The Direct3D 9 shader constant tables: per set and group the values and
 // used ranges, the owner of every register, and the uploads that keep the
 // device equal to the highest active group's values.
-#include "VrGraphicsD3D9_Constants.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Constants.h"
 
 #include <bitset>
 #include <cstring>
 
-#include "VrGraphics.h"
-#include "VrGraphicsD3D9_StateCache.h"
-#include "VrGraphicsD3D9_Wrap.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_StateCache.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
 
 namespace ViRer {
 

@@ -1,15 +1,15 @@
 // Direct3D 9 draw preparation: the front end's drawing state copied into
 // the draw settings and the state cache before a primitive, the refresh of
 // every cached state, and the draws of a caller's vertex lists.
-#include "VrGraphicsD3D9_DrawPrep.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_DrawPrep.h"
 
 #include <cstring>
 
-#include "VrGraphics.h"
-#include "VrGraphicsD3D9_Blend.h"
-#include "VrGraphicsD3D9_Wrap.h"
-#include "VrGraphics_DispatchShape.h"
-#include "VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Blend.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
+#include "Source/Library/Main/VrGraphics_DispatchShape.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
 
 namespace ViRer {
 

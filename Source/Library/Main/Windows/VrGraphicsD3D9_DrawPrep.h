@@ -4,7 +4,7 @@
 // a caller's ready-made vertex lists.
 #pragma once
 
-#include "VrGraphicsD3D9_StateCache.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_StateCache.h"
 
 namespace ViRer {
 

@@ -1,17 +1,17 @@
 // The Direct3D 9 back end's shaders: the three packed texts expanded once,
 // the library's 2D vertex shader, untextured, textured and mask pixel
 // shaders made from pack 1's members, and the model shader variants.
-#include "VrGraphicsD3D9_Shader.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Shader.h"
 
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
 #include <vector>
 
-#include "VrGraphics.h"
-#include "VrGraphicsD3D9_Wrap.h"
-#include "VrLog.h"
-#include "VrMemory.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
 
 namespace ViRer {
 

@@ -3,7 +3,7 @@
 // code's shader variants.
 #pragma once
 
-#include "VrGraphicsD3D9_StateCache.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_StateCache.h"
 
 namespace ViRer {
 

@@ -1,8 +1,8 @@
 // The numbering of light-type combinations and the four shader variant
 // indexes the model code forms its variant numbers from.
-#include "VrGraphics.h"
-#include "VrGraphics_ShaderHandles.h"
-#include "VrGraphicsD3D9_Shader.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_ShaderHandles.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Shader.h"
 
 namespace ViRer {
 

@@ -1,16 +1,16 @@
 // The Direct3D 9 device-state cache: the setters of render, sampler and
 // stage states, transforms, lights, material, viewport, targets, streams and
 // shaders, and the scene bracket.
-#include "VrGraphicsD3D9_StateCache.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_StateCache.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "VrGraphics.h"
-#include "VrGraphics_ShaderHandles.h"
-#include "VrGraphicsD3D9_DrawPrep.h"
-#include "VrGraphicsD3D9_Wrap.h"
-#include "VrLog.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_ShaderHandles.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_DrawPrep.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
+#include "Source/Library/Main/VrLog.h"
 
 namespace ViRer {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "VrArchive_.h"
-#include "VrGraphicsD3D9_Constants.h"
+#include "Source/Library/Main/VrArchive_.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Constants.h"
 #include "platform/d3d9/D3D9.h"
 
 namespace ViRer {

@@ -2,13 +2,13 @@
 // converts to the device's record and calls the state cache's setter.
 #include <cstring>
 
-#include "VrGraphics.h"
-#include "VrGraphics_BackEnd.h"
-#include "VrGraphicsD3D9_DrawPrep.h"
-#include "VrGraphicsD3D9_StateCache.h"
-#include "VrGraphicsD3D9_Wrap.h"
-#include "VrGraphics_ShaderHandles.h"
-#include "VrMath.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_BackEnd.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_DrawPrep.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_StateCache.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
+#include "Source/Library/Main/VrGraphics_ShaderHandles.h"
+#include "Source/Library/Main/VrMath.h"
 
 namespace ViRer {
 

@@ -1,7 +1,7 @@
 // The Direct3D 9 vertex declarations, built from their element lists.
-#include "VrGraphicsD3D9_VertexDecl.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_VertexDecl.h"
 
-#include "VrGraphicsD3D9_Wrap.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
 
 namespace ViRer {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "VrGraphicsD3D9_StateCache.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_StateCache.h"
 
 namespace ViRer {
 

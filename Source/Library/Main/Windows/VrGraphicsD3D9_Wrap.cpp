@@ -1,12 +1,12 @@
 // The Direct3D 9 call wrappers.  The main-thread forms copy their arguments
 // into a closure that reads the device only when it runs, so the call uses
 // whatever device exists then.
-#include "VrGraphicsD3D9_Wrap.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
 
 #include <cstdint>
 
-#include "VrASyncLoad.h"
-#include "VrGraphicsD3D9_StateCache.h"
+#include "Source/Library/Main/VrASyncLoad.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_StateCache.h"
 
 namespace ViRer {
 

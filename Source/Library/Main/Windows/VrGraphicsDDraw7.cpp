@@ -1,9 +1,9 @@
-#include "VrGraphicsDDraw7.h"
+#include "Source/Library/Main/Windows/VrGraphicsDDraw7.h"
 
-#include "VrLog.h"
-#include "VrSystemWin.h"
-#include "VrWinAPI.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
+#include "Source/Library/Main/Windows/VrWinAPI.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "platform/ddraw/DDraw.h"
 
 namespace ViRer {

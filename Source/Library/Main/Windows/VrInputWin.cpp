@@ -1,13 +1,13 @@
 // The input module: start and end, keyboard, mouse and touch.  Pads are in
 // VrInputWin_Pad.cpp.
-#include "VrInputWin.h"
+#include "Source/Library/Main/Windows/VrInputWin.h"
 
 #include <cmath>
 
-#include "VrInputWin_Internal.h"
-#include "VrLog.h"
-#include "VrSystemWin_Steps.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/Windows/VrInputWin_Internal.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/Windows/VrSystemWin_Steps.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "platform/module/Module.h"
 #include "platform/user/User.h"
 

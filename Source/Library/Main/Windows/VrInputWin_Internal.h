@@ -2,7 +2,7 @@
 // and end, shared by VrInputWin.cpp and VrInputWin_Pad.cpp.
 #pragma once
 
-#include "VrInputWin.h"
+#include "Source/Library/Main/Windows/VrInputWin.h"
 #include "platform/dinput/DInput.h"
 #include "platform/xinput/XInput.h"
 

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "VrInputWin_Internal.h"
+#include "Source/Library/Main/Windows/VrInputWin_Internal.h"
 
 namespace ViRer {
 

@@ -1,5 +1,5 @@
 // Writing of the library log file through the system's file functions.
-#include "VrLogWin.h"
+#include "Source/Library/Main/Windows/VrLogWin.h"
 
 #include <vector>
 

@@ -5,10 +5,10 @@
 
 #include "platform/dsound/DSound.h"
 #include "platform/module/Module.h"
-#include "VrLog.h"
-#include "VrSound.h"
-#include "VrSoundWin.h"
-#include "VrWinAPI.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/Windows/VrSoundWin.h"
+#include "Source/Library/Main/Windows/VrWinAPI.h"
 
 namespace ViRer {
 

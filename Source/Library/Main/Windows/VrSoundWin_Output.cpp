@@ -5,12 +5,12 @@
 #include <limits>
 
 #include "platform/nosound/NoSound.h"
-#include "VrLog.h"
-#include "VrMemory.h"
-#include "VrSound.h"
-#include "VrSoundWin.h"
-#include "VrASyncLoad.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/Windows/VrSoundWin.h"
+#include "Source/Library/Main/VrASyncLoad.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace ViRer {
 

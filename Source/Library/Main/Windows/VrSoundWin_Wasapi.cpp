@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "platform/wasapi/Wasapi.h"
-#include "VrLog.h"
-#include "VrMemory.h"
-#include "VrSound.h"
-#include "VrSoundWin.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/Windows/VrSoundWin.h"
 
 namespace ViRer {
 

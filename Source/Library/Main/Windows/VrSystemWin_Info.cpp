@@ -1,6 +1,6 @@
 // The system's description in the log, and the logical processor count.
-#include "VrLog.h"
-#include "VrSystemWin.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
 
 namespace ViRer {
 

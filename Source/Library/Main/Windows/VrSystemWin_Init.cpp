@@ -1,17 +1,17 @@
 // Start and end of the library, and the settings made before start.
 #include <cstring>
 
-#include "VrASyncLoad.h"
-#include "VrFile.h"
-#include "VrInputString.h"
-#include "VrInputWin.h"
-#include "VrLog.h"
-#include "VrMath.h"
-#include "VrSystemWin.h"
-#include "VrGraphics_SoftImage.h"
-#include "VrSystemWin_Steps.h"
-#include "VrWinAPI.h"
-#include "VrWindow.h"
+#include "Source/Library/Main/VrASyncLoad.h"
+#include "Source/Library/Main/VrFile.h"
+#include "Source/Library/Main/VrInputString.h"
+#include "Source/Library/Main/Windows/VrInputWin.h"
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMath.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
+#include "Source/Library/Main/VrGraphics_SoftImage.h"
+#include "Source/Library/Main/Windows/VrSystemWin_Steps.h"
+#include "Source/Library/Main/Windows/VrWinAPI.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace ViRer {
 

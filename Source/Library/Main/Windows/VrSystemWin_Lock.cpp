@@ -1,7 +1,7 @@
 // The library-wide lock: re-entrant for its owner; other threads queue in
 // the order they came and each waits on an event of its own, which the
 // leaving owner sets after handing the lock to the first in the queue.
-#include "VrSystemWin.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
 
 namespace ViRer {
 

@@ -1,6 +1,6 @@
 // Empty start and end steps of the modules that are not built yet.  They
 // are weak, so that a module's own definition takes their place.
-#include "VrSystemWin_Steps.h"
+#include "Source/Library/Main/Windows/VrSystemWin_Steps.h"
 
 #define VR_EMPTY_STEP __attribute__((weak))
 

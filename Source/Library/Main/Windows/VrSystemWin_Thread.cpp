@@ -2,7 +2,7 @@
 #include <cstring>
 #include <new>
 
-#include "VrSystemWin.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
 
 namespace ViRer {
 

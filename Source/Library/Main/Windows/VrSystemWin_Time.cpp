@@ -1,8 +1,8 @@
 // Time: the multimedia timer's milliseconds and the performance counter.
 #include <climits>
 
-#include "VrSystemWin.h"
-#include "VrWinAPI.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
+#include "Source/Library/Main/Windows/VrWinAPI.h"
 
 namespace ViRer {
 

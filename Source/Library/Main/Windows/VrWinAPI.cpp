@@ -1,12 +1,12 @@
 // Loading of the system-function table and the wrappers that prefer the
 // wide entry and fall back to the narrow one.
-#include "VrWinAPI.h"
+#include "Source/Library/Main/Windows/VrWinAPI.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "VrChar.h"
+#include "Source/Library/Main/VrChar.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/module/Module.h"
 

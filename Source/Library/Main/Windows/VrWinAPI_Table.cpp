@@ -2,7 +2,7 @@
 // load order.  Wide entries come before their narrow fallbacks.
 #include <cstddef>
 
-#include "VrWinAPI.h"
+#include "Source/Library/Main/Windows/VrWinAPI.h"
 
 namespace ViRer {
 

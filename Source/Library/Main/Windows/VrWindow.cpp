@@ -1,12 +1,12 @@
 // The main window's state, settings, creation and destruction, and the
 // window-size and style processing.
-#include "VrWindow.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 #include "platform/gdi/GDI.h"
 #include "platform/user/User.h"
-#include "VrBaseImage.h"
-#include "VrChar.h"
-#include "VrLog.h"
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrChar.h"
+#include "Source/Library/Main/VrLog.h"
 
 namespace ViRer {
 

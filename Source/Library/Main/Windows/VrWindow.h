@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
-#include "VrWindow_Hooks.h"
+#include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 
 namespace ViRer {
 

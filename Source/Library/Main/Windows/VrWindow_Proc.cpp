@@ -1,5 +1,5 @@
 // The main window's procedure and its activation processing.
-#include "VrWindow.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 #include "platform/user/User.h"
 

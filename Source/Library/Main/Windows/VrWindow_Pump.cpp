@@ -1,9 +1,9 @@
 // The message pump with its per-frame services, and the waits built on it.
-#include "VrWindow.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 
 #include "platform/user/User.h"
-#include "VrASyncLoad.h"
-#include "VrSystemWin.h"
+#include "Source/Library/Main/VrASyncLoad.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
 
 namespace ViRer {
 
