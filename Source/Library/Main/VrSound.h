@@ -9,6 +9,7 @@
 #include "platform/base/WinTypes.h"
 #include "platform/sdlaudio/WaveFormat.h"
 #include "Source/Library/Main/VrHandle.h"
+#include "Source/Library/Main/VrRingBuffer.h"
 #include "Source/Library/Main/VrSoundConvert.h"
 #include "Source/Library/Main/Windows/VrSystemWin.h"
 
@@ -40,6 +41,42 @@ struct WAVEDATA_BLOCK {
   void* SecondData;
   int Bytes;
   int RefCount;
+};
+
+// The emitter of a 3D buffer for the platform's 3D calculation: its cone,
+// orientation, place and the distance curves.
+struct SOUND_3D_CONE {
+  float InnerAngle, OuterAngle;
+  float InnerVolume, OuterVolume;
+  float InnerLPF, OuterLPF;
+  float InnerReverb, OuterReverb;
+};
+struct SOUND_3D_CURVE_POINT {
+  float Distance;
+  float DSPSetting;
+};
+struct SOUND_3D_CURVE {
+  const SOUND_3D_CURVE_POINT* Points;
+  int PointCount;
+};
+struct SOUND_3D_EMITTER {
+  SOUND_3D_CONE* Cone;
+  float OrientFront[3];
+  float OrientTop[3];
+  float Position[3];
+  float Velocity[3];
+  float InnerRadius;
+  float InnerRadiusAngle;
+  int ChannelCount;
+  float ChannelRadius;
+  float* ChannelAzimuths;
+  SOUND_3D_CURVE VolumeCurve;
+  SOUND_3D_CURVE LFECurve;
+  SOUND_3D_CURVE LPFDirectCurve;  // none: the calculation's default
+  SOUND_3D_CURVE LPFReverbCurve;  // none
+  SOUND_3D_CURVE ReverbCurve;
+  float CurveDistanceScaler;
+  float DopplerScaler;
 };
 
 struct SOUNDBUFFER;
@@ -74,6 +111,26 @@ struct SOUNDBUFFER {
   SoundBufferListNode MixerNode;
   int Is3DSound;
   void* PlatformObject;
+  // 3D placement: set up with the buffer, changed by the 3D setters, turned
+  // into a volume and pan factor by the 3D update.
+  float Position3D[3];
+  float Front3D[3];
+  float Top3D[3];
+  float Velocity3D[3];
+  float ConeInnerAngle, ConeOuterAngle, ConeInnerVolume, ConeOuterVolume;
+  float Radius3D;
+  float InnerRadius3D;
+  int Dirty3D;
+  float Volume3DFactor;
+  float Pan3DFactor;
+  // XAudio2's reverb of a 3D buffer: 0 idle, 1 played, 2 waiting since
+  // ReverbStateTime to switch it off.
+  int ReverbState;
+  int ReverbStateTime;
+  void* ReverbSubmixVoice;
+  SOUND_3D_EMITTER Emitter;
+  SOUND_3D_CONE EmitterCone;
+  float ChannelAzimuths[9];
 };
 
 // A beep tone: its buffer (a ring of 22050 mono 16-bit samples), where the
@@ -167,6 +224,12 @@ struct SOUND_HANDLE_DATA {
   float Position3D[3];
   float Radius3D;
   float Velocity3D[3];
+  int NextPosition3DFlag;
+  float NextPosition3D[3];
+  int NextRadius3DFlag;
+  float NextRadius3D;
+  int NextVelocity3DFlag;
+  float NextVelocity3D[3];
   int FrequencyScaleFlag;
   float FrequencyScale;
   int NextVolumeFlag[8];
@@ -181,8 +244,23 @@ struct SOFTSOUND_HANDLE_DATA {
   HandleHeader Header;
   int IsPlayer;
   WAVEFORMATEX Format;
+  // Wave data.
   LONGLONG SampleNum;
   void* Data;
+  // Player: queued samples fed into its own buffer behind the play cursor.
+  RINGBUF Ring;
+  int Paused;
+  int WasPlaying;
+  SOUNDBUFFER Buffer;
+  int BufferBytes;
+  int WritePosition;
+  int EndMark;  // -1: none
+  int LastCursor;
+  int EndReached;
+  int MinimumFill;
+  int Lead;
+  int Playing;
+  HandleListNode PlayerNode;
 };
 
 struct MUSIC_HANDLE_DATA {
@@ -252,6 +330,27 @@ struct SOUND_OUTPUT_STATE {
   std::atomic<int> StreamThreadState;
 };
 
+// The listener of the simple 3D model, fixed at the module's start.
+struct SOUND_3D_LISTENER {
+  float Position[3];
+  float Front[3];
+  float Right[3];
+  float ConeInnerAngle, ConeOuterAngle;
+  float ConeInnerVolume, ConeOuterVolume;
+};
+
+// The module's own MIDI music: the library background music (a Music or a
+// Sound handle) and the MCI sequencer's state.
+struct SOUND_MUSIC_STATE {
+  int LibraryBgmHandle;  // 0: none
+  int LibraryBgmKind;    // 1: a Sound handle, otherwise a Music handle
+  int MciLoopFlag;
+  int MciDeviceId;  // 0: no device open
+  int MciPlaying;
+  WCHAR TempMidiFileName[260];
+  int PlayUsesTempFile;
+};
+
 struct SOUND_SYSTEM_DATA {
   int InitializeFlag;
   int SpeakerChannels;
@@ -278,6 +377,8 @@ struct SOUND_SYSTEM_DATA {
   int BeepWasPlaying;  // the tone played when the window was deactivated
   short SinTable[65536];
   short Table8To16[256];
+  SOUND_3D_LISTENER Listener;
+  SOUND_MUSIC_STATE Music;
   int ProcessorCountOverride;  // test hook; 0 uses the library's count
 };
 
@@ -439,6 +540,51 @@ void ReleaseBeepBuffers();
 int RefillBeepBuffer(BEEP_BUFFER* beep, int samples);
 void ProcessBeepBuffers();
 void PauseBeepTone(int pause);
+
+// ---------------------------------------------------------- 3D sound
+int SetSoundBuffer3DPosition(SOUNDBUFFER* buffer, const float position[3]);
+int SetSoundBuffer3DRadius(SOUNDBUFFER* buffer, float radius);
+int SetSoundBuffer3DVelocity(SOUNDBUFFER* buffer, const float velocity[3]);
+int UpdateSoundBuffer3D(SOUNDBUFFER* buffer, int force);
+int Setup3DEmitter(SOUNDBUFFER* buffer, SOUNDBUFFER* source, int is3D);
+int UpdateSoundBuffer3DPlatform(SOUNDBUFFER* buffer);
+int ProcessSoundBufferReverbIdle(SOUNDBUFFER* buffer);
+// The listener of the simple model, as the module's start sets it.
+void InitSound3DListener(SOUND_3D_LISTENER* listener);
+// The 3D level (hundredths of dB, -10000..0): the buffer's channel-0 volume
+// at its 3D volume factor; and its pan with the 3D pan factor added.
+int Sound3DLevel(const SOUNDBUFFER* buffer);
+int Sound3DPan(const SOUNDBUFFER* buffer);
+
+// ---------------------------------------------------------- music handles
+int IsMusicHandlePlaying(int handle);
+int GetMusicPlayState(MUSIC_HANDLE_DATA* music);
+int StopMusicHandle(int handle);
+int DeleteLibraryBgmHandle();
+int StopMusicOutput(MUSIC_HANDLE_DATA* music);
+int ReleaseMusicSegment(MUSIC_HANDLE_DATA* music);
+int OnMidiMciNotify();
+int UpdateMusicPlayFlags(MUSIC_HANDLE_DATA* music);
+
+// ---------------------------------------------------------- soft sounds
+// Wave data of 8 or 16-bit integer PCM or float, one or two channels, held
+// and edited in memory, and players fed from a ring of queued samples.
+int MakeSoftSound(int playerFlag, int channels, int bits, int rate, LONGLONG sampleNum, int floatFlag,
+                  int formatSource, int asyncFlag);
+int MakeSoftSoundData(int channels, int bits, int rate, LONGLONG sampleNum, int floatFlag);
+int LoadSoftSound(const SOUND_LOAD_PARAMS* params, const WCHAR* path, const void* image, int size, int asyncFlag);
+int AddSoftSoundData(int handle, int playerFlag, int channels, int bits, int rate, int floatFlag, DWORD countLow,
+                     DWORD countHigh);
+int GetSoftSoundFormat(int handle, int* channels, int* bits, int* rate, int* floatFlag);
+LONGLONG GetSoftSoundSampleCount(int handle);
+int CopySoftSoundData(int source, int destination);
+int ConvertSoftSoundIntToFloat(int source, int destination);
+int ConvertSoftSoundFloatToInt(int source, int destination);
+int ResampleSoftSound(int source, int destination);
+int TimeStretchSoftSound(int source, int destination);
+int ConvertSoundPitchAndTime(int soundHandle, const SOUND_LOAD_PARAMS* params, int softSound, int bufferNum,
+                             int asyncFlag);
+int DeleteSoftSoundHandle(int handle);
 
 // ---------------------------------------------------------- services
 int ProcessStreamAndBeepSounds();

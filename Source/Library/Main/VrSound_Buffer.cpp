@@ -141,6 +141,12 @@ int SetupSoundBuffer(SOUNDBUFFER* b, int bytes, const WAVEFORMATEX* format, SOUN
     b->SampleNum = bytes / format->nBlockAlign;
     b->Format = *format;
   }
+  b->ReverbState = 0;
+  b->ReverbStateTime = 0;
+  if (is3D) {
+    b->Dirty3D = 1;
+    Setup3DEmitter(b, source, is3D);
+  }
   b->Valid = 1;
   return 0;
 }
@@ -299,17 +305,19 @@ int SetSoundBufferVolumeAll(SOUNDBUFFER* b, int volume) {
 
 int UpdateSoundBufferVolume(SOUNDBUFFER* b) {
   if (!b->Valid) return -1;
+  const int volume = b->Is3DSound ? Sound3DLevel(b) : b->Volume[0];
+  const int panned = b->Is3DSound ? Sound3DPan(b) : b->Pan;
+  int level = volume, pan = panned;
+  if (b->Format.nChannels <= 2 && (b->PlatformObject || b->Is3DSound)) FoldLevelAndPan(volume, panned, &level, &pan);
   if (b->PlatformObject) {
-    int level = b->Volume[0], pan = b->Pan;
-    if (b->Format.nChannels <= 2) FoldLevelAndPan(b->Volume[0], b->Pan, &level, &pan);
     if (level < -10000) level = -10000;
     if (level > 0) level = 0;
     const bool ok = SUCCEEDED(Ds(b)->SetPan(pan)) && SUCCEEDED(Ds(b)->SetVolume(level));
     return ok ? 0 : -1;
   }
   MixerLockGuard guard;
-  b->VolumeFactor = SoundVolumeToFactor(b->Volume[0]);
-  b->PanFactor = SoundPanToFactor(b->Pan);
+  b->VolumeFactor = SoundVolumeToFactor(level);
+  b->PanFactor = SoundPanToFactor(pan);
   return 0;
 }
 
@@ -401,6 +409,22 @@ void ApplyPlaySettings(SOUND_HANDLE_DATA* s, SOUNDBUFFER* b) {
   if (b->Valid) SetSoundBufferFrequency(b, frequency);
 }
 
+// Takes a next-play value once when flagged, else the handle's.
+const float* NextOrOwn(int* flag, const float* next, const float* own) {
+  if (!*flag) return own;
+  *flag = 0;
+  return next;
+}
+
+// Step 8: the handle's place, and the 3D update when it is due.
+void Apply3DSettings(SOUND_HANDLE_DATA* s, SOUNDBUFFER* b) {
+  if (!s->Is3DSound) return;
+  SetSoundBuffer3DPosition(b, NextOrOwn(&s->NextPosition3DFlag, s->NextPosition3D, s->Position3D));
+  SetSoundBuffer3DRadius(b, *NextOrOwn(&s->NextRadius3DFlag, &s->NextRadius3D, &s->Radius3D));
+  SetSoundBuffer3DVelocity(b, NextOrOwn(&s->NextVelocity3DFlag, s->NextVelocity3D, s->Velocity3D));
+  if (b->Is3DSound && b->Valid && b->Dirty3D) UpdateSoundBuffer3D(b, 0);
+}
+
 }  // namespace
 
 int PrepareNextPlayBuffer(SOUND_HANDLE_DATA* s, int restart) {
@@ -419,6 +443,7 @@ int PrepareNextPlayBuffer(SOUND_HANDLE_DATA* s, int restart) {
   }
   SetSoundBufferPosition(b, restart ? 0 : lastPos);
   ApplyPlaySettings(s, b);
+  Apply3DSettings(s, b);
   return 0;
 }
 
@@ -447,6 +472,7 @@ int PrepareStreamPlay(int handle, SOUND_HANDLE_DATA* s, int playType, int restar
   st.FinishFlag = 0;
   PrimeStreamSound(handle, 0);
   ApplyPlaySettings(s, b);
+  Apply3DSettings(s, b);
   return 0;
 }
 

@@ -103,6 +103,22 @@ int NextL(const WCHAR* text, int units, int from) {
   return from < units ? from : -1;
 }
 
+bool ChangesPitchOrSpeed(const SOUND_LOAD_PARAMS& p) { return p.PitchFlag || p.TimeStretchFlag; }
+
+// Decodes into a soft sound with fresh default settings and loads it into the
+// handle changed in pitch and speed; the error number, or 0.
+int LoadThroughSoftSound(SOUND_LOAD_PARAMS* p, int handle, const WCHAR* path, const void* image, int size,
+                         int bufferNum, int asyncFlag, int* loadFailed) {
+  SOUND_LOAD_PARAMS fresh;
+  InitSoundLoadParams(&fresh);
+  const int soft = LoadSoftSound(&fresh, path, image, size, 0);
+  *loadFailed = soft == -1;
+  if (soft == -1) return 1;
+  const int result = ConvertSoundPitchAndTime(handle, p, soft, bufferNum, asyncFlag);
+  DeleteSoftSoundHandle(soft);
+  return -result;
+}
+
 }  // namespace
 
 int SetSoundLoadDataType(int type) {
@@ -275,6 +291,15 @@ int CreateSoundHandleBuffers(const WAVEFORMATEX* format, int bytes, int kind, in
 int LoadSoundMemByMemImageBase(SOUND_LOAD_PARAMS* p, int handle, const void* image, int size, int bufferNum,
                                int shareHandle, int asyncFlag) {
   if (bufferNum > MAX_SOUNDBUFFER_NUM) return -1;
+  if (ChangesPitchOrSpeed(*p)) {
+    int loadFailed = 0;
+    const int error = LoadThroughSoftSound(p, handle, nullptr, image, size, bufferNum, asyncFlag, &loadFailed);
+    if (loadFailed)
+      WriteLogUTF16LE(u"LoadSoundMemByMemImageBase Error 1");
+    else if (error != 0)
+      WriteLogFmtUTF16LE(u"LoadSoundMemByMemImageBase Error %d", error);
+    return error != 0 ? -1 : 0;
+  }
   if (p->DataType == DX_SOUNDDATATYPE_MEMPRESS || p->DataType == DX_SOUNDDATATYPE_FILE)
     return StreamPath(p, handle, image, size, shareHandle, asyncFlag);
   WAVEFORMATEX format{};
@@ -321,6 +346,16 @@ int LoadSoundFileCore(SOUND_LOAD_PARAMS* p, int handle, const WCHAR* path, int b
       p->LoopStartSample = start;
       if (p->DataType == DX_SOUNDDATATYPE_MEMNOPRESS) p->DataType = DX_SOUNDDATATYPE_MEMPRESS;
     }
+  }
+  if (ChangesPitchOrSpeed(*p)) {
+    int loadFailed = 0;
+    const int error = LoadThroughSoftSound(p, handle, path, nullptr, 0, bufferNum, asyncFlag, &loadFailed);
+    if (loadFailed)
+      WriteLogFmtUTF16LE(u"Sound File Load Error 2 : %s", path);
+    else if (error != 0)
+      WriteLogFmtUTF16LE(u"Sound File Setup Error %d : %s", error, path);
+    if (error != 0) return -1;
+    return ApplyLoopArea(*p, handle, asyncFlag);
   }
   if (p->DataType == DX_SOUNDDATATYPE_MEMNOPRESS) {
     void* image = nullptr;

@@ -41,6 +41,16 @@ void ResumeBuffer(SOUND_HANDLE_DATA* s, int i) {
   s->PausedByDeactivation[i] = 0;
 }
 
+// Whether one of a played 3D sound's buffers still needs its reverb served
+// (XAudio2 only: with DirectSound or the own mixer it leaves at once).
+bool Played3DSoundInUse(SOUND_HANDLE_DATA* sound) {
+  if (sound->BufferNum <= 0 || SoundSysData.Output.SelfMixing.load() != 0) return false;
+  bool inUse = false;
+  for (int i = 0; i < sound->BufferNum; ++i)
+    if (sound->Buffer[i].Valid && ProcessSoundBufferReverbIdle(&sound->Buffer[i]) == 0) inUse = true;
+  return inUse;
+}
+
 }  // namespace
 
 int ProcessStreamAndBeepSounds() {
@@ -57,16 +67,18 @@ int ProcessStreamAndBeepSounds() {
   return 0;
 }
 
-int ProcessSoftSoundPlayers() { return Ready() ? 0 : -1; }
-
 int ProcessPlayed3DSounds() {
   if (!Ready()) return -1;
   LibCriticalSection_Enter(&SoundSysData.Played3DLock, kSource, __LINE__);
-  // With the own mixer no 3D voice needs servicing: every member leaves.
-  while (SoundSysData.Played3DFirst.Next != &SoundSysData.Played3DLast) {
-    HandleListNode* n = SoundSysData.Played3DFirst.Next;
-    static_cast<SOUND_HANDLE_DATA*>(n->Data)->Played3D = 0;
-    SubHandleListNode(n);
+  HandleListNode* n = SoundSysData.Played3DFirst.Next;
+  while (n != nullptr && n != &SoundSysData.Played3DLast) {
+    HandleListNode* next = n->Next;
+    auto* sound = static_cast<SOUND_HANDLE_DATA*>(n->Data);
+    if (!Played3DSoundInUse(sound)) {
+      sound->Played3D = 0;
+      SubHandleListNode(n);
+    }
+    n = next;
   }
   LibCriticalSection_Leave(&SoundSysData.Played3DLock);
   return 0;
@@ -107,7 +119,6 @@ int ProcessAutoDeleteSounds() {
   return 0;
 }
 
-int ProcessMusicHandles() { return Ready() ? 0 : -1; }
 
 int PauseAllSoundHandles(int pause) {
   if (!Ready()) return -1;
@@ -128,8 +139,6 @@ int PauseAllSoundHandles(int pause) {
   LibCriticalSection_Leave(&SoundTypeLock());
   return 0;
 }
-
-int PauseAllSoftSoundPlayers(int) { return Ready() ? 0 : -1; }
 
 // One pass of the message pump: with a single processor it also runs the
 // services of the stream thread.

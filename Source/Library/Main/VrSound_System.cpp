@@ -67,10 +67,13 @@ void DeleteUnkeptHandles() {
   FreeAllHandlesOfType(HANDLETYPE_SOFTSOUND, IsSoftSoundData);
 }
 
+int AnswerMciNotice(WPARAM, LPARAM) { return OnMidiMciNotify(); }
+
 void SetWindowHooks(bool on) {
   g_WindowServiceHooks.PauseAllSoundHandles = on ? PauseAllSoundHandles : nullptr;
   g_WindowServiceHooks.PauseAllSoftSoundPlayers = on ? PauseAllSoftSoundPlayers : nullptr;
   g_WindowServiceHooks.SoundFrameServices = on ? RunSoundFrameServices : nullptr;
+  g_WindowServiceHooks.OnMidiMciNotify = on ? AnswerMciNotice : nullptr;
 }
 
 }  // namespace
@@ -102,6 +105,8 @@ int StartSoundSystem() {
   }
   InitLists();
   FillTables();
+  InitSound3DListener(&s.Listener);
+  s.Music = SOUND_MUSIC_STATE{};
   s.Output.TotalMixedFrames = 0;
   if (StartSoundOutput() != 0) {
     EndSoundSystem();
@@ -188,20 +193,6 @@ int InitSoundHandle(HandleHeader* record) {
 int IsSoundHandleKept(HandleHeader* record) { return reinterpret_cast<SOUND_HANDLE_DATA*>(record)->KeepFlag; }
 int IsSoftSoundPlayer(HandleHeader* record) { return reinterpret_cast<SOFTSOUND_HANDLE_DATA*>(record)->IsPlayer != 0; }
 int IsSoftSoundData(HandleHeader* record) { return reinterpret_cast<SOFTSOUND_HANDLE_DATA*>(record)->IsPlayer == 0; }
-
-int InitMusicHandle(HandleHeader* record) {
-  reinterpret_cast<MUSIC_HANDLE_DATA*>(record)->Volume = 255;
-  return 0;
-}
-
-int EndMusicHandle(HandleHeader*) { return 0; }
-
-int EndSoftSoundHandle(HandleHeader* record) {
-  auto* s = reinterpret_cast<SOFTSOUND_HANDLE_DATA*>(record);
-  FreeTrackedMemory(s->Data);
-  s->Data = nullptr;
-  return 0;
-}
 
 int DumpSoundHandle(HandleHeader* record) {
   auto* s = reinterpret_cast<SOUND_HANDLE_DATA*>(record);

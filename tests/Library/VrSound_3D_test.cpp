@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/wasapi/Wasapi.h"
+#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/Windows/VrSoundWin.h"
+#include "tools/WaveFiles.h"
+
+using namespace ViRer;
+
+namespace {
+
+// The module on a held output, its mixer pulled by the test in 16-bit
+// stereo at 44100 Hz.
+class Sound3DTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AudioClient_SetHeld(1);
+    SetSoundProcessorCountForTest(1);
+    ASSERT_EQ(StartSoundSystem(), 0);
+    SOUND_OUTPUT_STATE& o = SoundSysData.Output;
+    saved_ = o.MixFormat;
+    savedFloat_ = o.MixFloat;
+    o.MixFormat.nChannels = 2;
+    o.MixFormat.nSamplesPerSec = 44100;
+    o.MixFormat.wBitsPerSample = 16;
+    o.MixFormat.nBlockAlign = 4;
+    o.MixFloat = 0;
+    o.MixValidBits = 16;
+    o.LimiterActive = 0;
+  }
+  void TearDown() override {
+    SoundSysData.Output.MixFormat = saved_;
+    SoundSysData.Output.MixFloat = savedFloat_;
+    EndSoundSystem();
+    SetSoundProcessorCountForTest(0);
+    AudioClient_SetHeld(0);
+  }
+  // A mono 16-bit sound of constant samples, loaded with the 3D flag.
+  static int Load3DSound(int samples) {
+    const Bytes wave = WaveFile({WaveChunk("fmt ", WaveFmtBody(1, 1, 44100, 16)),
+                                 WaveChunk("data", PcmBytes16(std::vector<std::int16_t>(samples, 8000)))});
+    SOUND_LOAD_PARAMS p;
+    InitSoundLoadParams(&p);
+    p.Is3DSound = 1;
+    return LoadSoundMemImageWithParams(&p, 1, -1, wave.data(), static_cast<int>(wave.size()), 1, -1, 0, 0);
+  }
+  WAVEFORMATEX saved_{};
+  int savedFloat_ = 0;
+};
+
+}  // namespace
+
+TEST_F(Sound3DTest, SimpleModelVolumeAndPan) {
+  const int h = Load3DSound(100);
+  ASSERT_NE(h, -1);
+  SOUNDBUFFER* b = &GetSoundRecord(h)->Buffer[0];
+  ASSERT_EQ(b->Is3DSound, 1);
+  EXPECT_FLOAT_EQ(b->Radius3D, 14.0f);
+  EXPECT_FLOAT_EQ(b->InnerRadius3D, 2.0f);
+  const float side = 1.0f - (3.14159265f - 2.6179940f) / (5.7595868f - 2.6179940f) * 0.25f;
+  struct Case { float x, y, z, radius, volume, pan; } cases[] = {
+      {0, 0, 7, 14, 0.5f, 0.0f},                          // half the radius ahead
+      {0, 0, 14, 14, 0.0f, 0.0f},                         // at the radius: silent
+      {0, 0, 30, 14, 0.0f, 0.0f},                         // beyond it
+      {0, 0, 1, 14, 1.0f - 1.0f / 14, 0.0f},              // ahead: the inner volume
+      {0, 0, -1, 14, 0.75f * (1.0f - 1.0f / 14), 0.0f},   // behind: the outer volume
+      {1, 0, 0, 14, side * (1.0f - 1.0f / 14), 0.8f},     // right
+      {-1, 0, 0, 14, side * (1.0f - 1.0f / 14), -0.8f},   // left
+      {0, 0, 0, 14, side, 0.0f},                          // at the listener: no direction
+  };
+  for (const Case& c : cases) {
+    const float position[3] = {c.x, c.y, c.z};
+    ASSERT_EQ(SetSoundBuffer3DRadius(b, c.radius), 0);
+    ASSERT_EQ(SetSoundBuffer3DPosition(b, position), 0);
+    ASSERT_EQ(UpdateSoundBuffer3D(b, 1), 0);
+    EXPECT_NEAR(b->Volume3DFactor, c.volume, 1e-5) << c.x << " " << c.z;
+    EXPECT_NEAR(b->Pan3DFactor, c.pan, 1e-6) << c.x << " " << c.z;
+    EXPECT_EQ(b->Dirty3D, 0);
+  }
+  // A change under 0.001 in every component leaves even the dirty flag.
+  const float near[3] = {0.0005f, 0.0f, 0.0f};
+  ASSERT_EQ(SetSoundBuffer3DPosition(b, near), 0);
+  EXPECT_EQ(b->Dirty3D, 0);
+  // A buffer that is not 3D refuses the setters.
+  SOUNDBUFFER plain{};
+  EXPECT_EQ(SetSoundBuffer3DPosition(&plain, near), -1);
+  EXPECT_EQ(SetSoundBuffer3DRadius(&plain, 3.0f), -1);
+  EXPECT_EQ(UpdateSoundBuffer3D(&plain, 1), -1);
+  FreeHandle(h);
+}
+
+TEST_F(Sound3DTest, PlaceSetWhileStoppedTakesEffectAtThePlay) {
+  const int h = Load3DSound(44100);
+  ASSERT_NE(h, -1);
+  SOUND_HANDLE_DATA* s = GetSoundRecord(h);
+  SOUNDBUFFER* b = &s->Buffer[0];
+  const float right[3] = {5.0f, 0.0f, 0.0f};
+  ASSERT_EQ(SetSoundBuffer3DPosition(b, right), 0);
+  EXPECT_EQ(b->Dirty3D, 1);
+  EXPECT_FLOAT_EQ(b->Pan3DFactor, 0.0f);  // not yet
+  // The handle's place goes to the buffer at the play.
+  s->Position3D[0] = 5.0f;
+  s->Radius3D = 14.0f;
+  ASSERT_EQ(PlaySoundHandle(h, DX_PLAYTYPE_BACK), 0);
+  EXPECT_EQ(b->Dirty3D, 0);
+  EXPECT_FLOAT_EQ(b->Pan3DFactor, 0.8f);
+  // On the right, the right channel is the louder one.
+  std::vector<std::int16_t> out(2 * 2000);
+  ASSERT_EQ(MixPlayingSoundBuffers(out.data(), out.data() + 1, 4, 2000), 0);
+  double left = 0, rightSide = 0;
+  for (size_t i = 0; i < out.size(); i += 2) left += std::abs(out[i]), rightSide += std::abs(out[i + 1]);
+  EXPECT_GT(rightSide, 2.0 * left);
+  EXPECT_GT(left, 0.0);
+  FreeHandle(h);
+}
+
+TEST_F(Sound3DTest, ReverbIdleAnswersNoOutsideXAudio2) {
+  const int h = Load3DSound(100);
+  ASSERT_NE(h, -1);
+  EXPECT_EQ(ProcessSoundBufferReverbIdle(&GetSoundRecord(h)->Buffer[0]), -1);
+  EXPECT_EQ(ProcessPlayed3DSounds(), 0);
+  FreeHandle(h);
+}
+
+TEST_F(Sound3DTest, LibraryBgmSoundIsStoppedAndDeleted) {
+  EXPECT_EQ(ProcessMusicHandles(), 0);  // no Music handle
+  for (int atEnd = 0; atEnd < 2; ++atEnd) {
+    const int h = Load3DSound(44100);
+    ASSERT_NE(h, -1);
+    ASSERT_EQ(PlaySoundHandle(h, DX_PLAYTYPE_LOOP), 0);
+    SoundSysData.Music.LibraryBgmHandle = h;
+    SoundSysData.Music.LibraryBgmKind = 1;
+    EXPECT_EQ(atEnd ? DeleteLibraryBgmHandle() : StopMusicHandle(0), 0);
+    EXPECT_EQ(SoundSysData.Music.LibraryBgmHandle, 0);
+    EXPECT_EQ(GetSoundRecord(h), nullptr);
+  }
+  EXPECT_EQ(StopMusicHandle(12345), -1);  // no such Music handle
+  EXPECT_EQ(DeleteLibraryBgmHandle(), 0);
+}
