@@ -1,6 +1,5 @@
 // What the frame update and the reset use of the download service and of
-// the engine's list of loaded graphs.  The download poll beside this header
-// is a least form: no download runs.
+// the engine's list of loaded graphs.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +10,3 @@
 
 // The graph handles the engine loaded for the current game.
 extern std::vector<int32_t> LoadedGraphicList;
-
-// Polls a running download and publishes its progress; once per frame.
-void PollNetRequest();

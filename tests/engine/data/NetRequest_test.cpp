@@ -1,12 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/base/ErrorReportHook.h"
+#include "engine/base/GameIni.h"
 #include "engine/data/NetServices.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapStateServices.h"
 
 namespace {
+
+// Accepted requests go through a proxy on a closed local port, so that no
+// request leaves the machine and each one fails at once.
+void WaitForTheTransfer() {
+  while (NetRequestRunning) {
+    PollNetRequest();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
 
 constexpr int32_t kResult = 1000007;  // map self variable: event 0, slot 7
 
@@ -17,9 +30,13 @@ class NetRequestTest : public ::testing::Test {
     CurrentMap.MapNumber = 1;
     NetRequestRunning = false;
     NetRefusedHosts = {"refused.example"};
+    Proxy = "127.0.0.1";
+    ProxyPort = "9";
     ClearDataReports();
   }
   void TearDown() override {
+    Proxy.clear();
+    ProxyPort.clear();
     NetRefusedHosts.clear();
     VariableStoreClear(Variables);
   }
@@ -64,6 +81,7 @@ TEST_F(NetRequestTest, EveryTakenRequestEndsWithTheFailureStatus) {
     SetVariableById(Variables, kResult, 55);
     int32_t wait = 7;
     EXPECT_TRUE(StartNetRequest(c.url, c.file, 0, kResult, &wait, false, "", 1));
+    WaitForTheTransfer();
     EXPECT_EQ(wait, 0);
     EXPECT_EQ(GetVariableById(Variables, kResult), NET_STATUS_FAILED);
     EXPECT_FALSE(NetRequestRunning);
@@ -80,7 +98,9 @@ TEST_F(NetRequestTest, EveryTakenRequestEndsWithTheFailureStatus) {
 TEST_F(NetRequestTest, NoResultVariableAndNoWaitFlagAreFine) {
   SetVariableById(Variables, kResult, 55);
   EXPECT_TRUE(StartNetRequest("http://example.org/a.zip", "", 0, -1, nullptr, false, "", 1));
+  WaitForTheTransfer();
   EXPECT_TRUE(StartNetRequest("http://example.org/a.zip", "", 0, -4, nullptr, false, "", 1));
+  WaitForTheTransfer();
   EXPECT_EQ(GetVariableById(Variables, kResult), 55);
 }
 
