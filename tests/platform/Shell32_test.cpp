@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/shell32/Shell32.h"
+#include "tests/fixtures/SoundFiles.h"
+
+namespace {
+
+std::vector<ShellExecuteCall> Calls;
+bool Record(const ShellExecuteCall& call) {
+  Calls.push_back(call);
+  return true;
+}
+
+TEST(Shell32, CommandLinesSplitAsTheProgramSplitsThem) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"", {}},
+      {"Test_Of_Main  -f data", {"Test_Of_Main", "-f", "data"}},
+      {"\"my game\" x", {"my game", "x"}},
+      {"a\\\"b \"\"", {"a\"b", ""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Shell32_SplitCommandLine(c.line), c.words) << c.line;
+}
+
+TEST(Shell32, ProgramsAndDocumentsAreToldApart) {
+  ScratchFolder scratch;
+  const std::string program = scratch.Path("Game"), document = scratch.Path("DebugLog.txt");
+  std::ofstream(program) << "#!/bin/sh\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  std::ofstream(document) << "log";
+  Calls.clear();
+  Shell32_SetExecuteRecorder(Record);
+  EXPECT_GT(reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, nullptr, program.c_str(), "-f \"a b\"", nullptr, 1)), 32);
+  EXPECT_GT(reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, nullptr, document.c_str(), nullptr, nullptr, 1)), 32);
+  EXPECT_EQ(reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, nullptr, "", nullptr, nullptr, 1)), 2);
+  Shell32_SetExecuteRecorder(nullptr);
+  ASSERT_EQ(Calls.size(), 2u);
+  EXPECT_FALSE(Calls[0].Document);
+  EXPECT_EQ(Calls[0].Arguments, (std::vector<std::string>{"-f", "a b"}));
+  EXPECT_TRUE(Calls[1].Document);
+  EXPECT_EQ(Calls[1].File, document);
+}
+
+TEST(Shell32, AProgramRunsWithItsArgumentsAndNoShell) {
+  ScratchFolder scratch;
+  const std::string program = scratch.Path("write-args"), out = scratch.Path("args.txt");
+  std::ofstream(program) << "#!/bin/sh\nprintf '%s|' \"$@\" > '" << out << "'\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  const std::u16string wide(program.begin(), program.end());
+  EXPECT_GT(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, nullptr, wide.c_str(), u"one \"two three\" ;rm", nullptr, 1)), 32);
+  for (int i = 0; i < 200 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::ifstream in(out);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text, "one|two three|;rm|");
+}
+
+}  // namespace
