@@ -154,6 +154,6 @@ constexpr LibraryCallTable kLibraryFunctions = {
 
 }  // namespace
 
-LibraryCallTable LibraryCalls = kLibraryFunctions;
+constinit LibraryCallTable LibraryCalls = kLibraryFunctions;
 
 const LibraryCallTable& LibraryFunctions() { return kLibraryFunctions; }
