@@ -29,6 +29,7 @@
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/data/DataServices.h"
 #include "engine/data/GraphicList.h"
 #include "engine/map/MapRenderer.h"
@@ -162,22 +163,22 @@ void MapRender(benchmark::State& state) {
   }
   MapRenderer renderer;
   MapRendererInit(renderer, map);
-  const MapRendererDrawTable cached = MapRendererDraw;
-  MapRendererDrawTable direct = cached;
+  const LibraryCallTable cached = LibraryCalls;
+  LibraryCallTable direct = cached;
   direct.LayerCacheUsable = CacheOff;
   // One frame recorded, drawn directly, for the plain draws.
   std::vector<PlainDraw> draws;
   Recording = &draws;
-  MapRendererDraw = direct;
-  MapRendererDraw.DrawGraphAt = RecordDraw;
+  LibraryCalls = direct;
+  LibraryCalls.DrawGraphAt = RecordDraw;
   Frame(renderer);
-  MapRendererDraw = cached;
+  LibraryCalls = cached;
   const std::vector<PlainDraw> cellOrder = CellOrder(draws);
   std::vector<double> frames, issues, plain, cells, hits, sequence, directSequence;
   long long calls = 0, cellCalls = 0, hitCalls = 0;
   int32_t counter = 0;
   for (auto _ : state) {
-    MapRendererDraw = direct;
+    LibraryCalls = direct;
     int before = ViRer::g_GraphicsScreen.DrawCallCount;
     double issued = 0;
     frames.push_back(Frame(renderer, &issued));
@@ -188,7 +189,7 @@ void MapRender(benchmark::State& state) {
     cells.push_back(PlainFrame(cellOrder));
     cellCalls += ViRer::g_GraphicsScreen.DrawCallCount - before;
     directSequence.push_back(Sequence(renderer, map, counter + 1));
-    MapRendererDraw = cached;
+    LibraryCalls = cached;
     Frame(renderer);  // fills the cache
     before = ViRer::g_GraphicsScreen.DrawCallCount;
     hits.push_back(Frame(renderer));
@@ -198,7 +199,7 @@ void MapRender(benchmark::State& state) {
     state.counters["cache_redraws_per_sequence"] = double(renderer.LowerTiles.Redraws - redraws);
     counter += kSequence;
   }
-  MapRendererDraw = cached;
+  LibraryCalls = cached;
   const double median = bench::Median(frames), plainMedian = bench::Median(plain), cellMedian = bench::Median(cells);
   const double sequenceMedian = bench::Median(sequence), directMedian = bench::Median(directSequence);
   auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };

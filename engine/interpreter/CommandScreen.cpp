@@ -3,7 +3,7 @@
 
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/ScreenCommands.h"
-#include "engine/presentation/ScreenGraphics.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/presentation/ScreenTransition.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/ScreenStateRecord.h"
@@ -26,7 +26,7 @@ int16_t FramesOf(int32_t duration) {
   return static_cast<int16_t>(std::clamp<int64_t>(int64_t{duration} + 1, 1, INT16_MAX));
 }
 
-void CopyScreenTo(int32_t graph) { ScreenGraphics.CopyDrawTargetToGraph(0, 0, ScreenWidth, ScreenHeight, graph); }
+void CopyScreenTo(int32_t graph) { LibraryCalls.CopyDrawTargetToGraph(0, 0, ScreenWidth, ScreenHeight, graph); }
 
 }  // namespace
 

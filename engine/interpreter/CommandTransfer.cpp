@@ -9,7 +9,7 @@
 #include "engine/map/MapStateServices.h"
 #include "engine/data/SystemRuntimeState.h"
 #include "engine/presentation/ScreenTransition.h"
-#include "engine/presentation/ScreenGraphics.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/base/EngineGlobals.h"
 
 namespace {
@@ -29,7 +29,7 @@ void TransitionStep(const EventCommand& command) {
   if (kind != 1 && kind != 2) return;
   if (kind == 2) SystemRuntime.TransitionHold = 1;
   if (InterpreterNeighbours.MessageOrChoiceShown() || SystemRuntime.TransitionRunning) return;
-  ScreenGraphics.CopyDrawTargetToGraph(0, 0, ScreenWidth, ScreenHeight, SystemRuntime.OldScreen);
+  LibraryCalls.CopyDrawTargetToGraph(0, 0, ScreenWidth, ScreenHeight, SystemRuntime.OldScreen);
   StartScreenTransition();
 }
 

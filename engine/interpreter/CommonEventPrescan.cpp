@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Source/Library/Main/Windows/VrWindow.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/CommonEvent.h"
 #include "engine/data/Database.h"
@@ -355,7 +356,7 @@ void PrescanCommonEvents(VariableStore& store) {
       ViRer::SetMainWindowTitle(
           GetMessageTextUtf8(u"* ValWatch機能が使われているためコモンイベント高速化「オフ」で起動します。"));
       ViRer::PumpWindowMessages();
-      ViRer::WaitMilliSeconds(kValueWatchNoticeMs);
+      LibraryCalls.WaitMilliSeconds(kValueWatchNoticeMs);
       return;
     }
   }

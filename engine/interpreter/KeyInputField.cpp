@@ -6,6 +6,7 @@
 #include "Source/Library/Main/VrFont.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrInputString.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/data/Database.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/base/EngineGlobals.h"
@@ -15,7 +16,7 @@ namespace {
 unsigned EntryColour(int32_t entry) {
   int32_t rgb[3];
   for (int field = 0; field < 3; ++field) rgb[field] = std::max(0, GetDatabaseInt(SystemDatabase, 12, entry, field));
-  return ViRer::MakeScreenColor(rgb[0], rgb[1], rgb[2]);
+  return LibraryCalls.MakeScreenColor(rgb[0], rgb[1], rgb[2]);
 }
 
 // System value 42 to the font type of the field, or -1 to keep it.

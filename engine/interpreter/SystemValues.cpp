@@ -8,6 +8,7 @@
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/Windows/VrInputWin.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/data/DataServices.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/EventInterpreter.h"
@@ -136,11 +137,7 @@ void WriteScrollY(int32_t value) {
 // 0 normal), read from and applied to the main window.
 double PreviousWindowScale = 1.0;
 
-int32_t ReadWindowMagnification() {
-  double x = 1.0, y = 1.0;
-  ViRer::GetWindowScaleRate(&x, &y);
-  return static_cast<int32_t>((x + 0.001) * 100.0);
-}
+int32_t ReadWindowMagnification() { return static_cast<int32_t>((LibraryCalls.WindowScaleRate() + 0.001) * 100.0); }
 
 int32_t ReadWindowMode() {
   if (WindowModeFlag == 0) return 2;
@@ -168,8 +165,7 @@ void WriteWindowMode(int32_t mode) {
   const int32_t current = ReadWindowMode();
   if (mode == current) return;
   if (current == 0) {
-    double y = 1.0;
-    ViRer::GetWindowScaleRate(&PreviousWindowScale, &y);
+    PreviousWindowScale = LibraryCalls.WindowScaleRate();
   }
   const HWND window = ViRer::GetLibraryMainWindow();
   if (mode == 2) {
@@ -190,8 +186,8 @@ void WriteWindowMode(int32_t mode) {
       ViRer::SetWindowScaleRate(PreviousWindowScale, PreviousWindowScale);
     }
   }
-  ViRer::SetDrawTarget(-2);
-  ViRer::SetMouseCursorVisible(-1);
+  LibraryCalls.SetDrawTarget(-2);
+  LibraryCalls.SetMouseCursorVisible(-1);
 }
 
 int32_t ReadSpecial(int k) {
@@ -325,7 +321,7 @@ void WriteSpecial(int k, int32_t value) {
     case 72: MoveMouseOnAxis(k - 71, value); return;
     case 74:
       ScreenState.CursorVisible = value != 0;
-      ViRer::SetMouseCursorVisible(value != 0 ? 1 : 0);
+      LibraryCalls.SetMouseCursorVisible(value != 0 ? 1 : 0);
       return;
     case 75:
     case 83: values[87] = value; return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/base/LibraryCalls.h"
 #include "engine/data/GameSettings.h"
 #include "engine/data/GraphicList.h"
 #include "engine/interpreter/SystemValues.h"
@@ -56,9 +57,9 @@ void DrawCell(const SpritePlace& at, int32_t graph, int32_t cellWidth, int32_t c
   const int s = at.Scale;
   if (!bush) {
     if (at.Stretched)
-      MapRendererDraw.DrawGraphStretched((at.X - hw) * s, (at.Y - ch) * s, (at.X + hw) * s, at.Y * s, graph, 1);
+      LibraryCalls.DrawGraphStretched((at.X - hw) * s, (at.Y - ch) * s, (at.X + hw) * s, at.Y * s, graph, 1);
     else
-      MapRendererDraw.DrawGraphAt(at.X - hw, at.Y - ch, graph, 1);
+      LibraryCalls.DrawGraphAt(at.X - hw, at.Y - ch, graph, 1);
     return;
   }
   const int32_t lower = std::min(ChipSize / 2, cellHeight), upper = cellHeight - lower;
@@ -71,15 +72,15 @@ void DrawCell(const SpritePlace& at, int32_t graph, int32_t cellWidth, int32_t c
                          {0, upper, at.Y - ch, at.Y - lowerDrawn, fullMode, fullParameter}};
   for (const Part& part : parts) {
     if (part.height <= 0) continue;
-    MapRendererDraw.SetDrawBlending(part.mode, part.parameter);
+    LibraryCalls.SetDrawBlending(part.mode, part.parameter);
     if (!at.Stretched) {
-      MapRendererDraw.DrawGraphPart(at.X - hw, part.top, 0, part.srcY, cellWidth, part.height, graph, 1, 0, 0);
+      LibraryCalls.DrawGraphPart(at.X - hw, part.top, 0, part.srcY, cellWidth, part.height, graph, 1, 0, 0);
       continue;
     }
-    const int32_t sub = MapRendererDraw.CreateSubGraphFromGraph(0, part.srcY, cellWidth, part.height, graph);
+    const int32_t sub = LibraryCalls.CreateSubGraphFromGraph(0, part.srcY, cellWidth, part.height, graph);
     if (sub < 0) continue;
-    MapRendererDraw.DrawGraphStretched((at.X - hw) * s, part.top * s, (at.X + hw) * s, part.bottom * s, sub, 1);
-    MapRendererDraw.ReleaseGraphHandle(sub);
+    LibraryCalls.DrawGraphStretched((at.X - hw) * s, part.top * s, (at.X + hw) * s, part.bottom * s, sub, 1);
+    LibraryCalls.ReleaseGraphHandle(sub);
   }
 }
 
@@ -92,19 +93,19 @@ void DrawShadow(const CharacterSprite& sprite, const Game_Character& character, 
   const int32_t hw = at.Size(sprite.ShadowHalfCellWidth), ch = at.Size(sprite.ShadowCellHeight);
   const int32_t narrow = std::min(hw * 4 / 5, k / 4), shorten = std::min(hw / 2, k / 8);
   const int s = at.Scale;
-  MapRendererDraw.DrawGraphStretched((at.X - hw + narrow) * s, (at.F - ch + shorten) * s, (at.X + hw - narrow) * s,
-                                     (at.F - shorten) * s, EntryHandle(sprite.ShadowEntry, cell), 1);
+  LibraryCalls.DrawGraphStretched((at.X - hw + narrow) * s, (at.F - ch + shorten) * s, (at.X + hw - narrow) * s,
+                                  (at.F - shorten) * s, EntryHandle(sprite.ShadowEntry, cell), 1);
 }
 
 // The character and its overlay chips in one blend.
 void DrawBody(const CharacterSprite& sprite, const SpritePlace& at, bool bush, int mode, int parameter, int fullMode,
               int fullParameter) {
-  MapRendererDraw.SetDrawBlending(mode, parameter);
+  LibraryCalls.SetDrawBlending(mode, parameter);
   DrawCell(at, EntryHandle(sprite.ImageEntry, sprite.DrawnCell), sprite.CellWidth, sprite.CellHeight, bush, mode,
            parameter, fullMode, fullParameter);
   for (size_t i = 0; i < sprite.OverlayEntries.size(); ++i) {
     if (sprite.OverlayEntries[i] == -1) continue;
-    MapRendererDraw.SetDrawBlending(mode, parameter);
+    LibraryCalls.SetDrawBlending(mode, parameter);
     DrawCell(at, EntryHandle(sprite.OverlayEntries[i], sprite.DrawnCell), sprite.OverlayWidths[i],
              sprite.OverlayCellHeights[i], bush, mode, parameter, fullMode, fullParameter);
   }
@@ -113,8 +114,8 @@ void DrawBody(const CharacterSprite& sprite, const SpritePlace& at, bool bush, i
 void RestoreToneBrightness() {
   const int16_t* tone = ScreenState.Tone;
   if (tone[0] > 0 && tone[1] > 0 && tone[2] > 0) return;
-  MapRendererDraw.SetDrawBrightnessRGB(tone[0] <= 0 ? 255 + tone[0] : 255, tone[1] <= 0 ? 255 + tone[1] : 255,
-                                       tone[2] <= 0 ? 255 + tone[2] : 255);
+  LibraryCalls.SetDrawBrightnessRGB(tone[0] <= 0 ? 255 + tone[0] : 255, tone[1] <= 0 ? 255 + tone[1] : 255,
+                                    tone[2] <= 0 ? 255 + tone[2] : 255);
 }
 
 }  // namespace
@@ -178,7 +179,7 @@ void CharacterSprite::Update() {
   c.sprite = this;
   // While the mask screen is in use, each character says whether it is
   // drawn through the mask.
-  if (MaskScreen.layerCreated == 1 && c.maskLayer <= 1) MapRendererDraw.SetMaskLayerActive(c.maskLayer);
+  if (MaskScreen.layerCreated == 1 && c.maskLayer <= 1) LibraryCalls.SetMaskLayerActive(c.maskLayer);
   ChooseSpriteCells(*this, c, PatternCount());
   ScreenX = c.ScreenX(true) + CurrentMap.ShakeOffsetX;
   ScreenY = c.ScreenY(true) + CurrentMap.ShakeOffsetY;
@@ -194,7 +195,7 @@ void CharacterSprite::Update() {
   const int mode = BlendModeOf(BlendKind, DrawnOpacity, bush);
   const int parameter = DrawnOpacity / (bush ? 3 : 1);
   // The shadow is drawn in this blend too, not in what the last sprite left.
-  MapRendererDraw.SetDrawBlending(mode, parameter);
+  LibraryCalls.SetDrawBlending(mode, parameter);
   if (ImageEntry == -1 && OverlayEntries.empty()) return;
   if (ImageEntry != -1 && (EntryCount(ImageEntry) == 0 || DrawnCell >= EntryCount(ImageEntry))) return;
   const int32_t zoom = CurrentMap.ViewEffect[VIEW_CURRENT_ZOOM];
@@ -223,12 +224,11 @@ void CharacterSprite::Update() {
       h[i] = (c.flashCounter > 0 ? Highlight(c.flashColour, shift, flash) : 0) +
              (c.pulsePeriod > 0 ? Highlight(c.pulseColour, shift, pulse) : 0);
     }
-    MapRendererDraw.SetDrawBrightnessRGB(std::min(255 + h[0], 255), std::min(255 + h[1], 255),
-                                         std::min(255 + h[2], 255));
+    LibraryCalls.SetDrawBrightnessRGB(std::min(255 + h[0], 255), std::min(255 + h[1], 255), std::min(255 + h[2], 255));
   }
   DrawBody(*this, at, bush, mode, parameter, BlendKind + 1, DrawnOpacity);
   if (!highlight) return;
-  MapRendererDraw.SetDrawBrightnessRGB(std::clamp(h[0], 0, 255), std::clamp(h[1], 0, 255), std::clamp(h[2], 0, 255));
+  LibraryCalls.SetDrawBrightnessRGB(std::clamp(h[0], 0, 255), std::clamp(h[1], 0, 255), std::clamp(h[2], 0, 255));
   DrawBody(*this, at, false, kBlendAdd, 255, kBlendAdd, 255);
   RestoreToneBrightness();
 }

@@ -2,6 +2,7 @@
 // chips, loaded when the character's graphic changes.
 #include <algorithm>
 
+#include "engine/base/LibraryCalls.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/Database.h"
 #include "engine/base/ErrorReportHook.h"
@@ -27,7 +28,7 @@ int32_t LoadCut(const std::string& name, int32_t columns, int32_t rows, bool byS
 
 void EntrySize(int32_t entry, int& width, int& height) {
   width = height = 0;
-  MapRendererDraw.GetGraphHandleSize(LoadedGraphicHandle(entry, 0), &width, &height);
+  LibraryCalls.GetGraphHandleSize(LoadedGraphicHandle(entry, 0), &width, &height);
 }
 
 bool SingleImage(int32_t layout) { return layout < 0 || layout > 2; }

@@ -7,6 +7,7 @@
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/base/ErrorReportHook.h"
 #include "engine/base/FileUtil.h"
@@ -17,27 +18,6 @@
 #include "engine/presentation/MaskScreen.h"
 #include "engine/base/ScreenStateRecord.h"
 #include "engine/base/EngineGlobals.h"
-
-MapRendererDrawTable MapRendererDraw = {
-    .SetDrawBlending = ViRer::SetDrawBlending,
-    .DrawGraphAt = ViRer::DrawGraphAt,
-    .DrawGraphStretched = ViRer::DrawGraphStretched,
-    .DrawGraphStretchedF = ViRer::DrawGraphStretchedF,
-    .GetGraphHandleSize = ViRer::GetGraphHandleSize,
-    .DrawGraphPart = ViRer::DrawGraphPart,
-    .CreateSubGraphFromGraph = ViRer::CreateSubGraphFromGraph,
-    .ReleaseGraphHandle = ViRer::ReleaseGraphHandle,
-    .SetDrawBrightnessRGB = ViRer::SetDrawBrightnessRGB,
-    .SetDrawSamplingMode = ViRer::SetDrawSamplingMode,
-    .SetMaskLayerActive = ViRer::SetMaskLayerActive,
-    .CreateRenderTargetGraph = ViRer::CreateRenderTargetGraph,
-    .GetDrawTargetHandle = ViRer::GetDrawTargetHandle,
-    .SetDrawTarget = ViRer::SetDrawTarget,
-    .GetDrawAreaRect = ViRer::GetDrawAreaRect,
-    .SetDrawArea = ViRer::ApplyDrawArea,
-    .ClearDrawTargetTransparent = ViRer::ClearDrawTargetTransparent,
-    .LayerCacheUsable = ViRer::CanComposeThroughAlphaTarget,
-};
 
 namespace {
 
@@ -52,7 +32,7 @@ int32_t LoadTilesetImage(const std::string& name, int32_t cell, int& width, int&
   width = height = 0;
   const int32_t entry = LoadMapGraphic(name, cell, cell, 1);
   if (entry < 0) return -1;
-  MapRendererDraw.GetGraphHandleSize(EntryHandle(entry, 0), &width, &height);
+  LibraryCalls.GetGraphHandleSize(EntryHandle(entry, 0), &width, &height);
   return entry;
 }
 
@@ -164,9 +144,9 @@ struct TileFrame {
     const double x1 = Zoomed(double(x) * Scale, CentreX), y1 = Zoomed(double(y) * Scale, CentreY);
     const double x2 = Zoomed(double(x + w) * Scale, CentreX), y2 = Zoomed(double(y + h) * Scale, CentreY);
     if (SubPixel)
-      MapRendererDraw.DrawGraphStretchedF(float(x1), float(y1), float(x2), float(y2), handle, 1);
+      LibraryCalls.DrawGraphStretchedF(float(x1), float(y1), float(x2), float(y2), handle, 1);
     else
-      MapRendererDraw.DrawGraphStretched(int(x1), int(y1), int(x2), int(y2), handle, 1);
+      LibraryCalls.DrawGraphStretched(int(x1), int(y1), int(x2), int(y2), handle, 1);
   }
   double Zoomed(double q, double centre) const { return q + (q - centre * Scale) * (Zoom - 100) / 100.0; }
 
@@ -261,13 +241,13 @@ struct TileFrame {
     const int64_t left = int64_t{x} + chip.OffsetX, top = int64_t{y} + chip.OffsetY;
     if (Unscaled()) {
       if (left >= INT32_MIN && left <= INT32_MAX && top >= INT32_MIN && top <= INT32_MAX)
-        MapRendererDraw.DrawGraphAt(int32_t(left), int32_t(top), handle, 1);
+        LibraryCalls.DrawGraphAt(int32_t(left), int32_t(top), handle, 1);
       return;
     }
     const double x1 = double(left) * Scale, y1 = double(top) * Scale;
-    MapRendererDraw.DrawGraphStretchedF(float(Zoomed(x1, CentreX)), float(Zoomed(y1, CentreY)),
-                                        float(Zoomed(x1 + double(chip.FrameWidth) * Scale, CentreX)),
-                                        float(Zoomed(y1 + double(chip.FrameHeight) * Scale, CentreY)), handle, 1);
+    LibraryCalls.DrawGraphStretchedF(float(Zoomed(x1, CentreX)), float(Zoomed(y1, CentreY)),
+                                     float(Zoomed(x1 + double(chip.FrameWidth) * Scale, CentreX)),
+                                     float(Zoomed(y1 + double(chip.FrameHeight) * Scale, CentreY)), handle, 1);
   }
 
   // The layers of a map cell this pass may draw from the chip list.
@@ -342,7 +322,7 @@ struct TileFrame {
 void DrawPendingPieces(MapRenderer& renderer) {
   for (auto& layer : renderer.PendingPieces)
     for (std::vector<MapRendererPiece>& pieces : layer) {
-      for (const MapRendererPiece& p : pieces) MapRendererDraw.DrawGraphAt(p.X, p.Y, p.Handle, 1);
+      for (const MapRendererPiece& p : pieces) LibraryCalls.DrawGraphAt(p.X, p.Y, p.Handle, 1);
       pieces.clear();
     }
 }
@@ -391,11 +371,11 @@ void BuildLayerCacheKey(const TileFrame& frame, int width, int height, std::vect
 // size; false when none can be made.
 bool LayerCacheTargetReady(MapLayerCache& cache, int width, int height) {
   int w = 0, h = 0;
-  if (cache.Target >= 0 && MapRendererDraw.GetGraphHandleSize(cache.Target, &w, &h) == 0 && w == width && h == height)
+  if (cache.Target >= 0 && LibraryCalls.GetGraphHandleSize(cache.Target, &w, &h) == 0 && w == width && h == height)
     return true;
-  if (cache.Target >= 0 && w > 0) MapRendererDraw.ReleaseGraphHandle(cache.Target);
+  if (cache.Target >= 0 && w > 0) LibraryCalls.ReleaseGraphHandle(cache.Target);
   cache.Key.clear();
-  cache.Target = MapRendererDraw.CreateRenderTargetGraph(width, height, 1);
+  cache.Target = LibraryCalls.CreateRenderTargetGraph(width, height, 1);
   return cache.Target >= 0;
 }
 
@@ -403,16 +383,16 @@ bool LayerCacheTargetReady(MapLayerCache& cache, int width, int height) {
 // its area are put back after.  False when the graph cannot be drawn into.
 bool RedrawLayerCache(const TileFrame& frame) {
   MapRenderer& renderer = frame.Renderer;
-  const int previous = MapRendererDraw.GetDrawTargetHandle();
+  const int previous = LibraryCalls.GetDrawTargetHandle();
   RECT area{};
-  MapRendererDraw.GetDrawAreaRect(&area);
-  if (MapRendererDraw.SetDrawTarget(renderer.LowerTiles.Target) != 0) return false;
-  MapRendererDraw.ClearDrawTargetTransparent();
-  MapRendererDraw.SetDrawBlending(kBlendAlphaIntoAlphaTarget, 255);
+  LibraryCalls.GetDrawAreaRect(&area);
+  if (LibraryCalls.SetDrawTarget(renderer.LowerTiles.Target) != 0) return false;
+  LibraryCalls.ClearDrawTargetTransparent();
+  LibraryCalls.SetDrawBlending(kBlendAlphaIntoAlphaTarget, 255);
   DrawPassRows(frame, 0, -1);
   DrawPendingPieces(renderer);
-  MapRendererDraw.SetDrawTarget(previous);
-  MapRendererDraw.SetDrawArea(area.left, area.top, area.right, area.bottom);
+  LibraryCalls.SetDrawTarget(previous);
+  LibraryCalls.SetDrawArea(area.left, area.top, area.right, area.bottom);
   return true;
 }
 
@@ -421,10 +401,10 @@ bool RedrawLayerCache(const TileFrame& frame) {
 bool DrawLowerTilesCached(const TileFrame& frame) {
   MapRenderer& renderer = frame.Renderer;
   MapLayerCache& cache = renderer.LowerTiles;
-  if (!frame.Unscaled() || MaskScreen.layerCreated == 1 || MapRendererDraw.LayerCacheUsable() == 0) return false;
+  if (!frame.Unscaled() || MaskScreen.layerCreated == 1 || LibraryCalls.LayerCacheUsable() == 0) return false;
   // The graph covers the draw target, whose size the tiles are cut to.
   int width = 0, height = 0;
-  if (MapRendererDraw.GetGraphHandleSize(MapRendererDraw.GetDrawTargetHandle(), &width, &height) != 0 || width <= 0 ||
+  if (LibraryCalls.GetGraphHandleSize(LibraryCalls.GetDrawTargetHandle(), &width, &height) != 0 || width <= 0 ||
       height <= 0 || !LayerCacheTargetReady(cache, width, height))
     return false;
   BuildLayerCacheKey(frame, width, height, cache.NextKey);
@@ -440,9 +420,9 @@ bool DrawLowerTilesCached(const TileFrame& frame) {
     cache.CellCache = renderer.CellCache;
     ++cache.Redraws;
   }
-  MapRendererDraw.SetDrawBlending(kBlendPremultipliedAlpha, 255);
-  MapRendererDraw.DrawGraphAt(0, 0, cache.Target, 1);
-  MapRendererDraw.SetDrawBlending(0, 255);
+  LibraryCalls.SetDrawBlending(kBlendPremultipliedAlpha, 255);
+  LibraryCalls.DrawGraphAt(0, 0, cache.Target, 1);
+  LibraryCalls.SetDrawBlending(0, 255);
   return true;
 }
 
@@ -465,7 +445,7 @@ void StartPass(MapRenderer& renderer, const MapState& map, int pass) {
     renderer.OriginY -= map.ShakeOffsetY;
   }
   renderer.AnimationFrame = map.AnimationCounter / AUTOTILE_FRAME_TICKS;
-  MapRendererDraw.SetDrawBlending(0, 255);
+  LibraryCalls.SetDrawBlending(0, 255);
 }
 
 // The chip-list drawing, which replaces the tile drawing in that mode.
@@ -490,7 +470,7 @@ void LoadChipList(MapRenderer& renderer) {
     chip.OffsetY = ListAt(table.OffsetY, i);
     chip.Entry = LoadMapGraphic(table.Files[i], chip.Frames, 1, 0);
     if (chip.Entry < 0) continue;
-    MapRendererDraw.GetGraphHandleSize(EntryHandle(chip.Entry, 1), &chip.FrameWidth, &chip.FrameHeight);
+    LibraryCalls.GetGraphHandleSize(EntryHandle(chip.Entry, 1), &chip.FrameWidth, &chip.FrameHeight);
     chip.SizeCode = static_cast<int32_t>(
         std::clamp<int64_t>(int64_t{chip.FrameWidth} * 10000 + chip.FrameHeight, INT32_MIN, INT32_MAX));
   }
@@ -535,8 +515,8 @@ int32_t LoadMapGraphic(const std::string& name, int32_t a, int32_t b, int32_t by
 void MapRendererInit(MapRenderer& renderer, MapState& map) {
   int width = 0, height = 0;
   const int32_t target = renderer.LowerTiles.Target;
-  if (target >= 0 && MapRendererDraw.GetGraphHandleSize(target, &width, &height) == 0)
-    MapRendererDraw.ReleaseGraphHandle(target);
+  if (target >= 0 && LibraryCalls.GetGraphHandleSize(target, &width, &height) == 0)
+    LibraryCalls.ReleaseGraphHandle(target);
   renderer = MapRenderer{};
   renderer.Layers = &map;
   std::fill(std::begin(renderer.AutotileEntries), std::end(renderer.AutotileEntries), -1);
@@ -593,7 +573,7 @@ void CheckTilesetImages(MapRenderer& renderer) {
 void DrawTileLayers(MapRenderer& renderer, int pass, int row) {
   if (renderer.Layers == nullptr || ChipSize <= 0) return;
   // The map's mask word says whether the tiles are drawn through the mask.
-  if (MaskScreen.layerCreated == 1 && ScreenState.MapMask <= 1) MapRendererDraw.SetMaskLayerActive(ScreenState.MapMask);
+  if (MaskScreen.layerCreated == 1 && ScreenState.MapMask <= 1) LibraryCalls.SetMaskLayerActive(ScreenState.MapMask);
   if (ChipListMode()) {
     DrawChipLayers(renderer, pass, row);
     return;

@@ -9,42 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/WinTypes.h"
-
 struct MapState;
 
 inline constexpr int AUTOTILE_COUNT = 31;  // autotile numbers 1 to 31
 inline constexpr int32_t AUTOTILE_VALUE_UNIT = 100000;
 inline constexpr int32_t PLAIN_TILE_INDEX_BASE = 32;  // tile index of plain tile 0
 inline constexpr int32_t AUTOTILE_FRAME_TICKS = 20;   // animation counter steps per frame
-
-// The drawing calls of the renderer.  Its entries are the media library's
-// functions; a test puts its own in to record what is drawn.
-struct MapRendererDrawTable {
-  int (*SetDrawBlending)(int mode, int parameter);
-  int (*DrawGraphAt)(int x, int y, int graph, int trans);
-  int (*DrawGraphStretched)(int x1, int y1, int x2, int y2, int graph, int trans);
-  int (*DrawGraphStretchedF)(float x1, float y1, float x2, float y2, int graph, int trans);
-  int (*GetGraphHandleSize)(int graph, int* width, int* height);
-  int (*DrawGraphPart)(int x, int y, int srcX, int srcY, int width, int height, int graph, int trans, int turnX,
-                       int turnY);
-  int (*CreateSubGraphFromGraph)(int x, int y, int width, int height, int source);
-  int (*ReleaseGraphHandle)(int graph);
-  int (*SetDrawBrightnessRGB)(int red, int green, int blue);
-  int (*SetDrawSamplingMode)(int mode);
-  int (*SetMaskLayerActive)(int on);
-  // The lower-tile cache: an offscreen graph with alpha, the draw target and
-  // its area, a clear to transparent black, and whether the device composes
-  // such a graph with the same pixels as the draws it holds (1) or not (0).
-  int (*CreateRenderTargetGraph)(int width, int height, int alpha);
-  int (*GetDrawTargetHandle)();
-  int (*SetDrawTarget)(int target);
-  int (*GetDrawAreaRect)(RECT* rect);
-  int (*SetDrawArea)(int left, int top, int right, int bottom);
-  int (*ClearDrawTargetTransparent)();
-  int (*LayerCacheUsable)();
-};
-extern MapRendererDrawTable MapRendererDraw;
 
 // A cell or quarter waiting to be drawn at (X, Y) in the screen's pixels.
 struct MapRendererPiece {

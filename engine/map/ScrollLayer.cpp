@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/LibraryCalls.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/Database.h"
 #include "engine/base/ErrorReportHook.h"
@@ -84,7 +85,7 @@ bool LoadWhole(ScrollLayerState& layer, const std::string& name) {
   if (entry < 0) return false;
   layer.ImageEntry = entry;
   int w = 0, h = 0;
-  MapRendererDraw.GetGraphHandleSize(LoadedGraphicHandle(entry, 0), &w, &h);
+  LibraryCalls.GetGraphHandleSize(LoadedGraphicHandle(entry, 0), &w, &h);
   layer.Width = std::max(w, 1);
   layer.Height = std::max(h, 1);
   return true;
@@ -196,16 +197,16 @@ void DrawWrapped(const ScrollLayerState& layer, int trans) {
   for (const Piece& p : pieces) {
     if (p.sw <= 0 || p.sh <= 0) continue;
     if (zoom * scale == 100) {
-      MapRendererDraw.DrawGraphPart(p.dx, p.dy, p.sx, p.sy, p.sw, p.sh, graph, trans, 0, 0);
+      LibraryCalls.DrawGraphPart(p.dx, p.dy, p.sx, p.sy, p.sw, p.sh, graph, trans, 0, 0);
       continue;
     }
-    const int32_t sub = MapRendererDraw.CreateSubGraphFromGraph(p.sx, p.sy, p.sw, p.sh, graph);
+    const int32_t sub = LibraryCalls.CreateSubGraphFromGraph(p.sx, p.sy, p.sw, p.sh, graph);
     if (sub < 0) continue;
     const int32_t cx = CurrentMap.ViewEffect[VIEW_CURRENT_X], cy = CurrentMap.ViewEffect[VIEW_CURRENT_Y];
-    MapRendererDraw.DrawGraphStretched(ZoomedCorner(p.dx, cx, zoom, scale), ZoomedCorner(p.dy, cy, zoom, scale),
-                                       ZoomedCorner(p.dx + p.sw, cx, zoom, scale),
-                                       ZoomedCorner(p.dy + p.sh, cy, zoom, scale), sub, trans);
-    MapRendererDraw.ReleaseGraphHandle(sub);
+    LibraryCalls.DrawGraphStretched(ZoomedCorner(p.dx, cx, zoom, scale), ZoomedCorner(p.dy, cy, zoom, scale),
+                                    ZoomedCorner(p.dx + p.sw, cx, zoom, scale),
+                                    ZoomedCorner(p.dy + p.sh, cy, zoom, scale), sub, trans);
+    LibraryCalls.ReleaseGraphHandle(sub);
   }
 }
 
@@ -222,16 +223,16 @@ void DrawLayer(ScrollLayerState& layer, const LayerKind& kind) {
   const int32_t word = MapDrawWord();
   if (!kind.Fog) {
     if (word == 0)
-      MapRendererDraw.SetDrawBlending(0, 255);
+      LibraryCalls.SetDrawBlending(0, 255);
     else
-      MapRendererDraw.SetDrawBlending(1, 254);
+      LibraryCalls.SetDrawBlending(1, 254);
     DrawWrapped(layer, 0);
     return;
   }
   // Fog blend settings: 0 or less alpha, 1 add, 2 subtract, above multiply.
   const int32_t blend = Setting(kind, 3);
   const int mode = blend <= 0 ? 1 : blend == 1 ? 2 : blend == 2 ? 3 : 4;
-  MapRendererDraw.SetDrawBlending(mode, std::max(std::min(Setting(kind, 4), 255 - word), 0));
+  LibraryCalls.SetDrawBlending(mode, std::max(std::min(Setting(kind, 4), 255 - word), 0));
   DrawWrapped(layer, 1);
 }
 

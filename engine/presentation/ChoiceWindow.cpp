@@ -14,7 +14,7 @@
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/base/ScreenStateRecord.h"
 #include "engine/data/SystemRuntimeState.h"
-#include "engine/presentation/ScreenGraphics.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/presentation/SoundManager.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/GameIni.h"
@@ -150,15 +150,15 @@ void DrawNineParts(const std::vector<int32_t>& parts, size_t first, int32_t cw, 
   const int32_t ys[4] = {top, top + ch, bottom - ch, bottom};
   for (int row = 0; row < 3; ++row) {
     for (int col = 0; col < 3; ++col) {
-      TextDraw.DrawGraphStretched(xs[col] * s, ys[row] * s, xs[col + 1] * s, ys[row + 1] * s,
-                                  parts[first + static_cast<size_t>(row * 3 + col)], 1);
+      LibraryCalls.DrawGraphStretched(xs[col] * s, ys[row] * s, xs[col + 1] * s, ys[row + 1] * s,
+                                      parts[first + static_cast<size_t>(row * 3 + col)], 1);
     }
   }
 }
 
 void DrawSkin(const ChoiceWindowRecord& w) {
   if (w.SkinAlpha == 0 || !w.SkinLoaded) return;
-  ScreenGraphics.SetDrawBlending(w.SkinAlpha == 255 ? 0 : 1, w.SkinAlpha);
+  LibraryCalls.SetDrawBlending(w.SkinAlpha == 255 ? 0 : 1, w.SkinAlpha);
   const int32_t u = SizeClass();
   int32_t left, top = w.Y, right, bottom;
   if (!OldLayout()) {
@@ -178,7 +178,7 @@ void DrawCursor(const ChoiceWindowRecord& w) {
   if (!(w.SkinShown == 0 || w.SkinAlpha == 255) || w.Selected < 0 || !w.CursorLoaded) return;
   // Parts under a pixel high would draw nothing sound.
   if (w.CursorCellHeight < 1 || w.Selected >= LineCount(w.Renderer)) return;
-  ScreenGraphics.SetDrawBlending(CursorBlend() + 1, w.BlinkValue);
+  LibraryCalls.SetDrawBlending(CursorBlend() + 1, w.BlinkValue);
   const int32_t frames = std::max(w.CursorFrames, 1);
   const int32_t f = std::min(w.CursorCounter / 5, frames - 1);
   const TextRenderer& t = w.Renderer;
@@ -203,7 +203,7 @@ void DrawCursor(const ChoiceWindowRecord& w) {
 
 void ReleaseAll(std::vector<int32_t>& parts) {
   for (int32_t g : parts)
-    if (g != -1) ScreenGraphics.ReleaseGraphHandle(g);
+    if (g != -1) LibraryCalls.ReleaseGraphHandle(g);
   parts.clear();
 }
 
@@ -213,7 +213,7 @@ void FreeWindowImages() {
   if (!SceneChoiceWindow) return;
   ChoiceWindowRecord& w = *SceneChoiceWindow;
   if (w.CursorLoaded && w.CursorGraph != -1 && (w.CursorParts.empty() || w.CursorParts[0] != w.CursorGraph))
-    ScreenGraphics.ReleaseGraphHandle(w.CursorGraph);
+    LibraryCalls.ReleaseGraphHandle(w.CursorGraph);
   w.CursorGraph = -1;
   ReleaseAll(w.SkinParts);
   ReleaseAll(w.CursorParts);
@@ -233,7 +233,7 @@ void LoadWindowImages() {
   w.SkinLoaded = LoadSystemGraphic(skin, 3, 3, &w.SkinParts, false) != -1 && !w.SkinParts.empty();
   if (w.SkinLoaded) {
     int32_t width = 0, height = 0;
-    ViRer::GetGraphHandleSize(w.SkinParts[0], &width, &height);
+    LibraryCalls.GetGraphHandleSize(w.SkinParts[0], &width, &height);
     w.SkinCellWidth = width / 3, w.SkinCellHeight = height / 3;
   }
 
@@ -244,7 +244,7 @@ void LoadWindowImages() {
   w.CursorLoaded = w.CursorGraph != -1;
   if (!w.CursorLoaded) return;
   int32_t width = 0, height = 0;
-  ViRer::GetGraphHandleSize(w.CursorGraph, &width, &height);
+  LibraryCalls.GetGraphHandleSize(w.CursorGraph, &width, &height);
   w.CursorCellWidth = width / 3;
   w.CursorCellHeight = static_cast<int32_t>(height / down);
   if (w.CursorCellHeight == 0)
@@ -327,7 +327,7 @@ void DrawChoiceWindow() {
   if (!w.Shown) return;
   DrawSkin(w);
   DrawCursor(w);
-  ScreenGraphics.SetDrawBlending(0, 255);
+  LibraryCalls.SetDrawBlending(0, 255);
   if (w.Delay < 1) RenderText(SceneChoiceWindow->Renderer, true, 0.0, 1.0, 1.0);
 }
 

@@ -11,6 +11,7 @@
 #include "Source/Library/Main/VrFile.h"
 #include "Source/Library/Main/VrGraphics.h"
 #include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/base/FileUtil.h"
 #include "engine/data/GraphicList.h"
 #include "engine/base/TextUtil.h"
@@ -34,11 +35,11 @@ int32_t IconNumber(const std::string& name, size_t digits) {
 // The whole list file, as far as it can be read (its stated size is only a
 // first guess).
 bool ReadListFile(const std::string& path, std::string& text) {
-  const int file = ViRer::OpenFileHandle(path.c_str());
+  const int file = LibraryCalls.OpenFileHandle(path.c_str());
   if (file == 0) return false;
   char buffer[4096];
-  for (int got; (got = ViRer::ReadFileHandle(buffer, sizeof buffer, file)) > 0;) text.append(buffer, got);
-  ViRer::CloseFileHandle(file);
+  for (int got; (got = LibraryCalls.ReadFileHandle(buffer, sizeof buffer, file)) > 0;) text.append(buffer, got);
+  LibraryCalls.CloseFileHandle(file);
   text = text.substr(0, text.find('\0'));
   return true;
 }
@@ -85,7 +86,7 @@ IconFiles FolderIcons() {
 void ReleaseIcons() {
   FontHandleCacheRecord& cache = FontHandleCache;
   for (int32_t handle : cache.IconHandles)
-    if (handle > 0) ViRer::ReleaseGraphHandle(handle);
+    if (handle > 0) LibraryCalls.ReleaseGraphHandle(handle);
   cache.IconHandles.clear();
   cache.IconWidths.assign(ICON_TABLE_SIZE, 0);
   cache.IconHeights.assign(ICON_TABLE_SIZE, 0);
@@ -98,13 +99,13 @@ void LoadIcon(const std::string& name, int32_t number) {
   if (cache.IconHandles.size() <= static_cast<size_t>(number))
     cache.IconHandles.resize(static_cast<size_t>(number) + 1, 0);
   int32_t& entry = cache.IconHandles[static_cast<size_t>(number)];
-  if (entry > 0) ViRer::ReleaseGraphHandle(entry);  // a later file of the same number wins
+  if (entry > 0) LibraryCalls.ReleaseGraphHandle(entry);  // a later file of the same number wins
   entry = handle;
   if (static_cast<size_t>(number) >= cache.IconWidths.size()) {
     cache.IconWidths.resize(static_cast<size_t>(number) + 1, 0);
     cache.IconHeights.resize(static_cast<size_t>(number) + 1, 0);
   }
-  ViRer::GetGraphHandleSize(handle, &cache.IconWidths[number], &cache.IconHeights[number]);
+  LibraryCalls.GetGraphHandleSize(handle, &cache.IconWidths[number], &cache.IconHeights[number]);
 }
 
 }  // namespace

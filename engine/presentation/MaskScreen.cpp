@@ -7,7 +7,7 @@
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/base/ErrorReportHook.h"
 #include "engine/base/FileUtil.h"
-#include "engine/presentation/PictureGraphics.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/base/EngineGlobals.h"
 
 MaskScreenRecord MaskScreen;
@@ -18,7 +18,7 @@ constexpr int32_t kResetMark = -9999;
 
 void CreateLayerOnce() {
   if (MaskScreen.layerCreated != 0) return;
-  PictureGraphics.CreateMaskLayer();
+  LibraryCalls.CreateMaskLayer();
   MaskScreen.layerCreated = 1;
 }
 
@@ -28,7 +28,7 @@ int32_t MaskImageOf(const std::string& name) {
   const auto found = MaskScreen.maskImages.find(name);
   if (found != MaskScreen.maskImages.end()) return found->second;
   const int32_t mask =
-      IsSafeRelativePath(name, 0) ? PictureGraphics.LoadMaskImage((AbsoluteDataFolder + name).c_str()) : -1;
+      IsSafeRelativePath(name, 0) ? LibraryCalls.LoadMaskImage((AbsoluteDataFolder + name).c_str()) : -1;
   if (mask == -1)
     ReportRuntimeError(
         GetMessageTextUtf8(u"■LoadGraphic error:以下のファイルが見つかりません"), name,
@@ -52,10 +52,10 @@ void RecordMaskOperation(int32_t op, int32_t a, int32_t b, int32_t c, const std:
 
 void ResetMaskScreen() {
   for (const auto& [name, mask] : MaskScreen.maskImages)
-    if (mask != -1) PictureGraphics.ReleaseMaskImage(mask);
+    if (mask != -1) LibraryCalls.ReleaseMaskImage(mask);
   MaskScreen.maskImages.clear();
   if (MaskScreen.layerCreated != 1) return;
-  PictureGraphics.FillMaskLayer(0);
+  LibraryCalls.FillMaskLayer(0);
   RecordMaskOperation(-1, -1, -1, 0, "");
 }
 
@@ -69,37 +69,37 @@ void SetMaskImage(int32_t x, int32_t y, int32_t mode, int32_t placement, const s
   int64_t px = int64_t{x} * scale, py = int64_t{y} * scale;
   if (placement == 1) {
     int w = 0, h = 0;
-    PictureGraphics.GetMaskImageSize(&w, &h, mask);
+    LibraryCalls.GetMaskImageSize(&w, &h, mask);
     px -= w / 2;
     py -= h / 2;
   }
   px = std::clamp<int64_t>(px, -9998, INT32_MAX);
   py = std::clamp<int64_t>(py, INT32_MIN, INT32_MAX);
   if (mode != 0 && mode != 1) return;
-  PictureGraphics.DrawMaskImage(static_cast<int>(px), static_cast<int>(py), mask, mode);
+  LibraryCalls.DrawMaskImage(static_cast<int>(px), static_cast<int>(py), mask, mode);
   RecordMaskOperation(1, static_cast<int32_t>(px), static_cast<int32_t>(py), mode, name);
 }
 
 void FillMaskScreen(int32_t fill) {
   CreateLayerOnce();
-  PictureGraphics.FillMaskLayer(fill);
+  LibraryCalls.FillMaskLayer(fill);
   RecordMaskOperation(-1, -1, -1, fill, "");
 }
 
 void RebuildMaskScreen() {
   MaskScreen.recording = 0;
   MaskScreen.maskImages.clear();
-  PictureGraphics.DeleteMaskLayer();
-  PictureGraphics.DeleteAllMaskImages();
+  LibraryCalls.DeleteMaskLayer();
+  LibraryCalls.DeleteAllMaskImages();
   MaskScreen.layerCreated = 0;
   CreateLayerOnce();
   for (size_t i = 0; i < MaskScreen.history.size(); ++i) {
     const std::array<int32_t, 3>& step = MaskScreen.history[i];
     if (step[0] == kResetMark) {
       CreateLayerOnce();
-      PictureGraphics.FillMaskLayer(step[2]);
+      LibraryCalls.FillMaskLayer(step[2]);
     } else {
-      PictureGraphics.DrawMaskImage(step[0], step[1], MaskImageOf(MaskScreen.historyNames[i]), step[2]);
+      LibraryCalls.DrawMaskImage(step[0], step[1], MaskImageOf(MaskScreen.historyNames[i]), step[2]);
     }
   }
   MaskScreen.recording = 1;

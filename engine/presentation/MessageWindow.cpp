@@ -11,7 +11,7 @@
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/base/ScreenStateRecord.h"
 #include "engine/data/SystemRuntimeState.h"
-#include "engine/presentation/ScreenGraphics.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/GameIni.h"
 #include "engine/base/InputPoll.h"
@@ -78,7 +78,7 @@ MessageWindowRecord* SceneMessageWindow = nullptr;
 void LoadMessageWaitCursor() {
   if (!SceneMessageWindow) return;
   MessageWindowRecord& w = *SceneMessageWindow;
-  if (w.CursorGraph != -1) ScreenGraphics.ReleaseGraphHandle(w.CursorGraph);
+  if (w.CursorGraph != -1) LibraryCalls.ReleaseGraphHandle(w.CursorGraph);
   w.CursorGraph = -1;
   w.Active = w.CursorVisible = 0;
   w.Placed = w.Top = w.Delay = 0;
@@ -89,7 +89,7 @@ void LoadMessageWaitCursor() {
   w.CursorLoaded = w.CursorGraph != -1;
   w.Text.PaletteStale = 1;
   w.CursorWidth = w.CursorHeight = 0;
-  if (w.CursorLoaded) ViRer::GetGraphHandleSize(w.CursorGraph, &w.CursorWidth, &w.CursorHeight);
+  if (w.CursorLoaded) LibraryCalls.GetGraphHandleSize(w.CursorGraph, &w.CursorWidth, &w.CursorHeight);
   w.CursorCounter = 0;
 }
 
@@ -133,13 +133,13 @@ void DrawMessageWindow() {
   if (!SceneMessageWindow) return;
   MessageWindowRecord& w = *SceneMessageWindow;
   if (w.CursorLoaded && w.CursorVisible && w.CursorGraph != -1) {
-    ScreenGraphics.SetDrawBlending(SoftModeFlag ? 1 : 0, SoftModeFlag ? 254 : 255);
+    LibraryCalls.SetDrawBlending(SoftModeFlag ? 1 : 0, SoftModeFlag ? 254 : 255);
     const int32_t fh = w.CursorHeight / std::max(w.CursorFrames, 1);
     const int32_t srcY = (w.CursorCounter / 5) * fh;
     const int32_t cx = CursorX() - w.CursorWidth / 2;
     const int32_t top = MessageCursorTop();
     if (Scale() == 1) {
-      ViRer::DrawGraphPart(cx, top, 0, srcY, w.CursorWidth, fh, w.CursorGraph, 1, 0, 0);
+      LibraryCalls.DrawGraphPart(cx, top, 0, srcY, w.CursorWidth, fh, w.CursorGraph, 1, 0, 0);
     } else {
       const int32_t y = MessageY() == -1 ? top : top * Scale();
       ViRer::DrawGraphPartStretchedF(static_cast<float>(cx * Scale()), static_cast<float>(y),
@@ -149,7 +149,7 @@ void DrawMessageWindow() {
     }
   }
   if (w.Delay < 1) {
-    ScreenGraphics.SetDrawBlending(0, 255);
+    LibraryCalls.SetDrawBlending(0, 255);
     RenderText(w.Text, true, 0.0, 1.0, 1.0);
   }
 }
@@ -173,7 +173,7 @@ void ClearMessageWindow() {
 }
 
 void MessageWindowDestroy(MessageWindowRecord& window) {
-  if (window.CursorGraph != -1) ScreenGraphics.ReleaseGraphHandle(window.CursorGraph);
+  if (window.CursorGraph != -1) LibraryCalls.ReleaseGraphHandle(window.CursorGraph);
   window.CursorGraph = -1;
   TextRendererDestroy(window.Text);
 }

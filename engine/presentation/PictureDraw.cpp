@@ -8,9 +8,8 @@
 #include "engine/data/GameSettings.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/MaskScreen.h"
-#include "engine/presentation/PictureGraphics.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/presentation/ScreenGraphics.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/ScreenStateRecord.h"
 
@@ -318,25 +317,25 @@ void DrawImageCell(const Picture& p, const DrawValues& v, const Placement& at, i
   const double zoomScale = v.focusZoom / 100.0;
   switch (at.shape) {
     case Shape::Image:
-      PictureGraphics.DrawGraphStretched(static_cast<int>(at.left * s), static_cast<int>(at.top * s),
-                                         static_cast<int>(at.right * s), static_cast<int>(at.bottom * s), cell, 1);
+      LibraryCalls.DrawGraphStretched(static_cast<int>(at.left * s), static_cast<int>(at.top * s),
+                                      static_cast<int>(at.right * s), static_cast<int>(at.bottom * s), cell, 1);
       break;
     case Shape::Corners:
-      PictureGraphics.DrawGraphToQuadF(f(at.cornerX[0]), f(at.cornerY[0]), f(at.cornerX[1]), f(at.cornerY[1]),
-                                       f(at.cornerX[3]), f(at.cornerY[3]), f(at.cornerX[2]), f(at.cornerY[2]), cell, 1);
+      LibraryCalls.DrawGraphToQuadF(f(at.cornerX[0]), f(at.cornerY[0]), f(at.cornerX[1]), f(at.cornerY[1]),
+                                    f(at.cornerX[3]), f(at.cornerY[3]), f(at.cornerX[2]), f(at.cornerY[2]), cell, 1);
       break;
     case Shape::Rotated:
       if (CurrentGameSettings.EditorVersion < 230) {
         const auto end = [&](double zx, double zy) { return v.focusZoom * (zx == 100 ? zy : zx) / 100; };
         const double scale = v.Lerp(end(v.zoomXT, v.zoomYT), end(v.zoomXS, v.zoomYS)) * 0.01 * s;
-        PictureGraphics.DrawGraphRotatedF(f(at.cx), f(at.cy), scale, v.Theta(), cell, 1, 0, 0);
+        LibraryCalls.DrawGraphRotatedF(f(at.cx), f(at.cy), scale, v.Theta(), cell, 1, 0, 0);
       } else {
         const double sx = v.Lerp(v.zoomXT, v.zoomXS) * 0.01 * s * zoomScale;
         const double sy = v.Lerp(v.zoomYT, v.zoomYS) * 0.01 * s * zoomScale;
         const bool top = p.targetAnchor == 5 || p.targetAnchor == 6;
         const double ox = top ? static_cast<int>(-p.width * sx * 0.5) : 0;
         const double oy = top ? static_cast<int>(p.height * sy * 0.5) : 0;
-        PictureGraphics.DrawGraphRotatedFastAroundPoint(
+        LibraryCalls.DrawGraphRotatedFastAroundPoint(
             static_cast<float>(at.cx * s + ox), static_cast<float>(at.cy * s + oy), p.width / 2.0f, p.height / 2.0f,
             static_cast<float>(sx), static_cast<float>(sy), static_cast<float>(v.Theta()), cell, 1, 0, 0);
       }
@@ -354,8 +353,8 @@ void DrawWindowSkin(const Picture& p, const Placement& at, double theta) {
   const int64_t L = at.left, T = at.top, R = at.right, B = at.bottom, w = p.width, h = p.height;
   const auto cell = [&](int i) { return p.divisionHandles[static_cast<size_t>(i)]; };
   const auto stretched = [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2, int i) {
-    PictureGraphics.DrawGraphStretchedF(static_cast<float>(x1 * s), static_cast<float>(y1 * s),
-                                        static_cast<float>(x2 * s), static_cast<float>(y2 * s), cell(i), 1);
+    LibraryCalls.DrawGraphStretchedF(static_cast<float>(x1 * s), static_cast<float>(y1 * s), static_cast<float>(x2 * s),
+                                     static_cast<float>(y2 * s), cell(i), 1);
   };
   stretched(L, T, L + w, T + h, 0);
   stretched(R - w, T, R, T + h, 2);
@@ -372,8 +371,8 @@ void DrawWindowSkin(const Picture& p, const Placement& at, double theta) {
   // A skin under 3 pixels has cells of 0: its tiles start at offset 0.
   const int32_t offsetY = Modulo(B - h - T, 2 * h) / 2, offsetX = Modulo(R - w - L, 2 * w) / 2;
   const auto tiled = [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2, int32_t ox, int32_t oy, double angle, int i) {
-    PictureGraphics.DrawGraphPartRotated(static_cast<int>(x1 * s), static_cast<int>(y1 * s), static_cast<int>(x2 * s),
-                                         static_cast<int>(y2 * s), ox, oy, s, angle, cell(i), 1);
+    LibraryCalls.DrawGraphPartRotated(static_cast<int>(x1 * s), static_cast<int>(y1 * s), static_cast<int>(x2 * s),
+                                      static_cast<int>(y2 * s), ox, oy, s, angle, cell(i), 1);
   };
   tiled(L + w, T, R - w, T + h, offsetX, 0, 0, 1);
   tiled(L + w, B - h, R - w, B, offsetX, 0, 0, 7);
@@ -398,13 +397,13 @@ void DrawGradient(const Picture& p, const Placement& at) {
   const int64_t firstOnScreen = std::clamp<int64_t>(-from / s - 1, 0, n);
   const int64_t lastOnScreen = std::clamp<int64_t>((screen - from) / s + 1, 0, n);
   const auto rect = [&](int64_t p1, int64_t p2, const int32_t* c) {
-    const unsigned color = ScreenGraphics.MakeScreenColor(c[0], c[1], c[2]);
+    const unsigned color = LibraryCalls.MakeScreenColor(c[0], c[1], c[2]);
     if (horizontal)
-      ScreenGraphics.DrawRectangle(static_cast<int>(p1), static_cast<int>(at.top * s), static_cast<int>(p2),
-                                   static_cast<int>(at.bottom * s), color, 1);
+      LibraryCalls.DrawRectangle(static_cast<int>(p1), static_cast<int>(at.top * s), static_cast<int>(p2),
+                                 static_cast<int>(at.bottom * s), color, 1);
     else
-      ScreenGraphics.DrawRectangle(static_cast<int>(at.left * s), static_cast<int>(p1), static_cast<int>(at.right * s),
-                                   static_cast<int>(p2), color, 1);
+      LibraryCalls.DrawRectangle(static_cast<int>(at.left * s), static_cast<int>(p1), static_cast<int>(at.right * s),
+                                 static_cast<int>(p2), color, 1);
   };
   for (int64_t i = firstOnScreen; i < lastOnScreen; ++i) {
     int32_t c[3];
@@ -418,20 +417,20 @@ void DrawShape(const Picture& p, const Placement& at) {
   const int s = std::max(DisplayScale, 1);
   const int L = static_cast<int>(at.left * s), T = static_cast<int>(at.top * s);
   const int R = static_cast<int>(at.right * s), B = static_cast<int>(at.bottom * s);
-  const unsigned white = ScreenGraphics.MakeScreenColor(255, 255, 255);
+  const unsigned white = LibraryCalls.MakeScreenColor(255, 255, 255);
   switch (p.shapeKind) {
-    case 0: ScreenGraphics.DrawRectangle(L, T, R, B, white, p.shapeFilled); break;
-    case 1: PictureGraphics.DrawLineSegment(L, T, R, B, white, p.shapeFilled); break;
+    case 0: LibraryCalls.DrawRectangle(L, T, R, B, white, p.shapeFilled); break;
+    case 1: LibraryCalls.DrawLineSegment(L, T, R, B, white, p.shapeFilled); break;
     case 2:
-      PictureGraphics.DrawEllipse((L + R) / 2, (T + B) / 2, std::abs(R - L) / 2, std::abs(B - T) / 2, white,
-                                  p.shapeFilled, 1);
+      LibraryCalls.DrawEllipse((L + R) / 2, (T + B) / 2, std::abs(R - L) / 2, std::abs(B - T) / 2, white, p.shapeFilled,
+                               1);
       break;
     case 3:
       switch (p.shapeParam) {
-        case 1: PictureGraphics.DrawTriangle2D(L, T, R, T, (L + R) / 2, B, white, p.shapeFilled); break;
-        case 2: PictureGraphics.DrawTriangle2D(R, T, R, B, L, (T + B) / 2, white, p.shapeFilled); break;
-        case 3: PictureGraphics.DrawTriangle2D(L, T, L, B, R, (T + B) / 2, white, p.shapeFilled); break;
-        case 4: PictureGraphics.DrawTriangle2D(L, B, R, B, (L + R) / 2, T, white, p.shapeFilled); break;
+        case 1: LibraryCalls.DrawTriangle2D(L, T, R, T, (L + R) / 2, B, white, p.shapeFilled); break;
+        case 2: LibraryCalls.DrawTriangle2D(R, T, R, B, L, (T + B) / 2, white, p.shapeFilled); break;
+        case 3: LibraryCalls.DrawTriangle2D(L, T, L, B, R, (T + B) / 2, white, p.shapeFilled); break;
+        case 4: LibraryCalls.DrawTriangle2D(L, B, R, B, (L + R) / 2, T, white, p.shapeFilled); break;
         default: break;
       }
       break;
@@ -459,9 +458,9 @@ void DrawOnce(Picture& p, const DrawValues& v, const Placement& at, int cell) {
     return;
   }
   if (!p.cutEnabled) return DrawImageCell(p, v, at, cell);
-  const int cut = PictureGraphics.CreateSubGraphFromGraph(p.cutX, p.cutY, p.cutWidth, p.cutHeight, cell);
+  const int cut = LibraryCalls.CreateSubGraphFromGraph(p.cutX, p.cutY, p.cutWidth, p.cutHeight, cell);
   DrawImageCell(p, v, at, cut);
-  if (cut != -1) PictureGraphics.ReleaseGraphHandle(cut);
+  if (cut != -1) LibraryCalls.ReleaseGraphHandle(cut);
 }
 
 }  // namespace
@@ -498,12 +497,12 @@ void DrawPicture(Picture& p, bool draw) {
   if (!draw) return;
 
   if (MaskScreen.layerCreated == 1) {
-    if (p.maskMode == 1) PictureGraphics.SetMaskLayerActive(1);
-    if (p.maskMode == 0 || p.maskMode == -1) PictureGraphics.SetMaskLayerActive(0);
+    if (p.maskMode == 1) LibraryCalls.SetMaskLayerActive(1);
+    if (p.maskMode == 0 || p.maskMode == -1) LibraryCalls.SetMaskLayerActive(0);
   }
-  if (p.nearestSampling == 1) PictureGraphics.SetDrawSamplingMode(0);
+  if (p.nearestSampling == 1) LibraryCalls.SetDrawSamplingMode(0);
   const int opacity = p.fadingOut ? static_cast<int>(int64_t{v.opacityT} * v.r / v.T) : static_cast<int>(o);
-  ScreenGraphics.SetDrawBlending(BlendModeOf(p.targetBlendMode), opacity);
+  LibraryCalls.SetDrawBlending(BlendModeOf(p.targetBlendMode), opacity);
   int32_t tone[3] = {255, 255, 255};
   if (p.number < 0 && CurrentGameSettings.EditorVersion >= 306)
     for (int i = 0; i < 3; ++i)
@@ -518,21 +517,21 @@ void DrawPicture(Picture& p, bool draw) {
     added[i] = std::max(current + v.e[i], 0);
     additive = additive || colorT[i] + v.e[i] > 0 || colorS[i] + v.e[i] > 0;
   }
-  ScreenGraphics.SetDrawBrightnessRGB(bright[0], bright[1], bright[2]);
+  LibraryCalls.SetDrawBrightnessRGB(bright[0], bright[1], bright[2]);
   const int cell = image ? p.divisionHandles[static_cast<size_t>(pattern - 1)] : 0;
   DrawOnce(p, v, at, cell);
   if (additive) {
-    ScreenGraphics.SetDrawBrightnessRGB(added[0], added[1], added[2]);
-    ScreenGraphics.SetDrawBlending(2, opacity);
+    LibraryCalls.SetDrawBrightnessRGB(added[0], added[1], added[2]);
+    LibraryCalls.SetDrawBlending(2, opacity);
     DrawOnce(p, v, at, cell);
   }
-  ScreenGraphics.SetDrawBlending(0, 255);
-  ScreenGraphics.SetDrawBrightnessRGB(255, 255, 255);
-  if (p.nearestSampling == 1) PictureGraphics.SetDrawSamplingMode(CurrentGameSettings.SettingBytes[18]);
+  LibraryCalls.SetDrawBlending(0, 255);
+  LibraryCalls.SetDrawBrightnessRGB(255, 255, 255);
+  if (p.nearestSampling == 1) LibraryCalls.SetDrawSamplingMode(CurrentGameSettings.SettingBytes[18]);
 }
 
 void DrawPictureLayer(int band) {
   for (size_t i = 0; i < GamePictures.pictures.size(); ++i)
     if (PictureInBand(GamePictures.pictures[i].number, band)) DrawPicture(GamePictures.pictures[i], true);
-  if (MaskScreen.layerCreated == 1) PictureGraphics.SetMaskLayerActive(0);
+  if (MaskScreen.layerCreated == 1) LibraryCalls.SetMaskLayerActive(0);
 }

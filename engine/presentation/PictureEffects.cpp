@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/presentation/PictureGraphics.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/base/EngineGlobals.h"
 
@@ -72,20 +72,20 @@ void ApplyMovieEffect(Picture& p, int32_t code, int32_t a) {
   switch (code) {
     case 18:
       if (a <= 0) {
-        PictureGraphics.PauseGraphMovie(p.graphHandle, 0);
+        LibraryCalls.PauseGraphMovie(p.graphHandle, 0);
         p.movieSpeed = p.movieState = 0;
       } else {
-        PictureGraphics.SetGraphMoviePlaySpeed(p.graphHandle, a * 0.01);
-        PictureGraphics.PlayGraphMovie(p.graphHandle, 1, 0);
+        LibraryCalls.SetGraphMoviePlaySpeed(p.graphHandle, a * 0.01);
+        LibraryCalls.PlayGraphMovie(p.graphHandle, 1, 0);
         p.movieSpeed = a, p.movieState = 1;
       }
       break;
     case 19:
-      PictureGraphics.SeekGraphMovie(p.graphHandle, a);
+      LibraryCalls.SeekGraphMovie(p.graphHandle, a);
       p.movieTime = a;
       break;
     case 20:
-      PictureGraphics.SetGraphMovieVolume(PictureMovieVolume(a), p.graphHandle);
+      LibraryCalls.SetGraphMovieVolume(PictureMovieVolume(a), p.graphHandle);
       p.movieVolume = a;
       break;
     default: break;

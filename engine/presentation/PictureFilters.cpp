@@ -2,9 +2,8 @@
 // image, the filters applied to it, and the way back to the cached image.
 #include <algorithm>
 
-#include "engine/presentation/PictureGraphics.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/presentation/ScreenGraphics.h"
 #include "engine/base/GameIni.h"
 
 namespace {
@@ -12,17 +11,17 @@ namespace {
 // A drawable copy of the picture's image becomes its graph and cells; the
 // cached graph and cells are kept aside (other pictures may show them).
 void CopyIntoWorkGraph(Picture& picture, int alpha) {
-  const int previous = PictureGraphics.GetDrawTargetHandle();
+  const int previous = LibraryCalls.GetDrawTargetHandle();
   const int64_t w = int64_t{picture.width} * std::max(1, picture.divisionsX);
   const int64_t h = int64_t{picture.height} * std::max(1, picture.divisionsY);
-  const int work = ScreenGraphics.CreateRenderTargetGraph(static_cast<int>(std::min<int64_t>(w, INT32_MAX)),
-                                                          static_cast<int>(std::min<int64_t>(h, INT32_MAX)), alpha);
+  const int work = LibraryCalls.CreateRenderTargetGraph(static_cast<int>(std::min<int64_t>(w, INT32_MAX)),
+                                                        static_cast<int>(std::min<int64_t>(h, INT32_MAX)), alpha);
   picture.filterGraphHandle = work;
-  ScreenGraphics.SetDrawTarget(work);
-  ScreenGraphics.SetDrawBlending(0, 255);
-  ScreenGraphics.SetDrawBrightnessRGB(255, 255, 255);
-  ScreenGraphics.DrawGraphAt(0, 0, picture.graphHandle, 1);
-  ScreenGraphics.SetDrawTarget(previous);
+  LibraryCalls.SetDrawTarget(work);
+  LibraryCalls.SetDrawBlending(0, 255);
+  LibraryCalls.SetDrawBrightnessRGB(255, 255, 255);
+  LibraryCalls.DrawGraphAt(0, 0, picture.graphHandle, 1);
+  LibraryCalls.SetDrawTarget(previous);
   picture.unfilteredGraphHandle = picture.graphHandle;
   picture.unfilteredDivisionHandles = picture.divisionHandles;
   picture.graphHandle = work;
@@ -37,8 +36,8 @@ std::vector<int32_t> CutPictureCells(const Picture& picture, int graph) {
   if (int64_t{across} * down > 10000) return cells;
   for (int32_t row = 0; row < down; ++row)
     for (int32_t column = 0; column < across; ++column)
-      cells.push_back(PictureGraphics.CreateSubGraphFromGraph(column * picture.width, row * picture.height,
-                                                              picture.width, picture.height, graph));
+      cells.push_back(LibraryCalls.CreateSubGraphFromGraph(column * picture.width, row * picture.height, picture.width,
+                                                           picture.height, graph));
   return cells;
 }
 
@@ -66,20 +65,20 @@ void ApplyPictureFilter(Picture& picture, const std::vector<int32_t>& entry) {
     case 0: {
       // The relative hue in -180..179, whatever the sign of a.
       const int32_t hue = ((a % 360) + 360) % 360;
-      PictureGraphics.ApplyGraphFilter(h, 5, 0, (hue + 180) % 360 - 180, b, c, 0);
+      LibraryCalls.ApplyGraphFilter(h, 5, 0, (hue + 180) % 360 - 180, b, c, 0);
       break;
     }
-    case 1: PictureGraphics.ApplyGraphFilter(h, 5, 1, a, b, c, 0); break;
+    case 1: LibraryCalls.ApplyGraphFilter(h, 5, 1, a, b, c, 0); break;
     case 2: {
       const int32_t strength = std::clamp(a, 0, 16);
       const int width = strength <= 7 ? 8 : strength <= 11 ? 16 : 32;
-      PictureGraphics.ApplyGraphFilter(h, 1, width, strength * (strength + 1) * 10, 0, 0, 0);
+      LibraryCalls.ApplyGraphFilter(h, 1, width, strength * (strength + 1) * 10, 0, 0, 0);
       break;
     }
-    case 3: PictureGraphics.ApplyGraphFilter(h, 6, 0, 0, 0, 0, 0); break;
+    case 3: LibraryCalls.ApplyGraphFilter(h, 6, 0, 0, 0, 0, 0); break;
     case 5:
-      PictureGraphics.ApplyGraphFilter(h, 7, std::clamp(a, 0, 255), std::clamp(b, 0, 255), 100, std::clamp(c, 0, 255),
-                                       std::clamp(d, 0, 255));
+      LibraryCalls.ApplyGraphFilter(h, 7, std::clamp(a, 0, 255), std::clamp(b, 0, 255), 100, std::clamp(c, 0, 255),
+                                    std::clamp(d, 0, 255));
       break;
     default: break;
   }
@@ -88,8 +87,8 @@ void ApplyPictureFilter(Picture& picture, const std::vector<int32_t>& entry) {
 void ReleasePictureFilters(Picture& picture) {
   if (picture.filterGraphHandle == -1) return;
   for (int32_t cell : picture.divisionHandles)
-    if (cell != -1) PictureGraphics.ReleaseGraphHandle(cell);
-  PictureGraphics.ReleaseGraphHandle(picture.filterGraphHandle);
+    if (cell != -1) LibraryCalls.ReleaseGraphHandle(cell);
+  LibraryCalls.ReleaseGraphHandle(picture.filterGraphHandle);
   picture.graphHandle = picture.unfilteredGraphHandle;
   picture.divisionHandles = picture.unfilteredDivisionHandles;
   picture.filterGraphHandle = -1;

@@ -1,7 +1,7 @@
 // The picture image cache: graphs and cells by source name and division,
 // movie start, the release of images no picture shows, the reload of a
 // source, and the filters' private work graphs.
-#include "engine/presentation/PictureGraphics.h"
+#include "engine/base/LibraryCalls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,58 +19,10 @@
 #include "engine/base/FileUtil.h"
 #include "engine/base/TextUtil.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/presentation/ScreenGraphics.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/interpreter/ErrorLocation.h"
 #include "engine/base/GameIni.h"
 #include "engine/base/ScreenStateRecord.h"
-
-PictureGraphicsTable PictureGraphics = {
-    .OpenFileHandle = [](const char* path) { return ViRer::OpenFileHandle(path, 0); },
-    .ReadFileHandle = &ViRer::ReadFileHandle,
-    .GetFileSizeByName = [](const char* path) -> int64_t { return ViRer::GetFileSizeByName(path); },
-    .CloseFileHandle = &ViRer::ReleaseHandleOfAnyType,
-    .LoadGraphFromFile = &ViRer::LoadGraphFromFile,
-    .ReloadGraphFromFile = &ViRer::ReloadGraphFromFile,
-    .CreateGraphFromMemoryImage =
-        [](const void* data, int size) { return ViRer::CreateGraphFromMemoryImage(data, size, nullptr, 0, 1, 0); },
-    .CreateSubGraphFromGraph = &ViRer::CreateSubGraphFromGraph,
-    .GetGraphHandleSize = &ViRer::GetGraphHandleSize,
-    .ReleaseGraphHandle = &ViRer::ReleaseGraphHandle,
-    .PlayGraphMovie = &ViRer::PlayGraphMovie,
-    .SetGraphMovieVolume = &ViRer::SetGraphMovieVolume,
-    .SeekGraphMovie = &ViRer::SeekGraphMovie,
-    .PauseGraphMovie = &ViRer::PauseGraphMovie,
-    .SetGraphMoviePlaySpeed = &ViRer::SetGraphMoviePlaySpeed,
-    .TellGraphMovie = &ViRer::TellGraphMovie,
-    .GetGraphMovieState = &ViRer::GetGraphMovieState,
-    .GetGraphMovieTotalFrames = &ViRer::GetGraphMovieTotalFrames,
-    // The movie player gives no frame time yet: every movie counts 1 us a frame.
-    .GetGraphMovieFrameTime = [](int) { return -1; },
-    .GetGraphHandleCount = &ViRer::GetGraphHandleCount,
-    .GetDrawTargetHandle = &ViRer::GetDrawTargetHandle,
-    .DrawGraphStretched = &ViRer::DrawGraphStretched,
-    .DrawGraphStretchedF = &ViRer::DrawGraphStretchedF,
-    .DrawGraphRotatedF = &ViRer::DrawGraphRotatedF,
-    .DrawGraphRotatedFastAroundPoint = &ViRer::DrawGraphRotatedFastAroundPoint,
-    .DrawGraphToQuadF = &ViRer::DrawGraphToQuadF,
-    .DrawGraphPartRotated = &ViRer::DrawGraphPartRotated,
-    .DrawLineSegment = &ViRer::DrawLineSegment,
-    .DrawEllipse = &ViRer::DrawEllipse,
-    .DrawTriangle2D = &ViRer::DrawTriangle2D,
-    .SetDrawSamplingMode = &ViRer::SetDrawSamplingMode,
-    .SetMaskLayerActive = &ViRer::SetMaskLayerActive,
-    .CreateMaskLayer = &ViRer::CreateMaskLayer,
-    .DeleteMaskLayer = &ViRer::DeleteMaskLayer,
-    .FillMaskLayer = &ViRer::FillMaskLayer,
-    .LoadMaskImage = &ViRer::LoadMaskImage,
-    .DrawMaskImage = &ViRer::DrawMaskImage,
-    .GetMaskImageSize = &ViRer::GetMaskImageSize,
-    .DeleteAllMaskImages = &ViRer::DeleteAllMaskImages,
-    .ReleaseMaskImage = &ViRer::ReleaseHandleOfAnyType,
-    .ApplyGraphFilter = [](int graph, int id, int a, int b, int c, int d,
-                           int) { return ApplyGraphFilterLeastForm(graph, id, a, b, c, d); },
-};
 
 PictureImageCacheRecord PictureImageCache;
 
@@ -103,26 +55,26 @@ std::string AsciiUpperCopy(const std::string& text) {
 // A whole file read into memory and decoded there (the test-play route):
 // the size the file layer reports is bounded and must be read in full.
 int DecodeFromMemory(const std::string& path, int file) {
-  const int64_t size = PictureGraphics.GetFileSizeByName(path.c_str());
+  const int64_t size = LibraryCalls.GetFileSizeByName(path.c_str());
   if (size <= 0 || size > DATA_FILE_SIZE_LIMIT) return -1;
   std::vector<uint8_t> buffer(static_cast<size_t>(size));
-  if (PictureGraphics.ReadFileHandle(buffer.data(), static_cast<int>(size), file) != size) return -1;
-  return PictureGraphics.CreateGraphFromMemoryImage(buffer.data(), static_cast<int>(size));
+  if (LibraryCalls.ReadFileHandle(buffer.data(), static_cast<int>(size), file) != size) return -1;
+  return LibraryCalls.CreateGraphFromMemoryImage(buffer.data(), static_cast<int>(size));
 }
 
 // Steps 4 and 5 of a load: the graph of a file, or -1 after a report.
 int LoadSourceGraph(Picture& picture, const std::string& source, const std::string& path) {
   // A source that could leave the game folder is refused as a missing file.
   const bool safe = IsSafeRelativePath(source, 0);
-  const int file = safe ? PictureGraphics.OpenFileHandle(path.c_str()) : 0;
+  const int file = safe ? LibraryCalls.OpenFileHandle(path.c_str()) : 0;
   if (file == 0) {
     if (!source.empty() && source != "<<ERROR>>") ReportMissingFile(path);
     return -1;
   }
   picture.isMovie = IsMovieFileName(path) ? 1 : 0;
   const int graph = TestPlay && !IsMovieFileName(path) ? DecodeFromMemory(path, file)
-                                                       : PictureGraphics.LoadGraphFromFile(path.c_str(), 0);
-  PictureGraphics.CloseFileHandle(file);
+                                                       : LibraryCalls.LoadGraphFromFile(path.c_str(), 0);
+  LibraryCalls.CloseFileHandle(file);
   if (graph == -1) ReportUndecodable(path);
   return graph;
 }
@@ -143,8 +95,8 @@ int MovieVolumeFor(int32_t percent) {
 
 void StartPictureMovie(Picture& picture, int graph, const std::string& path) {
   picture.movieLoop = -1;
-  if (PictureGraphics.PlayGraphMovie(graph, 1, 0) == -1) return;
-  PictureGraphics.SetGraphMovieVolume(MovieVolumeFor(ScreenState.SystemValues.Values[100]), graph);
+  if (LibraryCalls.PlayGraphMovie(graph, 1, 0) == -1) return;
+  LibraryCalls.SetGraphMovieVolume(MovieVolumeFor(ScreenState.SystemValues.Values[100]), graph);
   const bool loop = path.find("_loop.") != std::string::npos || path.find("_LOOP.") != std::string::npos;
   picture.movieLoop = loop ? 1 : 0;
   picture.movieTime = 0;
@@ -163,7 +115,7 @@ struct Cells {
 // no size (a capture not made yet).
 bool CutGraph(int graph, int32_t dx, int32_t dy, Cells& cells) {
   int w = 0, h = 0;
-  if (graph == -1 || PictureGraphics.GetGraphHandleSize(graph, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+  if (graph == -1 || LibraryCalls.GetGraphHandleSize(graph, &w, &h) != 0 || w <= 0 || h <= 0) return false;
   cells.divisionsX = dx;
   cells.divisionsY = dy;
   if (dx > w || dy > h) {
@@ -176,8 +128,8 @@ bool CutGraph(int graph, int32_t dx, int32_t dy, Cells& cells) {
   cells.height = h / std::max(1, cells.divisionsY);
   for (int32_t row = 0; row < cells.divisionsY; ++row)
     for (int32_t column = 0; column < cells.divisionsX; ++column)
-      cells.handles.push_back(PictureGraphics.CreateSubGraphFromGraph(column * cells.width, row * cells.height,
-                                                                      cells.width, cells.height, graph));
+      cells.handles.push_back(LibraryCalls.CreateSubGraphFromGraph(column * cells.width, row * cells.height,
+                                                                   cells.width, cells.height, graph));
   return true;
 }
 
@@ -198,13 +150,13 @@ void AssignGraph(Picture& picture, int graph, const std::vector<int32_t>& cells,
 
 void ReleaseCells(const std::vector<int32_t>& cells) {
   for (int32_t cell : cells)
-    if (cell != -1) PictureGraphics.ReleaseGraphHandle(cell);
+    if (cell != -1) LibraryCalls.ReleaseGraphHandle(cell);
 }
 
 void RemoveCacheEntry(size_t i) {
   PictureImageCacheRecord& cache = PictureImageCache;
   ReleaseCells(cache.cachedCellHandles[i]);
-  if (!cache.cachedBorrowed[i]) PictureGraphics.ReleaseGraphHandle(cache.cachedGraphHandles[i]);
+  if (!cache.cachedBorrowed[i]) LibraryCalls.ReleaseGraphHandle(cache.cachedGraphHandles[i]);
   const auto at = [i](auto& list) { list.erase(list.begin() + static_cast<std::ptrdiff_t>(i)); };
   at(cache.cachedNames);
   at(cache.cachedDivisionsX);
@@ -261,7 +213,7 @@ bool LoadPictureGraphicUncached(Picture& picture, int32_t dx, int32_t dy, const 
   if (graph == -1) return false;
   Cells cells;
   if (!CutGraph(graph, dx, dy, cells)) {
-    PictureGraphics.ReleaseGraphHandle(graph);
+    LibraryCalls.ReleaseGraphHandle(graph);
     ReportUndecodable(path);
     return false;
   }
@@ -303,7 +255,7 @@ bool DropFilterWorkGraph(Picture& picture) {
   if (picture.filterGraphHandle == -1) return false;
   ReleaseCells(picture.divisionHandles);
   picture.divisionHandles.clear();
-  PictureGraphics.ReleaseGraphHandle(picture.filterGraphHandle);
+  LibraryCalls.ReleaseGraphHandle(picture.filterGraphHandle);
   return true;
 }
 
@@ -335,23 +287,23 @@ void RestorePictureCache(int mode) {
       continue;
     }
     if (mode == 0) {
-      PictureGraphics.ReloadGraphFromFile(path.c_str(), cache.cachedGraphHandles[i], 0);
+      LibraryCalls.ReloadGraphFromFile(path.c_str(), cache.cachedGraphHandles[i], 0);
       continue;
     }
     if (mode != 1) continue;
     ReleaseCells(cache.cachedCellHandles[i]);
-    PictureGraphics.ReleaseGraphHandle(cache.cachedGraphHandles[i]);
-    const int graph = PictureGraphics.LoadGraphFromFile(path.c_str(), 0);
+    LibraryCalls.ReleaseGraphHandle(cache.cachedGraphHandles[i]);
+    const int graph = LibraryCalls.LoadGraphFromFile(path.c_str(), 0);
     cache.cachedGraphHandles[i] = graph;
     cache.cachedCellHandles[i].clear();
     int w = 0, h = 0;
-    if (graph == -1 || PictureGraphics.GetGraphHandleSize(graph, &w, &h) != 0) continue;
+    if (graph == -1 || LibraryCalls.GetGraphHandleSize(graph, &w, &h) != 0) continue;
     const int32_t dx = std::max(cache.cachedDivisionsX[i], 1), dy = std::max(cache.cachedDivisionsY[i], 1);
     if (int64_t{dx} * dy > 10000) continue;
     for (int32_t row = 0; row < dy; ++row)
       for (int32_t column = 0; column < dx; ++column)
         cache.cachedCellHandles[i].push_back(
-            PictureGraphics.CreateSubGraphFromGraph(column * (w / dx), row * (h / dy), w / dx, h / dy, graph));
+            LibraryCalls.CreateSubGraphFromGraph(column * (w / dx), row * (h / dy), w / dx, h / dy, graph));
   }
 }
 

@@ -4,9 +4,8 @@
 #include <string>
 
 #include "engine/presentation/MaskScreen.h"
-#include "engine/presentation/PictureGraphics.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/presentation/ScreenGraphics.h"
 #include "engine/base/ScreenStateRecord.h"
 
 namespace {
@@ -15,8 +14,8 @@ void RenewCaptureGraphs(int mode) {
   for (int i = 0; i < 2; ++i) {
     if (ScreenState.CaptureImage[i] == -1) continue;
     // After a mode change nothing shows the old graph any more.
-    if (mode == 1 && ScreenState.CaptureGraph[i] >= 0) PictureGraphics.ReleaseGraphHandle(ScreenState.CaptureGraph[i]);
-    ScreenState.CaptureGraph[i] = ScreenGraphics.CreateGraphFromSoftImageHandle(ScreenState.CaptureImage[i]);
+    if (mode == 1 && ScreenState.CaptureGraph[i] >= 0) LibraryCalls.ReleaseGraphHandle(ScreenState.CaptureGraph[i]);
+    ScreenState.CaptureGraph[i] = LibraryCalls.CreateGraphFromSoftImageHandle(ScreenState.CaptureImage[i]);
   }
 }
 

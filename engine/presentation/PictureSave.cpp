@@ -9,7 +9,7 @@
 #include "engine/data/SaveParts.h"
 #include "engine/data/SaveStream.h"
 #include "engine/base/TextUtil.h"
-#include "engine/presentation/PictureGraphics.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/data/GameSettings.h"
 #include "engine/base/ScreenStateRecord.h"
@@ -80,7 +80,7 @@ void ReloadLook(Picture& p) {
   if (p.graphHandle == 0) return;
   p.vacant = false;
   int w = 0, h = 0;
-  PictureGraphics.GetGraphHandleSize(p.graphHandle, &w, &h);
+  LibraryCalls.GetGraphHandleSize(p.graphHandle, &w, &h);
   p.startWidth = w, p.startHeight = h;
 }
 

@@ -10,7 +10,7 @@
 #include "engine/base/TextUtil.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/map/MapStateServices.h"
-#include "engine/presentation/PictureGraphics.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/interpreter/ErrorLocation.h"
@@ -138,7 +138,7 @@ bool CheckDivisions(Picture& picture, int32_t& across, int32_t& down) {
                        FormatErrorLocation());
     return false;
   }
-  if (PictureGraphics.GetGraphHandleCount() + cells >= 32000) {
+  if (LibraryCalls.GetGraphHandleCount() + cells >= 32000) {
     ReportRuntimeError(Catalogue(u"総スプライト数が32000を超えました！　これ以上は正常に表示されません。表示中のピクチ"
                                  u"ャや、ピクチャの分割数を減らしてください"),
                        FormatErrorLocation(), "");
@@ -179,9 +179,9 @@ bool LoadShowSource(Picture& picture, const PictureCommandValues& v, std::string
 }
 
 void RestartMovie(const Picture& picture) {
-  if (PictureGraphics.PlayGraphMovie(picture.graphHandle, 1, 0) == -1) return;
-  PictureGraphics.SeekGraphMovie(picture.graphHandle, 0);
-  PictureGraphics.PlayGraphMovie(picture.graphHandle, 1, 0);
+  if (LibraryCalls.PlayGraphMovie(picture.graphHandle, 1, 0) == -1) return;
+  LibraryCalls.SeekGraphMovie(picture.graphHandle, 0);
+  LibraryCalls.PlayGraphMovie(picture.graphHandle, 1, 0);
 }
 
 template <typename T>

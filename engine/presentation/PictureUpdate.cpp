@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "engine/interpreter/InterpreterServices.h"
-#include "engine/presentation/PictureGraphics.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/ScreenStateRecord.h"
@@ -166,22 +166,22 @@ void StepExtraStates(Picture& p) {
 void StepMovie(Picture& p) {
   if (p.movieRestorePending == 1) {
     p.movieRestorePending = 0;
-    PictureGraphics.SeekGraphMovie(p.graphHandle, p.movieTime);
-    PictureGraphics.SetGraphMoviePlaySpeed(p.graphHandle, p.movieSpeed * 0.01);
-    PictureGraphics.SetGraphMovieVolume(PictureMovieVolume(p.movieVolume), p.graphHandle);
+    LibraryCalls.SeekGraphMovie(p.graphHandle, p.movieTime);
+    LibraryCalls.SetGraphMoviePlaySpeed(p.graphHandle, p.movieSpeed * 0.01);
+    LibraryCalls.SetGraphMovieVolume(PictureMovieVolume(p.movieVolume), p.graphHandle);
     if (p.movieState == 1)
-      PictureGraphics.PlayGraphMovie(p.graphHandle, 1, 0);
+      LibraryCalls.PlayGraphMovie(p.graphHandle, 1, 0);
     else
-      PictureGraphics.PauseGraphMovie(p.graphHandle, 0);
+      LibraryCalls.PauseGraphMovie(p.graphHandle, 0);
   }
   if (!p.isMovie) return;
-  p.movieTime = PictureGraphics.TellGraphMovie(p.graphHandle);
+  p.movieTime = LibraryCalls.TellGraphMovie(p.graphHandle);
   const int32_t before = p.movieState;
-  p.movieState = PictureGraphics.GetGraphMovieState(p.graphHandle);
+  p.movieState = LibraryCalls.GetGraphMovieState(p.graphHandle);
   if (p.movieLoop == 1 && before == 1 && p.movieState == 0) {
-    PictureGraphics.SeekGraphMovie(p.graphHandle, 0);
+    LibraryCalls.SeekGraphMovie(p.graphHandle, 0);
     p.movieTime = 0;
-    PictureGraphics.PlayGraphMovie(p.graphHandle, 1, 0);
+    LibraryCalls.PlayGraphMovie(p.graphHandle, 1, 0);
     p.movieState = 1;
   }
 }

@@ -5,7 +5,7 @@
 
 #include "engine/data/GameSettings.h"
 #include "engine/map/MapStateServices.h"
-#include "engine/presentation/PictureGraphics.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/InputPoll.h"
@@ -92,8 +92,8 @@ int32_t MouseOver(Picture& p, int32_t L, int32_t T) {
 }
 
 int32_t MovieLength(const Picture& p) {
-  const int64_t frameTime = std::max(PictureGraphics.GetGraphMovieFrameTime(p.graphHandle), 1);
-  return static_cast<int32_t>(int64_t{PictureGraphics.GetGraphMovieTotalFrames(p.graphHandle)} * frameTime / 1000);
+  const int64_t frameTime = std::max(LibraryCalls.GetGraphMovieFrameTime(p.graphHandle), 1);
+  return static_cast<int32_t>(int64_t{LibraryCalls.GetGraphMovieTotalFrames(p.graphHandle)} * frameTime / 1000);
 }
 
 }  // namespace
@@ -141,7 +141,7 @@ int32_t GetPictureValue(Picture& p, int32_t property) {
       return p.useCorners ? static_cast<int32_t>(corner(p.targetCornerY, p.startCornerY, (property - 14) / 2) - sy)
                           : -1;
     case 21: {
-      const int32_t at = PictureGraphics.TellGraphMovie(p.graphHandle);
+      const int32_t at = LibraryCalls.TellGraphMovie(p.graphHandle);
       const int32_t length = MovieLength(p);
       return p.movieState == 0 && length > 0 && length - at <= 24 ? length : at;
     }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/presentation/ScreenGraphics.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/base/EngineGlobals.h"
 
 namespace {
@@ -21,8 +21,8 @@ int32_t AtLeastOne(int32_t total) { return total > 0 ? total : 1; }
 
 void FillScreen(const int16_t color[3]) {
   const unsigned int fill =
-      ScreenGraphics.MakeScreenColor(ClampColor(color[0]), ClampColor(color[1]), ClampColor(color[2]));
-  ScreenGraphics.DrawRectangle(0, 0, ScreenWidth, ScreenHeight, fill, 1);
+      LibraryCalls.MakeScreenColor(ClampColor(color[0]), ClampColor(color[1]), ClampColor(color[2]));
+  LibraryCalls.DrawRectangle(0, 0, ScreenWidth, ScreenHeight, fill, 1);
 }
 
 // Between the start and the end value as the frames left of the total go.
@@ -41,8 +41,8 @@ void ApplyColorFilter(const ScreenStateRecord& state, int index) {
     for (int c = 0; c < 3; ++c)
       values[c] = static_cast<int32_t>(Between(f.ColorEnd[c], f.ColorStart[c], f.ColorLeft, f.ColorTotal));
   }
-  ScreenGraphics.ApplyGraphFilter(state.EffectWorkScreen, kColorFilter, state.FilterMode[index], values[0], values[1],
-                                  values[2]);
+  LibraryCalls.ApplyGraphFilter(state.EffectWorkScreen, kColorFilter, state.FilterMode[index], values[0], values[1],
+                                values[2], 0);
 }
 
 // Without a change the strength is the end's, uncapped; during one it is
@@ -60,8 +60,8 @@ void ApplyBlur(const ScreenStateRecord& state, int index) {
     strength = std::min(int64_t{f.BlurEnd} * 100 + change, kBlurCap);
     width = strength > 800 ? 16 : 8;
   }
-  ScreenGraphics.ApplyGraphFilter(state.EffectWorkScreen, kBlurFilter, width,
-                                  static_cast<int>(std::clamp<int64_t>(strength, INT32_MIN, INT32_MAX)), 0, 0);
+  LibraryCalls.ApplyGraphFilter(state.EffectWorkScreen, kBlurFilter, width,
+                                static_cast<int>(std::clamp<int64_t>(strength, INT32_MIN, INT32_MAX)), 0, 0, 0);
 }
 
 void LowerToZero(int32_t& counter) { counter = std::max(counter - 1, 0); }
@@ -71,19 +71,19 @@ void LowerToZero(int32_t& counter) { counter = std::max(counter - 1, 0); }
 void ApplyScreenTone(ScreenStateRecord& state, bool additive, bool reset, int32_t* brightness) {
   const int16_t* tone = state.Tone;
   if (reset) {
-    ScreenGraphics.SetDrawBrightnessRGB(255, 255, 255);
+    LibraryCalls.SetDrawBrightnessRGB(255, 255, 255);
     return;
   }
   if (!additive) {
     if (tone[0] > 0 && tone[1] > 0 && tone[2] > 0) return;
     int32_t b[3];
     for (int c = 0; c < 3; ++c) b[c] = 255 + std::min<int32_t>(tone[c], 0);
-    ScreenGraphics.SetDrawBrightnessRGB(b[0], b[1], b[2]);
+    LibraryCalls.SetDrawBrightnessRGB(b[0], b[1], b[2]);
     if (brightness) std::copy(b, b + 3, brightness);
     return;
   }
-  ScreenGraphics.SetDrawBlending(kBlendAdd, 255);
-  ScreenGraphics.SetDrawBrightnessRGB(255, 255, 255);
+  LibraryCalls.SetDrawBlending(kBlendAdd, 255);
+  LibraryCalls.SetDrawBrightnessRGB(255, 255, 255);
   if (tone[0] > 0 || tone[1] > 0 || tone[2] > 0) FillScreen(tone);
 }
 
@@ -107,28 +107,28 @@ void UpdateScreenTone(ScreenStateRecord& state) {
 
 void DrawScreenFlash(const ScreenStateRecord& state) {
   if (state.FlashCounter <= 0) return;
-  ScreenGraphics.SetDrawBlending(kBlendAlpha, state.FlashCounter * 255 / AtLeastOne(state.FlashDuration));
-  ScreenGraphics.SetDrawBrightnessRGB(255, 255, 255);
+  LibraryCalls.SetDrawBlending(kBlendAlpha, state.FlashCounter * 255 / AtLeastOne(state.FlashDuration));
+  LibraryCalls.SetDrawBrightnessRGB(255, 255, 255);
   FillScreen(state.FlashColor);
 }
 
 void CreateEffectWorkScreen(ScreenStateRecord& state) {
   if (state.EffectWorkScreen == -1)
-    state.EffectWorkScreen = ScreenGraphics.CreateRenderTargetGraph(ScreenWidth, ScreenHeight, 0);
+    state.EffectWorkScreen = LibraryCalls.CreateRenderTargetGraph(ScreenWidth, ScreenHeight, 0);
 }
 
 void ApplyScreenEffectFilters(ScreenStateRecord& state, int pass) {
   if (pass == 0) {
     if (state.EffectState != 0) CreateEffectWorkScreen(state);
-    ScreenGraphics.SetDrawTarget(state.EffectState != 0 ? state.EffectWorkScreen : kBackScreen);
+    LibraryCalls.SetDrawTarget(state.EffectState != 0 ? state.EffectWorkScreen : kBackScreen);
     return;
   }
   if (state.EffectState != 1 || (pass != 1 && pass != 2)) return;
   ApplyColorFilter(state, pass - 1);
   ApplyBlur(state, pass - 1);
   if (pass == 2) {
-    ScreenGraphics.SetDrawTarget(kBackScreen);
-    ScreenGraphics.DrawGraphAt(0, 0, state.EffectWorkScreen, 0);
+    LibraryCalls.SetDrawTarget(kBackScreen);
+    LibraryCalls.DrawGraphAt(0, 0, state.EffectWorkScreen, 0);
   }
 }
 
@@ -136,18 +136,18 @@ int CaptureScreenGraph(ScreenStateRecord& state, int kind) {
   if (kind == 99) {
     for (int i = 0; i < 2; ++i) {
       if (state.CaptureImage[i] < 0) continue;
-      if (state.CaptureGraph[i] >= 0) ScreenGraphics.ReleaseGraphHandle(state.CaptureGraph[i]);
-      state.CaptureGraph[i] = ScreenGraphics.CreateGraphFromSoftImageHandle(state.CaptureImage[i]);
+      if (state.CaptureGraph[i] >= 0) LibraryCalls.ReleaseGraphHandle(state.CaptureGraph[i]);
+      state.CaptureGraph[i] = LibraryCalls.CreateGraphFromSoftImageHandle(state.CaptureImage[i]);
     }
     return 0;
   }
   if (kind != 1 && kind != 2) return 0;
   const int i = kind - 1;
   if (state.CaptureGraph[i] != -1 && !(state.CaptureRequest[i] && !state.CapturedThisFrame[i])) return 0;
-  if (state.CaptureImage[i] < 0) state.CaptureImage[i] = ScreenGraphics.CreateXRGB8SoftImage(ScreenWidth, ScreenHeight);
-  ScreenGraphics.CaptureDrawTargetToSoftImage(0, 0, ScreenWidth, ScreenHeight, state.CaptureImage[i]);
-  if (state.CaptureGraph[i] >= 0) ScreenGraphics.ReleaseGraphHandle(state.CaptureGraph[i]);
-  state.CaptureGraph[i] = ScreenGraphics.CreateGraphFromSoftImageHandle(state.CaptureImage[i]);
+  if (state.CaptureImage[i] < 0) state.CaptureImage[i] = LibraryCalls.CreateXRGB8SoftImage(ScreenWidth, ScreenHeight);
+  LibraryCalls.CaptureDrawTargetToSoftImage(0, 0, ScreenWidth, ScreenHeight, state.CaptureImage[i]);
+  if (state.CaptureGraph[i] >= 0) LibraryCalls.ReleaseGraphHandle(state.CaptureGraph[i]);
+  state.CaptureGraph[i] = LibraryCalls.CreateGraphFromSoftImageHandle(state.CaptureImage[i]);
   state.CaptureRequest[i] = 0;
   state.CapturedThisFrame[i] = 1;
   return 1;

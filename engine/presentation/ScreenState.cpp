@@ -16,7 +16,7 @@
 #include "engine/base/TextUtil.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/presentation/ScreenEffects.h"
-#include "engine/presentation/ScreenGraphics.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/interpreter/SystemValues.h"
 
@@ -277,11 +277,11 @@ void ScreenStateReset(ScreenStateRecord& state) {
 
 void ScreenStateDestroy(ScreenStateRecord& state) {
   for (int i = 0; i < 2; ++i) {
-    if (state.CaptureImage[i] >= 0) ScreenGraphics.DeleteSoftImageHandle(state.CaptureImage[i]);
-    if (state.CaptureGraph[i] >= 0) ScreenGraphics.ReleaseGraphHandle(state.CaptureGraph[i]);
+    if (state.CaptureImage[i] >= 0) LibraryCalls.DeleteSoftImageHandle(state.CaptureImage[i]);
+    if (state.CaptureGraph[i] >= 0) LibraryCalls.ReleaseGraphHandle(state.CaptureGraph[i]);
     state.CaptureImage[i] = state.CaptureGraph[i] = -1;
   }
-  if (state.EffectWorkScreen >= 0) ScreenGraphics.ReleaseGraphHandle(state.EffectWorkScreen);
+  if (state.EffectWorkScreen >= 0) LibraryCalls.ReleaseGraphHandle(state.EffectWorkScreen);
   state.EffectWorkScreen = -1;
   state.SavedTexts.clear();
   state.FaceNames.clear();
@@ -307,7 +307,7 @@ bool ReadScreenStateFromSave(ScreenStateRecord& state, SaveStream& stream) {
 
 void ApplyLoadedScreenState(ScreenStateRecord& state, int16_t formatNumber) {
   if (state.Language >= 0) UiLanguage = state.Language == 0 ? 0 : 1;
-  ScreenGraphics.SetMouseCursorVisible(state.CursorVisible);
+  LibraryCalls.SetMouseCursorVisible(state.CursorVisible);
   if (formatNumber >= 137) CreateEffectWorkScreen(state);
 }
 

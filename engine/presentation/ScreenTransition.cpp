@@ -5,7 +5,7 @@
 #include "engine/data/Database.h"
 #include "engine/base/FileUtil.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/presentation/ScreenGraphics.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/GameIni.h"
 
@@ -16,13 +16,13 @@ constexpr int kBlendAlpha = 1;
 constexpr int kWipeBorderRange = 64;
 
 void ReleaseIfSet(int32_t& graph) {
-  if (graph > 0) ScreenGraphics.ReleaseGraphHandle(graph);
+  if (graph > 0) LibraryCalls.ReleaseGraphHandle(graph);
   graph = -1;
 }
 
 // The screen as it is now becomes the picture the transition fades from.
 void CaptureOldScreen(SystemRuntimeState& runtime) {
-  ScreenGraphics.CopyDrawTargetToGraph(0, 0, ScreenWidth, ScreenHeight, runtime.OldScreen);
+  LibraryCalls.CopyDrawTargetToGraph(0, 0, ScreenWidth, ScreenHeight, runtime.OldScreen);
 }
 
 // The transition starts over: its counters from the total.
@@ -37,13 +37,13 @@ void DrawFadingOldScreen(const SystemRuntimeState& runtime) {
   const int32_t total = runtime.TransitionFramesTotal;
   const int32_t level = static_cast<int32_t>(int64_t{runtime.FadeCount} * 255 / total);
   if (runtime.TransitionKind == 0) {
-    ScreenGraphics.SetDrawBlending(kBlendAlpha, 255);
-    ScreenGraphics.DrawGraphWithBlendGraph(0, 0, runtime.OldScreen, 0, runtime.TransitionBlendImage, 255 - level,
-                                           kWipeBorderRange);
+    LibraryCalls.SetDrawBlending(kBlendAlpha, 255);
+    LibraryCalls.DrawGraphWithBlendGraph(0, 0, runtime.OldScreen, 0, runtime.TransitionBlendImage, 255 - level,
+                                         kWipeBorderRange);
     return;
   }
-  ScreenGraphics.SetDrawBlending(kBlendAlpha, level);
-  ScreenGraphics.DrawGraphAt(0, 0, runtime.OldScreen, 0);
+  LibraryCalls.SetDrawBlending(kBlendAlpha, level);
+  LibraryCalls.DrawGraphAt(0, 0, runtime.OldScreen, 0);
 }
 
 void EndTransition(SystemRuntimeState& runtime) {
@@ -62,39 +62,39 @@ void CreateScreenBuffers() {
   ReservedCommonEvent = -1;
   const int scale = DisplayScale > 0 ? DisplayScale : 1;
   const int width = scale * (ScreenWidth / scale), height = scale * (ScreenHeight / scale);
-  SystemRuntime.OldScreen = ScreenGraphics.CreateBlankImageGraph(width, height, 0);
-  SystemRuntime.SavedScreenGraph = ScreenGraphics.CreateBlankImageGraph(width, height, 0);
+  SystemRuntime.OldScreen = LibraryCalls.CreateBlankImageGraph(width, height, 0);
+  SystemRuntime.SavedScreenGraph = LibraryCalls.CreateBlankImageGraph(width, height, 0);
 }
 
 void ClipMouseToWindow(SystemRuntimeState& runtime, int mode) {
   if (mode != -1) runtime.MouseClipOption = static_cast<uint8_t>(std::clamp(mode, 0, 1));
   if (WindowModeFlag == 0 || !runtime.MouseClipOption || !runtime.MouseClipped) {
-    ScreenGraphics.ClipCursor(nullptr);
+    LibraryCalls.ClipCursor(nullptr);
     return;
   }
-  const POINT origin = ScreenGraphics.ClientOrigin();
-  const double rate = ScreenGraphics.WindowScaleRate();
+  const POINT origin = LibraryCalls.ClientOrigin();
+  const double rate = LibraryCalls.WindowScaleRate();
   const RECT area{origin.x, origin.y, origin.x + static_cast<LONG>(ScreenWidth * rate),
                   origin.y + static_cast<LONG>(ScreenHeight * rate)};
-  ScreenGraphics.ClipCursor(&area);
+  LibraryCalls.ClipCursor(&area);
 }
 
 void LoadTransitionImage(int32_t id, int32_t parameter, uint8_t flag) {
   SystemRuntimeState& r = SystemRuntime;
   if (id == -2) {
     if (!r.TransitionImageName.empty())
-      r.TransitionImage = ScreenGraphics.LoadBlendImageGraph(r.TransitionImageName.c_str());
+      r.TransitionImage = LibraryCalls.LoadBlendImageGraph(r.TransitionImageName.c_str());
     return;
   }
   if (r.TransitionImage > 0 && r.TransitionImage != r.TransitionBlendImage)
-    ScreenGraphics.ReleaseGraphHandle(r.TransitionImage);
+    LibraryCalls.ReleaseGraphHandle(r.TransitionImage);
   r.TransitionImage = 0;
   if (id >= 0) {
     // A name from the game data that could leave the game folder loads nothing.
     const std::string file = GetDatabaseString(SystemDatabase, kTransitionImageType, id, 0);
     r.TransitionImageName = DataFolder + file;
     r.TransitionImage =
-        IsSafeRelativePath(file, 0) ? ScreenGraphics.LoadBlendImageGraph(r.TransitionImageName.c_str()) : -1;
+        IsSafeRelativePath(file, 0) ? LibraryCalls.LoadBlendImageGraph(r.TransitionImageName.c_str()) : -1;
     r.NoTransitionImage = 0;
   } else if (id == -1) {
     r.TransitionImageName.clear();
@@ -119,7 +119,7 @@ bool TransitionHoldsEvents() { return SystemRuntime.TransitionRunning && SystemR
 
 void DrawScreenTransition(SystemRuntimeState& runtime) {
   if (!runtime.TransitionRunning) return;
-  ScreenGraphics.SetDrawBrightnessRGB(255, 255, 255);
+  LibraryCalls.SetDrawBrightnessRGB(255, 255, 255);
   if (runtime.FadeCount >= 0 && runtime.TransitionFramesTotal > 0) {
     DrawFadingOldScreen(runtime);
   } else if (runtime.TransitionStartRequested) {

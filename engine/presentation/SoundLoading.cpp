@@ -8,7 +8,7 @@
 
 #include "engine/data/Database.h"
 #include "engine/base/FileUtil.h"
-#include "engine/presentation/SoundLibrary.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/presentation/SoundManager.h"
 #include "engine/presentation/SoundManager_Internal.h"
 #include "engine/base/EngineGlobals.h"
@@ -28,8 +28,8 @@ constexpr int kBufferCount = 3;
 // sound effects are decoded when they load.
 void SetLoadSettings(int kind) {
   const bool effect = kind == KIND_EFFECT;
-  SoundLibrary.SetSoundLoadFormatFlag(effect ? 1 : 0);
-  SoundLibrary.SetSoundLoadDataType(effect ? 0 : 2);
+  LibraryCalls.SetSoundLoadFormatFlag(effect ? 1 : 0);
+  LibraryCalls.SetSoundLoadDataType(effect ? 0 : 2);
 }
 
 bool ContainsAny(const std::string& text, std::initializer_list<const char*> parts) {
@@ -46,9 +46,9 @@ bool ReadGameFile(const std::string& name, std::vector<uint8_t>& bytes) {
 // The image loaded into a handle with its base frequency: the handle, or 0.
 int32_t LoadImage(const std::vector<uint8_t>& bytes) {
   const int32_t handle =
-      SoundLibrary.LoadSoundHandleFromMemImage(bytes.data(), static_cast<int>(bytes.size()), kBufferCount, -1);
+      LibraryCalls.LoadSoundHandleFromMemImage(bytes.data(), static_cast<int>(bytes.size()), kBufferCount, -1);
   if (handle == -1 || handle == 0) return 0;
-  SoundManager.BaseFrequency[handle] = SoundLibrary.GetSoundHandleFrequency(handle);
+  SoundManager.BaseFrequency[handle] = LibraryCalls.GetSoundHandleFrequency(handle);
   return handle;
 }
 
@@ -117,11 +117,11 @@ void AdjustSoundingFile(int kind, int32_t handle, int32_t fade, int32_t volume, 
     }
   } else {
     if (kind == KIND_MUSIC && start != 0) {
-      SoundLibrary.StopSoundHandle(handle);
-      SoundLibrary.SetSoundHandlePlayTime(start, handle);
-      SoundLibrary.PlaySoundHandle(handle, SOUND_PLAY_LOOP, 0);
+      LibraryCalls.StopSoundHandle(handle);
+      LibraryCalls.SetSoundHandlePlayTime(start, handle);
+      LibraryCalls.PlaySoundHandle(handle, SOUND_PLAY_LOOP, 0);
     }
-    SoundLibrary.SetSoundHandleFrequency(ScaledFrequency(handle, tempo), handle);
+    LibraryCalls.SetSoundHandleFrequency(ScaledFrequency(handle, tempo), handle);
   }
   ScreenValues(kind)[0] = m.Target;
   ScreenValues(kind)[1] = tempo;
@@ -300,7 +300,7 @@ int32_t PlaySoundByFileName(int kind, int32_t fade, int32_t extra, int32_t volum
   if (kind == KIND_EFFECT) {
     const int32_t previous = HandleOf(kind, slot);
     auto& held = SoundManager.HeldEffects;
-    if (previous != 0 && SoundLibrary.IsSoundHandlePlaying(previous) != 0 &&
+    if (previous != 0 && LibraryCalls.IsSoundHandlePlaying(previous) != 0 &&
         std::find(held.begin(), held.end(), previous) == held.end())
       held.push_back(previous);
   }
@@ -356,18 +356,18 @@ bool ReleaseIdleSounds(bool all) {
       const int32_t handle = it->second;
       const bool queued = kind == KIND_EFFECT &&
                           std::find(s.QueueHandles.begin(), s.QueueHandles.end(), handle) != s.QueueHandles.end();
-      if (handle == 0 || (!all && (SoundLibrary.IsSoundHandlePlaying(handle) == 1 || queued))) {
+      if (handle == 0 || (!all && (LibraryCalls.IsSoundHandlePlaying(handle) == 1 || queued))) {
         ++it;
         continue;
       }
-      SoundLibrary.DeleteSoundHandle(handle);
+      LibraryCalls.DeleteSoundHandle(handle);
       s.BaseFrequency.erase(handle);
       it = handles.erase(it);
       std::erase_if(FileNameMap(kind), [&](const auto& entry) { return entry.second == handle; });
     }
   }
   if (all) {
-    SoundLibrary.DeleteAllSoundHandles();
+    LibraryCalls.DeleteAllSoundHandles();
     s.HandleByPath.clear();
     s.EffectHandleByPath.clear();
   }

@@ -10,7 +10,7 @@
 
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/SystemValues.h"
-#include "engine/presentation/SoundLibrary.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/presentation/SoundManager_Internal.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/ScreenStateRecord.h"
@@ -34,18 +34,18 @@ void StartFade(SoundMusicFade& m, int32_t fade) { m.FadeCounter = m.FadeLength =
 // Loop area of a music handle: field 3 in milliseconds, else the file's tags.
 void ApplyLoop(int kind, int32_t handle, int32_t field3) {
   if (field3 != 0) {
-    SoundLibrary.SetSoundHandleLoopTime(field3, handle);
+    LibraryCalls.SetSoundHandleLoopTime(field3, handle);
     return;
   }
   auto point = SoundManager.LoopPoint.find(handle);
   if (point != SoundManager.LoopPoint.end() && point->second != 0)
-    SoundLibrary.SetSoundHandleLoopSample(point->second, handle);
+    LibraryCalls.SetSoundHandleLoopSample(point->second, handle);
   else
-    SoundLibrary.SetSoundHandleLoopTime(0, handle);
+    LibraryCalls.SetSoundHandleLoopTime(0, handle);
   if (kind != KIND_MUSIC) return;
   auto end = SoundManager.LoopEnd.find(handle);
   if (end != SoundManager.LoopEnd.end() && end->second != 0)
-    SoundLibrary.SetSoundHandleLoopStartSample(end->second, handle);
+    LibraryCalls.SetSoundHandleLoopStartSample(end->second, handle);
 }
 
 // The tempo of field 2 on a handle: music takes it above 0, background sound
@@ -54,7 +54,7 @@ void ApplyTempo(int kind, int32_t handle, int32_t field2) {
   SoundMusicFade& m = SoundManager.Music[kind];
   const bool given = kind == KIND_MUSIC ? field2 > 0 : field2 != 0;
   m.Tempo = given ? field2 : 100;
-  SoundLibrary.SetSoundHandleFrequency(given ? ScaledFrequency(handle, field2) : -1, handle);
+  LibraryCalls.SetSoundHandleFrequency(given ? ScaledFrequency(handle, field2) : -1, handle);
 }
 
 // The stop of music or background sound: fading out from the target, or,
@@ -96,9 +96,9 @@ void RestartMusicAt(int32_t start) {
     MidiPlayerPlay(SoundManager.MidiListId, start, 0);
     return;
   }
-  SoundLibrary.StopSoundHandle(m.Current);
-  SoundLibrary.SetSoundHandlePlayTime(start, m.Current);
-  SoundLibrary.PlaySoundHandle(m.Current, SOUND_PLAY_LOOP, 0);
+  LibraryCalls.StopSoundHandle(m.Current);
+  LibraryCalls.SetSoundHandlePlayTime(start, m.Current);
+  LibraryCalls.PlaySoundHandle(m.Current, SOUND_PLAY_LOOP, 0);
 }
 
 void PlayMidiMusic(int32_t number, int32_t fade, int32_t start) {
@@ -154,12 +154,12 @@ void PlayWaveMusic(int32_t number, int32_t fade, int32_t start) {
   const int32_t field3 = ListInt(KIND_MUSIC, number, 3);
   ApplyLoop(KIND_MUSIC, handle, field3);
   ApplyTempo(KIND_MUSIC, handle, ListInt(KIND_MUSIC, number, 2));
-  if (handle != m.Previous) SoundLibrary.SetSoundHandleVolume(0, handle);
+  if (handle != m.Previous) LibraryCalls.SetSoundHandleVolume(0, handle);
   if (start >= 1) {
-    SoundLibrary.SetSoundHandlePlayTime(start, handle);
-    SoundLibrary.PlaySoundHandle(handle, SOUND_PLAY_LOOP, 0);
+    LibraryCalls.SetSoundHandlePlayTime(start, handle);
+    LibraryCalls.PlaySoundHandle(handle, SOUND_PLAY_LOOP, 0);
   } else if (handle != m.Previous) {
-    SoundLibrary.PlaySoundHandle(handle, SOUND_PLAY_LOOP, 1);
+    LibraryCalls.PlaySoundHandle(handle, SOUND_PLAY_LOOP, 1);
   }
   RecordScreenValues(KIND_MUSIC, ListName(KIND_MUSIC, number), entry, m.Tempo, field3);
 }
@@ -172,12 +172,12 @@ void PlayMusic(int32_t number, int32_t fade, int32_t start) {
     return;
   }
   if (m.Previous != 0 && m.Previous != HandleOf(KIND_MUSIC, number)) {
-    SoundLibrary.SetSoundHandleVolume(0, m.Previous);
+    LibraryCalls.SetSoundHandleVolume(0, m.Previous);
     ReleaseSoundOfKind(KIND_MUSIC, m.Previous);
   }
   if (SoundManager.PreviousIsMidi && !SoundManager.CurrentIsMidi) {
     MidiPlayerStop();
-    SoundLibrary.WaitMilliSeconds(1);
+    LibraryCalls.WaitMilliSeconds(1);
   }
   SoundManager.PreviousIsMidi = SoundManager.CurrentIsMidi;
   m.Previous = m.Current;
@@ -200,7 +200,7 @@ void PlayBackgroundSound(int32_t number, int32_t fade, int32_t start) {
   if (number == ScreenState.BgsNumber) return;
   const int32_t loaded = HandleOf(KIND_BACKGROUND, number);
   if (m.Previous != 0 && (number == -1 || (loaded != 0 && loaded != m.Previous))) {
-    SoundLibrary.SetSoundHandleVolume(0, m.Previous);
+    LibraryCalls.SetSoundHandleVolume(0, m.Previous);
     ReleaseSoundOfKind(KIND_BACKGROUND, m.Previous);
   }
   m.Previous = m.Current;
@@ -236,12 +236,12 @@ void PlayBackgroundSound(int32_t number, int32_t fade, int32_t start) {
   ApplyLoop(KIND_BACKGROUND, handle, field3);
   ApplyTempo(KIND_BACKGROUND, handle, ListInt(KIND_BACKGROUND, number, 2));
   if (start >= 1) {
-    SoundLibrary.SetSoundHandlePlayTime(start, handle);
-    SoundLibrary.PlaySoundHandle(handle, SOUND_PLAY_LOOP, 0);
+    LibraryCalls.SetSoundHandlePlayTime(start, handle);
+    LibraryCalls.PlaySoundHandle(handle, SOUND_PLAY_LOOP, 0);
   } else {
-    SoundLibrary.PlaySoundHandle(handle, SOUND_PLAY_LOOP, 1);
+    LibraryCalls.PlaySoundHandle(handle, SOUND_PLAY_LOOP, 1);
   }
-  SoundLibrary.SetSoundHandleVolume(0, handle);
+  LibraryCalls.SetSoundHandleVolume(0, handle);
   RecordScreenValues(KIND_BACKGROUND, ListName(KIND_BACKGROUND, number), ListInt(KIND_BACKGROUND, number, 1), m.Tempo,
                      field3);
 }
@@ -270,14 +270,14 @@ void PlayEffect(int32_t number, int32_t delay, int32_t tag) {
     return;
   }
   const int32_t mapped = HandleOf(KIND_EFFECT, number);
-  const int32_t handle = tag != 0 ? SoundLibrary.DuplicateSoundHandle(mapped, 1) : mapped;
+  const int32_t handle = tag != 0 ? LibraryCalls.DuplicateSoundHandle(mapped, 1) : mapped;
   if (handle < 0) return;  // a failed duplicate queues nothing, not a stop
   QueueEffect(handle, delay, tag);
   const int32_t field1 = ListInt(KIND_EFFECT, number, 1);
   const int32_t volume = field1 != 0 ? std::max(1, ScalePercent(field1, master)) : master;
-  SoundLibrary.SetSoundHandleVolume(LibraryVolume(volume * SoundManager.VolumeFactor), handle);
+  LibraryCalls.SetSoundHandleVolume(LibraryVolume(volume * SoundManager.VolumeFactor), handle);
   const int32_t field2 = ListInt(KIND_EFFECT, number, 2);
-  SoundLibrary.SetSoundHandleFrequency(field2 != 0 ? ScaledFrequency(mapped, field2) : -1, handle);
+  LibraryCalls.SetSoundHandleFrequency(field2 != 0 ? ScaledFrequency(mapped, field2) : -1, handle);
 }
 
 // The MIDI player's volume value of a fade level: the curve of old games
@@ -296,13 +296,13 @@ int32_t MidiVolume(double level) {
 void FadeWaveSounds(SoundMusicFade& m, int32_t c, int32_t t, double factor, bool stopAtEnd) {
   if (m.Previous != 0) {
     const double out = std::trunc(static_cast<double>(c) / t * m.FadeOutStart);
-    SoundLibrary.SetSoundHandleVolume(LibraryVolume(std::trunc(out * factor)), m.Previous);
-    if (c == 0 && stopAtEnd) SoundLibrary.StopSoundHandle(m.Previous);
+    LibraryCalls.SetSoundHandleVolume(LibraryVolume(std::trunc(out * factor)), m.Previous);
+    if (c == 0 && stopAtEnd) LibraryCalls.StopSoundHandle(m.Previous);
   }
   if (m.Current != 0) {
     const double in =
         std::trunc(static_cast<double>(t - c) / t * m.Target) + static_cast<double>(int64_t{m.FadeInStart} * c / t);
-    SoundLibrary.SetSoundHandleVolume(LibraryVolume(std::trunc(in * factor)), m.Current);
+    LibraryCalls.SetSoundHandleVolume(LibraryVolume(std::trunc(in * factor)), m.Current);
   }
 }
 
@@ -349,14 +349,14 @@ void UpdateEffectQueue() {
   SoundManagerRecord& s = SoundManager;
   for (std::size_t i = 0; i < s.QueueHandles.size();) {
     const int32_t handle = s.QueueHandles[i];
-    const bool playing = handle > 0 && SoundLibrary.IsSoundHandlePlaying(handle) == 1;
-    if (!playing && handle > 0) SoundLibrary.StopSoundHandle(handle);
+    const bool playing = handle > 0 && LibraryCalls.IsSoundHandlePlaying(handle) == 1;
+    if (!playing && handle > 0) LibraryCalls.StopSoundHandle(handle);
     if (s.QueueDelays[i] == 0) {
       if (handle == -1) {
         StopSoundEffects(s.QueueTags[i]);
         return;
       }
-      SoundLibrary.PlaySoundHandle(handle, SOUND_PLAY_BACK, 1);
+      LibraryCalls.PlaySoundHandle(handle, SOUND_PLAY_BACK, 1);
     } else if (s.QueueDelays[i] < 0 && !playing) {
       const int32_t tag = s.QueueTags[i];
       RemoveQueued(i);
@@ -376,7 +376,7 @@ void UpdateEffectQueue() {
 void SoundManagerConstruct() { SoundManager = SoundManagerRecord{}; }
 
 void SoundManagerDestroy() {
-  SoundLibrary.DeleteAllSoundHandles();
+  LibraryCalls.DeleteAllSoundHandles();
   SoundManager = SoundManagerRecord{};
 }
 
@@ -435,15 +435,15 @@ void StopSoundEffects(int32_t tag) {
       continue;
     }
     const int32_t handle = s.QueueHandles[i], owner = s.QueueTags[i];
-    if (handle > 0) SoundLibrary.StopSoundHandle(handle);
+    if (handle > 0) LibraryCalls.StopSoundHandle(handle);
     if (owner != 0) DeleteSound(handle);
     RemoveQueued(i);
   }
   if (tag != 0 && tag != -1) return;
   for (const auto& [number, handle] : s.SlotHandles[KIND_EFFECT])
-    if (handle > 0) SoundLibrary.StopSoundHandle(handle);
+    if (handle > 0) LibraryCalls.StopSoundHandle(handle);
   for (int32_t held : s.HeldEffects)
-    if (SoundLibrary.IsSoundHandlePlaying(held) == 1) SoundLibrary.StopSoundHandle(held);
+    if (LibraryCalls.IsSoundHandlePlaying(held) == 1) LibraryCalls.StopSoundHandle(held);
   s.HeldEffects.clear();
 }
 
@@ -481,7 +481,7 @@ void SetSoundSpeed(int kind, int32_t percent) {
     MidiPlayerSetMasterTempo(static_cast<float>(percent * 0.01));
     return;
   }
-  if (m.Current != 0) SoundLibrary.SetSoundHandleFrequency(ScaledFrequency(m.Current, percent), m.Current);
+  if (m.Current != 0) LibraryCalls.SetSoundHandleFrequency(ScaledFrequency(m.Current, percent), m.Current);
 }
 
 void ReleaseSoundsBeforeLoad() {

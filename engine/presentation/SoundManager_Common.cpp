@@ -8,7 +8,7 @@
 #include "engine/data/Database.h"
 #include "engine/base/ErrorReportHook.h"
 #include "engine/interpreter/SystemValues.h"
-#include "engine/presentation/SoundLibrary.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/presentation/SoundManager_Internal.h"
 #include "engine/interpreter/ErrorLocation.h"
 #include "engine/base/GameIni.h"
@@ -91,8 +91,8 @@ void RecordScreenValues(int kind, const std::string& name, int32_t volume, int32
 
 void DeleteSound(int32_t handle) {
   if (handle <= 0) return;
-  SoundLibrary.StopSoundHandle(handle);
-  SoundLibrary.DeleteSoundHandle(handle);
+  LibraryCalls.StopSoundHandle(handle);
+  LibraryCalls.DeleteSoundHandle(handle);
 }
 
 int LibraryVolume(double volume) {

@@ -14,6 +14,7 @@
 #include "Source/Library/Main/VrGraphics.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/data/Database.h"
 #include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
@@ -34,28 +35,6 @@ constexpr int kDefaultFontSizeValue = 8;
 constexpr int kRubySizeValue = 23;
 constexpr int kDefaultSpeedValue = 11;
 constexpr int kFontThicknessValue = 125;
-
-int DrawStringEntry(int x, int y, const char* text, unsigned color, int handle, unsigned edgeColor) {
-  return ViRer::DrawStringToFontHandle(x, y, text, color, handle, edgeColor, 0);
-}
-int DrawScaledEntry(float x, float y, double sx, double sy, const char* text, unsigned color, int handle,
-                    unsigned edgeColor) {
-  return ViRer::DrawScaledStringToFontHandle(x, y, sx, sy, text, color, handle, edgeColor, 0);
-}
-int DrawRotatedEntry(int x, int y, double sx, double sy, double angle, unsigned color, int handle, unsigned edgeColor,
-                     const char* text) {
-  return ViRer::DrawRotatedStringToFontHandle(x, y, sx, sy, 0.0, 0.0, angle, color, handle, edgeColor, 0, text);
-}
-int StringWidthEntry(const char* text, int length, int handle) {
-  return ViRer::GetStringWidthToFontHandle(text, length, handle, 0);
-}
-int DrawGraphRotatedEntry(float x, float y, double sx, double sy, double angle, int graph, int trans) {
-  return ViRer::DrawGraphRotatedAroundPoint(static_cast<int>(x), static_cast<int>(y), 0, 0, sx, sy, angle, graph, trans,
-                                            0, 0);
-}
-int FontUsableEntry(int handle) {
-  return ViRer::IsFontTextureCached(handle) != 0 && ViRer::IsValidFontHandle(handle) != 0 ? 1 : 0;
-}
 
 int32_t DataVersion() { return CurrentGameSettings.EditorVersion; }
 int32_t Scale() { return DisplayScale == 2 ? 2 : 1; }
@@ -146,7 +125,7 @@ void RebuildPalette(TextRenderer& r) {
   if (SystemDatabase.Types.size() < kPaletteType + 1) return;
   for (const DatabaseEntry& e : SystemDatabase.Types[kPaletteType].Entries) {
     auto field = [&](size_t i) { return i < e.Numbers.size() ? std::max(e.Numbers[i], 0) : 0; };
-    r.Palette.push_back(ViRer::MakeScreenColor(field(0), field(1), field(2)));
+    r.Palette.push_back(LibraryCalls.MakeScreenColor(field(0), field(1), field(2)));
   }
 }
 
@@ -244,19 +223,19 @@ void Pass::DrawGlyph(const std::string& ch, int32_t handle, int32_t x, int32_t y
   const int32_t a = AlignmentOffset();
   auto one = [&](int32_t s, unsigned c, unsigned e) {
     if (Angle == 0.0 && ScaleX == 1.0 && ScaleY == 1.0) {
-      return TextDraw.DrawString(static_cast<int>(a + R.OriginX + x + s), static_cast<int>(y + R.OriginY + s),
-                                 ch.c_str(), c, handle, e);
+      return LibraryCalls.DrawString(static_cast<int>(a + R.OriginX + x + s), static_cast<int>(y + R.OriginY + s),
+                                     ch.c_str(), c, handle, e);
     }
     if (Angle == 0.0) {
-      return TextDraw.DrawScaledString(static_cast<float>(a + R.OriginX + x * ScaleX + s),
-                                       static_cast<float>(y * ScaleY + R.OriginY + s), ScaleX, ScaleY, ch.c_str(), c,
-                                       handle, e);
+      return LibraryCalls.DrawScaledString(static_cast<float>(a + R.OriginX + x * ScaleX + s),
+                                           static_cast<float>(y * ScaleY + R.OriginY + s), ScaleX, ScaleY, ch.c_str(),
+                                           c, handle, e);
     }
     const double dx = a + x * ScaleX, dy = y * ScaleY;
     const double px = R.OriginX + std::cos(Angle) * dx - std::sin(Angle) * dy;
     const double py = R.OriginY + std::sin(Angle) * dx + std::cos(Angle) * dy;
-    return TextDraw.DrawRotatedString(static_cast<int>(px + s), static_cast<int>(py + s), ScaleX, ScaleY, Angle, c,
-                                      handle, e, ch.c_str());
+    return LibraryCalls.DrawRotatedString(static_cast<int>(px + s), static_cast<int>(py + s), ScaleX, ScaleY, Angle, c,
+                                          handle, e, ch.c_str());
   };
   int result = 0;
   if (Shadow != 0) result = one(Shadow, shadow, shadow);
@@ -273,7 +252,7 @@ void Pass::Glyph(const std::string& ch) {
   if (Draw) {
     const int32_t y0 = ((LineMaximum - R.FontSize) * B) / 2;
     if (!Culled(R.FontSize, LineMaximum - R.FontSize + R.CursorY, AlignmentOffset())) {
-      if (!SoftModeFlag && !TextDraw.FontUsable(handle)) {
+      if (!SoftModeFlag && !LibraryCalls.FontUsable(handle)) {
         char key[64];
         std::snprintf(key, sizeof key, "cache\x01%d\x01%d", R.Face, R.FontSize);
         if (FirstReport(key)) {
@@ -289,7 +268,7 @@ void Pass::Glyph(const std::string& ch) {
       DrawGlyph(ch, handle, R.CursorX, y0 + R.CursorY, GetPaletteColour(R, R.Colour));
     }
   }
-  R.CursorX += TextDraw.StringWidth(ch.c_str(), n, handle) - (U * std::min(n, 2) * Pitch) / 4 -
+  R.CursorX += LibraryCalls.StringWidth(ch.c_str(), n, handle) - (U * std::min(n, 2) * Pitch) / 4 -
                (U * LetterSpacing) / 2 + (R.EdgeWidth != 0 && ch == " " ? 2 : 0);
   if (!Draw) {
     RecordLineMetrics(R, LineMaximum);
@@ -298,24 +277,24 @@ void Pass::Glyph(const std::string& ch) {
 }
 
 void Pass::Picture(int32_t graph, int32_t w, int32_t h, bool nearest) {
-  if (nearest && Draw) TextDraw.SetSamplingMode(0);
+  if (nearest && Draw) LibraryCalls.SetDrawSamplingMode(0);
   LineMaximum = std::max(LineMaximum, h);
   const int32_t a = AlignmentOffset();
   if (Draw && !Culled(std::max(w, h), LineMaximum - h + R.CursorY, a)) {
     const int32_t s = Scale();
     if (Angle != 0.0) {
       const double dx = a + R.CursorX * ScaleX, dy = (LineMaximum - h + R.CursorY) * ScaleY;
-      TextDraw.DrawGraphRotated(static_cast<float>(R.OriginX + std::cos(Angle) * dx - std::sin(Angle) * dy),
-                                static_cast<float>(R.OriginY + std::sin(Angle) * dx + std::cos(Angle) * dy),
-                                s * ScaleX * IconPercent / 100, s * ScaleY * IconPercent / 100, Angle, graph, 1);
+      LibraryCalls.DrawGraphRotated(static_cast<float>(R.OriginX + std::cos(Angle) * dx - std::sin(Angle) * dy),
+                                    static_cast<float>(R.OriginY + std::sin(Angle) * dx + std::cos(Angle) * dy),
+                                    s * ScaleX * IconPercent / 100, s * ScaleY * IconPercent / 100, Angle, graph, 1);
     } else if (FontScale() == 200) {
-      TextDraw.DrawGraphStretched(
+      LibraryCalls.DrawGraphStretched(
           static_cast<int>(R.CursorX * ScaleX + a + R.OriginX),
           static_cast<int>((((LineMaximum - (2 * h) / B) * B) / 2 + R.CursorY) * ScaleY + R.OriginY),
           static_cast<int>(((w * B) / s + R.CursorX) * ScaleX + a + R.OriginX),
           static_cast<int>(((B * LineMaximum) / 2 + R.CursorY) * ScaleY + R.OriginY), graph, 1);
     } else {
-      TextDraw.DrawGraphStretched(
+      LibraryCalls.DrawGraphStretched(
           static_cast<int>(a + R.OriginX + static_cast<int>(R.CursorX * ScaleX)),
           static_cast<int>(static_cast<int>((LineMaximum - h + R.CursorY) * ScaleY) + R.OriginY),
           static_cast<int>(a + R.OriginX + static_cast<int>(((U * w) / 2 + R.CursorX) * ScaleX)),
@@ -327,7 +306,7 @@ void Pass::Picture(int32_t graph, int32_t w, int32_t h, bool nearest) {
   GlyphCount += 1;
   R.CursorX += (U * w) / 2 - (U * LetterSpacing) / 2;
   if (!Draw) RecordLineMetrics(R, LineMaximum);
-  if (nearest && Draw) TextDraw.SetSamplingMode(R.NearestSampling == 1 ? 0 : MapSamplingMode);
+  if (nearest && Draw) LibraryCalls.SetDrawSamplingMode(R.NearestSampling == 1 ? 0 : MapSamplingMode);
 }
 
 // An image name may only name a file inside the game's folder.
@@ -356,7 +335,7 @@ void Pass::Image(bool nearest) {
   const std::vector<int32_t>& entry = LoadedGraphics.Entries[static_cast<size_t>(found->second)];
   if (entry.empty() || entry[0] <= 0) return;
   int w = 0, h = 0;
-  ViRer::GetGraphHandleSize(entry[0], &w, &h);
+  LibraryCalls.GetGraphHandleSize(entry[0], &w, &h);
   Picture(entry[0], (w * IconPercent) / 100, (h * IconPercent) / 100, nearest);
 }
 
@@ -382,7 +361,7 @@ void Pass::Ruby() {
   if (R.ReadPosition < Length()) R.ReadPosition += 1;
   R.FontSize = ScreenState.SystemValues.Values[kRubySizeValue];
   const int32_t handle = Handle();
-  const int32_t wr = TextDraw.StringWidth(ruby.c_str(), static_cast<int>(ruby.size()), handle);
+  const int32_t wr = LibraryCalls.StringWidth(ruby.c_str(), static_cast<int>(ruby.size()), handle);
   const int32_t baseWidth = R.CursorX - baseStart;
   if (Draw && !ruby.empty()) {
     const int32_t top = R.CursorY + LineMaximum - (U * R.FontSize) / 2 - savedSize;
@@ -399,7 +378,7 @@ void Pass::Ruby() {
       const int32_t count = static_cast<int32_t>(chars.size());
       for (int32_t k = 0; k < count; ++k) {
         const std::string ch = ruby.substr(static_cast<size_t>(chars[k].first), static_cast<size_t>(chars[k].second));
-        const int32_t wk = TextDraw.StringWidth(ch.c_str(), chars[k].second, handle);
+        const int32_t wk = LibraryCalls.StringWidth(ch.c_str(), chars[k].second, handle);
         const int32_t x =
             static_cast<int32_t>(static_cast<double>(k) / count * baseWidth) + baseStart + (baseWidth / count - wk) / 2;
         DrawGlyph(ch, handle, x, top, colour);
@@ -521,10 +500,6 @@ void Pass::Code(int32_t codeStart) {
 
 }  // namespace
 
-TextDrawTable TextDraw = {
-    &DrawStringEntry,           &DrawScaledEntry,       &DrawRotatedEntry,           &StringWidthEntry,
-    &ViRer::DrawGraphStretched, &DrawGraphRotatedEntry, &ViRer::SetDrawSamplingMode, &FontUsableEntry};
-
 void TextRendererConstruct(TextRenderer& renderer) {
   renderer = TextRenderer{};
   ViRer::SetDefaultFontType(34);
@@ -565,7 +540,7 @@ int32_t MeasureText(TextRenderer& renderer, int32_t* width, int32_t* height) {
 }
 
 uint32_t GetPaletteColour(const TextRenderer& renderer, int32_t index) {
-  if (index < 0 || static_cast<size_t>(index) >= renderer.Palette.size()) return ViRer::MakeScreenColor(0, 0, 0);
+  if (index < 0 || static_cast<size_t>(index) >= renderer.Palette.size()) return LibraryCalls.MakeScreenColor(0, 0, 0);
   return renderer.Palette[static_cast<size_t>(index)];
 }
 

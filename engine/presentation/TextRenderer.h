@@ -43,22 +43,6 @@ struct TextRenderer {
   int32_t NearestSampling = 0;
 };
 
-// The media calls the renderer draws with; a test may swap the table.
-struct TextDrawTable {
-  int (*DrawString)(int x, int y, const char* text, unsigned color, int handle, unsigned edgeColor);
-  int (*DrawScaledString)(float x, float y, double scaleX, double scaleY, const char* text, unsigned color, int handle,
-                          unsigned edgeColor);
-  int (*DrawRotatedString)(int x, int y, double scaleX, double scaleY, double angle, unsigned color, int handle,
-                           unsigned edgeColor, const char* text);
-  int (*StringWidth)(const char* text, int length, int handle);
-  int (*DrawGraphStretched)(int x1, int y1, int x2, int y2, int graph, int trans);
-  int (*DrawGraphRotated)(float x, float y, double scaleX, double scaleY, double angle, int graph, int trans);
-  int (*SetSamplingMode)(int mode);
-  // 1 when the handle is usable for drawing (valid and its glyph texture kept).
-  int (*FontUsable)(int handle);
-};
-extern TextDrawTable TextDraw;
-
 void TextRendererConstruct(TextRenderer& renderer);
 void TextRendererDestroy(TextRenderer& renderer);
 // One layout pass: draw false measures, true draws what the progress allows.

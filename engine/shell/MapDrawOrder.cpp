@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/LibraryCalls.h"
 #include "engine/data/GameSettings.h"
 #include "engine/map/CharacterSprite.h"
 #include "engine/map/MapRenderer.h"
@@ -102,7 +103,7 @@ int32_t UpperTileRow(const GameScene& scene, int32_t i, int32_t y) {
   return r;
 }
 
-void SetBrightness(const int32_t* rgb) { MapRendererDraw.SetDrawBrightnessRGB(rgb[0], rgb[1], rgb[2]); }
+void SetBrightness(const int32_t* rgb) { LibraryCalls.SetDrawBrightnessRGB(rgb[0], rgb[1], rgb[2]); }
 
 void UpdateSprite(GameScene& scene, int32_t code) {
   if (code >= 0) {
@@ -194,18 +195,18 @@ void DrawMapLayers(GameScene& scene) {
   SetBrightness(brightness);
   DrawPanorama(scene.Panorama);
   FrameSteps.DrawPictureLayer(PICTURE_BAND_UNDER_MAP);
-  if (MaskScreen.layerCreated == 1) MapRendererDraw.SetMaskLayerActive(0);
+  if (MaskScreen.layerCreated == 1) LibraryCalls.SetMaskLayerActive(0);
   SetBrightness(brightness);
   // The map's smooth sampling draws the lower tiles with the smoothest mode
   // and the characters with the tiles among and above them bilinear.
   const bool smooth = MapSamplingMode == 1;
-  if (smooth) MapRendererDraw.SetDrawSamplingMode(2);
+  if (smooth) LibraryCalls.SetDrawSamplingMode(2);
   renderer.OriginX = CurrentMap.ScrollX / 4;
   renderer.OriginY = CurrentMap.ScrollY / 4;
   DrawTileLayers(renderer, 0, -1);
-  MapRendererDraw.SetDrawSamplingMode(CurrentGameSettings.SettingBytes[18]);
+  LibraryCalls.SetDrawSamplingMode(CurrentGameSettings.SettingBytes[18]);
   FrameSteps.DrawPictureLayer(PICTURE_BAND_ABOVE_LOWER_TILES);
-  MapRendererDraw.SetDrawSamplingMode(smooth ? 1 : 0);
+  LibraryCalls.SetDrawSamplingMode(smooth ? 1 : 0);
   SetBrightness(brightness);
   BuildSpriteDrawOrder(scene);
   const int32_t y = DrawOrderReferenceRow();

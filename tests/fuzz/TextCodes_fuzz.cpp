@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/LibraryCalls.h"
 #include "engine/presentation/FontHandleCache.h"
 #include "engine/presentation/TextCodes.h"
 #include "engine/presentation/TextRenderer.h"
@@ -35,7 +36,14 @@ int NoSampling(int) { return 0; }
 int Usable(int) { return 1; }
 
 void CheckRendering(const std::string& text) {
-  TextDraw = {&NoDraw, &NoScaled, &NoRotated, &Width, &NoGraph, &NoRotatedGraph, &NoSampling, &Usable};
+  LibraryCalls.DrawString = &NoDraw;
+  LibraryCalls.DrawScaledString = &NoScaled;
+  LibraryCalls.DrawRotatedString = &NoRotated;
+  LibraryCalls.StringWidth = &Width;
+  LibraryCalls.DrawGraphStretched = &NoGraph;
+  LibraryCalls.DrawGraphRotated = &NoRotatedGraph;
+  LibraryCalls.SetDrawSamplingMode = &NoSampling;
+  LibraryCalls.FontUsable = &Usable;
   for (auto& table : FontHandleCache.HandleTables) table.assign(300, 1);
   TextRenderer renderer;
   renderer.PaletteStale = 0;

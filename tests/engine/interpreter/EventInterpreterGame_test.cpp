@@ -25,7 +25,7 @@
 #include "engine/presentation/ScreenState.h"
 #include "engine/presentation/ScreenTransition.h"
 #include "tools/GameFixture.h"
-#include "tests/fixtures/ScreenGraphicsRecorder.h"
+#include "tests/fixtures/LibraryCallRecorder.h"
 
 namespace fs = std::filesystem;
 
@@ -185,7 +185,7 @@ cmd 0 0
 // screen tone, and loads: both come back from the save file, and the rest of
 // the loading event does not run in that frame.
 TEST_F(FixtureGameTest, VariablesAndScreenStateComeBackFromASaveItsEventsMade) {
-  ScreenGraphicsRecorder recorder;
+  LibraryCallRecorder recorder{LibraryCallRecorder::kNoteScreenCalls};
   const CommandHandlerTable savedHandlers = CommandHandlers;
   InstallScreenCommands();
   const std::string description = "game\nutf8 1\neditor 231\nscreen 640 480\n" + SystemDatabaseText() + kSaveLoadEvents;

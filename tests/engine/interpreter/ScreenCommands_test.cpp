@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "tests/fixtures/ReportCapture.h"
-#include "tests/fixtures/ScreenGraphicsRecorder.h"
+#include "tests/fixtures/LibraryCallRecorder.h"
 
 #include "engine/data/CommonEvent.h"
 #include "engine/data/Database.h"
@@ -72,7 +72,7 @@ class ScreenCommandsTest : public testing::Test {
     ReportInterpreterError = &RecordReport;
     savedLanguage_ = UiLanguage;
     UiLanguage = 0;
-    g_ScreenCalls.clear();
+    g_NotedCalls.clear();
   }
   void TearDown() override {
     CommandHandlers = savedHandlers_;
@@ -93,7 +93,7 @@ class ScreenCommandsTest : public testing::Test {
   }
   int32_t Var(int32_t i) { return Variables.Sets[0][i]; }
 
-  ScreenGraphicsRecorder recorder;
+  LibraryCallRecorder recorder{LibraryCallRecorder::kNoteScreenCalls};
   CommandHandlerTable savedHandlers_;
   InterpreterNeighbourTable savedNeighbours_;
   fs::path previous_, folder_;
@@ -147,7 +147,7 @@ TEST_F(ScreenCommandsTest, TransitionSettingStoresAndLoadsItsRule) {
 TEST_F(ScreenCommandsTest, CaptureAfterPrepareUsesThePreparedScreenAndWaitsWhileOneRuns) {
   SystemRuntime.TransitionParameter = 3;
   Run({Cmd({161}), Cmd({162})});
-  EXPECT_EQ(ScreenGraphicsRecorder::Calls("CopyToGraph"), Calls{"CopyToGraph(0,0,640,480,5)"});
+  EXPECT_EQ(LibraryCallRecorder::Calls("CopyToGraph"), Calls{"CopyToGraph(0,0,640,480,5)"});
   EXPECT_EQ(SystemRuntime.TransitionRunning, 1);
   EXPECT_EQ(SystemRuntime.TransitionWaiting, 0);
   EXPECT_EQ(SystemRuntime.FadeCount, 3);
@@ -157,15 +157,15 @@ TEST_F(ScreenCommandsTest, CaptureAfterPrepareUsesThePreparedScreenAndWaitsWhile
   EXPECT_EQ(CaptureTransitionScreen(interp), COMMAND_WAIT);
   EXPECT_EQ(CommandPrepareTransition(interp), COMMAND_WAIT);
   SystemRuntime.TransitionRunning = 0;
-  g_ScreenCalls.clear();
+  g_NotedCalls.clear();
   EXPECT_EQ(CaptureTransitionScreen(interp), COMMAND_DONE);
-  EXPECT_EQ(ScreenGraphicsRecorder::Calls("CopyToGraph"), Calls{"CopyToGraph(0,0,640,480,5)"});
+  EXPECT_EQ(LibraryCallRecorder::Calls("CopyToGraph"), Calls{"CopyToGraph(0,0,640,480,5)"});
 }
 
 TEST_F(ScreenCommandsTest, FreezeShowsTheCapturedScreenUntilUnfrozen) {
   Run({Cmd({177})});
   EXPECT_EQ(ScreenState.MapVisible, 0);
-  EXPECT_EQ(g_ScreenCalls, Calls{"CopyToGraph(0,0,640,480,6)"});
+  EXPECT_EQ(g_NotedCalls, Calls{"CopyToGraph(0,0,640,480,6)"});
   Run({Cmd({178})});
   EXPECT_EQ(ScreenState.MapVisible, 1);
 }
@@ -217,10 +217,10 @@ TEST_F(ScreenCommandsTest, ReadingASaveLeavesTheRunningScreenAsItIs) {
   GlobalSaveSystem = SaveSystem{};
   UiLanguage = 0;
   ScreenState.Language = 0;
-  g_ScreenCalls.clear();
+  g_NotedCalls.clear();
   Run({Cmd({221, V + 1, 1, V + 5})});
   EXPECT_EQ(UiLanguage, 0);
-  EXPECT_TRUE(g_ScreenCalls.empty());
+  EXPECT_TRUE(g_NotedCalls.empty());
 }
 
 TEST_F(ScreenCommandsTest, WritingASaveVariableChangesTheFile) {

@@ -19,6 +19,7 @@
 #include "engine/base/EngineGlobals.h"
 #include "engine/interpreter/SystemValues.h"
 #include "tests/fixtures/LoadedGraphicsFixture.h"
+#include "tests/fixtures/LibraryCallRecorder.h"
 
 namespace {
 
@@ -39,29 +40,28 @@ void AddLoaded(const std::string& name, int first, int cells, int w, int h) {
 class CharacterSpriteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = MapRendererDraw;
-    MapRendererDraw.GetGraphHandleSize = [](int g, int* w, int* h) {
+    LibraryCalls.GetGraphHandleSize = [](int g, int* w, int* h) {
       *w = Sizes[g].first;
       *h = Sizes[g].second;
       return 0;
     };
-    MapRendererDraw.SetDrawBlending = [](int mode, int parameter) {
+    LibraryCalls.SetDrawBlending = [](int mode, int parameter) {
       Calls.push_back({"blend", mode, parameter, 0, 0, 0});
       return 0;
     };
-    MapRendererDraw.DrawGraphAt = [](int x, int y, int g, int) {
+    LibraryCalls.DrawGraphAt = [](int x, int y, int g, int) {
       Calls.push_back({"at", x, y, 0, 0, g});
       return 0;
     };
-    MapRendererDraw.DrawGraphPart = [](int x, int y, int, int sy, int, int h, int g, int, int, int) {
+    LibraryCalls.DrawGraphPart = [](int x, int y, int, int sy, int, int h, int g, int, int, int) {
       Calls.push_back({"part", x, y, sy, h, g});
       return 0;
     };
-    MapRendererDraw.DrawGraphStretched = [](int x1, int y1, int x2, int y2, int g, int) {
+    LibraryCalls.DrawGraphStretched = [](int x1, int y1, int x2, int y2, int g, int) {
       Calls.push_back({"stretched", x1, y1, x2, y2, g});
       return 0;
     };
-    MapRendererDraw.SetMaskLayerActive = [](int on) {
+    LibraryCalls.SetMaskLayerActive = [](int on) {
       Calls.push_back({"mask", on, 0, 0, 0, 0});
       return 0;
     };
@@ -81,7 +81,6 @@ class CharacterSpriteTest : public ::testing::Test {
     CharacterGraphicsChanged = 0;
   }
   void TearDown() override {
-    MapRendererDraw = saved_;
     LoadedGraphics = LoadedGraphicEntries{};
     ScreenState = ScreenStateRecord{};
     MaskScreen = MaskScreenRecord{};
@@ -94,7 +93,7 @@ class CharacterSpriteTest : public ::testing::Test {
     return found;
   }
   Game_Character& Event(int i) { return CurrentMap.Events[size_t(i)]; }
-  MapRendererDrawTable saved_{};
+  LibraryCallRecorder calls_;
 };
 
 TEST_F(CharacterSpriteTest, CellSizesFollowTheLayout) {

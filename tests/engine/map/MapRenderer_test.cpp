@@ -21,6 +21,7 @@
 #include "engine/base/ScreenStateRecord.h"
 #include "engine/base/EngineGlobals.h"
 #include "tests/fixtures/LoadedGraphicsFixture.h"
+#include "tests/fixtures/LibraryCallRecorder.h"
 
 namespace {
 
@@ -64,12 +65,11 @@ void AddLoaded(const std::string& name, int first, int cells, int w, int h) {
 class MapRendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = MapRendererDraw;
-    MapRendererDraw.SetDrawBlending = RecordBlend;
-    MapRendererDraw.DrawGraphAt = RecordAt;
-    MapRendererDraw.DrawGraphStretched = RecordStretched;
-    MapRendererDraw.DrawGraphStretchedF = RecordStretchedF;
-    MapRendererDraw.GetGraphHandleSize = SizeOf;
+    LibraryCalls.SetDrawBlending = RecordBlend;
+    LibraryCalls.DrawGraphAt = RecordAt;
+    LibraryCalls.DrawGraphStretched = RecordStretched;
+    LibraryCalls.DrawGraphStretchedF = RecordStretchedF;
+    LibraryCalls.GetGraphHandleSize = SizeOf;
     ChipSize = 16;
     DataFolder = "";  // the images are named as they were registered
     DisplayScale = 1;
@@ -88,10 +88,7 @@ class MapRendererTest : public ::testing::Test {
     AddLoaded("base.png", kBase, 64, 128, 128);     // 8 x 8 tiles
     AddLoaded("auto1.png", kAuto, 6 * 10, 48, 80);  // 3 frames: 6 x 10 half tiles
   }
-  void TearDown() override {
-    MapRendererDraw = saved_;
-    LoadedGraphics = LoadedGraphicEntries{};
-  }
+  void TearDown() override { LoadedGraphics = LoadedGraphicEntries{}; }
   // One frame: pass 0, pass 1 for each map row, pass 2.
   void DrawFrame() {
     DrawTileLayers(renderer_, 0, -1);
@@ -105,7 +102,7 @@ class MapRendererTest : public ::testing::Test {
   }
   static Draw At(int x, int y, int graph) { return {double(x), double(y), -1, -1, graph}; }
 
-  MapRendererDrawTable saved_{};
+  LibraryCallRecorder calls_;
   MapState map_;
   MapRenderer renderer_;
 };
@@ -296,9 +293,10 @@ TEST_F(MapRendererTest, AGraphicNameThatCouldLeaveTheGameFolderLoadsNothing) {
     const char* name;
     bool loads;
   } cases[] = {
-      {"CharaChip/hero.png", true},   {"../../../../outside/evil.png", false}, {"Fog/../../evil.png", false},
-      {"/etc/evil.png", false},        {"C:evil.png", false},                   {"%APPDATA%/evil.png", false},
-      {"~/evil.png", false},           {"Panorama//evil.png", false},
+      {"CharaChip/hero.png", true},  {"../../../../outside/evil.png", false},
+      {"Fog/../../evil.png", false}, {"/etc/evil.png", false},
+      {"C:evil.png", false},         {"%APPDATA%/evil.png", false},
+      {"~/evil.png", false},         {"Panorama//evil.png", false},
   };
   int first = 9000;
   for (const auto& c : cases) {
@@ -349,7 +347,7 @@ TEST_F(MapRendererTest, TilePartAnswers) {
 
 TEST_F(MapRendererTest, TheMapMaskWordSwitchesTheMaskForEachPass) {
   static std::vector<int> switches;
-  MapRendererDraw.SetMaskLayerActive = [](int on) {
+  LibraryCalls.SetMaskLayerActive = [](int on) {
     switches.push_back(on);
     return 0;
   };
@@ -381,27 +379,27 @@ class MapRendererCacheTest : public MapRendererTest {
     MapRendererTest::SetUp();
     Switches.clear();
     Created = 0;
-    MapRendererDraw.LayerCacheUsable = [] { return 1; };
-    MapRendererDraw.CreateRenderTargetGraph = [](int w, int h, int alpha) {
+    LibraryCalls.LayerCacheUsable = [] { return 1; };
+    LibraryCalls.CreateRenderTargetGraph = [](int w, int h, int alpha) {
       ++Created;
       Sizes[kTarget] = {w, h};
       return alpha == 1 ? kTarget : -1;
     };
-    MapRendererDraw.ReleaseGraphHandle = [](int) { return 0; };
-    MapRendererDraw.GetDrawTargetHandle = [] { return -2; };
-    MapRendererDraw.SetDrawTarget = [](int target) {
+    LibraryCalls.ReleaseGraphHandle = [](int) { return 0; };
+    LibraryCalls.GetDrawTargetHandle = [] { return -2; };
+    LibraryCalls.SetDrawTarget = [](int target) {
       Switches.push_back(target);
       return 0;
     };
-    MapRendererDraw.GetDrawAreaRect = [](RECT* r) {
+    LibraryCalls.GetDrawAreaRect = [](RECT* r) {
       *r = RECT{1, 2, 30, 40};
       return 0;
     };
-    MapRendererDraw.SetDrawArea = [](int l, int t, int r, int b) {
+    LibraryCalls.SetDrawArea = [](int l, int t, int r, int b) {
       EXPECT_EQ((std::vector<int>{l, t, r, b}), (std::vector<int>{1, 2, 30, 40}));
       return 0;
     };
-    MapRendererDraw.ClearDrawTargetTransparent = [] { return 0; };
+    LibraryCalls.ClearDrawTargetTransparent = [] { return 0; };
     Sizes[-2] = {ScreenWidth, ScreenHeight};  // the back screen
     // Layer 0 with plain tiles and an autotile; an among tile on layer 1
     // with a plain tile over it, which the cell cache holds back for pass 1.
@@ -416,8 +414,8 @@ class MapRendererCacheTest : public MapRendererTest {
   }
   // The passes of the same state drawn directly by a renderer of its own.
   std::vector<std::vector<Draw>> DirectPasses() {
-    MapRendererDrawTable cached = MapRendererDraw;
-    MapRendererDraw.LayerCacheUsable = [] { return 0; };
+    LibraryCallTable cached = LibraryCalls;
+    LibraryCalls.LayerCacheUsable = [] { return 0; };
     MapRenderer direct;
     MapRendererInit(direct, map_);
     direct.OriginX = renderer_.OriginX;
@@ -425,7 +423,7 @@ class MapRendererCacheTest : public MapRendererTest {
     std::swap(direct, renderer_);
     std::vector<std::vector<Draw>> passes{PassDraws(0), PassDraws(1, 1), PassDraws(2)};
     std::swap(direct, renderer_);
-    MapRendererDraw = cached;
+    LibraryCalls = cached;
     return passes;
   }
   std::vector<std::vector<Draw>> CachedPasses() { return {PassDraws(0), PassDraws(1, 1), PassDraws(2)}; }
@@ -494,7 +492,7 @@ TEST_F(MapRendererCacheTest, ScaledViewsTheMaskLayerAndAGraphThatCannotBeDrawnIn
   MaskScreen.layerCreated = 1;
   EXPECT_EQ(PassDraws(0), direct);
   MaskScreen = MaskScreenRecord{};
-  MapRendererDraw.SetDrawTarget = [](int) { return -1; };
+  LibraryCalls.SetDrawTarget = [](int) { return -1; };
   EXPECT_EQ(PassDraws(0), direct);
   EXPECT_EQ(PassDraws(0), direct);
   EXPECT_EQ(Created, 1);

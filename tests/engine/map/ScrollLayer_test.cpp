@@ -15,6 +15,7 @@
 #include "engine/base/ScreenStateRecord.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/interpreter/SystemValues.h"
+#include "tests/fixtures/LibraryCallRecorder.h"
 
 namespace {
 
@@ -31,16 +32,15 @@ int ImageW = 640, ImageH = 480;
 class ScrollLayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = MapRendererDraw;
-    MapRendererDraw.SetDrawBlending = [](int mode, int parameter) {
+    LibraryCalls.SetDrawBlending = [](int mode, int parameter) {
       Blends.push_back({mode, parameter});
       return 0;
     };
-    MapRendererDraw.DrawGraphPart = [](int x, int y, int sx, int sy, int w, int h, int, int trans, int, int) {
+    LibraryCalls.DrawGraphPart = [](int x, int y, int sx, int sy, int w, int h, int, int trans, int, int) {
       Pieces.push_back({x, y, sx, sy, w, h, trans});
       return 0;
     };
-    MapRendererDraw.GetGraphHandleSize = [](int, int* w, int* h) {
+    LibraryCalls.GetGraphHandleSize = [](int, int* w, int* h) {
       *w = ImageW;
       *h = ImageH;
       return 0;
@@ -62,17 +62,14 @@ class ScrollLayerTest : public ::testing::Test {
     ScreenState = ScreenStateRecord{};
     SystemValueTableReset(ScreenState.SystemValues);
   }
-  void TearDown() override {
-    MapRendererDraw = saved_;
-    LoadedGraphics = LoadedGraphicEntries{};
-  }
+  void TearDown() override { LoadedGraphics = LoadedGraphicEntries{}; }
   // The panorama named by a file text, loaded by the draw step.
   void LoadPanoramaText(const std::string& text) {
     ScreenState.TextGroup[0] = text;
     CurrentMap.PanoramaChanged = 1;
     DrawPanorama(panorama_);
   }
-  MapRendererDrawTable saved_{};
+  LibraryCallRecorder calls_;
   ScrollLayerState panorama_, fog_;
 };
 

@@ -18,18 +18,10 @@
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/presentation/TextCodes.h"
-#include "tests/fixtures/ScreenGraphicsRecorder.h"
+#include "tests/fixtures/LibraryCallRecorder.h"
 #include "tests/fixtures/VariableStoreGame.h"
 
 namespace {
-
-int NoDraw(int, int, const char*, unsigned, int, unsigned) { return 0; }
-int NoScaled(float, float, double, double, const char*, unsigned, int, unsigned) { return 0; }
-int NoRotated(int, int, double, double, double, unsigned, int, unsigned, const char*) { return 0; }
-int Width(const char*, int length, int) { return length * 10; }
-int NoRotatedGraph(float, float, double, double, double, int, int) { return 0; }
-int NoSampling(int) { return 0; }
-int Usable(int) { return 1; }
 
 // The graphs the nine-part frames drew, in order.
 std::vector<int> g_StretchedGraphs;
@@ -45,10 +37,10 @@ constexpr int kSlot = 3;
 class ChoiceWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved = TextDraw;
     savedVersion = CurrentGameSettings.EditorVersion;
     CurrentGameSettings.EditorVersion = 230;
-    TextDraw = {&NoDraw, &NoScaled, &NoRotated, &Width, &RecordStretched, &NoRotatedGraph, &NoSampling, &Usable};
+    LibraryCallRecorder::UseSilentFont(10);
+    LibraryCalls.DrawGraphStretched = &RecordStretched;
     FontHandleCache = FontHandleCacheRecord{};
     for (auto& table : FontHandleCache.HandleTables) table.assign(300, 1);
     ScreenState = ScreenStateRecord{};
@@ -69,7 +61,6 @@ class ChoiceWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     SceneChoiceWindow = nullptr;
-    TextDraw = saved;
     CurrentGameSettings.EditorVersion = savedVersion;
     FontHandleCache = FontHandleCacheRecord{};
   }
@@ -106,8 +97,7 @@ class ChoiceWindowTest : public ::testing::Test {
     InputState = InputStateRecord{};
     return interp.branchTable[kSlot];
   }
-  ScreenGraphicsRecorder recorder;
-  TextDrawTable saved{};
+  LibraryCallRecorder recorder{LibraryCallRecorder::kNoteScreenCalls};
   int32_t savedVersion = 0;
   ChoiceWindowRecord window;
   EventInterpreter interp;

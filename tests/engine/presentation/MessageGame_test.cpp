@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Source/Library/Main/VrBaseImage.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/data/SaveSystem.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/presentation/TextRenderer.h"
@@ -19,6 +20,7 @@
 #include "engine/base/ErrorReportHook.h"
 #include "tests/fixtures/PlayedGame.h"
 #include "tests/fixtures/PngFixtures.h"
+#include "tests/fixtures/LibraryCallRecorder.h"
 
 namespace {
 
@@ -55,12 +57,11 @@ struct DrawnGlyph {
   unsigned Colour;
 };
 std::vector<DrawnGlyph> g_Drawn;
-TextDrawTable g_PlainDraw;
 
 int RecordingDrawString(int x, int y, const char* text, unsigned colour, int handle, unsigned edge) {
-  const int width = g_PlainDraw.StringWidth(text, static_cast<int>(std::string(text).size()), handle);
+  const int width = LibraryFunctions().StringWidth(text, static_cast<int>(std::string(text).size()), handle);
   g_Drawn.push_back({x, y, width, text, colour});
-  return g_PlainDraw.DrawString(x, y, text, colour, handle, edge);
+  return LibraryFunctions().DrawString(x, y, text, colour, handle, edge);
 }
 
 std::vector<int> ColourOf(unsigned code) {
@@ -85,11 +86,8 @@ ScreenImage NextFrame(PlayedGame& game, std::vector<DrawnGlyph>& drawn) {
 
 class MessageGame : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_PlainDraw = TextDraw;
-    TextDraw.DrawString = &RecordingDrawString;
-  }
-  void TearDown() override { TextDraw = g_PlainDraw; }
+  void SetUp() override { LibraryCalls.DrawString = &RecordingDrawString; }
+  LibraryCallRecorder calls_;
 };
 
 TEST_F(MessageGame, AMessageAndAChoiceAreShownAnsweredAndTheBranchSaved) {

@@ -11,26 +11,16 @@
 #include "engine/presentation/MessageWindow.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/InputPoll.h"
-#include "tests/fixtures/ScreenGraphicsRecorder.h"
+#include "tests/fixtures/LibraryCallRecorder.h"
 
 namespace {
-
-int NoDraw(int, int, const char*, unsigned, int, unsigned) { return 0; }
-int NoScaled(float, float, double, double, const char*, unsigned, int, unsigned) { return 0; }
-int NoRotated(int, int, double, double, double, unsigned, int, unsigned, const char*) { return 0; }
-int Width(const char*, int length, int) { return length * 10; }
-int NoGraph(int, int, int, int, int, int) { return 0; }
-int NoRotatedGraph(float, float, double, double, double, int, int) { return 0; }
-int NoSampling(int) { return 0; }
-int Usable(int) { return 1; }
 
 // The message window over a stand-in font (every cached handle 1, ten
 // pixels a byte); the event waits on it like the message command makes it.
 class MessageWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved = TextDraw;
-    TextDraw = {&NoDraw, &NoScaled, &NoRotated, &Width, &NoGraph, &NoRotatedGraph, &NoSampling, &Usable};
+    LibraryCallRecorder::UseSilentFont(10);
     FontHandleCache = FontHandleCacheRecord{};
     for (auto& table : FontHandleCache.HandleTables) table.assign(300, 1);
     ScreenState = ScreenStateRecord{};
@@ -47,7 +37,6 @@ class MessageWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     SceneMessageWindow = nullptr;
-    TextDraw = saved;
     FontHandleCache = FontHandleCacheRecord{};
   }
   void Post(const std::string& text) {
@@ -69,8 +58,7 @@ class MessageWindowTest : public ::testing::Test {
     }
     return -1;
   }
-  ScreenGraphicsRecorder recorder;
-  TextDrawTable saved{};
+  LibraryCallRecorder recorder{LibraryCallRecorder::kNoteScreenCalls};
   MessageWindowRecord window;
   EventInterpreter interp;
 };

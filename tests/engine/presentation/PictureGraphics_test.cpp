@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "engine/base/ErrorReportHook.h"
-#include "engine/presentation/PictureGraphics.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/presentation/ScreenGraphics.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/GameIni.h"
 #include "engine/base/ScreenStateRecord.h"

@@ -49,17 +49,22 @@ class PictureStringTest : public PictureWorldTest {
   void SetUp() override {
     PictureWorldTest::SetUp();
     world.files["/game/Data/a.png"] = {40, 20};
-    savedDraw = TextDraw;
     savedFonts = FontHandleCache;
     savedScreen = ScreenState;
-    TextDraw = {&DrawPlain, &DrawScaled, &DrawRotated, &Width, &NoGraph, &NoRotatedGraph, &NoSampling, &Usable};
+    LibraryCalls.DrawString = &DrawPlain;
+    LibraryCalls.DrawScaledString = &DrawScaled;
+    LibraryCalls.DrawRotatedString = &DrawRotated;
+    LibraryCalls.StringWidth = &Width;
+    LibraryCalls.DrawGraphStretched = &NoGraph;
+    LibraryCalls.DrawGraphRotated = &NoRotatedGraph;
+    LibraryCalls.SetDrawSamplingMode = &NoSampling;
+    LibraryCalls.FontUsable = &Usable;
     for (auto& table : FontHandleCache.HandleTables) table.assign(200, 7);
     ScreenState.SystemValues.Values[11] = 30;  // one character a frame
     CurrentMap.ScrollX = CurrentMap.ScrollY = 0;
     DrawnTexts.clear();
   }
   void TearDown() override {
-    TextDraw = savedDraw;
     FontHandleCache = savedFonts;
     ScreenState = savedScreen;
     PictureWorldTest::TearDown();
@@ -71,7 +76,6 @@ class PictureStringTest : public PictureWorldTest {
     v.y = y;
     return v;
   }
-  TextDrawTable savedDraw{};
   FontHandleCacheRecord savedFonts;
   ScreenStateRecord savedScreen;
 };

@@ -1,8 +1,8 @@
-// Tone, flash, effect filters and captures, recorded through the screen's
-// graphics table and compared with the formulas of the frame's rules.
+// Tone, flash, effect filters and captures, recorded through the library
+// call table and compared with the formulas of the frame's rules.
 #include <gtest/gtest.h>
 
-#include "tests/fixtures/ScreenGraphicsRecorder.h"
+#include "tests/fixtures/LibraryCallRecorder.h"
 
 #include "engine/presentation/ScreenEffects.h"
 #include "engine/presentation/ScreenState.h"
@@ -19,9 +19,9 @@ class ScreenEffectsTest : public testing::Test {
     ScreenHeight = 480;
     FrameDivisor = 1;
     ScreenStateConstruct(state);
-    g_ScreenCalls.clear();
+    g_NotedCalls.clear();
   }
-  ScreenGraphicsRecorder recorder;
+  LibraryCallRecorder recorder{LibraryCallRecorder::kNoteScreenCalls};
   ScreenStateRecord state;
 };
 
@@ -43,21 +43,21 @@ TEST_F(ScreenEffectsTest, TonePassesDarkenBelowZeroAndAddAboveIt) {
   };
   for (const auto& c : cases) {
     SetTone(state, c.r, c.g, c.b);
-    g_ScreenCalls.clear();
+    g_NotedCalls.clear();
     int32_t out[3] = {-1, -1, -1};
     ApplyScreenTone(state, false, false, out);
-    EXPECT_EQ(g_ScreenCalls, c.brightness) << c.r << "," << c.g << "," << c.b;
+    EXPECT_EQ(g_NotedCalls, c.brightness) << c.r << "," << c.g << "," << c.b;
     if (!c.brightness.empty())
       EXPECT_EQ(out[0], 255 + std::min(c.r, 0));
     else
       EXPECT_EQ(out[0], -1);
-    g_ScreenCalls.clear();
+    g_NotedCalls.clear();
     ApplyScreenTone(state, true, false, nullptr);
-    EXPECT_EQ(g_ScreenCalls, c.additive) << c.r << "," << c.g << "," << c.b;
+    EXPECT_EQ(g_NotedCalls, c.additive) << c.r << "," << c.g << "," << c.b;
   }
-  g_ScreenCalls.clear();
+  g_NotedCalls.clear();
   ApplyScreenTone(state, false, true, nullptr);
-  EXPECT_EQ(g_ScreenCalls, Calls{"Bright(255,255,255)"});
+  EXPECT_EQ(g_NotedCalls, Calls{"Bright(255,255,255)"});
 }
 
 // A change over n frames at divisor d against its own formula: the counter
@@ -88,9 +88,9 @@ TEST_F(ScreenEffectsTest, TotalsOfZeroFromASaveDivideByOne) {
   EXPECT_EQ(state.Tone[1], 30);
   state.FlashCounter = 2;
   state.FlashDuration = 0;
-  g_ScreenCalls.clear();
+  g_NotedCalls.clear();
   DrawScreenFlash(state);
-  EXPECT_EQ(ScreenGraphicsRecorder::Calls("Blend"), Calls{"Blend(1,510)"});
+  EXPECT_EQ(LibraryCallRecorder::Calls("Blend"), Calls{"Blend(1,510)"});
 }
 
 TEST_F(ScreenEffectsTest, FlashBlendsByItsFramesLeftAndColoursClampToABox) {
@@ -100,14 +100,14 @@ TEST_F(ScreenEffectsTest, FlashBlendsByItsFramesLeftAndColoursClampToABox) {
   state.FlashCounter = 10;
   state.FlashDuration = 40;
   DrawScreenFlash(state);
-  EXPECT_EQ(g_ScreenCalls, (Calls{"Blend(1,63)", "Bright(255,255,255)", "Box(0,0,640,480,16711808,1)"}));
+  EXPECT_EQ(g_NotedCalls, (Calls{"Blend(1,63)", "Bright(255,255,255)", "Box(0,0,640,480,16711808,1)"}));
   FrameDivisor = 3;
   UpdateScreenTone(state);
   EXPECT_EQ(state.FlashCounter, 7);
   state.FlashCounter = 0;
-  g_ScreenCalls.clear();
+  g_NotedCalls.clear();
   DrawScreenFlash(state);
-  EXPECT_TRUE(g_ScreenCalls.empty());
+  EXPECT_TRUE(g_NotedCalls.empty());
 }
 
 TEST_F(ScreenEffectsTest, FiltersApplyTheirValuesByTheFramesLeft) {
@@ -134,26 +134,26 @@ TEST_F(ScreenEffectsTest, FiltersApplyTheirValuesByTheFramesLeft) {
   state.FilterMode[0] = 3;
   for (const auto& c : cases) {
     state.Filters[0] = c.pass;
-    g_ScreenCalls.clear();
+    g_NotedCalls.clear();
     ApplyScreenEffectFilters(state, 1);
-    EXPECT_EQ(g_ScreenCalls, c.filters) << c.name;
+    EXPECT_EQ(g_NotedCalls, c.filters) << c.name;
   }
   state.EffectState = 0;
-  g_ScreenCalls.clear();
+  g_NotedCalls.clear();
   ApplyScreenEffectFilters(state, 1);
-  EXPECT_TRUE(g_ScreenCalls.empty());
+  EXPECT_TRUE(g_NotedCalls.empty());
 }
 
 TEST_F(ScreenEffectsTest, WorkScreenTakesTheFrameAndIsDrawnBackAtTheEnd) {
   ApplyScreenEffectFilters(state, 0);
-  EXPECT_EQ(g_ScreenCalls, Calls{"Target(-2)"});
+  EXPECT_EQ(g_NotedCalls, Calls{"Target(-2)"});
   state.EffectState = 1;
-  g_ScreenCalls.clear();
+  g_NotedCalls.clear();
   ApplyScreenEffectFilters(state, 0);
-  EXPECT_EQ(g_ScreenCalls, (Calls{"RenderTarget(640,480,0)", "Target(100)"}));
-  g_ScreenCalls.clear();
+  EXPECT_EQ(g_NotedCalls, (Calls{"RenderTarget(640,480,0)", "Target(100)"}));
+  g_NotedCalls.clear();
   ApplyScreenEffectFilters(state, 2);
-  EXPECT_EQ(g_ScreenCalls, (Calls{"Target(-2)", "Draw(0,0,100,0)"}));
+  EXPECT_EQ(g_NotedCalls, (Calls{"Target(-2)", "Draw(0,0,100,0)"}));
 }
 
 TEST_F(ScreenEffectsTest, FilterCountersFallByOneAFrameWhileEffectsAreOn) {
@@ -168,23 +168,23 @@ TEST_F(ScreenEffectsTest, FilterCountersFallByOneAFrameWhileEffectsAreOn) {
 
 TEST_F(ScreenEffectsTest, MapCaptureOncePerFrameAndOneSoftImage) {
   EXPECT_EQ(CaptureScreenGraph(state, 1), 1);  // no capture graph yet
-  EXPECT_EQ(g_ScreenCalls,
+  EXPECT_EQ(g_NotedCalls,
             (Calls{"SoftImage(640,480)", "CaptureToSoftImage(0,0,640,480,100)", "GraphFromSoftImage(100)"}));
   EXPECT_EQ(CaptureScreenGraph(state, 1), 0);  // no request
   state.CaptureRequest[0] = 1;
   EXPECT_EQ(CaptureScreenGraph(state, 1), 0);  // already captured this frame
   UpdateScreenTone(state);
-  g_ScreenCalls.clear();
+  g_NotedCalls.clear();
   EXPECT_EQ(CaptureScreenGraph(state, 1), 1);
-  EXPECT_EQ(g_ScreenCalls, (Calls{"CaptureToSoftImage(0,0,640,480,100)", "Release(101)", "GraphFromSoftImage(100)"}));
+  EXPECT_EQ(g_NotedCalls, (Calls{"CaptureToSoftImage(0,0,640,480,100)", "Release(101)", "GraphFromSoftImage(100)"}));
   EXPECT_EQ(state.CaptureRequest[0], 0);
   EXPECT_EQ(state.CaptureGraph[1], -1);
-  g_ScreenCalls.clear();
+  g_NotedCalls.clear();
   EXPECT_EQ(CaptureScreenGraph(state, 99), 0);
-  EXPECT_EQ(g_ScreenCalls, (Calls{"Release(102)", "GraphFromSoftImage(100)"}));
-  g_ScreenCalls.clear();
+  EXPECT_EQ(g_NotedCalls, (Calls{"Release(102)", "GraphFromSoftImage(100)"}));
+  g_NotedCalls.clear();
   ScreenStateDestroy(state);
-  EXPECT_EQ(g_ScreenCalls, (Calls{"DeleteSoftImage(100)", "Release(103)"}));
+  EXPECT_EQ(g_NotedCalls, (Calls{"DeleteSoftImage(100)", "Release(103)"}));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "engine/data/GameSettings.h"
 #include "engine/data/SaveParts.h"
 #include "engine/data/SaveStream.h"
-#include "engine/presentation/ScreenGraphics.h"
+#include "tests/fixtures/LibraryCallRecorder.h"
 #include "engine/presentation/ScreenState.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/GameIni.h"
@@ -44,9 +44,8 @@ int g_WorkScreens = 0;
 class ScreenStateTest : public testing::Test {
  protected:
   void SetUp() override {
-    savedGraphics_ = ScreenGraphics;
-    ScreenGraphics.SetMouseCursorVisible = [](int) { return ++g_CursorCalls; };
-    ScreenGraphics.CreateRenderTargetGraph = [](int, int, int) { return ++g_WorkScreens; };
+    LibraryCalls.SetMouseCursorVisible = [](int) { return ++g_CursorCalls; };
+    LibraryCalls.CreateRenderTargetGraph = [](int, int, int) { return ++g_WorkScreens; };
     g_CursorCalls = g_WorkScreens = 0;
     ScreenWidth = 640;
     ScreenHeight = 480;
@@ -59,12 +58,11 @@ class ScreenStateTest : public testing::Test {
     savedLanguage_ = UiLanguage;
   }
   void TearDown() override {
-    ScreenGraphics = savedGraphics_;
     UiLanguage = savedLanguage_;
     ScreenStateConstruct(ScreenState);
     Proxy.clear();
   }
-  ScreenGraphicsTable savedGraphics_;
+  LibraryCallRecorder calls_;
   int32_t savedLanguage_ = 0;
 };
 

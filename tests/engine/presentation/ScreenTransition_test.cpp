@@ -1,8 +1,8 @@
 // Screen transitions frame by frame, the rule-image setting, the screen
-// buffers and the mouse clip, recorded through the screen's graphics table.
+// buffers and the mouse clip, recorded through the library call table.
 #include <gtest/gtest.h>
 
-#include "tests/fixtures/ScreenGraphicsRecorder.h"
+#include "tests/fixtures/LibraryCallRecorder.h"
 
 #include "engine/data/Database.h"
 #include "engine/presentation/ScreenTransition.h"
@@ -23,7 +23,7 @@ class ScreenTransitionTest : public testing::Test {
     WindowModeFlag = 1;
     SystemRuntimeConstruct(SystemRuntime);
     SystemRuntime.OldScreen = 5;
-    g_ScreenCalls.clear();
+    g_NotedCalls.clear();
   }
   void TearDown() override { SystemRuntimeConstruct(SystemRuntime); }
   // The frame's countdown (the shell's rule), then the transition's draw.
@@ -33,7 +33,7 @@ class ScreenTransitionTest : public testing::Test {
     r.FadeCount = std::max(r.TransitionCount - FrameDivisor, -10);
     DrawScreenTransition(r);
   }
-  ScreenGraphicsRecorder recorder;
+  LibraryCallRecorder recorder{LibraryCallRecorder::kNoteScreenCalls};
 };
 
 TEST_F(ScreenTransitionTest, RequestedStartCapturesThenFadesInNMinusOneFrames) {
@@ -44,16 +44,16 @@ TEST_F(ScreenTransitionTest, RequestedStartCapturesThenFadesInNMinusOneFrames) {
     SystemRuntime.TransitionRunning = SystemRuntime.TransitionWaiting = SystemRuntime.TransitionStartRequested = 1;
     SystemRuntime.TransitionKind = 1;
     SystemRuntime.TransitionFramesTotal = n;
-    g_ScreenCalls.clear();
+    g_NotedCalls.clear();
     Frame();
-    EXPECT_EQ(g_ScreenCalls, (Calls{"Bright(255,255,255)", "CopyToGraph(0,0,640,480,5)"}));
+    EXPECT_EQ(g_NotedCalls, (Calls{"Bright(255,255,255)", "CopyToGraph(0,0,640,480,5)"}));
     EXPECT_EQ(SystemRuntime.TransitionWaiting, 0);
-    g_ScreenCalls.clear();
+    g_NotedCalls.clear();
     for (int i = 0; i < n - 1; ++i) Frame();
     Calls expected;
     for (int left = n - 2; left >= 0; --left) expected.push_back("Blend(1," + std::to_string(left * 255 / n) + ")");
-    EXPECT_EQ(ScreenGraphicsRecorder::Calls("Blend"), expected) << n;
-    EXPECT_EQ(ScreenGraphicsRecorder::Calls("Draw").size(), static_cast<size_t>(n - 1));
+    EXPECT_EQ(LibraryCallRecorder::Calls("Blend"), expected) << n;
+    EXPECT_EQ(LibraryCallRecorder::Calls("Draw").size(), static_cast<size_t>(n - 1));
     Frame();
     EXPECT_EQ(SystemRuntime.TransitionRunning, 0) << n;
     EXPECT_EQ(SystemRuntime.TransitionKind, -1);
@@ -68,10 +68,10 @@ TEST_F(ScreenTransitionTest, WipeDrawsThroughTheRuleImageWithARisingBorder) {
   EXPECT_EQ(SystemRuntime.TransitionKind, 0);
   EXPECT_EQ(SystemRuntime.TransitionBlendImage, 77);
   for (int i = 0; i < 4; ++i) Frame();
-  EXPECT_EQ(ScreenGraphicsRecorder::Calls("Wipe"),
+  EXPECT_EQ(LibraryCallRecorder::Calls("Wipe"),
             (Calls{"Wipe(0,0,5,0,77,128,64)", "Wipe(0,0,5,0,77,192,64)", "Wipe(0,0,5,0,77,255,64)"}));
   // The loaded rule image stays after the end.
-  EXPECT_TRUE(ScreenGraphicsRecorder::Calls("Release").empty());
+  EXPECT_TRUE(LibraryCallRecorder::Calls("Release").empty());
   EXPECT_EQ(SystemRuntime.TransitionRunning, 0);
 }
 
@@ -82,7 +82,7 @@ TEST_F(ScreenTransitionTest, AHoldingTransitionHoldsEventsAndRunsOnceMore) {
   EXPECT_TRUE(TransitionHoldsEvents());
   Frame();  // 1, 0: drawn at 0
   Frame();  // 0, -1: captured again, held no longer
-  EXPECT_EQ(ScreenGraphicsRecorder::Calls("CopyToGraph"), Calls{"CopyToGraph(0,0,640,480,5)"});
+  EXPECT_EQ(LibraryCallRecorder::Calls("CopyToGraph"), Calls{"CopyToGraph(0,0,640,480,5)"});
   EXPECT_FALSE(TransitionHoldsEvents());
   EXPECT_EQ(SystemRuntime.TransitionRunning, 1);
   for (int i = 0; i < 3; ++i) Frame();
@@ -98,20 +98,20 @@ TEST_F(ScreenTransitionTest, TransitionSettingLoadsTheRuleImageOfTheDatabase) {
   SetDatabaseString(SystemDatabase, 11, 1, 0, "../Rule.png");
   DataFolder = "Data/";
   LoadTransitionImage(-2, 9, 1);  // nothing loaded yet: nothing changes
-  EXPECT_TRUE(g_ScreenCalls.empty());
+  EXPECT_TRUE(g_NotedCalls.empty());
   EXPECT_EQ(SystemRuntime.TransitionParameter, 20);
   LoadTransitionImage(0, 30, 1);
-  EXPECT_EQ(g_ScreenCalls, Calls{"LoadBlend Data/Picture/Rule.png"});
+  EXPECT_EQ(g_NotedCalls, Calls{"LoadBlend Data/Picture/Rule.png"});
   EXPECT_EQ(SystemRuntime.TransitionImage, 77);
   EXPECT_EQ(SystemRuntime.NoTransitionImage, 0);
   EXPECT_EQ(SystemRuntime.TransitionParameter, 30);
-  g_ScreenCalls.clear();
+  g_NotedCalls.clear();
   LoadTransitionImage(-2, 5, 0);  // after a restore: the same image again
-  EXPECT_EQ(g_ScreenCalls, Calls{"LoadBlend Data/Picture/Rule.png"});
+  EXPECT_EQ(g_NotedCalls, Calls{"LoadBlend Data/Picture/Rule.png"});
   EXPECT_EQ(SystemRuntime.TransitionParameter, 30);
-  g_ScreenCalls.clear();
+  g_NotedCalls.clear();
   LoadTransitionImage(1, 10, 0);  // a name leaving the game folder loads nothing
-  EXPECT_EQ(g_ScreenCalls, Calls{"Release(77)"});
+  EXPECT_EQ(g_NotedCalls, Calls{"Release(77)"});
   EXPECT_EQ(SystemRuntime.TransitionImage, -1);
   LoadTransitionImage(-1, 10, 0);
   EXPECT_EQ(SystemRuntime.NoTransitionImage, 1);
@@ -124,7 +124,7 @@ TEST_F(ScreenTransitionTest, ScreenBuffersAreWholeMultiplesOfTheScale) {
   DisplayScale = 2;
   SystemRuntime.SavedScreenGraph = 6;
   CreateScreenBuffers();
-  EXPECT_EQ(g_ScreenCalls, (Calls{"Release(5)", "Release(6)", "BlankGraph(640,480,0)", "BlankGraph(640,480,0)"}));
+  EXPECT_EQ(g_NotedCalls, (Calls{"Release(5)", "Release(6)", "BlankGraph(640,480,0)", "BlankGraph(640,480,0)"}));
   EXPECT_EQ(SystemRuntime.OldScreen, 100);
   EXPECT_EQ(SystemRuntime.SavedScreenGraph, 101);
 }
@@ -132,17 +132,17 @@ TEST_F(ScreenTransitionTest, ScreenBuffersAreWholeMultiplesOfTheScale) {
 TEST_F(ScreenTransitionTest, MouseIsClippedOnlyInAWindowWhenWantedAndAllowed) {
   SystemRuntime.MouseClipped = 1;
   ClipMouseToWindow(SystemRuntime, -1);
-  EXPECT_EQ(g_ScreenCalls, Calls{"Clip(30,40,1310,1000)"});
-  g_ScreenCalls.clear();
+  EXPECT_EQ(g_NotedCalls, Calls{"Clip(30,40,1310,1000)"});
+  g_NotedCalls.clear();
   ClipMouseToWindow(SystemRuntime, 0);
   ClipMouseToWindow(SystemRuntime, -1);
-  EXPECT_EQ(g_ScreenCalls, (Calls{"Unclip()", "Unclip()"}));
+  EXPECT_EQ(g_NotedCalls, (Calls{"Unclip()", "Unclip()"}));
   ClipMouseToWindow(SystemRuntime, 7);
   EXPECT_EQ(SystemRuntime.MouseClipOption, 1);
   WindowModeFlag = 0;
-  g_ScreenCalls.clear();
+  g_NotedCalls.clear();
   ClipMouseToWindow(SystemRuntime, 1);
-  EXPECT_EQ(g_ScreenCalls, Calls{"Unclip()"});
+  EXPECT_EQ(g_NotedCalls, Calls{"Unclip()"});
 }
 
 }  // namespace

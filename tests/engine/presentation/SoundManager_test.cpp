@@ -22,7 +22,7 @@
 #include "engine/presentation/CommandSound.h"
 #include "engine/base/ScreenStateRecord.h"
 #include "engine/data/SystemRuntimeState.h"
-#include "engine/presentation/SoundLibrary.h"
+#include "tests/fixtures/LibraryCallRecorder.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/GameIni.h"
 #include "engine/presentation/MidiLibrary.h"
@@ -54,67 +54,58 @@ std::string Call(const char* name, std::initializer_list<long long> args) {
   return out + ")";
 }
 
-const SoundLibraryTable kRecordingLibrary = {
-    .LoadSoundHandleFromMemImage = [](const void*, int, int, int) { return ++g_Lib.next; },
-    .DuplicateSoundHandle =
-        [](int handle, int) {
-          g_Lib.log.push_back(Call("dup", {handle}));
-          return g_Lib.failDuplicates ? -1 : ++g_Lib.next;
-        },
-    .DeleteSoundHandle =
-        [](int handle) {
-          g_Lib.log.push_back(Call("delete", {handle}));
-          g_Lib.playing.erase(handle);
-          return 0;
-        },
-    .DeleteAllSoundHandles =
-        [] {
-          g_Lib.log.push_back("deleteAll");
-          return 0;
-        },
-    .SetSoundLoadFormatFlag = [](int) { return 0; },
-    .SetSoundLoadDataType = [](int) { return 0; },
-    .PlaySoundHandle =
-        [](int handle, int type, int top) {
-          g_Lib.log.push_back(Call("play", {handle, type, top}));
-          g_Lib.playing.insert(handle);
-          return 0;
-        },
-    .StopSoundHandle =
-        [](int handle) {
-          if (g_Lib.playing.erase(handle)) g_Lib.log.push_back(Call("stop", {handle}));
-          return 0;
-        },
-    .IsSoundHandlePlaying = [](int handle) { return g_Lib.playing.count(handle) ? 1 : 0; },
-    .SetSoundHandleVolume =
-        [](int volume, int handle) {
-          g_Lib.volume[handle] = volume;
-          return 0;
-        },
-    .SetSoundHandleFrequency =
-        [](int frequency, int handle) {
-          g_Lib.log.push_back(Call("freq", {handle, frequency}));
-          return 0;
-        },
-    .GetSoundHandleFrequency = [](int) { return kBaseFrequency; },
-    .SetSoundHandlePlayTime =
-        [](int64_t ms, int handle) {
-          g_Lib.log.push_back(Call("time", {handle, ms}));
-          return 0;
-        },
-    .SetSoundHandleLoopTime = [](int64_t, int) { return 0; },
-    .SetSoundHandleLoopSample =
-        [](int64_t sample, int handle) {
-          g_Lib.log.push_back(Call("loopPoint", {handle, sample}));
-          return 0;
-        },
-    .SetSoundHandleLoopStartSample =
-        [](int64_t sample, int handle) {
-          g_Lib.log.push_back(Call("loopEnd", {handle, sample}));
-          return 0;
-        },
-    .WaitMilliSeconds = [](int) { return 0; },
-};
+// The recording stand-ins for the sound calls.
+void RecordSounds(LibraryCallTable& t) {
+  t.LoadSoundHandleFromMemImage = [](const void*, int, int, int) { return ++g_Lib.next; };
+  t.DuplicateSoundHandle = [](int handle, int) {
+    g_Lib.log.push_back(Call("dup", {handle}));
+    return g_Lib.failDuplicates ? -1 : ++g_Lib.next;
+  };
+  t.DeleteSoundHandle = [](int handle) {
+    g_Lib.log.push_back(Call("delete", {handle}));
+    g_Lib.playing.erase(handle);
+    return 0;
+  };
+  t.DeleteAllSoundHandles = [] {
+    g_Lib.log.push_back("deleteAll");
+    return 0;
+  };
+  t.SetSoundLoadFormatFlag = [](int) { return 0; };
+  t.SetSoundLoadDataType = [](int) { return 0; };
+  t.PlaySoundHandle = [](int handle, int type, int top) {
+    g_Lib.log.push_back(Call("play", {handle, type, top}));
+    g_Lib.playing.insert(handle);
+    return 0;
+  };
+  t.StopSoundHandle = [](int handle) {
+    if (g_Lib.playing.erase(handle)) g_Lib.log.push_back(Call("stop", {handle}));
+    return 0;
+  };
+  t.IsSoundHandlePlaying = [](int handle) { return g_Lib.playing.count(handle) ? 1 : 0; };
+  t.SetSoundHandleVolume = [](int volume, int handle) {
+    g_Lib.volume[handle] = volume;
+    return 0;
+  };
+  t.SetSoundHandleFrequency = [](int frequency, int handle) {
+    g_Lib.log.push_back(Call("freq", {handle, frequency}));
+    return 0;
+  };
+  t.GetSoundHandleFrequency = [](int) { return kBaseFrequency; };
+  t.SetSoundHandlePlayTime = [](int64_t ms, int handle) {
+    g_Lib.log.push_back(Call("time", {handle, ms}));
+    return 0;
+  };
+  t.SetSoundHandleLoopTime = [](int64_t, int) { return 0; };
+  t.SetSoundHandleLoopSample = [](int64_t sample, int handle) {
+    g_Lib.log.push_back(Call("loopPoint", {handle, sample}));
+    return 0;
+  };
+  t.SetSoundHandleLoopStartSample = [](int64_t sample, int handle) {
+    g_Lib.log.push_back(Call("loopEnd", {handle, sample}));
+    return 0;
+  };
+  t.WaitMilliSeconds = [](int) { return 0; };
+}
 
 std::vector<std::string> g_Midi;
 std::vector<int> g_MidiVolumes;
@@ -177,8 +168,7 @@ class SoundManagerTest : public testing::Test {
     ExeFolder = dir_.string() + "/";
     DataFolder = "Data/";
     AbsoluteDataFolder = ExeFolder + DataFolder;
-    savedLibrary_ = SoundLibrary;
-    SoundLibrary = kRecordingLibrary;
+    RecordSounds(LibraryCalls);
     g_Lib = LibraryRecord{};
     g_Midi.clear();
     g_MidiVolumes.clear();
@@ -209,7 +199,6 @@ class SoundManagerTest : public testing::Test {
     ClearDataReports();
   }
   void TearDown() override {
-    SoundLibrary = savedLibrary_;
     for (FARPROC& entry : MidiLibraryFunctions) entry = nullptr;
     SoundManager = SoundManagerRecord{};
     std::filesystem::remove_all(dir_);
@@ -249,7 +238,7 @@ class SoundManagerTest : public testing::Test {
   }
 
   std::filesystem::path dir_;
-  SoundLibraryTable savedLibrary_{};
+  LibraryCallRecorder calls_;
 };
 
 // The wave cross-fade from the fade formulas: previous from `out` to 0 and

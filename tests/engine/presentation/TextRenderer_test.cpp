@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/LibraryCalls.h"
 #include "tests/fixtures/FontDataWriter.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
+#include "tests/fixtures/LibraryCallRecorder.h"
 
 #include "Source/Library/Main/VrBaseImage.h"
 #include "Source/Library/Main/VrChar.h"
@@ -72,9 +74,13 @@ class TextRendererTest : public GraphicsDeviceTest {
   void SetUp() override {
     GraphicsDeviceTest::SetUp();
     ViRer::SelectNarrowCharCode(65001);
-    saved = TextDraw;
-    TextDraw = {&RecordString,    &RecordScaled,       &RecordRotated, TextDraw.StringWidth,
-                &RecordStretched, &RecordRotatedGraph, &NoSampling,    &Usable};
+    LibraryCalls.DrawString = &RecordString;
+    LibraryCalls.DrawScaledString = &RecordScaled;
+    LibraryCalls.DrawRotatedString = &RecordRotated;
+    LibraryCalls.DrawGraphStretched = &RecordStretched;
+    LibraryCalls.DrawGraphRotated = &RecordRotatedGraph;
+    LibraryCalls.SetDrawSamplingMode = &NoSampling;
+    LibraryCalls.FontUsable = &Usable;
     Drawn.clear();
     FontIsUsable = true;
     ClearDataReports();
@@ -101,7 +107,6 @@ class TextRendererTest : public GraphicsDeviceTest {
     for (int i = 0; i < 14; ++i) r.Palette.push_back(0x100u + i);
   }
   void TearDown() override {
-    TextDraw = saved;
     ViRer::DeleteAllFontHandles();
     FontHandleCache = FontHandleCacheRecord{};
     GraphicsDeviceTest::TearDown();
@@ -118,7 +123,7 @@ class TextRendererTest : public GraphicsDeviceTest {
     for (const DrawnCall& c : Drawn) s += c.Kind == "graph" ? "#" : c.Text;
     return s;
   }
-  TextDrawTable saved{};
+  LibraryCallRecorder calls_;
   TextRenderer r;
   int font = -1;
 };

@@ -20,6 +20,7 @@
 #include "engine/shell/GameScene.h"
 #include "engine/interpreter/SystemValues.h"
 #include "tests/fixtures/LoadedGraphicsFixture.h"
+#include "tests/fixtures/LibraryCallRecorder.h"
 
 namespace {
 
@@ -45,29 +46,28 @@ int Unzoomed(int q) { return q * 100 / CurrentMap.ViewEffect[VIEW_CURRENT_ZOOM];
 class MapDrawOrderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = MapRendererDraw;
     savedSteps_ = FrameSteps;
-    MapRendererDraw.SetDrawBlending = [](int, int) { return 0; };
-    MapRendererDraw.SetDrawBrightnessRGB = [](int, int, int) { return 0; };
-    MapRendererDraw.GetGraphHandleSize = [](int g, int* w, int* h) {
+    LibraryCalls.SetDrawBlending = [](int, int) { return 0; };
+    LibraryCalls.SetDrawBrightnessRGB = [](int, int, int) { return 0; };
+    LibraryCalls.GetGraphHandleSize = [](int g, int* w, int* h) {
       *w = g == kSheet ? 48 : 128;
       *h = g == kSheet ? 64 : 128;
       return 0;
     };
-    MapRendererDraw.DrawGraphAt = [](int x, int y, int g, int) {
+    LibraryCalls.DrawGraphAt = [](int x, int y, int g, int) {
       RecordDraw(x, y, g);
       return 0;
     };
-    MapRendererDraw.DrawGraphStretched = [](int x1, int y1, int x2, int, int g, int) {
+    LibraryCalls.DrawGraphStretched = [](int x1, int y1, int x2, int, int g, int) {
       // A sheet cell is placed by its centre, a tile by its corner.
       RecordDraw(g >= kSheet ? Unzoomed((x1 + x2) / 2) - 8 : Unzoomed(x1), Unzoomed(y1), g);
       return 0;
     };
-    MapRendererDraw.SetDrawSamplingMode = [](int mode) {
+    LibraryCalls.SetDrawSamplingMode = [](int mode) {
       if (RecordDrawState) Calls.push_back("sampling " + std::to_string(mode));
       return 0;
     };
-    MapRendererDraw.SetMaskLayerActive = [](int on) {
+    LibraryCalls.SetMaskLayerActive = [](int on) {
       if (RecordDrawState) Calls.push_back("mask " + std::to_string(on));
       return 0;
     };
@@ -112,7 +112,6 @@ class MapDrawOrderTest : public ::testing::Test {
     scene_.PlayerSprite = CharacterSprite(SPRITE_CODE_PLAYER);
   }
   void TearDown() override {
-    MapRendererDraw = saved_;
     FrameSteps = savedSteps_;
     LoadedGraphics = LoadedGraphicEntries{};
     MaskScreen = MaskScreenRecord{};
@@ -131,7 +130,7 @@ class MapDrawOrderTest : public ::testing::Test {
     c.preciseX = c.cellX * 16 * 2;
     c.preciseY = c.cellY * 16 * 2;
   }
-  MapRendererDrawTable saved_{};
+  LibraryCallRecorder calls_;
   FrameStepTable savedSteps_{};
   GameScene scene_;
 };

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Source/Library/Main/VrSound.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/base/ErrorReportHook.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/map/MapState.h"
@@ -27,6 +28,7 @@
 #include "engine/data/SystemRuntimeState.h"
 #include "tests/fixtures/PlayedGame.h"
 #include "tests/fixtures/SoundFiles.h"
+#include "tests/fixtures/LibraryCallRecorder.h"
 #include "platform/midi/Midi.h"
 
 namespace {
@@ -37,11 +39,10 @@ constexpr int kWindowsPerSecond = 20;
 
 // What the text renderer drew in the last frame.
 std::string g_Drawn;
-TextDrawTable g_PlainDraw;
 
 int RecordingDrawString(int x, int y, const char* text, unsigned colour, int handle, unsigned edge) {
   g_Drawn += text;
-  return g_PlainDraw.DrawString(x, y, text, colour, handle, edge);
+  return LibraryFunctions().DrawString(x, y, text, colour, handle, edge);
 }
 
 std::string SampleDescription() {
@@ -88,9 +89,9 @@ Bytes WithoutStarvedBlocks(const Bytes& heard, size_t from, size_t to, int chann
   Bytes kept;
   size_t zeros = 0;
   for (size_t at = from - from % frameBytes; at + frameBytes <= to; at += frameBytes) {
-    const bool silent = std::all_of(heard.begin() + static_cast<std::ptrdiff_t>(at),
-                                    heard.begin() + static_cast<std::ptrdiff_t>(at + frameBytes),
-                                    [](auto byte) { return byte == 0; });
+    const bool silent =
+        std::all_of(heard.begin() + static_cast<std::ptrdiff_t>(at),
+                    heard.begin() + static_cast<std::ptrdiff_t>(at + frameBytes), [](auto byte) { return byte == 0; });
     zeros = silent ? zeros + 1 : 0;
     kept.insert(kept.end(), heard.begin() + static_cast<std::ptrdiff_t>(at),
                 heard.begin() + static_cast<std::ptrdiff_t>(at + frameBytes));
@@ -105,13 +106,11 @@ Bytes WithoutStarvedBlocks(const Bytes& heard, size_t from, size_t to, int chann
 class SampleGame : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_PlainDraw = TextDraw;
-    TextDraw.DrawString = &RecordingDrawString;
+    LibraryCalls.DrawString = &RecordingDrawString;
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", heard_.c_str(), 1);
   }
   void TearDown() override {
-    TextDraw = g_PlainDraw;
     unsetenv("SDL_DISKAUDIOFILE");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
@@ -134,6 +133,7 @@ class SampleGame : public ::testing::Test {
 
   ScratchFolder scratch_;
   std::string heard_ = scratch_.Path("heard.raw");
+  LibraryCallRecorder calls_;
   int welcomeFrames_ = 0;
 };
 
@@ -197,7 +197,8 @@ TEST_F(SampleGame, GreetsOnceAndTheVillageTuneAndTheChoiceCursorAreHeard) {
     sounding += w.Level > 1e-5;
     tuneShare = std::max(tuneShare, w.Share * w.Level);
   }
-  EXPECT_GE(sounding, static_cast<int>(tune.size()) * 9 / 10) << "windows heard in " << heard.size() / 4 / channels << " frames";
+  EXPECT_GE(sounding, static_cast<int>(tune.size()) * 9 / 10)
+      << "windows heard in " << heard.size() / 4 / channels << " frames";
   double cursorShare = 0;
   for (const Window& w : Windows(heard, beforeCursor, afterCursor, rate, channels, kCursorHz))
     cursorShare = std::max(cursorShare, w.Share * w.Level);
