@@ -119,7 +119,7 @@ constexpr LibraryCallTable kLibraryFunctions = {
 
     .LoadSoundHandleFromMemImage = &ViRer::LoadSoundHandleFromMemImage,
     .DuplicateSoundHandle = &ViRer::DuplicateSoundHandle,
-    .DeleteSoundHandle = &ViRer::ReleaseGraphHandle,
+    .DeleteSoundHandle = &ViRer::ReleaseHandleOfAnyType,
     .DeleteAllSoundHandles = [] { return ViRer::DeleteAllSoundHandles(0); },
     .SetSoundLoadFormatFlag = &ViRer::SetSoundLoadFormatFlag,
     .SetSoundLoadDataType = &ViRer::SetSoundLoadDataType,

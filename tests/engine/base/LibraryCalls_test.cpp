@@ -7,7 +7,10 @@
 
 #include <cstring>
 
+#include "platform/wasapi/Wasapi.h"
+#include "Source/Library/Main/VrSound.h"
 #include "tests/fixtures/LibraryCallRecorder.h"
+#include "tools/WaveFiles.h"
 
 namespace {
 
@@ -37,3 +40,18 @@ TEST(LibraryCalls, ARecorderGivesBackTheTableItFoundAndNotesScreenCalls) {
 }
 
 }  // namespace
+
+// A sound the engine deletes on its own (a sound effect's slot reloaded, a
+// music change) is freed, not refused as a graph would refuse it.
+TEST(LibraryCalls, TheSoundDeleteFreesASoundHandle) {
+  ViRer::AudioClient_SetHeld(1);
+  ASSERT_EQ(ViRer::StartSoundSystem(), 0);
+  const Bytes wave = WaveFile({WaveChunk("fmt ", WaveFmtBody(1, 1, 22050, 16)),
+                               WaveChunk("data", PcmBytes16(std::vector<std::int16_t>(100, 1)))});
+  const int sound = ViRer::LoadSoundHandleFromMemImage(wave.data(), static_cast<int>(wave.size()), 1, -1);
+  ASSERT_NE(sound, -1);
+  EXPECT_EQ(LibraryFunctions().DeleteSoundHandle(sound), 0);
+  EXPECT_EQ(ViRer::GetSoundRecord(sound), nullptr);
+  ViRer::EndSoundSystem();
+  ViRer::AudioClient_SetHeld(0);
+}
