@@ -359,8 +359,8 @@ void SetStringVariableById(VariableStore& store, int32_t id, Database* override,
 
 namespace {
 
-// The data layer's services write the game's variables through it.
 void SetGameVariable(int32_t id, int32_t value) { SetVariableById(Variables, id, value); }
-const bool kDataNeighbourSet = (DataNeighbours.SetVariable = &SetGameVariable, true);
 
 }  // namespace
+
+void InstallVariableAccess() { DataNeighbours.SetVariable = &SetGameVariable; }
