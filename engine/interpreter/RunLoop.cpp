@@ -5,6 +5,7 @@
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/map/MoveRouteRun.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/data/SystemRuntimeState.h"
 #include "engine/base/EngineGlobals.h"
@@ -89,11 +90,11 @@ bool Waits(EventInterpreter& interp) {
   if (interp.moveTarget != NO_MOVE_TARGET) {
     Game_Character* character =
         interp.currentCommand ? EventInterpreterGetCharacter(interp, interp.currentCommand->Argument(1)) : nullptr;
-    if (character && InterpreterNeighbours.CharacterRunsRoute(character)) return true;
+    if (character && CharacterRunsRoute(character)) return true;
     interp.moveTarget = NO_MOVE_TARGET;
   }
   if (interp.moveRouteWait) {
-    if (InterpreterNeighbours.AnyRouteRunning()) return true;
+    if (AnyRouteRunning()) return true;
     interp.moveRouteWait = 0;
   }
   if (interp.scrollWait) {
