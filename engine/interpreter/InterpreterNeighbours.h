@@ -28,7 +28,6 @@ struct InterpreterNeighbourTable {
   std::string (*RestoreTextControlCodes)(const std::string& text);
   // Page `page` of a map event (negative: its active page), or none.
   const std::vector<EventCommand>* (*MapEventPage)(int32_t eventNumber, int32_t page);
-  bool (*TransitionHoldsEvents)();
   bool (*ScrollRemaining)();
   bool (*MessageOrChoiceShown)();
   // The text input of the media library: 0 editing, 1 confirmed, 2 cancelled.

@@ -31,7 +31,6 @@ InterpreterNeighbourTable InterpreterNeighbours = {
     .ExpandTextControlCodes = &SameText,
     .RestoreTextControlCodes = &UnchangedText,
     .MapEventPage = &MapEventPage,
-    .TransitionHoldsEvents = &False,
     .ScrollRemaining = &False,
     .MessageOrChoiceShown = &False,
     .TextInputState = &InputConfirmed,

@@ -7,6 +7,7 @@
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/map/MoveRouteRun.h"
 #include "engine/interpreter/InterpreterReports.h"
+#include "engine/presentation/ScreenTransition.h"
 #include "engine/data/SystemRuntimeState.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/PacingClock.h"
@@ -86,7 +87,7 @@ bool FinishTextInput(EventInterpreter& interp) {
 // true when the interpreter waits this frame.
 bool Waits(EventInterpreter& interp) {
   if (interp.downloadWait != 0 || interp.messageWait) return true;
-  if (InterpreterNeighbours.TransitionHoldsEvents()) return true;
+  if (TransitionHoldsEvents()) return true;
   if (interp.moveTarget != NO_MOVE_TARGET) {
     Game_Character* character =
         interp.currentCommand ? EventInterpreterGetCharacter(interp, interp.currentCommand->Argument(1)) : nullptr;
