@@ -1,5 +1,6 @@
 // What the data layer's services use of the floors above them.  Each entry
-// starts as the least form; the owning module sets it at its start.
+// starts neutral; the start-up's list of services (InstallEngineServices)
+// sets it.
 #pragma once
 
 #include <cstdint>

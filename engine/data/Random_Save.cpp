@@ -103,7 +103,7 @@ bool StartReplay(const GameSnapshot& snapshot) {
 
 void InstallReplaySaveHooks() {
   SaveHooks& hooks = GetSaveHooks();
-  if (hooks.captureRunningGame == &CaptureReplay) return;
+  if (hooks.parts[SAVE_PART_REPLAY_RECORDER].load == &LoadReplayPart) return;
   ChainedCapture = hooks.captureRunningGame;
   hooks.parts[SAVE_PART_REPLAY_RECORDER] = {&SaveReplayPart, &LoadReplayPart};
   hooks.captureRunningGame = &CaptureReplay;

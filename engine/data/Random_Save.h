@@ -8,6 +8,6 @@
 bool ReplayRecorderLoad(ReplayRecord& recorder, SaveStream& stream);
 // The replay part as ReplayRecorderLoad reads it.
 void ReplayRecorderSave(const ReplayRecord& recorder, SaveStream& stream);
-// Sets the replay recorder's part of the save hooks (once); the save system
-// runs it at start.
+// Sets the replay recorder's part of the save hooks (once); the start-up's
+// list of services runs it.
 void InstallReplaySaveHooks();

@@ -7,7 +7,6 @@
 #include "engine/base/ErrorReportHook.h"
 #include "engine/base/FileUtil.h"
 #include "engine/data/SaveStream.h"
-#include "engine/data/Random_Save.h"
 #include "engine/data/SaveSystem_Internal.h"
 #include "engine/base/TextUtil.h"
 #include "engine/data/GameSettings.h"
@@ -15,9 +14,6 @@
 SaveSystem GlobalSaveSystem;
 
 namespace {
-
-// The replay recorder's part of a save comes with the save system.
-const bool kReplaySaveHooksInstalled = (InstallReplaySaveHooks(), true);
 
 constexpr const char* BROKEN_SUFFIX = ".broken";
 constexpr const char* OTHER_GAME_SUFFIX = ".anotherGame";

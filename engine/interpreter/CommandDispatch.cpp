@@ -8,6 +8,7 @@
 #include "engine/interpreter/CommonEventPrescan.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/map/MapEventNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/interpreter/VariableOperation.h"
@@ -126,7 +127,7 @@ CommandResult ReserveEvent(EventInterpreter& interp, EventCommand& command) {
     const int64_t n = int64_t{interp.commonEvent} + (v - 600000);
     ReservedCommonEvent = static_cast<int32_t>(std::clamp<int64_t>(n, 0, std::max(count - 1, 0)));
   } else {
-    InterpreterNeighbours.RequestMapEventStart(v, EventInterpreterGetValue(interp, command.Argument(2)));
+    RequestMapEventStart(v, EventInterpreterGetValue(interp, command.Argument(2)));
   }
   return COMMAND_DONE;
 }

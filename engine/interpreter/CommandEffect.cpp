@@ -6,6 +6,7 @@
 
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/map/MapEventNeighbours.h"
 #include "engine/map/Game_Event.h"
 #include "engine/map/MapCommands.h"
 #include "engine/map/MapState.h"
@@ -94,7 +95,7 @@ void MaskCharacters(EventInterpreter& interp, int64_t low, int64_t high, uint8_t
   for (Game_Event& event : CurrentMap.Events)
     if (event.mapEvent.Id >= low && event.mapEvent.Id <= high) event.maskLayer = flag;
   if (low <= -1 && high >= -1 && interp.mapEvent >= 0 && interp.ownerMap == CurrentMap.MapNumber)
-    if (Game_Character* running = InterpreterNeighbours.MapEventCharacter(interp.mapEvent)) running->maskLayer = flag;
+    if (Game_Character* running = MapEventCharacter(interp.mapEvent)) running->maskLayer = flag;
   if (low <= -2 && high >= -2) Player.maskLayer = flag;
   for (int i = 0; i < PLAYER_FOLLOWER_COUNT; ++i) {
     const int64_t number = CHARACTER_FIRST_MEMBER - i;

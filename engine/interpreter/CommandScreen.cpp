@@ -108,5 +108,4 @@ void InstallScreenCommands() {
   h.SaveLoad = &CommandSaveLoad;
   h.ReadSaveData = &CommandReadSaveData;
   h.SaveDataVariable = &CommandSaveDataVariable;
-  InterpreterNeighbours.TransitionHoldsEvents = &TransitionHoldsEvents;
 }

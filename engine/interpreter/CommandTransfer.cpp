@@ -4,6 +4,7 @@
 #include "engine/data/Database.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/map/MapEventNeighbours.h"
 #include "engine/map/MapCommands.h"
 #include "engine/map/MapState.h"
 #include "engine/map/MapStateServices.h"
@@ -50,9 +51,8 @@ CommandResult CommandTransfer(EventInterpreter& interp) {
     who = w;
   }
   if (!player) {
-    Game_Character* character =
-        who == -1 ? (interp.mapEvent == -1 ? nullptr : InterpreterNeighbours.MapEventCharacter(interp.mapEvent))
-                  : EventInterpreterGetCharacter(interp, who);
+    Game_Character* character = who == -1 ? (interp.mapEvent == -1 ? nullptr : MapEventCharacter(interp.mapEvent))
+                                          : EventInterpreterGetCharacter(interp, who);
     if (character == nullptr) return COMMAND_CONTINUE;
     ClampCharacterIntoMap(*character, Value(interp, command.Argument(2)), Value(interp, command.Argument(3)),
                           sixArguments ? command.Argument(5) & 1 : 0);

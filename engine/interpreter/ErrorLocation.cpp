@@ -58,9 +58,4 @@ std::string FormatErrorLocation() {
   return text;
 }
 
-namespace {
-
-// The data layer's services name the location of their reports through it.
-const bool kDataNeighbourSet = (DataNeighbours.FormatErrorLocation = &FormatErrorLocation, true);
-
-}  // namespace
+void InstallErrorLocation() { DataNeighbours.FormatErrorLocation = &FormatErrorLocation; }

@@ -13,3 +13,5 @@ std::string FormatErrorLocation();
 // from the topmost caller along the first children (" -> "); entries joined
 // with CR LF.  Empty for no interpreter.
 std::string FormatEventCallTrace(const EventInterpreter* interp, bool upwards);
+// The data layer's reports name their location through FormatErrorLocation.
+void InstallErrorLocation();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/map/MapEventNeighbours.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/data/SystemRuntimeState.h"
@@ -259,9 +260,8 @@ void EventInterpreterFinish(EventInterpreter& interp) {
   interp.loopIndents.clear();
   interp.loopCounters.clear();
   if (ResetIsPending()) return;
-  if (interp.isMain && interp.depth == 0 && interp.mapEvent >= 0 &&
-      InterpreterNeighbours.MapEventCharacter(interp.mapEvent) != nullptr) {
-    InterpreterNeighbours.RestoreMapEventFacing(interp.mapEvent);
+  if (interp.isMain && interp.depth == 0 && interp.mapEvent >= 0 && MapEventCharacter(interp.mapEvent) != nullptr) {
+    RestoreMapEventFacing(interp.mapEvent);
     interp.mapEvent = -1;
   }
 }
@@ -286,7 +286,7 @@ void StartOwnCommands(EventInterpreter& interp, int32_t mapEvent, int32_t common
 }  // namespace
 
 void EventInterpreterStartNextEvent(EventInterpreter& interp) {
-  if (EventRefreshRequest) InterpreterNeighbours.RefreshMapEvents();
+  if (EventRefreshRequest) RefreshMapEvents();
   if (ReservedCommonEvent >= 0) {
     const int32_t number = ReservedCommonEvent;
     ReservedCommonEvent = -1;
@@ -295,7 +295,7 @@ void EventInterpreterStartNextEvent(EventInterpreter& interp) {
     return;
   }
   std::vector<EventCommand> page;
-  const int32_t mapEvent = InterpreterNeighbours.TakeMapEventStart(page);
+  const int32_t mapEvent = TakeMapEventStart(page);
   if (mapEvent >= 0) {
     StartOwnCommands(interp, mapEvent, -1, page);
     return;

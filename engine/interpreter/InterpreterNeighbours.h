@@ -1,8 +1,8 @@
-// What the interpreter uses of the map, the characters, the windows and the
-// text system, and the handlers of the commands that other modules carry.
-// Entries that a higher module owns start with a neutral default (no window
-// shown, texts unchanged, commands that continue); the owning module sets
-// its entries at its start.
+// What the interpreter uses of the windows, the text system and the sound,
+// and the handlers of the commands that other modules carry.  Entries start
+// with a neutral default (no window shown, texts unchanged, commands that
+// continue) or the module's own function; the start-up's list of services
+// (InstallEngineServices) sets the rest.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,6 @@
 #include "engine/data/EventCommand.h"
 
 struct EventInterpreter;
-struct Game_Character;
 
 // What a command handler answers the dispatcher.
 enum CommandResult : int {
@@ -27,25 +26,8 @@ struct InterpreterNeighbourTable {
   std::string (*ExpandTextControlCodes)(EventInterpreter& interp, const std::string& text);
   // The internal codes of an expanded text turned back into printable codes.
   std::string (*RestoreTextControlCodes)(const std::string& text);
-  // The map event's character on the current map, or none.
-  Game_Character* (*MapEventCharacter)(int32_t eventNumber);
   // Page `page` of a map event (negative: its active page), or none.
   const std::vector<EventCommand>* (*MapEventPage)(int32_t eventNumber, int32_t page);
-  // The first map event that asks to start (its page copied into commands,
-  // its facing turned toward the player): its number, or -1.
-  int32_t (*TakeMapEventStart)(std::vector<EventCommand>& commands);
-  void (*RefreshMapEvents)();
-  // Restores the facing of a map event the main interpreter ran.
-  void (*RestoreMapEventFacing)(int32_t eventNumber);
-  // Erases a map event of the current map with fade frames; false when none.
-  bool (*EraseMapEvent)(int32_t eventNumber, int32_t fadeFrames);
-  // Sets the start request of a map event when page `page` can start.
-  void (*RequestMapEventStart)(int32_t eventNumber, int32_t page);
-  bool (*CharacterRunsRoute)(Game_Character* character);
-  bool (*AnyRouteRunning)();
-  // Gives a character a copy of a route (operands already read).
-  void (*ForceMoveRoute)(Game_Character* character, const MoveRoute& route);
-  bool (*TransitionHoldsEvents)();
   bool (*ScrollRemaining)();
   bool (*MessageOrChoiceShown)();
   // The text input of the media library: 0 editing, 1 confirmed, 2 cancelled.

@@ -5,7 +5,6 @@
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/map/MapEventNeighbours.h"
-#include "engine/map/MoveRouteRun.h"
 #include "engine/presentation/TextCodes.h"
 #include "engine/presentation/SoundManager.h"
 
@@ -31,17 +30,7 @@ CommandResult ContinueCommand(EventInterpreter&) { return COMMAND_CONTINUE; }
 InterpreterNeighbourTable InterpreterNeighbours = {
     .ExpandTextControlCodes = &SameText,
     .RestoreTextControlCodes = &UnchangedText,
-    .MapEventCharacter = &MapEventCharacter,
     .MapEventPage = &MapEventPage,
-    .TakeMapEventStart = &TakeMapEventStart,
-    .RefreshMapEvents = &RefreshMapEvents,
-    .RestoreMapEventFacing = &RestoreMapEventFacing,
-    .EraseMapEvent = &EraseMapEvent,
-    .RequestMapEventStart = &RequestMapEventStart,
-    .CharacterRunsRoute = &CharacterRunsRoute,
-    .AnyRouteRunning = &AnyRouteRunning,
-    .ForceMoveRoute = &ForceMoveRoute,
-    .TransitionHoldsEvents = &False,
     .ScrollRemaining = &False,
     .MessageOrChoiceShown = &False,
     .TextInputState = &InputConfirmed,

@@ -4,6 +4,8 @@
 #include "engine/data/MoveRoute.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/map/MapEventNeighbours.h"
+#include "engine/map/MoveRouteRun.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/map/MapStateServices.h"
@@ -47,7 +49,7 @@ int32_t FadeFrames(EventInterpreter& interp) {
 bool CommandEraseEvent(EventInterpreter& interp) {
   const EventCommand& command = *interp.currentCommand;
   if (command.Argument(1) >= 0) {
-    InterpreterNeighbours.EraseMapEvent(EventInterpreterGetValue(interp, command.Argument(1)), FadeFrames(interp));
+    EraseMapEvent(EventInterpreterGetValue(interp, command.Argument(1)), FadeFrames(interp));
     ++interp.pc;
     return false;
   }
@@ -55,7 +57,7 @@ bool CommandEraseEvent(EventInterpreter& interp) {
     if (interp.commonEvent != -1) RefuseCommonErase(interp);
     return true;  // the event goes on with the next command
   }
-  if (interp.ownerMap == CurrentMap.MapNumber) InterpreterNeighbours.EraseMapEvent(interp.mapEvent, FadeFrames(interp));
+  if (interp.ownerMap == CurrentMap.MapNumber) EraseMapEvent(interp.mapEvent, FadeFrames(interp));
   EventInterpreterFinish(interp);
   if (interp.ownerMap == CurrentMap.MapNumber && interp.isMain && interp.depth == 0)
     EventInterpreterStartNextEvent(interp);
@@ -90,6 +92,6 @@ bool CommandSetMoveRoute(EventInterpreter& interp) {
     const int32_t raw = EventInterpreterGetValue(interp, command.Argument(1));
     ReadRouteOperands(interp, route, raw >= 0 ? raw : interp.mapEvent);
   }
-  InterpreterNeighbours.ForceMoveRoute(character, route);
+  ForceMoveRoute(character, route);
   return true;
 }

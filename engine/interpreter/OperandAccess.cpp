@@ -3,6 +3,7 @@
 // character an operand names.
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/map/MapEventNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/interpreter/VariableStore.h"
@@ -85,9 +86,9 @@ void EventInterpreterSetString(EventInterpreter& interp, int32_t id, const std::
 
 Game_Character* EventInterpreterGetCharacter(EventInterpreter& interp, int32_t operand) {
   const int32_t v = EventInterpreterGetValue(interp, operand);
-  if (v == -1) return interp.mapEvent == -1 ? nullptr : InterpreterNeighbours.MapEventCharacter(interp.mapEvent);
+  if (v == -1) return interp.mapEvent == -1 ? nullptr : MapEventCharacter(interp.mapEvent);
   if (v == -2) return &Player;
   if (v <= -3 && v > -3 - PLAYER_FOLLOWER_COUNT) return &Player.party[-3 - v];  // party members 1 to 5
   if (v <= -3) return nullptr;
-  return InterpreterNeighbours.MapEventCharacter(v);
+  return MapEventCharacter(v);
 }

@@ -5,7 +5,9 @@
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/map/MoveRouteRun.h"
 #include "engine/interpreter/InterpreterReports.h"
+#include "engine/presentation/ScreenTransition.h"
 #include "engine/data/SystemRuntimeState.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/PacingClock.h"
@@ -85,15 +87,15 @@ bool FinishTextInput(EventInterpreter& interp) {
 // true when the interpreter waits this frame.
 bool Waits(EventInterpreter& interp) {
   if (interp.downloadWait != 0 || interp.messageWait) return true;
-  if (InterpreterNeighbours.TransitionHoldsEvents()) return true;
+  if (TransitionHoldsEvents()) return true;
   if (interp.moveTarget != NO_MOVE_TARGET) {
     Game_Character* character =
         interp.currentCommand ? EventInterpreterGetCharacter(interp, interp.currentCommand->Argument(1)) : nullptr;
-    if (character && InterpreterNeighbours.CharacterRunsRoute(character)) return true;
+    if (character && CharacterRunsRoute(character)) return true;
     interp.moveTarget = NO_MOVE_TARGET;
   }
   if (interp.moveRouteWait) {
-    if (InterpreterNeighbours.AnyRouteRunning()) return true;
+    if (AnyRouteRunning()) return true;
     interp.moveRouteWait = 0;
   }
   if (interp.scrollWait) {

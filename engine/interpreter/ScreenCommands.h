@@ -5,8 +5,7 @@
 
 #include "engine/interpreter/InterpreterNeighbours.h"
 
-// Sets these commands' handlers and the transition hold of the run loop.
-// Called at the shell's start (and by tests that run these commands).
+// Sets these commands' handlers (the start-up's list of services).
 void InstallScreenCommands();
 
 CommandResult CommandScreenColor(EventInterpreter& interp);

@@ -5,6 +5,7 @@
 #include "engine/data/DataNeighbours.h"
 #include "engine/data/Database.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/map/MapEventNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/base/ScreenStateRecord.h"
@@ -90,7 +91,7 @@ Game_Character* PropertyTarget(int32_t id, int32_t& missingValue, int& member) {
   if (id < 9180000) {
     missingValue = 0;
     member = -1;
-    return InterpreterNeighbours.MapEventCharacter((id % 9100000) / 10);
+    return MapEventCharacter((id % 9100000) / 10);
   }
   missingValue = -1;
   member = (id % 9180000) / 10;
@@ -359,8 +360,8 @@ void SetStringVariableById(VariableStore& store, int32_t id, Database* override,
 
 namespace {
 
-// The data layer's services write the game's variables through it.
 void SetGameVariable(int32_t id, int32_t value) { SetVariableById(Variables, id, value); }
-const bool kDataNeighbourSet = (DataNeighbours.SetVariable = &SetGameVariable, true);
 
 }  // namespace
+
+void InstallVariableAccess() { DataNeighbours.SetVariable = &SetGameVariable; }

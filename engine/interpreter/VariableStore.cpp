@@ -12,9 +12,6 @@ namespace {
 constexpr int32_t kFirstVariableSetType = 14;
 constexpr int32_t kTypesForVariableSets = 16;
 
-// Installs the store's save part before anything saves.
-const bool kSaveHooksInstalled = (InstallVariableStoreSaveHooks(), true);
-
 bool IsCommonStringSlot(int32_t slot) { return slot >= 5 && slot <= 9; }
 
 // The database of a cell ID and the ID's type, or none.

@@ -44,9 +44,12 @@ int32_t GetVariableById(VariableStore& store, int32_t id, Database* override = n
 void SetVariableById(VariableStore& store, int32_t id, int32_t value, Database* override = nullptr);
 std::string GetStringVariableById(VariableStore& store, int32_t id, Database* override = nullptr);
 void SetStringVariableById(VariableStore& store, int32_t id, Database* override, const std::string& text);
+// The data layer's services write the game's variables through SetVariableById.
+void InstallVariableAccess();
 
 // The store and the random seed as one part of a save.
 bool VariableStoreSave(const VariableStore& store, SaveStream& stream);
 bool VariableStoreLoad(VariableStore& store, SaveStream& stream, bool restoreSeed);
-// Puts the store's part into the save system's hooks (done at start).
+// Puts the store's part into the save system's hooks (done at start; a
+// second call changes nothing).
 void InstallVariableStoreSaveHooks();

@@ -241,7 +241,7 @@ bool VariableStoreLoad(VariableStore& store, SaveStream& stream, bool restoreSee
 
 void InstallVariableStoreSaveHooks() {
   SaveHooks& hooks = GetSaveHooks();
-  if (hooks.captureRunningGame == &CaptureStore) return;
+  if (hooks.parts[SAVE_PART_VARIABLE_STORE].load == &LoadStorePart) return;
   ChainedCapture = hooks.captureRunningGame;
   ChainedEmpty = hooks.makeEmptySnapshot;
   hooks.parts[SAVE_PART_VARIABLE_STORE] = {&SaveStorePart, &LoadStorePart};

@@ -10,6 +10,7 @@
 #include "engine/map/MapStateServices.h"
 #include "engine/map/MapUnits.h"
 #include "engine/map/MoveRouteRun.h"
+#include "engine/presentation/ScreenTransition.h"
 #include "engine/base/ScreenStateRecord.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/InputPoll.h"
@@ -49,7 +50,7 @@ int32_t AllowedDirection(int32_t d) {
 // The keys move the player only while nothing else holds it.
 bool KeysMoveThePlayer(const Game_Player& player) {
   return !player.moving && MainInterpreterIdle() && !player.routeActive &&
-         !InterpreterNeighbours.MessageOrChoiceShown() && !InterpreterNeighbours.TransitionHoldsEvents();
+         !InterpreterNeighbours.MessageOrChoiceShown() && !TransitionHoldsEvents();
 }
 
 // The event's trigger area.

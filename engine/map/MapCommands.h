@@ -18,6 +18,6 @@ CommandResult CommandEffect(EventInterpreter& interp);
 // reading order (the centre unused): one digit per quarter, upper-left first.
 int32_t ComputeTileConnectionCode(const bool joined[9]);
 
-// Puts the map's commands into the handler table (the shell's start, and
-// tests that run them).
+// Puts the map's commands into the handler table (the start-up's list of
+// services).
 void InstallMapCommandHandlers();

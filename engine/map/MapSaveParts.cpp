@@ -285,7 +285,7 @@ void EmptyMapAndPlayer(GameSnapshot& snapshot) {
 
 void InstallMapSaveHooks() {
   SaveHooks& hooks = GetSaveHooks();
-  if (hooks.captureRunningGame == &CaptureMapAndPlayer) return;
+  if (hooks.parts[SAVE_PART_MAP_STATE].load == &LoadMapPart) return;
   ChainedCapture = hooks.captureRunningGame;
   ChainedEmpty = hooks.makeEmptySnapshot;
   hooks.parts[SAVE_PART_MAP_STATE] = {&SaveMapPart, &LoadMapPart};

@@ -77,7 +77,6 @@ void ReleaseSlots(std::vector<ParallelCommonEventSlot>& slots) {
 }  // namespace
 
 MapState CurrentMap;
-const bool kMapSaveHooksInstalled = (InstallMapSaveHooks(), true);
 
 int32_t MapListFieldCount() { return GetDatabaseFieldCount(SystemDatabase, kMapListType); }
 

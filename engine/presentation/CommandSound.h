@@ -6,5 +6,5 @@
 
 CommandResult CommandSound(EventInterpreter& interp);
 // Sets the handler of command 140 and the sound's step before a save is
-// read into the game (the shell's start, and tests).
+// read into the game (the start-up's list of services).
 void InstallSoundServices();

@@ -360,8 +360,6 @@ void EmptyScreenPart(GameSnapshot& snapshot) {
   snapshot.screenState.bytes = EncodeScreenState(fresh);
 }
 
-const bool kSaveHooksInstalled = (InstallScreenStateSaveHooks(), true);
-
 }  // namespace
 
 void InstallScreenStateSaveHooks() {

@@ -3,7 +3,6 @@
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "engine/catalogue/MessageCatalogue.h"
-#include "engine/base/FileUtil.h"
 #include "engine/data/GameSettings.h"
 #include "engine/base/TextUtil.h"
 #include "engine/data/SystemRuntimeState.h"
@@ -22,11 +21,9 @@ constexpr int kPanelTextX = 10;
 constexpr int kSecondLineOffset = 10;
 constexpr unsigned kWhite = 0xFFFFFF;
 
-void AppendErrorLog(const std::string& t1, const std::string& t2, const std::string& t3) {
-  const std::string path = ExeFolder + ERROR_LOG_FILE_NAME;
-  for (const std::string* line : {&t1, &t2, &t3}) WriteErrorLog(path, *line + "\r\n");
-  WriteErrorLog(path, std::string(ERROR_LOG_SEPARATOR) + "\r\n");
-}
+bool ReportsShown() { return !SystemRuntime.ResetPending && SystemRuntime.Scene > 0; }
+
+bool GameClosing() { return ViRer::GetQuitRequestFlag() || SystemRuntime.Scene == -1; }
 
 void QuitGame() {
   FrameStepCounter = kQuitStepCount;
@@ -101,6 +98,15 @@ bool WaitForConfirmation() {
   }
 }
 
+// The panel, the debug text, the wait; the font size back afterwards.
+bool ShowReport(const std::string& t1, const std::string& t2, const std::string& t3) {
+  DrawPanel(t1, t2, t3);
+  AppendDebugText(t1, t2, t3);
+  if (!WaitForConfirmation()) return false;
+  ViRer::SetDefaultFontSize(GetSystemValue(8));
+  return true;
+}
+
 }  // namespace
 
 std::size_t SplitPointOfLongLine(std::string_view text) {
@@ -109,32 +115,9 @@ std::size_t SplitPointOfLongLine(std::string_view text) {
   return cut;
 }
 
-std::string CutExeFolder(std::string_view text, bool prefixOnly) {
-  if (ExeFolder.empty()) return std::string(text);
-  const std::size_t at = text.find(ExeFolder);
-  if (at == std::string_view::npos || (prefixOnly && at != 0)) return std::string(text);
-  return std::string(text.substr(at + ExeFolder.size()));
-}
-
-void ReportRuntimeError(const std::string& text1, const std::string& text2, const std::string& text3) {
-  LastRuntimeError.Text1 = text1;
-  LastRuntimeError.Text2 = text2;
-  LastRuntimeError.Text3 = text3;
-  ++LastRuntimeError.Count;
-  if (SystemRuntime.ResetPending || SystemRuntime.Scene <= 0) return;
-  const std::string t1 = CutExeFolder(text1, false);
-  const std::string t2 = CutExeFolder(text2, true);
-  const std::string t3 = CutExeFolder(text3, true);
-  AppendErrorLog(t1, t2, t3);
-  if (ViRer::GetQuitRequestFlag() || SystemRuntime.Scene == -1) {
-    QuitGame();
-    return;
-  }
-  DrawPanel(t1, t2, t3);
-  AppendDebugText(t1, t2, t3);
-  if (!WaitForConfirmation()) {
-    QuitGame();
-    return;
-  }
-  ViRer::SetDefaultFontSize(GetSystemValue(8));
+void InstallErrorReportPanel() {
+  ErrorReportNeighbours.ReportsShown = &ReportsShown;
+  ErrorReportNeighbours.GameClosing = &GameClosing;
+  ErrorReportNeighbours.QuitGame = &QuitGame;
+  ErrorReportNeighbours.ShowReport = &ShowReport;
 }

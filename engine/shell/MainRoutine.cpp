@@ -1,8 +1,5 @@
 #include "engine/shell/MainRoutine.h"
-#include "engine/presentation/CommandSound.h"
-#include "engine/presentation/TextCodes.h"
 
-#include "engine/map/MapCommands.h"
 #include "engine/shell/ArchiveKeyTexts.h"
 
 static_assert(sizeof(kArchiveKeyTextV10) == 31, "the format-10 archive key text has 30 characters");
@@ -22,20 +19,28 @@ static_assert(sizeof(kArchiveKeyTextV11) == 41, "the format-11 archive key text 
 #include "engine/data/Database.h"
 #include "engine/data/GameDataLoader.h"
 #include "engine/data/NetServices.h"
+#include "engine/data/Random_Save.h"
 #include "engine/data/SaveSystem.h"
 #include "engine/base/TextUtil.h"
 #include "engine/interpreter/CommandPicture.h"
 #include "engine/interpreter/CommandDownload.h"
+#include "engine/interpreter/ErrorLocation.h"
 #include "engine/interpreter/ScreenCommands.h"
+#include "engine/interpreter/VariableStore.h"
+#include "engine/map/MapCommands.h"
+#include "engine/map/MapState.h"
+#include "engine/presentation/CommandSound.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/shell/ArchiveVersionProbe.h"
 #include "engine/shell/DebugWindow.h"
+#include "engine/shell/ErrorReport.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/GameIni.h"
 #include "engine/shell/GameScene.h"
 #include "engine/presentation/MidiLibrary.h"
 #include "engine/base/ScreenStateRecord.h"
 #include "engine/presentation/ScreenState.h"
+#include "engine/presentation/TextCodes.h"
 #include "platform/gdi/FontResource.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/module/Module.h"
@@ -100,7 +105,6 @@ void SetUpLibraryBeforeStart() {
   ViRer::EnableDirectInput(1);
   ViRer::SetWindowIconResource(100);
   ViRer::SetHardwareRenderingWanted(1);
-  InstallMapCommandHandlers();
 }
 
 std::string ReadProgramPath() {
@@ -403,13 +407,30 @@ void LogStartupLine(const char16_t* text) { ViRer::WriteLogUTF16LE(text); }
 
 std::string (*ProgramPathSource)() = &ReadProgramPath;
 
-bool MainRoutineSetUp(HINSTANCE instance, const char* commandLine, GameScene& scene) {
-  ProcessInstance = instance;
+void InstallEngineServices() {
+  // The panel of the runtime error report.
+  InstallErrorReportPanel();
+  // What the data layer reaches of the interpreter.
+  InstallErrorLocation();
+  InstallVariableAccess();
+  // The parts of a save, each chained before the ones already in.
+  InstallReplaySaveHooks();
+  InstallVariableStoreSaveHooks();
+  InstallMapSaveHooks();
+  InstallScreenStateSaveHooks();
+  InstallPictureSaveHooks();
+  // The services and command handlers the interpreter calls.
+  InstallSoundServices();
   InstallScreenCommands();
   InstallDownloadCommand();
   InstallTextServices();
   InstallPictureCommands();
-  InstallPictureSaveHooks();
+  InstallMapCommandHandlers();
+}
+
+bool MainRoutineSetUp(HINSTANCE instance, const char* commandLine, GameScene& scene) {
+  ProcessInstance = instance;
+  InstallEngineServices();
   ReadCommandLine(commandLine);
   SetUpLibraryBeforeStart();
   SetUpFolders();
@@ -443,7 +464,6 @@ bool MainRoutineSetUp(HINSTANCE instance, const char* commandLine, GameScene& sc
   // shuts down.
   if (!LoadAllDatabases(0, AbsoluteDataFolder, StartupKeyText)) return false;
   RebuildDatabaseNameIndex();
-  InstallSoundServices();
   GameSceneSetUp(scene);
   return true;
 }

@@ -44,6 +44,11 @@ std::string FolderOfModulePath(std::string path);
 
 struct GameScene;
 
+// Fills every neighbour table and hook of the engine, in the order their
+// chains need; the start-up runs it once, before anything else.  A second
+// call installs the same again.
+void InstallEngineServices();
+
 // -1 after a start-up failure shown in a box; otherwise 0 when the scene
 // loop ended.
 int MainRoutine(HINSTANCE instance, const char* commandLine);

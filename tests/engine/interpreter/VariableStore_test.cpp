@@ -43,13 +43,13 @@ std::vector<std::tuple<int, int32_t, bool>> g_Volumes;
 void RecordVolume(int kind, int32_t percent, bool master) { g_Volumes.emplace_back(kind, percent, master); }
 void RecordSpeed(int kind, int32_t percent) { g_Speeds.emplace_back(kind, percent); }
 
-// The suite's services, through the interpreter's neighbour table.
-const bool kServicesRecorded = [] {
+// The suite's services, through the interpreter's neighbour table (in
+// place of the ones the start-up installed).
+void RecordServices() {
   InterpreterNeighbours.UpgradeEncodedTextCodes = &MarkUpgraded;
   InterpreterNeighbours.ChangeSoundVolume = &RecordVolume;
   InterpreterNeighbours.SetSoundSpeed = &RecordSpeed;
-  return true;
-}();
+}
 
 // A system database of 24 types whose types 14 to 23 size the ten variable
 // sets (10, 20, ... entries), a user database with one number and one text
@@ -76,7 +76,10 @@ void MakeGame(size_t systemTypes = 24) {
 
 class VariableStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override { MakeGame(); }
+  void SetUp() override {
+    RecordServices();
+    MakeGame();
+  }
 };
 
 struct IdCase {

@@ -8,6 +8,7 @@
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/GameSettings.h"
 #include "engine/base/EngineGlobals.h"
+#include "engine/data/SaveParts.h"
 #include "platform/gdi/FontResource.h"
 #include "platform/kernel/Kernel.h"
 
@@ -152,6 +153,27 @@ TEST(MainRoutineTest, LoadingGaugeTitles) {
   CurrentGameSettings.Texts[8] = " v2";
   EXPECT_EQ(LoadingGaugeTitle(-1), "Quest v2 v2 　　　　 F4:画面変更 / F8:情報変更");
   UiLanguage = saved;
+}
+
+// The test program installed the services once, as the start-up does; a
+// second round leaves every hook as it was, so no part is chained twice and
+// taking a snapshot of the running game ends.
+TEST(MainRoutineTest, EngineServicesInstallOnce) {
+  const SaveHooks before = GetSaveHooks();
+  InstallEngineServices();
+  const SaveHooks& after = GetSaveHooks();
+  for (int part = 0; part < SAVE_PART_COUNT; ++part) {
+    EXPECT_EQ(after.parts[part].save, before.parts[part].save) << part;
+    EXPECT_EQ(after.parts[part].load, before.parts[part].load) << part;
+  }
+  EXPECT_EQ(after.captureRunningGame, before.captureRunningGame);
+  EXPECT_EQ(after.makeEmptySnapshot, before.makeEmptySnapshot);
+  EXPECT_EQ(after.startReplay, before.startReplay);
+  EXPECT_EQ(after.getVariable, before.getVariable);
+  GameSnapshot snapshot;
+  after.captureRunningGame(snapshot);
+  EXPECT_FALSE(snapshot.variableStore.bytes.empty());
+  EXPECT_FALSE(snapshot.pictures.bytes.empty());
 }
 
 }  // namespace
