@@ -1,3 +1,4 @@
+#include "engine/base/LibraryCalls.h"
 #include "engine/base/InputPoll.h"
 
 #include <cstring>
@@ -181,11 +182,11 @@ void ReadMouse(InputStateRecord& s, bool active) {
 
   if (ScreenState.CursorVisible == 0) {
     if (!active)
-      ViRer::SetMouseCursorVisible(1);
+      LibraryCalls.SetMouseCursorVisible(1);
     else if (y < -1 && ViRer::GetMouseCursorVisible() == 0)
-      ViRer::SetMouseCursorVisible(1);
+      LibraryCalls.SetMouseCursorVisible(1);
     else if (y >= 0 && ViRer::GetMouseCursorVisible() != 0)
-      ViRer::SetMouseCursorVisible(0);
+      LibraryCalls.SetMouseCursorVisible(0);
   }
 
   x = x < 0 ? 0 : (x > ScreenWidth ? ScreenWidth : x);

@@ -1,3 +1,4 @@
+#include "engine/base/LibraryCalls.h"
 #include "engine/data/GraphicList.h"
 
 #include "Source/Library/Main/VrBaseImage.h"
@@ -38,8 +39,8 @@ int32_t LoadWholeGraph(const std::string& path, int32_t& width, int32_t& height)
   std::vector<uint8_t> bytes;
   if (ReadWholeDataFile(path, bytes) != 1 || bytes.empty() || bytes.size() > size_t{INT32_MAX}) return -1;
   const int graph =
-      ViRer::CreateGraphFromMemoryImage(bytes.data(), static_cast<int>(bytes.size()), nullptr, 0, 1, 0);
-  if (graph == -1 || ViRer::GetGraphHandleSize(graph, &width, &height) != 0) return -1;
+      LibraryCalls.CreateGraphFromMemoryImage(bytes.data(), static_cast<int>(bytes.size()));
+  if (graph == -1 || LibraryCalls.GetGraphHandleSize(graph, &width, &height) != 0) return -1;
   return graph;
 }
 

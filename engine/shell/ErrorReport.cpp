@@ -1,3 +1,4 @@
+#include "engine/base/LibraryCalls.h"
 #include "engine/shell/ErrorReport.h"
 
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
@@ -48,10 +49,10 @@ void DrawPanel(const std::string& t1, const std::string& t2, const std::string& 
   ViRer::SetDefaultFontThickness(5);
   const int scale = DisplayScale > 0 ? DisplayScale : 1;
   const int width = ScreenWidth / scale * scale;
-  ViRer::SetDrawBlending(1, 240);
-  ViRer::DrawRectangle(0, kPanelTop, width, kPanelBottom, ViRer::MakeScreenColor(0, 50, 0), 1);
-  ViRer::SetDrawBlending(0, 255);
-  ViRer::SetDrawBrightnessRGB(255, 255, 255);
+  LibraryCalls.SetDrawBlending(1, 240);
+  LibraryCalls.DrawRectangle(0, kPanelTop, width, kPanelBottom, LibraryCalls.MakeScreenColor(0, 50, 0), 1);
+  LibraryCalls.SetDrawBlending(0, 255);
+  LibraryCalls.SetDrawBrightnessRGB(255, 255, 255);
   DrawPanelLine(t1, 200, true);
   DrawPanelLine(t2, 234, true);
   DrawPanelLine(t3, 260, false);
@@ -85,7 +86,7 @@ bool WaitForConfirmation() {
   if (PumpTwiceClosing()) return false;
   int held = 0;
   for (;;) {
-    ViRer::WaitMilliSeconds(16);
+    LibraryCalls.WaitMilliSeconds(16);
     if (PumpTwiceClosing()) return false;
     PollInput(InputState);
     if (InputState.FunctionKeyPressed[11] || InputState.FunctionKeyPressed[12]) {

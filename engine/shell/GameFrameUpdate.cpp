@@ -4,6 +4,7 @@
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/Windows/VrSystemWin.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/data/CommonEvent.h"
 #include "engine/data/DataServices.h"
 #include "engine/data/Database.h"
@@ -144,8 +145,8 @@ void DrawMapOrSavedScreen(GameScene& scene) {
     FrameSteps.DrawMapLayers(scene);
     return;
   }
-  ViRer::SetDrawBlending(0, 255);
-  ViRer::DrawGraphAt(0, 0, SystemRuntime.SavedScreenGraph, 0);
+  LibraryCalls.SetDrawBlending(0, 255);
+  LibraryCalls.DrawGraphAt(0, 0, SystemRuntime.SavedScreenGraph, 0);
 }
 
 void DrawKeyInputFields() {
@@ -160,17 +161,17 @@ void DrawScene(GameScene& scene) {
   FrameSteps.ApplyScreenTone(ScreenState, false, false, nullptr);
   DrawMapOrSavedScreen(scene);
   FrameSteps.ApplyScreenTone(ScreenState, true, false, nullptr);
-  ViRer::SetDrawBrightnessRGB(255, 255, 255);
-  ViRer::SetDrawSamplingMode(CurrentGameSettings.SettingBytes[18]);
-  ViRer::SetDrawBlending(0, 255);
+  LibraryCalls.SetDrawBrightnessRGB(255, 255, 255);
+  LibraryCalls.SetDrawSamplingMode(CurrentGameSettings.SettingBytes[18]);
+  LibraryCalls.SetDrawBlending(0, 255);
   FrameSteps.ApplyScreenEffectFilters(ScreenState, 1);
   if (FrameSteps.CaptureScreenGraph(ScreenState, 1) == 1) FrameSteps.ReloadPictureFile("<MAP_SCREENSHOT>");
   FrameSteps.DrawPictureLayer(0);
-  ViRer::SetDrawBrightnessRGB(255, 255, 255);
+  LibraryCalls.SetDrawBrightnessRGB(255, 255, 255);
   FrameSteps.DrawMessageWindow();
   FrameSteps.DrawChoiceWindow();
   FrameSteps.DrawPictureLayer(1);
-  ViRer::SetDrawSamplingMode(0);
+  LibraryCalls.SetDrawSamplingMode(0);
   DrawScreenFlash(ScreenState);
   FrameSteps.DrawScreenTransition(SystemRuntime);
   DrawKeyInputFields();
@@ -181,7 +182,7 @@ void DrawFrame(GameScene& scene) {
   FrameSteps.ApplyScreenEffectFilters(ScreenState, 0);
   ViRer::ClearDrawTarget(nullptr);
   scene.Pacing.DrawAccumulator = 0.0f;
-  ViRer::SetDrawSamplingMode(0);
+  LibraryCalls.SetDrawSamplingMode(0);
   if (SystemRuntime.TransitionOnly)
     FrameSteps.DrawScreenTransition(SystemRuntime);
   else

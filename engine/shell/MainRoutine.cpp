@@ -1,3 +1,4 @@
+#include "engine/base/LibraryCalls.h"
 #include "engine/shell/MainRoutine.h"
 
 #include "engine/shell/ArchiveKeyTexts.h"
@@ -288,7 +289,7 @@ void ChooseScreenMode(int start) {
 }
 
 bool PreloadOne(const std::string& path, uint64_t budget, bool spendBudget, uint64_t& spent) {
-  const LONGLONG size = ViRer::GetFileSizeByName(path.c_str());
+  const LONGLONG size = LibraryCalls.GetFileSizeByName(path.c_str());
   if (size <= 0 || size >= kPreloadSizeLimit || budget <= static_cast<uint64_t>(size)) return false;
   if (spendBudget) spent += static_cast<uint64_t>(size);
   if (ViRer::PreloadArchiveFile(path.c_str(), 0) == 0) PreloadedArchiveList.push_back(path);
@@ -449,7 +450,7 @@ bool MainRoutineSetUp(HINSTANCE instance, const char* commandLine, GameScene& sc
     return false;
   }
   DrawLoadingGauge(0);
-  for (int i = 0; i < 11; ++i) ViRer::WaitMilliSeconds(16);
+  for (int i = 0; i < 11; ++i) LibraryCalls.WaitMilliSeconds(16);
   AddGameFonts();
   PreloadArchives();
   MainWindowHandle = ViRer::GetLibraryMainWindow();

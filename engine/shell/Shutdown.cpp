@@ -7,6 +7,7 @@
 #include "Source/Library/Main/Windows/VrSystemWin.h"
 #include "Source/Library/Main/VrGraphics_SoftImage.h"
 #include "Source/Library/Main/Windows/VrSystemWin_Steps.h"
+#include "engine/base/LibraryCalls.h"
 #include "engine/data/NetServices.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/shell/DebugWindow.h"
@@ -25,11 +26,11 @@ void ShutdownSteps() {
   if (DebugWindowShown) CloseDebugWindow();
   AbortNetRequest();
   for (const std::string& path : PreloadedArchiveList) ViRer::ReleasePreloadedArchive(path.c_str());
-  ViRer::DeleteMaskLayer();
+  LibraryCalls.DeleteMaskLayer();
   ViRer::DeleteAllGraphHandles(0);
   ViRer::DeleteAllSoftImages();
   ViRer::DeleteAllFontHandles();
-  ViRer::DeleteAllSoundHandles(0);
+  LibraryCalls.DeleteAllSoundHandles();
   if (MidiAvailable == 1) MidiPlayerClearList();
   WriteGameIni(0, CurrentFrameSkipMode);
   Sleep(100);

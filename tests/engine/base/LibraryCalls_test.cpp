@@ -44,7 +44,7 @@ TEST(LibraryCalls, ARecorderGivesBackTheTableItFoundAndNotesScreenCalls) {
 // A sound the engine deletes on its own (a sound effect's slot reloaded, a
 // music change) is freed, not refused as a graph would refuse it.
 TEST(LibraryCalls, TheSoundDeleteFreesASoundHandle) {
-  ViRer::AudioClient_SetHeld(1);
+  AudioClient_SetHeld(1);
   ASSERT_EQ(ViRer::StartSoundSystem(), 0);
   const Bytes wave = WaveFile({WaveChunk("fmt ", WaveFmtBody(1, 1, 22050, 16)),
                                WaveChunk("data", PcmBytes16(std::vector<std::int16_t>(100, 1)))});
@@ -53,5 +53,5 @@ TEST(LibraryCalls, TheSoundDeleteFreesASoundHandle) {
   EXPECT_EQ(LibraryFunctions().DeleteSoundHandle(sound), 0);
   EXPECT_EQ(ViRer::GetSoundRecord(sound), nullptr);
   ViRer::EndSoundSystem();
-  ViRer::AudioClient_SetHeld(0);
+  AudioClient_SetHeld(0);
 }
