@@ -28,13 +28,11 @@ struct InterpreterNeighbourTable {
   std::string (*RestoreTextControlCodes)(const std::string& text);
   // Page `page` of a map event (negative: its active page), or none.
   const std::vector<EventCommand>* (*MapEventPage)(int32_t eventNumber, int32_t page);
-  bool (*ScrollRemaining)();
   bool (*MessageOrChoiceShown)();
   // The text input of the media library: 0 editing, 1 confirmed, 2 cancelled.
   int (*TextInputState)(int32_t handle);
   std::string (*TextInputTake)(int32_t handle);
   void (*TextInputDelete)(int32_t handle);
-  bool (*CancelKeyPressed)();
   // The sound and text services the system values and the variable store's
   // save part call: by default the presentation's own functions.
   // A new volume, or with `master` a new master volume, of kind 0 or 1.

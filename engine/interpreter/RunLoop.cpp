@@ -10,7 +10,9 @@
 #include "engine/presentation/ScreenTransition.h"
 #include "engine/data/SystemRuntimeState.h"
 #include "engine/base/EngineGlobals.h"
+#include "engine/base/InputPoll.h"
 #include "engine/base/PacingClock.h"
+#include "engine/map/MapStateServices.h"
 
 int64_t UpdateStartTimeUs = 0;
 
@@ -60,7 +62,8 @@ std::string EncodeEnteredText(const std::string& entered) {
 // false while the text input is still being edited.
 bool FinishTextInput(EventInterpreter& interp) {
   const bool cancelAllowed = CurrentGameSettings.EditorVersion <= 202 || interp.textInputNoCancel == 0;
-  const bool cancelKey = InterpreterNeighbours.CancelKeyPressed() && cancelAllowed;
+  // The cancel key is Escape, newly pressed this frame.
+  const bool cancelKey = InputState.EscapePressed != 0 && cancelAllowed;
   const int state = cancelKey                ? 2
                     : TextInputFinishRequest ? 1
                                              : InterpreterNeighbours.TextInputState(interp.textInputHandle);
@@ -99,7 +102,7 @@ bool Waits(EventInterpreter& interp) {
     interp.moveRouteWait = 0;
   }
   if (interp.scrollWait) {
-    if (InterpreterNeighbours.ScrollRemaining()) return true;
+    if (CurrentMap.ScrollDistanceX > 0 || CurrentMap.ScrollDistanceY > 0) return true;
     interp.scrollWait = 0;
   }
   if (interp.keyWait) {

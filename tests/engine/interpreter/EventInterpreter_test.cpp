@@ -802,14 +802,54 @@ TEST_F(InterpreterTest, DirectionWaitTakesNewPressesAndRepeatsOnly) {
 int StillEditing(int32_t) { return 0; }
 std::string EnteredText(int32_t) { return "a\\b"; }
 void NoDelete(int32_t) {}
-bool NoCancel() { return false; }
+
+// A scroll started with the wait bit holds the event until the map's scroll
+// has no distance left on either axis.
+TEST_F(InterpreterTest, ScrollWaitHoldsWhileTheMapStillScrolls) {
+  Load(0, {Add(V + 1, 1)}, false);
+  EventInterpreter interp;
+  EventInterpreterStart(interp, -1, 0, &CommonEvents[0].Commands);
+  interp.scrollWait = 1;
+  CurrentMap.ScrollDistanceX = 0;
+  CurrentMap.ScrollDistanceY = 8;
+  FrameStepCounter = 0;
+  EventInterpreterRun(interp);
+  EXPECT_EQ(interp.scrollWait, 1);
+  EXPECT_EQ(Var(1), 0);
+  CurrentMap.ScrollDistanceY = 0;
+  EventInterpreterRun(interp);
+  EXPECT_EQ(interp.scrollWait, 0);
+  EXPECT_EQ(Var(1), 1);
+}
+
+// Escape newly pressed cancels an open text input without asking the handle.
+TEST_F(InterpreterTest, EscapeCancelsTheOpenTextInput) {
+  const InterpreterNeighbourTable kept = InterpreterNeighbours;
+  InterpreterNeighbours.TextInputState = &StillEditing;
+  InterpreterNeighbours.TextInputDelete = &NoDelete;
+  Load(0, {}, false);
+  EventInterpreter interp;
+  EventInterpreterStart(interp, -1, 0, &CommonEvents[0].Commands);
+  interp.textInputHandle = 5;
+  interp.textInputTarget = 3000001;
+  interp.textInputText = "kept";
+  TextInputOpen = 1;
+  FrameStepCounter = 0;
+  InputState.EscapePressed = 1;
+  EventInterpreterRun(interp);
+  InputState.EscapePressed = 0;
+  InterpreterNeighbours = kept;
+  EXPECT_EQ(interp.textInputHandle, 0);
+  EXPECT_EQ(TextInputResult, -1);
+  EXPECT_EQ(GetStringVariableById(Variables, 3000001), "kept");
+}
 
 TEST_F(InterpreterTest, FinishRequestConfirmsTheOpenTextInputWithoutAskingTheHandle) {
   const InterpreterNeighbourTable kept = InterpreterNeighbours;
   InterpreterNeighbours.TextInputState = &StillEditing;
   InterpreterNeighbours.TextInputTake = &EnteredText;
   InterpreterNeighbours.TextInputDelete = &NoDelete;
-  InterpreterNeighbours.CancelKeyPressed = &NoCancel;
+  InputState.EscapePressed = 0;
   Load(0, {}, false);
   EventInterpreter interp;
   EventInterpreterStart(interp, -1, 0, &CommonEvents[0].Commands);
