@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "Source/Library/Main/VrFont.h"
-#include "Source/Library/Main/VrGraphics.h"
 #include "tests/fixtures/FontDataWriter.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 

@@ -12,7 +12,7 @@
 
 #include "Source/Library/Main/VrChar.h"
 #include "Source/Library/Main/Windows/VrFontWin.h"
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrMath.h"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "tests/fixtures/GraphicsDeviceFixture.h"
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_DispatchImage.h"
 #include "Source/Library/Main/VrGraphics_DispatchShape.h"
 #include "Source/Library/Main/VrGraphics_Helpers.h"

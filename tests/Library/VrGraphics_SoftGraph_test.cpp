@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Source/Library/Main/VrBaseImage.h"
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrHandle.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/VrGraphics_Helpers.h"

@@ -10,7 +10,6 @@
 
 #include "Source/Library/Main/VrChar.h"
 #include "Source/Library/Main/Windows/VrFontWin.h"
-#include "Source/Library/Main/VrGraphics.h"
 #include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMemory.h"

@@ -11,7 +11,7 @@
 
 #include "Source/Library/Main/VrChar.h"
 #include "Source/Library/Main/VrFont.h"
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"

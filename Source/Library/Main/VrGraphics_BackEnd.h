@@ -39,7 +39,7 @@
 #pragma once
 
 #include "Source/Library/Main/VrBaseImage.h"
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_DispatchImage.h"
 #include "Source/Library/Main/VrGraphics_DispatchShape.h"
 

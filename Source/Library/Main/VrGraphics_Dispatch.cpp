@@ -2,7 +2,7 @@
 // the back end of the device kind chosen at start.  Each dispatcher is one
 // switch with one line per back end: Direct3D 11, Direct3D 9, and without a
 // device the software renderer (VrGraphics_BackEnd.h).
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 #include "Source/Library/Main/VrASyncLoad.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"

@@ -1,6 +1,7 @@
 // The mask dispatchers: the mask surfaces of the device's back end, or the
 // software renderer's work image.
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_DispatchKind.h"
 #include "Source/Library/Main/VrMask.h"
 

@@ -1,5 +1,6 @@
 // The graph draws: argument and state checks, then the back end's draw.
 #include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 #include <cmath>
 

@@ -2,6 +2,7 @@
 // draws: turned, partial, rotated about a point, with a blend graph for one
 // draw, and from a base image.
 #include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 #include <cmath>
 #include <utility>

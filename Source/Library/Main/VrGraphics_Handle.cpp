@@ -1,7 +1,7 @@
 // The graph handle type: validation, deletion with its "gone" notices,
 // the bulk deletion and the release of graphs flagged for a device reset.
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 #include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"

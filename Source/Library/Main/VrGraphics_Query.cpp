@@ -3,6 +3,7 @@
 // movie states, draw-target pixels and copies, and the refresh rate and
 // shader level of the device.
 #include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 #include "platform/user/User.h"
 #include "Source/Library/Main/Windows/VrWindow.h"

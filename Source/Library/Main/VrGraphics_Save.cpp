@@ -3,7 +3,7 @@
 #include "Source/Library/Main/VrBaseImage.h"
 #include "Source/Library/Main/VrBaseImage_Save.h"
 #include "Source/Library/Main/VrFile.h"
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_DispatchImage.h"
 #include "Source/Library/Main/VrGraphics_Soft.h"
 #include "Source/Library/Main/VrLog.h"

@@ -1,6 +1,6 @@
 // The screen: the full-screen display mode and scale rectangle, position
 // conversions, the screen flip and the restore after a lost device.
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 #include "Source/Library/Main/VrASyncLoad.h"
 #include "Source/Library/Main/VrLog.h"

@@ -5,6 +5,7 @@
 // VrGraphics_SoftGraph.cpp (memory images of graphs) and
 // VrGraphics_SoftMask.cpp (the mask's work image).
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 namespace ViRer {
 

@@ -3,7 +3,7 @@
 // copied between memory images, and the draw image follows the target.
 #include <cstring>
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
 #include "Source/Library/Main/VrGraphics_Soft.h"
 #include "Source/Library/Main/VrLog.h"

@@ -2,7 +2,7 @@
 // with its viewport matrices.
 #include <utility>
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrGraphics_Soft.h"

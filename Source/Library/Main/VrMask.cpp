@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrMemory.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 

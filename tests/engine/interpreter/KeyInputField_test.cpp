@@ -4,7 +4,6 @@
 #include "tests/fixtures/ScreenPixels.h"
 
 #include "Source/Library/Main/VrFont.h"
-#include "Source/Library/Main/VrGraphics.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrInputString.h"

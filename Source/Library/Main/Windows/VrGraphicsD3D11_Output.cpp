@@ -2,7 +2,7 @@
 // state, and the sub back buffer.
 #include <algorithm>
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
