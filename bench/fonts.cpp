@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/FrameTiming.h"
-#include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/VrFont_Internal.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"

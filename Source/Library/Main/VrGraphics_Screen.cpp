@@ -3,6 +3,7 @@
 #include "Source/Library/Main/VrGraphics_Internal.h"
 
 #include "Source/Library/Main/VrASyncLoad.h"
+#include "Source/Library/Main/VrFont.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMask.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"

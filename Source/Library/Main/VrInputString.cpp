@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "Source/Library/Main/VrChar.h"
-#include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/VrFont_Internal.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMemory.h"
