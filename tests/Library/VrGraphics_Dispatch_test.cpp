@@ -12,7 +12,7 @@
 #include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
-#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMask_Internal.h"
 
 using namespace ViRer;
 

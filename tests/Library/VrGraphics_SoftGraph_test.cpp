@@ -17,7 +17,7 @@
 #include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrGraphics_Soft.h"
-#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMask_Internal.h"
 #include "Source/Library/Main/VrMemImg.h"
 #include "Source/Library/Main/VrMemory.h"
 #include "Source/Library/Main/Windows/VrWindow.h"

@@ -13,7 +13,7 @@
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
-#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMask_Internal.h"
 #include "platform/d3d11/D3D11.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 

@@ -9,7 +9,7 @@
 #include "Source/Library/Main/VrGraphics_DispatchKind.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrGraphics_Soft.h"
-#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMask_Internal.h"
 #include "Source/Library/Main/Windows/VrSystemWin.h"
 #include "Source/Library/Main/Windows/VrWinAPI.h"
 #include "platform/kernel/Kernel.h"

@@ -3,7 +3,7 @@
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_DispatchKind.h"
-#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMask_Internal.h"
 
 namespace ViRer {
 

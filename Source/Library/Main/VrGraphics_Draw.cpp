@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMask_Internal.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace ViRer {

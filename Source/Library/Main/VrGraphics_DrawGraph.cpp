@@ -9,7 +9,7 @@
 
 #include "Source/Library/Main/VrGraphics_DispatchImage.h"
 #include "Source/Library/Main/VrGraphics_Helpers.h"
-#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMask_Internal.h"
 #include "Source/Library/Main/VrMath.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 

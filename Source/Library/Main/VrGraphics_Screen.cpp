@@ -5,7 +5,7 @@
 #include "Source/Library/Main/VrASyncLoad.h"
 #include "Source/Library/Main/VrFont.h"
 #include "Source/Library/Main/VrLog.h"
-#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMask_Internal.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "platform/user/User.h"

@@ -7,7 +7,7 @@
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
 #include "Source/Library/Main/VrGraphics_Soft.h"
 #include "Source/Library/Main/VrLog.h"
-#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMask_Internal.h"
 
 namespace ViRer {
 

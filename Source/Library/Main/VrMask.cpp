@@ -1,6 +1,6 @@
 // The mask module's start and end, the mask layer and the masked-draw
 // bracket.
-#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMask_Internal.h"
 
 #include <algorithm>
 #include <cstring>

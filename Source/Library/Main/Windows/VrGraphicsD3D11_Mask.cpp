@@ -9,7 +9,7 @@
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
 #include "Source/Library/Main/VrLog.h"
-#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMask_Internal.h"
 
 namespace ViRer {
 

@@ -9,7 +9,7 @@
 #include "Source/Library/Main/VrHandle.h"
 #include "Source/Library/Main/Windows/VrInputWin.h"
 #include "Source/Library/Main/VrLog.h"
-#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMask_Internal.h"
 #include "Source/Library/Main/Windows/VrWinAPI.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "platform/user/User.h"
