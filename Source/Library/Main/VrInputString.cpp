@@ -1,5 +1,5 @@
 // Key-input handles over the input method's message queue.
-#include "Source/Library/Main/VrInputString.h"
+#include "Source/Library/Main/VrInputString_Internal.h"
 
 #include <algorithm>
 
