@@ -9,6 +9,7 @@
 #include "Source/Library/Main/VrGraphics.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_SoftImage.h"
 #include "Source/Library/Main/VrHandle.h"
 #include "Source/Library/Main/VrMath.h"
 #include "Source/Library/Main/VrMemImg.h"
@@ -17,7 +18,6 @@
 struct BITMAPINFO;
 
 namespace ViRer {
-
 
 enum GraphicsDeviceKind {
   GRAPHICS_DEVICE_NONE = 0,
@@ -404,7 +404,6 @@ int Graphics_Dispatch_SetVertexBufferData(VERTEX_BUFFER_HANDLE_RECORD* buffer, i
 int Graphics_Dispatch_SetIndexBufferData(INDEX_BUFFER_HANDLE_RECORD* buffer, int first, const void* data, int count);
 int Graphics_Dispatch_ReleaseIndexBuffer(INDEX_BUFFER_HANDLE_RECORD* buffer);
 
-
 // Moves the current flip time to the previous one and reads the counter.
 void Graphics_MarkFlipTime();
 
@@ -590,7 +589,6 @@ const COLOR_FORMAT* GetPresetColorFormat(int index);
 // The filter of the deletion of all graphs: 1 keeps the graph.
 int KeepGraphOnBulkDelete(HandleHeader* header);
 
-
 // ---- light handles
 inline constexpr int LIGHT_HANDLE_TYPE = 11;
 inline constexpr int LIGHT_HANDLE_MAX = 4096;
@@ -640,7 +638,6 @@ int ApplyLightsToDevice();
 int TerminateLightHandles();
 // Makes the default directional light (1, -1, 1) (module start).
 int InitializeLightHandles();
-
 
 // ---- draws
 // ---- The draw-call path shared by every draw ------------------------------
@@ -730,5 +727,19 @@ int Graphics_Dispatch_RenderImageScaled(int x1, int y1, int x2, int y2, float x1
                                         GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans,
                                         int integerCoords);
 
+// ---- soft images
+inline constexpr int SOFTIMAGE_HANDLE_TYPE = 2;
+inline constexpr int SOFTIMAGE_HANDLE_MAX = 8192;
+
+struct SOFTIMAGE_HANDLE_RECORD {
+  HandleHeader Header;
+  BASEIMAGE Image;
+};
+
+// The record of a live soft image (after its pending load), or null.
+SOFTIMAGE_HANDLE_RECORD* GetSoftImageRecord(int handle);
+
+// The type's terminate callback: frees the image's pixels.
+int TerminateSoftImageRecord(HandleHeader* header);
 
 }  // namespace ViRer
