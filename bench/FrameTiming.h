@@ -3,7 +3,6 @@
 #pragma once
 
 #include "bench/SpriteFrames.h"
-#include "Source/Library/Main/VrGraphics.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bench/FrameTiming.h"
-#include "Source/Library/Main/VrFont.h"
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrFont_Internal.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/wasapi/Wasapi.h"
-#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/VrSound_Internal.h"
 #include "tests/fixtures/SoftSoundModels.h"
 
 using namespace ViRer;

@@ -12,7 +12,7 @@
 #include "Source/Library/Main/VrChar.h"
 #include "bench/FrameTiming.h"
 #include "Source/Library/Main/VrFont.h"
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
 #include "Source/Library/Main/Windows/VrWindow.h"

@@ -8,8 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "Source/Library/Main/VrFont.h"
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrFont_Internal.h"
 #include "tests/fixtures/FontDataWriter.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 

@@ -1,4 +1,4 @@
-#include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/VrFont_Internal.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Source/Library/Main/VrChar.h"
-#include "Source/Library/Main/Windows/VrFontWin.h"
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrFontWin_Internal.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrMath.h"

@@ -11,7 +11,7 @@
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "tests/fixtures/ImageFixtures.h"
 #include "Source/Library/Main/VrBaseImage.h"
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"

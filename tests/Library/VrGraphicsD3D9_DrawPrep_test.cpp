@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Blend.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_DispatchShape.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "tests/fixtures/D3D9BackEndFixture.h"

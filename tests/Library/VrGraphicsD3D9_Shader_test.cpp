@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Shader.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "tools/Base64Writer.h"
 #include "tests/fixtures/D3D9BackEndFixture.h"
 #include "tools/LzPacker.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_DrawPrep.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_UserShader.h"
 #include "tests/fixtures/D3D9BackEndFixture.h"

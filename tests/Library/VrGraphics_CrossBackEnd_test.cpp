@@ -13,7 +13,7 @@
 
 #include "Source/Library/Main/VrBaseImage.h"
 #include "Source/Library/Main/VrBaseImage_Save.h"
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/Windows/VrWindow.h"

@@ -11,7 +11,7 @@
 #include "tests/fixtures/ImageFixtures.h"
 #include "tests/fixtures/LogCapture.h"
 #include "Source/Library/Main/VrFile.h"
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
 #include "platform/d3d11/D3D11.h"
 #include "platform/gdi/GDI.h"

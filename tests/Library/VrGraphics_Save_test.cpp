@@ -10,7 +10,7 @@
 
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "tests/fixtures/ImageFixtures.h"
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 using namespace ViRer;
 

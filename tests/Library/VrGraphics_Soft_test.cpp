@@ -3,7 +3,7 @@
 // row pitch as bitmap width; and the front screen repaints by itself.
 #include <gtest/gtest.h>
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrGraphics_Soft.h"
 #include "Source/Library/Main/Windows/VrWinAPI.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_Spans.h"
 #include "tests/fixtures/CircleModel.h"
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "Source/Library/Main/VrHandle.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"

@@ -1,4 +1,4 @@
-#include "Source/Library/Main/VrInputString.h"
+#include "Source/Library/Main/VrInputString_Internal.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

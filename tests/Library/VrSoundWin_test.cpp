@@ -7,7 +7,7 @@
 
 #include "platform/dsound/DSound.h"
 #include "platform/wasapi/Wasapi.h"
-#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/VrSound_Internal.h"
 #include "Source/Library/Main/Windows/VrSoundWin.h"
 #include "tests/fixtures/LogCapture.h"
 #include "tests/fixtures/SoundFiles.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/wasapi/Wasapi.h"
-#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/VrSound_Internal.h"
 #include "Source/Library/Main/Windows/VrSoundWin.h"
 #include "tools/WaveFiles.h"
 

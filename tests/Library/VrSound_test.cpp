@@ -8,7 +8,7 @@
 #include "platform/wasapi/Wasapi.h"
 #include "Source/Library/Main/VrFile.h"
 #include "Source/Library/Main/VrMemory.h"
-#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/VrSound_Internal.h"
 #include "Source/Library/Main/Windows/VrSoundWin.h"
 #include "tools/ArchiveWriter.h"
 #include "tests/fixtures/SoundFiles.h"

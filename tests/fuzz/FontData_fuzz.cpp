@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/VrFont_Internal.h"
 
 // The leak checker's own switches, present only in a sanitizer build.
 extern "C" void __lsan_disable() __attribute__((weak));

@@ -1,7 +1,7 @@
 // Font handles and the default font: creation and deletion, the default-font
 // settings with their lazy rebuild, the restore after a lost device, and the
 // small getters and setters.
-#include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/VrFont_Internal.h"
 
 #include <algorithm>
 #include <string_view>
@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "Source/Library/Main/VrChar.h"
-#include "Source/Library/Main/Windows/VrFontWin.h"
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/Windows/VrFontWin_Internal.h"
 #include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMemory.h"

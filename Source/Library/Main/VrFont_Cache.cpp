@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "Source/Library/Main/VrChar.h"
-#include "Source/Library/Main/VrFont.h"
-#include "Source/Library/Main/Windows/VrFontWin.h"
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrFont_Internal.h"
+#include "Source/Library/Main/Windows/VrFontWin_Internal.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMemory.h"

@@ -7,10 +7,10 @@
 
 #include "Source/Library/Main/VrArchive_.h"
 #include "Source/Library/Main/VrChar.h"
-#include "Source/Library/Main/VrFont.h"
-#include "Source/Library/Main/Windows/VrFontWin.h"
+#include "Source/Library/Main/VrFont_Internal.h"
+#include "Source/Library/Main/Windows/VrFontWin_Internal.h"
 #include "Source/Library/Main/VrFont_FallbackData.h"
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrMemory.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 

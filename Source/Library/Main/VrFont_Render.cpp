@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/VrFont_Internal.h"
 
 namespace ViRer {
 

@@ -1,6 +1,6 @@
 // The graphics system record and screen settings, the module's start and
 // end, and the screen-size helpers shared by the front end and back ends.
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 #include "Source/Library/Main/VrFont.h"
 #include "Source/Library/Main/VrGraphics_Helpers.h"

@@ -8,7 +8,7 @@
 // VrGraphics_BackEnd_Check.cpp asserts at compile time that the three groups
 // have the same function types.
 //
-// The records they work on are the front end's (VrGraphics.h, the dispatch
+// The records they work on are the front end's (VrGraphics_Internal.h, the dispatch
 // headers and VrGraphics_HandleRecords.h; a back end keeps its device
 // objects behind the records' opaque pointers).
 //
@@ -39,7 +39,7 @@
 #pragma once
 
 #include "Source/Library/Main/VrBaseImage.h"
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_DispatchImage.h"
 #include "Source/Library/Main/VrGraphics_DispatchShape.h"
 

@@ -2,14 +2,14 @@
 // the back end of the device kind chosen at start.  Each dispatcher is one
 // switch with one line per back end: Direct3D 11, Direct3D 9, and without a
 // device the software renderer (VrGraphics_BackEnd.h).
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 #include "Source/Library/Main/VrASyncLoad.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
 #include "Source/Library/Main/VrGraphics_DispatchKind.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrGraphics_Soft.h"
-#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMask_Internal.h"
 #include "Source/Library/Main/Windows/VrSystemWin.h"
 #include "Source/Library/Main/Windows/VrWinAPI.h"
 #include "platform/kernel/Kernel.h"

@@ -1,6 +1,7 @@
 // The dispatchers of the graphics module's handles: shaders, shader
 // constant buffers, shadow maps, and vertex and index buffers.
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_DispatchKind.h"
 
 namespace ViRer {

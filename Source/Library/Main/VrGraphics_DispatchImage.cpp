@@ -1,6 +1,7 @@
 // The image-draw operations and device queries handed to the back end of
 // the device kind.
 #include "Source/Library/Main/VrGraphics_DispatchImage.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
 #include "Source/Library/Main/VrGraphics_DispatchKind.h"

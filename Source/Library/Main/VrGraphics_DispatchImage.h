@@ -2,7 +2,7 @@
 // draws, and the small device queries of the image paths.
 #pragma once
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 namespace ViRer {
 

@@ -1,8 +1,9 @@
 // The mask dispatchers: the mask surfaces of the device's back end, or the
 // software renderer's work image.
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_DispatchKind.h"
-#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMask_Internal.h"
 
 namespace ViRer {
 

@@ -1,6 +1,6 @@
 // The settings that steer the choice of the device kind at start, and the
 // GDI drawing over a Direct3D 9 device.
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 

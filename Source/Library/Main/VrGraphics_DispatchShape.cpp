@@ -1,6 +1,7 @@
 // The line, box, quadrangle and shape draws handed to the back end of the
 // device kind (the software renderer draws none of them: 0).
 #include "Source/Library/Main/VrGraphics_DispatchShape.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
 #include "Source/Library/Main/VrGraphics_DispatchKind.h"

@@ -2,7 +2,7 @@
 // lists) to the back end of the device kind, and the vertex of the lists.
 #pragma once
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 namespace ViRer {
 

@@ -1,9 +1,10 @@
 // The graph draws: argument and state checks, then the back end's draw.
 #include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 #include <cmath>
 
-#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMask_Internal.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace ViRer {

@@ -1,6 +1,7 @@
 // The shared graph draw cores of the hardware path: a list of textured
 // quads, one free quadrangle, and a rotated graph tiled over a rectangle.
 #include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,13 +2,14 @@
 // draws: turned, partial, rotated about a point, with a blend graph for one
 // draw, and from a base image.
 #include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 #include <cmath>
 #include <utility>
 
 #include "Source/Library/Main/VrGraphics_DispatchImage.h"
 #include "Source/Library/Main/VrGraphics_Helpers.h"
-#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMask_Internal.h"
 #include "Source/Library/Main/VrMath.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 

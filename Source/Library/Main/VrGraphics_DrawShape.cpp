@@ -4,9 +4,10 @@
 #include <iterator>
 
 #include "Source/Library/Main/VrGraphics_DispatchShape.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/VrGraphics_Spans.h"
-#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMask_Internal.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace ViRer {

@@ -1,6 +1,6 @@
 // A copy of the draw settings that a library routine takes before it draws
 // with settings of its own, and puts back afterwards.
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 

@@ -1,7 +1,7 @@
 // The graph handle type: validation, deletion with its "gone" notices,
 // the bulk deletion and the release of graphs flagged for a device reset.
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 #include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
@@ -29,7 +29,7 @@ void LeaveRenderTargets(int handle) {
     if (i == 0) {
       SetDrawTarget(DRAW_TARGET_FRONT);
       if (g_DrawState.Targets[0].Target == handle) g_DrawState.Targets[0].Target = DRAW_TARGET_FRONT;
-    } else if (g_GraphicsSystem.HardwareActive) {
+    } else {
       g_DrawState.Targets[i] = RENDER_TARGET_SLOT{-1, 0, 0};
       Graphics_Dispatch_ResolveDrawTarget();
       Graphics_Dispatch_SetShaderRenderTarget(i, -1, 0, 0);

@@ -2,6 +2,7 @@
 // bitmaps and images into existing graphs, and the fill of a rectangle of a
 // graph.
 #include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 #include <algorithm>
 #include <climits>

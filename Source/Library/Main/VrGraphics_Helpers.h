@@ -4,8 +4,6 @@
 
 #include "platform/base/WinTypes.h"
 #include "Source/Library/Main/VrBaseImage.h"
-#include "Source/Library/Main/VrGraphics.h"
-#include "Source/Library/Main/VrHandle.h"
 
 namespace ViRer {
 
@@ -14,8 +12,6 @@ namespace ViRer {
 // must lie inside the source.  -1 with no handle left on failure.
 int CreateSubGraphFromGraph(int x, int y, int width, int height, int source);
 int ReleaseGraphHandle(int handle);
-// The filter of the deletion of all graphs: 1 keeps the graph.
-int KeepGraphOnBulkDelete(HandleHeader* header);
 
 int CreateGraphFromBaseImagePair(const BASEIMAGE* image, const BASEIMAGE* alphaImage, int textureFlag, int spare);
 int CreateGraphFromBaseImageSimple(const BASEIMAGE* image);
@@ -34,60 +30,12 @@ int BltBitmapOrBaseImageRectToGraph(const COLOR_FORMAT* format, HBITMAP bitmap, 
 int FillGraphRect(int graph, int x, int y, int width, int height, int red, int green, int blue, int alpha);
 
 // ---- light handles
-inline constexpr int LIGHT_HANDLE_TYPE = 11;
-inline constexpr int LIGHT_HANDLE_MAX = 4096;
-inline constexpr int LIGHT_KIND_POINT = 1;
-inline constexpr int LIGHT_KIND_SPOT = 2;
-inline constexpr int LIGHT_KIND_DIRECTIONAL = 3;
-
-struct LIGHT_HANDLE_RECORD {
-  int CheckNumber;
-  int Handle;
-  int Kind;
-  float Position[3];
-  float Direction[3];
-  float Diffuse[4], Specular[4], Ambient[4];
-  float Range, Falloff;
-  float Attenuation[3];
-  float SpotInner, SpotOuter;
-  int DeviceSlot;  // -1: not on the device
-  int Enabled;
-  int Changed;
-};
-
-// The module's lights: the table, the used range and the lights in use on
-// the device.
-struct LIGHT_SYSTEM_STATE {
-  LIGHT_HANDLE_RECORD* Table[LIGHT_HANDLE_MAX];
-  int Count;
-  int UsedEnd;  // one past the highest occupied entry, 0 when none
-  int NextFree;
-  int NextCheckNumber;
-  int DefaultLight;  // the handle made at start, -1 when none
-  int Dirty;
-  int ForceAll;
-  int LightingDisabled;
-  int DeviceCount;  // slots in use on the device after the last apply
-  int InUse[256];
-};
-extern LIGHT_SYSTEM_STATE g_LightSystem;
-
-// A light with the default values, enabled; its handle or -1.
-int CreateLightHandleRecord();
-LIGHT_HANDLE_RECORD* GetLightRecord(int handle);
 int CreateDirectionalLightHandle(float x, float y, float z);
 int SetLightHandleEnable(int handle, int flag);
 int DeleteLightHandle(int handle);
 // Deletes every light but the default one.
 int DeleteAllLightHandles();
 int SetLightingEnable(int flag);
-// Gives the device a slot for each enabled light (directional, spot, point)
-// and sends the lights that changed.
-int ApplyLightsToDevice();
-// Frees every light, the default one included (module end).
-int TerminateLightHandles();
-// Makes the default directional light (1, -1, 1) (module start).
-int InitializeLightHandles();
 
 // ---- queries
 int GetDrawTargetHandle();

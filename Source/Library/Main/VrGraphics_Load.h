@@ -3,7 +3,7 @@
 // picture.
 #pragma once
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 namespace ViRer {
 

@@ -1,6 +1,7 @@
 // A picture divided into a grid of cell graphs: new cells cut out of one
 // graph holding the whole picture, or existing cells refilled.
 #include "Source/Library/Main/VrGraphics_Load.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 #include "Source/Library/Main/VrHandle.h"
 #include "Source/Library/Main/VrLog.h"

@@ -3,6 +3,7 @@
 // movie states, draw-target pixels and copies, and the refresh rate and
 // shader level of the device.
 #include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 #include "platform/user/User.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
@@ -17,16 +18,6 @@ void Put(T* out, T value) {
 }
 
 bool RectInsideTarget(int x1, int y1, int x2, int y2) { return x1 >= 0 && y1 >= 0 && x1 < x2 && y1 < y2; }
-
-// The raw 16- or 32-bit value of the locked one-pixel view of the memory
-// image.
-int LockedPixel(const BASEIMAGE* view) {
-  switch (g_GraphicsScreen.ColorBits) {
-    case 16: return *reinterpret_cast<const WORD*>(view->pixels);
-    case 32: return int(*reinterpret_cast<const DWORD*>(view->pixels));
-    default: return -1;
-  }
-}
 
 }  // namespace
 
@@ -97,14 +88,7 @@ LONGLONG GetGraphMovieTime64(int graph) { return GetGraphMovieState(graph); }
 
 int GetDrawTargetPixel(int x, int y) {
   if (x < 0 || y < 0 || x >= g_DrawState.TargetWidth || y >= g_DrawState.TargetHeight) return -1;
-  if (g_GraphicsSystem.HardwareActive) return Graphics_Dispatch_GetPixelColor(x, y);
-  Graphics_Dispatch_FlushVertices(0);
-  const RECT one{x, y, x + 1, y + 1};
-  BASEIMAGE view{};
-  if (LockDrawTargetToBaseImage(&one, &view, -1, 0, 0, 0, 0) != 0) return -1;
-  const int pixel = LockedPixel(&view);
-  UnlockDrawTargetBaseImage();
-  return pixel;
+  return Graphics_Dispatch_GetPixelColor(x, y);
 }
 
 int CopyDrawTargetToGraph(int x1, int y1, int x2, int y2, int graph) {

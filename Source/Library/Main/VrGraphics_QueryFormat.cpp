@@ -1,6 +1,7 @@
 // The 49 prepared texture colour formats and the choice of one of them for a
 // format description.
 #include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 namespace ViRer {
 

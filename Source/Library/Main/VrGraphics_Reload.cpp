@@ -6,6 +6,7 @@
 #include <new>
 
 #include "Source/Library/Main/VrGraphics_Load.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 #include "Source/Library/Main/VrBaseImage.h"
 #include "Source/Library/Main/Windows/VrBaseImageWin_DIB.h"

@@ -3,9 +3,8 @@
 #include "Source/Library/Main/VrBaseImage.h"
 #include "Source/Library/Main/VrBaseImage_Save.h"
 #include "Source/Library/Main/VrFile.h"
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_DispatchImage.h"
-#include "Source/Library/Main/VrGraphics_Soft.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMemory.h"
 
@@ -26,11 +25,6 @@ int TargetSize(int target, int mip, int* width, int* height) {
   if (target < 0) return GetEffectiveScreenSize(width, height);
   if (GetGraphHandleSize(target, width, height) != 0) return -1;
   return mip > 0 ? ComputeMipLevelSize(*width, *height, mip, width, height) : 0;
-}
-
-// The pixels of a software target described as a base image: 0 or -1.
-int SoftwareImage(int target, BASEIMAGE* out) {
-  return DescribeMemImgAsBaseImage(Graphics_Soft_TargetImage(target), out);
 }
 
 int WriteImage(BASEIMAGE* image, const WCHAR* path, int type, int quality, int sampling2x1, int pngLevel) {
@@ -112,25 +106,16 @@ int LockDrawTargetToBaseImage(const RECT* rect, BASEIMAGE* image, int target, in
   int width = 0, height = 0;
   if (TargetSize(target, mip, &width, &height) != 0) return -1;
   if (!RectInside(rect->left, rect->top, rect->right, rect->bottom, width, height)) return -1;
-  if (g_GraphicsSystem.HardwareActive) {
-    const GRAPH_HANDLE_RECORD* graph = target < 0 ? nullptr : GetGraphRecord(target, 0);
-    if (Graphics_Dispatch_LockDrawTarget(rect, image, graph, surface, mip, 0) != 0) return -1;
-  } else {
-    BASEIMAGE memory{};
-    if (SoftwareImage(target, &memory) != 0) return -1;
-    *image = memory;
-    image->pixels = memory.pixels + int64_t(rect->top) * memory.pitch + rect->left * memory.format.bytesPerPixel;
-    image->width = rect->right - rect->left;
-    image->height = rect->bottom - rect->top;
-    image->mipCount = 0;
-    image->cubeFaceCount = 0;
-  }
+  const GRAPH_HANDLE_RECORD* graph = target < 0 ? nullptr : GetGraphRecord(target, 0);
+  // A back end that has nothing to lock leaves the view without pixels.
+  *image = BASEIMAGE{};
+  if (Graphics_Dispatch_LockDrawTarget(rect, image, graph, surface, mip, 0) != 0 || !image->pixels) return -1;
   g_Locked = 1;
   return 0;
 }
 
 int UnlockDrawTargetBaseImage() {
-  if (g_Locked && g_GraphicsSystem.HardwareActive) Graphics_Dispatch_UnlockDrawTarget();
+  if (g_Locked) Graphics_Dispatch_UnlockDrawTarget();
   g_Locked = 0;
   return 0;
 }
@@ -163,8 +148,8 @@ int SaveDrawableGraphToFileW(int graph, int left, int top, int right, int bottom
   if (!path || !GetGraphRecord(graph, 0) || GetGraphHandleSize(graph, &width, &height) != 0) return -1;
   if (!RectInside(left, top, right, bottom, width, height)) return -1;
   const GRAPH_IMAGE_SOURCE* source = GetGraphRecord(graph, 0)->Source;
-  if (type == 3 && left == 0 && top == 0 && right == width && bottom == height && g_GraphicsSystem.HardwareActive &&
-      source && source->Format.Textures && source->TextureCount == 1)
+  if (type == 3 && left == 0 && top == 0 && right == width && bottom == height && source &&
+      source->Format.Textures && source->TextureCount == 1)
     return SaveWholeGraphAsDds(source, path);
   const RECT rect{left, top, right, bottom};
   return SaveTargetRect(graph, rect, path, type, quality, sampling2x1, pngLevel);

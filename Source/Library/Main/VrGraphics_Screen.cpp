@@ -1,10 +1,11 @@
 // The screen: the full-screen display mode and scale rectangle, position
 // conversions, the screen flip and the restore after a lost device.
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 #include "Source/Library/Main/VrASyncLoad.h"
+#include "Source/Library/Main/VrFont.h"
 #include "Source/Library/Main/VrLog.h"
-#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMask_Internal.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "platform/user/User.h"

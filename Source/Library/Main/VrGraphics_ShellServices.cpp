@@ -2,7 +2,6 @@
 // always chosen.
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 
-#include "Source/Library/Main/VrGraphics.h"
 
 #define VR_LEAST_FORM __attribute__((weak))
 

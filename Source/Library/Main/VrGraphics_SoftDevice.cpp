@@ -5,6 +5,7 @@
 // VrGraphics_SoftGraph.cpp (memory images of graphs) and
 // VrGraphics_SoftMask.cpp (the mask's work image).
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 namespace ViRer {
 
@@ -33,8 +34,6 @@ int Graphics_Soft_ReadTextureLevel(const GRAPH_IMAGE_SOURCE*, int, int, BASEIMAG
 int Graphics_Soft_GetCompressedTextureFormat(const GRAPH_IMAGE_SOURCE*, int, int*, int, int*) { return 0; }
 int Graphics_Soft_CreateHardwareTexture(GRAPH_IMAGE_SOURCE*, int) { return 0; }
 int Graphics_Soft_ReleaseImageTextures(GRAPH_IMAGE_SOURCE*) { return 0; }
-int Graphics_Soft_GetPixelColor(int, int) { return 0; }
-int Graphics_Soft_LockDrawTarget(const RECT*, BASEIMAGE*, const GRAPH_HANDLE_RECORD*, int, int, int) { return 0; }
 int Graphics_Soft_UnlockDrawTarget() { return 0; }
 int Graphics_Soft_ResolveDrawTarget() { return 0; }
 int Graphics_Soft_SetShaderRenderTarget(int, int, int, int) { return 0; }

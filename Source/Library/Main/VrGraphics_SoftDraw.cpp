@@ -1,6 +1,6 @@
 // The software side of the graph draws: the graph's view drawn into the
 // software draw image with the software blend-graph image.
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
 #include "Source/Library/Main/VrGraphics_Soft.h"
 

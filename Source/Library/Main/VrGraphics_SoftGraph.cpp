@@ -3,7 +3,7 @@
 // copied between memory images, and the draw image follows the target.
 #include <cstring>
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
 #include "Source/Library/Main/VrGraphics_Soft.h"
 #include "Source/Library/Main/VrLog.h"
@@ -118,6 +118,45 @@ MEMIMG* Graphics_Soft_TargetImage(int target) {
   if (target < 0) return MemImg_IsValid(&g_SoftwareScreen.Screen) ? &g_SoftwareScreen.Screen : nullptr;
   GRAPH_HANDLE_RECORD* graph = GetGraphRecord(target, 1);
   return graph && MemImg_IsValid(&graph->SoftImage) ? &graph->SoftImage : nullptr;
+}
+
+namespace {
+
+// The rectangle of a memory image as a base image; the view is left as it
+// is for no memory image.
+void DescribeMemImgRect(const MEMIMG* memory, const RECT& rect, BASEIMAGE* image) {
+  BASEIMAGE whole{};
+  if (!memory || DescribeMemImgAsBaseImage(memory, &whole) != 0) return;
+  *image = whole;
+  image->pixels = whole.pixels + int64_t(rect.top) * whole.pitch + rect.left * whole.format.bytesPerPixel;
+  image->width = rect.right - rect.left;
+  image->height = rect.bottom - rect.top;
+  image->mipCount = 0;
+  image->cubeFaceCount = 0;
+}
+
+}  // namespace
+
+// A view of the rectangle of the graph's memory image (the screen's for no
+// graph); without a memory image there is nothing to lock and the view is
+// left without pixels.
+int Graphics_Soft_LockDrawTarget(const RECT* rect, BASEIMAGE* image, const GRAPH_HANDLE_RECORD* graph, int, int, int) {
+  DescribeMemImgRect(Graphics_Soft_TargetImage(graph ? graph->Header.Handle : DRAW_TARGET_BACK), *rect, image);
+  return 0;
+}
+
+// The raw 16- or 32-bit value of the draw target's pixel in its memory
+// image (-1 for other colour depths); 0 when the target has no memory image.
+int Graphics_Soft_GetPixelColor(int x, int y) {
+  Graphics_Dispatch_FlushVertices(0);
+  BASEIMAGE view{};
+  DescribeMemImgRect(Graphics_Soft_TargetImage(g_DrawState.Targets[0].Target), RECT{x, y, x + 1, y + 1}, &view);
+  if (!view.pixels) return 0;
+  switch (g_GraphicsScreen.ColorBits) {
+    case 16: return *reinterpret_cast<const WORD*>(view.pixels);
+    case 32: return int(*reinterpret_cast<const DWORD*>(view.pixels));
+    default: return -1;
+  }
 }
 
 int Graphics_Soft_CopyDrawTargetRect(int source, const RECT* rect, int x, int y, int destination) {

@@ -1,3 +1,4 @@
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_SoftImage.h"
 
 #include "Source/Library/Main/VrGraphics_Helpers.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrMemory.h"
 
 namespace ViRer {

@@ -2,11 +2,11 @@
 // with its viewport matrices.
 #include <utility>
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrGraphics_Soft.h"
-#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMask_Internal.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace ViRer {
@@ -110,7 +110,8 @@ int ApplyDrawArea(int left, int top, int right, int bottom) {
 int SetShaderRenderTarget(int slot, int graph, int surface, int mip) {
   if (slot < 0 || slot >= g_GraphicsSystem.RenderTargetCount || slot >= RENDER_TARGET_MAX) return -1;
   if (slot == 0 && surface == 0 && mip == 0) return SetDrawTarget(graph);
-  if (!g_GraphicsSystem.HardwareActive) return -1;
+  // The other slots and levels are the device's.
+  if (!Graphics_Dispatch_IsDeviceReady()) return -1;
   // The graph leaving the slot is resolved before the slot names another.
   Graphics_Dispatch_ResolveDrawTarget();
   g_DrawState.Targets[slot] = RENDER_TARGET_SLOT{graph, surface, mip};

@@ -1,10 +1,10 @@
 // Key-input handles over the input method's message queue.
-#include "Source/Library/Main/VrInputString.h"
+#include "Source/Library/Main/VrInputString_Internal.h"
 
 #include <algorithm>
 
 #include "Source/Library/Main/VrChar.h"
-#include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/VrFont_Internal.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMemory.h"

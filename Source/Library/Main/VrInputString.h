@@ -3,20 +3,16 @@
 // Escape to cancel; and the input method's composition text, kept for the
 // field's drawing.  Typed characters reach the active handle from the input
 // method's message queue, drained by ProcessKeyInputMessages (every state
-// query drains it first).
+// query drains it first).  The handle record and the module's global
+// record are in VrInputString_Internal.h.
 #pragma once
 
 #include <cstddef>
 
 #include "platform/base/WinTypes.h"
-#include "Source/Library/Main/VrHandle.h"
 
 namespace ViRer {
 
-inline constexpr int HANDLE_TYPE_KEYINPUT = 9;
-inline constexpr int MAX_KEYINPUT_NUM = 256;
-inline constexpr int KEYINPUT_COLOR_NUM = 17;
-inline constexpr int KEYINPUT_IME_TEXT_MAX = 512;  // units of composition text kept
 // A colour argument of SetKeyInputColors that is not given.
 inline constexpr ULONGLONG KEYINPUT_COLOR_NONE = ~0ull;
 
@@ -24,34 +20,6 @@ inline constexpr ULONGLONG KEYINPUT_COLOR_NONE = ~0ull;
 inline constexpr int KEYINPUT_EDITING = 0;
 inline constexpr int KEYINPUT_CONFIRMED = 1;
 inline constexpr int KEYINPUT_CANCELLED = 2;
-
-// The record of a key-input handle.
-struct KeyInputData {
-  HandleHeader Header;
-  int MaxStrLength;  // units
-  int CancelValidFlag;
-  int SingleCharOnlyFlag;
-  int NumCharOnlyFlag;
-  int DoubleCharOnlyFlag;
-  int EndFlag;    // KEYINPUT_EDITING, KEYINPUT_CONFIRMED or KEYINPUT_CANCELLED
-  int StrLength;  // units
-  int Point;      // cursor, units from the start
-  WCHAR* Buffer;  // MaxStrLength + 1 units, tracked memory
-};
-
-// The text-entry module's global record.
-struct KeyInputSystemState {
-  int InitializeFlag;
-  int ActiveHandle;  // -1 when none
-  int ImeUseFlag;
-  char16_t PendingHighSurrogate;  // first half of a character still to come
-  ULONGLONG Colors[KEYINPUT_COLOR_NUM];
-  // The input method's composition while a handle is active.
-  WCHAR ImeText[KEYINPUT_IME_TEXT_MAX + 1];
-  int ImeTextLength;
-  int ImeCursor;
-};
-extern KeyInputSystemState KeyInputSystem;
 
 // Start and end steps of the library: the handle type and the input context.
 int InitializeKeyInputBuffer();

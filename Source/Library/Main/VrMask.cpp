@@ -1,11 +1,11 @@
 // The mask module's start and end, the mask layer and the masked-draw
 // bracket.
-#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMask_Internal.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrMemory.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 

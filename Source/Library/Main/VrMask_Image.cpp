@@ -6,7 +6,7 @@
 #include "Source/Library/Main/VrBaseImage.h"
 #include "Source/Library/Main/VrFile.h"
 #include "Source/Library/Main/VrHandle.h"
-#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMask_Internal.h"
 #include "Source/Library/Main/VrMemory.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 

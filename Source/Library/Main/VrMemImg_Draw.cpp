@@ -5,7 +5,7 @@
 #include <array>
 #include <utility>
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrMemImg.h"
 #include "Source/Library/Main/VrMemImg_Blend.h"
 #include "Source/Library/Main/VrMemImg_BlendRows.h"

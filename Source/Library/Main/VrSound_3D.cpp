@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/VrSound_Internal.h"
 #include "Source/Library/Main/Windows/VrSoundWin.h"
 
 namespace ViRer {

@@ -3,7 +3,7 @@
 // service, paused with the window, released at the end.
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMemory.h"
-#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/VrSound_Internal.h"
 
 namespace ViRer {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/dsound/DSound.h"
-#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/VrSound_Internal.h"
 #include "Source/Library/Main/Windows/VrSoundWin.h"
 
 namespace ViRer {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Source/Library/Main/VrMemory.h"
-#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/VrSound_Internal.h"
 
 namespace ViRer {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "Source/Library/Main/VrMemory.h"
-#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/VrSound_Internal.h"
 #include "Source/Library/Main/Windows/VrSoundWin.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 

@@ -1,7 +1,7 @@
 // The per-frame sound services (stream refill, list upkeep) and the pause
 // and resume of every sound when the main window loses and regains
 // activation.
-#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/VrSound_Internal.h"
 #include "Source/Library/Main/Windows/VrSoundWin.h"
 
 namespace ViRer {

@@ -10,7 +10,7 @@
 #include "Source/Library/Main/VrFile.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMemory.h"
-#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/VrSound_Internal.h"
 #include "Source/Library/Main/VrSound_Soft.h"
 #include "Source/Library/Main/Windows/VrSoundWin.h"
 #include "Source/Library/Main/Windows/VrWindow.h"

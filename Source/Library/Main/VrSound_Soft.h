@@ -2,7 +2,7 @@
 // VrSound_TimeStretch.cpp); callers use the soft-sound calls of VrSound.h.
 #pragma once
 
-#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/VrSound_Internal.h"
 
 namespace ViRer {
 

@@ -5,7 +5,7 @@
 
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMemory.h"
-#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/VrSound_Internal.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace ViRer {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/VrSound_Internal.h"
 #include "Source/Library/Main/VrSound_Soft.h"
 
 namespace ViRer {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/wasapi/Wasapi.h"
-#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/VrSound_Internal.h"
 #include "tests/fixtures/LibraryCallRecorder.h"
 #include "tools/WaveFiles.h"
 

@@ -3,8 +3,7 @@
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "tests/fixtures/ScreenPixels.h"
 
-#include "Source/Library/Main/VrFont.h"
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrFont_Internal.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrInputString.h"

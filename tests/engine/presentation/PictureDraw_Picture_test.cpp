@@ -17,7 +17,6 @@
 #include "Source/Library/Main/VrBaseImage.h"
 #include "Source/Library/Main/VrChar.h"
 #include "Source/Library/Main/VrFont.h"
-#include "Source/Library/Main/VrGraphics.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/VrMath.h"

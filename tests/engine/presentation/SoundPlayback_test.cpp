@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/VrSound_Internal.h"
 #include "Source/Library/Main/Windows/VrSystemWin.h"
 #include "engine/data/Database.h"
 #include "engine/data/GameDataLoader.h"

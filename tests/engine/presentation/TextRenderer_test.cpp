@@ -12,7 +12,7 @@
 
 #include "Source/Library/Main/VrBaseImage.h"
 #include "Source/Library/Main/VrChar.h"
-#include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/VrFont_Internal.h"
 #include "engine/data/Database.h"
 #include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "engine/data/CommonEvent.h"
 #include "engine/data/DataServices.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/VrSound_Internal.h"
 #include "engine/base/LibraryCalls.h"
 #include "engine/base/ErrorReportHook.h"
 #include "engine/interpreter/SystemValues.h"

@@ -1,6 +1,6 @@
 // Font objects, glyph bitmaps and face enumeration through the system
 // function table.
-#include "Source/Library/Main/Windows/VrFontWin.h"
+#include "Source/Library/Main/Windows/VrFontWin_Internal.h"
 
 #include <algorithm>
 #include <string_view>

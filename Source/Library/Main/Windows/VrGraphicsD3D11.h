@@ -8,6 +8,7 @@
 #include "platform/dxgi/DXGI.h"
 #include "Source/Library/Main/VrArchive_.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 namespace ViRer {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Source/Library/Main/VrASyncLoad.h"
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/Windows/VrWindow.h"

@@ -2,7 +2,7 @@
 // the clear of the current draw targets.
 #include <cstring>
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
 #include "Source/Library/Main/VrHandle.h"
 #include "Source/Library/Main/VrLog.h"

@@ -3,7 +3,7 @@
 // coordinates too.
 #include <algorithm>
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_DrawTiles.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
 

@@ -2,7 +2,7 @@
 // their own vertex arrays through the common vertex and index buffers.
 #pragma once
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
 #include "Source/Library/Main/VrGraphics_DispatchImage.h"
 

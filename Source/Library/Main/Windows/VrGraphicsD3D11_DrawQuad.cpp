@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_DrawTiles.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 namespace ViRer {
 

@@ -1,6 +1,7 @@
 // The small operations around the image draws: the blend graph's texture,
 // whether block-compressed images must be decoded.
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
 
 namespace ViRer {

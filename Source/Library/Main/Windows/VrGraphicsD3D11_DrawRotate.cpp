@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_DrawTiles.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrMath.h"
 
 namespace ViRer {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Source/Library/Main/VrBaseImage.h"
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
 #include "Source/Library/Main/VrLog.h"
 

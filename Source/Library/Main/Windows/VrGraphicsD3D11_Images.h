@@ -2,7 +2,7 @@
 // into them, draw targets and the read-back of a target's pixels.
 #pragma once
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
 
 namespace ViRer {

@@ -1,6 +1,7 @@
 // The fixed-function part of the device's default state: texture transform,
 // lighting and material, fog and the global ambient colour.
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
 
 namespace ViRer {

@@ -1,6 +1,6 @@
 // The seven vertex records' input layouts and the two simple-transfer
 // layouts.
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
 #include "Source/Library/Main/VrLog.h"
 

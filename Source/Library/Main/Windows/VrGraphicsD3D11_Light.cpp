@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
 
 namespace ViRer {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrMath.h"
 
 namespace ViRer {

@@ -2,7 +2,7 @@
 // when filled or thick (never a row twice) and as points when outlined.
 #include <algorithm>
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
 #include "Source/Library/Main/VrGraphics_Spans.h"
 #include "Source/Library/Main/VrLog.h"

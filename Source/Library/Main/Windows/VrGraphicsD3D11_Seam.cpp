@@ -1,6 +1,7 @@
 // The operations of the seam that Direct3D 11 answers without work of its
 // own, and the seam's forms of its cached setters.
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
 
 namespace ViRer {

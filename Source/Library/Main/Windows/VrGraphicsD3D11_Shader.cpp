@@ -1,7 +1,7 @@
 // The shader packs: unpacking the base pack, its code table, and the
 // standard shader objects made from it.
 #include "Source/Library/Main/VrArchive_.h"
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
 #include "Source/Library/Main/VrHandle.h"

@@ -2,6 +2,7 @@
 // or the format of the image's channels), with a render-target view for
 // drawable images.
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
 #include "Source/Library/Main/VrLog.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 
 namespace ViRer {

@@ -1,7 +1,7 @@
 // The Direct3D 9 back end of this build: no Direct3D 9 device is made, so
 // start-up fails and every operation answers as the back end does without
 // its device (0 for the draws and states, -1 where that is a failure).
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_DrawPrep.h"
 

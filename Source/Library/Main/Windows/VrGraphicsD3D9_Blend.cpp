@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_DrawPrep.h"
 #include "Source/Library/Main/VrHandle.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"

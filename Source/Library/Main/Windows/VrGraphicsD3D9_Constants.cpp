@@ -6,7 +6,7 @@
 #include <bitset>
 #include <cstring>
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_StateCache.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_StateCache.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 
 namespace ViRer {
 

@@ -1,7 +1,7 @@
 // The Direct3D 9 draw settings: each setter compares first, and before a
 // real change draws out the batch and marks what the blend set-up must work
 // out again.
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_DrawPrep.h"
 
 namespace ViRer {

@@ -1,6 +1,6 @@
 // The numbering of light-type combinations and the four shader variant
 // indexes the model code forms its variant numbers from.
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Shader.h"
 

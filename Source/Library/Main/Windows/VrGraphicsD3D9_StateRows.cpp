@@ -2,7 +2,7 @@
 // converts to the device's record and calls the state cache's setter.
 #include <cstring>
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_DrawPrep.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_StateCache.h"

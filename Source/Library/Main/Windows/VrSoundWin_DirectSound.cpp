@@ -6,7 +6,7 @@
 #include "platform/dsound/DSound.h"
 #include "platform/module/Module.h"
 #include "Source/Library/Main/VrLog.h"
-#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/VrSound_Internal.h"
 #include "Source/Library/Main/Windows/VrSoundWin.h"
 #include "Source/Library/Main/Windows/VrWinAPI.h"
 

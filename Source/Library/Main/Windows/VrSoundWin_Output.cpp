@@ -7,7 +7,7 @@
 #include "platform/nosound/NoSound.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMemory.h"
-#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/VrSound_Internal.h"
 #include "Source/Library/Main/Windows/VrSoundWin.h"
 #include "Source/Library/Main/VrASyncLoad.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
