@@ -13,6 +13,7 @@
 
 struct EventInterpreter;
 struct Game_Character;
+struct MapRenderer;
 
 // What a command handler answers the dispatcher.
 enum CommandResult : int {
@@ -59,6 +60,9 @@ struct InterpreterNeighbourTable {
   void (*ChangeSoundVolume)(int kind, int32_t percent, bool master);
   void (*SetSoundSpeed)(int kind, int32_t percent);
   std::string (*UpgradeEncodedTextCodes)(const std::string& text);
+  // The map renderer of the game scene, whose autotile parts the variable
+  // operation plus reads; none before the scene is set up.
+  const MapRenderer* MapTiles = nullptr;
 };
 extern InterpreterNeighbourTable InterpreterNeighbours;
 

@@ -25,6 +25,7 @@ static_assert(sizeof(kArchiveKeyTextV11) == 41, "the format-11 archive key text 
 #include "engine/data/SaveSystem.h"
 #include "engine/base/TextUtil.h"
 #include "engine/interpreter/CommandPicture.h"
+#include "engine/interpreter/DatabaseCommands.h"
 #include "engine/interpreter/ScreenCommands.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/shell/ArchiveVersionProbe.h"
@@ -405,6 +406,7 @@ std::string (*ProgramPathSource)() = &ReadProgramPath;
 bool MainRoutineSetUp(HINSTANCE instance, const char* commandLine, GameScene& scene) {
   ProcessInstance = instance;
   InstallScreenCommands();
+  InstallDatabaseCommands();
   InstallTextServices();
   InstallPictureCommands();
   InstallPictureSaveHooks();
