@@ -66,9 +66,22 @@ class CsvReader {
       case '\r': return;
       default:
         if (state_ == State::AfterQuote) return;
-        cell_.push_back(static_cast<char>(byte));
         if (state_ == State::FieldStart) state_ = State::Unquoted;
+        AppendPlainRun(pos_ - 1);
     }
+  }
+
+  // The bytes from `from` up to the next one with a meaning of its own are
+  // added to the cell in one piece.
+  void AppendPlainRun(size_t from) {
+    size_t end = from + 1;
+    while (end < bytes_.size() && !IsSpecialByte(static_cast<unsigned char>(bytes_[end]))) ++end;
+    cell_.append(bytes_.substr(from, end - from));
+    pos_ = end;
+  }
+
+  static bool IsSpecialByte(unsigned char byte) {
+    return byte == '"' || byte == ',' || byte == '\n' || byte == '\r' || byte == TEXT_CONTROL_BYTE || byte == 0;
   }
 
   // Byte 1, a length byte L and L - 1 more bytes, taken as a whole.
@@ -116,9 +129,13 @@ class CsvReader {
     state_ = State::FieldStart;
   }
 
+  // The buffer keeps its room for the next cell.
   void StoreCell() {
-    const std::string cell = std::move(cell_);
+    Store(cell_);
     cell_.clear();
+  }
+
+  void Store(const std::string& cell) {
     if (!store_ || !HasType(db_, type_)) return;
     const std::vector<int32_t>& codes = db_.Types[type_].FieldCodes;
     if (column_ < 0 || static_cast<size_t>(column_) >= codes.size()) return;

@@ -132,7 +132,7 @@ bool SetDatabaseString(Database& db, int32_t type, int32_t entry, int32_t field,
   if (slot >= cell.Texts.size()) cell.Texts.resize(slot + 1);
   if (slot >= cell.WideTexts.size()) cell.WideTexts.resize(slot + 1);
   cell.Texts[slot] = text;
-  cell.WideTexts[slot] = Utf8ToWide(text);
+  cell.WideTexts[slot] = Utf8ToWideText(text);
   return true;
 }
 
