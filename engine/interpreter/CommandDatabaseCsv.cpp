@@ -47,23 +47,21 @@ void ReadCsv(Database& db, const std::string& file, int32_t type, int32_t start,
 
 CommandResult CommandDatabaseCsv(EventInterpreter& interp) {
   const EventCommand& command = *interp.currentCommand;
-  const int32_t word = command.Argument(4);
-  int32_t type = EventInterpreterGetValue(interp, command.Argument(1));
-  int32_t start = EventInterpreterGetValue(interp, command.Argument(2));
-  const int32_t database = (word >> 8) & 15;
-  Database* db = DatabaseOfCode(database);
+  DatabaseCommandTarget t = ReadDatabaseCommandTarget(interp, command);
+  Database* db = DatabaseOfCode(t.database);
   if (!db) {
     ReportAtLocation(CatalogueText(u"DB操作：CSV読み書き　データベース指定がおかしいです"));
     return COMMAND_CONTINUE;
   }
-  if (!LookUpDatabaseNames(command, word, database, type, start, nullptr)) return COMMAND_CONTINUE;
+  if (!LookUpDatabaseNames(command, t.word, t.database, t.type, t.entry, nullptr)) return COMMAND_CONTINUE;
+  const int32_t type = t.type, start = t.entry;
   if (!ReportNegativeTypeAndEntry(type, start)) return COMMAND_CONTINUE;
   const int32_t count = EventInterpreterGetValue(interp, command.Argument(5));
   if (count < 1) return COMMAND_CONTINUE;
   std::string file;
   if (!CsvFileName(interp, command, file)) return COMMAND_CONTINUE;
   if (static_cast<size_t>(type) >= db->Types.size()) return COMMAND_CONTINUE;
-  switch ((word >> 12) & 15) {
+  switch ((t.word >> 12) & 15) {
     case kWriteFile: WriteCsv(*db, file, type, start, count); break;
     case kReadFile: ReadCsv(*db, file, type, start, count); break;
     default: break;

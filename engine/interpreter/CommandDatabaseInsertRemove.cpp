@@ -45,18 +45,17 @@ void CopyEntry(int32_t type, int32_t to, int32_t from, int32_t entries) {
 
 CommandResult CommandDatabaseInsertRemove(EventInterpreter& interp) {
   const EventCommand& command = *interp.currentCommand;
-  const int32_t word = command.Argument(4);
-  int32_t type = EventInterpreterGetValue(interp, command.Argument(1));
-  int32_t entry = EventInterpreterGetValue(interp, command.Argument(2));
-  if (((word >> 8) & 15) != DATABASE_CHANGEABLE) {
+  DatabaseCommandTarget t = ReadDatabaseCommandTarget(interp, command);
+  if (t.database != DATABASE_CHANGEABLE) {
     ReportAtLocation(CatalogueText(u"DB操作：データの挿入/抜き取り　CDB以外のデータベース操作はできません"));
     return COMMAND_CONTINUE;
   }
-  if (!LookUpDatabaseNames(command, word, DATABASE_CHANGEABLE, type, entry, nullptr)) return COMMAND_CONTINUE;
+  if (!LookUpDatabaseNames(command, t.word, t.database, t.type, t.entry, nullptr)) return COMMAND_CONTINUE;
+  const int32_t type = t.type, entry = t.entry;
   ReportNegativeTypeAndEntry(type, entry);
   const int32_t count = EventInterpreterGetValue(interp, command.Argument(5));
   const int32_t entries = GetDatabaseEntryCount(ChangeableDatabase, type);
-  switch ((word >> 12) & 15) {
+  switch ((t.word >> 12) & 15) {
     case 0: InsertEntries(type, entry, count, entries); break;
     case 1: RemoveEntries(type, entry, count, entries); break;
     case 2: CopyEntry(type, entry, count, entries); break;

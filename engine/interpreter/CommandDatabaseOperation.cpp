@@ -322,6 +322,12 @@ bool ApplyDatabaseOperator(int32_t old, int32_t x, int op, int32_t& out) {
   }
 }
 
+DatabaseCommandTarget ReadDatabaseCommandTarget(EventInterpreter& interp, const EventCommand& command) {
+  const int32_t word = command.Argument(4);
+  return {word, (word >> 8) & 15, EventInterpreterGetValue(interp, command.Argument(1)),
+          EventInterpreterGetValue(interp, command.Argument(2))};
+}
+
 bool ReportNegativeTypeAndEntry(int32_t type, int32_t entry) {
   if (type < 0) ReportAtLocation(CatalogueText(u"DB操作：タイプ番号がマイナスです！"));
   if (entry < 0) ReportAtLocation(CatalogueFormat(u"DB操作：データ番号がマイナスです！ => データ %d", entry));

@@ -45,6 +45,14 @@ CommandResult CompiledDatabaseAccess(EventCommand& command, bool write);
 bool LookUpDatabaseNames(const EventCommand& command, int32_t word, int32_t database, int32_t& type,
                          int32_t& entry, int32_t* field);
 
+// The operation word (argument 4) of a database command, its database code
+// (bits 8-11) and the values of its type and entry operands (arguments 1
+// and 2).
+struct DatabaseCommandTarget {
+  int32_t word, database, type, entry;
+};
+DatabaseCommandTarget ReadDatabaseCommandTarget(EventInterpreter& interp, const EventCommand& command);
+
 // The two negative-number reports the CSV and the insert-remove commands
 // share with the database operation: true when neither was made.
 bool ReportNegativeTypeAndEntry(int32_t type, int32_t entry);

@@ -296,11 +296,11 @@ TEST_F(DatabaseCommandsTest, ReadsCellsNamesNumbersAndCounts) {
 }
 
 TEST_F(DatabaseCommandsTest, FieldNumbersAreSubstitutedIntoFieldNames) {
-  UserDatabase.Defs[0].FieldNames = {"Slot\\d[1]", "A\\d[3", "x\\d[ 2]y\\d[-5]", "\\d\\d[", "Item\\d[1]"};
+  UserDatabase.Defs[0].FieldNames = {"Item\\d[1]", "A\\d[3", "x\\d[ 2]y\\d[-5]", "\\d\\d[", "Slot\\d[1]"};
   const struct {
     int32_t field;
     std::string name;
-  } cases[] = {{0, "Slot1"}, {4, "Item5"}, {1, "A[3"}, {2, "x4y-3"}, {3, "["}};
+  } cases[] = {{0, "Item1"}, {4, "Slot5"}, {1, "A[3"}, {2, "x4y-3"}, {3, "["}};
   for (const auto& c : cases) {
     Run({Cmd({250, 0, -3, c.field, Word(0, 0, kUdb, kRead), S + 1})});
     EXPECT_EQ(Str(1), c.name) << c.field;
@@ -326,6 +326,8 @@ TEST_F(DatabaseCommandsTest, NameErrorsAndMisdirectedItemsAreReported) {
        "可変DB タイプ9"},
       {Cmd({250, 9, 0, -1, Word(0, 0, kUdb, kRead), V + 1}), "DB読込 ERROR：読み込もうとしたタイプ番号が存在しません ",
        "ユーザDB タイプ9"},
+      {Cmd({250, 30, -1, 0, Word(0, 0, kSdb, kRead), V + 1}), "DB読込 ERROR：読み込もうとしたタイプ番号が存在しません ",
+       "ｼｽﾃﾑDB タイプ30"},
   };
   for (const auto& c : cases) {
     ClearDataReports();
