@@ -163,6 +163,7 @@ void ReloadSceneWindowResources(GameScene&) {
 }
 
 void GameSceneDestroy(GameScene& scene) {
+  if (InterpreterNeighbours.MapTiles == &scene.Renderer) InterpreterNeighbours.MapTiles = nullptr;
   SceneChoiceWindow = &scene.ChoiceWindow;
   FreeWindowImages();
   TextRendererDestroy(scene.ChoiceWindow.Renderer);

@@ -18,8 +18,10 @@
 #include "engine/data/Database.h"
 #include "engine/interpreter/DatabaseCommands.h"
 #include "engine/interpreter/EventInterpreter.h"
+#include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/VariableStore.h"
+#include "engine/map/MapRenderer.h"
 #include "engine/presentation/Pictures.h"
 
 namespace {
@@ -194,6 +196,13 @@ TEST_F(VariableOperationPlusTest, MapPositionsReadTilesTagsFlagsAndEvents) {
   for (const auto& c : cases)
     EXPECT_EQ(Run(Flags(0, kPosition, c.property, c.half ? 0x20 : 0), c.x, c.y), c.value)
         << c.property << " at " << c.x << "," << c.y;
+  // The autotile parts come from the scene's map renderer.
+  MapRenderer renderer;
+  renderer.Layers = &CurrentMap;
+  renderer.AutotileFrames[20 - 1] = 3;
+  InterpreterNeighbours.MapTiles = &renderer;
+  EXPECT_EQ(Run(Flags(0, kPosition, 13), 2, 3), 3);  // part 2: the frame count of autotile 20
+  InterpreterNeighbours.MapTiles = nullptr;
   // Older games number tiles without the upper autotiles.
   CurrentGameSettings.EditorVersion = 229;
   EXPECT_EQ(Run(Flags(0, kPosition, 6), 2, 3), -1);
