@@ -82,22 +82,31 @@ uint32_t DecodeUtf8(std::string_view text, size_t i, size_t* length) {
 constexpr char16_t kByteEscape = 0xDC00;
 
 std::u16string Utf8ToWideCarryingBytes(std::string_view text) {
-  std::u16string wide;
-  wide.reserve(text.size());
+  // At most one wide unit per byte; written in place, then cut to length.
+  std::u16string wide(text.size(), u'\0');
+  size_t out = 0;
   for (size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      wide[out++] = lead;
+      ++i;
+      continue;
+    }
     size_t length;
     const uint32_t code = DecodeUtf8(text, i, &length);
     if (length == 0) {
-      wide += static_cast<char16_t>(kByteEscape + static_cast<unsigned char>(text[i++]));
+      wide[out++] = static_cast<char16_t>(kByteEscape + lead);
+      ++i;
     } else if (code >= 0x10000) {
-      wide += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-      wide += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+      wide[out++] = static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+      wide[out++] = static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
       i += length;
     } else {
-      wide += static_cast<char16_t>(code);
+      wide[out++] = static_cast<char16_t>(code);
       i += length;
     }
   }
+  wide.resize(out);
   return wide;
 }
 
@@ -127,6 +136,8 @@ unsigned CodePageOfLocale(std::string_view locale) {
   }
   return codePage != 0 && IsValidCodePage(codePage) ? codePage : 932;
 }
+
+std::u16string Utf8ToWideText(std::string_view text) { return Utf8ToWideCarryingBytes(text); }
 
 const char16_t* Utf8ToWide(std::string_view text) {
   std::u16string& slot = WideRing.Take();

@@ -35,6 +35,9 @@ unsigned CodePageOfLocale(std::string_view locale);
 // becomes the lone surrogate U+DC80..U+DCFF and back, so that a path in
 // another encoding survives the round trip.
 const char16_t* Utf8ToWide(std::string_view text);
+// The same conversion as a text of the caller's own (no ring, no length
+// limit by a terminating zero).
+std::u16string Utf8ToWideText(std::string_view text);
 const char* WideToUtf8(std::u16string_view text);
 const char* Utf8ToCodePage(std::string_view text, std::string_view locale);
 const char* WideToCodePage(std::string_view locale, std::u16string_view text);

@@ -12,6 +12,10 @@ inline constexpr int32_t DATABASE_NUMBER_FIELD = 1000;  // 1000 + slot
 inline constexpr int32_t DATABASE_TEXT_FIELD = 2000;    // 2000 + slot
 inline constexpr int32_t DATABASE_ENTRY_LIMIT = 10000;
 inline constexpr int DATABASE_NAME_DEPTH_LIMIT = 50;
+// The highest type and field numbers a database-cell variable ID addresses
+// (the entry's is DATABASE_ENTRY_LIMIT - 1).
+inline constexpr int32_t DATABASE_TYPE_ADDRESS_LIMIT = 99;
+inline constexpr int32_t DATABASE_FIELD_ADDRESS_LIMIT = 99;
 
 // Database codes, as the name index and the naming links use them.
 inline constexpr int32_t DATABASE_CHANGEABLE = 0;
@@ -74,12 +78,18 @@ void LinkGlobalDatabases();
 extern std::vector<int32_t> LoadedEntryCounts;
 
 // ---------------------------------------------------------------- access
+// False, with the database's report of the first number out of range, when
+// the type, entry or field lies above what a cell's variable ID addresses:
+// such an ID would name a cell of another type or database.
+bool IsDatabaseCellAddress(const Database& db, int32_t type, int32_t entry, int32_t field);
 int32_t GetDatabaseInt(Database& db, int32_t type, int32_t entry, int32_t field);
 int32_t* GetDatabaseIntPtr(Database& db, int32_t type, int32_t entry, int32_t field);
 std::string GetDatabaseString(Database& db, int32_t type, int32_t entry, int32_t field);
 bool SetDatabaseString(Database& db, int32_t type, int32_t entry, int32_t field, const std::string& text);
 int32_t GetDatabaseEntryCount(const Database& db, int32_t type);
 int32_t GetDatabaseFieldCount(const Database& db, int32_t type);
+// Resizes the type to count entries (new ones empty); a negative count or
+// one past DATABASE_ENTRY_LIMIT changes nothing.
 void SetDatabaseEntryCount(Database& db, int32_t type, int32_t count);
 bool InsertDatabaseEntries(Database& db, int32_t type, int32_t at, int32_t count);
 void ResetDatabaseEntry(Database& db, int32_t type, int32_t entry);

@@ -66,9 +66,22 @@ class CsvReader {
       case '\r': return;
       default:
         if (state_ == State::AfterQuote) return;
-        cell_.push_back(static_cast<char>(byte));
         if (state_ == State::FieldStart) state_ = State::Unquoted;
+        AppendPlainRun(pos_ - 1);
     }
+  }
+
+  // The bytes from `from` up to the next one with a meaning of its own are
+  // added to the cell in one piece.
+  void AppendPlainRun(size_t from) {
+    size_t end = from + 1;
+    while (end < bytes_.size() && !IsSpecialByte(static_cast<unsigned char>(bytes_[end]))) ++end;
+    cell_.append(bytes_.substr(from, end - from));
+    pos_ = end;
+  }
+
+  static bool IsSpecialByte(unsigned char byte) {
+    return byte == '"' || byte == ',' || byte == '\n' || byte == '\r' || byte == TEXT_CONTROL_BYTE || byte == 0;
   }
 
   // Byte 1, a length byte L and L - 1 more bytes, taken as a whole.
@@ -116,18 +129,24 @@ class CsvReader {
     state_ = State::FieldStart;
   }
 
+  // The buffer keeps its room for the next cell.
   void StoreCell() {
-    const std::string cell = std::move(cell_);
+    Store(cell_);
     cell_.clear();
+  }
+
+  void Store(const std::string& cell) {
     if (!store_ || !HasType(db_, type_)) return;
     const std::vector<int32_t>& codes = db_.Types[type_].FieldCodes;
     if (column_ < 0 || static_cast<size_t>(column_) >= codes.size()) return;
-    const int32_t entry = start_ + rows_;
+    const int64_t entry = int64_t{start_} + rows_;
+    if (entry > INT32_MAX) return;
     const int32_t code = codes[column_];
     if (IsNumberField(code)) {
-      if (int32_t* slot = GetDatabaseIntPtr(db_, type_, entry, column_)) *slot = LeadingInteger(cell);
+      if (int32_t* slot = GetDatabaseIntPtr(db_, type_, static_cast<int32_t>(entry), column_))
+        *slot = LeadingInteger(cell);
     } else if (IsTextField(code)) {
-      SetDatabaseString(db_, type_, entry, column_,
+      SetDatabaseString(db_, type_, static_cast<int32_t>(entry), column_,
                         utf8_ ? cell : std::string(CodePageToUtf8(cell, CurrentGameSettings.TextEncodingLocale)));
     }
   }
@@ -142,6 +161,17 @@ class CsvReader {
   State state_ = State::FieldStart;
   std::string cell_;
 };
+
+// A text between double quotes, each double quote in it doubled, so that
+// the reader gives the text back unchanged.
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + '"';
+}
 
 // The whole file through the file layer, up to the read limit; false when it
 // cannot be opened.
@@ -202,9 +232,7 @@ std::string FormatDatabaseCsv(Database& db, int32_t type, int32_t start, int32_t
   const std::vector<std::string>* names =
       static_cast<size_t>(type) < db.Defs.size() ? &db.Defs[type].FieldNames : nullptr;
   for (size_t field = 0; field < codes.size(); ++field) {
-    out += '"';
-    if (names != nullptr && field < names->size()) out += (*names)[field];
-    out += "\",";
+    out += Quoted(names != nullptr && field < names->size() ? (*names)[field] : std::string()) + ',';
   }
   out += "\r\n";
   const int32_t entries = static_cast<int32_t>(db.Types[type].Entries.size());
@@ -212,7 +240,7 @@ std::string FormatDatabaseCsv(Database& db, int32_t type, int32_t start, int32_t
     for (size_t field = 0; field < codes.size(); ++field) {
       const int32_t column = static_cast<int32_t>(field);
       if (IsTextField(codes[field])) {
-        out += '"' + GetDatabaseString(db, type, entry, column) + "\",";
+        out += Quoted(GetDatabaseString(db, type, entry, column)) + ',';
       } else {
         const int32_t* slot = GetDatabaseIntPtr(db, type, entry, column);
         out += IntToText(slot != nullptr ? *slot : 0);

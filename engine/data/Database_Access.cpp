@@ -18,29 +18,40 @@ const char* DatabaseLabel(const Database& db) {
 
 bool HasType(const Database& db, int32_t type) { return type >= 0 && static_cast<size_t>(type) < db.Types.size(); }
 
+void ReportMissingType(const char* label, int32_t type) {
+  ReportRuntimeError(
+      FormatText(GetMessageTextUtf8(u"【%s】エラー：存在しないタイプ番号 %d を読みに行っています"), label, type), "", "");
+}
+
+void ReportMissingEntry(const char* label, int32_t type, int32_t entry) {
+  ReportRuntimeError(FormatText(GetMessageTextUtf8(u"【%s】エラー：タイプ %d に存在しないデータ番号 %d を読みに行っています"),
+                                label, type, entry),
+                     "", "");
+}
+
+void ReportMissingField(const char* label, int32_t type, int32_t entry, int32_t field, int32_t fields) {
+  ReportRuntimeError(GetMessageTextUtf8(u"エラー：存在しない内容番号を読みに行っています"),
+                     FormatText(GetMessageTextUtf8(u"【%s】タイプ %d データ番号%d 項目%d(Max%d種)"), label, type, entry,
+                                field, fields),
+                     "");
+}
+
 // The cell's field code after checking type, entry and field; reports the
 // first number out of range and gives 0.
 int32_t CheckedFieldCode(Database& db, int32_t type, int32_t entry, int32_t field) {
   const char* label = DatabaseLabel(db);
   if (!HasType(db, type)) {
-    ReportRuntimeError(
-        FormatText(GetMessageTextUtf8(u"【%s】エラー：存在しないタイプ番号 %d を読みに行っています"), label, type), "",
-        "");
+    ReportMissingType(label, type);
     return 0;
   }
   const DatabaseTypeData& data = db.Types[type];
   if (entry < 0 || static_cast<size_t>(entry) >= data.Entries.size()) {
-    ReportRuntimeError(
-        FormatText(GetMessageTextUtf8(u"【%s】エラー：タイプ %d に存在しないデータ番号 %d を読みに行っています"), label,
-                   type, entry),
-        "", "");
+    ReportMissingEntry(label, type, entry);
     return 0;
   }
-  if (field < 0 || static_cast<size_t>(field) >= data.FieldCodes.size()) {
-    ReportRuntimeError(GetMessageTextUtf8(u"エラー：存在しない内容番号を読みに行っています"),
-                       FormatText(GetMessageTextUtf8(u"【%s】タイプ %d データ番号%d 項目%d(Max%d種)"), label, type,
-                                  entry, field, static_cast<int>(data.FieldCodes.size())),
-                       "");
+  const int32_t fields = static_cast<int32_t>(data.FieldCodes.size());
+  if (field < 0 || field >= fields) {
+    ReportMissingField(label, type, entry, field, fields);
     return 0;
   }
   return data.FieldCodes[field];
@@ -59,6 +70,23 @@ int32_t QuietFieldCode(const Database& db, int32_t type, int32_t entry, int32_t 
 }
 
 }  // namespace
+
+bool IsDatabaseCellAddress(const Database& db, int32_t type, int32_t entry, int32_t field) {
+  const char* label = DatabaseLabel(db);
+  if (type > DATABASE_TYPE_ADDRESS_LIMIT) {
+    ReportMissingType(label, type);
+    return false;
+  }
+  if (entry > DATABASE_ENTRY_LIMIT - 1) {
+    ReportMissingEntry(label, type, entry);
+    return false;
+  }
+  if (field > DATABASE_FIELD_ADDRESS_LIMIT) {
+    ReportMissingField(label, type, entry, field, GetDatabaseFieldCount(db, type));
+    return false;
+  }
+  return true;
+}
 
 int32_t GetDatabaseInt(Database& db, int32_t type, int32_t entry, int32_t field) {
   int32_t code = CheckedFieldCode(db, type, entry, field);
@@ -104,7 +132,7 @@ bool SetDatabaseString(Database& db, int32_t type, int32_t entry, int32_t field,
   if (slot >= cell.Texts.size()) cell.Texts.resize(slot + 1);
   if (slot >= cell.WideTexts.size()) cell.WideTexts.resize(slot + 1);
   cell.Texts[slot] = text;
-  cell.WideTexts[slot] = Utf8ToWide(text);
+  cell.WideTexts[slot] = Utf8ToWideText(text);
   return true;
 }
 
@@ -133,7 +161,8 @@ void SetDatabaseEntryCount(Database& db, int32_t type, int32_t count) {
         "", "");
     return;
   }
-  if (count < 0) return;
+  // No cell ID addresses an entry past the limit, so no type grows beyond it.
+  if (count < 0 || count > DATABASE_ENTRY_LIMIT) return;
   DatabaseTypeData& data = db.Types[type];
   data.Entries.resize(static_cast<size_t>(count), MakeEmptyDatabaseEntry(data));
 }

@@ -6,6 +6,7 @@
 #include "engine/data/CommonEvent.h"
 #include "engine/data/Database.h"
 #include "engine/interpreter/CommonEventPrescan.h"
+#include "engine/interpreter/DatabaseCommands.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/map/MapEventNeighbours.h"
@@ -179,23 +180,6 @@ void CompiledVariable(EventCommand& command, int f, int g) {
   if (AssignInteger(*a[0], r, x, y, f, out)) *a[0] = out;
 }
 
-// The eight operators of the compiled database access on a cell.
-void ApplyDatabaseOperator(int32_t& cell, int32_t v, int op) {
-  switch (op) {
-    case 0: cell = v; break;
-    case 1: cell = static_cast<int32_t>(static_cast<uint32_t>(cell) + static_cast<uint32_t>(v)); break;
-    case 2: cell = static_cast<int32_t>(static_cast<uint32_t>(cell) - static_cast<uint32_t>(v)); break;
-    case 3: cell = static_cast<int32_t>(static_cast<uint32_t>(cell) * static_cast<uint32_t>(v)); break;
-    case 4:
-      if (v != 0) cell = ClampVariable(int64_t{cell} / v);
-      break;
-    case 5: cell = v == 0 ? 1 : RemainderOrZero(cell, v); break;
-    case 6: cell = std::max(cell, v); break;
-    case 7: cell = std::min(cell, v); break;
-    default: break;
-  }
-}
-
 Database* CompiledDatabase(int32_t selector) {
   return selector == 0 ? &ChangeableDatabase : selector == 1 ? &SystemDatabase : &UserDatabase;
 }
@@ -207,27 +191,6 @@ int32_t* CompiledDatabaseCell(Database& db, int32_t type, int32_t d, int32_t num
   if (d < 0 || static_cast<size_t>(d) >= data.Entries.size()) return nullptr;
   std::vector<int32_t>& numbers = data.Entries[d].Numbers;
   return static_cast<size_t>(numberIndex) < numbers.size() ? &numbers[numberIndex] : nullptr;
-}
-
-CommandResult CompiledDatabaseAccess(EventCommand& command, bool write) {
-  const std::vector<int32_t>& j = command.JumpInfo;
-  const int32_t d = *command.OperandAddresses[1];
-  if (d < 0) {
-    ReportInterpreterError(CatalogueFormat(u"DB操作：データ番号がマイナスです！ => データ %d", d),
-                           FormatErrorLocation(), "");
-    return COMMAND_CONTINUE;
-  }
-  Database& db = *CompiledDatabase(j[5]);
-  const int32_t type = command.Argument(1);
-  int32_t& variable = *command.OperandAddresses[2];
-  if (write) {
-    if (j[4] == 0 && GetDatabaseEntryCount(db, type) <= d) SetDatabaseEntryCount(db, type, d + 1);
-    if (int32_t* cell = CompiledDatabaseCell(db, type, d, j[1])) ApplyDatabaseOperator(*cell, variable, j[2]);
-  } else {
-    const int32_t* cell = CompiledDatabaseCell(db, type, d, j[1]);
-    ApplyDatabaseOperator(variable, cell ? *cell : j[6], j[2]);
-  }
-  return COMMAND_CONTINUE;
 }
 
 CommandResult CompiledBreak(EventInterpreter& interp, EventCommand& command) {
@@ -384,6 +347,28 @@ CommandResult Execute(EventInterpreter& interp, EventCommand& command) {
 }
 
 }  // namespace
+
+CommandResult CompiledDatabaseAccess(EventCommand& command, bool write) {
+  const std::vector<int32_t>& j = command.JumpInfo;
+  const int32_t d = *command.OperandAddresses[1];
+  if (d < 0) {
+    ReportInterpreterError(CatalogueFormat(u"DB操作：データ番号がマイナスです！ => データ %d", d),
+                           FormatErrorLocation(), "");
+    return COMMAND_CONTINUE;
+  }
+  Database& db = *CompiledDatabase(j[5]);
+  const int32_t type = command.Argument(1);
+  int32_t& variable = *command.OperandAddresses[2];
+  if (write) {
+    if (j[4] == 0 && GetDatabaseEntryCount(db, type) <= d && d < DATABASE_ENTRY_LIMIT)
+      SetDatabaseEntryCount(db, type, d + 1);
+    if (int32_t* cell = CompiledDatabaseCell(db, type, d, j[1])) ApplyDatabaseOperator(*cell, variable, j[2], *cell);
+  } else {
+    const int32_t* cell = CompiledDatabaseCell(db, type, d, j[1]);
+    ApplyDatabaseOperator(variable, cell ? *cell : j[6], j[2], variable);
+  }
+  return COMMAND_CONTINUE;
+}
 
 void EventInterpreterAbortDamaged(EventInterpreter& interp) {
   ReportInterpreterError(CatalogueText(u"イベントコマンドの並びが壊れています。イベントを終了します"),

@@ -12,6 +12,8 @@
 #include "engine/data/EventCommand.h"
 
 struct EventInterpreter;
+struct Game_Character;
+struct MapRenderer;
 
 // What a command handler answers the dispatcher.
 enum CommandResult : int {
@@ -39,6 +41,9 @@ struct InterpreterNeighbourTable {
   void (*ChangeSoundVolume)(int kind, int32_t percent, bool master);
   void (*SetSoundSpeed)(int kind, int32_t percent);
   std::string (*UpgradeEncodedTextCodes)(const std::string& text);
+  // The map renderer of the game scene, whose autotile parts the variable
+  // operation plus reads; none before the scene is set up.
+  const MapRenderer* MapTiles = nullptr;
 };
 extern InterpreterNeighbourTable InterpreterNeighbours;
 

@@ -111,6 +111,14 @@ bool IsCellFreeOfEvents(int32_t x, int32_t y) {
   return true;
 }
 
+bool IsEventAtCell(int32_t x, int32_t y) {
+  const int64_t w = CurrentMap.GetWidth(), h = CurrentMap.GetHeight();
+  const int64_t cx = WrapIndex(x, w), cy = WrapIndex(y, h);
+  for (const Game_Event& event : CurrentMap.Events)
+    if (!event.erased && WrapIndex(event.cellX / 2, w) == cx && WrapIndex(event.cellY / 2, h) == cy) return true;
+  return false;
+}
+
 void ClampCharacterIntoMap(Game_Character& c, int32_t x, int32_t y, int32_t half) {
   ClampCharacterIntoMap(c, x, y, half, CurrentMap);
 }

@@ -188,6 +188,9 @@ struct Game_Character {
 
 // Whether no blocking map event stands at cell (x, y).
 bool IsCellFreeOfEvents(int32_t x, int32_t y);
+// Whether a map event that is not erased stands on whole cell (x, y), the
+// cell wrapped into the map.
+bool IsEventAtCell(int32_t x, int32_t y);
 // Places the character at (x, y): tiles when half is 0, half tiles when 1;
 // a position outside the map is reported and brought inside.  The map is
 // the current map unless one is given.

@@ -13,6 +13,7 @@
 #include "engine/data/GameSettings.h"
 #include "engine/data/GraphicList.h"
 #include "engine/data/SaveSystem.h"
+#include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/presentation/MaskScreen.h"
 #include "engine/presentation/Pictures.h"
@@ -150,6 +151,7 @@ void GameSceneReset(GameScene& scene) {
   scene.EventSprites.clear();
   for (int32_t i = 0; i < CurrentMap.EventCount(); ++i) scene.EventSprites.emplace_back(i);
   MapRendererInit(scene.Renderer, CurrentMap);
+  InterpreterNeighbours.MapTiles = &scene.Renderer;
   scene.Panorama = scene.Fog = ScrollLayerState{};
 }
 
@@ -161,6 +163,7 @@ void ReloadSceneWindowResources(GameScene&) {
 }
 
 void GameSceneDestroy(GameScene& scene) {
+  if (InterpreterNeighbours.MapTiles == &scene.Renderer) InterpreterNeighbours.MapTiles = nullptr;
   SceneChoiceWindow = &scene.ChoiceWindow;
   FreeWindowImages();
   TextRendererDestroy(scene.ChoiceWindow.Renderer);

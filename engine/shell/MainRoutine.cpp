@@ -26,6 +26,7 @@ static_assert(sizeof(kArchiveKeyTextV11) == 41, "the format-11 archive key text 
 #include "engine/interpreter/CommandPicture.h"
 #include "engine/interpreter/CommandDownload.h"
 #include "engine/interpreter/ErrorLocation.h"
+#include "engine/interpreter/DatabaseCommands.h"
 #include "engine/interpreter/ScreenCommands.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapCommands.h"
@@ -424,6 +425,7 @@ void InstallEngineServices() {
   InstallSoundServices();
   InstallScreenCommands();
   InstallDownloadCommand();
+  InstallDatabaseCommands();
   InstallTextServices();
   InstallPictureCommands();
   InstallMapCommandHandlers();

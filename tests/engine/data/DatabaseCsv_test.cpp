@@ -105,6 +105,16 @@ TEST_F(DatabaseCsvFiles, ExportWritesOnlyTheHeaderForAnEmptyRunAndRefusesMissing
   EXPECT_FALSE(ExportDatabaseCsv(db, "/nonexistent-folder/x.csv", 0, 0, 1));
 }
 
+TEST_F(DatabaseCsvFiles, QuotesInTextsAreDoubledAndReadBackUnchanged) {
+  Database db = MakeDatabase();
+  SetDatabaseString(db, 0, 0, 0, "a\"b, \"\"c");
+  EXPECT_EQ(FormatDatabaseCsv(db, 0, 0, 1),
+            FormatDatabaseCsv(db, 0, 0, 0) + "\"a\"\"b, \"\"\"\"c\",0,\"\",\r\n");
+  Database back = MakeDatabase();
+  EXPECT_EQ(ParseDatabaseCsv(back, FormatDatabaseCsv(db, 0, 0, 1), 0, 0, 1, true), 1);
+  EXPECT_EQ(GetDatabaseString(back, 0, 0, 0), "a\"b, \"\"c");
+}
+
 TEST(DatabaseCsv, ReadsTrickyCells) {
   struct Case {
     std::string_view line;

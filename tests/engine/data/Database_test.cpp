@@ -205,6 +205,11 @@ TEST_F(DatabaseTest, SetDatabaseEntryCount) {
   EXPECT_EQ(GetDatabaseInt(ChangeableDatabase, 0, 0, 0), 4);
   SetDatabaseEntryCount(ChangeableDatabase, 0, -1);
   EXPECT_EQ(GetDatabaseEntryCount(ChangeableDatabase, 0), 1);
+  // No cell addresses an entry past the limit: no type grows past it.
+  SetDatabaseEntryCount(ChangeableDatabase, 0, DATABASE_ENTRY_LIMIT + 1);
+  EXPECT_EQ(GetDatabaseEntryCount(ChangeableDatabase, 0), 1);
+  SetDatabaseEntryCount(ChangeableDatabase, 0, DATABASE_ENTRY_LIMIT);
+  EXPECT_EQ(GetDatabaseEntryCount(ChangeableDatabase, 0), DATABASE_ENTRY_LIMIT);
   EXPECT_EQ(LastRuntimeError.Count, 0);
   SetDatabaseEntryCount(ChangeableDatabase, 3, 5);
   EXPECT_EQ(LastRuntimeError.Text1, "このDBにタイプ3は存在しません、対象DBを間違えていないかご確認下さい");

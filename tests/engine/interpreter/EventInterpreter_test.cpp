@@ -703,12 +703,12 @@ TEST_F(InterpreterTest, CompiledDatabaseAccessByZero) {
   ChangeableDatabase.Types[0].FieldCodes = {1000};
   ChangeableDatabase.Types[0].Entries.resize(2, MakeEmptyDatabaseEntry(ChangeableDatabase.Types[0]));
   ChangeableDatabase.Types[0].Entries[1].Numbers[0] = 9;
-  // cell op= v1 for entry 1: modulo 0 sets 1; division by 0 leaves the value
+  // cell op= v1 for entry 1: modulo 0 gives 0, as the command does; division by 0 leaves the value
   Load(0, {Cmd({250, 0, 1, 0, 5 << 4, V + 1}), Cmd({250, 0, 1, 0, (4 << 4) | (1 << 12), V + 2})}, true);
   ASSERT_EQ(CommonEvents[0].Commands[0].Code(), CODE_DATABASE_WRITE);
   Variables.Sets[0][2] = 7;
   RunToEnd(0);
-  EXPECT_EQ(ChangeableDatabase.Types[0].Entries[1].Numbers[0], 1);
+  EXPECT_EQ(ChangeableDatabase.Types[0].Entries[1].Numbers[0], 0);
   EXPECT_EQ(Var(2), 7);  // read with divide: v2 / 1 = 7
 }
 
