@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_BackEnd.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Device.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "tests/fixtures/D3D9BackEndFixture.h"
@@ -21,12 +22,12 @@ class VrGraphicsD3D9PoolTest : public D3D9BackEndTest {
  protected:
   void SetUp() override {
     D3D9BackEndTest::SetUp();
-    g_D3D9PoolClock = &TestClock;
+    g_D3D9Clock = &TestClock;
     g_Now = 10000;
   }
   void TearDown() override {
     Graphics_D3D9_ReleaseSysMemPools();
-    g_D3D9PoolClock = &GetTimeMilliSeconds;
+    g_D3D9Clock = &GetTimeMilliSeconds;
     D3D9BackEndTest::TearDown();
   }
 };

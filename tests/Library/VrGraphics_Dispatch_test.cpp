@@ -155,6 +155,8 @@ TEST(VrGraphicsDispatchSettings, EveryDispatcherGivesItsAnswerWithoutADevice) {
       {"CreateShaderRenderSurface", 0, [&] { return Graphics_Dispatch_CreateShaderRenderSurface(nullptr, nullptr); }},
       {"SetGDIDialogMode", 0, [&] { return Graphics_Dispatch_SetGDIDialogMode(1); }},
       {"TrimSystemMemoryPools", 0, [&] { return Graphics_Dispatch_TrimSystemMemoryPools(); }},
+      {"ReleaseSysMemPools", 0, [&] { return Graphics_Dispatch_ReleaseSysMemPools(); }},
+      {"EnsureSubBackBuffer", 0, [&] { return Graphics_Dispatch_EnsureSubBackBuffer(); }},
       {"CreateShader", 0, [&] { return Graphics_Dispatch_CreateShader(1, 0, nullptr, 0, 0, 0); }, -1},
       {"ReleaseShader", 0, [&] { return Graphics_Dispatch_ReleaseShader(nullptr); }},
       {"ReleaseConstantBuffer", 0, [&] { return Graphics_Dispatch_ReleaseConstantBuffer(nullptr); }},

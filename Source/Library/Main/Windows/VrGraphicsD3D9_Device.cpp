@@ -217,12 +217,8 @@ int D3D9_CheckMultiSampleParam(D3DFORMAT format, UINT* samples, UINT* quality, i
 }
 
 int D3D9_CheckMultiSampleParam_ASync(D3DFORMAT format, UINT* samples, UINT* quality, int strict, int async) {
-  if (async != 1) return D3D9_CheckMultiSampleParam(format, samples, quality, strict);
-  auto call = [&] { return D3D9_CheckMultiSampleParam(format, samples, quality, strict); };
-  MainThreadRequest request{};
-  request.Function = [](MainThreadRequest* r) -> int { return (*reinterpret_cast<decltype(call)*>(r->Data[0]))(); };
-  request.Data[0] = reinterpret_cast<std::intptr_t>(&call);
-  return ASyncLoad_RequestMainThreadCall(&request);
+  // Only a flag of exactly 1 hands the check to the main thread.
+  return D3D9_OnMainThread(async == 1, [=] { return D3D9_CheckMultiSampleParam(format, samples, quality, strict); });
 }
 
 int D3D9_CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,

@@ -68,12 +68,11 @@ int Graphics_D3D9_ReturnSysMemSurface(int index, int async);
 int Graphics_D3D9_ReturnSysMemTexture(int index, int async);
 int Graphics_D3D9_ReleaseSysMemSurfaces(int onlyNotInUse);
 int Graphics_D3D9_ReleaseSysMemTextures(int onlyNotInUse);
-int Graphics_D3D9_ReleaseSysMemPools();
 int Graphics_D3D9_TrimSysMemSurfaces();
 int Graphics_D3D9_TrimSysMemTextures();
-// The clock of the pools' give-back times and trims (milliseconds); tests
-// may set their own.
-extern int (*g_D3D9PoolClock)();
+// The back end's clock in milliseconds (the pools' give-back times and
+// trims, the pace of rebuild tries); tests may set their own.
+extern int (*g_D3D9Clock)();
 // Makes the objects of the pools' valid entries again (after a rebuild).
 void Graphics_D3D9_RecreateSysMemPools();
 // Waits for a pool entry while load jobs may still give one back; -1 when
@@ -84,13 +83,19 @@ int Graphics_D3D9_WaitSysMemTexture(int cubeMap, int width, int height, int mipC
 
 // The mask screen's surface while masked drawing is on, else null.
 IDirect3DSurface9* Graphics_D3D9_MaskDrawSurface();
-int Graphics_D3D9_EnsureSubBackBuffer();
 // 0xFFRRGGBB of the first pixel of a locked image (float and 16- or 32-bit
 // integer formats; others read as black).
 int Graphics_D3D9_PixelColorOf(const BASEIMAGE& image);
 // The constant count of a shader's embedded constant table and where its
 // descriptions start; 0 and null when the code has none inside its size.
 int Graphics_D3D9_ShaderConstantTableOf(const void* code, int size, int* count, const BYTE** descriptions);
+
+// Releases a device object and forgets it.
+template <class Object>
+void D3D9_ReleaseAndClear(Object*& object) {
+  if (object) object->Release();
+  object = nullptr;
+}
 
 // The smallest power of two not below the size (1 for sizes below 1).
 unsigned PowerOfTwoAtLeast(int size);

@@ -18,22 +18,12 @@
 
 namespace ViRer {
 
-int (*g_D3D9PoolClock)() = &GetTimeMilliSeconds;
+int (*g_D3D9Clock)() = &GetTimeMilliSeconds;
 
 namespace {
 
 constexpr int kSameKindLimit = 16;
 constexpr LONGLONG kIdleMilliseconds = 2000;
-
-// Hands a pool call made on a loader thread to the main thread.
-template <class Call>
-int OnMainThread(int async, Call call) {
-  if (!async) return call();
-  MainThreadRequest request{};
-  request.Function = [](MainThreadRequest* r) -> int { return (*reinterpret_cast<Call*>(r->Data[0]))(); };
-  request.Data[0] = reinterpret_cast<std::intptr_t>(&call);
-  return ASyncLoad_RequestMainThreadCall(&request);
-}
 
 bool SameSurface(const D3D9_SYSMEM_SURFACE& e, int width, int height, D3DFORMAT format) {
   return e.Width == width && e.Height == height && e.Format == format;
@@ -43,13 +33,12 @@ bool SameTexture(const D3D9_SYSMEM_TEXTURE& e, int cube, int width, int height, 
          e.Format == format;
 }
 
-IUnknown*& ObjectOf(D3D9_SYSMEM_SURFACE& e) { return reinterpret_cast<IUnknown*&>(e.Surface); }
-IUnknown*& ObjectOf(D3D9_SYSMEM_TEXTURE& e) { return reinterpret_cast<IUnknown*&>(e.Texture); }
+void ReleaseObject(D3D9_SYSMEM_SURFACE& e) { D3D9_ReleaseAndClear(e.Surface); }
+void ReleaseObject(D3D9_SYSMEM_TEXTURE& e) { D3D9_ReleaseAndClear(e.Texture); }
 
 template <class Entry>
 void Free(Entry& e) {
-  if (ObjectOf(e)) ObjectOf(e)->Release();
-  ObjectOf(e) = nullptr;
+  ReleaseObject(e);
   e.Valid = e.InUse = 0;
   e.UseCount = 0;
 }
@@ -174,7 +163,6 @@ int MakeEntry(Entry* pool, int* count, int slot, Create create, Fail fail) {
     result = create(pool[slot]);
     if (result != D3D_OK) {
       fail(result, true);
-      ObjectOf(pool[slot]) = nullptr;
       return -1;
     }
   }
@@ -238,6 +226,28 @@ int GetTexture(int cube, int width, int height, int mips, D3DFORMAT format) {
   });
 }
 
+// Frees the parked entries given back at least two seconds ago; -1 off the
+// main thread.
+template <class Entry>
+int TrimIdle(Entry* pool, int* count) {
+  if (!ASyncLoad_IsMainThread()) return -1;
+  const LONGLONG now = g_D3D9Clock();
+  FreeWhere(pool, count, [=](const Entry& e) { return !e.InUse && now - e.ReturnTime >= kIdleMilliseconds; });
+  return 0;
+}
+
+// Parks a held entry with its give-back time.
+template <class Entry>
+int GiveBack(Entry* pool, int index) {
+  if (index < 0 || index >= D3D9_SYSMEM_POOL_SIZE) return 0;
+  Entry& e = pool[index];
+  if (e.Valid && e.InUse) {
+    e.InUse = 0;
+    e.ReturnTime = g_D3D9Clock();
+  }
+  return 0;
+}
+
 // Waits for a pool entry: while load jobs are pending one may come back
 // (on a loader thread the main thread gives them back); otherwise nothing
 // can, and the wait fails at once.
@@ -259,11 +269,11 @@ int WaitForEntry(int async, const char16_t* failure, const char16_t* ownLine, Ge
 }  // namespace
 
 int Graphics_D3D9_GetSysMemSurface(int width, int height, D3DFORMAT format, int async) {
-  return OnMainThread(async, [=] { return GetSurface(width, height, format); });
+  return D3D9_OnMainThread(async, [=] { return GetSurface(width, height, format); });
 }
 
 int Graphics_D3D9_GetSysMemTexture(int cubeMap, int width, int height, int mipCount, D3DFORMAT format, int async) {
-  return OnMainThread(async, [=] { return GetTexture(cubeMap, width, height, mipCount, format); });
+  return D3D9_OnMainThread(async, [=] { return GetTexture(cubeMap, width, height, mipCount, format); });
 }
 
 int Graphics_D3D9_WaitSysMemSurface(int width, int height, D3DFORMAT format, int async, const char16_t* failure) {
@@ -279,38 +289,20 @@ int Graphics_D3D9_WaitSysMemTexture(int cubeMap, int width, int height, int mipC
 }
 
 int Graphics_D3D9_ReturnSysMemSurface(int index, int async) {
-  return OnMainThread(async, [=] {
-    if (index < 0 || index >= D3D9_SYSMEM_POOL_SIZE) return 0;
-    D3D9_SYSMEM_SURFACE& e = GD3D9.SurfacePool[index];
-    if (e.Valid && e.InUse) {
-      e.InUse = 0;
-      e.ReturnTime = g_D3D9PoolClock();
-    }
-    return 0;
-  });
+  return D3D9_OnMainThread(async, [=] { return GiveBack(GD3D9.SurfacePool, index); });
 }
 
 int Graphics_D3D9_ReturnSysMemTexture(int index, int async) {
-  return OnMainThread(async, [=] {
-    if (index < 0 || index >= D3D9_SYSMEM_POOL_SIZE) return 0;
-    D3D9_SYSMEM_TEXTURE& e = GD3D9.TexturePool[index];
-    if (e.Valid && e.InUse) {
-      e.InUse = 0;
-      e.ReturnTime = g_D3D9PoolClock();
-    }
-    return 0;
-  });
+  return D3D9_OnMainThread(async, [=] { return GiveBack(GD3D9.TexturePool, index); });
 }
 
 int Graphics_D3D9_ReleaseSysMemSurfaces(int onlyNotInUse) {
-  FreeWhere(GD3D9.SurfacePool, &GD3D9.SurfacePoolCount,
-            [=](const D3D9_SYSMEM_SURFACE& e) { return !onlyNotInUse || !e.InUse; });
+  FreeWhere(GD3D9.SurfacePool, &GD3D9.SurfacePoolCount, [=](const auto& e) { return !onlyNotInUse || !e.InUse; });
   return 0;
 }
 
 int Graphics_D3D9_ReleaseSysMemTextures(int onlyNotInUse) {
-  FreeWhere(GD3D9.TexturePool, &GD3D9.TexturePoolCount,
-            [=](const D3D9_SYSMEM_TEXTURE& e) { return !onlyNotInUse || !e.InUse; });
+  FreeWhere(GD3D9.TexturePool, &GD3D9.TexturePoolCount, [=](const auto& e) { return !onlyNotInUse || !e.InUse; });
   return 0;
 }
 
@@ -320,21 +312,9 @@ int Graphics_D3D9_ReleaseSysMemPools() {
   return 0;
 }
 
-int Graphics_D3D9_TrimSysMemSurfaces() {
-  if (!ASyncLoad_IsMainThread()) return -1;
-  const LONGLONG now = g_D3D9PoolClock();
-  FreeWhere(GD3D9.SurfacePool, &GD3D9.SurfacePoolCount,
-            [=](const D3D9_SYSMEM_SURFACE& e) { return !e.InUse && now - e.ReturnTime >= kIdleMilliseconds; });
-  return 0;
-}
+int Graphics_D3D9_TrimSysMemSurfaces() { return TrimIdle(GD3D9.SurfacePool, &GD3D9.SurfacePoolCount); }
 
-int Graphics_D3D9_TrimSysMemTextures() {
-  if (!ASyncLoad_IsMainThread()) return -1;
-  const LONGLONG now = g_D3D9PoolClock();
-  FreeWhere(GD3D9.TexturePool, &GD3D9.TexturePoolCount,
-            [=](const D3D9_SYSMEM_TEXTURE& e) { return !e.InUse && now - e.ReturnTime >= kIdleMilliseconds; });
-  return 0;
-}
+int Graphics_D3D9_TrimSysMemTextures() { return TrimIdle(GD3D9.TexturePool, &GD3D9.TexturePoolCount); }
 
 int Graphics_D3D9_TrimSystemMemoryPools() {
   Graphics_D3D9_TrimSysMemTextures();

@@ -32,12 +32,6 @@ namespace {
 // While no device could be made again: the last try, in milliseconds.
 LONGLONG g_LastRebuildTry = 0;
 
-template <class Object>
-void ReleaseAndClear(Object*& object) {
-  if (object) object->Release();
-  object = nullptr;
-}
-
 void ReleasePointer(void*& object) {
   if (object) static_cast<IUnknown*>(object)->Release();
   object = nullptr;
@@ -62,13 +56,13 @@ void ReleasePoolObjects() {
     D3D9_SYSMEM_TEXTURE& entry = GD3D9.TexturePool[i];
     if (!entry.Valid) continue;
     ++seen;
-    ReleaseAndClear(entry.Texture);
+    D3D9_ReleaseAndClear(entry.Texture);
   }
   for (int i = 0, seen = 0; i < D3D9_SYSMEM_POOL_SIZE && seen < GD3D9.SurfacePoolCount; ++i) {
     D3D9_SYSMEM_SURFACE& entry = GD3D9.SurfacePool[i];
     if (!entry.Valid) continue;
     ++seen;
-    ReleaseAndClear(entry.Surface);
+    D3D9_ReleaseAndClear(entry.Surface);
   }
 }
 
@@ -79,7 +73,7 @@ int Rebuild(int change) {
   if (Graphics_D3D9_Initialize() != 0) {
     WriteLogUTF16LE(u"Direct3D9 デバイスの再作成に失敗しました\n");
     g_GraphicsSystem.HardwareActive = 1;  // the check tries again
-    g_LastRebuildTry = GetTimeMilliSeconds();
+    g_LastRebuildTry = g_D3D9Clock();
     return -1;
   }
   Graphics_D3D9_RecreateHandleDeviceObjects();
@@ -138,11 +132,11 @@ int Graphics_D3D9_Terminate() {
   MDL_TerminateAllVertexBuffers();
   Graphics_D3D9_ReleaseVertexDeclarations();
   Graphics_D3D9_Shader_ReleaseAll();
-  ReleaseAndClear(GD3D9.DepthBufferSurface);
-  ReleaseAndClear(GD3D9.SubBackBufferSurface);
-  ReleaseAndClear(GD3D9.SubBackBufferTexture);
-  ReleaseAndClear(GD3D9.BackBufferSurface);
-  ReleaseAndClear(GD3D9.RgbToMaxBrightTexture);
+  D3D9_ReleaseAndClear(GD3D9.DepthBufferSurface);
+  D3D9_ReleaseAndClear(GD3D9.SubBackBufferSurface);
+  D3D9_ReleaseAndClear(GD3D9.SubBackBufferTexture);
+  D3D9_ReleaseAndClear(GD3D9.BackBufferSurface);
+  D3D9_ReleaseAndClear(GD3D9.RgbToMaxBrightTexture);
   GRAPHICS_D3D9_STATE_CACHE& cache = GD3D9.State;
   for (auto*& target : cache.RenderTargets) target = nullptr;
   cache.VertexDeclaration = nullptr;
@@ -278,7 +272,7 @@ int Graphics_D3D9_CheckDeviceLost() {
   if (!GD3D9.Device) {
     // A rebuild that failed is tried again, at most once a second.
     if (!g_GraphicsSystem.HardwareActive) return 0;
-    const LONGLONG now = GetTimeMilliSeconds();
+    const LONGLONG now = g_D3D9Clock();
     if (now - g_LastRebuildTry < 1000 && now >= g_LastRebuildTry) return 0;
     g_LastRebuildTry = now;
     ResetGraphicsDevice();

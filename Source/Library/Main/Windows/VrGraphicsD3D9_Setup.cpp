@@ -26,16 +26,10 @@ namespace ViRer {
 
 namespace {
 
-template <class Object>
-void ReleaseAndClear(Object*& object) {
-  if (object) object->Release();
-  object = nullptr;
-}
-
 bool FullScreenScaled() { return !IsWindowModeActive() && GetFullScreenResolutionMode() != 0; }
 
 void FailStart() {
-  ReleaseAndClear(GD3D9.DepthBufferSurface);
+  D3D9_ReleaseAndClear(GD3D9.DepthBufferSurface);
   D3D9Dev_Release();
   GD3D9.SceneOpen = 0;
   D3D9_Release();
@@ -143,7 +137,7 @@ void MeasureReadBack(int h, LONGLONG* lockTime, LONGLONG* copyTime) {
   if (D3D9Dev_CreateOffscreenPlainSurface(UINT(h), UINT(h), GD3D9.ScreenFormat, D3DPOOL_SYSTEMMEM, &work, nullptr) !=
           D3D_OK ||
       D3D9Surf_LockRect(work, &workLock, &rect, D3DLOCK_READONLY) != D3D_OK) {
-    ReleaseAndClear(work);
+    D3D9_ReleaseAndClear(work);
     return;
   }
   LONGLONG start = GetSysPerformanceCounterValue();
@@ -164,11 +158,11 @@ void MeasureReadBack(int h, LONGLONG* lockTime, LONGLONG* copyTime) {
     CopyRows(lock, workLock, h, rowBytes);
     D3D9Surf_UnlockRect(memory);
   }
-  ReleaseAndClear(target);
-  ReleaseAndClear(memory);
+  D3D9_ReleaseAndClear(target);
+  D3D9_ReleaseAndClear(memory);
   if (copied) *copyTime = GetSysPerformanceCounterValue() - start;
   D3D9Surf_UnlockRect(work);
-  ReleaseAndClear(work);
+  D3D9_ReleaseAndClear(work);
 }
 
 void ChooseReadBackPath() {
@@ -235,7 +229,7 @@ int Graphics_D3D9_CreateDevice() {
 
 int Graphics_D3D9_CreateZBuffer() {
   if (!GD3D9.Device) return -1;
-  ReleaseAndClear(GD3D9.DepthBufferSurface);
+  D3D9_ReleaseAndClear(GD3D9.DepthBufferSurface);
   WriteLogUTF16LE(u"Ｚバッファを作成します.... ");
   GD3D9.DepthBufferWidth = PowerOfTwoAtLeast(g_GraphicsScreen.Width);
   GD3D9.DepthBufferHeight = PowerOfTwoAtLeast(g_GraphicsScreen.Height);
@@ -307,8 +301,8 @@ int Graphics_D3D9_CreateRgbToMaxBrightTexture() {
   IDirect3DVolumeTexture9* source = nullptr;
   auto fail = [&](const char16_t* message) {
     WriteLogUTF16LE(message);
-    ReleaseAndClear(source);
-    ReleaseAndClear(GD3D9.RgbToMaxBrightTexture);
+    D3D9_ReleaseAndClear(source);
+    D3D9_ReleaseAndClear(GD3D9.RgbToMaxBrightTexture);
     return -1;
   };
   if (D3D9Dev_CreateVolumeTexture(128, 128, 128, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &GD3D9.RgbToMaxBrightTexture,
@@ -339,7 +333,7 @@ int Graphics_D3D9_CreateRgbToMaxBrightTexture() {
     }
   source->UnlockBox(0);
   D3D9Dev_UpdateTexture(source, GD3D9.RgbToMaxBrightTexture);
-  ReleaseAndClear(source);
+  D3D9_ReleaseAndClear(source);
   return 0;
 }
 

@@ -352,6 +352,15 @@ int TransferEntry(const TransferJob& j, GRAPHICS_D3D9_TEXTURE* texture, int asyn
   return result;
 }
 
+// The part of the destination (x, y, width x height in the image source)
+// that lies in a texture entry's used area; false when none does.
+bool ClipToEntry(const GRAPH_IMAGE_TEXTURE& entry, int x, int y, int width, int height, RECT* target) {
+  *target = RECT{x, y, x + width, y + height};
+  const RECT tile{entry.X, entry.Y, entry.X + entry.UsedWidth, entry.Y + entry.UsedHeight};
+  ClipRectToRect(target, &tile);
+  return target->right != target->left && target->bottom != target->top;
+}
+
 // A drawable image: the part through a plain system-memory surface into
 // surface 0 of each texture (and its multisampled twin).
 int TransferIntoTargets(const RECT* rect, int x, int y, GRAPH_IMAGE_SOURCE* source, const BASEIMAGE* image,
@@ -376,11 +385,8 @@ int TransferIntoTargets(const RECT* rect, int x, int y, GRAPH_IMAGE_SOURCE* sour
   for (int i = 0; i < source->TextureCount && result == 0; ++i) {
     const GRAPH_IMAGE_TEXTURE& entry = source->Textures[i];
     auto* texture = static_cast<GRAPHICS_D3D9_TEXTURE*>(entry.BackEnd);
-    if (!texture) continue;
-    RECT target{x, y, x + width, y + height};
-    const RECT tile{entry.X, entry.Y, entry.X + entry.UsedWidth, entry.Y + entry.UsedHeight};
-    ClipRectToRect(&target, &tile);
-    if (target.right == target.left || target.bottom == target.top) continue;
+    RECT target{};
+    if (!texture || !ClipToEntry(entry, x, y, width, height, &target)) continue;
     const RECT from{target.left - x, target.top - y, target.right - x, target.bottom - y};
     const POINT at{target.left - entry.X, target.top - entry.Y};
     for (IDirect3DSurface9* destination : {texture->Surfaces[0], texture->RenderSurface})
@@ -454,11 +460,8 @@ int Graphics_D3D9_TransferImageToTexture(const RECT* rect, int x, int y, GRAPH_I
   for (int i = 0; i < source->TextureCount; ++i) {
     const GRAPH_IMAGE_TEXTURE& entry = source->Textures[i];
     auto* texture = static_cast<GRAPHICS_D3D9_TEXTURE*>(entry.BackEnd);
-    if (!texture) continue;
-    RECT target{x, y, x + width, y + height};
-    const RECT tile{entry.X, entry.Y, entry.X + entry.UsedWidth, entry.Y + entry.UsedHeight};
-    ClipRectToRect(&target, &tile);
-    if (target.right == target.left || target.bottom == target.top) continue;
+    RECT target{};
+    if (!texture || !ClipToEntry(entry, x, y, width, height, &target)) continue;
     const TransferJob job{source,
                           &entry,
                           {rect->left + (target.left - x), rect->top + (target.top - y),
