@@ -17,6 +17,7 @@
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
+#include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 #include "Source/Library/Main/VrMemory.h"
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/D3D9_Internal.h"
@@ -228,6 +229,28 @@ TEST_F(VrGraphicsD3D9DeviceTest, DeviceCreationVariants) {
     EXPECT_TRUE(Logged(c.logged)) << c.name;
     EXPECT_EQ(c.ex, GD3D9.DeviceEx != nullptr) << c.name;
   }
+}
+
+TEST_F(VrGraphicsD3D9DeviceTest, AShadowMapGetsItsSurfacesAndGivesThemBack) {
+  Start();
+  SHADOWMAP_HANDLE_RECORD map{};
+  map.Width = map.Height = 64;
+  ASSERT_EQ(0, Graphics_D3D9_CreateShadowMapTexture(&map, 0));
+  EXPECT_EQ(42, map.ColorFormatIndex);
+  EXPECT_NE(nullptr, map.Texture);
+  EXPECT_NE(nullptr, map.TargetView);
+  EXPECT_NE(nullptr, map.DepthTexture);
+  EXPECT_EQ(0, Graphics_D3D9_ShadowMap_Release(&map));
+  EXPECT_EQ(nullptr, map.Texture);
+  EXPECT_EQ(nullptr, map.TargetView);
+  EXPECT_EQ(nullptr, map.DepthTexture);
+  GD3D9.FormatTable[43] = D3DFMT_UNKNOWN;
+  map.Precision = 1;
+  int result = 0;
+  const std::u16string text = CaptureLibraryLog([&] { result = Graphics_D3D9_CreateShadowMapTexture(&map, 0); });
+  EXPECT_EQ(-1, result);
+  EXPECT_NE(std::u16string::npos,
+            text.find(u"シャドウマップデータ用のフォーマットで作成できるテクスチャフォーマットがありませんでした"));
 }
 
 // ---- textures

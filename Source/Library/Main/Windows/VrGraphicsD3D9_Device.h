@@ -9,6 +9,8 @@
 
 namespace ViRer {
 
+struct SHADOWMAP_HANDLE_RECORD;
+
 // ---- the runtime, the object and the device
 int D3D9_LoadDLL();
 int D3D9_FreeDLL();
@@ -60,6 +62,9 @@ int Graphics_D3D9_SetupDeviceStates();
 int Graphics_D3D9_CalibrateDrawOffset();
 int Graphics_D3D9_ResolveRenderSurface(GRAPHICS_D3D9_TEXTURE* texture, int surface);
 int Graphics_D3D9_RecreateHandleDeviceObjects();
+// A shadow map's depth surface, texture and its level surface (kept in the
+// record's depth-texture, texture and target-view slots).
+int Graphics_D3D9_CreateShadowMapTexture(SHADOWMAP_HANDLE_RECORD* map, int async);
 
 // ---- the system-memory pools and buffers
 int Graphics_D3D9_GetSysMemSurface(int width, int height, D3DFORMAT format, int async);

@@ -289,6 +289,8 @@ int Graphics_D3D9_RecreateHandleDeviceObjects() {
   ForEachLiveHandle<GRAPH_HANDLE_RECORD>(GRAPH_HANDLE_TYPE, [](GRAPH_HANDLE_RECORD* graph) {
     if (graph->Source) Graphics_Dispatch_CreateImageTextures(graph->Source, 0);
   });
+  ForEachLiveHandle<SHADOWMAP_HANDLE_RECORD>(
+      SHADOWMAP_HANDLE_TYPE, [](SHADOWMAP_HANDLE_RECORD* map) { Graphics_D3D9_CreateShadowMapTexture(map, 0); });
   ForEachLiveHandle<SHADER_HANDLE_RECORD>(SHADER_HANDLE_TYPE, [](SHADER_HANDLE_RECORD* shader) {
     if (!shader->Code || shader->Shader) return;
     const DWORD* code = static_cast<const DWORD*>(shader->Code);

@@ -7,6 +7,7 @@
 
 #include "Source/Library/Main/VrGraphics.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
+#include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMemory.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Device.h"
@@ -539,6 +540,41 @@ int Graphics_D3D9_ReadTextureLevel(const GRAPH_IMAGE_SOURCE* source, int face, i
   if (memory) memory->Release();
   level->Release();
   return result;
+}
+
+int Graphics_D3D9_CreateShadowMapTexture(SHADOWMAP_HANDLE_RECORD* map, int async) {
+  if (!map || !GD3D9.Device) return -1;
+  map->ColorFormatIndex = map->Precision ? 43 : 42;
+  const D3DFORMAT format = GD3D9.FormatTable[map->ColorFormatIndex];
+  if (format == D3DFMT_UNKNOWN) {
+    WriteLogUTF16LE(u"シャドウマップデータ用のフォーマットで作成できるテクスチャフォーマットがありませんでした\n");
+    return -1;
+  }
+  if (!map->DepthTexture) {
+    IDirect3DSurface9* depth = nullptr;
+    const int depthKind = D3D9_DEPTH_KIND_16 + std::clamp(map->DepthFormatIndex, 0, 2);
+    if (D3D9Dev_CreateDepthStencilSurface_ASync(UINT(map->Width), UINT(map->Height), GD3D9.FormatTable[depthKind],
+                                                D3DMULTISAMPLE_NONE, 0, FALSE, &depth, nullptr, async) != D3D_OK) {
+      WriteLogUTF16LE(u"シャドウマップ用深度サーフェスの作成に失敗しました\n");
+      return -1;
+    }
+    map->DepthTexture = depth;
+  }
+  if (map->Texture) return 0;
+  IDirect3DTexture9* texture = nullptr;
+  if (D3D9Dev_CreateTexture_ASync(UINT(map->Width), UINT(map->Height), 1, D3DUSAGE_RENDERTARGET, format,
+                                  D3DPOOL_DEFAULT, &texture, nullptr, async) != D3D_OK) {
+    WriteLogUTF16LE(u"シャドウマップ用テクスチャの作成に失敗しました\n");
+    return -1;
+  }
+  map->Texture = texture;
+  IDirect3DSurface9* surface = nullptr;
+  if (D3D9Tex_GetSurfaceLevel_ASync(texture, 0, &surface, async) != D3D_OK) {
+    WriteLogUTF16LE(u"シャドウマップ用テクスチャのサーフェスアドレスの取得に失敗しました\n");
+    return -1;
+  }
+  map->TargetView = surface;
+  return 0;
 }
 
 }  // namespace ViRer
