@@ -353,6 +353,40 @@ TEST_F(VrGraphicsD3D9TextureTest, ADXT5ImageIsCopiedBlockForBlockAndAStandardOne
   EXPECT_NE(std::u16string::npos, text.find(u"DXTフォーマットのテクスチャに標準形式のイメージを転送することはできません"));
 }
 
+// A whole write of a mip-mapped texture builds every level by halving.
+TEST_F(VrGraphicsD3D9TextureTest, MipLevelsAreMadeByHalving) {
+  Start();
+  source = static_cast<GRAPH_IMAGE_SOURCE*>(AllocTrackedMemoryZero(sizeof(GRAPH_IMAGE_SOURCE), "test", 0));
+  source->Format.Textures = 1;
+  source->FormatIndex = 7;
+  source->MovieHandle = -1;
+  source->MipCount = 3;
+  source->Width = source->Height = 8;
+  source->TextureCount = 1;
+  source->Textures[0] = GRAPH_IMAGE_TEXTURE{0, 0, 8, 8, 8, 8, nullptr};
+  ASSERT_EQ(0, Graphics_D3D9_CreateHardwareTexture(source, 0));
+  BASEIMAGE image{};
+  COLOR_FORMAT argb{};
+  MakeARGB8ColorFormat(&argb);
+  ASSERT_EQ(0, MakeBaseImageOfColorFormat(8, 8, &argb, &image));
+  FillBaseImage(&image, 40, 80, 120, 255);
+  const RECT whole{0, 0, 8, 8};
+  ASSERT_EQ(0, Graphics_D3D9_TransferImageToTexture(&whole, 0, 0, source, &image, nullptr));
+  FreeBaseImage(&image);
+  const D3D9_SYSMEM_TEXTURE* pool = Parked(GD3D9.TexturePool);
+  ASSERT_NE(nullptr, pool);
+  EXPECT_EQ(3, pool->MipCount);
+  auto* texture = static_cast<IDirect3DTexture9*>(pool->Texture);
+  for (UINT level = 0; level < 3; ++level) {
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(D3D_OK, texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY));
+    DWORD value = 0;
+    std::memcpy(&value, locked.pBits, 4);
+    EXPECT_EQ(DWORD(40 << 16 | 80 << 8 | 120), value & 0xFFFFFF) << level;
+    texture->UnlockRect(level);
+  }
+}
+
 TEST_F(VrGraphicsD3D9TextureTest, TheCompressedImageQuery) {
   Start();
   MakeSource(9, 8, 8, 8, 8);

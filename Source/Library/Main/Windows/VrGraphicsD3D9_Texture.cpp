@@ -284,7 +284,7 @@ int TransferMipLevels(const TransferJob& j, const TransferTarget& t) {
   const int bytes = j.color->bytesPerPixel;
   const std::int64_t half = w2 * h2 * bytes;
   BYTE* work = half * 2 <= (std::int64_t(1) << 32)
-                   ? static_cast<BYTE*>(AllocTrackedMemory(std::size_t(half * 2), kSourceFile, __LINE__))
+                   ? static_cast<BYTE*>(AllocTrackedMemoryZero(std::size_t(half * 2), kSourceFile, __LINE__))
                    : nullptr;
   if (!work) {
     WriteLogUTF16LE(u"テクスチャへ転送する画像を一時的に格納するメモリ領域の確保に失敗しました\n");
@@ -294,7 +294,9 @@ int TransferMipLevels(const TransferJob& j, const TransferTarget& t) {
   int result = 0;
   for (int face = 0; face < Faces(j.source) && result == 0; ++face) {
     ConvertPart(j, face, work, pitch);
-    int w = width, h = height;
+    // The levels halve the power-of-two area; each level's rectangle takes
+    // as much of it as fits (never more than the lock covers).
+    int w = int(w2), h = int(h2);
     for (int level = 0; level < Levels(j.source) && result == 0; ++level) {
       BYTE* current = work + (level % 2) * half;
       if (level > 0) {
@@ -305,14 +307,16 @@ int TransferMipLevels(const TransferJob& j, const TransferTarget& t) {
       RECT rect{j.place.left >> level, j.place.top >> level, j.place.right >> level, j.place.bottom >> level};
       if (rect.right <= rect.left) rect.right = rect.left + 1;
       if (rect.bottom <= rect.top) rect.bottom = rect.top + 1;
+      const int copyW = std::min(w, int(rect.right - rect.left)), copyH = std::min(h, int(rect.bottom - rect.top));
       result = WithLockedLevel(t, face, level, LevelSize(j.entry->TextureWidth, level),
                                LevelSize(j.entry->TextureHeight, level), rect, j.format,
                                t.cube ? u"キューブマップミップマップテクスチャのロックに失敗しました\n"
                                       : u"ミップマップテクスチャのロックに失敗しました\n",
                                [&](const LevelLock& lock) {
-                                 for (int y = 0; y < h; ++y)
+                                 for (int y = 0; y < copyH; ++y)
                                    std::memcpy(lock.bits + std::int64_t(y) * lock.pitch,
-                                               current + std::int64_t(y) * pitch, std::size_t(std::int64_t(w) * bytes));
+                                               current + std::int64_t(y) * pitch,
+                                               std::size_t(std::int64_t(copyW) * bytes));
                                });
     }
   }
