@@ -18,6 +18,7 @@
 #include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
 #include "Source/Library/Main/VrGraphics_ShaderHandles.h"
+#include "Source/Library/Main/VrMask.h"
 #include "Source/Library/Main/VrMemory.h"
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/D3D9_Internal.h"
@@ -229,6 +230,52 @@ TEST_F(VrGraphicsD3D9DeviceTest, DeviceCreationVariants) {
     EXPECT_TRUE(Logged(c.logged)) << c.name;
     EXPECT_EQ(c.ex, GD3D9.DeviceEx != nullptr) << c.name;
   }
+}
+
+TEST_F(VrGraphicsD3D9DeviceTest, ATwentyFourBitFullScreenIsRefused) {
+  Start();
+  const long objects = D3D9_LiveObjectCount();
+  g_WindowSystemState.WindowModeFlag = 0;
+  g_GraphicsScreen.FullScreenResolutionMode = 1;
+  g_GraphicsScreen.ColorBits = 24;
+  int result = 0;
+  const std::u16string text = CaptureLibraryLog([&] { result = D3D9_CreateDeviceObject(); });
+  g_WindowSystemState.WindowModeFlag = 1;
+  g_GraphicsScreen.FullScreenResolutionMode = 0;
+  g_GraphicsScreen.ColorBits = 32;
+  EXPECT_EQ(-1, result);
+  EXPECT_NE(std::u16string::npos, text.find(u"非対応のバックバッファービット深度が指定されました"));
+  EXPECT_EQ(objects, D3D9_LiveObjectCount()) << "nothing made";
+}
+
+// The mask layer's bytes land in the alpha of the mask image texture; while
+// masking is on, draws go into the mask screen.
+TEST_F(VrGraphicsD3D9DeviceTest, TheMaskLayerHasItsSurfacesAndItsBytesInTheAlpha) {
+  Start();
+  const long objects = D3D9_LiveObjectCount();
+  ASSERT_EQ(0, CreateMaskLayer());
+  IDirect3DSurface9* mask = Graphics_D3D9_MaskDrawSurface();
+  ASSERT_NE(nullptr, mask);
+  EXPECT_EQ(mask, GD3D9.State.RenderTargets[0]);
+  auto alphaAt = [](int x, int y) {
+    IDirect3DTexture9* texture = Graphics_D3D9_MaskImageTexture();
+    D3DLOCKED_RECT locked{};
+    if (!texture || texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY) != D3D_OK) return -1;
+    const int alpha = static_cast<BYTE*>(locked.pBits)[y * locked.Pitch + x * 4 + 3];
+    texture->UnlockRect(0);
+    return alpha;
+  };
+  EXPECT_EQ(0, alphaAt(5, 5));
+  ASSERT_EQ(0, FillMaskLayer(1));
+  EXPECT_EQ(0xFF, alphaAt(5, 5));
+  EXPECT_EQ(0xFF, alphaAt(639, 479));
+  ASSERT_EQ(0, FillMaskLayer(0));
+  EXPECT_EQ(0, alphaAt(639, 479));
+  ASSERT_EQ(0, SetMaskLayerActive(0));
+  EXPECT_NE(mask, GD3D9.State.RenderTargets[0]);
+  ASSERT_EQ(0, DeleteMaskLayer());
+  EXPECT_EQ(nullptr, Graphics_D3D9_MaskImageTexture());
+  EXPECT_EQ(objects, D3D9_LiveObjectCount());
 }
 
 TEST_F(VrGraphicsD3D9DeviceTest, AShadowMapGetsItsSurfacesAndGivesThemBack) {

@@ -41,10 +41,10 @@ UINT SearchSamples(D3DFORMAT format, UINT samples, DWORD* levels, bool strict, b
   return 0;
 }
 
-D3DFORMAT FullScreenBackBufferFormat() {
-  if (g_GraphicsScreen.ColorBits == 16)
+D3DFORMAT FullScreenBackBufferFormat(int colorBits) {
+  if (colorBits == 16)
     return GD3D9.Direct3D9->GetAdapterModeCount(0, D3DFMT_R5G6B5) > 0 ? D3DFMT_R5G6B5 : D3DFMT_X1R5G5B5;
-  if (g_GraphicsScreen.ColorBits == 32) return D3DFMT_X8R8G8B8;
+  if (colorBits == 32) return D3DFMT_X8R8G8B8;
   return D3DFMT_UNKNOWN;
 }
 
@@ -67,8 +67,12 @@ int SetupPresentParameters(D3DPRESENT_PARAMETERS* p, D3DDISPLAYMODEEX* mode) {
   *mode = D3DDISPLAYMODEEX{};
   GRAPHICS_SCREEN_SETTINGS& screen = g_GraphicsScreen;
   if (!IsWindowModeActive() && GetFullScreenResolutionMode() != 0) {
+    // The mode's size and refresh rate are the display's; its colour depth
+    // is the screen's own.
+    const int colorBits = screen.ColorBits;
     SelectFullScreenDisplayMode();
-    p->BackBufferFormat = FullScreenBackBufferFormat();
+    screen.ColorBits = colorBits;
+    p->BackBufferFormat = FullScreenBackBufferFormat(colorBits);
     if (p->BackBufferFormat == D3DFMT_UNKNOWN) {
       WriteLogUTF16LE(u"非対応のバックバッファービット深度が指定されました\n");
       return -1;

@@ -88,6 +88,8 @@ int Graphics_D3D9_WaitSysMemTexture(int cubeMap, int width, int height, int mipC
 
 // The mask screen's surface while masked drawing is on, else null.
 IDirect3DSurface9* Graphics_D3D9_MaskDrawSurface();
+// The mask image texture (the layer's bytes in its texels' alpha), or null.
+IDirect3DTexture9* Graphics_D3D9_MaskImageTexture();
 // 0xFFRRGGBB of the first pixel of a locked image (float and 16- or 32-bit
 // integer formats; others read as black).
 int Graphics_D3D9_PixelColorOf(const BASEIMAGE& image);

@@ -97,6 +97,8 @@ IDirect3DSurface9* Graphics_D3D9_MaskDrawSurface() {
   return IsMaskDrawActive() ? g_Surfaces.ScreenSurface : nullptr;
 }
 
+IDirect3DTexture9* Graphics_D3D9_MaskImageTexture() { return g_Surfaces.ImageTexture; }
+
 int Graphics_D3D9_MaskCreateSurfaces(int width, int height) {
   if (!GD3D9.Device || width <= 0 || height <= 0) return -1;
   g_Surfaces.Width = width;
