@@ -278,6 +278,27 @@ TEST_F(VrGraphicsD3D9DeviceTest, TheMaskLayerHasItsSurfacesAndItsBytesInTheAlpha
   EXPECT_EQ(objects, D3D9_LiveObjectCount());
 }
 
+// The default states reach the device, and a new device gets every cached
+// state again.
+TEST_F(VrGraphicsD3D9DeviceTest, DefaultStatesAreSentAndCachedStatesSurviveARebuild) {
+  Start();
+  auto kept = []() -> const D3D9DeviceState& { return static_cast<D3D9Device*>(GD3D9.Device)->state; };
+  EXPECT_EQ(DWORD(D3DTADDRESS_CLAMP), kept().samplerStates[3][D3DSAMP_ADDRESSV]);
+  EXPECT_EQ(DWORD(D3DCULL_NONE), kept().renderStates[D3DRS_CULLMODE]);
+  EXPECT_EQ(DWORD(1), kept().renderStates[143]) << "normals normalised";
+  EXPECT_EQ(DWORD(D3DMCS_MATERIAL), kept().renderStates[147]) << "ambient from the material";
+  ASSERT_EQ(0, Graphics_D3D9_State_SetFogColor(DWORD(0x123456)));
+  ASSERT_EQ(0, Graphics_D3D9_State_SetDepthBias(3));
+  const long objects = D3D9_LiveObjectCount();
+  D3D9_LoseDeviceOnce();
+  ASSERT_EQ(1, Graphics_Dispatch_CheckDeviceLost());
+  EXPECT_EQ(objects, D3D9_LiveObjectCount());
+  EXPECT_EQ(DWORD(0x123456), kept().renderStates[D3DRS_FOGCOLOR]);
+  EXPECT_EQ(DWORD(3), kept().renderStates[D3DRS_DEPTHBIAS]);
+  EXPECT_EQ(DWORD(640), kept().viewport.Width);
+  EXPECT_EQ(GD3D9.DepthBufferSurface, kept().depthStencil);
+}
+
 TEST_F(VrGraphicsD3D9DeviceTest, AShadowMapGetsItsSurfacesAndGivesThemBack) {
   Start();
   SHADOWMAP_HANDLE_RECORD map{};
