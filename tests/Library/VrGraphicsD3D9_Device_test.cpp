@@ -19,6 +19,7 @@
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
 #include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 #include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMemImg.h"
 #include "Source/Library/Main/VrMemory.h"
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/D3D9_Internal.h"
@@ -193,6 +194,14 @@ TEST_F(VrGraphicsD3D9DeviceTest, AModeChangeMakesTheDeviceAgainInTheNewSize) {
   EXPECT_EQ(512u, GD3D9.DepthBufferWidth);
   EXPECT_EQ(256u, GD3D9.DepthBufferHeight);
   EXPECT_EQ(0, ScreenFlip());
+  // The back end's own change: the new size and a 32-bit default colour type
+  // before the device is made again.
+  MemImg_SetDefaultColorType(0);
+  ASSERT_EQ(0, Graphics_D3D9_RestoreOrChangeSetup(1, 400, 300, 32, 60));
+  EXPECT_EQ(1, MemImg_GetDefaultColorType());
+  EXPECT_EQ(400, g_GraphicsScreen.Width);
+  EXPECT_EQ(512u, GD3D9.DepthBufferWidth);
+  EXPECT_EQ(512u, GD3D9.DepthBufferHeight);
 }
 
 // Below shader model 2 the device is made with software vertex processing.
