@@ -96,7 +96,6 @@ TEST_F(VrGraphicsD3D9DeviceTest, GraphsAreFilledClearedCopiedAndReadBack) {
   ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
 }
 
-
 TEST_F(VrGraphicsD3D9DeviceTest, FramesArePresentedAndTheScreenIsSaved) {
   Start();
   for (int i = 0; i < 3; ++i) EXPECT_EQ(0, ScreenFlip()) << i;
@@ -308,6 +307,24 @@ TEST_F(VrGraphicsD3D9DeviceTest, DefaultStatesAreSentAndCachedStatesSurviveARebu
   EXPECT_EQ(GD3D9.DepthBufferSurface, kept().depthStencil);
 }
 
+// Empty shadow-map slots give (1, 0, 1, 1, 1) each and matrices whose rows
+// are all (0, 0, 0, -1).
+TEST_F(VrGraphicsD3D9DeviceTest, EmptyShadowMapSlotsGiveTheirFixedConstants) {
+  Start();
+  ASSERT_EQ(0, Graphics_D3D9_ApplyShadowMaps());
+  ASSERT_EQ(0, Graphics_D3D9_ApplyShadowMapParams());
+  Graphics_D3D9_ShaderConstant_ApplyUseMask(&GD3D9.Constants, 1);
+  const D3D9DeviceState& kept = static_cast<D3D9Device*>(GD3D9.Device)->state;
+  const float* block = &kept.pixelFloats[18][0];
+  const std::vector<float> slot{1, 0, 1, 1, 1};
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(slot, std::vector<float>(block + 5 * k, block + 5 * k + 5)) << k;
+  EXPECT_EQ(0.0f, block[15]);
+  for (int row = 0; row < 12; ++row)
+    EXPECT_EQ((std::vector<float>{0, 0, 0, -1}),
+              std::vector<float>(kept.vertexFloats[44 + row], kept.vertexFloats[44 + row] + 4))
+        << row;
+}
+
 TEST_F(VrGraphicsD3D9DeviceTest, AShadowMapGetsItsSurfacesAndGivesThemBack) {
   Start();
   SHADOWMAP_HANDLE_RECORD map{};
@@ -427,7 +444,8 @@ TEST_F(VrGraphicsD3D9TextureTest, ADXT5ImageIsCopiedBlockForBlockAndAStandardOne
       CaptureLibraryLog([&] { result = Graphics_D3D9_TransferImageToTexture(&whole, 0, 0, source, &plain, nullptr); });
   FreeBaseImage(&plain);
   EXPECT_EQ(-1, result);
-  EXPECT_NE(std::u16string::npos, text.find(u"DXTフォーマットのテクスチャに標準形式のイメージを転送することはできません"));
+  EXPECT_NE(std::u16string::npos,
+            text.find(u"DXTフォーマットのテクスチャに標準形式のイメージを転送することはできません"));
 }
 
 // A whole write of a mip-mapped texture builds every level by halving.
@@ -473,7 +491,9 @@ TEST_F(VrGraphicsD3D9TextureTest, TheCompressedImageQuery) {
     int kind, alphaKind, decode, alphaDecode;
   } cases[] = {
       {source, 5, -1, 1, 0},  // a DXT5 image into A8R8G8B8 textures: decoded first
-      {source, 0, -1, 0, 0},  {&memory, 7, 7, 1, 1}, {&memory, 8, 8, 0, 0},
+      {source, 0, -1, 0, 0},
+      {&memory, 7, 7, 1, 1},
+      {&memory, 8, 8, 0, 0},
   };
   for (const auto& c : cases) {
     int decode = -1, alpha = -1;

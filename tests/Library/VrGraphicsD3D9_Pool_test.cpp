@@ -104,7 +104,7 @@ TEST_F(VrGraphicsD3D9PoolTest, PixelReadsOfFloatAndIntegerFormats) {
     BYTE bytes[8];
     unsigned expected;
   } cases[] = {
-      {D3DFMT_R16F, {0x00, 0x38}, 0xFF7FFFFFu},                     // red 0.5, no green or blue
+      {D3DFMT_R16F, {0x00, 0x38}, 0xFF7FFFFFu},                                   // red 0.5, no green or blue
       {D3DFMT_A16B16G16R16F, {0x00, 0x3C, 0x00, 0xBC, 0x00, 0x38}, 0xFFFF007Fu},  // 1.0, -1.0, 0.5
       {D3DFMT_X8R8G8B8, {0x30, 0x20, 0x10, 0x00}, 0xFF102030u},
       {D3DFMT_R5G6B5, {0x00, 0xF8}, 0xFFFF0000u},

@@ -31,7 +31,7 @@ bool Windowed() { return IsWindowModeActive() || GetFullScreenResolutionMode() =
 UINT SearchSamples(D3DFORMAT format, UINT samples, DWORD* levels, bool strict, bool* refused) {
   for (; samples != 0; --samples) {
     if (GD3D9.Direct3D9->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, format, Windowed() ? TRUE : FALSE,
-                                                     D3DMULTISAMPLE_TYPE(samples), levels) == D3D_OK)
+                                                    D3DMULTISAMPLE_TYPE(samples), levels) == D3D_OK)
       return samples;
     if (strict) {
       *refused = true;
@@ -83,7 +83,7 @@ int SetupPresentParameters(D3DPRESENT_PARAMETERS* p, D3DDISPLAYMODEEX* mode) {
     p->SwapEffect = D3DSWAPEFFECT_DISCARD;
     p->Windowed = FALSE;
     p->FullScreen_RefreshRateInHz = UINT(screen.RefreshRate);
-    *mode = D3DDISPLAYMODEEX{sizeof(D3DDISPLAYMODEEX), p->BackBufferWidth, p->BackBufferHeight,
+    *mode = D3DDISPLAYMODEEX{sizeof(D3DDISPLAYMODEEX),      p->BackBufferWidth,  p->BackBufferHeight,
                              p->FullScreen_RefreshRateInHz, p->BackBufferFormat, D3DSCANLINEORDERING_PROGRESSIVE};
     WriteLogFmtUTF16LE(u"画面解像度を %u x %u  リフレッシュレートを %dHz に変更します", p->BackBufferWidth,
                        p->BackBufferHeight, int(p->FullScreen_RefreshRateInHz));
@@ -140,9 +140,8 @@ int TryTwice(Create create) {
 void ClearFirstFrames() {
   const int* c = g_GraphicsScreen.BackgroundColor;
   const bool background = IsWindowModeActive() || GetFullScreenResolutionMode() == 2;
-  const D3DCOLOR color = background ? D3DCOLOR((DWORD(c[3]) << 24) | (DWORD(c[0]) << 16) | (DWORD(c[1]) << 8) |
-                                               DWORD(c[2]))
-                                    : 0;
+  const D3DCOLOR color =
+      background ? D3DCOLOR((DWORD(c[3]) << 24) | (DWORD(c[0]) << 16) | (DWORD(c[1]) << 8) | DWORD(c[2])) : 0;
   D3D9Dev_SetRenderState(D3DRS_ZENABLE, 1);
   for (int i = 0; i < 3; ++i) {
     D3D9Dev_Clear(0, nullptr, D3DCLEAR_TARGET, color, 1.0f, 0);

@@ -16,7 +16,7 @@ struct GRAPH_HANDLE_RECORD;
 struct GRAPHICS_D3D9_TEXTURE {
   IDirect3DTexture9* Texture;  // null for a cube map
   IDirect3DCubeTexture9* CubeTexture;
-  IDirect3DSurface9* Surfaces[6];  // level 0 (of each face of a cube map)
+  IDirect3DSurface9* Surfaces[6];    // level 0 (of each face of a cube map)
   IDirect3DSurface9* RenderSurface;  // the multisampled twin of a drawable texture
   IDirect3DSurface9* DepthSurface;
 };

@@ -25,7 +25,7 @@ struct D3D9_MASK_SURFACES {
 };
 
 D3D9_MASK_SURFACES g_Surfaces{};
-D3D9_MASK_SURFACES g_Aside{};  // the surfaces of a layer that grows
+D3D9_MASK_SURFACES g_Aside{};                  // the surfaces of a layer that grows
 IDirect3DSurface9* g_TargetSurface = nullptr;  // the draw target of the masked draw
 
 void Release(D3D9_MASK_SURFACES* s) {
@@ -93,9 +93,7 @@ IDirect3DSurface9* DrawTargetSurface() {
 
 }  // namespace
 
-IDirect3DSurface9* Graphics_D3D9_MaskDrawSurface() {
-  return IsMaskDrawActive() ? g_Surfaces.ScreenSurface : nullptr;
-}
+IDirect3DSurface9* Graphics_D3D9_MaskDrawSurface() { return IsMaskDrawActive() ? g_Surfaces.ScreenSurface : nullptr; }
 
 IDirect3DTexture9* Graphics_D3D9_MaskImageTexture() { return g_Surfaces.ImageTexture; }
 
@@ -167,7 +165,8 @@ int Graphics_D3D9_MaskFillImage(int flag) {
   const int width = g_GraphicsScreen.Width, height = std::min(g_GraphicsScreen.Height, g_Surfaces.Height);
   return WithLockedImage([&](BYTE* texels, int pitch, int texelBytes) {
     const std::int64_t rowBytes = std::min<std::int64_t>(std::int64_t(width) * texelBytes, pitch);
-    for (int y = 0; y < height; ++y) std::memset(texels + std::int64_t(y) * pitch, flag ? 0xFF : 0, std::size_t(rowBytes));
+    for (int y = 0; y < height; ++y)
+      std::memset(texels + std::int64_t(y) * pitch, flag ? 0xFF : 0, std::size_t(rowBytes));
   });
 }
 

@@ -68,8 +68,8 @@ void UpdateDrawTargetAlpha() {
   const int target = g_DrawState.Targets[0].Target;
   const bool screen = target == -2 || target == -3 || target == -4 || target == -16;
   const GRAPH_HANDLE_RECORD* graph = screen ? nullptr : LoadedGraph(target);
-  const int alpha = !extra && graph && graph->Source && graph->Source->Format.AlphaChannel &&
-                    graph->Source->Format.Textures;
+  const int alpha =
+      !extra && graph && graph->Source && graph->Source->Format.AlphaChannel && graph->Source->Format.Textures;
   if (alpha == g_DrawState.DrawTargetAlpha) return;
   g_DrawState.DrawTargetAlpha = alpha;
   GD3D9.Draw.BlendDirty = 1;
@@ -172,8 +172,8 @@ int Graphics_D3D9_ApplyDepthBuffer() {
   } else if (IDirect3DSurface9* own = depthOf(t)) {
     SetDepth(own);
   } else {
-    const bool fits = GD3D9.DepthBufferWidth >= unsigned(t->Source->Width) &&
-                      GD3D9.DepthBufferHeight >= unsigned(t->Source->Height);
+    const bool fits =
+        GD3D9.DepthBufferWidth >= unsigned(t->Source->Width) && GD3D9.DepthBufferHeight >= unsigned(t->Source->Height);
     SetDepth(fits ? GD3D9.DepthBufferSurface : nullptr);
   }
   return 0;
@@ -332,7 +332,14 @@ int Graphics_D3D9_ApplyShadowMaps() {
     }
     f[0] = map->Params[0];
     f[1] = map->Params[1];
-    for (int light = 0; light < 3; ++light) f[2 + light] = g_LightUsesShadowMap[light][slot] ? 1.0f : 0.0f;
+    f[2] = f[3] = f[4] = 1.0f;
+    // The first three enabled lights: off where a light does not use this map.
+    int used = 0;
+    for (int light = 0; light < 6 && used < 3; ++light) {
+      if (!GD3D9.State.LightEnable[light]) continue;
+      if (!g_LightUsesShadowMap[light][slot]) f[2 + used] = 0.0f;
+      ++used;
+    }
   }
   Graphics_D3D9_ShaderConstant_SetFloats(D3D9_CONSTANT_PS_FLOAT, 18, block, 4);
   return 0;
@@ -343,8 +350,7 @@ int Graphics_D3D9_ApplyShadowMapParams() {
     float rows[16];
     const SHADOWMAP_HANDLE_RECORD* map = LoadedShadowMap(g_ShadowMapSlots[slot]);
     for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c)
-        rows[r * 4 + c] = map ? map->LightViewProjection.m[c][r] : (c == 3 ? -1.0f : 0.0f);
+      for (int c = 0; c < 4; ++c) rows[r * 4 + c] = map ? map->LightViewProjection.m[c][r] : (c == 3 ? -1.0f : 0.0f);
     Graphics_D3D9_ShaderConstant_SetFloats(D3D9_CONSTANT_VS_FLOAT, 44 + slot * 4, rows, 4);
   }
   return 0;

@@ -107,9 +107,10 @@ void LogSurfaceFailure(const char16_t* format, HRESULT result, int width, int he
 void DumpSurfacePool(HRESULT result, int width, int height, D3DFORMAT format) {
   if (GD3D9.SurfacePoolDumped) return;
   GD3D9.SurfacePoolDumped = 1;
-  LogSurfaceFailure(u"メモリサーフェスの作成に失敗しました PosNo.2  エラーコード:0x%08x SizeX:%d SizeY:%d Format:%d "
-                    u"総メモリ確保数:%d 総確保メモリサイズ:%dByte(%dKByte)",
-                    result, width, height, format);
+  LogSurfaceFailure(
+      u"メモリサーフェスの作成に失敗しました PosNo.2  エラーコード:0x%08x SizeX:%d SizeY:%d Format:%d "
+      u"総メモリ確保数:%d 総確保メモリサイズ:%dByte(%dKByte)",
+      result, width, height, format);
   WriteLogFmtUTF16LE(u"非管理テクスチャへのデータ転送用システムメモリ配置サーフェスの数：%d", GD3D9.SurfacePoolCount);
   for (int i = 0; i < D3D9_SYSMEM_POOL_SIZE; ++i) {
     const D3D9_SYSMEM_SURFACE& e = GD3D9.SurfacePool[i];
@@ -189,9 +190,10 @@ int GetSurface(int width, int height, D3DFORMAT format) {
   e.Format = format;
   e.UseCount = 1;
   return MakeEntry(pool, &GD3D9.SurfacePoolCount, slot, &CreateSurfaceObject, [&](HRESULT result, bool second) {
-    LogSurfaceFailure(u"メモリサーフェスの作成に失敗しました PosNo.1  エラーコード:0x%08x SizeX:%d SizeY:%d Format:%d "
-                      u"総メモリ確保数:%d 総確保メモリサイズ:%dByte(%dKByte)",
-                      result, width, height, format);
+    LogSurfaceFailure(
+        u"メモリサーフェスの作成に失敗しました PosNo.1  エラーコード:0x%08x SizeX:%d SizeY:%d Format:%d "
+        u"総メモリ確保数:%d 総確保メモリサイズ:%dByte(%dKByte)",
+        result, width, height, format);
     if (!second) DumpSurfacePool(result, width, height, format);
   });
 }
@@ -283,9 +285,8 @@ int Graphics_D3D9_WaitSysMemSurface(int width, int height, D3DFORMAT format, int
 
 int Graphics_D3D9_WaitSysMemTexture(int cubeMap, int width, int height, int mipCount, D3DFORMAT format, int async,
                                     const char16_t* failure) {
-  return WaitForEntry(async, failure, u"システムメモリテクスチャが空かないため転送を中止しました\n", [&] {
-    return Graphics_D3D9_GetSysMemTexture(cubeMap, width, height, mipCount, format, async);
-  });
+  return WaitForEntry(async, failure, u"システムメモリテクスチャが空かないため転送を中止しました\n",
+                      [&] { return Graphics_D3D9_GetSysMemTexture(cubeMap, width, height, mipCount, format, async); });
 }
 
 int Graphics_D3D9_ReturnSysMemSurface(int index, int async) {
@@ -339,8 +340,8 @@ void Graphics_D3D9_RecreateSysMemPools() {
 
 // ---- the draw-target read-back
 
-int Graphics_D3D9_LockDrawTarget(const RECT* rect, BASEIMAGE* image, const GRAPH_HANDLE_RECORD* graph, int surface,
-                                 int, int tile) {
+int Graphics_D3D9_LockDrawTarget(const RECT* rect, BASEIMAGE* image, const GRAPH_HANDLE_RECORD* graph, int surface, int,
+                                 int tile) {
   if (!GD3D9.Device || !rect || !image) return -1;
   Graphics_D3D9_FlushAll(0);
   Graphics_D3D9_EndOpenScene();

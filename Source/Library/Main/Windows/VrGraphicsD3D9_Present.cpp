@@ -102,8 +102,8 @@ int Graphics_D3D9_SubBackBufferToBackBuffer(const RECT* source) {
           : D3DTEXF_POINT;
   // The textured quad of a sub back buffer texture comes with the draws;
   // until then both go through StretchRect.
-  const int result = D3D9Dev_StretchRect(GD3D9.SubBackBufferSurface, source, GD3D9.BackBufferSurface, &destination,
-                                         filter);
+  const int result =
+      D3D9Dev_StretchRect(GD3D9.SubBackBufferSurface, source, GD3D9.BackBufferSurface, &destination, filter);
   if (result != D3D_OK) return StretchFailed(u"Direct3DDevice9 StretchRect 失敗 箇所３ 戻り値 0x%08x", result);
   return 0;
 }

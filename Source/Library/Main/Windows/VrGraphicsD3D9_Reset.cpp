@@ -233,8 +233,8 @@ int Graphics_D3D9_SetupDeviceStates() {
       Graphics_D3D9_State_SetLightEnable(slot, s.LightEnable[slot]);
     }
   const RECT& area = g_DrawState.DrawArea;
-  const D3DVIEWPORT9 viewport{DWORD(area.left), DWORD(area.top), DWORD(area.right - area.left),
-                              DWORD(area.bottom - area.top), 0.0f, 1.0f};
+  const D3DVIEWPORT9 viewport{
+      DWORD(area.left), DWORD(area.top), DWORD(area.right - area.left), DWORD(area.bottom - area.top), 0.0f, 1.0f};
   Graphics_D3D9_State_SetViewport(&viewport);
   Graphics_D3D9_State_SetScissorRect(&area);
   for (unsigned stage = 0; stage < GD3D9.TextureStageCount && stage < unsigned(D3D9_STAGE_NUM); ++stage) {

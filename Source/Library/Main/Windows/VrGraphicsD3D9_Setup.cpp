@@ -60,7 +60,8 @@ void StoreMonitorRect() {
   HMONITOR monitor = D3D9_GetAdapterMonitor(0);
   MONITORINFOEXW info{};
   info.cbSize = sizeof(MONITORINFOEXW);
-  if (monitor && WinAPI_GetMonitorInfoW(monitor, reinterpret_cast<MONITORINFO*>(&info))) g_GraphicsSystem.FullScreenDisplayRect = info.rcMonitor;
+  if (monitor && WinAPI_GetMonitorInfoW(monitor, reinterpret_cast<MONITORINFO*>(&info)))
+    g_GraphicsSystem.FullScreenDisplayRect = info.rcMonitor;
 }
 
 void ReadCapabilities() {
@@ -95,9 +96,9 @@ void LogScreenFormat() {
   const D3DFORMAT f = GD3D9.ScreenFormat;
   if (f != D3DFMT_X8R8G8B8 && f != D3DFMT_R5G6B5 && f != D3DFMT_X1R5G5B5)
     WriteLogFmtUTF16LE(u"バックバッファが対応していないフォーマット %d です", int(f));
-  WriteLogFmtUTF16LE(u"画面のフォーマットは %hs です", f == D3DFMT_X8R8G8B8 || f == D3DFMT_R5G6B5 || f == D3DFMT_X1R5G5B5
-                                                           ? Graphics_D3D9_FormatName(f)
-                                                           : "");
+  WriteLogFmtUTF16LE(
+      u"画面のフォーマットは %hs です",
+      f == D3DFMT_X8R8G8B8 || f == D3DFMT_R5G6B5 || f == D3DFMT_X1R5G5B5 ? Graphics_D3D9_FormatName(f) : "");
 }
 
 void LogCapabilities() {
@@ -147,8 +148,8 @@ void MeasureReadBack(int h, LONGLONG* lockTime, LONGLONG* copyTime) {
     *lockTime = GetSysPerformanceCounterValue() - start;
   }
   start = GetSysPerformanceCounterValue();
-  bool copied = D3D9Dev_CreateRenderTarget(UINT(h), UINT(h), GD3D9.ScreenFormat, D3DMULTISAMPLE_NONE, 0, FALSE,
-                                           &target, nullptr) == D3D_OK &&
+  bool copied = D3D9Dev_CreateRenderTarget(UINT(h), UINT(h), GD3D9.ScreenFormat, D3DMULTISAMPLE_NONE, 0, FALSE, &target,
+                                           nullptr) == D3D_OK &&
                 D3D9Dev_CreateOffscreenPlainSurface(UINT(h), UINT(h), GD3D9.ScreenFormat, D3DPOOL_SYSTEMMEM, &memory,
                                                     nullptr) == D3D_OK &&
                 D3D9Dev_StretchRect(GD3D9.BackBufferSurface, &rect, target, nullptr, D3DTEXF_NONE) == D3D_OK &&
@@ -177,7 +178,8 @@ void ChooseReadBackPath() {
   WriteLogFmtUTF16LE(u"バックバッファロック転送の時間:%dnsec  一時的な描画可能バッファを使用した転送の時間:%dnsec",
                      PerfCountToNanoSeconds(lockTime), PerfCountToNanoSeconds(copyTime));
   GD3D9.BackBufferLock = lockTime < copyTime;
-  WriteLogUTF16LE(GD3D9.BackBufferLock ? u"バックバッファロックを使用します\n" : u"バックバッファロックを使用しません\n");
+  WriteLogUTF16LE(GD3D9.BackBufferLock ? u"バックバッファロックを使用します\n"
+                                       : u"バックバッファロックを使用しません\n");
 }
 
 }  // namespace
@@ -234,11 +236,10 @@ int Graphics_D3D9_CreateZBuffer() {
   GD3D9.DepthBufferWidth = PowerOfTwoAtLeast(g_GraphicsScreen.Width);
   GD3D9.DepthBufferHeight = PowerOfTwoAtLeast(g_GraphicsScreen.Height);
   GD3D9.DepthBufferBits = 16;
-  if (D3D9Dev_CreateDepthStencilSurface(GD3D9.DepthBufferWidth, GD3D9.DepthBufferHeight,
-                                        GD3D9.FormatTable[D3D9_DEPTH_KIND_16],
-                                        D3DMULTISAMPLE_TYPE(g_GraphicsScreen.SampleCount),
-                                        DWORD(g_GraphicsScreen.SampleQuality), TRUE, &GD3D9.DepthBufferSurface,
-                                        nullptr) != D3D_OK) {
+  if (D3D9Dev_CreateDepthStencilSurface(
+          GD3D9.DepthBufferWidth, GD3D9.DepthBufferHeight, GD3D9.FormatTable[D3D9_DEPTH_KIND_16],
+          D3DMULTISAMPLE_TYPE(g_GraphicsScreen.SampleCount), DWORD(g_GraphicsScreen.SampleQuality), TRUE,
+          &GD3D9.DepthBufferSurface, nullptr) != D3D_OK) {
     GD3D9.DepthBufferSurface = nullptr;
     WriteLogUTF16LE(u"Ｚバッファの作成に失敗しました\n");
     return -1;
@@ -278,10 +279,9 @@ int Graphics_D3D9_SetupSubBackBuffer() {
   if (!GD3D9.SubBackBufferSurface) {
     GD3D9.SubBackBufferWidth = width;
     GD3D9.SubBackBufferHeight = height;
-    if (D3D9Dev_CreateRenderTarget(UINT(width), UINT(height), GD3D9.ScreenFormat,
-                                   D3DMULTISAMPLE_TYPE(g_GraphicsScreen.SampleCount),
-                                   DWORD(g_GraphicsScreen.SampleQuality), FALSE, &GD3D9.SubBackBufferSurface,
-                                   nullptr) != D3D_OK) {
+    if (D3D9Dev_CreateRenderTarget(
+            UINT(width), UINT(height), GD3D9.ScreenFormat, D3DMULTISAMPLE_TYPE(g_GraphicsScreen.SampleCount),
+            DWORD(g_GraphicsScreen.SampleQuality), FALSE, &GD3D9.SubBackBufferSurface, nullptr) != D3D_OK) {
       GD3D9.SubBackBufferSurface = nullptr;
       WriteLogUTF16LE(u"サブバックバッファの作成に失敗しました\n");
       return -1;
@@ -317,7 +317,8 @@ int Graphics_D3D9_CreateRgbToMaxBrightTexture() {
   }
   D3DLOCKED_BOX box{};
   if (source->LockBox(0, &box, nullptr, 0) != D3D_OK)
-    return fail(u"RGBカラーを輝度を最大にしたRGB値に変換するための転送元用ボリュームテクスチャのロックに失敗しました\n");
+    return fail(
+        u"RGBカラーを輝度を最大にしたRGB値に変換するための転送元用ボリュームテクスチャのロックに失敗しました\n");
   for (int z = 0; z < 128; ++z)
     for (int y = 0; y < 128; ++y) {
       BYTE* row = static_cast<BYTE*>(box.pBits) + std::int64_t(z) * box.SlicePitch + std::int64_t(y) * box.RowPitch;
@@ -396,8 +397,7 @@ int Graphics_D3D9_ResetDefaultStates() {
   const int mode = g_DrawState.SamplingMode >= 0 && g_DrawState.SamplingMode <= 2 ? g_DrawState.SamplingMode : 1;
   for (int i = 0; i < D3D9_STAGE_NUM; ++i) {
     D3D9_SAMPLER_CACHE& sampler = cache.Samplers[i];
-    int* modes[3] = {&g_DrawState.TextureAddressU[i], &g_DrawState.TextureAddressV[i],
-                     &g_DrawState.TextureAddressW[i]};
+    int* modes[3] = {&g_DrawState.TextureAddressU[i], &g_DrawState.TextureAddressV[i], &g_DrawState.TextureAddressW[i]};
     for (int* m : modes)
       if (*m == 0) *m = D3DTADDRESS_CLAMP;
     sampler.AddressU = *modes[0];

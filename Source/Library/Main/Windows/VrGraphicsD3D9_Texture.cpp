@@ -66,9 +66,9 @@ int CreateEntrySurfaces(const GRAPH_IMAGE_SOURCE* source, GRAPHICS_D3D9_TEXTURE*
     if (source->DepthBuffer || mine != screens) {
       const int depthKind = D3D9_DEPTH_KIND_16 + std::clamp(source->DepthFormat, 0, 2);
       if (D3D9Dev_CreateDepthStencilSurface_ASync(UINT(entry.TextureWidth), UINT(entry.TextureHeight),
-                                                  GD3D9.FormatTable[depthKind],
-                                                  D3DMULTISAMPLE_TYPE(mine ? samples : 0), mine ? quality : 0, FALSE,
-                                                  &t->DepthSurface, nullptr, async) != D3D_OK) {
+                                                  GD3D9.FormatTable[depthKind], D3DMULTISAMPLE_TYPE(mine ? samples : 0),
+                                                  mine ? quality : 0, FALSE, &t->DepthSurface, nullptr,
+                                                  async) != D3D_OK) {
         t->DepthSurface = nullptr;
         WriteLogUTF16LE(u"書き込み専用マルチサンプル深度サーフェスの作成に失敗しました\n");
         return -1;
@@ -78,8 +78,8 @@ int CreateEntrySurfaces(const GRAPH_IMAGE_SOURCE* source, GRAPHICS_D3D9_TEXTURE*
   const UINT levels = UINT(Levels(source));
   const DWORD usage = target ? D3DUSAGE_RENDERTARGET : 0;
   if (cube && !t->CubeTexture &&
-      D3D9Dev_CreateCubeTexture_ASync(UINT(entry.TextureWidth), levels, usage, format, D3DPOOL_DEFAULT,
-                                      &t->CubeTexture, nullptr, async) != D3D_OK) {
+      D3D9Dev_CreateCubeTexture_ASync(UINT(entry.TextureWidth), levels, usage, format, D3DPOOL_DEFAULT, &t->CubeTexture,
+                                      nullptr, async) != D3D_OK) {
     t->CubeTexture = nullptr;
     WriteLogUTF16LE(u"キューブマップテクスチャの作成に失敗しました\n");
     return -1;
@@ -93,9 +93,9 @@ int CreateEntrySurfaces(const GRAPH_IMAGE_SOURCE* source, GRAPHICS_D3D9_TEXTURE*
   }
   for (int face = 0; face < Faces(source); ++face) {
     if (t->Surfaces[face]) continue;
-    const int got = cube ? D3D9CubeTex_GetCubeMapSurface_ASync(t->CubeTexture, D3DCUBEMAP_FACES(face), 0,
-                                                               &t->Surfaces[face], async)
-                         : D3D9Tex_GetSurfaceLevel_ASync(t->Texture, 0, &t->Surfaces[0], async);
+    const int got =
+        cube ? D3D9CubeTex_GetCubeMapSurface_ASync(t->CubeTexture, D3DCUBEMAP_FACES(face), 0, &t->Surfaces[face], async)
+             : D3D9Tex_GetSurfaceLevel_ASync(t->Texture, 0, &t->Surfaces[0], async);
     if (got != D3D_OK) {
       t->Surfaces[face] = nullptr;
       WriteLogUTF16LE(cube ? u"キューブテクスチャのサーフェスアドレスの取得に失敗しました\n"
@@ -266,12 +266,12 @@ int TransferSingleLevel(const TransferJob& j, const TransferTarget& t) {
   const RECT rect{j.place.left, j.place.top, j.place.right + (column ? 1 : 0), j.place.bottom + (row ? 1 : 0)};
   const int width = int(j.place.right - j.place.left), height = int(j.place.bottom - j.place.top);
   for (int face = 0; face < Faces(j.source); ++face) {
-    const int result = WithLockedLevel(t, face, 0, j.entry->TextureWidth, j.entry->TextureHeight, rect, j.format,
-                                       u"テクスチャのロックに失敗しました\n", [&](const LevelLock& lock) {
-                                         ConvertPart(j, face, lock.bits, lock.pitch);
-                                         PadEdges(lock.bits, lock.pitch, width, height, column, row,
-                                                  j.color->bytesPerPixel);
-                                       });
+    const int result =
+        WithLockedLevel(t, face, 0, j.entry->TextureWidth, j.entry->TextureHeight, rect, j.format,
+                        u"テクスチャのロックに失敗しました\n", [&](const LevelLock& lock) {
+                          ConvertPart(j, face, lock.bits, lock.pitch);
+                          PadEdges(lock.bits, lock.pitch, width, height, column, row, j.color->bytesPerPixel);
+                        });
     if (result != 0) return -1;
   }
   return 0;
@@ -308,16 +308,16 @@ int TransferMipLevels(const TransferJob& j, const TransferTarget& t) {
       if (rect.right <= rect.left) rect.right = rect.left + 1;
       if (rect.bottom <= rect.top) rect.bottom = rect.top + 1;
       const int copyW = std::min(w, int(rect.right - rect.left)), copyH = std::min(h, int(rect.bottom - rect.top));
-      result = WithLockedLevel(t, face, level, LevelSize(j.entry->TextureWidth, level),
-                               LevelSize(j.entry->TextureHeight, level), rect, j.format,
-                               t.cube ? u"キューブマップミップマップテクスチャのロックに失敗しました\n"
-                                      : u"ミップマップテクスチャのロックに失敗しました\n",
-                               [&](const LevelLock& lock) {
-                                 for (int y = 0; y < copyH; ++y)
-                                   std::memcpy(lock.bits + std::int64_t(y) * lock.pitch,
-                                               current + std::int64_t(y) * pitch,
-                                               std::size_t(std::int64_t(copyW) * bytes));
-                               });
+      result =
+          WithLockedLevel(t, face, level, LevelSize(j.entry->TextureWidth, level),
+                          LevelSize(j.entry->TextureHeight, level), rect, j.format,
+                          t.cube ? u"キューブマップミップマップテクスチャのロックに失敗しました\n"
+                                 : u"ミップマップテクスチャのロックに失敗しました\n",
+                          [&](const LevelLock& lock) {
+                            for (int y = 0; y < copyH; ++y)
+                              std::memcpy(lock.bits + std::int64_t(y) * lock.pitch, current + std::int64_t(y) * pitch,
+                                          std::size_t(std::int64_t(copyW) * bytes));
+                          });
     }
   }
   FreeTrackedMemory(work);
@@ -335,19 +335,19 @@ int TransferEntry(const TransferJob& j, GRAPHICS_D3D9_TEXTURE* texture, int asyn
     return -1;
   }
   if (!blocks && !j.color) return -1;
-  TransferTarget target{texture, j.source->Format.CubeMap, nullptr, async,
-                        Levels(j.source) < 2 ? nullptr
-                                             : u"ミップマップテクスチャ用のメモリサーフェスの取得に失敗しました\n"};
+  TransferTarget target{
+      texture, j.source->Format.CubeMap, nullptr, async,
+      Levels(j.source) < 2 ? nullptr : u"ミップマップテクスチャ用のメモリサーフェスの取得に失敗しました\n"};
   int poolIndex = -1;
   if (whole) {
-    poolIndex = Graphics_D3D9_WaitSysMemTexture(j.source->Format.CubeMap, j.entry->TextureWidth,
-                                                j.entry->TextureHeight, Levels(j.source), j.format, async, nullptr);
+    poolIndex = Graphics_D3D9_WaitSysMemTexture(j.source->Format.CubeMap, j.entry->TextureWidth, j.entry->TextureHeight,
+                                                Levels(j.source), j.format, async, nullptr);
     if (poolIndex < 0) return -1;
     target.poolTexture = GD3D9.TexturePool[poolIndex].Texture;
   }
-  int result = blocks                   ? CopyBlocks(j, target, Levels(j.source))
+  int result = blocks                 ? CopyBlocks(j, target, Levels(j.source))
                : Levels(j.source) < 2 ? TransferSingleLevel(j, target)
-                                        : TransferMipLevels(j, target);
+                                      : TransferMipLevels(j, target);
   if (poolIndex >= 0) {
     IDirect3DBaseTexture9* destination =
         target.cube ? static_cast<IDirect3DBaseTexture9*>(texture->CubeTexture) : texture->Texture;
@@ -381,10 +381,9 @@ int TransferIntoTargets(const RECT* rect, int x, int y, GRAPH_IMAGE_SOURCE* sour
     return -1;
   }
   const BYTE* alphaPixels = alpha && alpha->pixels ? alpha->pixels : nullptr;
-  ConvertImagePixels(static_cast<BYTE*>(locked.pBits), locked.Pitch, color, image->pixels, image->pitch,
-                     &image->format, alphaPixels, alphaPixels ? alpha->pitch : 0,
-                     alphaPixels ? &alpha->format : nullptr, 0, 0, rect, source->Format.UseTransColor,
-                     source->TransColor, 0, 0, 0);
+  ConvertImagePixels(static_cast<BYTE*>(locked.pBits), locked.Pitch, color, image->pixels, image->pitch, &image->format,
+                     alphaPixels, alphaPixels ? alpha->pitch : 0, alphaPixels ? &alpha->format : nullptr, 0, 0, rect,
+                     source->Format.UseTransColor, source->TransColor, 0, 0, 0);
   D3D9Surf_UnlockRect(plane);
   int result = 0;
   for (int i = 0; i < source->TextureCount && result == 0; ++i) {
@@ -422,8 +421,7 @@ int Graphics_D3D9_CreateHardwareTexture(GRAPH_IMAGE_SOURCE* source, int async) {
   }
   for (int i = 0; i < source->TextureCount; ++i) {
     GRAPH_IMAGE_TEXTURE& entry = source->Textures[i];
-    if (!entry.BackEnd)
-      entry.BackEnd = AllocTrackedMemoryZero(sizeof(GRAPHICS_D3D9_TEXTURE), kSourceFile, __LINE__);
+    if (!entry.BackEnd) entry.BackEnd = AllocTrackedMemoryZero(sizeof(GRAPHICS_D3D9_TEXTURE), kSourceFile, __LINE__);
     if (!entry.BackEnd) return -1;
     if (CreateEntrySurfaces(source, static_cast<GRAPHICS_D3D9_TEXTURE*>(entry.BackEnd), entry, format, async) != 0)
       return -1;
@@ -467,16 +465,16 @@ int Graphics_D3D9_TransferImageToTexture(const RECT* rect, int x, int y, GRAPH_I
     auto* texture = static_cast<GRAPHICS_D3D9_TEXTURE*>(entry.BackEnd);
     RECT target{};
     if (!texture || !ClipToEntry(entry, x, y, width, height, &target)) continue;
-    const TransferJob job{source,
-                          &entry,
-                          {rect->left + (target.left - x), rect->top + (target.top - y),
-                           rect->left + (target.right - x), rect->top + (target.bottom - y)},
-                          {target.left - entry.X, target.top - entry.Y, target.right - entry.X,
-                           target.bottom - entry.Y},
-                          image,
-                          alphaImage,
-                          format,
-                          color};
+    const TransferJob job{
+        source,
+        &entry,
+        {rect->left + (target.left - x), rect->top + (target.top - y), rect->left + (target.right - x),
+         rect->top + (target.bottom - y)},
+        {target.left - entry.X, target.top - entry.Y, target.right - entry.X, target.bottom - entry.Y},
+        image,
+        alphaImage,
+        format,
+        color};
     if (TransferEntry(job, texture, 0) != 0) return -1;
   }
   return 0;

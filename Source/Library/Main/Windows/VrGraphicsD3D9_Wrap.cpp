@@ -59,7 +59,8 @@ int D3D9CubeTex_LockRect_ASync(IDirect3DCubeTexture9* texture, D3DCUBEMAP_FACES 
       async, [=] { return OnObject(texture, [&](auto* t) { return t->LockRect(face, level, locked, rect, flags); }); });
 }
 int D3D9CubeTex_UnlockRect_ASync(IDirect3DCubeTexture9* texture, D3DCUBEMAP_FACES face, UINT level, int async) {
-  return D3D9_OnMainThread(async, [=] { return OnObject(texture, [&](auto* t) { return t->UnlockRect(face, level); }); });
+  return D3D9_OnMainThread(async,
+                           [=] { return OnObject(texture, [&](auto* t) { return t->UnlockRect(face, level); }); });
 }
 int D3D9Tex_GetSurfaceLevel(IDirect3DTexture9* texture, UINT level, IDirect3DSurface9** surface) {
   return OnObject(texture, [&](auto* t) { return t->GetSurfaceLevel(level, surface); });
@@ -148,8 +149,8 @@ int D3D9Dev_CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT for
 }
 int D3D9Dev_CreateCubeTexture_ASync(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                     IDirect3DCubeTexture9** texture, HANDLE* shared, int async) {
-  return D3D9_OnMainThread(async,
-                      [=] { return D3D9Dev_CreateCubeTexture(edge, levels, usage, format, pool, texture, shared); });
+  return D3D9_OnMainThread(
+      async, [=] { return D3D9Dev_CreateCubeTexture(edge, levels, usage, format, pool, texture, shared); });
 }
 int D3D9Dev_CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples, DWORD quality,
                                BOOL lockable, IDirect3DSurface9** surface, HANDLE* shared) {
