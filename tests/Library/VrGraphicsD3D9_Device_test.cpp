@@ -482,6 +482,42 @@ TEST_F(VrGraphicsD3D9TextureTest, MipLevelsAreMadeByHalving) {
   }
 }
 
+// Graphs of the image kinds get textures of their table formats; a float
+// image reaches its texture bit for bit.
+TEST_F(VrGraphicsD3D9TextureTest, GraphsOfEveryKindGetTexturesOfTheirFormats) {
+  Start();
+  auto formatOf = [](int graph) {
+    const GRAPH_HANDLE_RECORD* record = GetGraphRecord(graph, 0);
+    if (!record || !record->Source || !record->Source->Textures[0].BackEnd) return D3DFMT_UNKNOWN;
+    return GD3D9.FormatTable[record->Source->FormatIndex];
+  };
+  EXPECT_EQ(D3DFMT_A8R8G8B8, formatOf(CreateBlankImageGraph(8, 8, 0))) << "the transparent colour's alpha test";
+  EXPECT_EQ(D3DFMT_A8R8G8B8, formatOf(CreateBlankImageGraph(8, 8, 1)));
+  EXPECT_EQ(D3DFMT_X8R8G8B8, formatOf(CreateRenderTargetGraph(8, 8, 0)));
+  EXPECT_EQ(D3DFMT_A8R8G8B8, formatOf(CreateRenderTargetGraph(8, 8, 1)));
+  std::vector<float> texels(4 * 4 * 4);
+  for (size_t i = 0; i < texels.size(); ++i) texels[i] = float(i) * 0.375f - 3.0f;
+  BASEIMAGE image{};
+  MakeColorFormat(&image.format, 0, 0, 0, 0, 0, 4, 32, 1);
+  image.width = image.height = 4;
+  image.pitch = 4 * 16;
+  image.pixels = reinterpret_cast<BYTE*>(texels.data());
+  const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
+  ASSERT_EQ(D3DFMT_A32B32G32R32F, formatOf(graph));
+  const GRAPH_IMAGE_TEXTURE& entry = GetGraphRecord(graph, 0)->Source->Textures[0];
+  const D3D9_SYSMEM_TEXTURE* pool = nullptr;
+  for (const D3D9_SYSMEM_TEXTURE& e : GD3D9.TexturePool)
+    if (e.Valid && !e.InUse && e.Format == D3DFMT_A32B32G32R32F) pool = &e;
+  ASSERT_NE(nullptr, pool) << "the whole texture went through a pool texture";
+  ASSERT_EQ(entry.TextureWidth, pool->Width);
+  D3DLOCKED_RECT locked{};
+  auto* texture = static_cast<IDirect3DTexture9*>(pool->Texture);
+  ASSERT_EQ(D3D_OK, texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY));
+  for (int y = 0; y < 4; ++y)
+    EXPECT_EQ(0, std::memcmp(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, texels.data() + y * 16, 64)) << y;
+  texture->UnlockRect(0);
+}
+
 TEST_F(VrGraphicsD3D9TextureTest, TheCompressedImageQuery) {
   Start();
   MakeSource(9, 8, 8, 8, 8);
