@@ -518,6 +518,25 @@ TEST_F(VrGraphicsD3D9TextureTest, GraphsOfEveryKindGetTexturesOfTheirFormats) {
   texture->UnlockRect(0);
 }
 
+// A transfer the back end cannot make is a failure for the caller too.
+TEST_F(VrGraphicsD3D9TextureTest, AFailedTransferFailsTheGraphBlt) {
+  Start();
+  const int graph = CreateBlankImageGraph(4, 4, 1);
+  ASSERT_NE(-1, graph);
+  BASEIMAGE plain{};
+  COLOR_FORMAT argb{};
+  MakeARGB8ColorFormat(&argb);
+  ASSERT_EQ(0, MakeBaseImageOfColorFormat(4, 4, &argb, &plain));
+  const RECT whole{0, 0, 4, 4};
+  EXPECT_EQ(0, BltBaseImageToGraphImage(&whole, 0, 0, graph, &plain, nullptr, 0, 0, 0, nullptr));
+  D3DFORMAT& format = GD3D9.FormatTable[GetGraphRecord(graph, 0)->Source->FormatIndex];
+  const D3DFORMAT kept = format;
+  format = D3DFMT_A8;  // a format without a colour description
+  EXPECT_EQ(-1, BltBaseImageToGraphImage(&whole, 0, 0, graph, &plain, nullptr, 0, 0, 0, nullptr));
+  format = kept;
+  FreeBaseImage(&plain);
+}
+
 TEST_F(VrGraphicsD3D9TextureTest, TheCompressedImageQuery) {
   Start();
   MakeSource(9, 8, 8, 8, 8);
