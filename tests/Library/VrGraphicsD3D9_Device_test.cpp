@@ -94,6 +94,11 @@ TEST_F(VrGraphicsD3D9DeviceTest, GraphsAreFilledClearedCopiedAndReadBack) {
   EXPECT_EQ(int(0xFF0AC81Eu), Graphics_Dispatch_GetPixelColor(3, 3));
   EXPECT_EQ(int(0xFF000000u), Graphics_Dispatch_GetPixelColor(8, 8));
   ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
+  EXPECT_EQ(0, Graphics_D3D9_CheckDepthDrawTarget(nullptr));
+  EXPECT_EQ(-1, Graphics_D3D9_CheckDepthDrawTarget(GetGraphRecord(plain, 0)));
+  // A drawable graph has a depth surface of its own when its source asks for one.
+  const GRAPH_HANDLE_RECORD* drawn = GetGraphRecord(target, 0);
+  EXPECT_EQ(drawn->Source->DepthBuffer ? 0 : -1, Graphics_D3D9_CheckDepthDrawTarget(drawn));
 }
 
 TEST_F(VrGraphicsD3D9DeviceTest, FramesArePresentedAndTheScreenIsSaved) {

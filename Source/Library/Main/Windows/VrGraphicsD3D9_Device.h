@@ -90,6 +90,9 @@ int Graphics_D3D9_WaitSysMemTexture(int cubeMap, int width, int height, int mipC
 IDirect3DSurface9* Graphics_D3D9_MaskDrawSurface();
 // The mask image texture (the layer's bytes in its texels' alpha), or null.
 IDirect3DTexture9* Graphics_D3D9_MaskImageTexture();
+// 0 when no graph is given or the graph is drawable with a depth surface of
+// its own, else -1.
+int Graphics_D3D9_CheckDepthDrawTarget(const GRAPH_HANDLE_RECORD* graph);
 // 0xFFRRGGBB of the first pixel of a locked image (float and 16- or 32-bit
 // integer formats; others read as black).
 int Graphics_D3D9_PixelColorOf(const BASEIMAGE& image);

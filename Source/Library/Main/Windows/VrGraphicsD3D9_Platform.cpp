@@ -115,8 +115,15 @@ int Graphics_D3D9_SetRenderTarget(int target, int surface, int, GRAPH_HANDLE_REC
 
 int Graphics_D3D9_AfterSetDrawScreen(int target) { return D3D9_ArmFrontScreenTimer(target == DRAW_TARGET_FRONT); }
 
+// A drawable graph is drawn into through its first texture's surfaces.
 int Graphics_D3D9_CheckDrawTarget(int target) {
   const GRAPH_HANDLE_RECORD* graph = LoadedGraph(target);
+  if (!graph || !graph->Source || !graph->Source->Format.Drawable) return 0;
+  const GRAPHICS_D3D9_TEXTURE* t = FirstTexture(graph);
+  return t && t->Surfaces[0] ? 0 : -1;
+}
+
+int Graphics_D3D9_CheckDepthDrawTarget(const GRAPH_HANDLE_RECORD* graph) {
   if (!graph) return 0;
   const GRAPHICS_D3D9_TEXTURE* t = FirstTexture(graph);
   return graph->Source && graph->Source->Format.Drawable && t && t->DepthSurface ? 0 : -1;
