@@ -89,6 +89,7 @@ int Graphics_D3D9_EnsureSubBackBuffer() {
   return 0;
 }
 
+// `surface` is the surface index the previous target was drawn at.
 int Graphics_D3D9_SetRenderTarget(int target, int surface, int, GRAPH_HANDLE_RECORD* graph,
                                   GRAPH_HANDLE_RECORD* previous) {
   if (!GD3D9.Device) return -1;
@@ -103,7 +104,7 @@ int Graphics_D3D9_SetRenderTarget(int target, int surface, int, GRAPH_HANDLE_REC
   } else if (SHADOWMAP_HANDLE_RECORD* map = target >= 0 && !graph ? LoadedShadowMap(target) : nullptr) {
     chosen = static_cast<IDirect3DSurface9*>(map->TargetView);
   } else if (graph) {
-    chosen = GraphTargetSurface(graph, surface);
+    chosen = GraphTargetSurface(graph, g_DrawState.Targets[0].SurfaceIndex);
   } else {
     chosen = ScreenSurface();
   }
