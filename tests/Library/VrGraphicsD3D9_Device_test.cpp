@@ -77,6 +77,17 @@ TEST_F(VrGraphicsD3D9DeviceTest, TheLibraryStartsOnADirect3D9DeviceAndLogsItsFor
   EXPECT_EQ(512u, GD3D9.DepthBufferHeight);
 }
 
+// Without a Direct3D 9 object the start fails and leaves nothing behind:
+// the library runs on the software renderer.
+TEST_F(VrGraphicsD3D9DeviceTest, AFailedStartLeavesNothingAndFallsBackToSoftware) {
+  D3D9_SetObjectRefused(true);
+  log = CaptureLibraryLog([] { ASSERT_EQ(0, InitializeGraphicsSystem()); });
+  EXPECT_EQ(GRAPHICS_DEVICE_NONE, g_GraphicsSystem.DeviceKind);
+  EXPECT_EQ(0, D3D9_LiveObjectCount());
+  EXPECT_EQ(nullptr, GD3D9.Library);
+  EXPECT_TRUE(Logged(u"IDirect3D9 オブジェクトの取得に失敗しました"));
+}
+
 TEST_F(VrGraphicsD3D9DeviceTest, GraphsAreFilledClearedCopiedAndReadBack) {
   Start();
   const int target = CreateRenderTargetGraph(16, 16, 0);
