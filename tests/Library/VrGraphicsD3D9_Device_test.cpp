@@ -133,6 +133,31 @@ TEST_F(VrGraphicsD3D9DeviceTest, FramesArePresentedAndTheScreenIsSaved) {
   }
 }
 
+// Full screen at resolution mode 2 presents without a sub back buffer;
+// window mode makes one.
+TEST_F(VrGraphicsD3D9DeviceTest, TheSubBackBufferIsMadeWhereTheScreenModeNeedsIt) {
+  Start();
+  ASSERT_EQ(0, Graphics_D3D9_State_SetRenderTarget(GD3D9.BackBufferSurface, 0));
+  D3D9_ReleaseAndClear(GD3D9.SubBackBufferSurface);
+  D3D9_ReleaseAndClear(GD3D9.SubBackBufferTexture);
+  g_WindowSystemState.WindowModeFlag = 0;
+  g_GraphicsScreen.FullScreenResolutionMode = 2;
+  EXPECT_EQ(0, Graphics_D3D9_Present());
+  EXPECT_EQ(nullptr, GD3D9.SubBackBufferSurface);
+  EXPECT_EQ(0, Graphics_Dispatch_EnsureSubBackBuffer());
+  EXPECT_NE(nullptr, GD3D9.SubBackBufferSurface) << "full screen away from mode 0 draws into one";
+  ASSERT_EQ(0, Graphics_D3D9_State_SetRenderTarget(GD3D9.BackBufferSurface, 0));
+  D3D9_ReleaseAndClear(GD3D9.SubBackBufferSurface);
+  D3D9_ReleaseAndClear(GD3D9.SubBackBufferTexture);
+  g_WindowSystemState.WindowModeFlag = 1;
+  g_GraphicsScreen.FullScreenResolutionMode = 0;
+  EXPECT_EQ(0, Graphics_Dispatch_EnsureSubBackBuffer());
+  EXPECT_EQ(nullptr, GD3D9.SubBackBufferSurface) << "not in window mode";
+  EXPECT_EQ(0, Graphics_D3D9_Present());
+  ASSERT_NE(nullptr, GD3D9.SubBackBufferSurface);
+  EXPECT_EQ(GD3D9.SubBackBufferSurface, GD3D9.State.RenderTargets[0]);
+}
+
 // After a window change the bands around a maximised window's picture are
 // painted for three presents, then no more.
 TEST_F(VrGraphicsD3D9DeviceTest, BorderBandsArePaintedForThreePresents) {
