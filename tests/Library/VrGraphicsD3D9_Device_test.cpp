@@ -133,6 +133,30 @@ TEST_F(VrGraphicsD3D9DeviceTest, FramesArePresentedAndTheScreenIsSaved) {
   }
 }
 
+// A graph is read through a pool surface even when the screen is read by
+// locking the back buffer; the screen then is locked directly.
+TEST_F(VrGraphicsD3D9DeviceTest, AGraphIsNeverLockedDirectly) {
+  Start();
+  GD3D9.BackBufferLock = 1;
+  const int graph = CreateRenderTargetGraph(8, 8, 0);
+  ASSERT_NE(-1, graph);
+  ASSERT_EQ(0, Graphics_Dispatch_FillImage(GetGraphRecord(graph, 0), 1, 2, 3, 255));
+  const RECT rect{2, 2, 4, 4};
+  BASEIMAGE image{};
+  ASSERT_EQ(0, Graphics_D3D9_LockDrawTarget(&rect, &image, GetGraphRecord(graph, 0), 0, 0, 0));
+  EXPECT_NE(nullptr, GD3D9.LockPoolSurface);
+  EXPECT_EQ(2, image.width);
+  EXPECT_EQ(int(0xFF010203u), Graphics_D3D9_PixelColorOf(image));
+  Graphics_D3D9_UnlockDrawTarget();
+  EXPECT_EQ(nullptr, GD3D9.LockPoolSurface);
+  D3D9_SetBackBufferUnlockable(false);
+  ASSERT_EQ(0, Graphics_D3D9_LockDrawTarget(&rect, &image, nullptr, 0, 0, 0));
+  EXPECT_EQ(nullptr, GD3D9.LockPoolSurface);
+  EXPECT_NE(nullptr, GD3D9.LockDirectSurface);
+  Graphics_D3D9_UnlockDrawTarget();
+  GD3D9.BackBufferLock = 0;
+}
+
 // Full screen at resolution mode 2 presents without a sub back buffer;
 // window mode makes one.
 TEST_F(VrGraphicsD3D9DeviceTest, TheSubBackBufferIsMadeWhereTheScreenModeNeedsIt) {
