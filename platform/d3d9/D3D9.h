@@ -711,6 +711,10 @@ void D3D9_LoseDeviceOnce();
 void D3D9_SetBackBufferUnlockable(bool unlockable);
 void D3D9_SetFormatRefused(D3DFORMAT format, bool refused);
 void D3D9_SetCapabilities(DWORD vertexShaderVersion, DWORD pixelShaderVersion, bool blendOp);
+// CheckDeviceMultiSampleType offers sample counts 2 to maxSamples of a
+// format with the quality levels given (below 2: none, the default);
+// surfaces and devices still refuse multisampling.
+void D3D9_SetMultiSampleLevels(D3DFORMAT format, DWORD maxSamples, DWORD qualityLevels);
 void D3D9_ResetTestHooks();
 
 struct PlatformModuleExport;

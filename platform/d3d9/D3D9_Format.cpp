@@ -2,6 +2,7 @@
 // device capabilities, the test hooks, the live-object count and the
 // module's entry points.
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "platform/d3d9/D3D9_Internal.h"
@@ -78,6 +79,8 @@ bool g_BackBufferUnlockable = false;
 DWORD g_VertexShaderVersion = D3DVS_VERSION(3, 0);
 DWORD g_PixelShaderVersion = D3DPS_VERSION(3, 0);
 bool g_BlendOp = true;
+// Per format: the highest sample count offered and its quality levels.
+std::map<DWORD, std::pair<DWORD, DWORD>> g_MultiSampleLevels;
 
 DWORD GLLimit(GLenum name, DWORD ceiling) {
   GLint value = 0;
@@ -156,8 +159,21 @@ void D3D9_SetCapabilities(DWORD vertexShaderVersion, DWORD pixelShaderVersion, b
   g_PixelShaderVersion = pixelShaderVersion;
   g_BlendOp = blendOp;
 }
+void D3D9_SetMultiSampleLevels(D3DFORMAT format, DWORD maxSamples, DWORD qualityLevels) {
+  if (maxSamples < 2)
+    g_MultiSampleLevels.erase(format);
+  else
+    g_MultiSampleLevels[format] = {maxSamples, qualityLevels};
+}
+bool D3D9_MultiSampleLevels(D3DFORMAT format, DWORD samples, DWORD* qualityLevels) {
+  auto found = g_MultiSampleLevels.find(format);
+  if (found == g_MultiSampleLevels.end() || samples < 2 || samples > found->second.first) return false;
+  *qualityLevels = found->second.second;
+  return true;
+}
 void D3D9_ResetTestHooks() {
   g_RefusedFormats.clear();
+  g_MultiSampleLevels.clear();
   g_ObjectRefused = g_ExDeviceRefused = g_HardwareProcessingRefused = false;
   g_DeviceLossPending = g_BackBufferUnlockable = false;
   D3D9_SetCapabilities(D3DVS_VERSION(3, 0), D3DPS_VERSION(3, 0), true);

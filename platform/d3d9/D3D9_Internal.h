@@ -31,6 +31,8 @@ void D3D9_FillCaps(D3DCAPS9* caps);
 bool D3D9_IsObjectRefused();
 bool D3D9_IsExDeviceRefused();
 bool D3D9_IsHardwareProcessingRefused();
+// The quality levels a test offers for a sample count of a format (false: none).
+bool D3D9_MultiSampleLevels(D3DFORMAT format, DWORD samples, DWORD* qualityLevels);
 bool D3D9_IsBackBufferUnlockable();
 // True once after D3D9_LoseDeviceOnce (and clears it); `Pending` only looks.
 bool D3D9_TakeDeviceLoss();

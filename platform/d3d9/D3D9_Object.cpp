@@ -61,8 +61,11 @@ class Direct3D9 final : public D3D9Object<IDirect3D9Ex> {
     if (qualityLevels) *qualityLevels = 0;
     if (adapter != 0) return D3DERR_INVALIDCALL;
     GLRenderer_MakeCurrent();
-    if (samples != D3DMULTISAMPLE_NONE || !D3D9_UsableFormat(format)) return D3DERR_NOTAVAILABLE;
-    if (qualityLevels) *qualityLevels = 1;
+    if (!D3D9_UsableFormat(format)) return D3DERR_NOTAVAILABLE;
+    DWORD levels = 1;
+    if (samples != D3DMULTISAMPLE_NONE && !D3D9_MultiSampleLevels(format, DWORD(samples), &levels))
+      return D3DERR_NOTAVAILABLE;
+    if (qualityLevels) *qualityLevels = levels;
     return D3D_OK;
   }
   HRESULT STDMETHODCALLTYPE CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE, D3DFORMAT, D3DFORMAT renderTargetFormat,

@@ -140,6 +140,7 @@ int TerminateGraphicsSystem() {
   g_GraphicsSystem.Terminating = 1;
   TerminateMaskSystem();
   FreeAllHandlesOfType(GRAPH_HANDLE_TYPE, KeepGraphOnBulkDelete);
+  Graphics_Dispatch_ReleaseSysMemPools();
   TerminateLightHandles();
   Graphics_Dispatch_UnbindStreams();
   ReleaseSoftwareScreenImages();

@@ -60,6 +60,8 @@ namespace ViRer {
   OP(ReleaseDeviceObjects)               \
   OP(CheckDeviceLost)                    \
   OP(TrimSystemMemoryPools)              \
+  OP(ReleaseSysMemPools)                 \
+  OP(EnsureSubBackBuffer)                \
   OP(SetGDIDialogMode)                   \
   OP(SetFullscreenState)                 \
   OP(GetShaderModelLevel)                \
@@ -172,6 +174,10 @@ int Graphics_D3D11_ReleaseDeviceObjects();
 int Graphics_D3D11_CheckDeviceLost();
 // Frees the system-memory upload surfaces unused for a while.
 int Graphics_D3D11_TrimSystemMemoryPools();
+// Frees every system-memory upload object (a screen-mode change, all graphs deleted, the end).
+int Graphics_D3D11_ReleaseSysMemPools();
+// In full screen away from resolution mode 0: the sub back buffer made when missing.
+int Graphics_D3D11_EnsureSubBackBuffer();
 // Ends an open scene and sets the dialog-box mode when a device that has one exists.
 int Graphics_D3D11_SetGDIDialogMode(int flag);
 // The swap chain of the main window leaves or enters full screen.
@@ -342,6 +348,8 @@ int Graphics_D3D9_RestoreOrChangeScreen(int change, int width, int height, int c
 int Graphics_D3D9_ReleaseDeviceObjects();
 int Graphics_D3D9_CheckDeviceLost();
 int Graphics_D3D9_TrimSystemMemoryPools();
+int Graphics_D3D9_ReleaseSysMemPools();
+int Graphics_D3D9_EnsureSubBackBuffer();
 int Graphics_D3D9_SetGDIDialogMode(int flag);
 int Graphics_D3D9_SetFullscreenState(int fullScreen);
 int Graphics_D3D9_GetShaderModelLevel();
@@ -468,6 +476,8 @@ int Graphics_Soft_RestoreOrChangeScreen(int change, int width, int height, int c
 int Graphics_Soft_ReleaseDeviceObjects();
 int Graphics_Soft_CheckDeviceLost();
 int Graphics_Soft_TrimSystemMemoryPools();
+int Graphics_Soft_ReleaseSysMemPools();
+int Graphics_Soft_EnsureSubBackBuffer();
 int Graphics_Soft_SetGDIDialogMode(int flag);
 int Graphics_Soft_SetFullscreenState(int fullScreen);
 int Graphics_Soft_GetShaderModelLevel();

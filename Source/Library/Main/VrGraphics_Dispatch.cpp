@@ -542,4 +542,20 @@ int Graphics_Dispatch_TrimSystemMemoryPools() {
   }
 }
 
+int Graphics_Dispatch_ReleaseSysMemPools() {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ReleaseSysMemPools();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_ReleaseSysMemPools();
+    default: return Graphics_Soft_ReleaseSysMemPools();
+  }
+}
+
+int Graphics_Dispatch_EnsureSubBackBuffer() {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_EnsureSubBackBuffer();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_EnsureSubBackBuffer();
+    default: return Graphics_Soft_EnsureSubBackBuffer();
+  }
+}
+
 }  // namespace ViRer

@@ -128,6 +128,7 @@ int GetGraphHandleSize(int handle, int* width, int* height) {
 
 int DeleteAllGraphHandles(int) {
   FreeAllHandlesOfType(GRAPH_HANDLE_TYPE, KeepGraphOnBulkDelete);
+  Graphics_Dispatch_ReleaseSysMemPools();
   Graphics_Dispatch_UnbindStreams();
   return 0;
 }

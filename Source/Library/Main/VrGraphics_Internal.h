@@ -392,6 +392,11 @@ int Graphics_Dispatch_ApplyShadowMapParams();
 int Graphics_Dispatch_RefreshShaderSelection();
 int Graphics_Dispatch_SetGDIDialogMode(int flag);
 int Graphics_Dispatch_TrimSystemMemoryPools();
+// Frees the system-memory upload objects (screen-mode change, all graphs
+// deleted, end of the module).
+int Graphics_Dispatch_ReleaseSysMemPools();
+// Makes the sub back buffer where the screen mode needs one.
+int Graphics_Dispatch_EnsureSubBackBuffer();
 // Handles of shaders, constant buffers, shadow maps and vertex and index
 // buffers.  The buffer records have no device object in this build.
 struct VERTEX_BUFFER_HANDLE_RECORD;

@@ -292,6 +292,7 @@ int ChangeGraphicsScreenMode(int width, int height, int colorBits, int force, in
   GRAPHICS_SCREEN_SETTINGS& screen = g_GraphicsScreen;
   g_GraphicsSystem.InModeChange = 1;
   Graphics_Dispatch_FlushVertices(0);
+  Graphics_Dispatch_ReleaseSysMemPools();
   if (width == -1) width = screen.Width;
   if (height == -1) height = screen.Height;
   if (colorBits == -1) colorBits = screen.ColorBits;

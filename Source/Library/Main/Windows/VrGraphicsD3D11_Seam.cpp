@@ -34,6 +34,9 @@ int Graphics_D3D11_CreateShaderRenderSurface(SHADER_HANDLE_RECORD*, GRAPH_HANDLE
 int Graphics_D3D11_CheckDrawTarget(int) { return 0; }
 // No system-memory pools and no dialog-box mode.
 int Graphics_D3D11_TrimSystemMemoryPools() { return 0; }
+int Graphics_D3D11_ReleaseSysMemPools() { return 0; }
+// Its own present makes the sub back buffer when the screen needs one.
+int Graphics_D3D11_EnsureSubBackBuffer() { return 0; }
 int Graphics_D3D11_SetGDIDialogMode(int) { return 0; }
 // Vertex and index buffer records hold only their system-memory copy: no
 // device buffers are made for them, so there is nothing to send.

@@ -15,7 +15,11 @@ struct GRAPH_HANDLE_RECORD;
 // This back end's object behind a graph's texture (the `BackEnd` of its
 // image texture); the texture part keeps its surfaces beside it.
 struct GRAPHICS_D3D9_TEXTURE {
-  IDirect3DTexture9* Texture;
+  IDirect3DTexture9* Texture;  // null for a cube map
+  IDirect3DCubeTexture9* CubeTexture;
+  IDirect3DSurface9* Surfaces[6];    // level 0 (of each face of a cube map)
+  IDirect3DSurface9* RenderSurface;  // the multisampled twin of a drawable texture
+  IDirect3DSurface9* DepthSurface;
 };
 // The texture of a graph's draw entry, null when it has none.
 IDirect3DTexture9* Graphics_D3D9_GraphTileTexture(GRAPH_HANDLE_RECORD* image, int tileIndex);

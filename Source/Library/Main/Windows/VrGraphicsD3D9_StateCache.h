@@ -152,6 +152,39 @@ struct GRAPHICS_D3D9_SHADER_STATE {
 inline constexpr int D3D9_FIXED_DECLARATION_NUM = 12;
 inline constexpr int D3D9_MODEL_DECLARATION_NUM = 54;
 
+// The kinds of the format table: 51 texture kinds, then the depth kinds
+// 16, 24 and 32 bits.
+inline constexpr int D3D9_FORMAT_KIND_NUM = 54;
+inline constexpr int D3D9_DEPTH_KIND_16 = 51;
+
+inline constexpr int D3D9_SYSMEM_POOL_SIZE = 2048;
+
+// One plain system-memory surface of the surface pool.
+struct D3D9_SYSMEM_SURFACE {
+  std::uint8_t Valid;
+  std::uint8_t InUse;
+  std::int16_t Width;
+  std::int16_t Height;
+  D3DFORMAT Format;
+  int UseCount;
+  LONGLONG ReturnTime;  // milliseconds
+  IDirect3DSurface9* Surface;
+};
+
+// One system-memory texture (or cube texture) of the texture pool.
+struct D3D9_SYSMEM_TEXTURE {
+  std::uint8_t Valid;
+  std::uint8_t InUse;
+  std::uint8_t CubeMap;
+  std::uint8_t MipCount;
+  std::int16_t Width;  // the edge of a cube map
+  std::int16_t Height;
+  D3DFORMAT Format;
+  int UseCount;
+  LONGLONG ReturnTime;
+  IDirect3DBaseTexture9* Texture;
+};
+
 struct GRAPHICS_D3D9_STATE {
   // The Direct3D 9 objects and the device.
   IDirect3D9* Direct3D9;
@@ -163,6 +196,45 @@ struct GRAPHICS_D3D9_STATE {
   int ExFailed;
   int ShaderModel2;
   DWORD VertexShaderVersion;
+  HMODULE Library;  // "d3d9.dll"
+  int BorderPaintCount;
+
+  // What the device was made with and can do.
+  int MixedVertexProcessing;
+  DWORD HardwareVertexShaderVersion;
+  unsigned TextureStageCount;
+  int TempRegister;
+  int NativeSubtract;
+  int VertexShader20, PixelShader20, VertexShader30, PixelShader30;
+  int BackBufferLock;  // reading the back buffer by locking it was faster
+  float DrawOffsetX, DrawOffsetY;
+  int DrawOffsetFlag;
+  IDirect3DVolumeTexture9* RgbToMaxBrightTexture;
+
+  // The formats: the back buffer's, and one per texture kind of the front
+  // end followed by the three depth kinds (0: the device holds none).
+  D3DFORMAT ScreenFormat;
+  D3DFORMAT FormatTable[D3D9_FORMAT_KIND_NUM];
+
+  // The screen's surfaces.
+  IDirect3DSurface9* BackBufferSurface;
+  int SubBackBufferWidth, SubBackBufferHeight;
+  IDirect3DTexture9* SubBackBufferTexture;
+  IDirect3DSurface9* SubBackBufferSurface;
+  D3DFORMAT SubBackBufferFormat;
+  IDirect3DSurface9* DepthBufferSurface;
+  unsigned DepthBufferWidth, DepthBufferHeight;
+  int DepthBufferBits;
+
+  // The system-memory pools and the draw-target lock that reads through them.
+  D3D9_SYSMEM_SURFACE SurfacePool[D3D9_SYSMEM_POOL_SIZE];
+  int SurfacePoolCount;
+  D3D9_SYSMEM_TEXTURE TexturePool[D3D9_SYSMEM_POOL_SIZE];
+  int TexturePoolCount;
+  int SurfacePoolDumped, TexturePoolDumped;
+  IDirect3DSurface9* LockPoolSurface;
+  int LockPoolIndex;
+  IDirect3DSurface9* LockDirectSurface;
 
   GRAPHICS_D3D9_STATE_CACHE State;
   int SceneOpen;

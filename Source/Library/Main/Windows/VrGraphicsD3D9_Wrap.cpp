@@ -12,16 +12,6 @@ namespace ViRer {
 
 namespace {
 
-// Runs the call here (async 0) or on the main thread while this thread waits.
-template <class Call>
-int OnMainThread(int async, Call call) {
-  if (!async) return call();
-  MainThreadRequest request{};
-  request.Function = [](MainThreadRequest* r) -> int { return (*reinterpret_cast<Call*>(r->Data[0]))(); };
-  request.Data[0] = reinterpret_cast<std::intptr_t>(&call);
-  return ASyncLoad_RequestMainThreadCall(&request);
-}
-
 // A device method's result, -1 without a device.
 template <class Method>
 int OnDevice(Method method) {
@@ -55,48 +45,49 @@ int D3D9_Release() {
 }
 
 int D3D9Obj_Release_ASync(IUnknown* object, int async) {
-  return OnMainThread(async, [=] { return object ? int(object->Release()) : 0; });
+  return D3D9_OnMainThread(async, [=] { return object ? int(object->Release()) : 0; });
 }
 
 int D3D9CubeTex_GetCubeMapSurface_ASync(IDirect3DCubeTexture9* texture, D3DCUBEMAP_FACES face, UINT level,
                                         IDirect3DSurface9** surface, int async) {
-  return OnMainThread(
+  return D3D9_OnMainThread(
       async, [=] { return OnObject(texture, [&](auto* t) { return t->GetCubeMapSurface(face, level, surface); }); });
 }
 int D3D9CubeTex_LockRect_ASync(IDirect3DCubeTexture9* texture, D3DCUBEMAP_FACES face, UINT level,
                                D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags, int async) {
-  return OnMainThread(
+  return D3D9_OnMainThread(
       async, [=] { return OnObject(texture, [&](auto* t) { return t->LockRect(face, level, locked, rect, flags); }); });
 }
 int D3D9CubeTex_UnlockRect_ASync(IDirect3DCubeTexture9* texture, D3DCUBEMAP_FACES face, UINT level, int async) {
-  return OnMainThread(async, [=] { return OnObject(texture, [&](auto* t) { return t->UnlockRect(face, level); }); });
+  return D3D9_OnMainThread(async,
+                           [=] { return OnObject(texture, [&](auto* t) { return t->UnlockRect(face, level); }); });
 }
 int D3D9Tex_GetSurfaceLevel(IDirect3DTexture9* texture, UINT level, IDirect3DSurface9** surface) {
   return OnObject(texture, [&](auto* t) { return t->GetSurfaceLevel(level, surface); });
 }
 int D3D9Tex_GetSurfaceLevel_ASync(IDirect3DTexture9* texture, UINT level, IDirect3DSurface9** surface, int async) {
-  return OnMainThread(async, [=] { return D3D9Tex_GetSurfaceLevel(texture, level, surface); });
+  return D3D9_OnMainThread(async, [=] { return D3D9Tex_GetSurfaceLevel(texture, level, surface); });
 }
 int D3D9Tex_LockRect_ASync(IDirect3DTexture9* texture, UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
                            DWORD flags, int async) {
-  return OnMainThread(
+  return D3D9_OnMainThread(
       async, [=] { return OnObject(texture, [&](auto* t) { return t->LockRect(level, locked, rect, flags); }); });
 }
 int D3D9Tex_UnlockRect_ASync(IDirect3DTexture9* texture, UINT level, int async) {
-  return OnMainThread(async, [=] { return OnObject(texture, [&](auto* t) { return t->UnlockRect(level); }); });
+  return D3D9_OnMainThread(async, [=] { return OnObject(texture, [&](auto* t) { return t->UnlockRect(level); }); });
 }
 int D3D9Surf_LockRect(IDirect3DSurface9* surface, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
   return OnObject(surface, [&](auto* s) { return s->LockRect(locked, rect, flags); });
 }
 int D3D9Surf_LockRect_ASync(IDirect3DSurface9* surface, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags,
                             int async) {
-  return OnMainThread(async, [=] { return D3D9Surf_LockRect(surface, locked, rect, flags); });
+  return D3D9_OnMainThread(async, [=] { return D3D9Surf_LockRect(surface, locked, rect, flags); });
 }
 int D3D9Surf_UnlockRect(IDirect3DSurface9* surface) {
   return OnObject(surface, [](auto* s) { return s->UnlockRect(); });
 }
 int D3D9Surf_UnlockRect_ASync(IDirect3DSurface9* surface, int async) {
-  return OnMainThread(async, [=] { return D3D9Surf_UnlockRect(surface); });
+  return D3D9_OnMainThread(async, [=] { return D3D9Surf_UnlockRect(surface); });
 }
 int D3D9Buf_Lock(IDirect3DVertexBuffer9* buffer, UINT offset, UINT size, void** data, DWORD flags) {
   return OnObject(buffer, [&](auto* b) { return b->Lock(offset, size, data, flags); });
@@ -105,10 +96,10 @@ int D3D9Buf_Lock(IDirect3DIndexBuffer9* buffer, UINT offset, UINT size, void** d
   return OnObject(buffer, [&](auto* b) { return b->Lock(offset, size, data, flags); });
 }
 int D3D9Buf_Lock_ASync(IDirect3DVertexBuffer9* buffer, UINT offset, UINT size, void** data, DWORD flags, int async) {
-  return OnMainThread(async, [=] { return D3D9Buf_Lock(buffer, offset, size, data, flags); });
+  return D3D9_OnMainThread(async, [=] { return D3D9Buf_Lock(buffer, offset, size, data, flags); });
 }
 int D3D9Buf_Lock_ASync(IDirect3DIndexBuffer9* buffer, UINT offset, UINT size, void** data, DWORD flags, int async) {
-  return OnMainThread(async, [=] { return D3D9Buf_Lock(buffer, offset, size, data, flags); });
+  return D3D9_OnMainThread(async, [=] { return D3D9Buf_Lock(buffer, offset, size, data, flags); });
 }
 int D3D9Buf_Unlock(IDirect3DVertexBuffer9* buffer) {
   return OnObject(buffer, [](auto* b) { return b->Unlock(); });
@@ -117,10 +108,10 @@ int D3D9Buf_Unlock(IDirect3DIndexBuffer9* buffer) {
   return OnObject(buffer, [](auto* b) { return b->Unlock(); });
 }
 int D3D9Buf_Unlock_ASync(IDirect3DVertexBuffer9* buffer, int async) {
-  return OnMainThread(async, [=] { return D3D9Buf_Unlock(buffer); });
+  return D3D9_OnMainThread(async, [=] { return D3D9Buf_Unlock(buffer); });
 }
 int D3D9Buf_Unlock_ASync(IDirect3DIndexBuffer9* buffer, int async) {
-  return OnMainThread(async, [=] { return D3D9Buf_Unlock(buffer); });
+  return D3D9_OnMainThread(async, [=] { return D3D9Buf_Unlock(buffer); });
 }
 
 int D3D9Dev_IsValid() { return GD3D9.Device ? 1 : 0; }
@@ -137,7 +128,7 @@ int D3D9Dev_ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR col
   return OnDevice([&](IDirect3DDevice9* d) { return d->ColorFill(surface, rect, color); });
 }
 int D3D9Dev_ColorFill_ASync(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR color, int async) {
-  return OnMainThread(async, [=] { return D3D9Dev_ColorFill(surface, rect, color); });
+  return D3D9_OnMainThread(async, [=] { return D3D9Dev_ColorFill(surface, rect, color); });
 }
 
 int D3D9Dev_CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -148,7 +139,7 @@ int D3D9Dev_CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3D
 }
 int D3D9Dev_CreateTexture_ASync(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                 IDirect3DTexture9** texture, HANDLE* shared, int async) {
-  return OnMainThread(
+  return D3D9_OnMainThread(
       async, [=] { return D3D9Dev_CreateTexture(width, height, levels, usage, format, pool, texture, shared); });
 }
 int D3D9Dev_CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -158,8 +149,8 @@ int D3D9Dev_CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT for
 }
 int D3D9Dev_CreateCubeTexture_ASync(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                     IDirect3DCubeTexture9** texture, HANDLE* shared, int async) {
-  return OnMainThread(async,
-                      [=] { return D3D9Dev_CreateCubeTexture(edge, levels, usage, format, pool, texture, shared); });
+  return D3D9_OnMainThread(
+      async, [=] { return D3D9Dev_CreateCubeTexture(edge, levels, usage, format, pool, texture, shared); });
 }
 int D3D9Dev_CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples, DWORD quality,
                                BOOL lockable, IDirect3DSurface9** surface, HANDLE* shared) {
@@ -170,7 +161,7 @@ int D3D9Dev_CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMUL
 int D3D9Dev_CreateRenderTarget_ASync(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples,
                                      DWORD quality, BOOL lockable, IDirect3DSurface9** surface, HANDLE* shared,
                                      int async) {
-  return OnMainThread(async, [=] {
+  return D3D9_OnMainThread(async, [=] {
     return D3D9Dev_CreateRenderTarget(width, height, format, samples, quality, lockable, surface, shared);
   });
 }
@@ -183,7 +174,7 @@ int D3D9Dev_CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
 int D3D9Dev_CreateDepthStencilSurface_ASync(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples,
                                             DWORD quality, BOOL discard, IDirect3DSurface9** surface, HANDLE* shared,
                                             int async) {
-  return OnMainThread(async, [=] {
+  return D3D9_OnMainThread(async, [=] {
     return D3D9Dev_CreateDepthStencilSurface(width, height, format, samples, quality, discard, surface, shared);
   });
 }
@@ -195,31 +186,31 @@ int D3D9Dev_CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT forma
 }
 int D3D9Dev_CreateOffscreenPlainSurface_ASync(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
                                               IDirect3DSurface9** surface, HANDLE* shared, int async) {
-  return OnMainThread(
+  return D3D9_OnMainThread(
       async, [=] { return D3D9Dev_CreateOffscreenPlainSurface(width, height, format, pool, surface, shared); });
 }
 int D3D9Dev_CreateVertexShader(const DWORD* code, IDirect3DVertexShader9** shader) {
   return OnDevice([&](IDirect3DDevice9* d) { return d->CreateVertexShader(code, shader); });
 }
 int D3D9Dev_CreateVertexShader_ASync(const DWORD* code, IDirect3DVertexShader9** shader, int async) {
-  return OnMainThread(async, [=] { return D3D9Dev_CreateVertexShader(code, shader); });
+  return D3D9_OnMainThread(async, [=] { return D3D9Dev_CreateVertexShader(code, shader); });
 }
 int D3D9Dev_CreatePixelShader(const DWORD* code, IDirect3DPixelShader9** shader) {
   return OnDevice([&](IDirect3DDevice9* d) { return d->CreatePixelShader(code, shader); });
 }
 int D3D9Dev_CreatePixelShader_ASync(const DWORD* code, IDirect3DPixelShader9** shader, int async) {
-  return OnMainThread(async, [=] { return D3D9Dev_CreatePixelShader(code, shader); });
+  return D3D9_OnMainThread(async, [=] { return D3D9Dev_CreatePixelShader(code, shader); });
 }
 int D3D9Dev_CreateVertexBuffer_ASync(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
                                      int async) {
-  return OnMainThread(async, [=] {
+  return D3D9_OnMainThread(async, [=] {
     if (!GD3D9.Device) return -1;
     return GD3D9.Device->CreateVertexBuffer(length, usage, fvf, pool, buffer, nullptr) == D3D_OK ? 0 : -1;
   });
 }
 int D3D9Dev_CreateIndexBuffer_ASync(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                     IDirect3DIndexBuffer9** buffer, int async) {
-  return OnMainThread(async, [=] {
+  return D3D9_OnMainThread(async, [=] {
     if (!GD3D9.Device) return -1;
     return GD3D9.Device->CreateIndexBuffer(length, usage, format, pool, buffer, nullptr) == D3D_OK ? 0 : -1;
   });
@@ -236,7 +227,7 @@ int D3D9Dev_CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3D
 
 int D3D9Dev_UpdateSurface_ASync(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
                                 const POINT* destinationPoint, int async) {
-  return OnMainThread(async, [=] {
+  return D3D9_OnMainThread(async, [=] {
     return OnDevice(
         [&](IDirect3DDevice9* d) { return d->UpdateSurface(source, sourceRect, destination, destinationPoint); });
   });
@@ -245,7 +236,7 @@ int D3D9Dev_UpdateTexture(IDirect3DBaseTexture9* source, IDirect3DBaseTexture9* 
   return OnDevice([&](IDirect3DDevice9* d) { return d->UpdateTexture(source, destination); });
 }
 int D3D9Dev_UpdateTexture_ASync(IDirect3DBaseTexture9* source, IDirect3DBaseTexture9* destination, int async) {
-  return OnMainThread(async, [=] { return D3D9Dev_UpdateTexture(source, destination); });
+  return D3D9_OnMainThread(async, [=] { return D3D9Dev_UpdateTexture(source, destination); });
 }
 int D3D9Dev_StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
                         const RECT* destinationRect, D3DTEXTUREFILTERTYPE filter) {

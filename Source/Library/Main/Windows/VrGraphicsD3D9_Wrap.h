@@ -5,9 +5,22 @@
 // thread makes.  Without the object or device a wrapper answers -1.
 #pragma once
 
+#include <cstdint>
+
+#include "Source/Library/Main/VrASyncLoad.h"
 #include "platform/d3d9/D3D9.h"
 
 namespace ViRer {
+
+// Runs the call here (async 0) or on the main thread while this thread waits.
+template <class Call>
+int D3D9_OnMainThread(int async, Call call) {
+  if (!async) return call();
+  MainThreadRequest request{};
+  request.Function = [](MainThreadRequest* r) -> int { return (*reinterpret_cast<Call*>(r->Data[0]))(); };
+  request.Data[0] = reinterpret_cast<std::intptr_t>(&call);
+  return ASyncLoad_RequestMainThreadCall(&request);
+}
 
 int D3D9_GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* identifier);
 HMONITOR D3D9_GetAdapterMonitor(UINT adapter);
