@@ -1,6 +1,7 @@
 // The graphics system record and screen settings, the module's start and
 // end, and the screen-size helpers shared by the front end and back ends.
 #include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 
 #include "Source/Library/Main/VrFont.h"
 #include "Source/Library/Main/VrGraphics_Helpers.h"
@@ -99,6 +100,8 @@ int InitializeGraphicsSystem() {
   }
   UnregisterGraphHandleType();  // left over when the record was reset without an end
   if (RegisterGraphHandleType() != 0) return -1;
+  UnregisterShaderHandleType();
+  RegisterShaderHandleType();
   if (Graphics_Dispatch_InitializeFirstStage() != 0) {
     TerminateGraphicsSystem();
     UnregisterGraphHandleType();
@@ -140,6 +143,7 @@ int TerminateGraphicsSystem() {
   g_GraphicsSystem.Terminating = 1;
   TerminateMaskSystem();
   FreeAllHandlesOfType(GRAPH_HANDLE_TYPE, KeepGraphOnBulkDelete);
+  UnregisterShaderHandleType();
   TerminateLightHandles();
   Graphics_Dispatch_UnbindStreams();
   ReleaseSoftwareScreenImages();

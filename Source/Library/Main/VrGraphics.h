@@ -420,6 +420,9 @@ int SetGraphReleaseOnReset(int handle, int flag);
 int ReleaseResetFlaggedGraphs();
 int SetGraphDeleteFlagPointer(int handle, int* flag);
 int GetGraphHandleSize(int handle, int* width, int* height);
+// The size of the texture holding the graph (the graph's own size without
+// textures), or of a shadow map; -1 for an invalid handle.
+int GetGraphTextureSize(int handle, int* width, int* height);
 int RegisterGraphHandleType();
 int UnregisterGraphHandleType();
 
