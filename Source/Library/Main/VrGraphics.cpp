@@ -1,10 +1,10 @@
 // The graphics system record and screen settings, the module's start and
 // end, and the screen-size helpers shared by the front end and back ends.
 #include "Source/Library/Main/VrGraphics.h"
-#include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 
 #include "Source/Library/Main/VrFont.h"
 #include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrGraphics_Spans.h"
 #include "Source/Library/Main/VrGraphics_Soft.h"
@@ -100,8 +100,6 @@ int InitializeGraphicsSystem() {
   }
   UnregisterGraphHandleType();  // left over when the record was reset without an end
   if (RegisterGraphHandleType() != 0) return -1;
-  UnregisterShaderHandleType();
-  RegisterShaderHandleType();
   if (Graphics_Dispatch_InitializeFirstStage() != 0) {
     TerminateGraphicsSystem();
     UnregisterGraphHandleType();

@@ -38,6 +38,7 @@ int CreateShaderHandleFromMem(int kind, const void* code, int size, int option, 
   if (!g_GraphicsSystem.Started || !Graphics_Dispatch_IsDeviceReady() || g_GraphicsSystem.ShadersUsable != 1)
     return -1;
   if (!code || size <= 0) return -1;
+  if (!HandleTypeManagerTable[SHADER_HANDLE_TYPE].InitializeFlag && RegisterShaderHandleType() != 0) return -1;
   const int handle = AllocateHandle(SHADER_HANDLE_TYPE, async, -1);
   if (handle == -1) return -1;
   if (Graphics_Dispatch_CreateShader(handle, kind, const_cast<void*>(code), size, option, 0) != 0) {

@@ -43,8 +43,9 @@ struct SHADOWMAP_HANDLE_RECORD {
   void* DepthView;
 };
 
-// The shader handle type, registered while the graphics module runs: its
-// terminate callback frees the code copy and the device's shader.
+// The shader handle type, registered with the first shader and until the
+// graphics module ends: its terminate callback frees the code copy and the
+// device's shader.
 int RegisterShaderHandleType();
 int UnregisterShaderHandleType();
 // A shader of the kind (0 vertex, 1 pixel) made from compiled code: the new

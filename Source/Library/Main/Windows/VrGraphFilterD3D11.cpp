@@ -126,14 +126,6 @@ bool IntermediatePass(const GRAPH_FILTER_JOB* job) {
 
 }  // namespace
 
-int Filter_D3D11_CopyRect(int from, const RECT& fromRect, int to, const RECT& toRect) {
-  FilterTexture source, destination;
-  if (!GraphTexture(from, &source) || !GraphTexture(to, &destination) || !destination.target) return -1;
-  return Graphics_D3D11_TransferRect(source.texture, source.view, &fromRect, destination.texture, destination.target,
-                                     &toRect, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                     nullptr, 0);
-}
-
 int Filter_D3D11_TextureSize(int handle, int* width, int* height) { return GetGraphTextureSize(handle, width, height); }
 
 int Filter_D3D11_GetWorkTexture(int floatFlag, int width, int height, int slot) {
@@ -167,6 +159,11 @@ int Filter_D3D11_BeginPasses(GRAPH_FILTER_JOB* job, const GRAPH_FILTER_PARAMS*) 
 
 int Filter_D3D11_PassTargets(GRAPH_FILTER_JOB* job, int* source, int* destination) {
   if (!ValidSource(job->SourceHandle) || !ValidDestination(job->DestHandle)) return -1;
+  // The software path works on the destination itself.
+  if (!FilterShadersUsable()) {
+    *destination = job->DestHandle;
+    return 0;
+  }
   const GRAPH_HANDLE_RECORD* sourceGraph = GetGraphRecord(job->SourceHandle, 0);
   const GRAPH_HANDLE_RECORD* destGraph = GetGraphRecord(job->DestHandle, 0);
   const bool sourceIsMap = !sourceGraph;
@@ -199,7 +196,7 @@ int Filter_D3D11_PassTargets(GRAPH_FILTER_JOB* job, int* source, int* destinatio
 }
 
 int Filter_D3D11_Finish(GRAPH_FILTER_JOB* job, int lastDestination, int lastResult) {
-  if (lastResult < 0) return 0;
+  if (lastResult < 0 || !FilterShadersUsable()) return 0;
   if (lastDestination == job->DestHandle && !(job->UseWorkImage == 1 && job->SourceHandle == job->DestHandle))
     return 0;
   const int d = job->ScaleDivisor, dx = job->DestX, dy = job->DestY;

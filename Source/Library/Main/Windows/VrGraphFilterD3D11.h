@@ -22,9 +22,6 @@ int Filter_D3D11_DrawPass(int pixelShader, GRAPH_FILTER_JOB* job, int bilinear, 
 // device or shader.
 int Filter_D3D11_RunColorPass(GRAPH_FILTER_JOB* job, int entry, const float* constants, int count, int bilinear,
                               int secondGraph);
-// Copies a rectangle between the first texture parts of two graphs, 1:1,
-// without blending; -1 when either has no texture.
-int Filter_D3D11_CopyRect(int from, const RECT& fromRect, int to, const RECT& toRect);
 // The size of the texture holding a pass end point.
 int Filter_D3D11_TextureSize(int handle, int* width, int* height);
 // The work texture of the cache entry (float flag, size class, slot).

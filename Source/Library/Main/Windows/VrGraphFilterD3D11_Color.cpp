@@ -32,8 +32,8 @@ int Filter_D3D11_BrightClip(GRAPH_FILTER_JOB* job, int compare, float clip, int 
   const int destination = job->DestGraph ? job->DestGraph->Header.Handle : DRAW_TARGET_BACK;
   if (job->DestHandle != destination) {
     const int w = job->SrcX2 - job->SrcX1, h = job->SrcY2 - job->SrcY1;
-    const RECT rect{job->DestX, job->DestY, job->DestX + w, job->DestY + h};
-    Filter_D3D11_CopyRect(destination, rect, job->DestHandle, rect);
+    CopyDrawTargetRectToGraph(destination, 0, 0, job->DestX, job->DestY, job->DestX + w, job->DestY + h, job->DestX,
+                              job->DestY, job->DestHandle);
   }
   const int entry = 3 + premultiplied + 2 * (fill != 0 ? 1 : 0) + 4 * (compare == 5 ? 1 : 0);
   float c[12] = {clip, clip, clip, clip, kLuminance[0], kLuminance[1], kLuminance[2], 0.0f};
