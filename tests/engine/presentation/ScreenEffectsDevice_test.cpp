@@ -1,0 +1,82 @@
+// The screen blur on the device, through the screen's graphics table with
+// its filter entry on the library's graph filters: the frame, read back, is
+// the blurred picture the filter model gives.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Source/Library/Main/VrGraphFilter.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/presentation/ScreenEffects.h"
+#include "engine/presentation/ScreenGraphics.h"
+#include "engine/presentation/ScreenState.h"
+#include "tests/fixtures/GraphFilterModel.h"
+#include "tests/fixtures/GraphicsDeviceFixture.h"
+
+namespace {
+
+int LibraryFilter(int graph, int id, int a, int b, int c, int d) { return ViRer::ApplyGraphFilter(graph, id, a, b, c, d); }
+
+class ScreenEffectsDeviceTest : public GraphicsDeviceTest {
+ protected:
+  void SetUp() override {
+    GraphicsDeviceTest::SetUp();
+    saved_ = ScreenGraphics;
+    ScreenGraphics.ApplyGraphFilter = &LibraryFilter;
+  }
+  void TearDown() override {
+    ScreenGraphics = saved_;
+    GraphicsDeviceTest::TearDown();
+  }
+  ScreenGraphicsTable saved_{};
+};
+
+TEST_F(ScreenEffectsDeviceTest, BlurredFrameIsTheModelsBlur) {
+  ViRer::GetEffectiveScreenSize(&ScreenWidth, &ScreenHeight);
+  FrameDivisor = 1;
+  ScreenStateRecord state;
+  ScreenStateConstruct(state);
+  state.EffectState = 1;
+  state.Filters[0].BlurEnd = 4;  // strength 400, pixel width 8
+  // The frame drawn into the work screen: bars of 24 pixels.
+  ApplyScreenEffectFilters(state, 0);
+  ASSERT_GE(state.EffectWorkScreen, 0);
+  ViRer::SetDrawBlending(0, 255);
+  filter_model::Image frame = filter_model::MakeImage(ScreenWidth, ScreenHeight);
+  for (int x = 0; x < ScreenWidth; x += 24) {
+    const int v = (x / 24) % 2 ? 230 : 20;
+    ViRer::DrawRectangle(x, 0, x + 24, ScreenHeight, ViRer::MakeScreenColor(v, 255 - v, v / 2), 1);
+    for (int y = 0; y < ScreenHeight; ++y)
+      for (int i = x; i < std::min(x + 24, ScreenWidth); ++i) frame.At(i, y) = {v / 2, 255 - v, v, 255};
+  }
+  ApplyScreenEffectFilters(state, 1);
+  ApplyScreenEffectFilters(state, 2);
+  // One row of the model (the bars are the same on every row).
+  filter_model::Image row = filter_model::MakeImage(ScreenWidth, 1);
+  for (int x = 0; x < ScreenWidth; ++x) row.At(x, 0) = frame.At(x, 0);
+  const filter_model::Image expected = filter_model::Gauss(row, 8, 400);
+  ViRer::BASEIMAGE screen{};
+  const RECT line{0, ScreenHeight / 2, ScreenWidth, ScreenHeight / 2 + 1};
+  ASSERT_EQ(0, ViRer::LockDrawTargetToBaseImage(&line, &screen, ViRer::DRAW_TARGET_BACK, 0, 0, 0, 0));
+  std::vector<int> pixels;
+  for (int x = 0; x < ScreenWidth; ++x) {
+    int r = 0, g = 0, b = 0, a = 0;
+    ViRer::GetBaseImagePixel(&screen, x, 0, &r, &g, &b, &a);
+    pixels.insert(pixels.end(), {b, g, r});
+  }
+  ViRer::UnlockDrawTargetBaseImage();
+  int wrong = 0;
+  for (int x = 0; x < ScreenWidth; ++x)
+    for (int c = 0; c < 3; ++c)
+      if (pixels[size_t(3 * x + c)] != expected.At(x, 0)[c] && wrong++ < 4)
+        ADD_FAILURE() << "x " << x << " channel " << c << ": " << pixels[size_t(3 * x + c)] << " expected "
+                      << expected.At(x, 0)[c];
+  // The edges are soft: between two bars the colour lies between theirs.
+  EXPECT_GT(expected.At(24, 0)[2], 20);
+  EXPECT_LT(expected.At(24, 0)[2], 230);
+  ScreenStateConstruct(state);
+}
+
+}  // namespace
