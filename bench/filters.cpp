@@ -148,10 +148,10 @@ void D3D11GaussVsTransfers(benchmark::State& state) {
     return;
   }
   const int graph = MakeGraph(Picture()), copy = ViRer::CreateRenderTargetGraph(kWidth, kHeight, 1);
-  const auto* from = static_cast<const ViRer::D3D11_IMAGE_TEXTURE*>(
-      ViRer::GetGraphRecord(graph, 0)->DrawEntries[0].Texture->BackEnd);
-  const auto* to = static_cast<const ViRer::D3D11_IMAGE_TEXTURE*>(
-      ViRer::GetGraphRecord(copy, 0)->DrawEntries[0].Texture->BackEnd);
+  const auto* from =
+      static_cast<const ViRer::D3D11_IMAGE_TEXTURE*>(ViRer::GetGraphRecord(graph, 0)->DrawEntries[0].Texture->BackEnd);
+  const auto* to =
+      static_cast<const ViRer::D3D11_IMAGE_TEXTURE*>(ViRer::GetGraphRecord(copy, 0)->DrawEntries[0].Texture->BackEnd);
   const RECT whole{0, 0, kWidth, kHeight};
   std::vector<double> blur, transfers;
   for (auto _ : state) {

@@ -16,6 +16,7 @@
 #include "Source/Library/Main/VrHandle.h"
 #include "Source/Library/Main/Windows/VrGraphFilterD3D11.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
+#include "tests/fixtures/FilterGraphs.h"
 #include "tests/fixtures/GoldenPictures.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "tests/fixtures/LogCapture.h"
@@ -24,19 +25,14 @@ using namespace ViRer;
 
 namespace {
 
-using Pixels = std::vector<std::array<int, 4>>;  // b, g, r, a
-
-struct Picture {
-  int width = 0, height = 0;
-  Pixels pixels;
-};
+using Picture = filter_model::Image;
 
 Picture SamplePicture(int width, int height, int seed) {
-  Picture p{width, height, {}};
+  Picture p = filter_model::MakeImage(width, height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      p.pixels.push_back({(x * 37 + y * 11 + seed) % 256, (x * 13 + y * 57 + 3 * seed) % 256,
-                          (x * 91 + y * 29 + 7 * seed) % 256, (y % 3 == 0) ? 255 : (x * 45 + y * 70 + seed) % 256});
+      p.At(x, y) = {(x * 37 + y * 11 + seed) % 256, (x * 13 + y * 57 + 3 * seed) % 256,
+                    (x * 91 + y * 29 + 7 * seed) % 256, (y % 3 == 0) ? 255 : (x * 45 + y * 70 + seed) % 256};
   p.pixels[0] = {255, 255, 255, 255};
   p.pixels[1] = {128, 128, 128, 255};
   p.pixels[2] = {0, 0, 0, 255};
@@ -44,32 +40,8 @@ Picture SamplePicture(int width, int height, int seed) {
   return p;
 }
 
-int MakeGraph(const Picture& picture) {
-  BASEIMAGE base{};
-  MakeARGB8BaseImage(picture.width, picture.height, &base);
-  for (int y = 0; y < picture.height; ++y)
-    for (int x = 0; x < picture.width; ++x) {
-      const auto& p = picture.pixels[size_t(y) * picture.width + x];
-      SetBaseImagePixel(&base, x, y, p[2], p[1], p[0], p[3]);
-    }
-  const int graph = MakeGraphFromBaseImage(&base, nullptr, 1, nullptr);
-  FreeBaseImage(&base);
-  return graph;
-}
-
-Picture ReadGraph(int graph) {
-  BASEIMAGE base{};
-  Picture picture;
-  if (ReadGraphRegionToBaseImage(graph, &base, nullptr) != 0) return picture;
-  picture.width = base.width, picture.height = base.height;
-  for (int y = 0; y < base.height; ++y)
-    for (int x = 0; x < base.width; ++x) {
-      const BYTE* p = base.pixels + y * base.pitch + 4 * x;
-      picture.pixels.push_back({p[0], p[1], p[2], p[3]});
-    }
-  FreeBaseImage(&base);
-  return picture;
-}
+int MakeGraph(const Picture& picture) { return MakeGraphOfImage(picture); }
+Picture ReadGraph(int graph) { return ReadGraphImage(graph); }
 
 // Colour and alpha of both pictures compared; failures leave PNG files.
 void ExpectSamePicture(const Picture& expected, const Picture& actual, const std::string& name, int tolerance) {
@@ -92,8 +64,9 @@ void ExpectSamePicture(const Picture& expected, const Picture& actual, const std
   };
   for (bool alpha : {false, true}) {
     const std::vector<Rgba> want = colour(expected, alpha);
-    ExpectPicture(colour(actual, alpha), w, h, [&](int x, int y) { return want[size_t(y) * w + x]; },
-                  "graph_filter_pictures", name + (alpha ? "_alpha" : ""), tolerance);
+    ExpectPicture(
+        colour(actual, alpha), w, h, [&](int x, int y) { return want[size_t(y) * w + x]; }, "graph_filter_pictures",
+        name + (alpha ? "_alpha" : ""), tolerance);
   }
 }
 
@@ -144,8 +117,8 @@ std::vector<FilterCall> Calls(int mapGraph, int uvGraph) {
       {"interpolate", 12, to(12, {}), 0, false},
       {"yuv, no uv graph", 13, to(13, {}), 0, false},
       {"yuv", 14, to(14, {uvGraph}), 0, false},
-      {"yuv packed, no uv graph", 15, [](int s, int d) { return ApplyGraphFilterRectToGraph(s, d, 0, 0, 8, 12, 0, 0, 15); },
-       0, false},
+      {"yuv packed, no uv graph", 15,
+       [](int s, int d) { return ApplyGraphFilterRectToGraph(s, d, 0, 0, 8, 12, 0, 0, 15); }, 0, false},
       {"yuv packed", 16,
        [uvGraph](int s, int d) { return ApplyGraphFilterRectToGraph(s, d, 0, 0, 8, 12, 0, 0, 16, uvGraph); }, 0, false},
       {"bright clip PMA", 21, to(21, {2, 128, 1, rose, 99}), 0, true},
@@ -195,7 +168,8 @@ TEST_F(GraphFilterD3D11Test, EveryFilterMatchesTheSoftwarePath) {
   const int uvGraph = MakeGraph(uv);
   (void)luma;
   for (const FilterCall& c : Calls(mapGraph, uvGraph)) {
-    const Picture input = c.premultipliedInput ? Premultiplied(SamplePicture(16, 12, c.id)) : SamplePicture(16, 12, c.id);
+    const Picture input =
+        c.premultipliedInput ? Premultiplied(SamplePicture(16, 12, c.id)) : SamplePicture(16, 12, c.id);
     for (bool inPlace : {false, true}) {
       const std::string name = std::string(c.name) + (inPlace ? " in place" : "");
       const Picture soft = Run(c, input, false, inPlace);
@@ -239,15 +213,23 @@ TEST_F(GraphFilterD3D11Test, PassPlanningAtTheDispatchers) {
   };
   const auto slot = [](int n) { return -10 - n; };
   const Case cases[] = {
-      {"gauss in place", [&] { return ApplyGraphFilter(graph, 1, 8, 200); },
-       {{0, graph, slot(0)}, {1, slot(0), slot(1)}}, {slot(1)}},
-      {"gauss to a drawable graph", [&] { return ApplyGraphFilterToGraph(graph, drawable, 1, 8, 200); },
-       {{0, graph, slot(0)}, {1, slot(0), drawable}}, {}},
+      {"gauss in place",
+       [&] { return ApplyGraphFilter(graph, 1, 8, 200); },
+       {{0, graph, slot(0)}, {1, slot(0), slot(1)}},
+       {slot(1)}},
+      {"gauss to a drawable graph",
+       [&] { return ApplyGraphFilterToGraph(graph, drawable, 1, 8, 200); },
+       {{0, graph, slot(0)}, {1, slot(0), drawable}},
+       {}},
       {"invert in place", [&] { return ApplyGraphFilter(graph, 6); }, {{0, graph, slot(1)}}, {slot(1)}},
-      {"invert to the screen", [&] { return ApplyGraphFilterToGraph(graph, DRAW_TARGET_BACK, 6); },
-       {{0, graph, DRAW_TARGET_BACK}}, {}},
-      {"ssao", [&] { return ApplyGraphFilterToGraph(graph, drawable, 19, graph, 1.0, 0.0, 1.0, 1.0, 0, 0.5); },
-       {{0, graph, drawable}, {1, drawable, slot(0)}, {2, slot(0), drawable}}, {}},
+      {"invert to the screen",
+       [&] { return ApplyGraphFilterToGraph(graph, DRAW_TARGET_BACK, 6); },
+       {{0, graph, DRAW_TARGET_BACK}},
+       {}},
+      {"ssao",
+       [&] { return ApplyGraphFilterToGraph(graph, drawable, 19, graph, 1.0, 0.0, 1.0, 1.0, 0, 0.5); },
+       {{0, graph, drawable}, {1, drawable, slot(0)}, {2, slot(0), drawable}},
+       {}},
   };
   for (const Case& c : cases) {
     g_passes.clear(), g_copies.clear();
@@ -276,11 +258,11 @@ TEST_F(GraphFilterD3D11Test, SourcesOutsideOneTextureAreAssembledFirst) {
   EXPECT_EQ(0, ApplyGraphFilterToGraph(part, destination, 6));
   ASSERT_EQ(1u, g_passes.size());
   EXPECT_EQ(WorkEntry(0, 16, 8, 0), g_passes[0].source);
-  Picture expected{16, 8, {}};
+  Picture expected = filter_model::MakeImage(16, 8);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 16; ++x) {
-      auto p = input.pixels[size_t(y + 2) * 24 + x + 4];
-      expected.pixels.push_back({255 - p[0], 255 - p[1], 255 - p[2], p[3]});
+      const auto& p = input.At(x + 4, y + 2);
+      expected.At(x, y) = {255 - p[0], 255 - p[1], 255 - p[2], p[3]};
     }
   ExpectSamePicture(expected, ReadGraph(destination), "assembled source", 0);
 }
@@ -345,8 +327,7 @@ namespace {
 
 // The filters without a software form, by what they must compute.
 TEST_F(GraphFilterD3D11Test, ShaderOnlyFiltersCompute) {
-  Picture flat{16, 16, {}};
-  flat.pixels.assign(256, {60, 120, 180, 255});
+  const Picture flat = filter_model::MakeImage(16, 16, {60, 120, 180, 255});
   for (int id : {17, 18}) {
     const int source = MakeGraph(flat), destination = CreateRenderTargetGraph(24, 24, 1);
     ASSERT_EQ(0, ApplyGraphFilterToGraph(source, destination, id, 24, 24));
@@ -368,8 +349,7 @@ TEST_F(GraphFilterD3D11Test, ShaderOnlyFiltersCompute) {
 
 TEST_F(GraphFilterD3D11Test, FilterOntoTheScreen) {
   SetDrawTarget(DRAW_TARGET_BACK);
-  Picture flat{8, 8, {}};
-  flat.pixels.assign(64, {10, 20, 30, 255});
+  const Picture flat = filter_model::MakeImage(8, 8, {10, 20, 30, 255});
   const int source = MakeGraph(flat);
   for (int shaders : {1, 0}) {
     g_GraphicsSystem.ShadersUsable = shaders;

@@ -15,6 +15,7 @@
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 #include "platform/ddraw/DDraw.h"
+#include "tests/fixtures/FilterGraphs.h"
 #include "tests/fixtures/GraphFilterModel.h"
 
 using namespace ViRer;
@@ -27,7 +28,7 @@ namespace {
 // greys at the filters' thresholds.
 Image Sample(int width = 8, int height = 6) {
   Image image = filter_model::MakeImage(width, height);
-  const Pixel fixed[] = {{255, 255, 255, 255}, {128, 128, 128, 255}, {0, 0, 0, 255}, {40, 200, 90, 254},
+  const Pixel fixed[] = {{255, 255, 255, 255}, {128, 128, 128, 255}, {0, 0, 0, 255},   {40, 200, 90, 254},
                          {250, 10, 60, 128},   {70, 70, 200, 0},     {255, 0, 0, 255}, {3, 120, 255, 77}};
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
@@ -44,32 +45,8 @@ Image Premultiplied(Image image) {
   return image;
 }
 
-int MakeGraph(const Image& image) {
-  BASEIMAGE base{};
-  MakeARGB8BaseImage(image.width, image.height, &base);
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) {
-      const Pixel& p = image.At(x, y);
-      SetBaseImagePixel(&base, x, y, p[2], p[1], p[0], p[3]);
-    }
-  const int graph = MakeGraphFromBaseImage(&base, nullptr, 1, nullptr);
-  FreeBaseImage(&base);
-  return graph;
-}
-
-Image ReadGraph(int graph) {
-  BASEIMAGE base{};
-  Image image;
-  if (ReadGraphRegionToBaseImage(graph, &base, nullptr) != 0) return image;
-  image = filter_model::MakeImage(base.width, base.height);
-  for (int y = 0; y < base.height; ++y)
-    for (int x = 0; x < base.width; ++x) {
-      const BYTE* p = base.pixels + y * base.pitch + 4 * x;
-      image.At(x, y) = {p[0], p[1], p[2], p[3]};
-    }
-  FreeBaseImage(&base);
-  return image;
-}
+int MakeGraph(const Image& image) { return MakeGraphOfImage(image); }
+Image ReadGraph(int graph) { return ReadGraphImage(graph); }
 
 Image MapPixels(const Image& image, const std::function<Pixel(Pixel)>& f) {
   Image out = image;
@@ -146,39 +123,76 @@ std::vector<PixelCase> PixelCases() {
       {"mono tinted past the range", 0, {300, -255}, false, [](Pixel p) { return Mono(p, 255, -255); }},
       {"invert", 6, {}, false, [](Pixel p) { return Invert(p, false); }},
       {"invert PMA", 24, {}, true, [](Pixel p) { return Invert(p, true); }},
-      {"two colour 128", 8, {128, Code(kDarkTeal), kDarkTeal[3], Code(kBrightRose), kBrightRose[3]}, false,
+      {"two colour 128",
+       8,
+       {128, Code(kDarkTeal), kDarkTeal[3], Code(kBrightRose), kBrightRose[3]},
+       false,
        [](Pixel p) { return TwoColor(p, 128, kDarkTeal, kBrightRose, false); }},
-      {"two colour PMA, threshold far past 255", 26,
-       {1 << 30, Code(kDarkTeal), kDarkTeal[3], Code(kBrightRose), kBrightRose[3]}, true,
+      {"two colour PMA, threshold far past 255",
+       26,
+       {1 << 30, Code(kDarkTeal), kDarkTeal[3], Code(kBrightRose), kBrightRose[3]},
+       true,
        [](Pixel p) { return TwoColor(p, 1 << 30, kDarkTeal, kBrightRose, true); }},
-      {"replacement: alpha 254 is not 255", 10, {40, 200, 90, 255, 1, 2, 3, 4}, false,
-       [](Pixel p) { return Replacement(p, {90, 200, 40, 255}, {3, 2, 1, 4}, false); }},
-      {"replacement matches exactly", 10, {90, 200, 40, 254, 1, 2, 3, 4}, false,
-       [](Pixel p) { return Replacement(p, {40, 200, 90, 254}, {3, 2, 1, 4}, false); }},
-      {"replacement PMA", 28, {128, 128, 128, 255, 9, 8, 7, 100}, true,
-       [](Pixel p) { return Replacement(p, {128, 128, 128, 255}, {7, 8, 9, 100}, true); }},
+      {"replacement: alpha 254 is not 255",
+       10,
+       {40, 200, 90, 255, 1, 2, 3, 4},
+       false,
+       [](Pixel p) {
+         return Replacement(p, {90, 200, 40, 255}, {3, 2, 1, 4}, false);
+       }},
+      {"replacement matches exactly",
+       10,
+       {90, 200, 40, 254, 1, 2, 3, 4},
+       false,
+       [](Pixel p) {
+         return Replacement(p, {40, 200, 90, 254}, {3, 2, 1, 4}, false);
+       }},
+      {"replacement PMA",
+       28,
+       {128, 128, 128, 255, 9, 8, 7, 100},
+       true,
+       [](Pixel p) {
+         return Replacement(p, {128, 128, 128, 255}, {7, 8, 9, 100}, true);
+       }},
       {"premultiply (255 gives 254)", 11, {}, false, [](Pixel p) { return PremultiplyAlpha(p); }},
       {"interpolate alpha", 12, {}, false, [](Pixel p) { return InterpolateAlpha(p); }},
       {"brightness scale 0..255", 4, {0, 255}, false, [](Pixel p) { return BrightnessScale(p, 0, 255, false); }},
-      {"brightness scale 100..100 and reversed", 4, {300, 0}, false,
+      {"brightness scale 100..100 and reversed",
+       4,
+       {300, 0},
+       false,
        [](Pixel p) { return BrightnessScale(p, 300, 0, false); }},
-      {"brightness scale PMA 30..200", 22, {30, 200}, true,
-       [](Pixel p) { return BrightnessScale(p, 30, 200, true); }},
+      {"brightness scale PMA 30..200", 22, {30, 200}, true, [](Pixel p) { return BrightnessScale(p, 30, 200, true); }},
       {"HSB hue 180", 5, {0, 180, 0, 0}, false, [](Pixel p) { return Hsb(p, 0, 180, 0, 0, false); }},
       {"HSB hue 270 clamped to 180", 5, {0, 270, 0, 0}, false, [](Pixel p) { return Hsb(p, 0, 180, 0, 0, false); }},
       {"HSB type 1 at 360 (red)", 5, {1, 360, 0, 0}, false, [](Pixel p) { return Hsb(p, 1, 360, 0, 0, false); }},
       {"HSB saturation -255 (grey)", 5, {0, 0, -255, 0}, false, [](Pixel p) { return Hsb(p, 0, 0, -255, 0, false); }},
       {"HSB saturation 255", 5, {0, 0, 255, 0}, false, [](Pixel p) { return Hsb(p, 0, 0, 255, 0, false); }},
-      {"HSB brightness far above 1 is 1", 5, {0, 30, 0, 1 << 24}, false,
+      {"HSB brightness far above 1 is 1",
+       5,
+       {0, 30, 0, 1 << 24},
+       false,
        [](Pixel p) { return Hsb(p, 0, 30, 0, 255, false); }},
       {"HSB PMA darker", 23, {0, -90, 40, -120}, true, [](Pixel p) { return Hsb(p, 0, -90, 40, -120, true); }},
-      {"level gamma 100 (255 gives 254)", 7, {0, 255, 100, 0, 255}, false,
+      {"level gamma 100 (255 gives 254)",
+       7,
+       {0, 255, 100, 0, 255},
+       false,
        [](Pixel p) { return Level(p, 0, 255, 100, 0, 255, false); }},
-      {"level with gamma and ranges", 7, {20, 230, 180, 10, 240}, false,
+      {"level with gamma and ranges",
+       7,
+       {20, 230, 180, 10, 240},
+       false,
        [](Pixel p) { return Level(p, 20, 230, 180, 10, 240, false); }},
-      {"level gamma below 0.001", 7, {0, 255, 0, 0, 255}, false,
+      {"level gamma below 0.001",
+       7,
+       {0, 255, 0, 0, 255},
+       false,
        [](Pixel p) { return Level(p, 0, 255, 0, 0, 255, false); }},
-      {"level with an empty input range steps at its bound", 7, {100, 100, 100, 30, 220}, false,
+      {"level with an empty input range steps at its bound",
+       7,
+       {100, 100, 100, 30, 220},
+       false,
        [](Pixel p) { return Level(p, 100, 100, 100, 30, 220, false); }},
       {"level PMA", 25, {10, 200, 70, 0, 255}, true, [](Pixel p) { return Level(p, 10, 200, 70, 0, 255, true); }},
   };
@@ -228,8 +242,8 @@ TEST_F(GraphFilterSoftwareTest, BrightClipKeepsOrFillsWhatItClips) {
       if (!filter_model::BrightClipped(p, c.compare == 5, c.threshold, pma))
         expected.pixels[i] = p;
       else if (c.fill)
-        expected.pixels[i] = pma ? Pixel{filter_model::Pm(20, 99), filter_model::Pm(40, 99), filter_model::Pm(60, 99), 99}
-                                 : fill;
+        expected.pixels[i] =
+            pma ? Pixel{filter_model::Pm(20, 99), filter_model::Pm(40, 99), filter_model::Pm(60, 99), 99} : fill;
     }
     ExpectImage(expected, ReadGraph(destination), c.name);
   }
@@ -332,7 +346,8 @@ TEST_F(GraphFilterSoftwareTest, YuvBecomesRgb) {
   luma.At(0, 0)[0] = 128;
   Image uv = filter_model::MakeImage(4, 2);
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 4; ++x) uv.At(x, y) = {x == 0 && y == 0 ? 128 : x * 70, y == 0 && x == 0 ? 128 : 255 - x * 60, 0, 255};
+    for (int x = 0; x < 4; ++x)
+      uv.At(x, y) = {x == 0 && y == 0 ? 128 : x * 70, y == 0 && x == 0 ? 128 : 255 - x * 60, 0, 255};
   const int source = MakeGraph(luma), uvGraph = MakeGraph(uv);
   const int plain = MakeGraph(filter_model::MakeImage(8, 4));
   EXPECT_EQ(0, CallFilter(source, plain, 14, {uvGraph}));
@@ -392,7 +407,10 @@ TEST_F(GraphFilterSoftwareTest, DriverChecksAndClips) {
   ExpectImage(old, ReadGraph(destination), "refused calls change nothing");
   // Id 28 is the replacement with the premultiplied flag.
   EXPECT_EQ(0, CallFilter(source, destination, 28, {128, 128, 128, 255, 1, 2, 3, 255}));
-  ExpectImage(MapPixels(input, [](Pixel p) { return filter_model::Replacement(p, {128, 128, 128, 255}, {3, 2, 1, 255}, true); }),
+  ExpectImage(MapPixels(input,
+                        [](Pixel p) {
+                          return filter_model::Replacement(p, {128, 128, 128, 255}, {3, 2, 1, 255}, true);
+                        }),
               ReadGraph(destination), "id 28");
 }
 

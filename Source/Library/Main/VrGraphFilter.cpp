@@ -155,8 +155,7 @@ int RunFilterOperation(GRAPH_FILTER_JOB* job, GRAPH_FILTER_PARAMS* p) {
                                    p->BrightClipFillColor, pma);
     case FILTER_BRIGHTNESS_SCALE:
       return ApplyBrightnessScaleFilter(job, p->BrightnessScaleMin, p->BrightnessScaleMax, pma);
-    case FILTER_HSB:
-      return ApplyHsbFilter(job, p->HsbHueType, p->HsbHue, p->HsbSaturation, p->HsbBrightness, pma);
+    case FILTER_HSB: return ApplyHsbFilter(job, p->HsbHueType, p->HsbHue, p->HsbSaturation, p->HsbBrightness, pma);
     case FILTER_INVERT: return ApplyInvertFilter(job, pma);
     case FILTER_LEVEL:
       return ApplyLevelFilter(job, p->LevelMin, p->LevelMax, p->LevelGamma, p->LevelOutMin, p->LevelOutMax, pma);
@@ -311,8 +310,7 @@ int ApplyGraphFilterToGraph(int srcGraph, int dstGraph, int filterType, ...) {
   if (GetGraphHandleSize(srcGraph, &w, &h) != 0) return -1;
   va_list args;
   va_start(args, filterType);
-  const int result =
-      RunGraphFilter(0, srcGraph, -1, dstGraph, 0, filterType, 0, 0, w, h, 0, 0, 0, 0, 0, 0, 0, 0, args);
+  const int result = RunGraphFilter(0, srcGraph, -1, dstGraph, 0, filterType, 0, 0, w, h, 0, 0, 0, 0, 0, 0, 0, 0, args);
   va_end(args);
   return result;
 }

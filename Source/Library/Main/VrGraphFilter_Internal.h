@@ -98,8 +98,7 @@ int ApplyInterpolateAlphaFilter(GRAPH_FILTER_JOB* job);
 int ApplyYuvToRgbFilter(GRAPH_FILTER_JOB* job, int uvGraph);
 int ApplyBicubicFilter(GRAPH_FILTER_JOB* job, int width, int height);
 int ApplyLanczos3Filter(GRAPH_FILTER_JOB* job, int width, int height);
-int ApplySsaoFilter(GRAPH_FILTER_JOB* job, int depthGraph, const float* params, int color, float blend,
-                    int colorGraph);
+int ApplySsaoFilter(GRAPH_FILTER_JOB* job, int depthGraph, const float* params, int color, float blend, int colorGraph);
 int ApplyFloatColorScaleFilter(GRAPH_FILTER_JOB* job, const float* values);
 
 // ---- the software frame

@@ -108,8 +108,7 @@ int ApplyDownScaleFilter(GRAPH_FILTER_JOB* job, int divisor) {
   if (outWidth <= 0 || outHeight <= 0) return 0;
   if (FilterShadersUsable()) return Filter_Dispatch_DownScale(job, divisor);
   if (BeginSoftwareFilter(job, 1, outWidth, outHeight, nullptr) != 0) return -1;
-  if (job->InPlaceDownScale && job->SourceHandle == job->DestHandle && job->PassIndex == 0)
-    ClearFilterSourceRect(job);
+  if (job->InPlaceDownScale && job->SourceHandle == job->DestHandle && job->PassIndex == 0) ClearFilterSourceRect(job);
   const int shift = DivisorShift(divisor);
   const BASEIMAGE& source = job->SourceImage;
   for (int y = 0; y < outHeight; ++y) {

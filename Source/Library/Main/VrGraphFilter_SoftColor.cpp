@@ -106,9 +106,9 @@ int ApplyReplacementFilter(GRAPH_FILTER_JOB* job, DWORD target, DWORD replacemen
   const auto channel = [](DWORD v, int shift) { return int((v >> shift) & 0xff); };
   const FilterColor wanted{channel(target, 0), channel(target, 8), channel(target, 16), channel(target, 24)};
   BYTE written[4];
-  WriteFilterColor(written,
-                   {channel(replacement, 0), channel(replacement, 8), channel(replacement, 16), channel(replacement, 24)},
-                   premultiplied);
+  WriteFilterColor(
+      written, {channel(replacement, 0), channel(replacement, 8), channel(replacement, 16), channel(replacement, 24)},
+      premultiplied);
   return RunPixelFilter(job, 1, [&](const BYTE* s, BYTE* d) {
     bool match;
     if (!premultiplied) {

@@ -35,15 +35,24 @@ HslPixel AnalysePixel(int r, int g, int b) {
   const int hR = ((p.mx - r) << 8) / d, hG = ((p.mx - g) << 8) / d, hB = ((p.mx - b) << 8) / d;
   if (r == p.mx) {
     p.pure[0] = 255;
-    if (hB > hG) p.pure[1] = hB - hG; else p.pure[2] = hG - hB;
+    if (hB > hG)
+      p.pure[1] = hB - hG;
+    else
+      p.pure[2] = hG - hB;
     p.hue = hB - hG;
   } else if (g == p.mx) {
     p.pure[1] = 255;
-    if (hR > hB) p.pure[2] = hR - hB; else p.pure[0] = hB - hR;
+    if (hR > hB)
+      p.pure[2] = hR - hB;
+    else
+      p.pure[0] = hB - hR;
     p.hue = hR - hB + 512;
   } else {
     p.pure[2] = 255;
-    if (hG > hR) p.pure[0] = hG - hR; else p.pure[1] = hR - hG;
+    if (hG > hR)
+      p.pure[0] = hG - hR;
+    else
+      p.pure[1] = hR - hG;
     p.hue = hG - hR + 1024;
   }
   if (p.hue < 0) p.hue += 1536;
@@ -52,7 +61,8 @@ HslPixel AnalysePixel(int r, int g, int b) {
 
 void PureColorOfHue(int h, int* out) {
   const int g = h & 255;
-  const int table[6][3] = {{255, g, 0}, {255 - g, 255, 0}, {0, 255, g}, {0, 255 - g, 255}, {g, 0, 255}, {255, 0, 255 - g}};
+  const int table[6][3] = {{255, g, 0},       {255 - g, 255, 0}, {0, 255, g},
+                           {0, 255 - g, 255}, {g, 0, 255},       {255, 0, 255 - g}};
   std::memcpy(out, table[std::clamp(h >> 8, 0, 5)], sizeof(table[0]));
 }
 

@@ -54,8 +54,7 @@ int ApplyYuvToRgbFilter(GRAPH_FILTER_JOB* job, int uvGraph) {
       out[4 * x + 2] = BYTE(ClampFixed15(yy + 45940 * v));
       // The right half's red becomes the alpha; its chroma lies half the
       // UV graph further right.
-      out[4 * x + 3] =
-          packed ? BYTE(ClampFixed15(luma(x + w / 2, y) + 45940 * chroma(ux + uw / 2, uy, 1))) : BYTE(255);
+      out[4 * x + 3] = packed ? BYTE(ClampFixed15(luma(x + w / 2, y) + 45940 * chroma(ux + uw / 2, uy, 1))) : BYTE(255);
     }
   }
   FreeBaseImage(&uv);

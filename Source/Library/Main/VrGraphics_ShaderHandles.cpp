@@ -35,8 +35,7 @@ int RegisterShaderHandleType() {
 int UnregisterShaderHandleType() { return UnregisterHandleType(SHADER_HANDLE_TYPE); }
 
 int CreateShaderHandleFromMem(int kind, const void* code, int size, int option, int async, void* /*job*/) {
-  if (!g_GraphicsSystem.Started || !Graphics_Dispatch_IsDeviceReady() || g_GraphicsSystem.ShadersUsable != 1)
-    return -1;
+  if (!g_GraphicsSystem.Started || !Graphics_Dispatch_IsDeviceReady() || g_GraphicsSystem.ShadersUsable != 1) return -1;
   if (!code || size <= 0) return -1;
   if (!HandleTypeManagerTable[SHADER_HANDLE_TYPE].InitializeFlag && RegisterShaderHandleType() != 0) return -1;
   const int handle = AllocateHandle(SHADER_HANDLE_TYPE, async, -1);

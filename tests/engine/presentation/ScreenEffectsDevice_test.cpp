@@ -17,7 +17,9 @@
 
 namespace {
 
-int LibraryFilter(int graph, int id, int a, int b, int c, int d) { return ViRer::ApplyGraphFilter(graph, id, a, b, c, d); }
+int LibraryFilter(int graph, int id, int a, int b, int c, int d) {
+  return ViRer::ApplyGraphFilter(graph, id, a, b, c, d);
+}
 
 class ScreenEffectsDeviceTest : public GraphicsDeviceTest {
  protected:

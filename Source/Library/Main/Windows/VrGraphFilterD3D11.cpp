@@ -26,17 +26,56 @@ namespace {
 // The filter shaders by table entry; null where no shader of this back end
 // sits.
 const char* const kShaderFileNames[50] = {
-    "Gauss_08Pixel_PS.pso", "Gauss_16Pixel_PS.pso", "Gauss_32Pixel_PS.pso",
-    "BrightClipLess.pso", "BrightClipLess_PMA.pso", "BrightClipFillLess.pso", "BrightClipFillLess_PMA.pso",
-    "BrightClipGreater.pso", "BrightClipGreater_PMA.pso", "BrightClipFillGreater.pso",
-    "BrightClipFillGreater_PMA.pso", "BrightnessScale.pso", "BrightnessScale_PMA.pso", "DownScaleX2.pso",
-    "DownScaleX4.pso", "DownScaleX8.pso", "Hsb_HSB_BASE.pso", "Hsb_HSB_BASE_PMA.pso", "Hsb_HSB_HLOCK.pso",
-    "Hsb_HSB_HLOCK_PMA.pso", nullptr, nullptr, "Mono.pso", "Invert.pso", "Invert_PMA.pso", "Level.pso",
-    "Level_PMA.pso", nullptr, nullptr, "TwoColor.pso", "TwoColor_PMA.pso", "GradientMap.pso",
-    "GradientMap_PMA.pso", "GradientMapRev.pso", "GradientMapRev_PMA.pso", "Replacement.pso",
-    "Replacement_PMA.pso", "PremultipliedAlpha.pso", "InterpolatedAlpha.pso", "Y2uv2ToRgb.pso", "Y2uv1ToRgb.pso",
-    "Y2uv2ToRgb_RRA.pso", "Y2uv1ToRgb_RRA.pso", "Bicubic.pso", "Lanczos3.pso", "SSAO.pso", "SSAO_Blur.pso",
-    "SSAO_MIX.pso", nullptr, "FloatColorScale.pso",
+    "Gauss_08Pixel_PS.pso",
+    "Gauss_16Pixel_PS.pso",
+    "Gauss_32Pixel_PS.pso",
+    "BrightClipLess.pso",
+    "BrightClipLess_PMA.pso",
+    "BrightClipFillLess.pso",
+    "BrightClipFillLess_PMA.pso",
+    "BrightClipGreater.pso",
+    "BrightClipGreater_PMA.pso",
+    "BrightClipFillGreater.pso",
+    "BrightClipFillGreater_PMA.pso",
+    "BrightnessScale.pso",
+    "BrightnessScale_PMA.pso",
+    "DownScaleX2.pso",
+    "DownScaleX4.pso",
+    "DownScaleX8.pso",
+    "Hsb_HSB_BASE.pso",
+    "Hsb_HSB_BASE_PMA.pso",
+    "Hsb_HSB_HLOCK.pso",
+    "Hsb_HSB_HLOCK_PMA.pso",
+    nullptr,
+    nullptr,
+    "Mono.pso",
+    "Invert.pso",
+    "Invert_PMA.pso",
+    "Level.pso",
+    "Level_PMA.pso",
+    nullptr,
+    nullptr,
+    "TwoColor.pso",
+    "TwoColor_PMA.pso",
+    "GradientMap.pso",
+    "GradientMap_PMA.pso",
+    "GradientMapRev.pso",
+    "GradientMapRev_PMA.pso",
+    "Replacement.pso",
+    "Replacement_PMA.pso",
+    "PremultipliedAlpha.pso",
+    "InterpolatedAlpha.pso",
+    "Y2uv2ToRgb.pso",
+    "Y2uv1ToRgb.pso",
+    "Y2uv2ToRgb_RRA.pso",
+    "Y2uv1ToRgb_RRA.pso",
+    "Bicubic.pso",
+    "Lanczos3.pso",
+    "SSAO.pso",
+    "SSAO_Blur.pso",
+    "SSAO_MIX.pso",
+    nullptr,
+    "FloatColorScale.pso",
 };
 
 // The texture and view of a graph's first texture part and where that part
@@ -57,15 +96,20 @@ bool GraphTexture(int handle, FilterTexture* out) {
     const GRAPH_TEXTURE_DRAW_ENTRY& entry = graph->DrawEntries[0];
     const auto* texture = static_cast<const D3D11_IMAGE_TEXTURE*>(entry.Texture->BackEnd);
     if (!texture) return false;
-    *out = {texture->Texture, texture->View, texture->TargetView, texture->DepthTexture, texture->DepthShaderView,
-            RECT{entry.SrcX, entry.SrcY, entry.SrcX + entry.Width, entry.SrcY + entry.Height}};
+    *out = {
+        texture->Texture,         texture->View,
+        texture->TargetView,      texture->DepthTexture,
+        texture->DepthShaderView, RECT{entry.SrcX, entry.SrcY, entry.SrcX + entry.Width, entry.SrcY + entry.Height}};
     return out->texture != nullptr;
   }
   const SHADOWMAP_HANDLE_RECORD* map = GetShadowMapRecord(handle, 0);
   if (!map) return false;
-  *out = {static_cast<ID3D11Texture2D*>(map->Texture), static_cast<ID3D11ShaderResourceView*>(map->View),
-          static_cast<ID3D11RenderTargetView*>(map->TargetView), static_cast<ID3D11Texture2D*>(map->DepthTexture),
-          nullptr, RECT{0, 0, map->Width, map->Height}};
+  *out = {static_cast<ID3D11Texture2D*>(map->Texture),
+          static_cast<ID3D11ShaderResourceView*>(map->View),
+          static_cast<ID3D11RenderTargetView*>(map->TargetView),
+          static_cast<ID3D11Texture2D*>(map->DepthTexture),
+          nullptr,
+          RECT{0, 0, map->Width, map->Height}};
   return out->texture != nullptr;
 }
 
@@ -186,8 +230,8 @@ int Filter_D3D11_PassTargets(GRAPH_FILTER_JOB* job, int* source, int* destinatio
     if (*destination < 0) return -1;
   }
   if (copySource) {
-    const int work = Filter_D3D11_GetWorkTexture(FloatFlagOf(job->SourceHandle), sourceGraph->Width,
-                                                 sourceGraph->Height, copySlot);
+    const int work =
+        Filter_D3D11_GetWorkTexture(FloatFlagOf(job->SourceHandle), sourceGraph->Width, sourceGraph->Height, copySlot);
     if (work < 0 || AssembleSource(sourceGraph, work) != 0) return -1;
     *source = work;
   }
@@ -197,8 +241,7 @@ int Filter_D3D11_PassTargets(GRAPH_FILTER_JOB* job, int* source, int* destinatio
 
 int Filter_D3D11_Finish(GRAPH_FILTER_JOB* job, int lastDestination, int lastResult) {
   if (lastResult < 0 || !FilterShadersUsable()) return 0;
-  if (lastDestination == job->DestHandle && !(job->UseWorkImage == 1 && job->SourceHandle == job->DestHandle))
-    return 0;
+  if (lastDestination == job->DestHandle && !(job->UseWorkImage == 1 && job->SourceHandle == job->DestHandle)) return 0;
   const int d = job->ScaleDivisor, dx = job->DestX, dy = job->DestY;
   if (g_FilterPassObservers.FinalCopy) g_FilterPassObservers.FinalCopy(job, lastDestination);
   return CopyDrawTargetRectToGraph(lastDestination, 0, 0, dx, dy, dx + (job->SrcX2 - job->SrcX1) / d,

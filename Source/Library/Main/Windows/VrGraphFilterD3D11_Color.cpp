@@ -20,8 +20,8 @@ void UnitColor(DWORD color, float* out) {
 }  // namespace
 
 int Filter_D3D11_Mono(GRAPH_FILTER_JOB* job, float cb, float cr) {
-  const float c[8] = {kLuminance[0], kLuminance[1], kLuminance[2], 0.0f,
-                      1.402f * cr,   -0.34414f * cb - 0.71414f * cr, 1.772f * cb, 0.0f};
+  const float c[8] = {kLuminance[0], kLuminance[1], kLuminance[2], 0.0f, 1.402f * cr, -0.34414f * cb - 0.71414f * cr,
+                      1.772f * cb,   0.0f};
   return Filter_D3D11_RunColorPass(job, 22, c, 8, 0, -1);
 }
 
@@ -49,8 +49,12 @@ int Filter_D3D11_BrightnessScale(GRAPH_FILTER_JOB* job, int lower, int upper, in
 
 int Filter_D3D11_Hsb(GRAPH_FILTER_JOB* job, int hueType, float hue, float saturation, float brightness,
                      int premultiplied) {
-  const float c[12] = {hue,  saturation > 0.0f ? saturation * 5.0f : saturation, brightness, 0.0f, 0.5f, 0.5f, 0.5f,
-                       0.5f, 1.0f, 1.0f, 1.0f, 1.0f};
+  const float c[12] = {hue,        saturation > 0.0f ? saturation * 5.0f : saturation,
+                       brightness, 0.0f,
+                       0.5f,       0.5f,
+                       0.5f,       0.5f,
+                       1.0f,       1.0f,
+                       1.0f,       1.0f};
   return Filter_D3D11_RunColorPass(job, 16 + premultiplied + 2 * (hueType == 1 ? 1 : 0), c, 12, 0, -1);
 }
 
@@ -58,8 +62,8 @@ int Filter_D3D11_Invert(GRAPH_FILTER_JOB* job, int premultiplied) {
   return Filter_D3D11_RunColorPass(job, 23 + premultiplied, nullptr, 0, 0, -1);
 }
 
-int Filter_D3D11_Level(GRAPH_FILTER_JOB* job, float minimum, float maximum, float, float outMinimum,
-                       float outMaximum, int premultiplied) {
+int Filter_D3D11_Level(GRAPH_FILTER_JOB* job, float minimum, float maximum, float, float outMinimum, float outMaximum,
+                       int premultiplied) {
   // An empty input range sends -1 for its inverse width (the shader's
   // step at the bound); c1 carries the upper bound itself.
   const float inverse = maximum > minimum ? 1.0f / (maximum - minimum) : -1.0f;
@@ -90,7 +94,9 @@ int Filter_D3D11_Replacement(GRAPH_FILTER_JOB* job, DWORD target, DWORD replacem
   return Filter_D3D11_RunColorPass(job, 35 + premultiplied, c, 8, 0, -1);
 }
 
-int Filter_D3D11_PremultiplyAlpha(GRAPH_FILTER_JOB* job) { return Filter_D3D11_RunColorPass(job, 37, nullptr, 0, 0, -1); }
+int Filter_D3D11_PremultiplyAlpha(GRAPH_FILTER_JOB* job) {
+  return Filter_D3D11_RunColorPass(job, 37, nullptr, 0, 0, -1);
+}
 
 int Filter_D3D11_InterpolateAlpha(GRAPH_FILTER_JOB* job) {
   return Filter_D3D11_RunColorPass(job, 38, nullptr, 0, 0, -1);

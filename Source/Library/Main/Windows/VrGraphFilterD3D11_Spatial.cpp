@@ -73,7 +73,8 @@ int ResizePass(GRAPH_FILTER_JOB* job, int entry, int width, int height, float st
   Filter_D3D11_UpdateConstants();
   float vertices[4 * 21];
   ResizeVertices(width, height, vertices, [&](float u, float v, float* out) {
-    for (int k = 0; k < pairCount; ++k) out[2 * k] = u + offsets[2 * k] / tw, out[2 * k + 1] = v + offsets[2 * k + 1] / th;
+    for (int k = 0; k < pairCount; ++k)
+      out[2 * k] = u + offsets[2 * k] / tw, out[2 * k + 1] = v + offsets[2 * k + 1] / th;
   });
   return Filter_D3D11_DrawPass(shader, job, 0, 1, -1, 0, vertices, -1, 0);
 }
