@@ -265,6 +265,28 @@ TEST_F(GraphFilterD3D11Test, SourcesOutsideOneTextureAreAssembledFirst) {
       expected.At(x, y) = {255 - p[0], 255 - p[1], 255 - p[2], p[3]};
     }
   ExpectSamePicture(expected, ReadGraph(destination), "assembled source", 0);
+  // The part reports its parent's texture.
+  int w = 0, h = 0, pw = 0, ph = 0;
+  ASSERT_EQ(0, GetGraphTextureSize(part, &w, &h));
+  ASSERT_EQ(0, GetGraphTextureSize(parent, &pw, &ph));
+  EXPECT_EQ(pw, w);
+  EXPECT_EQ(ph, h);
+  EXPECT_GE(w, 24);
+  EXPECT_GE(h, 12);
+}
+
+TEST_F(GraphFilterD3D11Test, ShadersFromMemory) {
+  const char bad[] = "not a shader";
+  EXPECT_EQ(-1, CreateShaderHandleFromMem(1, bad, int(sizeof(bad)), 0, 0, nullptr));
+  EXPECT_EQ(0, HandleTypeManagerTable[SHADER_HANDLE_TYPE].Num);
+  const int shader = Filter_D3D11_LoadShader("Invert.pso", 1);
+  const SHADER_HANDLE_RECORD* record = GetShaderRecord(shader, 0);
+  ASSERT_NE(nullptr, record);
+  EXPECT_EQ(1, record->Kind);
+  EXPECT_NE(nullptr, record->Shader);
+  EXPECT_EQ(-1, Filter_D3D11_LoadShader("Missing.pso", 1));
+  FreeHandle(shader);
+  EXPECT_EQ(nullptr, GetShaderRecord(shader, 0));
 }
 
 TEST_F(GraphFilterD3D11Test, WorkTexturesAndShadersAreMadeOnceAndAgainAfterTheyGo) {

@@ -11,6 +11,7 @@
 
 #include "Source/Library/Main/VrGraphFilter_Internal.h"
 #include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "Source/Library/Main/Windows/VrWindow_Hooks.h"
@@ -463,6 +464,46 @@ TEST_F(GraphFilterSoftwareTest, FilterToTheScreenKeepsTheBlendMode) {
   EXPECT_EQ(0, ApplyGraphFilterToGraph(source, destination, 17, 4, 4));
   EXPECT_EQ(0, ApplyGraphFilterToGraph(source, destination, 20, 1.0, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0));
   ExpectImage(input, ReadGraph(destination), "shader-only filters");
+}
+
+TEST_F(GraphFilterSoftwareTest, TextureSizesAndShadersWithoutADevice) {
+  const int graph = MakeGraph(Sample(13, 7));
+  int w = 0, h = 0;
+  EXPECT_EQ(0, GetGraphTextureSize(graph, &w, &h));
+  EXPECT_EQ(13, w);
+  EXPECT_EQ(7, h);
+  EXPECT_EQ(-1, GetGraphTextureSize(graph + 1000, &w, &h));
+  const char code[] = "void main() {}";
+  EXPECT_EQ(-1, CreateShaderHandleFromMem(1, code, int(sizeof(code)), 0, 0, nullptr));
+}
+
+// Until the Direct3D 9 filter bodies come, a Direct3D 9 device takes the
+// software path and its platform operations answer as no device does.
+TEST(GraphFilterPathSwitch, Direct3D9TakesTheSoftwarePath) {
+  const GRAPHICS_SYSTEM_STATE saved = g_GraphicsSystem;
+  struct Case {
+    int kind, usable, shaders;
+  };
+  for (const Case c : {Case{GRAPHICS_DEVICE_D3D11, 1, 1}, Case{GRAPHICS_DEVICE_D3D11, 0, 0},
+                       Case{GRAPHICS_DEVICE_D3D9, 1, 0}, Case{GRAPHICS_DEVICE_NONE, 0, 0}}) {
+    g_GraphicsSystem.DeviceKind = c.kind;
+    g_GraphicsSystem.ShadersUsable = c.usable;
+    EXPECT_EQ(c.shaders, FilterShadersUsable()) << c.kind << " " << c.usable;
+  }
+  g_GraphicsSystem.DeviceKind = GRAPHICS_DEVICE_D3D9;
+  GRAPH_FILTER_JOB job{};
+  GRAPH_FILTER_PARAMS params{};
+  job.FilterType = FILTER_GAUSS;
+  job.SrcX1 = 3, job.DestX = 5, job.DestHandle = 77;
+  EXPECT_EQ(0, Filter_Dispatch_BeginPasses(&job, &params));
+  EXPECT_EQ(1, job.PassCount);
+  EXPECT_EQ(1, job.UseWorkImage);
+  int source = 12, destination = 0;
+  EXPECT_EQ(0, Filter_Dispatch_PassTargets(&job, &source, &destination));
+  EXPECT_EQ(77, destination);
+  EXPECT_EQ(0, Filter_Dispatch_Gauss(&job, 8, 1.0f, GaussWeightCache.Weights));
+  EXPECT_EQ(0, Filter_Dispatch_Finish(&job, 77, 0));
+  g_GraphicsSystem = saved;
 }
 
 }  // namespace

@@ -25,7 +25,13 @@ int Filter_Dispatch_PassTargets(GRAPH_FILTER_JOB* job, int* source, int* destina
   }
 }
 
-int Filter_Dispatch_EndPasses() { return 0; }
+int Filter_Dispatch_EndPasses() {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return 0;
+    case GRAPHICS_DEVICE_D3D9:
+    default: return 0;
+  }
+}
 
 int Filter_Dispatch_Finish(GRAPH_FILTER_JOB* job, int lastDestination, int lastResult) {
   switch (DispatchDeviceKind()) {
