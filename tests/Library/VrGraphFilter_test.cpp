@@ -13,6 +13,7 @@
 #include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrMemory.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 #include "platform/ddraw/DDraw.h"
@@ -320,6 +321,24 @@ TEST_F(GraphFilterSoftwareTest, GaussBlurFollowsTheModel) {
   UpdateGaussWeights(16, 1.0001f);
   EXPECT_EQ(1.0f, GaussWeightCache.Strength);
   EXPECT_EQ(kept, GaussWeightCache.Weights[1]);
+}
+
+// The blur's third image of the rectangle's size is its temporary one:
+// refused, nothing is written and nothing is left allocated.
+int g_imageRequests = 0;
+bool RefuseThirdImage(size_t size) { return size != 37 * 29 * 4 || ++g_imageRequests != 3; }
+
+TEST_F(GraphFilterSoftwareTest, GaussWithoutItsTemporaryImageWritesNothing) {
+  const Image input = Sample(37, 29);
+  const int graph = MakeGraph(input);
+  const int before = GetTrackedMemoryAllocNum();
+  g_imageRequests = 0;
+  SetTrackedMemoryRequestHook(&RefuseThirdImage);
+  EXPECT_EQ(0, ApplyGraphFilter(graph, 1, 8, 300));
+  SetTrackedMemoryRequestHook(nullptr);
+  EXPECT_EQ(3, g_imageRequests);
+  EXPECT_EQ(before, GetTrackedMemoryAllocNum());
+  ExpectImage(input, ReadGraph(graph), "no temporary image");
 }
 
 TEST_F(GraphFilterSoftwareTest, DownScaleAveragesBoxes) {
