@@ -275,6 +275,21 @@ TEST_F(GraphFilterD3D11Test, SourcesOutsideOneTextureAreAssembledFirst) {
   EXPECT_GE(h, 12);
 }
 
+// The horizontal pass's output is followed by its last row down to the
+// bottom of its work texture, unless it reaches that bottom: one draw more.
+TEST_F(GraphFilterD3D11Test, GaussFillsRowsBelowItsFirstPassOnlyAboveTheTexturesBottom) {
+  struct Case {
+    int width, height, draws;
+  };
+  for (const Case c : {Case{32, 16, 2}, Case{20, 10, 3}}) {
+    const int graph = MakeGraph(SamplePicture(c.width, c.height, 8));
+    ApplyGraphFilter(graph, 1, 8, 100);  // shaders and work textures made
+    const int before = g_GraphicsScreen.DrawCallCount;
+    ASSERT_EQ(0, ApplyGraphFilter(graph, 1, 8, 100));
+    EXPECT_EQ(c.draws, g_GraphicsScreen.DrawCallCount - before) << c.width << " x " << c.height;
+  }
+}
+
 TEST_F(GraphFilterD3D11Test, ShadersFromMemory) {
   const char bad[] = "not a shader";
   EXPECT_EQ(-1, CreateShaderHandleFromMem(1, bad, int(sizeof(bad)), 0, 0, nullptr));

@@ -29,22 +29,26 @@ void SetSourceRect(const GRAPH_FILTER_JOB* job, int first) {
   Filter_D3D11_SetConstants(first, rect, 4);
 }
 
-// Repeats the last row of the horizontal pass's output down to the bottom
-// of the texture it went into, so that the vertical pass reads it there.
-void FillRowsBelow(const GRAPH_FILTER_JOB* job, int passDestination) {
+// Below the horizontal pass's output, down to the bottom of the texture it
+// went into, the last row of the pass source's rectangle is repeated, so
+// that the vertical pass finds it there.
+void FillRowsBelow(const GRAPH_FILTER_JOB* job) {
   int tw = 0, th = 0;
-  if (Filter_D3D11_TextureSize(passDestination, &tw, &th) != 0) return;
+  if (Filter_D3D11_TextureSize(job->DestHandle, &tw, &th) != 0) return;
   const int w = job->SrcX2 - job->SrcX1, h = job->SrcY2 - job->SrcY1;
   const int dx = job->SrcX1, dy = job->SrcY1;  // an intermediate pass writes there
   if (dy + h == th) return;
-  const GRAPH_HANDLE_RECORD* graph = GetGraphRecord(passDestination, 0);
-  if (!graph || graph->DrawEntryCount <= 0 || !graph->DrawEntries[0].Texture) return;
-  const auto* texture = static_cast<const D3D11_IMAGE_TEXTURE*>(graph->DrawEntries[0].Texture->BackEnd);
-  if (!texture) return;
-  const RECT from{dx, dy + h - 1, dx + w, dy + h};
-  const RECT to{dx, dy + h, dx + w, th};
-  Graphics_D3D11_TransferRect(texture->Texture, texture->View, &from, texture->Texture, texture->TargetView, &to, 0, 0,
-                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+  const auto texture = [](int handle) -> const D3D11_IMAGE_TEXTURE* {
+    const GRAPH_HANDLE_RECORD* graph = GetGraphRecord(handle, 0);
+    if (!graph || graph->DrawEntryCount <= 0 || !graph->DrawEntries[0].Texture) return nullptr;
+    return static_cast<const D3D11_IMAGE_TEXTURE*>(graph->DrawEntries[0].Texture->BackEnd);
+  };
+  const D3D11_IMAGE_TEXTURE *from = texture(job->SourceHandle), *to = texture(job->DestHandle);
+  if (!from || !to) return;
+  const RECT row{job->SrcX1, job->SrcY2 - 1, job->SrcX2, job->SrcY2};
+  const RECT below{dx, dy + h, dx + w, th};
+  Graphics_D3D11_TransferRect(from->Texture, from->View, &row, to->Texture, to->TargetView, &below, 0, 0, nullptr,
+                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
 }
 
 // The four corners of a resize, with the coordinate pairs of each corner
@@ -116,7 +120,7 @@ int Filter_D3D11_Gauss(GRAPH_FILTER_JOB* job, int pixelWidth, float, const float
   SetSourceRect(job, 48);
   Filter_D3D11_UpdateConstants();
   const int drawn = Filter_D3D11_DrawPass(shader, job, 1, 1, -1, 0, nullptr, -1, 0);
-  if (job->PassIndex == 0) FillRowsBelow(job, job->DestHandle);
+  if (job->PassIndex == 0) FillRowsBelow(job);
   return drawn;
 }
 
