@@ -304,6 +304,45 @@ TEST_F(GraphFilterD3D11Test, ShadersFromMemory) {
   EXPECT_EQ(nullptr, GetShaderRecord(shader, 0));
 }
 
+// A graph of several textures: read piece by piece in software, assembled
+// in a work texture first on the shader path; the same pixels either way.
+TEST_F(GraphFilterD3D11Test, GraphsOfSeveralTexturesReadSeamlessly) {
+  const Picture input = SamplePicture(40, 20, 12);
+  BASEIMAGE base{};
+  MakeARGB8BaseImage(40, 20, &base);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const auto& p = input.At(x, y);
+      SetBaseImagePixel(&base, x, y, p[2], p[1], p[0], p[3]);
+    }
+  GRAPH_LOAD_PARAMS params;
+  InitGraphLoadParams(&params);
+  params.Setup.MaxTextureSize = 16;
+  const int tiled = CreateGraphFromBaseImageWithLoadParams(&params, 0, -1, &base, nullptr, 1, 0, 0, nullptr);
+  FreeBaseImage(&base);
+  ASSERT_NE(-1, tiled);
+  ASSERT_GT(GetGraphRecord(tiled, 0)->Source->TextureCount, 1);
+  Picture expected = SamplePicture(40, 20, 3);
+  for (int y = 3; y < 18; ++y)
+    for (int x = 5; x < 37; ++x) {
+      const auto& p = input.At(x, y);
+      expected.At(x - 1, y - 2) = {255 - p[0], 255 - p[1], 255 - p[2], p[3]};
+    }
+  g_FilterPassObservers = {&RecordPass, &RecordCopy};
+  for (int shaders : {0, 1}) {
+    g_GraphicsSystem.ShadersUsable = shaders;
+    const int destination = MakeGraph(SamplePicture(40, 20, 3));
+    g_passes.clear();
+    EXPECT_EQ(0, ApplyGraphFilterRectToGraph(tiled, destination, 5, 3, 37, 18, 4, 1, 6));
+    g_GraphicsSystem.ShadersUsable = 1;
+    ExpectSamePicture(expected, ReadGraph(destination), shaders ? "tiled, shaders" : "tiled, software", 0);
+    if (shaders) {
+      ASSERT_EQ(1u, g_passes.size());
+      EXPECT_EQ(WorkEntry(0, 40, 20, 0), g_passes[0].source);
+    }
+  }
+}
+
 TEST_F(GraphFilterD3D11Test, WorkTexturesAndShadersAreMadeOnceAndAgainAfterTheyGo) {
   const int graph = MakeGraph(SamplePicture(20, 10, 5));
   ASSERT_EQ(0, ApplyGraphFilter(graph, 1, 16, 400));
