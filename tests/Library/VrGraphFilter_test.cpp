@@ -307,8 +307,9 @@ TEST_F(GraphFilterSoftwareTest, GaussBlurFollowsTheModel) {
           ASSERT_EQ(out.At(x, y), out.At(x, 20 - y)) << x << "," << y;
         }
     }
-    if (c.image == &constant)
+    if (c.image == &constant) {
       for (const Pixel& p : out.pixels) ASSERT_EQ(out.pixels[0], p);
+    }
     if (c.strength <= 1) ExpectImage(*c.image, out, std::string(c.name) + " unchanged");
   }
   // Strength 0.0001: the centre weight 1, the others 0; a change of 0.0002
