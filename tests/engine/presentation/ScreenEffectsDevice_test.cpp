@@ -1,4 +1,4 @@
-// The screen blur on the device, through the screen's graphics table with
+// The screen blur on the device and in software, through the screen's graphics table with
 // its filter entry on the library's graph filters: the frame, read back, is
 // the blurred picture the filter model gives.
 #include <gtest/gtest.h>
@@ -13,7 +13,8 @@
 #include "engine/presentation/ScreenGraphics.h"
 #include "engine/presentation/ScreenState.h"
 #include "tests/fixtures/GraphFilterModel.h"
-#include "tests/fixtures/GraphicsDeviceFixture.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
+#include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 
 namespace {
 
@@ -21,38 +22,56 @@ int LibraryFilter(int graph, int id, int a, int b, int c, int d) {
   return ViRer::ApplyGraphFilter(graph, id, a, b, c, d);
 }
 
-class ScreenEffectsDeviceTest : public GraphicsDeviceTest {
+// On the Direct3D 11 device (false) or the software renderer (true).
+class ScreenEffectsDeviceTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    GraphicsDeviceTest::SetUp();
+    ViRer::Graphics_ResetSettings();
+    ViRer::g_WindowServiceHooks = ViRer::WindowServiceHooks{};
+    ViRer::ChangeWindowMode(1);
+    ViRer::SetWindowScaleRate(1.0, 1.0);
+    if (GetParam()) {
+      ViRer::AllowDirect3D11(0);
+      ViRer::SetHardwareRenderingWanted(0);
+      ViRer::SetScreenModeParams(640, 480, 32, 60);
+    }
+    ASSERT_EQ(0, ViRer::Window_CreateMainWindow());
+    ASSERT_EQ(0, ViRer::InitializeGraphicsSystem());
+    ASSERT_EQ(GetParam() ? 0 : 1, ViRer::g_GraphicsSystem.HardwareActive);
     saved_ = ScreenGraphics;
     ScreenGraphics.ApplyGraphFilter = &LibraryFilter;
   }
   void TearDown() override {
     ScreenGraphics = saved_;
-    GraphicsDeviceTest::TearDown();
+    ViRer::TerminateGraphicsSystem();
+    ViRer::Window_DestroyMainWindow();
+    ViRer::Graphics_ResetSettings();
   }
   ScreenGraphicsTable saved_{};
 };
 
-TEST_F(ScreenEffectsDeviceTest, BlurredFrameIsTheModelsBlur) {
+TEST_P(ScreenEffectsDeviceTest, BlurredFrameIsTheModelsBlur) {
   ViRer::GetEffectiveScreenSize(&ScreenWidth, &ScreenHeight);
   FrameDivisor = 1;
   ScreenStateRecord state;
   ScreenStateConstruct(state);
   state.EffectState = 1;
   state.Filters[0].BlurEnd = 4;  // strength 400, pixel width 8
-  // The frame drawn into the work screen: bars of 24 pixels.
+  // The frame put into the work screen: bars of 24 pixels.
   ApplyScreenEffectFilters(state, 0);
   ASSERT_GE(state.EffectWorkScreen, 0);
-  ViRer::SetDrawBlending(0, 255);
   filter_model::Image frame = filter_model::MakeImage(ScreenWidth, ScreenHeight);
-  for (int x = 0; x < ScreenWidth; x += 24) {
-    const int v = (x / 24) % 2 ? 230 : 20;
-    ViRer::DrawRectangle(x, 0, x + 24, ScreenHeight, ViRer::MakeScreenColor(v, 255 - v, v / 2), 1);
-    for (int y = 0; y < ScreenHeight; ++y)
-      for (int i = x; i < std::min(x + 24, ScreenWidth); ++i) frame.At(i, y) = {v / 2, 255 - v, v, 255};
-  }
+  ViRer::BASEIMAGE bars{};
+  ViRer::MakeXRGB8BaseImage(ScreenWidth, ScreenHeight, &bars);
+  for (int y = 0; y < ScreenHeight; ++y)
+    for (int x = 0; x < ScreenWidth; ++x) {
+      const int v = (x / 24) % 2 ? 230 : 20;
+      ViRer::SetBaseImagePixel(&bars, x, y, v, 255 - v, v / 2, 255);
+      frame.At(x, y) = {v / 2, 255 - v, v, 255};
+    }
+  const RECT whole{0, 0, ScreenWidth, ScreenHeight};
+  ASSERT_EQ(0, ViRer::BltBaseImageToGraphImage(&whole, 0, 0, state.EffectWorkScreen, &bars, nullptr, 0, 0, 0, nullptr));
+  ViRer::FreeBaseImage(&bars);
   ApplyScreenEffectFilters(state, 1);
   ApplyScreenEffectFilters(state, 2);
   // One row of the model (the bars are the same on every row).
@@ -80,5 +99,10 @@ TEST_F(ScreenEffectsDeviceTest, BlurredFrameIsTheModelsBlur) {
   EXPECT_LT(expected.At(24, 0)[2], 230);
   ScreenStateConstruct(state);
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, ScreenEffectsDeviceTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Software" : "Direct3D11");
+                         });
 
 }  // namespace
