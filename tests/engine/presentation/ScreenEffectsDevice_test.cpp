@@ -1,6 +1,6 @@
-// The screen blur on the device and in software, through the screen's graphics table with
-// its filter entry on the library's graph filters: the frame, read back, is
-// the blurred picture the filter model gives.
+// The screen blur on the device and in software, through the screen's
+// graphics table with its filter entry on the library's graph filters: the
+// frame, read back, is the blurred picture the filter model gives.
 #include <gtest/gtest.h>
 
 #include <vector>
