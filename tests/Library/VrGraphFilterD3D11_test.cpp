@@ -290,6 +290,19 @@ TEST_F(GraphFilterD3D11Test, GaussFillsRowsBelowItsFirstPassOnlyAboveTheTextures
   }
 }
 
+// Every entry of the table that names a shader loads it from the archive;
+// the others (the unused HSB entries, the gamma graph and its gamma, 48)
+// name none.
+TEST_F(GraphFilterD3D11Test, EveryFilterShaderOfTheArchiveLoads) {
+  for (int entry = 0; entry < 50; ++entry) {
+    const bool named = entry != 20 && entry != 21 && entry != 27 && entry != 28 && entry != 48;
+    int handle = -1;
+    CaptureLibraryLog([&] { handle = Filter_D3D11_FetchShader(entry); });
+    EXPECT_EQ(named, handle >= 0) << entry;
+    if (named) EXPECT_EQ(handle, FilterShaderHandleTable[entry]) << entry;
+  }
+}
+
 TEST_F(GraphFilterD3D11Test, ShadersFromMemory) {
   const char bad[] = "not a shader";
   EXPECT_EQ(-1, CreateShaderHandleFromMem(1, bad, int(sizeof(bad)), 0, 0, nullptr));
