@@ -303,6 +303,21 @@ TEST_F(GraphFilterD3D11Test, EveryFilterShaderOfTheArchiveLoads) {
   }
 }
 
+// A device restore resets the table: the filters make their shaders and
+// the gamma graph again and draw as before.
+TEST_F(GraphFilterD3D11Test, FiltersWorkAgainAfterARestore) {
+  const Picture input = SamplePicture(16, 12, 4);
+  const FilterCall level{"level", 7,
+                         [](int s, int d) { return ApplyGraphFilterToGraph(s, d, 7, 10, 240, 150, 0, 255); }, 0, false};
+  const FilterCall blur{"gauss", 1, [](int s, int d) { return ApplyGraphFilterToGraph(s, d, 1, 16, 500); }, 0, false};
+  const Picture beforeLevel = Run(level, input, true, false), beforeBlur = Run(blur, input, true, false);
+  ASSERT_GE(FilterShaderHandleTable[FILTER_HANDLE_LEVEL_GAMMA_GRAPH], 0);
+  ASSERT_EQ(0, ResetGraphicsDevice());
+  EXPECT_EQ(-1, FilterShaderHandleTable[1]);
+  ExpectSamePicture(beforeLevel, Run(level, input, true, false), "level after a restore", 0);
+  ExpectSamePicture(beforeBlur, Run(blur, input, true, false), "gauss after a restore", 0);
+}
+
 TEST_F(GraphFilterD3D11Test, ShadersFromMemory) {
   const char bad[] = "not a shader";
   EXPECT_EQ(-1, CreateShaderHandleFromMem(1, bad, int(sizeof(bad)), 0, 0, nullptr));
