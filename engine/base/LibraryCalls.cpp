@@ -7,14 +7,13 @@
 #include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrGraphics_SoftImage.h"
+#include "Source/Library/Main/VrGraphFilter.h"
 #include "Source/Library/Main/VrHandle.h"
 #include "Source/Library/Main/VrMask.h"
 #include "Source/Library/Main/VrSound.h"
 #include "Source/Library/Main/Windows/VrInputWin.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "platform/user/User.h"
-
-int ApplyGraphFilterLeastForm(int, int, int, int, int, int, int) { return -1; }
 
 namespace {
 
@@ -42,7 +41,10 @@ constexpr LibraryCallTable kLibraryFunctions = {
     .ReleaseGraphHandle = &ViRer::ReleaseGraphHandle,
     .CopyDrawTargetToGraph = &ViRer::CopyDrawTargetToGraph,
     .LayerCacheUsable = &ViRer::CanComposeThroughAlphaTarget,
-    .ApplyGraphFilter = &ApplyGraphFilterLeastForm,
+    // Each filter reads only the values it takes.
+    .ApplyGraphFilter = [](int graph, int id, int a, int b, int c, int d, int e) {
+      return ViRer::ApplyGraphFilter(graph, id, a, b, c, d, e);
+    },
 
     .CreateXRGB8SoftImage = &ViRer::CreateXRGB8SoftImage,
     .DeleteSoftImageHandle = &ViRer::DeleteSoftImageHandle,

@@ -143,10 +143,6 @@ extern LibraryCallTable LibraryCalls;
 // The library's own entries, to start or restore the table with.
 const LibraryCallTable& LibraryFunctions();
 
-// The graph filters of the image module are not built yet: this stands for
-// them as the filter entry, applies nothing and answers -1.
-int ApplyGraphFilterLeastForm(int graph, int id, int a, int b, int c, int d, int e);
-
 // The library's sound play types: once in the background, or looping.
 inline constexpr int SOUND_PLAY_BACK = 1;
 inline constexpr int SOUND_PLAY_LOOP = 3;

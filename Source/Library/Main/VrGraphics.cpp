@@ -4,6 +4,7 @@
 
 #include "Source/Library/Main/VrFont.h"
 #include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrGraphics_Spans.h"
 #include "Source/Library/Main/VrGraphics_Soft.h"
@@ -141,6 +142,7 @@ int TerminateGraphicsSystem() {
   TerminateMaskSystem();
   FreeAllHandlesOfType(GRAPH_HANDLE_TYPE, KeepGraphOnBulkDelete);
   Graphics_Dispatch_ReleaseSysMemPools();
+  UnregisterShaderHandleType();
   TerminateLightHandles();
   Graphics_Dispatch_UnbindStreams();
   ReleaseSoftwareScreenImages();

@@ -28,6 +28,9 @@ int IsValidGraphHandle(int handle);
 int SetGraphReleaseOnReset(int handle, int flag);
 int SetGraphDeleteFlagPointer(int handle, int* flag);
 int GetGraphHandleSize(int handle, int* width, int* height);
+// The size of the texture holding the graph (the graph's own size without
+// textures), or of a shadow map; -1 for an invalid handle.
+int GetGraphTextureSize(int handle, int* width, int* height);
 
 // ---- draw state
 // The draw settings a routine saves before it draws with its own: the

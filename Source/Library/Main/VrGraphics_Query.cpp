@@ -4,6 +4,7 @@
 // shader level of the device.
 #include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
+#include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 
 #include "platform/user/User.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
@@ -78,6 +79,21 @@ int GetGraphHandleSizeF(int handle, int* width, int* height) {
   const bool textures = source.Format.Textures && source.TextureCount > 0;
   Put(width, textures ? source.Textures[0].TextureWidth : graph->Width);
   Put(height, textures ? source.Textures[0].TextureHeight : graph->Height);
+  return 0;
+}
+
+int GetGraphTextureSize(int handle, int* width, int* height) {
+  if (const GRAPH_HANDLE_RECORD* graph = GetGraphRecord(handle, 0)) {
+    const GRAPH_IMAGE_SOURCE* source = graph->Source;
+    const bool textures = source && source->Format.Textures && graph->DrawEntryCount > 0 && graph->DrawEntries[0].Texture;
+    Put(width, textures ? graph->DrawEntries[0].Texture->TextureWidth : graph->Width);
+    Put(height, textures ? graph->DrawEntries[0].Texture->TextureHeight : graph->Height);
+    return 0;
+  }
+  const SHADOWMAP_HANDLE_RECORD* map = GetShadowMapRecord(handle, 0);
+  if (!map) return -1;
+  Put(width, map->Width);
+  Put(height, map->Height);
   return 0;
 }
 

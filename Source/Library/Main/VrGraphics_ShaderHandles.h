@@ -43,6 +43,21 @@ struct SHADOWMAP_HANDLE_RECORD {
   void* DepthView;
 };
 
+// The shader handle type, registered with the first shader and until the
+// graphics module ends: its terminate callback frees the code copy and the
+// device's shader.
+int RegisterShaderHandleType();
+int UnregisterShaderHandleType();
+// A shader of the kind (0 vertex, 1 pixel) made from compiled code: the new
+// handle, or -1 without a device, without shader support or when the
+// device refuses the code (the handle is freed then).  Creation runs at
+// once on the calling thread.
+int CreateShaderHandleFromMem(int kind, const void* code, int size, int option, int async, void* job);
+// The record of a valid shader or shadow-map handle (a pending load is
+// waited for unless noWait is set), or null.
+SHADER_HANDLE_RECORD* GetShaderRecord(int handle, int noWait);
+SHADOWMAP_HANDLE_RECORD* GetShadowMapRecord(int handle, int noWait);
+
 // The shadow maps set for 3D drawing, and for each light which of them it
 // uses (light j, slot k).
 inline int g_ShadowMapSlots[3] = {-1, -1, -1};

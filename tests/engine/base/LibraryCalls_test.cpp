@@ -1,6 +1,5 @@
-// The library call table: it starts as the library's own entries, the graph
-// filter entry stands in for filters not built yet, and the tests' recorder
-// gives back the table as it found it.
+// The library call table: it starts as the library's own entries, and the
+// tests' recorder gives back the table as it found it.
 #include "engine/base/LibraryCalls.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +15,10 @@ namespace {
 
 bool SameEntries(const LibraryCallTable& a, const LibraryCallTable& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-TEST(LibraryCalls, StartAsTheLibraryFunctionsWithTheFilterStandIn) {
+TEST(LibraryCalls, StartAsTheLibraryFunctions) {
   EXPECT_TRUE(SameEntries(LibraryCalls, LibraryFunctions()));
-  EXPECT_EQ(LibraryCalls.ApplyGraphFilter, &ApplyGraphFilterLeastForm);
+  // The filter entry reaches the library's filters: before the graphics
+  // start, an invalid graph is refused.
   EXPECT_EQ(LibraryCalls.ApplyGraphFilter(1, 5, 0, 0, 0, 0, 0), -1);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Source/Library/Main/VrGraphics_Internal.h"
+#include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
@@ -364,6 +365,11 @@ void ReleaseGraphDeviceObjects(HandleHeader* record) {
     g_D3D11HandleReleaseHooks.MovieSurfacesLost(source->MovieHandle);
 }
 
+// A shader handle's device shader goes, and its pointer is cleared.
+void ReleaseShaderDeviceObject(HandleHeader* record) {
+  Graphics_D3D11_Shader_Release(reinterpret_cast<SHADER_HANDLE_RECORD*>(record));
+}
+
 }  // namespace
 
 int Graphics_D3D11_ReleaseHandleDeviceObjects() {
@@ -373,7 +379,7 @@ int Graphics_D3D11_ReleaseHandleDeviceObjects() {
   ReleaseLiveHandles(18, hooks.ShadowMap);
   ReleaseLiveHandles(15, hooks.VertexBuffer);
   ReleaseLiveHandles(16, hooks.IndexBuffer);
-  ReleaseLiveHandles(12, hooks.Shader);
+  ReleaseLiveHandles(SHADER_HANDLE_TYPE, hooks.Shader ? hooks.Shader : &ReleaseShaderDeviceObject);
   D3D11_STATE_CACHE& cache = GD3D11.State;
   for (ID3D11ShaderResourceView*& view : cache.PSResources) view = nullptr;
   cache.InputLayout = nullptr;

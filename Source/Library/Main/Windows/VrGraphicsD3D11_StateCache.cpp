@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cstring>
 
+#include "Source/Library/Main/VrGraphFilter.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
@@ -463,6 +464,7 @@ void Graphics_D3D11_State_SetScreenRenderTarget() {
 }
 
 int Graphics_D3D11_State_SetInitialState() {
+  ResetFilterShaderHandles();
   D3D11_STATE_CACHE& cache = S();
   cache.ForceRefresh = 1;
   cache.RasterizerDesc = {D3D11_FILL_SOLID, D3D11_CULL_NONE, FALSE, 0, 0.0f, 0.0f, TRUE, FALSE, TRUE, FALSE};

@@ -1,12 +1,8 @@
-// Invert: each colour channel becomes 1 - c, alpha kept; with PREMULTIPLIED
-// the channels are inverted unpremultiplied and premultiplied again.
+// Invert: each colour channel becomes 255 - c, alpha kept; with
+// PREMULTIPLIED on the unpremultiplied colour.
 #include "Filter.glsl"
 
 void main() {
-  vec4 texel = texture(Source, vTexCoord0);
-#if PREMULTIPLIED
-  outColor = vec4((1.0 - Unpremultiplied(texel)) * texel.a, texel.a);
-#else
-  outColor = vec4(1.0 - texel.rgb, texel.a);
-#endif
+  ivec4 p = ReadColor(SourceBytes(SourcePixel()));
+  WriteBytes(StoreColor(ivec4(255 - p.rgb, p.a)));
 }

@@ -1,9 +1,10 @@
-// Mono: the luminance (weights in c0) tinted by the colour offsets of the
-// chosen Cb and Cr (c1); alpha kept.
+// Mono: the brightness tinted by the colour offsets of the chosen Cb and Cr
+// (c1, in units of 1/255 of a channel); alpha kept.
 #include "Filter.glsl"
 
 void main() {
-  vec4 texel = texture(Source, vTexCoord0);
-  float luminance = dot(texel.rgb, c[0].rgb);
-  outColor = vec4(clamp(vec3(luminance) + c[1].rgb, 0.0, 1.0), texel.a);
+  ivec4 p = SourceBytes(SourcePixel());
+  int y = Brightness(p.rgb);
+  ivec3 offsets = ivec3(c[1].rgb * 255.0 * 4096.0);
+  WriteBytes(ivec4(clamp((ivec3(y) + offsets) >> 12, 0, 255), p.a));
 }
