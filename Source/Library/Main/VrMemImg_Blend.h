@@ -202,6 +202,17 @@ struct PixelKernel {
     }
   }
 
+  // A flat colour (in the destination's format) tinted once through the
+  // bright rows; the fourth byte stays.  The variant without options then
+  // prepares it as a direct-colour pixel, so that mode 10 inverts the
+  // tinted colour.
+  static uint32_t FlatWord(const BlendSetup& b, uint32_t colour) {
+    int32_t c[3];
+    F::Split(colour, c);
+    _Pragma("GCC unroll 3") for (int i = 0; i < 3; ++i) c[i] = b.brightRow[i][c[i]];
+    return F::Join(colour, c);
+  }
+
   // d blended towards x by the pixel's weight: floor((d x 2^k + (x - d) x v) / 2^k).
   static int32_t Towards(const PreparedPixel& s, int32_t d, int32_t x) {
     return d + static_cast<int32_t>((static_cast<Wide>(x - d) * static_cast<Wide>(s.v)) >> kShift);
