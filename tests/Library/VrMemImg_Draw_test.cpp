@@ -18,17 +18,7 @@ using namespace memimg_model;
 
 namespace {
 
-class MemImgDraw : public testing::Test {
- protected:
-  static void SetUpTestSuite() { MemImg_InitializeManage(); }
-  void SetUp() override {
-    const RECT area = {0, 0, 4096, 4096};
-    MemImg_SetDrawArea(&area);
-    MemImg_SetDrawBright(0xFFFFFF);
-    MemImg_SetDrawBlendMode(0, 255);
-  }
-  void TearDown() override { memimg::SetPortableLoops(false); }
-};
+class MemImgDraw : public MemImgDrawFixture {};
 
 void ExpectEveryVariantAgreesWithTheModel() {
   std::mt19937 rng(12345);
@@ -202,8 +192,9 @@ TEST_F(MemImgDraw, ListedChannelValues) {
   EXPECT_EQ(DrawOne(1, 200, -1, 100, 1, 128, 0) & 0xFF, 150u);
   EXPECT_EQ(DrawOne(0, rgb16(0, 0, 0), -1, rgb16(31, 0, 0), 1, 128, 0) >> 11, 16u);
   EXPECT_EQ(DrawOne(0, rgb16(31, 0, 0), -1, rgb16(0, 0, 0), 1, 128, 0) >> 11, 15u);
-  EXPECT_EQ(DrawOne(1, 200, 255, 10, 0, 255, 0) & 0xFF, 199u);  // alpha 255 still weights
-  EXPECT_EQ(DrawOne(1, 200, 255, 10, 0, 255, 1) & 0xFF, 200u);  // unless transparency is on
+  EXPECT_EQ(DrawOne(1, 200, 255, 10, 0, 255, 1) & 0xFF, 200u);  // alpha 255 under transparency copies
+  EXPECT_EQ(DrawOne(1, 200, 128, 10, 0, 255, 1) & 0xFF, 105u);  // other alphas weigh
+  EXPECT_EQ(DrawOne(1, 200, 128, 10, 0, 255, 0) & 0xFF, 200u);  // not without transparency: opaque
   EXPECT_EQ(DrawOne(1, 0xFFFFFF, -1, 0xFFFFFF, 4, 0, 0) & 0xFF, 254u);
   EXPECT_EQ(DrawOne(0, rgb16(31, 63, 0), -1, rgb16(31, 63, 0), 4, 0, 0), rgb16(30, 62, 0));
   EXPECT_EQ(DrawOne(1, 0xFF, -1, 0, 2, 128, 0) & 0xFF, 128u);

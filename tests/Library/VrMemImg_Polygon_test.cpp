@@ -21,17 +21,7 @@ namespace {
 
 constexpr int64_t kOne = int64_t{1} << 18;
 
-class MemImgPolygon : public testing::Test {
- protected:
-  static void SetUpTestSuite() { MemImg_InitializeManage(); }
-  void SetUp() override {
-    const RECT area = {0, 0, 4096, 4096};
-    MemImg_SetDrawArea(&area);
-    MemImg_SetDrawBright(0xFFFFFF);
-    MemImg_SetDrawBlendMode(0, 255);
-  }
-  void TearDown() override { memimg::SetPortableLoops(false); }
-};
+class MemImgPolygon : public MemImgDrawFixture {};
 
 struct Image {
   MEMIMG m{};
@@ -324,7 +314,8 @@ TEST_F(MemImgPolygon, ListedValuesOfEachMode) {
       // no blend: graph fade at 255, alpha fade against the opaque copy
       {1, 0, 0x0000FF, 0, 0x000000, 0, 0, 0, true, 0x0000FE},
       {1, 1, 0x0000FF, 255, 0x000000, 0, 0, 1, false, 0xFF0000FF},
-      {1, 1, 0x0000FF, 255, 0x000000, 0, 0, 0, false, 0x0000FE},
+      {1, 1, 0x0000FF, 254, 0x000000, 0, 0, 1, false, 0x0000FD},
+      {1, 1, 0x0000FF, 100, 0x000000, 0, 0, 0, false, 0x640000FF},  // opaque without transparency
       {0, 0, 0xF800, 0, 0x0000, 0, 0, 0, true, 0xF000},
       // alpha blend
       {1, 0, 0x0000FF, 0, 0x000000, 1, 128, 0, false, 0x00007F},
@@ -338,13 +329,13 @@ TEST_F(MemImgPolygon, ListedValuesOfEachMode) {
       {1, 0, 0x808080, 0, 0x808080, 2, 255, 0, false, 0x01FFFFFF},
       {0, 0, 0x0400, 0, 0x0400, 2, 255, 0, false, 0x0FC0},
       {1, 1, 0x0000FF, 255, 0x000000, 2, 255, 1, false, 0x0000FF},
-      {1, 1, 0x0000FF, 255, 0x000000, 2, 255, 0, false, 0x0000FD},
+      {1, 1, 0x0000FF, 254, 0x000000, 2, 255, 1, false, 0x0000FC},
       {1, 0, 0x0000FF, 0, 0x000000, 2, 255, 0, true, 0x0000FD},
       // multiply: white on white darkens
-      {1, 0, 0xFFFFFF, 0, 0xFFFFFF, 4, 0, 0, false, 0xFFFEFEFE & 0x00FEFEFE},
+      {1, 0, 0xFFFFFF, 0, 0xFFFFFF, 4, 0, 0, false, 0x00FEFEFE},
       {0, 0, 0xFFFF, 0, 0xFFFF, 4, 0, 0, false, 0xF7DE},
       {1, 1, 0xFFFFFF, 255, 0xFFFFFF, 4, 0, 1, false, 0x00FEFEFE},
-      {1, 1, 0xFFFFFF, 255, 0xFFFFFF, 4, 0, 0, false, 0x00FDFDFD},
+      {1, 1, 0xFFFFFF, 254, 0xFFFFFF, 4, 0, 1, false, 0x00FCFCFC},
       // inverted source
       {1, 0, 0x000000, 0, 0x000000, 10, 255, 0, false, 0x00FEFEFE},
       {1, 0, 0xFFFFFF, 0, 0xFFFFFF, 10, 255, 0, false, 0x000000},
@@ -359,7 +350,7 @@ TEST_F(MemImgPolygon, ListedValuesOfEachMode) {
 }
 
 // Alpha 0 under transparency leaves the pixel in every mode, as the blits
-// do; without transparency it weighs 0 (multiply then writes black).
+// do; without transparency the texel is opaque.
 TEST_F(MemImgPolygon, AlphaZeroUnderTransparencyLeavesThePixelInEveryMode) {
   for (int type : {0, 1})
     for (int mode : {0, 1, 2, 3, 4, 10, 11}) {
@@ -367,7 +358,7 @@ TEST_F(MemImgPolygon, AlphaZeroUnderTransparencyLeavesThePixelInEveryMode) {
       const uint32_t d = type == 1 ? 0x00808080u : 0x8410u;
       EXPECT_EQ(DrawOne(type, 1, 0x5555, 0, d, mode, 200, 1, false), d);
     }
-  EXPECT_EQ(DrawOne(1, 1, 0x555555, 0, 0x808080, 4, 200, 0, false), 0u);
+  EXPECT_EQ(DrawOne(1, 1, 0x555555, 0, 0x808080, 4, 200, 0, false), 0x002A2A2Au);
 }
 
 TEST_F(MemImgPolygon, RefusedCalls) {

@@ -133,7 +133,10 @@ struct PixelKernel {
   static constexpr bool kPalette = Palette;
   static constexpr bool kTrans = Trans;
   static constexpr int kSourceBytes = Palette ? 1 : (Alpha && F::kBytes == 2 ? 4 : F::kBytes);
-  static constexpr bool kUsesAlpha = Alpha && !Palette;
+  // An alpha channel weighs only under transparency; without it the image
+  // is drawn opaque, its alpha byte read as part of the texel, as the
+  // graph draws promise and the devices do.
+  static constexpr bool kUsesAlpha = Alpha && !Palette && Trans;
 
   // Weights a pixel of this variant may carry, and the shift of its blends.
   static constexpr int kWeights = (Graph ? 1 : 0) + (kUsesAlpha ? 1 : 0);
