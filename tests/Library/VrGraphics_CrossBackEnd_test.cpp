@@ -119,8 +119,9 @@ struct Scene {
   bool edgeSlack = false;
   // A graph magnified onto a quadrangle: the software triangles take a
   // vertex's texel at the pixel's centre, the device at its corner, so a
-  // pixel may show the texel of a neighbouring pixel in the other picture.
-  bool neighbourSlack = false;
+  // pixel may show the texel of a pixel this near (a texel's width) in the
+  // other picture.
+  int neighbourSlack = 0;
 };
 
 const std::vector<Scene>& Scenes() {
@@ -212,12 +213,24 @@ const std::vector<Scene>& Scenes() {
       {"thick line", 0, {}, [] { DrawThickLine(5, 40, 58, 6, 0x906030, 7); }, true},
       // An image on a parallelogram and on a free quadrangle.
       {"image on a parallelogram", 2, {},
-       [] { DrawGraphToQuadF(8, 4, 40, 10, 48, 34, 16, 28, MakeSourceGraph(20, 12, false), 0); }, true, true},
+       [] { DrawGraphToQuadF(8, 4, 40, 10, 48, 34, 16, 28, MakeSourceGraph(20, 12, false), 0); }, true, 1},
       // The device draws a free quadrangle as a grid of small quads, the
       // software as two triangles: near a parallelogram they pick the same
       // texels or neighbouring ones.
       {"image on a free quadrangle", 2, {},
-       [] { DrawGraphToQuadF(8, 4, 44, 6, 46, 35, 10, 30, MakeSourceGraph(20, 12, false), 0); }, true, true},
+       [] { DrawGraphToQuadF(8, 4, 44, 6, 46, 35, 10, 30, MakeSourceGraph(20, 12, false), 0); }, true, 1},
+      // Turned about a point with a scale, and a rectangle filled with the
+      // graph tiled, turned and unturned.
+      {"rotated about a point", 2, {},
+       [] { DrawGraphRotatedAroundPoint(30, 24, 10, 6, 1.5, 1.5, 0.4, MakeSourceGraph(20, 12, false), 0, 0, 0); },
+       true, 1},
+      {"tiled", 0, {}, [] { DrawGraphPartRotated(4, 6, 58, 40, 3, 2, 1.0, 0.0, MakeSourceGraph(20, 12, false), 0); }},
+      // (Copied: the software draws the edges that tiles and triangles share
+      // twice, which shows in the blends.)  Along the rectangle's border the
+      // texel a mapping picks may have no match inside: one step of the
+      // source's gradient (at most 20) apart.
+      {"tiled rotated", 20, {},
+       [] { DrawGraphPartRotated(4, 6, 58, 40, 3, 2, 1.5, 0.5, MakeSourceGraph(20, 12, false), 0); }, true, 2},
       // A part of the graph, drawn 1:1.
       {"part", 0, {}, [] { DrawGraphPart(6, 9, 3, 2, 11, 7, MakeSourceGraph(20, 12, false), 0, 0, 0); }},
   };
@@ -357,13 +370,13 @@ TEST_P(CrossBackEndTest, SoftwareAndDirect3D11AgreeOnEveryScene) {
         if (scene.edgeSlack && (AtEdge(soft, background, hard, hardBackground, x, y) ||
                                 AtEdge(hard, hardBackground, soft, background, x, y)))
           distance = 0;
-        if (scene.neighbourSlack)
-          for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy) {
-              const int nx = x + dx, ny = y + dy;
-              if (nx >= 0 && nx < kWidth && ny >= 0 && ny < kHeight)
-                distance = std::min(distance, ChannelDistance(soft.At(x, y), hard.At(nx, ny)));
-            }
+        const int reach = scene.neighbourSlack;
+        for (int dx = -reach; dx <= reach; ++dx)
+          for (int dy = -reach; dy <= reach; ++dy) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx >= 0 && nx < kWidth && ny >= 0 && ny < kHeight)
+              distance = std::min(distance, ChannelDistance(soft.At(x, y), hard.At(nx, ny)));
+          }
         if (distance > tolerance) {
           if (bad++ == 0) {
             char text[96];
