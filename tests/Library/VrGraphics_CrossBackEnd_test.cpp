@@ -61,18 +61,15 @@ int MakeSourceGraph(int width, int height, bool alpha) {
   return graph;
 }
 
-// A blend graph: a diagonal grey ramp whose alpha is the grey too.  The
-// software blend graph keeps one byte of the colour; the device's blend
-// texture is read by its alpha, and an opaque grey image reaches it with
-// alpha 255 (no grey-to-alpha transfer is made for blend graphs there), so
-// only an image whose alpha equals its grey means the same to both.
-int MakeBlendGraph(int width, int height) {
+// A blend graph: a diagonal grey ramp, with its alpha the grey too or
+// opaque (both sides then read the grey).
+int MakeBlendGraph(int width, int height, bool alpha = true) {
   BASEIMAGE image{};
-  MakeARGB8BaseImage(width, height, &image);
+  alpha ? MakeARGB8BaseImage(width, height, &image) : MakeXRGB8BaseImage(width, height, &image);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const int v = (x + y) * 255 / (width + height - 2);
-      SetBaseImagePixel(&image, x, y, v, v, v, v);
+      SetBaseImagePixel(&image, x, y, v, v, v, alpha ? v : 255);
     }
   GRAPH_LOAD_PARAMS params;
   InitGraphLoadParams(&params);
@@ -175,6 +172,10 @@ const std::vector<Scene>& Scenes() {
       // the blend-graph weight and the table's rounding, within 2.
       {"blend graph", 2, {},
        [] { DrawGraphWithBlendGraph(4, 5, MakeSourceGraph(24, 16, false), 0, MakeBlendGraph(24, 16), 128, 255); }},
+      {"blend graph from an opaque grey image", 2, {},
+       [] {
+         DrawGraphWithBlendGraph(4, 5, MakeSourceGraph(24, 16, false), 0, MakeBlendGraph(24, 16, false), 128, 255);
+       }},
       // The remaining blend modes of the blit: multiply, inverted source,
       // weighted multiply.
       {"multiply", 2, {},
