@@ -57,6 +57,11 @@ void OneEdge(PolygonSide& side, const PolygonEdge& e) {
   side.edges[1] = PolygonEdge{};
   side.count = 1;
 }
+// The left side takes `a` and the right `b`, or the other way round.
+void OneEdgeEach(PolygonSetUp& out, const PolygonEdge& a, const PolygonEdge& b, bool swap) {
+  OneEdge(out.left, swap ? b : a);
+  OneEdge(out.right, swap ? a : b);
+}
 void TwoEdges(PolygonSide& side, const PolygonEdge& first, const PolygonEdge& second) {
   side.edges[0] = first;
   side.edges[1] = second;
@@ -89,22 +94,10 @@ bool SetUpPolygon(const MEMIMG_VERTEX vertices[3], PolygonSetUp& out) {
   out.refU = L.u;
   out.refV = L.v;
 
-  if (T.y == M.y) {  // flat top
-    if (T.x > M.x) {
-      OneEdge(out.left, Edge(M, M.x, B));
-      OneEdge(out.right, Edge(T, T.x, B));
-    } else {
-      OneEdge(out.left, Edge(T, T.x, B));
-      OneEdge(out.right, Edge(M, M.x, B));
-    }
+  if (T.y == M.y) {  // flat top: the top vertex with the greater x starts the right side
+    OneEdgeEach(out, Edge(T, T.x, B), Edge(M, M.x, B), T.x > M.x);
   } else if (M.y == B.y) {  // flat bottom
-    if (M.x > B.x) {
-      OneEdge(out.left, Edge(T, T.x, B));
-      OneEdge(out.right, Edge(T, T.x, M));
-    } else {
-      OneEdge(out.left, Edge(T, T.x, M));
-      OneEdge(out.right, Edge(T, T.x, B));
-    }
+    OneEdgeEach(out, Edge(T, T.x, M), Edge(T, T.x, B), M.x > B.x);
   } else {
     const double slopeToM = static_cast<double>(M.x - T.x) / static_cast<double>(M.row - T.row);
     const double slopeToB = static_cast<double>(B.x - T.x) / static_cast<double>(B.row - T.row);
