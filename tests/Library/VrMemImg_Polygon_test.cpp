@@ -331,6 +331,11 @@ TEST_F(MemImgPolygon, ListedValuesOfEachMode) {
       {1, 1, 0x0000FF, 255, 0x000000, 2, 255, 1, false, 0x0000FF},
       {1, 1, 0x0000FF, 254, 0x000000, 2, 255, 1, false, 0x0000FC},
       {1, 0, 0x0000FF, 0, 0x000000, 2, 255, 0, true, 0x0000FD},
+      // subtract: green and red without their lowest bit, filled from the borrow
+      {1, 0, 0x404040, 0, 0x808080, 3, 255, 0, false, 0x00414140},
+      {1, 0, 0xFFFFFF, 0, 0xFFFFFFFF, 3, 255, 0, false, 0x00010100},
+      {1, 0, 0x010101, 0, 0x000000, 3, 255, 0, false, 0x00010000},
+      {0, 0, 0xFFFF, 0, 0xFFFF, 3, 255, 0, false, 0x0800},
       // multiply: white on white darkens
       {1, 0, 0xFFFFFF, 0, 0xFFFFFF, 4, 0, 0, false, 0x00FEFEFE},
       {0, 0, 0xFFFF, 0, 0xFFFF, 4, 0, 0, false, 0xF7DE},
