@@ -39,8 +39,8 @@ int Graphics_Soft_RenderQuadrangle(const float corners[4][2], unsigned color, in
   for (int i = 0; i < 4; ++i) v[i] = {PixelOfCoordinate(corners[i][0]), PixelOfCoordinate(corners[i][1]), 0, 0};
   const uint32_t colour = FlatColour(target, color);
   const MEMIMG_VERTEX first[3] = {v[0], v[1], v[3]}, second[3] = {v[2], v[1], v[3]};
-  MemImg_DrawPolygon(target, nullptr, first, 0, nullptr, colour);
-  MemImg_DrawPolygon(target, nullptr, second, 0, nullptr, colour);
+  MemImg_DrawPolygon(target, nullptr, first, 0, g_SoftwareScreen.BlendGraphImage, colour);
+  MemImg_DrawPolygon(target, nullptr, second, 0, g_SoftwareScreen.BlendGraphImage, colour);
   return 0;
 }
 
