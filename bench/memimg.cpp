@@ -1,18 +1,23 @@
 // The software blit against pixman doing the same work: 10000 32 x 32 sprites
 // with varying alpha, alpha-blended at parameter 200 with transparency on,
-// into a 640 x 480 32-bit image; and one 640 x 480 blit of the same kind.
-// pixman composites the sprite (premultiplied once) OVER with a solid mask
-// of alpha 200 into an x8r8g8b8 image.  The two kinds of frame alternate in
-// one loop; the ratios are taken of the median frame times.
+// into a 640 x 480 32-bit image; one 640 x 480 blit of the same kind; and
+// 1000 of the sprites turned onto rotated parallelograms through the
+// quadrangle path (two triangles each).  pixman composites the sprite
+// (premultiplied once) OVER with a solid mask of alpha 200 into an
+// x8r8g8b8 image, for the quadrangles through the same affine transform
+// with the nearest filter.  The two kinds of frame alternate in one loop;
+// the ratios are taken of the median frame times.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "Source/Library/Main/RuDizIvaRideDevirure3.h"
 #include "Source/Library/Main/VrMemImg.h"
 #include "bench/SpriteFrames.h"
 
@@ -38,6 +43,43 @@ uint32_t Premultiplied(uint32_t argb) {
 
 using bench::Median;
 using bench::Seconds;
+
+constexpr int kQuads = 1000;
+
+// A sprite turned by its angle about its centre and moved to a position:
+// the corners that receive its top-left, top-right, bottom-left and
+// bottom-right, and the map from the screen back onto the sprite.
+struct Quad {
+  POINT corners[4];
+  pixman_transform_t toSprite;
+  pixman_box32_t box;
+};
+
+std::vector<Quad> Quads() {
+  std::vector<Quad> out;
+  const auto at = bench::SpritePositions(kQuads, 2 * kSize, kWidth, kHeight);
+  for (int i = 0; i < kQuads; ++i) {
+    const double angle = 0.37 * i + 0.2, c = std::cos(angle), s = std::sin(angle);
+    const double cx = at[i].x + kSize, cy = at[i].y + kSize, h = kSize / 2.0;
+    Quad q{};
+    const double corner[4][2] = {{-h, -h}, {h, -h}, {-h, h}, {h, h}};
+    for (int k = 0; k < 4; ++k)
+      q.corners[k] = {LONG(std::lround(cx + corner[k][0] * c - corner[k][1] * s)),
+                      LONG(std::lround(cy + corner[k][0] * s + corner[k][1] * c))};
+    // sprite = R^-1 (screen - centre) + h
+    const double tx = h - (c * cx + s * cy), ty = h - (-s * cx + c * cy);
+    pixman_transform_init_identity(&q.toSprite);
+    q.toSprite.matrix[0][0] = pixman_double_to_fixed(c);
+    q.toSprite.matrix[0][1] = pixman_double_to_fixed(s);
+    q.toSprite.matrix[0][2] = pixman_double_to_fixed(tx);
+    q.toSprite.matrix[1][0] = pixman_double_to_fixed(-s);
+    q.toSprite.matrix[1][1] = pixman_double_to_fixed(c);
+    q.toSprite.matrix[1][2] = pixman_double_to_fixed(ty);
+    q.box = {int(cx - kSize), int(cy - kSize), int(cx + kSize), int(cy + kSize)};
+    out.push_back(q);
+  }
+  return out;
+}
 
 // The same picture drawn both ways: the software blit into a memory image,
 // pixman into a buffer of its own.
@@ -67,14 +109,32 @@ class Scene {
     ViRer::MemImg_Terminate(&sprite_);
     ViRer::MemImg_Terminate(&screen_);
   }
-  void DrawOurs(const std::vector<Position>& at) {
+  // The screen cleared and the draw state of the frame set.
+  void Clear() {
     const RECT area = {0, 0, kWidth, kHeight};
     ViRer::MemImg_SetDrawArea(&area);
     ViRer::MemImg_SetDrawBright(0xFFFFFF);
     ViRer::MemImg_SetDrawBlendMode(0, 255);
     ViRer::MemImg_Clear(&screen_, nullptr, 0x00204060);
     ViRer::MemImg_SetDrawBlendMode(1, kParam);
+  }
+  void DrawOurs(const std::vector<Position>& at) {
+    Clear();
     for (const Position& p : at) ViRer::MemImg_Draw(&screen_, &sprite_, p.x, p.y, 1, nullptr);
+  }
+  void DrawOurs(const std::vector<Quad>& quads) {
+    Clear();
+    for (const Quad& q : quads) ViRer::MemImg_DrawTransform(&screen_, &sprite_, q.corners, 1, nullptr);
+  }
+  void DrawPixman(const std::vector<Quad>& quads) {
+    std::fill(pixels_.begin(), pixels_.end(), 0x00204060u);
+    pixman_image_set_filter(source_, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    for (const Quad& q : quads) {
+      pixman_image_set_transform(source_, &q.toSprite);
+      pixman_image_composite32(PIXMAN_OP_OVER, source_, mask_, target_, q.box.x1, q.box.y1, 0, 0, q.box.x1,
+                               q.box.y1, q.box.x2 - q.box.x1, q.box.y2 - q.box.y1);
+    }
+    pixman_image_set_transform(source_, nullptr);
   }
   void DrawPixman(const std::vector<Position>& at) {
     std::fill(pixels_.begin(), pixels_.end(), 0x00204060u);
@@ -107,7 +167,8 @@ class Scene {
 // weight) and floors where pixman rounds (1 more).  Overlapping sprites
 // carry those differences from layer to layer, so only the single-layer
 // picture is checked; the sprites' difference is reported.
-void Compare(benchmark::State& state, int width, int height, const std::vector<Position>& at, const char* counter,
+template <class Placements>
+void Compare(benchmark::State& state, int width, int height, const Placements& at, const char* counter,
              int tolerance) {
   Scene scene(width, height);
   std::vector<double> ours, theirs;
@@ -126,9 +187,14 @@ void Compare(benchmark::State& state, int width, int height, const std::vector<P
 }
 
 void Sprites(benchmark::State& state) { Compare(state, kSize, kSize, Positions(), "sprites_vs_pixman", -1); }
-void FullScreen(benchmark::State& state) { Compare(state, kWidth, kHeight, {{0, 0}}, "fullscreen_vs_pixman", 3); }
+void FullScreen(benchmark::State& state) {
+  Compare(state, kWidth, kHeight, std::vector<Position>{{0, 0}}, "fullscreen_vs_pixman", 3);
+}
+// The corners are whole pixels and pixman maps exactly: the edges differ.
+void QuadSprites(benchmark::State& state) { Compare(state, kSize, kSize, Quads(), "quad_vs_pixman", -1); }
 
 BENCHMARK(Sprites)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(FullScreen)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(QuadSprites)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace

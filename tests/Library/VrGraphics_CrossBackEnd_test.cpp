@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,15 +37,19 @@ struct Picture {
 
 // Generated sources: a gradient with a black (transparent-colour) stripe,
 // and the same with an alpha ramp.
+int SourceColour(int x, int y, int width, int height) {
+  if (x % 5 == 2) return 0;
+  const int r = 40 + x * 200 / width, g = 30 + y * 210 / height, b = 255 - (x * 7 + y * 3) % 200;
+  return r << 16 | g << 8 | b;
+}
+
 BASEIMAGE MakeSource(int width, int height, bool alpha) {
   BASEIMAGE image{};
   alpha ? MakeARGB8BaseImage(width, height, &image) : MakeXRGB8BaseImage(width, height, &image);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      const bool stripe = x % 5 == 2;
-      const int r = stripe ? 0 : 40 + x * 200 / width, g = stripe ? 0 : 30 + y * 210 / height,
-                b = stripe ? 0 : 255 - (x * 7 + y * 3) % 200;
-      SetBaseImagePixel(&image, x, y, r, g, b, alpha ? (x * 255) / (width - 1) : 255);
+      const int c = SourceColour(x, y, width, height);
+      SetBaseImagePixel(&image, x, y, c >> 16, c >> 8 & 255, c & 255, alpha ? (x * 255) / (width - 1) : 255);
     }
   return image;
 }
@@ -55,18 +61,15 @@ int MakeSourceGraph(int width, int height, bool alpha) {
   return graph;
 }
 
-// A blend graph: a diagonal grey ramp whose alpha is the grey too.  The
-// software blend graph keeps one byte of the colour; the device's blend
-// texture is read by its alpha, and an opaque grey image reaches it with
-// alpha 255 (no grey-to-alpha transfer is made for blend graphs there), so
-// only an image whose alpha equals its grey means the same to both.
-int MakeBlendGraph(int width, int height) {
+// A blend graph: a diagonal grey ramp, with its alpha the grey too or
+// opaque (both sides then read the grey).
+int MakeBlendGraph(int width, int height, bool alpha = true) {
   BASEIMAGE image{};
-  MakeARGB8BaseImage(width, height, &image);
+  alpha ? MakeARGB8BaseImage(width, height, &image) : MakeXRGB8BaseImage(width, height, &image);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const int v = (x + y) * 255 / (width + height - 2);
-      SetBaseImagePixel(&image, x, y, v, v, v, v);
+      SetBaseImagePixel(&image, x, y, v, v, v, alpha ? v : 255);
     }
   GRAPH_LOAD_PARAMS params;
   InitGraphLoadParams(&params);
@@ -92,70 +95,151 @@ void PaintBackground() {
   DrawGraphAt(0, 0, graph, 0);
 }
 
+// A stretch of a MakeSource graph into a rectangle: where the factor is
+// not a whole number, the software blit shows texel (j x 65536) / step of
+// destination pixel j and the device the texel under the pixel's centre,
+// floor((j + 1/2) x source / destination); each picture may show its own.
+struct Stretch {
+  int sourceWidth, sourceHeight;
+  RECT rect;
+};
+
 struct Scene {
   const char* name;
   // The tolerance per channel, from the blend arithmetic of both sides.
   int tolerance;
-  // At stretch factors that are not whole numbers one source column or row
-  // may differ: a pixel may then match its neighbour in the other picture.
-  bool neighbourSlack;
+  std::optional<Stretch> stretch;
   std::function<void()> draw;
+  // Along slanted edges the two rasterisers may cover a pixel differently:
+  // a pixel drawn in one picture only is accepted at the edge of the
+  // other's drawn shape (within two pixels, for the sharp corners).
+  bool edgeSlack = false;
+  // A graph magnified onto a quadrangle: the software triangles take a
+  // vertex's texel at the pixel's centre, the device at its corner, so a
+  // pixel may show the texel of a pixel this near (a texel's width) in the
+  // other picture.
+  int neighbourSlack = 0;
 };
 
 const std::vector<Scene>& Scenes() {
   static const std::vector<Scene> scenes = {
       // A plain copy: the same pixels.
-      {"copy 1:1", 0, false, [] { DrawGraphAt(5, 6, MakeSourceGraph(20, 12, false), 0); }},
+      {"copy 1:1", 0, {}, [] { DrawGraphAt(5, 6, MakeSourceGraph(20, 12, false), 0); }},
       // The transparent colour: the same coverage, the same pixels.
-      {"transparent colour", 0, false, [] { DrawGraphAt(7, 3, MakeSourceGraph(20, 12, false), 1); }},
+      {"transparent colour", 0, {}, [] { DrawGraphAt(7, 3, MakeSourceGraph(20, 12, false), 1); }},
       // Alpha blend, one weight factor (the parameter): within 1.
-      {"alpha p=128", 1, false,
+      {"alpha p=128", 1, {},
        [] {
          SetDrawBlending(1, 128);
          DrawGraphAt(3, 4, MakeSourceGraph(24, 16, false), 0);
        }},
       // Per-pixel alpha times the parameter, two weight factors: within 2.
-      {"alpha channel p=200", 2, false,
+      {"alpha channel p=200", 2, {},
        [] {
          SetDrawBlending(1, 200);
          DrawGraphAt(10, 8, MakeSourceGraph(30, 20, true), 1);
        }},
       // Packed add: one weight factor plus 2 for the packed arithmetic.
-      {"add p=200", 3, false,
+      {"add p=200", 3, {},
        [] {
          SetDrawBlending(2, 200);
          DrawGraphAt(2, 2, MakeSourceGraph(24, 16, false), 0);
        }},
       // Packed subtract: one weight factor plus 2.
-      {"subtract p=255", 3, false,
+      {"subtract p=255", 3, {},
        [] {
          SetDrawBlending(3, 255);
          DrawGraphAt(12, 12, MakeSourceGraph(24, 16, false), 0);
        }},
       // Bright: one weight factor per channel.
-      {"bright", 1, false,
+      {"bright", 1, {},
        [] {
          SetDrawBrightnessRGB(128, 255, 64);
          DrawGraphAt(1, 1, MakeSourceGraph(20, 12, false), 0);
          SetDrawBrightnessRGB(255, 255, 255);
        }},
       // A whole-number stretch and a mirror: the same coverage and pixels.
-      {"stretched x2", 0, false, [] { DrawGraphStretched(4, 4, 44, 28, MakeSourceGraph(20, 12, false), 0); }},
-      {"turned", 0, false, [] { DrawGraphTurned(9, 5, MakeSourceGraph(20, 12, false), 0, 1, 1); }},
+      {"stretched x2", 0, {}, [] { DrawGraphStretched(4, 4, 44, 28, MakeSourceGraph(20, 12, false), 0); }},
+      {"turned", 0, {}, [] { DrawGraphTurned(9, 5, MakeSourceGraph(20, 12, false), 0, 1, 1); }},
       // 7 columns into 17: the blit maps floor(j x 65536 / step), the device
       // samples pixel centres, so a column may land one over.
-      {"stretched 7 into 17", 0, true, [] { DrawGraphStretched(3, 3, 20, 20, MakeSourceGraph(7, 7, false), 0); }},
+      {"stretched 7 into 17", 0, Stretch{7, 7, {3, 3, 20, 20}},
+       [] { DrawGraphStretched(3, 3, 20, 20, MakeSourceGraph(7, 7, false), 0); }},
+      // 17 into 7: the two mappings pick texels up to 2 apart.
+      {"shrunk 17 into 7", 0, Stretch{17, 13, {30, 20, 37, 25}},
+       [] { DrawGraphStretched(30, 20, 37, 25, MakeSourceGraph(17, 13, false), 0); }},
       // A blend graph of kind 1 with a soft ramp (border 128, range 255):
       // the blend-graph weight and the table's rounding, within 2.
-      {"blend graph", 2, false,
+      {"blend graph", 2, {},
        [] { DrawGraphWithBlendGraph(4, 5, MakeSourceGraph(24, 16, false), 0, MakeBlendGraph(24, 16), 128, 255); }},
+      {"blend graph from an opaque grey image", 2, {},
+       [] {
+         DrawGraphWithBlendGraph(4, 5, MakeSourceGraph(24, 16, false), 0, MakeBlendGraph(24, 16, false), 128, 255);
+       }},
+      // The remaining blend modes of the blit: multiply, inverted source,
+      // weighted multiply.
+      {"multiply", 2, {},
+       [] {
+         SetDrawBlending(4, 255);
+         DrawGraphAt(6, 5, MakeSourceGraph(24, 16, false), 0);
+       }},
+      {"inverted source p=160", 1, {},
+       [] {
+         SetDrawBlending(10, 160);
+         DrawGraphAt(6, 5, MakeSourceGraph(24, 16, false), 0);
+       }},
+      {"weighted multiply p=180", 2, {},
+       [] {
+         SetDrawBlending(11, 180);
+         DrawGraphAt(6, 5, MakeSourceGraph(24, 16, false), 0);
+       }},
+      // An alpha image without transparency is drawn opaque.
+      {"alpha channel without transparency", 2, {},
+       [] {
+         SetDrawBlending(1, 200);
+         DrawGraphAt(10, 8, MakeSourceGraph(30, 20, true), 0);
+       }},
+      // Filled triangles: flat colour, in the copy and in a blend; one with
+      // its top vertex above the screen.
+      {"filled triangles", 1, {},
+       [] {
+         DrawTriangle2D(4, 3, 40, 9, 13, 30, 0xC06020, 1);
+         SetDrawBlending(1, 128);
+         DrawTriangle2D(50, 2, 61, 40, 30, 44, 0x2080F0, 1);
+       },
+       true},
+      {"triangle above the top", 0, {}, [] { DrawTriangle2D(10, -3, 50, 20, 3, 40, 0x30C060, 1); }, true},
+      // Filled quadrangles: a thick slanted line.  (The software draws the
+      // two triangles' shared diagonal twice: only the copy draws it once.)
+      {"thick line", 0, {}, [] { DrawThickLine(5, 40, 58, 6, 0x906030, 7); }, true},
+      // An image on a parallelogram and on a free quadrangle.
+      {"image on a parallelogram", 2, {},
+       [] { DrawGraphToQuadF(8, 4, 40, 10, 48, 34, 16, 28, MakeSourceGraph(20, 12, false), 0); }, true, 1},
+      // The device draws a free quadrangle as a grid of small quads, the
+      // software as two triangles: near a parallelogram they pick the same
+      // texels or neighbouring ones.
+      {"image on a free quadrangle", 2, {},
+       [] { DrawGraphToQuadF(8, 4, 44, 6, 46, 35, 10, 30, MakeSourceGraph(20, 12, false), 0); }, true, 1},
+      // Turned about a point with a scale, and a rectangle filled with the
+      // graph tiled, turned and unturned.
+      {"rotated about a point", 2, {},
+       [] { DrawGraphRotatedAroundPoint(30, 24, 10, 6, 1.5, 1.5, 0.4, MakeSourceGraph(20, 12, false), 0, 0, 0); },
+       true, 1},
+      {"tiled", 0, {}, [] { DrawGraphPartRotated(4, 6, 58, 40, 3, 2, 1.0, 0.0, MakeSourceGraph(20, 12, false), 0); }},
+      // (Copied: the software draws the edges that tiles and triangles share
+      // twice, which shows in the blends.)  Along the rectangle's border the
+      // texel a mapping picks may have no match inside: one step of the
+      // source's gradient (at most 20) apart.
+      {"tiled rotated", 20, {},
+       [] { DrawGraphPartRotated(4, 6, 58, 40, 3, 2, 1.5, 0.5, MakeSourceGraph(20, 12, false), 0); }, true, 2},
       // A part of the graph, drawn 1:1.
-      {"part", 0, false, [] { DrawGraphPart(6, 9, 3, 2, 11, 7, MakeSourceGraph(20, 12, false), 0, 0, 0); }},
+      {"part", 0, {}, [] { DrawGraphPart(6, 9, 3, 2, 11, 7, MakeSourceGraph(20, 12, false), 0, 0, 0); }},
   };
   return scenes;
 }
 
-class CrossBackEndTest : public ::testing::Test {
+// Run on a 32-bit and on a 16-bit screen.
+class CrossBackEndTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/cross_back_end_XXXXXX";
@@ -174,7 +258,7 @@ class CrossBackEndTest : public ::testing::Test {
 
   // Starts the module on the device kind, draws the scene on the back
   // screen and reads it back.
-  static Picture Render(bool software, const Scene& scene) {
+  static Picture Render(bool software, const Scene& scene, int depth) {
     Picture picture;
     Graphics_ResetSettings();
     g_WindowServiceHooks = WindowServiceHooks{};
@@ -184,7 +268,7 @@ class CrossBackEndTest : public ::testing::Test {
       AllowDirect3D11(0);
       SetHardwareRenderingWanted(0);
     }
-    SetScreenModeParams(kWidth, kHeight, 32, 60);
+    SetScreenModeParams(kWidth, kHeight, depth, 60);
     if (Window_CreateMainWindow() != 0) return picture;
     if (InitializeGraphicsSystem() == 0 && (g_GraphicsSystem.HardwareActive != 0) != software) {
       SetDrawTarget(DRAW_TARGET_BACK);
@@ -232,42 +316,89 @@ int ChannelDistance(int a, int b) {
   return worst;
 }
 
-TEST_F(CrossBackEndTest, SoftwareAndDirect3D11AgreeOnEveryScene) {
-  const Picture background = Render(true, Scene{"background", 0, false, [] {}});
+// Each picture shows the texel its own mapping picks (see Stretch).
+bool StretchAccepts(const Stretch& st, const Picture& soft, const Picture& hard, int x, int y, int tolerance) {
+  const int64_t width = st.rect.right - st.rect.left, height = st.rect.bottom - st.rect.top;
+  const int64_t j = x - st.rect.left, i = y - st.rect.top;
+  if (j < 0 || i < 0 || j >= width || i >= height) return false;
+  const int64_t softU = j * 65536 / (width * 65536 / st.sourceWidth), softV = i * 65536 / (height * 65536 / st.sourceHeight);
+  const int64_t hardU = (2 * j + 1) * st.sourceWidth / (2 * width), hardV = (2 * i + 1) * st.sourceHeight / (2 * height);
+  return ChannelDistance(soft.At(x, y), SourceColour(int(softU), int(softV), st.sourceWidth, st.sourceHeight)) <=
+             tolerance &&
+         ChannelDistance(hard.At(x, y), SourceColour(int(hardU), int(hardV), st.sourceWidth, st.sourceHeight)) <=
+             tolerance;
+}
+
+// A pixel `one` leaves as its background where `other` draws on its own,
+// at the edge of what `one` draws (a pixel drawn within two pixels).
+bool AtEdge(const Picture& one, const Picture& background, const Picture& other, const Picture& otherBackground,
+            int x, int y) {
+  if (one.At(x, y) != background.At(x, y) || other.At(x, y) == otherBackground.At(x, y)) return false;
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) {
+      const int nx = x + dx, ny = y + dy;
+      if (nx >= 0 && nx < one.width && ny >= 0 && ny < one.height && one.At(nx, ny) != background.At(nx, ny))
+        return true;
+    }
+  return false;
+}
+
+TEST_P(CrossBackEndTest, SoftwareAndDirect3D11AgreeOnEveryScene) {
+  const int depth = GetParam();
+  // Each back end's own background: on a 16-bit screen they may round apart.
+  const Scene nothing{"background", 0, {}, [] {}};
+  const Picture background = Render(true, nothing, depth), hardBackground = Render(false, nothing, depth);
   ASSERT_EQ(kWidth, background.width);
+  ASSERT_EQ(kWidth, hardBackground.width);
   for (size_t index = 0; index < Scenes().size(); ++index) {
     const Scene& scene = Scenes()[index];
     SCOPED_TRACE(scene.name);
-    const Picture soft = Render(true, scene), hard = Render(false, scene);
+    const Picture soft = Render(true, scene, depth), hard = Render(false, scene, depth);
+    // On a 16-bit screen a channel has 5 or 6 bits: the software blends
+    // them in their own units, the device in 8 bits before it stores, and
+    // both quantise: one step of 5 bits more than each step of 8.
+    const int tolerance = depth == 16 ? (scene.tolerance + 1) * 8 : scene.tolerance;
     ASSERT_EQ(kWidth, soft.width) << "no software picture";
     ASSERT_EQ(kWidth, hard.width) << "no Direct3D 11 picture";
     EXPECT_NE(background.rgb, soft.rgb) << "the scene drew nothing";
     Picture difference{kWidth, kHeight, std::vector<int>(size_t(kWidth) * kHeight, 0)};
     int bad = 0, worst = 0;
+    std::string first;  // the first pixel that differs
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x) {
         int distance = ChannelDistance(soft.At(x, y), hard.At(x, y));
-        if (scene.neighbourSlack)
-          for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy) {
-              const int nx = x + dx, ny = y + dy;
-              if (nx >= 0 && nx < kWidth && ny >= 0 && ny < kHeight)
-                distance = std::min(distance, ChannelDistance(soft.At(x, y), hard.At(nx, ny)));
-            }
-        if (distance > scene.tolerance) {
-          ++bad;
+        if (scene.stretch && StretchAccepts(*scene.stretch, soft, hard, x, y, tolerance)) distance = 0;
+        if (scene.edgeSlack && (AtEdge(soft, background, hard, hardBackground, x, y) ||
+                                AtEdge(hard, hardBackground, soft, background, x, y)))
+          distance = 0;
+        const int reach = scene.neighbourSlack;
+        for (int dx = -reach; dx <= reach; ++dx)
+          for (int dy = -reach; dy <= reach; ++dy) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx >= 0 && nx < kWidth && ny >= 0 && ny < kHeight)
+              distance = std::min(distance, ChannelDistance(soft.At(x, y), hard.At(nx, ny)));
+          }
+        if (distance > tolerance) {
+          if (bad++ == 0) {
+            char text[96];
+            std::snprintf(text, sizeof text, "; first at %d,%d: software %06X, Direct3D 11 %06X", x, y,
+                          unsigned(soft.At(x, y)), unsigned(hard.At(x, y)));
+            first = text;
+          }
           worst = std::max(worst, distance);
           difference.rgb[size_t(y) * kWidth + x] = 0xFFFFFF;
         }
       }
-    EXPECT_EQ(0, bad) << bad << " pixels differ, by up to " << worst;
+    EXPECT_EQ(0, bad) << bad << " pixels differ, by up to " << worst << first;
     if (bad) {
-      const std::string stem = "scene" + std::to_string(index);
+      const std::string stem = "scene" + std::to_string(index) + "_" + std::to_string(depth);
       WritePng(stem + "_software", soft);
       WritePng(stem + "_direct3d11", hard);
       WritePng(stem + "_difference", difference);
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ScreenDepths, CrossBackEndTest, ::testing::Values(32, 16));
 
 }  // namespace

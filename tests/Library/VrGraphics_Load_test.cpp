@@ -247,7 +247,15 @@ TEST_F(VrGraphicsLoadTest, ABlendImageGraphLoads) {
   const int graph = LoadBlendImageGraph(file.c_str());
   ASSERT_NE(-1, graph);
   EXPECT_EQ(1, GetGraphRecord(graph, 0)->Source->Format.BlendGraph);
-  ExpectGraphShows(graph, file, 8, 16, RECT{0, 0, 8, 16}, 0);
+  // The texture keeps the grey image's colour, and its alpha (which the
+  // blend reads) is the grey too, as the software blend graph's byte.
+  std::vector<uint8_t> want = MagickRect(file, 8, 16, RECT{0, 0, 8, 16});
+  for (size_t i = 0; i + 3 < want.size(); i += 4) want[i + 3] = want[i];
+  BASEIMAGE image{};
+  const RECT whole{0, 0, 8, 16};
+  ASSERT_EQ(0, Graphics_D3D11_ReadTargetPixels(graph, &whole, &image));
+  EXPECT_EQ(0, CountPixelMismatches(&image, want, 0, file));
+  FreeBaseImage(&image);
   const int plain = LoadGraphFromFileW(Wide(file).c_str(), 1);
   ASSERT_NE(-1, plain);
   EXPECT_EQ(0, GetGraphRecord(plain, 0)->Source->Format.BlendGraph);

@@ -1,5 +1,5 @@
-// The plain and the scaled blit against a scalar model of the blend rules,
-// written here channel by channel from their definitions: every pixel format,
+// The plain and the scaled blit against the scalar model of the blend rules
+// (tests/fixtures/MemImgBlendModel.h): every pixel format,
 // source kind, blend mode and option on small random images; then the listed
 // values, the mappings of the scaled blit and the sizes that overflow 32 bits.
 #include <gtest/gtest.h>
@@ -11,270 +11,14 @@
 #include "Source/Library/Main/VrMemImg.h"
 #include "Source/Library/Main/VrMemImg_Blend.h"
 #include "Source/Library/Main/VrMemImg_BlendRows.h"
+#include "tests/fixtures/MemImgBlendModel.h"
 
 using namespace ViRer;
+using namespace memimg_model;
 
 namespace {
 
-// ---------------------------------------------------------------- the model
-
-struct ModelSetup {
-  int colorType;  // 0 16-bit, 1 32-bit
-  bool palette, alpha, trans, graph;
-  uint32_t bright;
-  int mode, p;  // the mode as given and its parameter
-  uint32_t transparentColor;
-  const uint32_t* paletteEntries;
-  const BYTE* graphTable;
-};
-
-int64_t Lerp(int k, int64_t d, int64_t x, int64_t v) { return (d * (int64_t{1} << k) + (x - d) * v) >> k; }
-int64_t M(int i, int j) { return (int64_t{i} * j) / 255; }
-int64_t S(int i, int k) { return (int64_t{i} * k) / 255; }  // C++ division truncates toward zero
-
-uint32_t ModelAdd(bool wide, uint32_t d, uint32_t q) {
-  // Per channel from the definition: blue exact and saturating; green and
-  // red add their upper bits, their lowest bit ORs both and the carry below.
-  const int bits[3] = {wide ? 8 : 5, wide ? 8 : 6, wide ? 8 : 5};
-  const int shift[3] = {0, wide ? 8 : 5, wide ? 16 : 11};
-  uint32_t out = 0;
-  int carry = 0;
-  for (int i = 0; i < 3; ++i) {
-    const int max = (1 << bits[i]) - 1;
-    const int dc = (d >> shift[i]) & max, qc = (q >> shift[i]) & max;
-    int v;
-    if (i == 0) {
-      v = std::min(max, dc + qc);
-      carry = dc + qc > max;
-    } else {
-      const int h = (dc >> 1) + (qc >> 1);
-      const int upperMax = max >> 1;
-      const int low = (dc | qc | carry) & 1;
-      if (h > upperMax) {
-        v = (!wide && i == 1) ? (upperMax << 1) | low : max;
-        carry = 1;
-      } else {
-        v = 2 * h + low;
-        carry = 0;
-      }
-    }
-    out |= static_cast<uint32_t>(v) << shift[i];
-  }
-  if (wide && carry) out |= 0x01000000u;
-  return out;
-}
-
-uint32_t ModelSub(bool wide, uint32_t d, uint32_t q) {
-  const int bits[3] = {wide ? 8 : 5, wide ? 8 : 6, wide ? 8 : 5};
-  const int shift[3] = {0, wide ? 8 : 5, wide ? 16 : 11};
-  uint32_t out = 0;
-  int borrow = 0;
-  for (int i = 0; i < 3; ++i) {
-    const int max = (1 << bits[i]) - 1;
-    const int dc = (d >> shift[i]) & max, qc = (q >> shift[i]) & max;
-    int v;
-    if (i == 0) {
-      v = dc < qc ? 0 : dc - qc;
-      borrow = dc < qc;
-    } else {
-      const int h = (dc >> 1) - (qc >> 1);
-      const int lowBit = (!wide && i == 1) ? 0 : 1 - borrow;
-      v = h < 0 ? 0 : 2 * h + lowBit;
-      borrow = h < 0;
-    }
-    out |= static_cast<uint32_t>(v) << shift[i];
-  }
-  return out;
-}
-
-// The destination pixel after one source pixel; `drawn` false when the
-// call or the pixel leaves it alone.
-uint32_t ModelPixel(const ModelSetup& m, uint32_t raw, int alpha, int graphByte, uint32_t d) {
-  const bool wide = m.colorType == 1;
-  // Which mode runs, after the parameter tests.
-  int mode = m.mode;
-  if (mode == 1 && m.p == 0) return d;
-  if (mode == 1 && m.p == 255) mode = 0;
-  if ((mode == 2 || mode == 3) && m.p == 0) return d;
-  if (!(mode == 0 || mode == 1 || mode == 2 || mode == 3 || mode == 4 || mode == 10 || mode == 11)) return d;
-  // Which pixels and weights.
-  std::vector<int64_t> f;
-  const bool alphaUsed = m.alpha && !m.palette;
-  bool alphaInF = false;
-  if (m.trans && !alphaUsed && raw == m.transparentColor) return d;
-  if (alphaUsed) {
-    if (m.trans && alpha == 0) return d;
-    if (!m.trans || alpha != 255) {
-      f.push_back(alpha);
-      alphaInF = true;
-    }
-  }
-  if (m.graph) f.push_back(m.graphTable[graphByte]);
-  const int n = static_cast<int>(f.size());
-  int64_t w = 1;
-  for (int64_t x : f) w *= x;
-  const bool onlyAlpha = n == 1 && alphaInF;
-  const uint32_t colour = m.palette ? m.paletteEntries[raw] : raw;
-  const int bits[3] = {wide ? 8 : 5, wide ? 8 : 6, wide ? 8 : 5};
-  const int shift[3] = {0, wide ? 8 : 5, wide ? 16 : 11};
-  const bool brightOn = (m.bright & 0xFFFFFF) != 0xFFFFFF;
-  const int b[3] = {int(m.bright & 0xFF), int((m.bright >> 8) & 0xFF), int((m.bright >> 16) & 0xFF)};
-  int64_t c[3], s[3], dc[3], r[3];
-  for (int i = 0; i < 3; ++i) {
-    const int max = (1 << bits[i]) - 1;
-    c[i] = (colour >> shift[i]) & max;
-    dc[i] = (d >> shift[i]) & max;
-    int64_t v = mode == 10 ? max - c[i] : c[i];
-    s[i] = brightOn ? M(b[i], static_cast<int>(v)) : v;
-  }
-  auto weighted = [&](int i, int64_t x) {
-    if (!wide && n == 0) return dc[i] + S(m.p, static_cast<int>(x - dc[i]));
-    return Lerp(8 * n + 8, dc[i], x, w * m.p);
-  };
-  auto join = [&](uint32_t keep) {
-    uint32_t out = keep;
-    for (int i = 0; i < 3; ++i) out |= static_cast<uint32_t>(r[i] & ((1 << bits[i]) - 1)) << shift[i];
-    return out;
-  };
-  const uint32_t keepTop = wide ? (d & 0xFF000000u) : 0;
-  switch (mode) {
-    case 0:
-      if (n == 0 && wide && !brightOn) return colour;
-      for (int i = 0; i < 3; ++i) r[i] = n == 0 ? s[i] : Lerp(8 * n, dc[i], s[i], w);
-      return join(keepTop);
-    case 1:
-    case 10:
-      for (int i = 0; i < 3; ++i) r[i] = weighted(i, s[i]);
-      return join(keepTop);
-    case 11:
-      for (int i = 0; i < 3; ++i) {
-        const int64_t mm = (s[i] * dc[i]) >> bits[i];
-        if (!wide && i == 1 && onlyAlpha && !brightOn) {
-          const int64_t m2 = (s[i] * dc[i]) >> 1;
-          r[i] = (dc[i] * (int64_t{1} << 21) + (m2 - 32 * dc[i]) * alpha * m.p) >> 21;
-        } else {
-          r[i] = weighted(i, mm);
-        }
-      }
-      return join(keepTop);
-    case 4:
-      for (int i = 0; i < 3; ++i) r[i] = (s[i] * dc[i] * w) >> (bits[i] + 8 * n);
-      return join(keepTop);
-    default: {  // add, subtract
-      uint32_t q = 0;
-      for (int i = 0; i < 3; ++i) {
-        int64_t v;
-        if (wide)
-          v = n == 0 ? M(m.p, static_cast<int>(s[i])) : (s[i] * w * m.p) >> (8 * n + 8);
-        else if (brightOn && onlyAlpha)
-          v = M(m.p, static_cast<int>(M(b[i], static_cast<int>((c[i] * alpha) >> 8))));
-        else
-          v = M(m.p, static_cast<int>((s[i] * w) >> (8 * n)));
-        q |= static_cast<uint32_t>(v) << shift[i];
-      }
-      return mode == 2 ? ModelAdd(wide, d, q) : ModelSub(wide, d, q);
-    }
-  }
-}
-
-// ---------------------------------------------------------------- images
-
-uint32_t ReadPixel(const MEMIMG& image, int x, int y) {
-  const int bpp = image.base->colorFormat->bytesPerPixel;
-  uint32_t v = 0;
-  std::memcpy(&v, image.pixels + int64_t{y} * image.base->pitch + x * bpp, bpp);
-  return v;
-}
-void WritePixel(MEMIMG& image, int x, int y, uint32_t v) {
-  const int bpp = image.base->colorFormat->bytesPerPixel;
-  std::memcpy(image.pixels + int64_t{y} * image.base->pitch + x * bpp, &v, bpp);
-}
-
-class MemImgDraw : public testing::Test {
- protected:
-  static void SetUpTestSuite() { MemImg_InitializeManage(); }
-  void SetUp() override {
-    const RECT area = {0, 0, 4096, 4096};
-    MemImg_SetDrawArea(&area);
-    MemImg_SetDrawBright(0xFFFFFF);
-    MemImg_SetDrawBlendMode(0, 255);
-  }
-  void TearDown() override { memimg::SetPortableLoops(false); }
-};
-
-struct Variant {
-  int colorType;
-  bool palette, alpha, trans, graph, bright;
-  int mode, p;
-};
-
-// A random source of the variant (with its palette and the table's
-// weights), a random destination and blend graph.
-struct Scene {
-  MEMIMG source{}, destination{}, graph{};
-  std::vector<uint32_t> palette;
-  Scene(const Variant& v, int w, int h, std::mt19937& rng, int destinationWidth = 16, int destinationHeight = 12) {
-    EXPECT_EQ(MemImg_Initialize(&source, w, h, -1, 0, v.colorType, v.palette, v.alpha, 0, nullptr), 0);
-    EXPECT_EQ(MemImg_Create(&destination, destinationWidth, destinationHeight, v.colorType), 0);
-    EXPECT_EQ(MemImg_Create(&graph, w, h, 2), 0);
-    const uint32_t colourMask = v.colorType == 1 ? 0xFFFFFFFFu : 0xFFFFu;
-    palette.resize(256);
-    for (uint32_t& e : palette) e = rng() & colourMask;
-    if (v.palette)
-      for (int i = 0; i < 256; ++i)
-        std::memcpy(source.base->palette + i * (v.colorType == 1 ? 4 : 2), &palette[i], v.colorType == 1 ? 4 : 2);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        uint32_t raw = v.palette ? rng() % 8 : rng() & colourMask;
-        WritePixel(source, x, y, raw);
-        if (v.alpha && !v.palette) {
-          const int choices[] = {0, 255, static_cast<int>(rng() & 0xFF)};
-          source.pixels[int64_t{y} * source.base->pitch + x * source.base->colorFormat->bytesPerPixel +
-                        (v.colorType == 1 ? 3 : 2)] = static_cast<BYTE>(choices[rng() % 3]);
-        }
-        WritePixel(graph, x, y, rng() & 0xFF);
-      }
-    // Some pixels take the transparent colour.
-    source.base->transparentColor = ReadPixel(source, 0, 0);
-    for (int y = 0; y < destinationHeight; ++y)
-      for (int x = 0; x < destinationWidth; ++x) WritePixel(destination, x, y, rng() & colourMask);
-  }
-  ~Scene() {
-    MemImg_Terminate(&source);
-    MemImg_Terminate(&destination);
-    MemImg_Terminate(&graph);
-  }
-  ModelSetup Model(const Variant& v) const {
-    return {v.colorType,
-            v.palette,
-            v.alpha,
-            v.trans,
-            v.graph,
-            g_MemImgDrawState.brightColor,
-            v.mode,
-            v.p,
-            source.base->transparentColor,
-            palette.data(),
-            g_MemImgDrawState.blendGraphTable};
-  }
-  int AlphaAt(int x, int y) const {
-    if (!source.base->alphaFlag) return 255;
-    return source.pixels[int64_t{y} * source.base->pitch + x * source.base->colorFormat->bytesPerPixel +
-                         (source.base->colorType == 1 ? 3 : 2)];
-  }
-};
-
-std::vector<Variant> AllVariants() {
-  std::vector<Variant> all;
-  for (int type : {0, 1})
-    for (bool palette : {false, true})
-      for (int mode : {0, 1, 2, 3, 4, 10, 11, 7})
-        for (int options = 0; options < 16; ++options)
-          for (int p : {0, 1, 128, 254, 255})
-            all.push_back({type, palette, (options & 4) != 0, (options & 8) != 0, (options & 1) != 0,
-                           (options & 2) != 0, mode, p});
-  return all;
-}
+class MemImgDraw : public MemImgDrawFixture {};
 
 void ExpectEveryVariantAgreesWithTheModel() {
   std::mt19937 rng(12345);
@@ -448,8 +192,9 @@ TEST_F(MemImgDraw, ListedChannelValues) {
   EXPECT_EQ(DrawOne(1, 200, -1, 100, 1, 128, 0) & 0xFF, 150u);
   EXPECT_EQ(DrawOne(0, rgb16(0, 0, 0), -1, rgb16(31, 0, 0), 1, 128, 0) >> 11, 16u);
   EXPECT_EQ(DrawOne(0, rgb16(31, 0, 0), -1, rgb16(0, 0, 0), 1, 128, 0) >> 11, 15u);
-  EXPECT_EQ(DrawOne(1, 200, 255, 10, 0, 255, 0) & 0xFF, 199u);  // alpha 255 still weights
-  EXPECT_EQ(DrawOne(1, 200, 255, 10, 0, 255, 1) & 0xFF, 200u);  // unless transparency is on
+  EXPECT_EQ(DrawOne(1, 200, 255, 10, 0, 255, 1) & 0xFF, 200u);  // alpha 255 under transparency copies
+  EXPECT_EQ(DrawOne(1, 200, 128, 10, 0, 255, 1) & 0xFF, 105u);  // other alphas weigh
+  EXPECT_EQ(DrawOne(1, 200, 128, 10, 0, 255, 0) & 0xFF, 200u);  // not without transparency: opaque
   EXPECT_EQ(DrawOne(1, 0xFFFFFF, -1, 0xFFFFFF, 4, 0, 0) & 0xFF, 254u);
   EXPECT_EQ(DrawOne(0, rgb16(31, 63, 0), -1, rgb16(31, 63, 0), 4, 0, 0), rgb16(30, 62, 0));
   EXPECT_EQ(DrawOne(1, 0xFF, -1, 0, 2, 128, 0) & 0xFF, 128u);

@@ -372,6 +372,11 @@ int TransferPlainImage(const RECT* sourceRect, int x, int y, int handle, const B
     x += graph->UseX, y += graph->UseY;
   }
   if (rect.right == rect.left || rect.bottom == rect.top) return 0;
+  // A blend graph's texture is read by its alpha: an image without alpha
+  // gives its grey value (the red channel, as the memory image keeps it),
+  // the image standing in as its own alpha image.
+  if (source->Format.BlendGraph && source->Format.Textures && !alphaImage && image->format.alphaWidth == 0)
+    alphaImage = image;
   return Graphics_Dispatch_TransferImageToTexture(&rect, x, y, source, image, alphaImage);
 }
 

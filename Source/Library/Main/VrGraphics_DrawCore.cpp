@@ -1,4 +1,5 @@
-// The shared graph draw cores of the hardware path: a list of textured
+// The shared graph draw cores (in software the graph's memory image is
+// drawn where a graph has no textures): a list of textured
 // quads, one free quadrangle, and a rotated graph tiled over a rectangle.
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
@@ -51,8 +52,10 @@ int DrawGraphQuadCore(const float corners[4][2], int handle, int trans, int inte
   int result = 0;
   if (!BeginGraphDraw(handle, &g, &result)) return result;
   const int hasTextures = GraphHasTextures(g.Image);
+  // In software the graph's memory image is drawn.
+  const bool drawn = hasTextures || !g_GraphicsSystem.HardwareActive;
   return RunDrawPath(PointBounds(&corners[0][0], 4, 2, 0), hasTextures,
-                     [&] { return hasTextures ? RenderQuad(corners, g.Image, g.Blend, trans, integerCoords) : 0; });
+                     [&] { return drawn ? RenderQuad(corners, g.Image, g.Blend, trans, integerCoords) : 0; });
 }
 
 // ---- Tiled rotated draw ----------------------------------------------------
@@ -120,7 +123,8 @@ void VisibleTiles(const FIELD_MAP& map, const RECT& area, int range[4]) {
 
 int DrawGraphTiledRotatedCore(int x1, int y1, int x2, int y2, int offsetX, int offsetY, double scale, double angle,
                               GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans) {
-  if (!image || !GraphHasTextures(image)) return 0;
+  const bool software = !g_GraphicsSystem.HardwareActive;
+  if (!image || (!software && !GraphHasTextures(image))) return 0;
   const ROTATED_TILE_FIELD field =
       ComputeRotatedTileField(x1, y1, x2, y2, offsetX, offsetY, scale, image->Width, image->Height);
   if (field.Count == 0) return 0;
@@ -136,12 +140,22 @@ int DrawGraphTiledRotatedCore(int x1, int y1, int x2, int y2, int offsetX, int o
   for (int j = range[1]; j <= range[3]; ++j)
     for (int i = range[0]; i <= range[2]; ++i) {
       const double u = field.OriginX + i * field.TileWidth, v = field.OriginY + j * field.TileHeight;
+      const double u2 = field.OriginX + (i + 1) * field.TileWidth, v2 = field.OriginY + (j + 1) * field.TileHeight;
       float corners[4][2];
       map.Place(u, v, corners[0]);
-      map.Place(u + field.TileWidth, v, corners[1]);
-      map.Place(u, v + field.TileHeight, corners[2]);
-      map.Place(u + field.TileWidth, v + field.TileHeight, corners[3]);
-      RenderQuad(corners, image, blendImage, trans, 0);
+      map.Place(u2, v, corners[1]);
+      map.Place(u, v2, corners[2]);
+      map.Place(u2, v2, corners[3]);
+      if (software && angle == 0) {
+        // Unrotated, the software renderer stretches each tile into its
+        // rectangle; neighbouring tiles share their edges.
+        const int left = int(std::floor(corners[0][0])), top = int(std::floor(corners[0][1]));
+        const int right = int(std::floor(corners[3][0])), bottom = int(std::floor(corners[3][1]));
+        Graphics_Dispatch_RenderImageScaled(left, top, right, bottom, float(left), float(top), float(right),
+                                            float(bottom), image, blendImage, trans, 1);
+      } else {
+        RenderQuad(corners, image, blendImage, trans, 0);
+      }
     }
   ApplyDrawArea(int(savedRequest.left), int(savedRequest.top), int(savedRequest.right), int(savedRequest.bottom));
   Ensure2DProjection();

@@ -92,7 +92,9 @@ int DrawTriangle2D(int x1, int y1, int x2, int y2, int x3, int y3, unsigned colo
   // The outline reaches the corner pixels at the right and bottom too.
   const RECT touched{std::min({x1, x2, x3}), std::min({y1, y2, y3}), std::max({x1, x2, x3}) + 1,
                      std::max({y1, y2, y3}) + 1};
-  return RunPrimitive(touched, [&] { return Graphics_Dispatch_RenderTriangle(x1, y1, x2, y2, x3, y3, color, fill); });
+  // The software renderer fills triangles too.
+  return RunDrawPath(touched, g_GraphicsSystem.HardwareActive,
+                     [&] { return Graphics_Dispatch_RenderTriangle(x1, y1, x2, y2, x3, y3, color, fill); });
 }
 
 int DrawPrimitiveList2D(VERTEX2D* vertices, int count, int primitiveType, int handle, int trans) {

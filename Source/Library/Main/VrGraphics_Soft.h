@@ -3,6 +3,9 @@
 // graphs, and the repaint timer of drawing straight to the front screen.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/base/WinTypes.h"
 #include "Source/Library/Main/VrBaseImage.h"
 #include "Source/Library/Main/VrMemImg.h"
@@ -55,5 +58,11 @@ int DescribeMemImgAsBaseImage(const MEMIMG* image, BASEIMAGE* out);
 // The raw value of a colour (0..255 each) in the memory image's format,
 // unused bits set as the image converter leaves them.
 uint32_t MemImg_ColorValue(const MEMIMG* image, int red, int green, int blue, int alpha);
+
+// The pixel a float coordinate lies in (rounded down), held to the range
+// the memory-image triangles take.
+inline int32_t PixelOfCoordinate(float c) {
+  return int32_t(std::clamp(std::floor(double(c)), -1073741824.0, 1073741823.0));
+}
 
 }  // namespace ViRer

@@ -1,5 +1,6 @@
 // The software side of the graph draws: the graph's view drawn into the
 // software draw image with the software blend-graph image.
+#include "Source/Library/Main/RuDizIvaRideDevirure3.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
 #include "Source/Library/Main/VrGraphics_Soft.h"
@@ -29,6 +30,21 @@ int Graphics_Soft_RenderImageScaled(int x1, int y1, int x2, int y2, float, float
   if (!target || !MemImg_IsValid(target) || !graph || !MemImg_IsValid(&graph->SoftImage)) return 0;
   const RECT rect{x1, y1, x2, y2};
   MemImg_DrawScaled(target, &graph->SoftImage, &rect, transparency, g_SoftwareScreen.BlendGraphImage);
+  return 0;
+}
+
+// The graph on a free quadrangle: corners 1 to 4 receive its top-left,
+// top-right, bottom-left and bottom-right corners; a corner between pixels
+// is taken at the pixel it lies in.
+int Graphics_Soft_RenderImageQuad(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                                  GRAPH_HANDLE_RECORD* graph, GRAPH_HANDLE_RECORD*, int transparency, int) {
+  MEMIMG* target = g_SoftwareScreen.DrawImage;
+  if (!target || !MemImg_IsValid(target) || !graph || !MemImg_IsValid(&graph->SoftImage)) return 0;
+  const POINT points[4] = {{PixelOfCoordinate(x1), PixelOfCoordinate(y1)},
+                           {PixelOfCoordinate(x2), PixelOfCoordinate(y2)},
+                           {PixelOfCoordinate(x3), PixelOfCoordinate(y3)},
+                           {PixelOfCoordinate(x4), PixelOfCoordinate(y4)}};
+  MemImg_DrawTransform(target, &graph->SoftImage, points, transparency, g_SoftwareScreen.BlendGraphImage);
   return 0;
 }
 

@@ -110,4 +110,19 @@ void MemImg_Draw(MEMIMG* destination, const MEMIMG* source, int x, int y, int tr
 void MemImg_DrawScaled(MEMIMG* destination, const MEMIMG* source, const RECT* rect, int transparency,
                        const MEMIMG* blendGraph);
 
+// One corner of a triangle: its destination pixel and its source texel.
+struct MEMIMG_VERTEX {
+  int32_t x, y;
+  int32_t u, v;
+};
+
+// Fills one triangle: textured from the source by affine mapping, or with
+// no source in the flat colour (in the destination's format), in the draw
+// state's blend mode, parameter and bright colour, clipped to the draw area.
+// Transparency and the blend graph (read at the source's texel, and drawing
+// nothing unless it covers the source) as for MemImg_Draw; a flat triangle
+// ignores both.
+void MemImg_DrawPolygon(MEMIMG* destination, const MEMIMG* source, const MEMIMG_VERTEX vertices[3], int transparency,
+                        const MEMIMG* blendGraph, uint32_t colour);
+
 }  // namespace ViRer

@@ -133,7 +133,10 @@ struct PixelKernel {
   static constexpr bool kPalette = Palette;
   static constexpr bool kTrans = Trans;
   static constexpr int kSourceBytes = Palette ? 1 : (Alpha && F::kBytes == 2 ? 4 : F::kBytes);
-  static constexpr bool kUsesAlpha = Alpha && !Palette;
+  // An alpha channel weighs only under transparency; without it the image
+  // is drawn opaque, its alpha byte read as part of the texel, as the
+  // graph draws promise and the devices do.
+  static constexpr bool kUsesAlpha = Alpha && !Palette && Trans;
 
   // Weights a pixel of this variant may carry, and the shift of its blends.
   static constexpr int kWeights = (Graph ? 1 : 0) + (kUsesAlpha ? 1 : 0);
@@ -200,6 +203,17 @@ struct PixelKernel {
       if constexpr (Bright) v = b.brightRow[i][v];
       out.s[i] = v;
     }
+  }
+
+  // A flat colour (in the destination's format) tinted once through the
+  // bright rows; the fourth byte stays.  The variant without options then
+  // prepares it as a direct-colour pixel, so that mode 10 inverts the
+  // tinted colour.
+  static uint32_t FlatWord(const BlendSetup& b, uint32_t colour) {
+    int32_t c[3];
+    F::Split(colour, c);
+    _Pragma("GCC unroll 3") for (int i = 0; i < 3; ++i) c[i] = b.brightRow[i][c[i]];
+    return F::Join(colour, c);
   }
 
   // d blended towards x by the pixel's weight: floor((d x 2^k + (x - d) x v) / 2^k).

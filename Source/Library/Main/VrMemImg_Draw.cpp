@@ -1,6 +1,6 @@
 // The plain and the scaled blit of memory images.  Both share one head (the
 // checks, the blend set-up and the choice of the kernel variant, made once a
-// call) and differ in the loop that pairs source and destination pixels.
+// call, VrMemImg_Internal.h) and differ in the loop that pairs source and destination pixels.
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -9,6 +9,7 @@
 #include "Source/Library/Main/VrMemImg.h"
 #include "Source/Library/Main/VrMemImg_Blend.h"
 #include "Source/Library/Main/VrMemImg_BlendRows.h"
+#include "Source/Library/Main/VrMemImg_Internal.h"
 
 namespace ViRer {
 
@@ -23,18 +24,13 @@ bool PortableLoops() { return g_portableLoops; }
 namespace {
 
 using memimg::BlendSetup;
+using memimg::BytesPerPixel;
+using memimg::ChooseKernel;
+using memimg::GraphCovers;
+using memimg::KernelChoice;
+using memimg::MakeSetup;
 using memimg::PreparedPixel;
-
-constexpr int kModes[] = {0, 1, 2, 3, 4, 10, 11};
-
-// The variant of a call: format group, mode and the four options.
-struct KernelChoice {
-  int colorType;  // 0 16-bit, 1 32-bit
-  bool palette;
-  int mode;
-  bool graph, bright, alpha, trans;
-  int Options() const { return (graph ? 1 : 0) | (bright ? 2 : 0) | (alpha ? 4 : 0) | (trans ? 8 : 0); }
-};
+using memimg::RunChoice;
 
 // ------------------------------------------------------------ loops
 
@@ -159,112 +155,6 @@ struct ScaledLoop {
     }
   }
 };
-
-// ------------------------------------------------------------ variant tables
-
-template <template <class> class Loop, class F, bool Palette, int Mode, size_t... Option>
-constexpr auto OptionRow(std::index_sequence<Option...>) {
-  using Fn = void (*)(const typename Loop<memimg::PixelKernel<F, false, 0, false, false, false, false>>::Job&);
-  return std::array<Fn, sizeof...(Option)>{
-      &Loop<memimg::PixelKernel<F, Palette, Mode, (Option & 1) != 0, (Option & 2) != 0, !Palette && (Option & 4) != 0,
-                                (Option & 8) != 0>>::Run...};
-}
-
-template <template <class> class Loop, class F, bool Palette>
-auto RunVariant(int mode, int options,
-                const typename Loop<memimg::PixelKernel<F, false, 0, false, false, false, false>>::Job& job) {
-  static constexpr auto kTable = std::array{OptionRow<Loop, F, Palette, 0>(std::make_index_sequence<16>()),
-                                            OptionRow<Loop, F, Palette, 1>(std::make_index_sequence<16>()),
-                                            OptionRow<Loop, F, Palette, 2>(std::make_index_sequence<16>()),
-                                            OptionRow<Loop, F, Palette, 3>(std::make_index_sequence<16>()),
-                                            OptionRow<Loop, F, Palette, 4>(std::make_index_sequence<16>()),
-                                            OptionRow<Loop, F, Palette, 10>(std::make_index_sequence<16>()),
-                                            OptionRow<Loop, F, Palette, 11>(std::make_index_sequence<16>())};
-  const int row = static_cast<int>(std::find(std::begin(kModes), std::end(kModes), mode) - std::begin(kModes));
-  kTable[row][options](job);
-}
-
-template <template <class> class Loop>
-void RunChoice(
-    const KernelChoice& choice,
-    const typename Loop<memimg::PixelKernel<memimg::Format32, false, 0, false, false, false, false>>::Job& job) {
-  const int options = choice.Options();
-  if (choice.colorType == 1) {
-    if (choice.palette)
-      RunVariant<Loop, memimg::Format32, true>(choice.mode, options, job);
-    else
-      RunVariant<Loop, memimg::Format32, false>(choice.mode, options, job);
-  } else {
-    if (choice.palette)
-      RunVariant<Loop, memimg::Format16, true>(choice.mode, options, job);
-    else
-      RunVariant<Loop, memimg::Format16, false>(choice.mode, options, job);
-  }
-}
-
-// ------------------------------------------------------------ shared head
-
-bool BrightIsOn() { return (g_MemImgDrawState.brightColor & 0xFFFFFFu) != 0xFFFFFFu; }
-
-// The mode the loops run, or -1 when the call draws nothing.
-int EffectiveMode() {
-  const int mode = g_MemImgDrawState.blendMode;
-  const int p = g_MemImgDrawState.blendParam;
-  switch (mode) {
-    case 0:
-    case 4:
-    case 10:
-    case 11: return mode;
-    case 1: return p == 0 ? -1 : p == 255 ? 0 : 1;
-    case 2:
-    case 3: return p == 0 ? -1 : mode;  // a zero amount would still move guard bits
-    default: return -1;
-  }
-}
-
-// The checks of both blits, made before any pixel: the variant to run, or
-// false when nothing is drawn.
-bool ChooseKernel(const MEMIMG* destination, const MEMIMG* source, int transparency, const MEMIMG* graph,
-                  KernelChoice& choice) {
-  const MEMIMG_BASE* from = source->base;
-  const MEMIMG_BASE* to = destination->base;
-  if (to->colorType != from->colorType || to->paletteFlag || to->alphaFlag) return false;
-  if (from->colorType != 0 && from->colorType != 1) return false;
-  if (source->width <= 0 || source->height <= 0) return false;
-  if (graph && (!graph->base || graph->base->colorFormat->bytesPerPixel != 1)) return false;
-  const int mode = EffectiveMode();
-  if (mode < 0) return false;
-  choice.colorType = from->colorType;
-  choice.palette = from->paletteFlag != 0;
-  choice.mode = mode;
-  choice.graph = graph != nullptr;
-  choice.bright = BrightIsOn();
-  choice.alpha = !choice.palette && from->alphaFlag;
-  choice.trans = transparency != 0 && from->transparencyFlag != 0;
-  return true;
-}
-
-// A blend graph is read at the source's coordinates: it must cover them.
-bool GraphCovers(const MEMIMG* graph, int64_t right, int64_t bottom) {
-  return !graph || (graph->width >= right && graph->height >= bottom);
-}
-
-BlendSetup MakeSetup(const MEMIMG* source) {
-  BlendSetup setup{};
-  const uint32_t bright = g_MemImgDrawState.brightColor;
-  setup.p = g_MemImgDrawState.blendParam;
-  setup.pRow = MemImg_ProductRow(setup.p);
-  setup.pSignedRow = MemImg_SignedProductRow(setup.p);
-  setup.brightRow[0] = MemImg_ProductRow(bright & 0xFF);
-  setup.brightRow[1] = MemImg_ProductRow((bright >> 8) & 0xFF);
-  setup.brightRow[2] = MemImg_ProductRow((bright >> 16) & 0xFF);
-  setup.graphTable = g_MemImgDrawState.blendGraphTable;
-  setup.palette = source->base->palette;
-  setup.transparentColor = source->base->transparentColor;
-  return setup;
-}
-
-int BytesPerPixel(const MEMIMG* image) { return image->base->colorFormat->bytesPerPixel; }
 
 // Sets up one axis: the clipped part `clipped` pixels in, of a destination
 // length `length` showing `sourceLength` source pixels.  False for a step of
