@@ -8,7 +8,7 @@
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
 #include "Source/Library/Main/VrLog.h"
-#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMask_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Device.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
 

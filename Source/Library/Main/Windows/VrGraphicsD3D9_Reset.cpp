@@ -9,7 +9,7 @@
 #include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 #include "Source/Library/Main/VrHandle.h"
 #include "Source/Library/Main/VrLog.h"
-#include "Source/Library/Main/VrMask.h"
+#include "Source/Library/Main/VrMask_Internal.h"
 #include "Source/Library/Main/VrMemImg.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Shader.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_VertexDecl.h"
