@@ -15,6 +15,8 @@ namespace {
 const AcmCodecEntry kCodecs[] = {
     {WAVE_FORMAT_MPEGLAYER3, &AcmCodec_OpenMpeg},
     {WAVE_FORMAT_MPEG, &AcmCodec_OpenMpeg},
+    {WAVE_FORMAT_IMA_ADPCM, &AcmCodec_OpenAdpcm},
+    {WAVE_FORMAT_ADPCM, &AcmCodec_OpenAdpcm},
 };
 
 // The largest format description any codec takes: Microsoft ADPCM with its

@@ -8,6 +8,7 @@
 #include "Source/Library/Main/VrSoundConvert.h"
 #include "Source/Library/Main/Windows/VrSoundConvertWin.h"
 #include "platform/module/Module.h"
+#include "tests/fixtures/AdpcmReference.h"
 #include "tests/fixtures/ConvertedSound.h"
 #include "tests/fixtures/DecodedCompare.h"
 #include "tests/fixtures/SoundFiles.h"
@@ -408,4 +409,47 @@ TEST(AcmModule, MissingEntryLeavesBothSetupsUntried) {
   EXPECT_EQ(LoadAcmFunctions(), 0);
   UnloadAcmFunctions();
   EXPECT_FALSE(AcmFunctionsLoaded());
+}
+
+TEST_F(AcmKind, AdpcmWaveDecodesExactly) {
+  struct Case {
+    const char* name;
+    const char* encoding;
+    int channels;
+    std::vector<std::int16_t> (*model)(const Bytes&, int, int);
+    // libavcodec's IMA decoder forms each step's difference as one product
+    // where the format's reference adds shifted steps, and so rounds apart.
+    bool exact;
+  } cases[] = {{"ima.wav", "ima-adpcm", 2, &ReferenceImaAdpcm, false},
+               {"ms.wav", "ms-adpcm", 1, &ReferenceMsAdpcm, true},
+               {"ms2.wav", "ms-adpcm", 2, &ReferenceMsAdpcm, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string path = scratch_.Path(k.name);
+    ASSERT_TRUE(RunTool("sox -n -r 11025 -c " + std::to_string(k.channels) + " -e " + k.encoding + " '" + path +
+                        "' synth 1.3 sine 200-3000 sine 700 vol 0.8"));
+    const Bytes file = ReadFileBytes(path);
+    Converted w(file, kOnlyAcmWave);
+    ASSERT_EQ(w.result, 0);
+    EXPECT_EQ(w.c.OutFormat.nChannels, k.channels);
+    EXPECT_EQ(w.c.OutFormat.wBitsPerSample, 16);
+    const std::vector<std::int16_t> out = w.ReadAll16();
+    const int blockAlign = w.c.Area.Acm.SourceFormat->nBlockAlign;
+    const std::vector<std::int16_t> model = k.model(WaveDataChunk(file), k.channels, blockAlign);
+    if (k.exact) {
+      EXPECT_EQ(out, model);
+    } else {
+      ASSERT_EQ(out.size(), model.size());
+      EXPECT_GE(CompareDecoded(out, model, k.channels, 0).snrDb, 65.0);
+    }
+    // sox's own decoding stops at the samples the file states and rounds
+    // apart from the block rules; it agrees closely all the same.
+    const std::vector<std::int16_t> ref = Reference(k.name);
+    ASSERT_GE(out.size(), ref.size());
+    EXPECT_GE(CompareDecoded(out, ref, k.channels, 0).snrDb, 50.0);
+    EXPECT_EQ(SoundConverter_GetTotalSize(&w.c), static_cast<LONGLONG>(out.size() * 2));
+    ASSERT_EQ(SoundConverter_SeekSample(&w.c, 7001), 0);
+    const std::vector<std::int16_t> at = w.Read16(100);
+    EXPECT_TRUE(std::equal(at.begin(), at.end(), out.begin() + 7001 * k.channels));
+  }
 }
