@@ -62,7 +62,7 @@ MpegAudioResult MpegAudio_DecodeFrame(MpegAudioDecoder* decoder, const std::uint
   }
 }
 
-bool MpegAudio_ProbeFormat(const void* bytes, std::size_t count, long* rate, int* channels) {
+bool MpegAudio_ScanStream(const void* bytes, std::size_t count, long* rate, int* channels, long long* samples) {
   mpg123_handle* h = NewHandle();
   if (h == nullptr) return false;
   mpg123_format_none(h);
@@ -71,20 +71,18 @@ bool MpegAudio_ProbeFormat(const void* bytes, std::size_t count, long* rate, int
   mpg123_rates(&rates, &rateCount);
   for (size_t i = 0; i < rateCount; ++i) mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
   bool found = false;
+  *samples = 0;
   if (mpg123_feed(h, static_cast<const unsigned char*>(bytes), count) == MPG123_OK) {
-    off_t frame = 0;
-    unsigned char* audio = nullptr;
-    size_t done = 0;
-    for (int tries = 0; tries < 4 && !found; ++tries) {
-      const int r = mpg123_decode_frame(h, &frame, &audio, &done);
-      if (r == MPG123_NEW_FORMAT || r == MPG123_OK) {
+    for (;;) {
+      const int r = mpg123_framebyframe_next(h);
+      if (r != MPG123_OK && r != MPG123_NEW_FORMAT) break;
+      if (!found) {
         int encoding = 0;
         found = mpg123_getformat(h, rate, channels, &encoding) == MPG123_OK;
-      } else {
-        break;
       }
+      *samples += mpg123_spf(h);
     }
   }
   mpg123_delete(h);
-  return found;
+  return found && *samples > 0;
 }

@@ -26,7 +26,7 @@ enum MpegAudioResult : int {
 // the next call.
 MpegAudioResult MpegAudio_DecodeFrame(MpegAudioDecoder* decoder, const std::uint8_t** pcm, std::size_t* bytes);
 
-// The first header of an MPEG audio stream as the decoder reads it, for a
-// reader that must tell its format before decoding: rate, channels; false
-// when the bytes hold no frame the decoder can read.
-bool MpegAudio_ProbeFormat(const void* bytes, std::size_t count, long* rate, int* channels);
+// The format and length of a whole MPEG audio stream, its frames parsed
+// without decoding: rate, channels and samples per channel; false when the
+// bytes hold no frame the decoder can read.
+bool MpegAudio_ScanStream(const void* bytes, std::size_t count, long* rate, int* channels, long long* samples);

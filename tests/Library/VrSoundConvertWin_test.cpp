@@ -48,14 +48,10 @@ class AcmKind : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(LoadAcmFunctions(), 0); }
   void TearDown() override { UnloadAcmFunctions(); }
 
-  // An MP3 file made by sox from a two-tone sweep.
   Bytes MakeMp3(const std::string& name, int rate, int channels, const std::string& options, double seconds = 2.0) {
-    const std::string path = scratch_.Path(name);
-    const std::string command = "sox -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " " +
-                                options + " '" + path + "' synth " + std::to_string(seconds) +
-                                " sine 200-3000 sine 500-900 vol 0.7";
-    EXPECT_TRUE(RunTool(command)) << command;
-    return ReadFileBytes(path);
+    Bytes file = MakeSoxMp3(scratch_, name, rate, channels, options, seconds);
+    EXPECT_FALSE(file.empty()) << name;
+    return file;
   }
   // The 16-bit samples of the file as sox (libmad) decodes them, undithered.
   std::vector<std::int16_t> Reference(const std::string& name) { return SoxDecode16(scratch_.Path(name), "-D"); }

@@ -12,7 +12,12 @@
 #include "platform/sdlaudio/WaveFormat.h"
 #include "Source/Library/Main/VrFile.h"
 
+struct IMFSourceReader;
+struct IMFMediaType;
+
 namespace ViRer {
+
+class D_SoundConvertMFByteStream;
 
 inline constexpr int SOUND_CONVERTER_WAVE = 0;
 inline constexpr int SOUND_CONVERTER_OGG_VORBIS = 1;
@@ -58,6 +63,18 @@ struct AcmConverterArea {
   BYTE* PrerollBuffer;
 };
 
+struct MfConverterArea {
+  IMFSourceReader* Reader;
+  IMFMediaType* CurrentType;    // what the reader delivers
+  IMFMediaType* RequestedType;  // the PCM type asked for
+  D_SoundConvertMFByteStream* ByteStream;
+  LONGLONG Duration;  // 100 ns units
+  int SampleBufferCapacity;
+  BYTE* SampleBuffer;  // the last sample's data
+  int SampleReadPosition;
+  int SampleLength;
+};
+
 // Kept inline for the Ogg decoders; sized for their state.
 struct alignas(16) OggConverterArea {
   BYTE Bytes[1024 + 512];
@@ -75,6 +92,7 @@ struct SOUND_CONVERTER {
     WaveConverterArea Wave;
     OggConverterArea Ogg;
     AcmConverterArea Acm;
+    MfConverterArea Mf;
   } Area;
   BYTE* DestData;
   LONGLONG DestDataSize;

@@ -29,6 +29,7 @@ const ConverterKind kKinds[] = {
     {SOUND_CONVERTER_OGG_OPUS, SOUND_CONVERTER_SKIP_OPUS, OggOpus_Setup, true},
     {SOUND_CONVERTER_ACM, SOUND_CONVERTER_SKIP_ACM_WAVE, AcmConverter_SetupWave, true},
     {SOUND_CONVERTER_ACM, SOUND_CONVERTER_SKIP_ACM_MP3, AcmConverter_SetupMp3, false},
+    {SOUND_CONVERTER_MEDIA_FOUNDATION, SOUND_CONVERTER_SKIP_MEDIA_FOUNDATION, MfConverter_Setup, true},
 };
 
 int DecodeBlock(SOUND_CONVERTER* c) {
@@ -37,6 +38,7 @@ int DecodeBlock(SOUND_CONVERTER* c) {
     case SOUND_CONVERTER_OGG_VORBIS: return OggVorbis_Decode(c);
     case SOUND_CONVERTER_OGG_OPUS: return OggOpus_Decode(c);
     case SOUND_CONVERTER_ACM: return AcmConverter_Decode(c);
+    case SOUND_CONVERTER_MEDIA_FOUNDATION: return MfConverter_Decode(c);
   }
   return -1;
 }
@@ -47,6 +49,7 @@ void TerminateKind(SOUND_CONVERTER* c) {
     case SOUND_CONVERTER_OGG_VORBIS: OggVorbis_Terminate(c); break;
     case SOUND_CONVERTER_OGG_OPUS: OggOpus_Terminate(c); break;
     case SOUND_CONVERTER_ACM: AcmConverter_Terminate(c); break;
+    case SOUND_CONVERTER_MEDIA_FOUNDATION: MfConverter_Terminate(c); break;
   }
 }
 
@@ -152,6 +155,7 @@ int SoundConverter_SeekSample(SOUND_CONVERTER* c, LONGLONG sample) {
     case SOUND_CONVERTER_OGG_VORBIS: result = OggVorbis_Seek(c, sample); break;
     case SOUND_CONVERTER_OGG_OPUS: result = OggOpus_Seek(c, sample); break;
     case SOUND_CONVERTER_ACM: result = AcmConverter_Seek(c, sample); break;
+    case SOUND_CONVERTER_MEDIA_FOUNDATION: result = MfConverter_Seek(c, sample); break;
   }
   c->EndFlag = 0;
   return result;
@@ -173,6 +177,7 @@ LONGLONG SoundConverter_GetTotalSize(const SOUND_CONVERTER* c) {
     case SOUND_CONVERTER_OGG_VORBIS: return OggVorbis_GetTotalSize(c);
     case SOUND_CONVERTER_OGG_OPUS: return OggOpus_GetTotalSize(c);
     case SOUND_CONVERTER_ACM: return AcmConverter_GetTotalSize(c);
+    case SOUND_CONVERTER_MEDIA_FOUNDATION: return MfConverter_GetTotalSize(c);
   }
   return 0;
 }

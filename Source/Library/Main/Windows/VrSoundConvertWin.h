@@ -66,4 +66,11 @@ int AcmConverter_Seek(SOUND_CONVERTER* converter, LONGLONG sample);
 LONGLONG AcmConverter_GetTotalSize(const SOUND_CONVERTER* converter);
 void AcmConverter_Terminate(SOUND_CONVERTER* converter);
 
+// Kind 5.
+int MfConverter_Setup(SOUND_CONVERTER* converter);
+int MfConverter_Decode(SOUND_CONVERTER* converter);
+int MfConverter_Seek(SOUND_CONVERTER* converter, LONGLONG sample);
+LONGLONG MfConverter_GetTotalSize(const SOUND_CONVERTER* converter);
+void MfConverter_Terminate(SOUND_CONVERTER* converter);
+
 }  // namespace ViRer
