@@ -7,11 +7,9 @@
 #include <mpg123.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -21,6 +19,7 @@
 #include "Source/Library/Main/VrSoundConvert.h"
 #include "Source/Library/Main/Windows/VrSoundConvertWin.h"
 #include "Source/Library/Main/Windows/VrWinAPI.h"
+#include "bench/BestTime.h"
 
 using namespace ViRer;
 
@@ -95,15 +94,7 @@ void Start() {
   (void)started;
 }
 
-double BestTime(const std::function<void()>& work, int runs) {
-  double best = 1e30;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
-}
+using bench::BestTime;
 
 void BM_AcmKind(benchmark::State& state) {
   Start();

@@ -10,6 +10,7 @@
 #include "tests/fixtures/ConvertedSound.h"
 #include "tests/fixtures/DecodedCompare.h"
 #include "tests/fixtures/SoundFiles.h"
+#include "tests/fixtures/SoxMp3Cases.h"
 
 using namespace ViRer;
 
@@ -31,19 +32,12 @@ class MfKind : public ::testing::Test {
   ScratchFolder scratch_;
 };
 
-struct Mp3Fixture {
-  const char* name;
-  int rate, channels;
-  const char* options;
-  int frameSamples;
-};
-
-class MfMp3Files : public MfKind, public ::testing::WithParamInterface<Mp3Fixture> {};
+class MfMp3Files : public MfKind, public ::testing::WithParamInterface<SoxMp3Case> {};
 
 }  // namespace
 
 TEST_P(MfMp3Files, DecodeAsTheAcmKindAndSoxDo) {
-  const Mp3Fixture& f = GetParam();
+  const SoxMp3Case& f = GetParam();
   const Bytes file = MakeSoxMp3(scratch_, f.name, f.rate, f.channels, f.options, 2.0);
   ASSERT_FALSE(file.empty());
   Converted mf(file, kOnlyMf);
@@ -66,16 +60,7 @@ TEST_P(MfMp3Files, DecodeAsTheAcmKindAndSoxDo) {
   EXPECT_LE(cmp.maxDifference, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sox, MfMp3Files,
-                         ::testing::Values(Mp3Fixture{"cbr.mp3", 44100, 2, "-C 128", 1152},
-                                           Mp3Fixture{"vbr.mp3", 44100, 2, "-C -2.2", 1152},
-                                           Mp3Fixture{"mpeg2.mp3", 22050, 2, "-C -4.2", 576},
-                                           Mp3Fixture{"mpeg25.mp3", 8000, 1, "", 576},
-                                           Mp3Fixture{"mono.mp3", 44100, 1, "-C 96", 1152}),
-                         [](const testing::TestParamInfo<Mp3Fixture>& info) {
-                           std::string n = info.param.name;
-                           return n.substr(0, n.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(Sox, MfMp3Files, ::testing::ValuesIn(kSoxMp3Cases), SoxMp3CaseName);
 
 TEST_F(MfKind, SeekResumesAtTheNextSampleWhileThePositionSaysTheTarget) {
   const Bytes file = MakeSoxMp3(scratch_, "seek.mp3", 44100, 2, "-C 128", 3.0);

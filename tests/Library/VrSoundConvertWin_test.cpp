@@ -12,6 +12,7 @@
 #include "tests/fixtures/ConvertedSound.h"
 #include "tests/fixtures/DecodedCompare.h"
 #include "tests/fixtures/SoundFiles.h"
+#include "tests/fixtures/SoxMp3Cases.h"
 
 using namespace ViRer;
 
@@ -167,17 +168,10 @@ TEST_F(Mp3Scan, FirstFrameIsTheFirstOfTheHighestRate) {
   EXPECT_EQ(Scan(Concat({f44k, Frame(0xFB, 0x90, 0xC0, 417)}), &scan), -1);  // channels change
 }
 
-struct Mp3Fixture {
-  const char* name;
-  int rate, channels;
-  const char* options;
-  int frameSamples;
-};
-
-class AcmMp3Files : public AcmKind, public ::testing::WithParamInterface<Mp3Fixture> {};
+class AcmMp3Files : public AcmKind, public ::testing::WithParamInterface<SoxMp3Case> {};
 
 TEST_P(AcmMp3Files, DecodeAsSoxDoes) {
-  const Mp3Fixture& f = GetParam();
+  const SoxMp3Case& f = GetParam();
   Converted mp3(MakeMp3(f.name, f.rate, f.channels, f.options), kOnlyAcmMp3);
   ASSERT_EQ(mp3.result, 0);
   EXPECT_EQ(mp3.c.Kind, SOUND_CONVERTER_ACM);
@@ -200,16 +194,7 @@ TEST_P(AcmMp3Files, DecodeAsSoxDoes) {
   EXPECT_LE(cmp.maxDifference, 2) << "offset " << cmp.offset << " snr " << cmp.snrDb;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sox, AcmMp3Files,
-                         ::testing::Values(Mp3Fixture{"cbr.mp3", 44100, 2, "-C 128", 1152},
-                                           Mp3Fixture{"vbr.mp3", 44100, 2, "-C -2.2", 1152},
-                                           Mp3Fixture{"mpeg2.mp3", 22050, 2, "-C -4.2", 576},
-                                           Mp3Fixture{"mpeg25.mp3", 8000, 1, "", 576},
-                                           Mp3Fixture{"mono.mp3", 44100, 1, "-C 96", 1152}),
-                         [](const testing::TestParamInfo<Mp3Fixture>& info) {
-                           std::string n = info.param.name;
-                           return n.substr(0, n.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(Sox, AcmMp3Files, ::testing::ValuesIn(kSoxMp3Cases), SoxMp3CaseName);
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "tests/fixtures/FuzzRandom.h"
 #include "tests/fixtures/SoundFiles.h"
 
 extern "C" int FuzzAcmMp3SetupInput(const uint8_t* data, size_t size);
@@ -11,20 +12,13 @@ extern "C" int FuzzAcmWaveSetupInput(const uint8_t* data, size_t size);
 
 namespace {
 
-uint32_t Next(uint32_t& state) {
-  state ^= state << 13;
-  state ^= state >> 17;
-  state ^= state << 5;
-  return state;
-}
-
 Bytes Damaged(const Bytes& seed, uint32_t& state) {
   Bytes b = seed;
-  const int edits = 1 + static_cast<int>(Next(state) % 8);
+  const int edits = 1 + static_cast<int>(FuzzNext(state) % 8);
   for (int i = 0; i < edits && !b.empty(); ++i) {
-    const size_t at = Next(state) % b.size();
-    switch (Next(state) % 3) {
-      case 0: b[at] = static_cast<uint8_t>(Next(state)); break;
+    const size_t at = FuzzNext(state) % b.size();
+    switch (FuzzNext(state) % 3) {
+      case 0: b[at] = static_cast<uint8_t>(FuzzNext(state)); break;
       case 1:
         for (size_t k = at; k < b.size() && k < at + 4; ++k) b[k] = 0xFF;
         break;
