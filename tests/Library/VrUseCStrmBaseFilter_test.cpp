@@ -61,17 +61,18 @@ struct GatedStream {
   }
 };
 
-// Counts its invocations and ends each read.
+// Counts its invocations and ends each read.  It lives as long as the
+// fixture, past the byte stream's read thread (which releases the results
+// that hold it).
 class Callback final : public IMFAsyncCallback {
  public:
-  explicit Callback(IMFByteStream* stream) : stream_(stream) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
   ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE GetParameters(DWORD*, DWORD*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Invoke(IMFAsyncResult* result) override {
     ULONG n = 0;
-    const HRESULT r = endRead ? stream_->EndRead(result, &n) : S_OK;
+    const HRESULT r = endRead ? stream->EndRead(result, &n) : S_OK;
     std::lock_guard<std::mutex> guard(lock);
     lastResult = result;
     read = n;
@@ -91,9 +92,7 @@ class Callback final : public IMFAsyncCallback {
   ULONG read = 0;
   HRESULT status = S_OK;
   IMFAsyncResult* lastResult = nullptr;
-
- private:
-  IMFByteStream* stream_;
+  IMFByteStream* stream = nullptr;
 };
 
 class ByteStream : public ::testing::Test {
@@ -104,12 +103,14 @@ class ByteStream : public ::testing::Test {
     for (size_t i = 0; i < source_.bytes.size(); ++i) source_.bytes[i] = static_cast<BYTE>(i * 7);
     stream_ = new D_SoundConvertMFByteStream(source_.Stream(), static_cast<LONGLONG>(source_.bytes.size()));
     ASSERT_EQ(stream_->Start(), S_OK);
+    callback.stream = stream_;
   }
   void TearDown() override {
     source_.SetOpen(true);
     stream_->Release();
     ReleaseSystemFunctionTable();
   }
+  Callback callback;
   GatedStream source_;
   D_SoundConvertMFByteStream* stream_ = nullptr;
 };
@@ -137,7 +138,6 @@ TEST_F(ByteStream, AnswersItsInterfacesAndItsAttributeStore) {
 }
 
 TEST_F(ByteStream, AsynchronousReadEndsOnlyWithItsOwnResult) {
-  Callback callback(stream_);
   callback.endRead = false;
   std::vector<BYTE> buffer(1000);
   source_.SetOpen(false);
@@ -166,7 +166,6 @@ TEST_F(ByteStream, CloseWithNoReadPendingEndsTheThreadPromptly) {
 }
 
 TEST_F(ByteStream, SeekWaitsForTheReadAtTheStreamAndThenMoves) {
-  Callback callback(stream_);
   std::vector<BYTE> buffer(500);
   source_.SetOpen(false);
   ASSERT_EQ(stream_->BeginRead(buffer.data(), 500, &callback, nullptr), S_OK);
@@ -191,7 +190,6 @@ TEST_F(ByteStream, SeekWaitsForTheReadAtTheStreamAndThenMoves) {
 }
 
 TEST_F(ByteStream, ReadThreadAgainstSeeks) {
-  Callback callback(stream_);
   std::atomic<bool> stop{false};
   std::thread seeker([&] {
     for (int i = 0; !stop; ++i) stream_->Seek(i % 2 ? msoCurrent : msoBegin, (i * 977) % 90000, 0, nullptr);
