@@ -163,6 +163,10 @@ TEST_F(ByteStream, CloseWithNoReadPendingEndsTheThreadPromptly) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_LT(took, std::chrono::milliseconds(16 * 4));  // a 16 ms slice, with room for a loaded machine
   EXPECT_EQ(stream_->Close(), S_OK);
+  // With no thread left to do it, an asynchronous read is refused rather
+  // than left pending for ever.
+  BYTE buffer[10];
+  EXPECT_EQ(stream_->BeginRead(buffer, 10, &callback, nullptr), E_FAIL);
 }
 
 TEST_F(ByteStream, SeekWaitsForTheReadAtTheStreamAndThenMoves) {

@@ -122,7 +122,7 @@ HRESULT STDMETHODCALLTYPE D_SoundConvertMFByteStream::Read(BYTE* buffer, ULONG c
 HRESULT STDMETHODCALLTYPE D_SoundConvertMFByteStream::BeginRead(BYTE* buffer, ULONG count, IMFAsyncCallback* callback,
                                                                 IUnknown* state) {
   Lock guard(&lock_, __LINE__);
-  if (readPending_) return E_FAIL;
+  if (readPending_ || wakeEvent_ == nullptr || threadEnded_) return E_FAIL;  // no read thread to do it
   if (g_WinAPI.MFCreateAsyncResultFunc == nullptr || g_WinAPI.MFInvokeCallbackFunc == nullptr) return E_FAIL;
   IMFAsyncResult* result = nullptr;
   const HRESULT r = PlatformModule_As<decltype(&MFCreateAsyncResult)>(g_WinAPI.MFCreateAsyncResultFunc)(
