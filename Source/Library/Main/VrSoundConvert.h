@@ -75,6 +75,13 @@ struct MfConverterArea {
   int SampleLength;
 };
 
+struct DShowConverterArea {
+  BYTE* PcmBuffer;  // the whole decoded sound; null once lost to a failed growth
+  LONGLONG PcmCapacity;
+  LONGLONG PcmLength;
+  LONGLONG ReadPosition;
+};
+
 // Kept inline for the Ogg decoders; sized for their state.
 struct alignas(16) OggConverterArea {
   BYTE Bytes[1024 + 512];
@@ -93,6 +100,7 @@ struct SOUND_CONVERTER {
     OggConverterArea Ogg;
     AcmConverterArea Acm;
     MfConverterArea Mf;
+    DShowConverterArea DShow;
   } Area;
   BYTE* DestData;
   LONGLONG DestDataSize;

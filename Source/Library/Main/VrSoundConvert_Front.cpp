@@ -5,6 +5,7 @@
 #include "Source/Library/Main/VrMemory.h"
 #include "Source/Library/Main/VrSoundConvert.h"
 #include "Source/Library/Main/VrUseCLibOgg.h"
+#include "Source/Library/Main/VrUseCLib_DirectShow.h"
 #include "Source/Library/Main/Windows/VrSoundConvertWin.h"
 
 namespace ViRer {
@@ -38,6 +39,7 @@ int DecodeBlock(SOUND_CONVERTER* c) {
     case SOUND_CONVERTER_OGG_VORBIS: return OggVorbis_Decode(c);
     case SOUND_CONVERTER_OGG_OPUS: return OggOpus_Decode(c);
     case SOUND_CONVERTER_ACM: return AcmConverter_Decode(c);
+    case SOUND_CONVERTER_DSHOW_MP3: return DShowMp3_Decode(c);
     case SOUND_CONVERTER_MEDIA_FOUNDATION: return MfConverter_Decode(c);
   }
   return -1;
@@ -49,6 +51,7 @@ void TerminateKind(SOUND_CONVERTER* c) {
     case SOUND_CONVERTER_OGG_VORBIS: OggVorbis_Terminate(c); break;
     case SOUND_CONVERTER_OGG_OPUS: OggOpus_Terminate(c); break;
     case SOUND_CONVERTER_ACM: AcmConverter_Terminate(c); break;
+    case SOUND_CONVERTER_DSHOW_MP3: DShowMp3_Terminate(c); break;
     case SOUND_CONVERTER_MEDIA_FOUNDATION: MfConverter_Terminate(c); break;
   }
 }
@@ -155,6 +158,7 @@ int SoundConverter_SeekSample(SOUND_CONVERTER* c, LONGLONG sample) {
     case SOUND_CONVERTER_OGG_VORBIS: result = OggVorbis_Seek(c, sample); break;
     case SOUND_CONVERTER_OGG_OPUS: result = OggOpus_Seek(c, sample); break;
     case SOUND_CONVERTER_ACM: result = AcmConverter_Seek(c, sample); break;
+    case SOUND_CONVERTER_DSHOW_MP3: result = DShowMp3_Seek(c, sample); break;
     case SOUND_CONVERTER_MEDIA_FOUNDATION: result = MfConverter_Seek(c, sample); break;
   }
   c->EndFlag = 0;
@@ -177,6 +181,7 @@ LONGLONG SoundConverter_GetTotalSize(const SOUND_CONVERTER* c) {
     case SOUND_CONVERTER_OGG_VORBIS: return OggVorbis_GetTotalSize(c);
     case SOUND_CONVERTER_OGG_OPUS: return OggOpus_GetTotalSize(c);
     case SOUND_CONVERTER_ACM: return AcmConverter_GetTotalSize(c);
+    case SOUND_CONVERTER_DSHOW_MP3: return DShowMp3_GetTotalSize(c);
     case SOUND_CONVERTER_MEDIA_FOUNDATION: return MfConverter_GetTotalSize(c);
   }
   return 0;
