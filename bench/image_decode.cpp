@@ -19,6 +19,7 @@ extern "C" {
 #include <vector>
 
 #include "Source/Library/Main/VrBaseImage.h"
+#include "bench/BestTime.h"
 #include "Source/Library/Main/VrFile.h"
 
 using namespace ViRer;
@@ -143,16 +144,7 @@ struct ConvertBuffers {
   }
 };
 
-// Best of several runs, in seconds.
-double BestTime(const std::function<void()>& work, int runs) {
-  double best = 1e30;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
-}
+using bench::BestTime;
 
 void BM_PngThroughLoader(benchmark::State& state) {
   RgbaPng();

@@ -27,6 +27,18 @@ struct IEnumPins : IUnknown {
   ~IEnumPins() = default;
 };
 
+using REFERENCE_TIME = LONGLONG;
+
+// One buffer of a stream's data as it travels between pins.
+struct IMediaSample : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetPointer(BYTE** buffer) = 0;
+  virtual long STDMETHODCALLTYPE GetSize() = 0;
+  virtual long STDMETHODCALLTYPE GetActualDataLength() = 0;
+
+ protected:
+  ~IMediaSample() = default;
+};
+
 struct IBaseFilter : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE EnumPins(IEnumPins** pins) = 0;
 

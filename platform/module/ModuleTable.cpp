@@ -2,6 +2,7 @@
 // listing the entries of one stand-in folder.
 #include <iterator>
 
+#include "platform/acm/Acm.h"
 #include "platform/d3d11/D3D11.h"
 #include "platform/d3d9/D3D9.h"
 #include "platform/dinput/DInput.h"
@@ -10,6 +11,7 @@
 #include "platform/gdi/Font.h"
 #include "platform/gdi/FontResource.h"
 #include "platform/gdi/GDI.h"
+#include "platform/mf/MF.h"
 #include "platform/midi/Midi.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/module/Module.h"
@@ -23,6 +25,7 @@ const PlatformModuleProvider g_PlatformModuleProviders[] = {
     &XInput_ModuleExports, &D3D11_ModuleExports,         &DXGI_ModuleExports,  &DSound_ModuleExports,
     &Gdi_ModuleExports,    &GdiFont_ModuleExports,       &D3D9_ModuleExports,  &Ole32_ModuleExports,
     &Midi_ModuleExports,   &GdiFontObject_ModuleExports, &Usp10_ModuleExports,
+    &Acm_ModuleExports, &MF_ModuleExports,
 };
 
 const std::size_t g_PlatformModuleProviderCount = std::size(g_PlatformModuleProviders);

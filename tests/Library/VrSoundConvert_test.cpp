@@ -6,42 +6,12 @@
 #include "Source/Library/Main/VrFile.h"
 #include "Source/Library/Main/VrMemory.h"
 #include "Source/Library/Main/VrSoundConvert.h"
+#include "tests/fixtures/ConvertedSound.h"
 #include "tests/fixtures/SoundFiles.h"
 
 using namespace ViRer;
 
 namespace {
-
-// A converter over a memory image kept alive by the fixture.
-class Converted {
- public:
-  explicit Converted(Bytes image, int skip = 0) : image_(std::move(image)) {
-    stream_ = OpenMemStream(image_.data(), image_.size());
-    functions_ = GetMemStreamFunctions();
-    result = SoundConverter_Setup(&c, &functions_, stream_, skip, 2, 0);
-  }
-  ~Converted() {
-    SoundConverter_Terminate(&c);
-    MemStream_Close(stream_);
-  }
-  std::vector<std::int16_t> ReadAll16() {
-    std::vector<std::int16_t> out;
-    std::int16_t block[333];
-    for (;;) {
-      const size_t n = SoundConverter_Read(&c, block, sizeof(block));
-      out.insert(out.end(), block, block + n / 2);
-      if (n < sizeof(block)) break;
-    }
-    return out;
-  }
-  SOUND_CONVERTER c{};
-  int result = -1;
-
- private:
-  Bytes image_;
-  DWORD_PTR stream_ = 0;
-  StreamAccessFunctions functions_{};
-};
 
 Bytes Pcm16Wave(const std::vector<std::int16_t>& samples, int channels = 1, std::vector<Bytes> before = {},
                 std::vector<Bytes> after = {}) {

@@ -9,6 +9,8 @@
 #include "Source/Library/Main/VrFile.h"
 #include "Source/Library/Main/VrMemory.h"
 #include "Source/Library/Main/VrSound_Internal.h"
+#include "Source/Library/Main/VrSoundConvert.h"
+#include "Source/Library/Main/Windows/VrSoundConvertWin.h"
 #include "Source/Library/Main/Windows/VrSoundWin.h"
 #include "tools/ArchiveWriter.h"
 #include "tests/fixtures/SoundFiles.h"
@@ -763,4 +765,69 @@ TEST_F(SoundHarness, OwnRateAfterAnotherKeepsTheFractionUntilThePositionIsSet) {
   EXPECT_EQ(out[0], 1000);
   EXPECT_EQ(out[2], 1100);
   ReleaseSoundBuffer(&a);
+}
+
+// MP3 through the Audio Compression Manager kind: a sound effect decoded
+// whole, a BGM stream whose loop jump goes back to the loop start's samples,
+// and an MP3 inside a data archive.
+TEST_F(SoundHarness, Mp3FilesLoadAsSoundEffectsStreamsAndFromArchives) {
+  ASSERT_EQ(LoadAcmFunctions(), 0);
+  ScratchFolder dir;
+  const Bytes se = MakeSoxMp3(dir, "se.mp3", 44100, 2, "-C 128", 0.5);
+  const Bytes bgm = MakeSoxMp3(dir, "bgm.mp3", 44100, 2, "-C 128", 2.0);
+  ASSERT_FALSE(bgm.empty());
+  const std::string text = "LOOPSTART=44100\r\nLOOPLENGTH=22050\r\n";
+  WriteFileBytes(dir.Path("bgm_loop.txt"), Bytes(text.begin(), text.end()));
+  // The samples as the converter decodes them on its own.
+  std::vector<std::int16_t> whole;
+  {
+    const DWORD_PTR stream = OpenMemStream(bgm.data(), bgm.size());
+    const StreamAccessFunctions functions = GetMemStreamFunctions();
+    SOUND_CONVERTER c{};
+    ASSERT_EQ(SoundConverter_Setup(&c, &functions, stream, 0, 2, 0), 0);
+    EXPECT_EQ(c.Kind, SOUND_CONVERTER_ACM);
+    whole.resize(static_cast<size_t>(SoundConverter_GetTotalSize(&c) / 2));
+    SoundConverter_Read(&c, whole.data(), whole.size() * 2);
+    SoundConverter_Terminate(&c);
+    MemStream_Close(stream);
+  }
+
+  const int effect = LoadSoundMem(Wide(dir.Path("se.mp3")).c_str(), 1);
+  ASSERT_NE(effect, -1);
+  EXPECT_EQ(GetSoundRecord(effect)->Type, SOUNDTYPE_NORMAL);
+  const LONGLONG effectSamples = GetSoundHandleTotalSamples(effect);
+  EXPECT_EQ(effectSamples % 1152, 0);
+  EXPECT_GE(effectSamples, 22050);
+
+  const int music = LoadSoundMem(Wide(dir.Path("bgm.mp3")).c_str(), 1);
+  ASSERT_NE(music, -1);
+  EXPECT_EQ(GetSoundRecord(music)->Type, SOUNDTYPE_STREAM);
+  EXPECT_EQ(GetSoundHandleTotalSamples(music), static_cast<LONGLONG>(whole.size() / 2));
+  ASSERT_EQ(PlaySoundHandle(music, DX_PLAYTYPE_LOOP, 1), 0);
+  std::vector<std::int16_t> played;
+  for (int step = 0; step < 160; ++step) {
+    ProcessStreamAndBeepSounds();
+    const auto out = Pull(441);
+    played.insert(played.end(), out.begin(), out.end());
+  }
+  // Past the loop end (66150) the stream goes on from the loop start.
+  ASSERT_GE(played.size(), 2u * (66150 + 2000));
+  EXPECT_TRUE(std::equal(played.begin(), played.begin() + 2 * 66150, whole.begin()));
+  EXPECT_TRUE(std::equal(played.begin() + 2 * 66150, played.begin() + 2 * (66150 + 2000), whole.begin() + 2 * 44100));
+  StopSoundHandle(music);
+  FreeHandle(music);
+  FreeHandle(effect);
+
+  SetUseArchiveFlag(1);
+  SetArchiveFileExtension("zark");
+  SetArchiveKeyText("");
+  ASSERT_TRUE(
+      WriteBytesToFile(dir.Path("Data.zark"), BuildArchive({{"SE/se.mp3", se, false}}, {true, false, false, "", 0})));
+  const int archived = LoadSoundMem(Wide(dir.Path("Data/SE/se.mp3")).c_str(), 1);
+  EXPECT_NE(archived, -1);
+  EXPECT_EQ(GetSoundHandleTotalSamples(archived), effectSamples);
+  FreeHandle(archived);
+  SetUseArchiveFlag(0);
+  TerminateFileSystem();
+  UnloadAcmFunctions();
 }

@@ -5,6 +5,8 @@
 #include "Source/Library/Main/VrMemory.h"
 #include "Source/Library/Main/VrSoundConvert.h"
 #include "Source/Library/Main/VrUseCLibOgg.h"
+#include "Source/Library/Main/VrUseCLib_DirectShow.h"
+#include "Source/Library/Main/Windows/VrSoundConvertWin.h"
 
 namespace ViRer {
 
@@ -19,12 +21,16 @@ struct ConverterKind {
   int kind;
   int skipBit;
   int (*setup)(SOUND_CONVERTER*);
+  bool rewindOnFailure;  // the MP3 set-ups leave the stream where they put it
 };
 
 const ConverterKind kKinds[] = {
-    {SOUND_CONVERTER_WAVE, SOUND_CONVERTER_SKIP_WAVE, WaveConverter_Setup},
-    {SOUND_CONVERTER_OGG_VORBIS, SOUND_CONVERTER_SKIP_VORBIS, OggVorbis_Setup},
-    {SOUND_CONVERTER_OGG_OPUS, SOUND_CONVERTER_SKIP_OPUS, OggOpus_Setup},
+    {SOUND_CONVERTER_WAVE, SOUND_CONVERTER_SKIP_WAVE, WaveConverter_Setup, true},
+    {SOUND_CONVERTER_OGG_VORBIS, SOUND_CONVERTER_SKIP_VORBIS, OggVorbis_Setup, true},
+    {SOUND_CONVERTER_OGG_OPUS, SOUND_CONVERTER_SKIP_OPUS, OggOpus_Setup, true},
+    {SOUND_CONVERTER_ACM, SOUND_CONVERTER_SKIP_ACM_WAVE, AcmConverter_SetupWave, true},
+    {SOUND_CONVERTER_ACM, SOUND_CONVERTER_SKIP_ACM_MP3, AcmConverter_SetupMp3, false},
+    {SOUND_CONVERTER_MEDIA_FOUNDATION, SOUND_CONVERTER_SKIP_MEDIA_FOUNDATION, MfConverter_Setup, true},
 };
 
 int DecodeBlock(SOUND_CONVERTER* c) {
@@ -32,6 +38,9 @@ int DecodeBlock(SOUND_CONVERTER* c) {
     case SOUND_CONVERTER_WAVE: return WaveConverter_Decode(c);
     case SOUND_CONVERTER_OGG_VORBIS: return OggVorbis_Decode(c);
     case SOUND_CONVERTER_OGG_OPUS: return OggOpus_Decode(c);
+    case SOUND_CONVERTER_ACM: return AcmConverter_Decode(c);
+    case SOUND_CONVERTER_DSHOW_MP3: return DShowMp3_Decode(c);
+    case SOUND_CONVERTER_MEDIA_FOUNDATION: return MfConverter_Decode(c);
   }
   return -1;
 }
@@ -41,6 +50,9 @@ void TerminateKind(SOUND_CONVERTER* c) {
     case SOUND_CONVERTER_WAVE: WaveConverter_Terminate(c); break;
     case SOUND_CONVERTER_OGG_VORBIS: OggVorbis_Terminate(c); break;
     case SOUND_CONVERTER_OGG_OPUS: OggOpus_Terminate(c); break;
+    case SOUND_CONVERTER_ACM: AcmConverter_Terminate(c); break;
+    case SOUND_CONVERTER_DSHOW_MP3: DShowMp3_Terminate(c); break;
+    case SOUND_CONVERTER_MEDIA_FOUNDATION: MfConverter_Terminate(c); break;
   }
 }
 
@@ -49,12 +61,13 @@ void TerminateKind(SOUND_CONVERTER* c) {
 int StartSoundConvert() {
   if (g_SoundConvertStarted) return -1;
   g_SoundConvertStarted = 1;
-  return 0;
+  return LoadAcmFunctions();
 }
 
 int EndSoundConvert() {
   if (!g_SoundConvertStarted) return -1;
   g_SoundConvertStarted = 0;
+  UnloadAcmFunctions();
   return 0;
 }
 
@@ -86,7 +99,7 @@ int SoundConverter_Setup(SOUND_CONVERTER* c, const StreamAccessFunctions* functi
       accepted = true;
       break;
     }
-    SoundConverter_StreamSeek(c, 0, 0);
+    if (k.rewindOnFailure) SoundConverter_StreamSeek(c, 0, 0);
   }
   if (!accepted) return -1;
   c->InitializeFlag = 0;
@@ -144,6 +157,9 @@ int SoundConverter_SeekSample(SOUND_CONVERTER* c, LONGLONG sample) {
     case SOUND_CONVERTER_WAVE: result = WaveConverter_Seek(c, sample); break;
     case SOUND_CONVERTER_OGG_VORBIS: result = OggVorbis_Seek(c, sample); break;
     case SOUND_CONVERTER_OGG_OPUS: result = OggOpus_Seek(c, sample); break;
+    case SOUND_CONVERTER_ACM: result = AcmConverter_Seek(c, sample); break;
+    case SOUND_CONVERTER_DSHOW_MP3: result = DShowMp3_Seek(c, sample); break;
+    case SOUND_CONVERTER_MEDIA_FOUNDATION: result = MfConverter_Seek(c, sample); break;
   }
   c->EndFlag = 0;
   return result;
@@ -164,6 +180,9 @@ LONGLONG SoundConverter_GetTotalSize(const SOUND_CONVERTER* c) {
     case SOUND_CONVERTER_WAVE: return WaveConverter_GetTotalSize(c);
     case SOUND_CONVERTER_OGG_VORBIS: return OggVorbis_GetTotalSize(c);
     case SOUND_CONVERTER_OGG_OPUS: return OggOpus_GetTotalSize(c);
+    case SOUND_CONVERTER_ACM: return AcmConverter_GetTotalSize(c);
+    case SOUND_CONVERTER_DSHOW_MP3: return DShowMp3_GetTotalSize(c);
+    case SOUND_CONVERTER_MEDIA_FOUNDATION: return MfConverter_GetTotalSize(c);
   }
   return 0;
 }

@@ -18,34 +18,6 @@ constexpr int kMaxChannels = 8;
 DWORD Le32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }
 LONGLONG Le64(const BYTE* p) { return static_cast<LONGLONG>(Le32(p)) | (static_cast<LONGLONG>(Le32(p + 4)) << 32); }
 
-struct ChunkHeader {
-  char id[4];
-  DWORD size;
-};
-
-int ReadChunkHeader(SOUND_CONVERTER* c, ChunkHeader* h) {
-  BYTE raw[8];
-  if (SoundConverter_StreamRead(c, raw, 8) != 8) return -1;
-  std::memcpy(h->id, raw, 4);
-  h->size = Le32(raw + 4);
-  return 0;
-}
-
-LONGLONG EvenSize(LONGLONG size) { return size + (size & 1); }
-
-// Scans from the current position for a chunk named id, stopping at `limit`
-// (or the stream's end when limit < 0).  The stream is left after its header.
-int FindChunk(SOUND_CONVERTER* c, const char* id, LONGLONG limit, ChunkHeader* h, LONGLONG skipDataSize = -1) {
-  for (;;) {
-    if (limit >= 0 && SoundConverter_StreamTell(c) >= limit) return -1;
-    if (ReadChunkHeader(c, h) != 0) return -1;
-    if (std::memcmp(h->id, id, 4) == 0) return 0;
-    LONGLONG skip = EvenSize(h->size);
-    if (skipDataSize >= 0 && std::memcmp(h->id, "data", 4) == 0) skip = EvenSize(skipDataSize);
-    if (SoundConverter_StreamSeek(c, skip, 1) != 0) return -1;
-  }
-}
-
 // Channels, rate and block align of the file must describe whole samples.
 bool IsUsableFormat(const WAVEFORMATEX& f) {
   if (f.nChannels < 1 || f.nChannels > kMaxChannels || f.nSamplesPerSec == 0) return false;
@@ -74,7 +46,7 @@ WORD ExtensibleTag(const BYTE* chunk, DWORD size) {
   return 0;
 }
 
-int ReadFormat(SOUND_CONVERTER* c, const ChunkHeader& h) {
+int ReadFormat(SOUND_CONVERTER* c, const SoundChunkHeader& h) {
   if (h.size < 16 || h.size > kFmtChunkMax) return -1;
   BYTE chunk[kFmtChunkMax];
   if (SoundConverter_StreamRead(c, chunk, h.size) != h.size) return -1;
@@ -105,7 +77,7 @@ int ReadFormat(SOUND_CONVERTER* c, const ChunkHeader& h) {
   return w.SourceBuffer ? 0 : -1;
 }
 
-void ReadSmplChunk(SOUND_CONVERTER* c, const ChunkHeader& h) {
+void ReadSmplChunk(SOUND_CONVERTER* c, const SoundChunkHeader& h) {
   if (h.size < kSmplLoopBytes) return;
   BYTE chunk[kSmplLoopBytes];
   if (SoundConverter_StreamRead(c, chunk, kSmplLoopBytes) != kSmplLoopBytes) return;
@@ -114,13 +86,14 @@ void ReadSmplChunk(SOUND_CONVERTER* c, const ChunkHeader& h) {
 }
 
 void FindLoop(SOUND_CONVERTER* c, LONGLONG afterWave, LONGLONG dataTop, LONGLONG dataChunkSize, bool rf64) {
-  ChunkHeader h;
-  if (SoundConverter_StreamSeek(c, dataTop + EvenSize(dataChunkSize), 0) == 0 &&
-      FindChunk(c, "smpl", -1, &h, rf64 ? dataChunkSize : -1) == 0) {
+  SoundChunkHeader h;
+  if (SoundConverter_StreamSeek(c, dataTop + SoundConverter_EvenSize(dataChunkSize), 0) == 0 &&
+      SoundConverter_FindChunk(c, "smpl", -1, &h, rf64 ? dataChunkSize : -1) == 0) {
     ReadSmplChunk(c, h);
     return;
   }
-  if (SoundConverter_StreamSeek(c, afterWave, 0) == 0 && FindChunk(c, "smpl", dataTop, &h) == 0) ReadSmplChunk(c, h);
+  if (SoundConverter_StreamSeek(c, afterWave, 0) == 0 && SoundConverter_FindChunk(c, "smpl", dataTop, &h) == 0)
+    ReadSmplChunk(c, h);
 }
 
 int SetupBody(SOUND_CONVERTER* c) {
@@ -131,20 +104,20 @@ int SetupBody(SOUND_CONVERTER* c) {
   if (!rf64 && std::memcmp(head, "RIFF", 4) != 0) return -1;
   if (std::memcmp(head + 8, "WAVE", 4) != 0) return -1;
   const LONGLONG afterWave = SoundConverter_StreamTell(c);
-  ChunkHeader h;
+  SoundChunkHeader h;
   LONGLONG ds64DataSize = -1;
   if (rf64) {
-    if (FindChunk(c, "ds64", -1, &h) != 0 || h.size < 28) return -1;
+    if (SoundConverter_FindChunk(c, "ds64", -1, &h) != 0 || h.size < 28) return -1;
     BYTE ds64[28];
     if (SoundConverter_StreamRead(c, ds64, 28) != 28) return -1;
     ds64DataSize = Le64(ds64 + 8);
     if (ds64DataSize < 0) return -1;
-    SoundConverter_StreamSeek(c, EvenSize(h.size) - 28, 1);
+    SoundConverter_StreamSeek(c, SoundConverter_EvenSize(h.size) - 28, 1);
   }
-  if (FindChunk(c, "fmt ", -1, &h) != 0) return -1;
+  if (SoundConverter_FindChunk(c, "fmt ", -1, &h) != 0) return -1;
   w.LoopStart = w.LoopEnd = -1;
   if (ReadFormat(c, h) != 0) return -1;
-  if (FindChunk(c, "data", -1, &h) != 0) return -1;
+  if (SoundConverter_FindChunk(c, "data", -1, &h) != 0) return -1;
   c->DataTop = SoundConverter_StreamTell(c);
   const LONGLONG dataChunkSize = rf64 ? ds64DataSize : h.size;
   const int sourceAlign = w.SourceFormat.nBlockAlign;
@@ -178,6 +151,28 @@ void ConvertWideBlock(const BYTE* in, short* out, size_t samples, int bytesPerSa
 }
 
 }  // namespace
+
+int SoundConverter_ReadChunkHeader(SOUND_CONVERTER* c, SoundChunkHeader* h) {
+  BYTE raw[8];
+  if (SoundConverter_StreamRead(c, raw, 8) != 8) return -1;
+  std::memcpy(h->id, raw, 4);
+  h->size = Le32(raw + 4);
+  return 0;
+}
+
+LONGLONG SoundConverter_EvenSize(LONGLONG size) { return size + (size & 1); }
+
+int SoundConverter_FindChunk(SOUND_CONVERTER* c, const char* id, LONGLONG limit, SoundChunkHeader* h,
+                             LONGLONG skipDataSize) {
+  for (;;) {
+    if (limit >= 0 && SoundConverter_StreamTell(c) >= limit) return -1;
+    if (SoundConverter_ReadChunkHeader(c, h) != 0) return -1;
+    if (std::memcmp(h->id, id, 4) == 0) return 0;
+    LONGLONG skip = SoundConverter_EvenSize(h->size);
+    if (skipDataSize >= 0 && std::memcmp(h->id, "data", 4) == 0) skip = SoundConverter_EvenSize(skipDataSize);
+    if (SoundConverter_StreamSeek(c, skip, 1) != 0) return -1;
+  }
+}
 
 int WaveConverter_Setup(SOUND_CONVERTER* c) {
   std::memset(&c->Area, 0, sizeof(c->Area));

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "Source/Library/Main/VrSoundConvert.h"
+#include "Source/Library/Main/Windows/VrSoundConvertWin.h"
+#include "Source/Library/Main/Windows/VrWinAPI.h"
+#include "platform/module/Module.h"
+#include "tests/fixtures/ConvertedSound.h"
+#include "tests/fixtures/DecodedCompare.h"
+#include "tests/fixtures/SoundFiles.h"
+#include "tests/fixtures/SoxMp3Cases.h"
+
+using namespace ViRer;
+
+namespace {
+
+constexpr int kOnlyMf = SOUND_CONVERTER_SKIP_ALL & ~SOUND_CONVERTER_SKIP_MEDIA_FOUNDATION;
+constexpr int kOnlyAcmMp3 = SOUND_CONVERTER_SKIP_ALL & ~SOUND_CONVERTER_SKIP_ACM_MP3;
+
+class MfKind : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LoadSystemFunctionTable();
+    ASSERT_EQ(LoadAcmFunctions(), 0);
+  }
+  void TearDown() override {
+    UnloadAcmFunctions();
+    ReleaseSystemFunctionTable();
+  }
+  ScratchFolder scratch_;
+};
+
+class MfMp3Files : public MfKind, public ::testing::WithParamInterface<SoxMp3Case> {};
+
+}  // namespace
+
+TEST_P(MfMp3Files, DecodeAsTheAcmKindAndSoxDo) {
+  const SoxMp3Case& f = GetParam();
+  const Bytes file = MakeSoxMp3(scratch_, f.name, f.rate, f.channels, f.options, 2.0);
+  ASSERT_FALSE(file.empty());
+  Converted mf(file, kOnlyMf);
+  ASSERT_EQ(mf.result, 0);
+  EXPECT_EQ(mf.c.Kind, SOUND_CONVERTER_MEDIA_FOUNDATION);
+  EXPECT_EQ(mf.c.OutFormat.nChannels, f.channels);
+  EXPECT_EQ(mf.c.OutFormat.nSamplesPerSec, static_cast<DWORD>(f.rate));
+  EXPECT_EQ(mf.c.DestDataSize % mf.c.OutFormat.nBlockAlign, 0);
+  EXPECT_GE(mf.c.DestDataSize, 4096);
+  const std::vector<std::int16_t> out = mf.ReadAll16();
+  // The total comes from the duration in 100 ns units: within a sample.
+  EXPECT_NEAR(static_cast<double>(SoundConverter_GetTotalSize(&mf.c)), static_cast<double>(out.size() * 2),
+              mf.c.OutFormat.nBlockAlign);
+  Converted acm(file, kOnlyAcmMp3);
+  EXPECT_EQ(out, acm.ReadAll16());
+  const std::vector<std::int16_t> ref = SoxDecode16(scratch_.Path(f.name), "-D");
+  ASSERT_FALSE(ref.empty());
+  const DecodedComparison cmp = CompareDecoded(out, ref, f.channels, 2 * f.frameSamples);
+  EXPECT_EQ(cmp.offset, 0);
+  EXPECT_LE(cmp.maxDifference, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sox, MfMp3Files, ::testing::ValuesIn(kSoxMp3Cases), SoxMp3CaseName);
+
+TEST_F(MfKind, SeekResumesAtTheNextSampleWhileThePositionSaysTheTarget) {
+  const Bytes file = MakeSoxMp3(scratch_, "seek.mp3", 44100, 2, "-C 128", 3.0);
+  Converted whole(file, kOnlyMf);
+  ASSERT_EQ(whole.result, 0);
+  const std::vector<std::int16_t> all = whole.ReadAll16();
+  Converted s(file, kOnlyMf);
+  ASSERT_EQ(s.result, 0);
+  for (LONGLONG target : {LONGLONG{50000}, LONGLONG{1152 * 20}, LONGLONG{700}, LONGLONG{100000}}) {
+    SCOPED_TRACE(target);
+    ASSERT_EQ(SoundConverter_SeekSample(&s.c, target), 0);
+    EXPECT_EQ(s.c.DestDataCompNumAll, target * 4);
+    // The reader's samples are whole frames; output goes on with the first
+    // frame that starts at or after the target.
+    const LONGLONG next = (target + 1151) / 1152 * 1152;
+    const std::vector<std::int16_t> got = s.Read16(800);
+    ASSERT_EQ(got.size(), 800u);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), all.begin() + next * 2));
+  }
+}
+
+TEST_F(MfKind, RefusesWhatItCannotRead) {
+  Converted noise(Bytes(5000, 0x5A), kOnlyMf);
+  EXPECT_EQ(noise.result, -1);
+  ReleaseSystemFunctionTable();
+  PlatformModule_SetMissing("mfreadwrite.dll", nullptr, true);
+  LoadSystemFunctionTable();
+  Converted missing(MakeSoxMp3(scratch_, "m.mp3", 22050, 1, "", 0.5), kOnlyMf);
+  EXPECT_EQ(missing.result, -1);
+  PlatformModule_ResetMissing();
+}

@@ -1,0 +1,9 @@
+// Fuzz target: a compressed WAVE file through the Audio Compression Manager
+// kind alone.
+#include "Source/Library/Main/VrSoundConvert.h"
+#include "tests/fuzz/SoundConvertFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzSoundConverter(data, size, ViRer::SOUND_CONVERTER_SKIP_ALL & ~ViRer::SOUND_CONVERTER_SKIP_ACM_WAVE);
+  return 0;
+}
