@@ -9,13 +9,17 @@ namespace {
 int StopSound(int handle) { return ViRer::StopSoundHandle(handle); }
 int PlaySound(int handle, int playType, int topFlag) { return ViRer::PlaySoundHandle(handle, playType, topFlag); }
 int DeleteAllSounds() { return ViRer::DeleteAllSoundHandles(0); }
+// A sound handle freed (a graph's release refuses every other type).
+int DeleteSound(int handle) {
+  return ViRer::GetHandleType(handle) == ViRer::HANDLETYPE_SOUND ? ViRer::FreeHandle(handle) : -1;
+}
 
 }  // namespace
 
 SoundLibraryTable SoundLibrary = {
     .LoadSoundHandleFromMemImage = &ViRer::LoadSoundHandleFromMemImage,
     .DuplicateSoundHandle = &ViRer::DuplicateSoundHandle,
-    .DeleteSoundHandle = &ViRer::ReleaseGraphHandle,
+    .DeleteSoundHandle = &DeleteSound,
     .DeleteAllSoundHandles = &DeleteAllSounds,
     .SetSoundLoadFormatFlag = &ViRer::SetSoundLoadFormatFlag,
     .SetSoundLoadDataType = &ViRer::SetSoundLoadDataType,
