@@ -26,6 +26,7 @@ static_assert(sizeof(kArchiveKeyTextV11) == 41, "the format-11 archive key text 
 #include "engine/base/TextUtil.h"
 #include "engine/interpreter/CommandPicture.h"
 #include "engine/interpreter/CommandDownload.h"
+#include "engine/interpreter/CommandSpecial.h"
 #include "engine/interpreter/ScreenCommands.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/shell/ArchiveVersionProbe.h"
@@ -407,6 +408,7 @@ bool MainRoutineSetUp(HINSTANCE instance, const char* commandLine, GameScene& sc
   ProcessInstance = instance;
   InstallScreenCommands();
   InstallDownloadCommand();
+  InstallSpecialCommand(&CloseDebugWindow, [] { return ProgramPathSource(); });
   InstallTextServices();
   InstallPictureCommands();
   InstallPictureSaveHooks();
