@@ -11,6 +11,7 @@
 
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/ErrorReportHook.h"
+#include "engine/base/FileUtil.h"
 #include "engine/base/ScreenStateRecord.h"
 #include "engine/data/NetServices.h"
 #include "engine/interpreter/CommandSpecial.h"
@@ -202,6 +203,32 @@ TEST_F(SpecialCommand, FoldersAreMadeOneLevelInsideTheGameFolder) {
   }
   EXPECT_FALSE(std::filesystem::exists(game.Dir() + "/../up"));
   EXPECT_EQ(game.OutsideSnapshot(), outside);
+}
+
+// The names that lead out of the game folder or at the files the game runs
+// from, through every operation here that takes a name.
+TEST_F(SpecialCommand, HostileNamesReachNothingOutside) {
+  game.Write("a.txt", "source a");
+  game.Write(ProgramFileName(), "program");
+  game.Write("Data/BasicData/x.dat", "data");
+  const std::vector<std::string> outside = game.OutsideSnapshot();
+  const std::string names[] = {"..",         "../secret.txt", "/a/b", game.OutsideFile(), "C:x", "out/secret.txt",
+                               "out/folder", "outfile",       "out",  ProgramFileName(),  "Data/BasicData/x.dat"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    RunSpecial(COPY, name + ">>copy.txt");
+    EXPECT_EQ(game.Read("copy.txt").find(SandboxGameFolder::OUTSIDE_SECRET), std::string::npos);
+    RunSpecial(COPY, "a.txt>>" + name);
+    RunSpecial(CREATE_FOLDER, name + "/made");
+    RunSpecial(CHIP_IMAGE, name + "=>5");
+    const std::vector<std::string>& files = ScreenState.ChipImageTable.Files;
+    const bool stored = files.size() > 6 && files[6] == name;
+    EXPECT_EQ(stored, IsSafeRelativePath(name, 1));
+    ScreenState.ChipImageTable = ChipImageList{};
+  }
+  EXPECT_EQ(game.OutsideSnapshot(), outside);
+  EXPECT_EQ(game.Read(ProgramFileName()), "program");
+  EXPECT_EQ(game.Read("Data/BasicData/x.dat"), "data");
 }
 
 // ---------------------------------------------------------------- screenshots
