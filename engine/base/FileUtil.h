@@ -40,6 +40,9 @@ int ReadDataFileStart(const std::string& path, size_t limit, std::vector<uint8_t
 // while that is not known) with every link resolved: the real path of its
 // nearest existing folder is the game folder's real path or below it.
 bool IsInsideGameFolder(const std::string& path);
+// IsInsideGameFolder, and a link as the path's last component resolves
+// inside the game folder too: a read through the path stays inside.
+bool IsReadInsideGameFolder(const std::string& path);
 // True when a file, not a folder, stands where a folder along the path goes
 // (a file "Save" where "Save/SaveData01.sav" needs its folder).
 bool IsFileInFolderPlace(const std::string& path);

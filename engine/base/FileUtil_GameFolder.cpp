@@ -133,6 +133,13 @@ bool IsInsideGameFolder(const std::string& path) {
   return !real.empty() && IsSameOrBelow(real, game);
 }
 
+bool IsReadInsideGameFolder(const std::string& path) {
+  if (!IsInsideGameFolder(path)) return false;
+  if (!IsLinkPath(path)) return true;
+  const std::string real = RealFolderPath(path);
+  return !real.empty() && IsSameOrBelow(real, RealFolderPath(ExeFolder));
+}
+
 bool IsFileInFolderPlace(const std::string& path) {
   const std::string place = NearestExistingPlace(path);
   return place != "." && !IsFolder(place);

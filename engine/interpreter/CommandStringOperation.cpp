@@ -1,7 +1,6 @@
 // Event command 122: a text operation on a source text (a literal, a string
 // variable or a line the player types) and the target's text, stored into the
-// target.  The file, folder and query operations read and write nothing yet:
-// they store an empty text.
+// target.  The file, folder and query operations have a file of their own.
 #include <algorithm>
 #include <cstdlib>
 
@@ -10,6 +9,7 @@
 #include "Source/Library/Main/VrInputString.h"
 #include "engine/data/GameSettings.h"
 #include "engine/base/TextUtil.h"
+#include "engine/interpreter/CommandStringOperation_Internal.h"
 #include "engine/interpreter/CommandText.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
@@ -152,45 +152,47 @@ std::string SourceText(EventInterpreter& interp, const EventCommand& command, in
 
 // The source after the operation: what base + it stores.  Base and source may
 // change (the operations that replace the whole result clear the base).
-void RunOperation(EventInterpreter& interp, const EventCommand& command, int32_t op, const CutSource& cut,
+// False when the operation refused and nothing is stored.
+bool RunOperation(EventInterpreter& interp, const EventCommand& command, int32_t op, const CutSource& cut,
                   std::string& base, std::string& source) {
   std::string rest;
   switch (op) {
-    case OP_COPY_FIRST_LINE: source = FirstLine(source, rest); return;
+    case OP_COPY_FIRST_LINE: source = FirstLine(source, rest); break;
     case OP_CUT_FIRST_LINE:
       source = FirstLine(source, rest);
       WriteBack(interp, cut, IsNumericVariableId(cut.Argument), rest);
-      return;
+      break;
     case OP_CUT_FIRST_CHARACTER:
       source = CutFirstCharacter(source, rest);
       WriteBack(interp, cut, CharacterCutNamedByNumber(interp, cut), rest);
-      return;
+      break;
     case OP_CUT_LAST_CHARACTER:
       source = CutLastCharacter(source, rest);
       WriteBack(interp, cut, CharacterCutNamedByNumber(interp, cut), rest);
-      return;
-    case OP_READ_FILE:
-    case OP_LIST_FOLDER:
-    case OP_FILE_AS_BASE64: source.clear(); return;
+      break;
+    case OP_READ_FILE: return ReadFileOrQuery(interp, command, source);
+    case OP_LIST_FOLDER: return ListFolder(source);
+    case OP_FILE_AS_BASE64: return ReadFileAsBase64(source);
     case OP_REMOVE_ALL:
       base = RemoveAll(base, source);
       source.clear();
-      return;
+      break;
     case OP_REPLACE_ALL:
       base = ReplaceEvery(
           base, source,
           InterpreterNeighbours.ExpandTextControlCodes(interp, command.Texts.size() > 1 ? command.Texts[1] : ""));
       source.clear();
-      return;
+      break;
     case OP_BEFORE_FIRST:
     case OP_AFTER_FIRST:
       source = AroundFirst(base, source, op == OP_AFTER_FIRST);
       base.clear();
-      return;
-    case OP_STRIP_CODES: source = StripTextControlBlocks(source); return;
+      break;
+    case OP_STRIP_CODES: source = StripTextControlBlocks(source); break;
     default:  // set and append: the source as it is
-      return;
+      break;
   }
+  return true;
 }
 
 void Store(EventInterpreter& interp, int32_t target, const std::string& base, const std::string& source) {
@@ -256,8 +258,11 @@ CommandResult CommandStringOperation(EventInterpreter& interp) {
     return COMMAND_CONTINUE;
   }
   std::string source = SourceText(interp, command, kind);
-  if (op == OP_WRITE_FILE) return COMMAND_CONTINUE;
-  RunOperation(interp, command, op, CutSource{kind, command.Argument(3)}, base, source);
-  Store(interp, target, base, source);
+  if (op == OP_WRITE_FILE) {
+    WriteTextToFile(source, base);
+    return COMMAND_CONTINUE;
+  }
+  if (RunOperation(interp, command, op, CutSource{kind, command.Argument(3)}, base, source))
+    Store(interp, target, base, source);
   return COMMAND_CONTINUE;
 }

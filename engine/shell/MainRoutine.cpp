@@ -27,6 +27,7 @@ static_assert(sizeof(kArchiveKeyTextV11) == 41, "the format-11 archive key text 
 #include "engine/interpreter/CommandDownload.h"
 #include "engine/interpreter/ErrorLocation.h"
 #include "engine/interpreter/DatabaseCommands.h"
+#include "engine/interpreter/CommandSpecial.h"
 #include "engine/interpreter/ScreenCommands.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapCommands.h"
@@ -428,6 +429,7 @@ void InstallEngineServices() {
   InstallScreenCommands();
   InstallDownloadCommand();
   InstallDatabaseCommands();
+  InstallSpecialCommand(&CloseDebugWindow, [] { return ProgramPathSource(); });
   InstallTextServices();
   InstallPictureCommands();
   InstallMapCommandHandlers();

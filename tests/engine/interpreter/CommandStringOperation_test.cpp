@@ -69,8 +69,6 @@ TEST_F(StringOperation, OperationsOnAStringVariableSource) {
       {0xA00, "key=value", "=", "", "key", "="},
       {0xB00, "key=value", "=", "", "value", "="},
       {0xA00, "key=value", "#", "", "<<NotFound>>", "#"},
-      {0x500, "old", "file.txt", "", "", "file.txt"},
-      {0x600, "old", "file.txt", "", "old", "file.txt"},
   };
   for (const OperationCase& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.Operation << " '" << c.Source << "'");
