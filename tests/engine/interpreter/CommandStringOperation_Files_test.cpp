@@ -7,7 +7,7 @@
 
 #include "Source/Library/Main/VrFile.h"
 #include "Source/Library/Main/VrHandle.h"
-#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/VrSound_Internal.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/ErrorReportHook.h"
 #include "engine/base/TextUtil.h"
