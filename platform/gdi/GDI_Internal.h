@@ -66,3 +66,7 @@ void Gdi_StorePixel(GdiSection* section, int x, int y, const GdiSourceImage& sou
 // of such a colour.
 DWORD Gdi_LoadRGB(GdiSection* section, int x, int y);
 void Gdi_StoreRGB(GdiSection* section, int x, int y, DWORD rgb);
+
+// Deletes a brush of CreateSolidBrush (stock brushes stay); false when the
+// object is no brush.
+bool Gdi_DeleteBrush(HGDIOBJ object);

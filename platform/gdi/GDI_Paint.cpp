@@ -1,4 +1,4 @@
-// Stock brushes, filled rectangles, reading one pixel, and contexts over
+// Stock and solid brushes, filled rectangles, reading one pixel, and contexts over
 // outside pixels.
 #include <iterator>
 #include <new>
@@ -26,6 +26,22 @@ GdiBrush* Brush(HBRUSH brush) {
 }
 
 }  // namespace
+
+HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
+  const DWORD rgb = (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
+  return reinterpret_cast<HBRUSH>(new (std::nothrow) GdiBrush{kGdiBrushMagic, rgb, true});
+}
+
+bool Gdi_DeleteBrush(HGDIOBJ object) {
+  GdiBrush* b = Brush(reinterpret_cast<HBRUSH>(object));
+  if (!b) return false;
+  const bool stock = b >= std::begin(g_StockBrushes) && b < std::end(g_StockBrushes);
+  if (!stock) {
+    b->magic = 0;
+    delete b;
+  }
+  return true;
+}
 
 HGDIOBJ WINAPI GetStockObject(int index) {
   if (index < 0 || index >= static_cast<int>(std::size(g_StockBrushes))) return nullptr;
