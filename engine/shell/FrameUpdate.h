@@ -23,8 +23,8 @@ void RunParallelCommonEvent(ParallelCommonEventSlot& slot);
 // The main interpreter, then every parallel common event in list order.
 void RunFrameInterpreters(GameScene& scene);
 
-// The common events loaded again (one event number 0 first when there are
-// none), prescanned, and the map's parallel ones set up again.
+// The common events loaded again (a file without events leaves one event,
+// number 0), prescanned, and the map's parallel ones set up again.
 void ReloadCommonEvents();
 
 // The map part of a frame and the test-play overlay.  The overlay beside

@@ -24,6 +24,8 @@
 void ReloadCommonEvents() {
   if (CommonEvents.empty()) CommonEvents = MakeDefaultCommonEventList();
   LoadCommonEvents(CommonEvents, AbsoluteDataFolder + "BasicData/CommonEvent.dat", StartupKeyText);
+  // A file without events still leaves event number 0.
+  if (CommonEvents.empty()) CommonEvents = MakeDefaultCommonEventList();
   PrescanCommonEvents(Variables);
   CurrentMap.BuildParallelCommonEvents();
 }

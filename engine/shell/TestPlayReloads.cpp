@@ -37,7 +37,6 @@ void ReloadEventData() {
   // Loaded after the databases, so that the prescan's cell addresses point
   // into the databases just loaded.
   ReloadCommonEvents();
-  if (CommonEvents.empty()) CommonEvents = MakeDefaultCommonEventList();
   RebuildCommonEventNameMap();
   LoadTileSets(TileSets, AbsoluteDataFolder + "BasicData/TileSetData.dat", StartupKeyText);
   SoundManagerReset();
