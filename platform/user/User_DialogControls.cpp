@@ -69,6 +69,7 @@ struct EditState {
   std::vector<std::u16string> lines;
   int firstLine = 0;
   int scrollX = 0;  // pixels
+  int widest = 0;   // pixels of the longest line
   bool redraw = true;
 };
 
@@ -115,11 +116,11 @@ int VisibleLines(const ControlState& c, const DialogState& d) {
   return std::max(1, static_cast<int>((area.bottom - area.top) / std::max(1, d.lineHeight)));
 }
 
-int LongestLineWidth(const ControlState& c, const DialogState& d) {
+int MeasureLongestLine(const std::vector<std::u16string>& lines, HFONT font) {
   HDC dc = CreateCompatibleDC(nullptr);
-  SelectObject(dc, d.font);
+  SelectObject(dc, font);
   int widest = 0;
-  for (const std::u16string& line : c.edit.lines) {
+  for (const std::u16string& line : lines) {
     SIZE size{0, 0};
     if (!line.empty()) GetTextExtentPoint32W(dc, line.data(), static_cast<int>(line.size()), &size);
     widest = std::max(widest, static_cast<int>(size.cx));
@@ -132,7 +133,7 @@ void ClampEditScroll(ControlState& c, const DialogState& d) {
   const int lastFirst = std::max(0, static_cast<int>(c.edit.lines.size()) - VisibleLines(c, d));
   c.edit.firstLine = std::clamp(c.edit.firstLine, 0, lastFirst);
   const RECT area = EditTextArea(c);
-  const int room = std::max(0, LongestLineWidth(c, d) - static_cast<int>(area.right - area.left));
+  const int room = std::max(0, c.edit.widest - static_cast<int>(area.right - area.left));
   c.edit.scrollX = std::clamp(c.edit.scrollX, 0, room);
 }
 
@@ -213,7 +214,7 @@ void PaintEdit(HDC dc, ControlState& c, const DialogState& d) {
                 std::max(0, lines - VisibleLines(c, d)), VisibleLines(c, d));
   const int width = static_cast<int>(area.right - area.left);
   DrawScrollBar(dc, RECT{c.rect.left, area.bottom, area.right, c.rect.bottom}, false, c.edit.scrollX,
-                std::max(0, LongestLineWidth(c, d) - width), width);
+                std::max(0, c.edit.widest - width), width);
   Fill(dc, RECT{area.right, area.bottom, c.rect.right, c.rect.bottom}, kFaceColor);
   Frame(dc, c.rect, kShadow, kWhite);
 }
@@ -273,6 +274,7 @@ LRESULT EditMessage(HWND window, ControlState& c, UINT message, WPARAM wParam, L
     case WM_SETTEXT:
       c.text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
       c.edit.lines = SplitLines(c.text);
+      c.edit.widest = MeasureLongestLine(c.edit.lines, d->font);
       c.edit.firstLine = 0;
       c.edit.scrollX = 0;
       if (c.edit.redraw) RequestPaint(window);
