@@ -56,8 +56,12 @@ int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   const LONG left = rect->left < 0 ? 0 : rect->left, top = rect->top < 0 ? 0 : rect->top;
   const LONG right = rect->right > s->width ? s->width : rect->right;
   const LONG bottom = rect->bottom > s->height ? s->height : rect->bottom;
+  if (left >= right) return 1;
+  // The colour is packed once for the whole rectangle.
+  BYTE packed[4];
+  const int bytes = Gdi_PackRGB(s, b->rgb, packed);
   for (LONG y = top; y < bottom; ++y)
-    for (LONG x = left; x < right; ++x) Gdi_StoreRGB(s, static_cast<int>(x), static_cast<int>(y), b->rgb);
+    for (LONG x = left; x < right; ++x) Gdi_StorePacked(s, static_cast<int>(x), static_cast<int>(y), packed, bytes);
   return 1;
 }
 

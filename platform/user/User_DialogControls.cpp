@@ -88,6 +88,7 @@ struct DialogState {
   int lineHeight;
   int charWidth;
   std::vector<HWND> controls;
+  std::map<char16_t, int> advances;
 };
 
 std::map<HWND, DialogState> g_dialogs;
@@ -116,16 +117,28 @@ int VisibleLines(const ControlState& c, const DialogState& d) {
   return std::max(1, static_cast<int>((area.bottom - area.top) / std::max(1, d.lineHeight)));
 }
 
-int MeasureLongestLine(const std::vector<std::u16string>& lines, HFONT font) {
-  HDC dc = CreateCompatibleDC(nullptr);
-  SelectObject(dc, font);
-  int widest = 0;
-  for (const std::u16string& line : lines) {
-    SIZE size{0, 0};
-    if (!line.empty()) GetTextExtentPoint32W(dc, line.data(), static_cast<int>(line.size()), &size);
-    widest = std::max(widest, static_cast<int>(size.cx));
+// The width of a line as the sum of its characters' advances, each measured
+// once for the dialog's face.
+int LineWidth(const std::u16string& line, DialogState& d) {
+  int width = 0;
+  for (char16_t ch : line) {
+    auto it = d.advances.find(ch);
+    if (it == d.advances.end()) {
+      HDC dc = CreateCompatibleDC(nullptr);
+      SelectObject(dc, d.font);
+      SIZE size{0, 0};
+      GetTextExtentPoint32W(dc, &ch, 1, &size);
+      DeleteDC(dc);
+      it = d.advances.emplace(ch, static_cast<int>(size.cx)).first;
+    }
+    width += it->second;
   }
-  DeleteDC(dc);
+  return width;
+}
+
+int MeasureLongestLine(const std::vector<std::u16string>& lines, DialogState& d) {
+  int widest = 0;
+  for (const std::u16string& line : lines) widest = std::max(widest, LineWidth(line, d));
   return widest;
 }
 
@@ -179,6 +192,21 @@ void DrawText(HDC dc, int x, int y, const std::u16string& text) {
   if (!text.empty()) TextOutW(dc, x, y, text.data(), static_cast<int>(text.size()));
 }
 
+// The characters of a line that reach into the area, drawn from x: those
+// wholly left of it or starting right of it are left out.
+void DrawVisiblePart(HDC dc, const std::u16string& line, int x, int y, const RECT& area, DialogState& d) {
+  std::size_t first = 0;
+  while (first < line.size()) {
+    const int advance = LineWidth(line.substr(first, 1), d);
+    if (x + advance > area.left) break;
+    x += advance;
+    ++first;
+  }
+  std::size_t end = first;
+  for (int pen = x; end < line.size() && pen < area.right; ++end) pen += LineWidth(line.substr(end, 1), d);
+  DrawText(dc, x, y, line.substr(first, end - first));
+}
+
 // A scroll bar's track and thumb: `position` of `range` with `page` shown.
 void DrawScrollBar(HDC dc, RECT track, bool vertical, int position, int range, int page) {
   Fill(dc, track, kFaceColor);
@@ -197,7 +225,7 @@ void DrawScrollBar(HDC dc, RECT track, bool vertical, int position, int range, i
   Fill(dc, t, kThumbColor);
 }
 
-void PaintEdit(HDC dc, ControlState& c, const DialogState& d) {
+void PaintEdit(HDC dc, ControlState& c, DialogState& d) {
   const RECT area = EditTextArea(c);
   Fill(dc, c.rect, kWhite);
   SetTextColor(dc, kBlack);
@@ -205,8 +233,8 @@ void PaintEdit(HDC dc, ControlState& c, const DialogState& d) {
   for (int i = 0; i < shown; ++i) {
     const std::size_t line = static_cast<std::size_t>(c.edit.firstLine + i);
     if (line >= c.edit.lines.size()) break;
-    DrawText(dc, static_cast<int>(area.left) + 1 - c.edit.scrollX, static_cast<int>(area.top) + i * d.lineHeight,
-             c.edit.lines[line]);
+    DrawVisiblePart(dc, c.edit.lines[line], static_cast<int>(area.left) + 1 - c.edit.scrollX,
+                    static_cast<int>(area.top) + i * d.lineHeight, area, d);
   }
   // The bars are drawn over what ran past the text area.
   const int lines = static_cast<int>(c.edit.lines.size());
@@ -240,6 +268,16 @@ void PaintButton(HDC dc, const ControlState& c, const DialogState& d) {
            static_cast<int>(c.rect.top + c.rect.bottom - d.lineHeight) / 2, c.text);
 }
 
+// The dialog's face where no control paints.
+void FillAround(HDC dc, const RECT& client, const DialogState& d) {
+  LONG bottom = client.top, right = client.left;
+  for (HWND control : d.controls)
+    if (const ControlState* c = FindControl(control); c && c->kind == ControlKind::Edit)
+      bottom = c->rect.bottom, right = c->rect.right;
+  Fill(dc, RECT{right, client.top, client.right, bottom}, kFaceColor);
+  Fill(dc, RECT{client.left, bottom, client.right, client.bottom}, kFaceColor);
+}
+
 void PaintDialog(HWND dialog) {
   DialogState* d = FindDialog(dialog);
   if (!d) return;
@@ -249,7 +287,7 @@ void PaintDialog(HWND dialog) {
   if (!dc) return;
   RECT client{0, 0, 0, 0};
   GetClientRect(dialog, &client);
-  Fill(dc, client, kFaceColor);
+  FillAround(dc, client, *d);
   SelectObject(dc, d->font);
   SetBkMode(dc, TRANSPARENT);
   for (HWND control : d->controls) {
@@ -274,7 +312,7 @@ LRESULT EditMessage(HWND window, ControlState& c, UINT message, WPARAM wParam, L
     case WM_SETTEXT:
       c.text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
       c.edit.lines = SplitLines(c.text);
-      c.edit.widest = MeasureLongestLine(c.edit.lines, d->font);
+      c.edit.widest = MeasureLongestLine(c.edit.lines, *d);
       c.edit.firstLine = 0;
       c.edit.scrollX = 0;
       if (c.edit.redraw) RequestPaint(window);
@@ -466,7 +504,7 @@ HWND WINAPI CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND ow
   SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   DialogState& d = g_dialogs[dialog];
-  d = DialogState{proc, owner, font, baseY, baseX, {}};
+  d = DialogState{proc, owner, font, baseY, baseX, {}, {}};
   for (const DialogItem& item : t->items) {
     const RECT rect = PixelsOf(item.x, item.y, item.cx, item.cy, baseX, baseY);
     HWND control = User_CreateChildWindow(dialog, &ControlProc, item.id, item.style | WS_CHILD | WS_VISIBLE);
