@@ -181,6 +181,10 @@ bool RecordOpen(const ShellExecuteCall& call) {
   Opened.push_back(call);
   return true;
 }
+bool RefuseOpen(const ShellExecuteCall& call) {
+  Opened.push_back(call);
+  return false;
+}
 std::vector<std::string> Shown;
 bool RecordShown(const std::string& t1, const std::string&, const std::string&) {
   Shown.push_back(t1);
@@ -253,6 +257,19 @@ TEST_F(DebugLogSaveTest, AnEmptyWindowWritesAnEmptyFile) {
   EXPECT_EQ(ReadText(scratch_.Path("DebugLog.txt")), "");
   EXPECT_EQ(ViRer::GetAlwaysRunFlag(), 1);
   CurrentGameSettings.SettingBytes[19] = 0;
+}
+
+// No viewer to open the file (xdg-open missing or failing) is no error: the
+// notice still shows.  Enter in the dialog presses its button.
+TEST_F(DebugLogSaveTest, WithoutAViewerTheNoticeStillShows) {
+  Shell32_SetExecuteRecorder(&RefuseOpen);
+  DebugText = "x";
+  MSG key{dialog_, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+  EXPECT_TRUE(IsDialogMessageW(dialog_, &key));
+  EXPECT_EQ(ReadText(scratch_.Path("DebugLog.txt")), "x");
+  EXPECT_EQ(Opened.size(), 1u);
+  EXPECT_EQ(Shown.size(), 1u);
+  EXPECT_EQ(DebugWindowShown, 1);
 }
 
 }  // namespace
