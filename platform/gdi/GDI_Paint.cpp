@@ -1,5 +1,6 @@
 // Stock and solid brushes, filled rectangles, reading one pixel, and contexts over
 // outside pixels.
+#include <cstring>
 #include <iterator>
 #include <new>
 
@@ -60,8 +61,15 @@ int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   // The colour is packed once for the whole rectangle.
   BYTE packed[4];
   const int bytes = Gdi_PackRGB(s, b->rgb, packed);
-  for (LONG y = top; y < bottom; ++y)
-    for (LONG x = left; x < right; ++x) Gdi_StorePacked(s, static_cast<int>(x), static_cast<int>(y), packed, bytes);
+  for (LONG y = top; y < bottom; ++y) {
+    BYTE* p = Gdi_SectionBits(s) + static_cast<size_t>(s->topDown ? y : s->height - 1 - y) * s->rowBytes +
+              static_cast<size_t>(left) * static_cast<size_t>(bytes);
+    if (bytes == 4) {
+      for (LONG x = left; x < right; ++x, p += 4) std::memcpy(p, packed, 4);
+    } else {
+      for (LONG x = left; x < right; ++x, p += bytes) std::memcpy(p, packed, static_cast<size_t>(bytes));
+    }
+  }
   return 1;
 }
 
