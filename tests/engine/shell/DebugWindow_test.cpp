@@ -82,6 +82,25 @@ TEST(DebugWindowPlacement, WithADisplayNumberTheMainWindowsMonitorBounds) {
   StartMonitorRect = saved;
 }
 
+// Opened beside the library's main window: its top edge level with the
+// main window's, its left edge by the placement rule, the focus back on the
+// main window.
+TEST(DebugWindowPlacement, TheDialogOpensBesideTheMainWindow) {
+  ViRer::ChangeWindowMode(1);
+  ASSERT_EQ(ViRer::Window_CreateMainWindow(), 0);
+  HWND main = ViRer::GetLibraryMainWindow();
+  RECT mainRect{0, 0, 0, 0};
+  ASSERT_TRUE(GetWindowRect(main, &mainRect));
+  OpenDebugWindow(nullptr);
+  RECT dialog{0, 0, 0, 0};
+  ASSERT_TRUE(GetWindowRect(DebugWindowHandle(), &dialog));
+  EXPECT_EQ(dialog.left, DebugWindowLeft(mainRect, DebugWindowMonitorRight(main)));
+  EXPECT_EQ(dialog.top, mainRect.top);
+  EXPECT_EQ(GetFocus(), main);
+  CloseDebugWindow();
+  ViRer::Window_DestroyMainWindow();
+}
+
 class DebugWindowTest : public testing::Test {
  protected:
   void SetUp() override {
