@@ -100,6 +100,18 @@ bool LoadGraphicFile(const std::string& fileName, int32_t a, int32_t b, int32_t 
   return true;
 }
 
+void RestoreLoadedGraphics(int) {
+  for (const auto& [name, entry] : LoadedGraphics.NameIndex) {
+    if (entry < 0 || static_cast<size_t>(entry) >= LoadedGraphics.Entries.size()) continue;
+    const std::vector<int32_t>& handles = LoadedGraphics.Entries[static_cast<size_t>(entry)];
+    std::vector<uint8_t> bytes;
+    if (handles.empty() || ReadWholeDataFile(name, bytes) != 1 || bytes.empty() || bytes.size() > size_t{INT32_MAX})
+      continue;
+    ViRer::RebuildGraphFromMemoryImage(bytes.data(), static_cast<int>(bytes.size()), handles.front(), nullptr, 0, 1,
+                                       0);
+  }
+}
+
 int32_t LoadSystemGraphic(const std::string& fileName, int32_t across, int32_t down, std::vector<int32_t>* parts,
                           bool quiet) {
   std::vector<int32_t> handles = LoadCutGraph(DataFolder + fileName, across, down, false, parts != nullptr);

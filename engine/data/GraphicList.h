@@ -21,6 +21,14 @@ struct LoadedGraphicEntries {
 };
 extern LoadedGraphicEntries LoadedGraphics;
 
+// After the screen was rebuilt: every graphic of LoadedGraphics gets its
+// pixels from its file again, into the graphs it has (its cells show the
+// whole image's pixels), so every handle stays valid.  The restore flag (1
+// after a change of screen mode, 0 after the device was rebuilt) changes
+// nothing for graphics with files; a file that can no longer be read leaves
+// its graph as it is.
+void RestoreLoadedGraphics(int restore);
+
 // Loads the image through the file layer unless it is loaded already and
 // registers it under its name, cut into cells: bySize 1 cells of a by b
 // pixels, bySize 0 a columns by b rows (1 by 1 keeps it whole as its one

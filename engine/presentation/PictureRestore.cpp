@@ -10,11 +10,12 @@
 
 namespace {
 
-void RenewCaptureGraphs(int mode) {
+void RenewCaptureGraphs() {
   for (int i = 0; i < 2; ++i) {
     if (ScreenState.CaptureImage[i] == -1) continue;
-    // After a mode change nothing shows the old graph any more.
-    if (mode == 1 && ScreenState.CaptureGraph[i] >= 0) LibraryCalls.ReleaseGraphHandle(ScreenState.CaptureGraph[i]);
+    // Nothing shows the old graph any more; one the device took with it is
+    // refused by the handle check.
+    if (ScreenState.CaptureGraph[i] >= 0) LibraryCalls.ReleaseGraphHandle(ScreenState.CaptureGraph[i]);
     ScreenState.CaptureGraph[i] = LibraryCalls.CreateGraphFromSoftImageHandle(ScreenState.CaptureImage[i]);
   }
 }
@@ -45,7 +46,7 @@ void RestorePictureGraphics(int mode) {
   RestorePictureCache(mode);
   for (Picture& picture : GamePictures.pictures)
     if (picture.movieTime >= 0) picture.movieRestorePending = 1;
-  RenewCaptureGraphs(mode);
+  RenewCaptureGraphs();
   if (mode == 1) {
     for (Picture& picture : GamePictures.pictures) {
       const bool filtered = DropFilterWorkGraph(picture);

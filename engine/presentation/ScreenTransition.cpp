@@ -79,15 +79,25 @@ void ClipMouseToWindow(SystemRuntimeState& runtime, int mode) {
   LibraryCalls.ClipCursor(&area);
 }
 
+namespace {
+
+void ReleaseTransitionImage(SystemRuntimeState& r) {
+  if (r.TransitionImage > 0 && r.TransitionImage != r.TransitionBlendImage)
+    LibraryCalls.ReleaseGraphHandle(r.TransitionImage);
+}
+
+}  // namespace
+
 void LoadTransitionImage(int32_t id, int32_t parameter, uint8_t flag) {
   SystemRuntimeState& r = SystemRuntime;
   if (id == -2) {
-    if (!r.TransitionImageName.empty())
-      r.TransitionImage = LibraryCalls.LoadBlendImageGraph(r.TransitionImageName.c_str());
+    // The image again in place of the one loaded before.
+    if (r.TransitionImageName.empty()) return;
+    ReleaseTransitionImage(r);
+    r.TransitionImage = LibraryCalls.LoadBlendImageGraph(r.TransitionImageName.c_str());
     return;
   }
-  if (r.TransitionImage > 0 && r.TransitionImage != r.TransitionBlendImage)
-    LibraryCalls.ReleaseGraphHandle(r.TransitionImage);
+  ReleaseTransitionImage(r);
   r.TransitionImage = 0;
   if (id >= 0) {
     // A name from the game data that could leave the game folder loads nothing.

@@ -1,6 +1,8 @@
 #include "engine/base/LibraryCalls.h"
 #include "engine/shell/ErrorReport.h"
 
+#include "engine/shell/DebugWindow.h"
+
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "engine/catalogue/MessageCatalogue.h"
@@ -74,6 +76,7 @@ void AppendDebugText(const std::string& t1, const std::string& t2, const std::st
   suffix += FormatText(GetMessageTextUtf8(u"%d行]"), CurrentEventLocation.pc);
   DebugText += suffix + "\r\n";
   DebugTextChanged = 1;
+  UpdateDebugWindow();
 }
 
 bool PumpTwiceClosing() {

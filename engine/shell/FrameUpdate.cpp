@@ -31,4 +31,3 @@ void RunFrameInterpreters(GameScene& scene) {
 #define SHELL_LEAST_FORM __attribute__((weak))
 
 SHELL_LEAST_FORM void DrawDebugOverlay(float) {}
-SHELL_LEAST_FORM void UpdateDebugWindow() {}

@@ -23,9 +23,12 @@ void RunParallelCommonEvent(ParallelCommonEventSlot& slot);
 // The main interpreter, then every parallel common event in list order.
 void RunFrameInterpreters(GameScene& scene);
 
-// The map part of a frame, the test-play overlay and the debug window's
-// refresh.  The last two beside this header are least forms (weak, so the
-// shell's own definitions take their place): nothing drawn, nothing shown.
+// The common events loaded again (a file without events leaves one event,
+// number 0), prescanned, and the map's parallel ones set up again.
+void ReloadCommonEvents();
+
+// The map part of a frame and the test-play overlay.  The overlay beside
+// this header is a least form (weak, so the shell's own definition takes
+// its place): nothing drawn.
 void DrawMapLayers(GameScene& scene);
 void DrawDebugOverlay(float drawRate);
-void UpdateDebugWindow();

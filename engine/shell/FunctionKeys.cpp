@@ -12,6 +12,7 @@
 #include "Source/Library/Main/Windows/VrInputWin.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "engine/catalogue/MessageCatalogue.h"
+#include "engine/interpreter/InterpreterServices.h"
 #include "engine/data/DataServices.h"
 #include "engine/data/GameSettings.h"
 #include "engine/data/GraphicList.h"
@@ -22,7 +23,7 @@
 #include "engine/shell/GameFrameLoop.h"
 #include "engine/base/GameIni.h"
 #include "engine/base/InputPoll.h"
-#include "engine/presentation/TestPlayReloads.h"
+#include "engine/shell/TestPlayReloads.h"
 #include "engine/data/SystemRuntimeState.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/presentation/FontHandleCache.h"
@@ -136,6 +137,48 @@ void ToggleFullScreen() {
 
 void FillScreen(unsigned int color) { ViRer::DrawRectangle(0, 0, ScreenWidth, ScreenHeight, color, 1); }
 
+void ToggleDebugWindow() {
+  if (DebugWindowShown == 0) {
+    OpenDebugWindow(ProcessInstance);
+  } else {
+    CloseDebugWindow();
+  }
+}
+
+struct NoticeLine {
+  int y;
+  const char16_t* text;
+};
+
+constexpr NoticeLine kReloadNotice[] = {
+    {150,
+     u"【注意】テストプレイ時はShiftを押しながらF11で全画面化になります（【非テストプレイ時】ならF11だけで全画面化です！）"},
+    {168, u"・マップファイル"},
+    {186, u"・タイルセット設定"},
+    {204, u"・ユーザデータベース・システムデータベース"},
+    {222, u"・コモンイベント"},
+    {249, u"以上のファイルを最新版に更新しています。"},
+    {294, u"※可変データベースは更新されませんのでご注意下さい。"},
+};
+constexpr int kNoticeTextX = 50;
+constexpr int kReloadNoticeFontSize = 10;
+
+// The notice of what is reloaded stays on the screen while the files load.
+void ReloadTestPlayData() {
+  ViRer::SetDrawBlending(1, kNoticeAlpha);
+  FillScreen(ViRer::MakeScreenColor(0, 0, 0));
+  ViRer::SetDrawBlending(0, 255);
+  ViRer::SetDefaultFontSize(kReloadNoticeFontSize);
+  const unsigned int color = ViRer::MakeScreenColor(200, 200, 255);
+  for (const NoticeLine& line : kReloadNotice)
+    ViRer::DrawStringDefaultFont(kNoticeTextX, line.y, GetMessageTextUtf8(line.text), color, 0);
+  ViRer::FlipDrawScreen();
+  ReloadEventData();
+  SystemRuntime.ResetPending = 1;
+  SystemRuntime.ScreenClearRequest = 1;
+  ViRer::SetDefaultFontSize(GetSystemValue(8));
+}
+
 void ResetToNewGame() {
   F12ResetFlag = 1;
   ViRer::SetDrawBlending(0, 255);
@@ -216,12 +259,14 @@ std::string ScreenshotFileName(int year, int month, int day, int hour, int minut
 void HandleSystemKeys() {
   const uint8_t* bytes = CurrentGameSettings.SettingBytes;
   const uint8_t* pressed = InputState.FunctionKeyPressed;
+  if (pressed[3] && TestPlay) ToggleDebugWindow();
   if (pressed[4] && bytes[22] != 0) CycleWindowSize();
   if (pressed[5] && bytes[23] != 0) CycleFrameSkipMode();
   if (pressed[8] && bytes[24] != 0) TestPlayOverlayMode = (TestPlayOverlayMode + 1) % 2;
   if (pressed[9]) ToggleMouseClip();
   const bool fullScreenKey = TestPlay ? pressed[11] && InputState.Shift : pressed[11] && bytes[25] != 0;
   if (fullScreenKey) ToggleFullScreen();
+  if (TestPlay && pressed[11] && !InputState.Shift) ReloadTestPlayData();
   if (pressed[12] && F12_Reset != 0 && bytes[26] != 0) ResetToNewGame();
   ReturnToFullScreen();
   if (ScreenshotRequested()) TakeScreenshot();

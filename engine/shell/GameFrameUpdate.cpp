@@ -15,11 +15,21 @@
 #include "engine/presentation/ScreenEffects.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/shell/FrameSteps.h"
+#include "engine/shell/DebugWindow.h"
 #include "engine/shell/FrameUpdate.h"
 #include "engine/shell/GameFrameLoop.h"
 #include "engine/base/InputPoll.h"
 #include "engine/data/SystemRuntimeState.h"
 #include "engine/presentation/SoundManager.h"
+
+void ReloadCommonEvents() {
+  if (CommonEvents.empty()) CommonEvents = MakeDefaultCommonEventList();
+  LoadCommonEvents(CommonEvents, AbsoluteDataFolder + "BasicData/CommonEvent.dat", StartupKeyText);
+  // A file without events still leaves event number 0.
+  if (CommonEvents.empty()) CommonEvents = MakeDefaultCommonEventList();
+  PrescanCommonEvents(Variables);
+  CurrentMap.BuildParallelCommonEvents();
+}
 
 int64_t FrameUpdateTimeUs = 0;
 int64_t FrameDrawTimeUs = 0;
@@ -56,13 +66,6 @@ void ResumeTitleSounds() {
   ScreenState.BgsNumber = kTitleSoundCleared;
   FrameSteps.PlayGameSound(0, ReloadSoundByFileName(0, music), kResetFade, 0, -1);
   FrameSteps.PlayGameSound(1, ReloadSoundByFileName(1, sound), kResetFade, 0, -1);
-}
-
-void ReloadCommonEvents() {
-  if (CommonEvents.empty()) CommonEvents = MakeDefaultCommonEventList();
-  LoadCommonEvents(CommonEvents, AbsoluteDataFolder + "BasicData/CommonEvent.dat", StartupKeyText);
-  PrescanCommonEvents(Variables);
-  CurrentMap.BuildParallelCommonEvents();
 }
 
 void RunResetBranch(GameScene& scene) {

@@ -17,6 +17,7 @@
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/presentation/MaskScreen.h"
 #include "engine/presentation/Pictures.h"
+#include "engine/presentation/TestPlayReloads.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/shell/GameFrameLoop.h"
 #include "engine/base/GameIni.h"
@@ -32,15 +33,15 @@
 #include "engine/catalogue/MessageCatalogue.h"
 #include "platform/kernel/Kernel.h"
 
-namespace {
-
-constexpr int kStartPositionType = 7;
-
 void RebuildCommonEventNameMap() {
   CommonEventNameMap.clear();
   for (const CommonEvent& event : CommonEvents)
     if (!event.Name.empty()) CommonEventNameMap[event.Name] = event.Number;
 }
+
+namespace {
+
+constexpr int kStartPositionType = 7;
 
 void ReadStartPosition() {
   StartPosition = StartPositionRecord{};
@@ -194,7 +195,7 @@ void GameSceneSetUp(GameScene& scene) {
   scene.Pacing.DrawAccumulator = ScreenState.DrawRate;
   scene.SceneTable[0] = [](GameScene&) {};
   scene.SceneTable[1] = RunGameScene;
-  ViRer::RegisterGraphRestoreHandler([] { RestorePictureGraphics(0); });
+  ViRer::RegisterGraphRestoreHandler(&GraphicsRestoreHandler);
   if (TestPlay) LogStartupLine(u"タイトル処理開始\n");
 }
 

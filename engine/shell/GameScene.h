@@ -60,6 +60,8 @@ struct GameScene {
 // Chip size / 8 for 16, 32 and 40; / 12 for 48.
 int32_t RowUnitOfChipSize(int chipSize);
 
+// The map from common-event name to number, made again from the list.
+void RebuildCommonEventNameMap();
 void GameSceneConstruct(GameScene& scene);
 void GameSceneReset(GameScene& scene);
 void ReloadSceneWindowResources(GameScene& scene);

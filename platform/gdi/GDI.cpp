@@ -92,6 +92,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
     Gdi_DeleteFont(font);
     return TRUE;
   }
+  if (Gdi_DeleteBrush(object)) return TRUE;
   GdiSection* s = Gdi_Section(object);
   if (!s || s == &g_DefaultBitmap || s->external) return FALSE;  // a context's own surface stays
   s->magic = 0;
@@ -194,6 +195,7 @@ const PlatformModuleExport* Gdi_ModuleExports(std::size_t* count) {
       {"gdi32.dll", "SetDIBitsToDevice", PlatformModule_Proc(&SetDIBitsToDevice)},
       {"gdi32.dll", "StretchDIBits", PlatformModule_Proc(&StretchDIBits)},
       {"gdi32.dll", "GetStockObject", PlatformModule_Proc(&GetStockObject)},
+      {"gdi32.dll", "CreateSolidBrush", PlatformModule_Proc(&CreateSolidBrush)},
       {"gdi32.dll", "GetPixel", PlatformModule_Proc(&GetPixel)},
       {"user32.dll", "FillRect", PlatformModule_Proc(&FillRect)},
   };

@@ -87,6 +87,8 @@ int WINAPI SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, in
 int WINAPI StretchDIBits(HDC dc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth, int srcHeight,
                          const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 
+// A brush of one colour; DeleteObject frees it.
+HBRUSH WINAPI CreateSolidBrush(COLORREF color);
 // The stock brushes WHITE_BRUSH to NULL_BRUSH; null for other indices.
 HGDIOBJ WINAPI GetStockObject(int index);
 // Fills the rectangle (right and bottom exclusive), cut to the drawing

@@ -127,6 +127,9 @@ BOOL WINAPI TextOutW(HDC dc, int x, int y, LPCWSTR text, int length) {
       for (int column = 0; column < run.width; ++column) PutPixel(section, x + column, y + row, c->backColor);
   }
   const bool mono = font->request.lfQuality == 3;
+  // The text colour packed once for sections of 16 bits or more.
+  BYTE packed[4];
+  const int bytes = section->bitCount > 8 ? Gdi_PackRGB(section, RgbOf(c->textColor), packed) : 0;
   int pen = x;
   for (char32_t code : codes) {
     const GdiGlyphRef glyph = Gdi_FindGlyph(font, code);
@@ -140,7 +143,12 @@ BOOL WINAPI TextOutW(HDC dc, int x, int y, LPCWSTR text, int length) {
       for (unsigned column = 0; column < bitmap.width; ++column) {
         const bool ink = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (from[column / 8] >> (7 - column % 8) & 1) != 0
                                                                  : from[column] >= 128;
-        if (ink) PutPixel(section, left + int(column), top + int(row), c->textColor);
+        if (!ink) continue;
+        const int px = left + int(column), py = top + int(row);
+        if (bytes == 0)
+          PutPixel(section, px, py, c->textColor);
+        else if (px >= 0 && py >= 0 && px < section->width && py < section->height)
+          Gdi_StorePacked(section, px, py, packed, bytes);
       }
     }
     pen += Gdi_GlyphAdvance(glyph);

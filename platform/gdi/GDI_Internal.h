@@ -66,3 +66,11 @@ void Gdi_StorePixel(GdiSection* section, int x, int y, const GdiSourceImage& sou
 // of such a colour.
 DWORD Gdi_LoadRGB(GdiSection* section, int x, int y);
 void Gdi_StoreRGB(GdiSection* section, int x, int y, DWORD rgb);
+// The bytes of one pixel of the colour in a section of 16 bits or more (the
+// count returned), and their store at (x, y), which must lie inside.
+int Gdi_PackRGB(GdiSection* section, DWORD rgb, BYTE packed[4]);
+void Gdi_StorePacked(GdiSection* section, int x, int y, const BYTE* packed, int bytes);
+
+// Deletes a brush of CreateSolidBrush (stock brushes stay); false when the
+// object is no brush.
+bool Gdi_DeleteBrush(HGDIOBJ object);

@@ -1,5 +1,6 @@
-// Stock brushes, filled rectangles, reading one pixel, and contexts over
+// Stock and solid brushes, filled rectangles, reading one pixel, and contexts over
 // outside pixels.
+#include <cstring>
 #include <iterator>
 #include <new>
 
@@ -27,6 +28,22 @@ GdiBrush* Brush(HBRUSH brush) {
 
 }  // namespace
 
+HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
+  const DWORD rgb = (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
+  return reinterpret_cast<HBRUSH>(new (std::nothrow) GdiBrush{kGdiBrushMagic, rgb, true});
+}
+
+bool Gdi_DeleteBrush(HGDIOBJ object) {
+  GdiBrush* b = Brush(reinterpret_cast<HBRUSH>(object));
+  if (!b) return false;
+  const bool stock = b >= std::begin(g_StockBrushes) && b < std::end(g_StockBrushes);
+  if (!stock) {
+    b->magic = 0;
+    delete b;
+  }
+  return true;
+}
+
 HGDIOBJ WINAPI GetStockObject(int index) {
   if (index < 0 || index >= static_cast<int>(std::size(g_StockBrushes))) return nullptr;
   return &g_StockBrushes[index];
@@ -40,8 +57,19 @@ int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   const LONG left = rect->left < 0 ? 0 : rect->left, top = rect->top < 0 ? 0 : rect->top;
   const LONG right = rect->right > s->width ? s->width : rect->right;
   const LONG bottom = rect->bottom > s->height ? s->height : rect->bottom;
-  for (LONG y = top; y < bottom; ++y)
-    for (LONG x = left; x < right; ++x) Gdi_StoreRGB(s, static_cast<int>(x), static_cast<int>(y), b->rgb);
+  if (left >= right) return 1;
+  // The colour is packed once for the whole rectangle.
+  BYTE packed[4];
+  const int bytes = Gdi_PackRGB(s, b->rgb, packed);
+  for (LONG y = top; y < bottom; ++y) {
+    BYTE* p = Gdi_SectionBits(s) + static_cast<size_t>(s->topDown ? y : s->height - 1 - y) * s->rowBytes +
+              static_cast<size_t>(left) * static_cast<size_t>(bytes);
+    if (bytes == 4) {
+      for (LONG x = left; x < right; ++x, p += 4) std::memcpy(p, packed, 4);
+    } else {
+      for (LONG x = left; x < right; ++x, p += bytes) std::memcpy(p, packed, static_cast<size_t>(bytes));
+    }
+  }
   return 1;
 }
 

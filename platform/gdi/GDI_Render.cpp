@@ -210,22 +210,28 @@ const GdiChannel* SectionChannels(GdiSection* s) {
 
 }  // namespace
 
-void Gdi_StoreRGB(GdiSection* s, int x, int y, DWORD rgb) {
-  BYTE* p = Gdi_SectionBits(s) + static_cast<size_t>(s->topDown ? y : s->height - 1 - y) * s->rowBytes;
+int Gdi_PackRGB(GdiSection* s, DWORD rgb, BYTE packed[4]) {
   if (s->bitCount == 24) {
-    p[x * 3] = static_cast<BYTE>(rgb), p[x * 3 + 1] = static_cast<BYTE>(rgb >> 8),
-          p[x * 3 + 2] = static_cast<BYTE>(rgb >> 16);
-    return;
+    packed[0] = static_cast<BYTE>(rgb), packed[1] = static_cast<BYTE>(rgb >> 8), packed[2] = static_cast<BYTE>(rgb >> 16);
+    return 3;
   }
   const GdiChannel* c = SectionChannels(s);
   const DWORD v =
       PackChannel(c[0], (rgb >> 16) & 0xFF) | PackChannel(c[1], (rgb >> 8) & 0xFF) | PackChannel(c[2], rgb & 0xFF);
-  if (s->bitCount == 32) {
-    std::memcpy(p + static_cast<size_t>(x) * 4, &v, 4);  // little-endian, as the DIB bytes are
-    return;
-  }
   const int bytes = s->bitCount / 8;
-  for (int i = 0; i < bytes; ++i) p[static_cast<size_t>(x) * bytes + i] = static_cast<BYTE>(v >> (8 * i));
+  for (int i = 0; i < bytes; ++i) packed[i] = static_cast<BYTE>(v >> (8 * i));  // little-endian, as the DIB bytes are
+  return bytes;
+}
+
+void Gdi_StorePacked(GdiSection* s, int x, int y, const BYTE* packed, int bytes) {
+  BYTE* p = Gdi_SectionBits(s) + static_cast<size_t>(s->topDown ? y : s->height - 1 - y) * s->rowBytes;
+  std::memcpy(p + static_cast<size_t>(x) * static_cast<size_t>(bytes), packed, static_cast<size_t>(bytes));
+}
+
+void Gdi_StoreRGB(GdiSection* s, int x, int y, DWORD rgb) {
+  BYTE packed[4];
+  const int bytes = Gdi_PackRGB(s, rgb, packed);
+  Gdi_StorePacked(s, x, y, packed, bytes);
 }
 
 DWORD Gdi_LoadRGB(GdiSection* s, int x, int y) {

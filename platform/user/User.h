@@ -337,6 +337,44 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);  // 
 // addressed to the dialog itself.
 BOOL WINAPI IsDialogMessageW(HWND dialog, MSG* msg);
 
+// ---------------------------------------------------------------- dialogs
+using DLGPROC = INT_PTR(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
+
+inline constexpr UINT WM_SETREDRAW = 0x000B;
+inline constexpr UINT WM_GETTEXT = 0x000D;
+inline constexpr UINT WM_GETTEXTLENGTH = 0x000E;
+inline constexpr UINT EM_LINESCROLL = 0x00B6;
+inline constexpr UINT EM_GETLINECOUNT = 0x00BA;
+inline constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE;
+inline constexpr WORD BN_CLICKED = 0;
+inline constexpr int SB_HORZ = 0;
+inline constexpr int SB_VERT = 1;
+inline constexpr DWORD ES_MULTILINE = 0x0004;
+inline constexpr DWORD ES_AUTOVSCROLL = 0x0040;
+inline constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+inline constexpr DWORD ES_READONLY = 0x0800;
+inline constexpr DWORD SS_SUNKEN = 0x1000;
+inline constexpr DWORD BS_PUSHBUTTON = 0x0000;
+
+// A modeless dialog from the program's templates; the one template here is
+// resource 103, the debug text window (a multi-line read-only edit 1001
+// with both scroll bars, a sunken static 1003 and a push button 1005), laid
+// out in dialog units of its 8-point face.  Null for other templates.  The
+// dialog's procedure sees every message first; where it returns 0 the
+// default handling follows: WM_PAINT draws the dialog into its window, a
+// click on the button sends WM_COMMAND (id, BN_CLICKED), the close box
+// WM_CLOSE (which the default leaves alone), and the arrow, page, Home and
+// End keys scroll the edit control while Enter and Space press the button.
+HWND WINAPI CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
+HWND WINAPI GetDlgItem(HWND dialog, int id);
+LRESULT WINAPI SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+// An edit control's scroll positions: SB_HORZ in pixels, SB_VERT in lines.
+// The edit takes WM_SETTEXT (lines end at LF, a CR before it dropped; the
+// view goes back to the start), WM_SETREDRAW, EM_LINESCROLL (characters of
+// the face's mean width, lines; bounded by the text), EM_GETLINECOUNT and
+// EM_GETFIRSTVISIBLELINE.
+int WINAPI GetScrollPos(HWND window, int bar);
+
 // ---------------------------------------------------------------- clipboard
 inline constexpr UINT CF_TEXT = 1;          // UTF-8 bytes here
 inline constexpr UINT CF_UNICODETEXT = 13;  // UTF-16

@@ -31,6 +31,7 @@ struct UserWindow {
   bool minimized = false;
   bool maximized = false;
   bool needsPaint = false;
+  HWND parent = nullptr;  // a control's dialog; controls have no SDL window
   // The last client size and origin reported by WM_SIZE and WM_MOVE, so
   // that SDL's later notice of the same change is not reported twice.
   int reportedW = -1, reportedH = -1;
@@ -84,3 +85,9 @@ UserKeyCode User_KeyCodeFromScancode(SDL_Scancode scancode);
 void User_SetKeyDown(int virtualKey, bool down);
 bool User_IsKeyDown(int virtualKey);
 void User_ResetKeys();
+
+// A child window without an SDL window of its own (a dialog's control),
+// drawn by its parent and destroyed with it.
+HWND User_CreateChildWindow(HWND parent, WNDPROC proc, LONG_PTR id, DWORD style);
+// The dialog code forgets a control's state.
+void User_ControlDestroyed(HWND window);

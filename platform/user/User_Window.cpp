@@ -239,9 +239,25 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
   return IsWindow(handle) ? handle : nullptr;
 }
 
+HWND User_CreateChildWindow(HWND parent, WNDPROC proc, LONG_PTR id, DWORD style) {
+  if (!User_FindWindow(parent) || !proc) return nullptr;
+  auto w = std::make_unique<UserWindow>();
+  w->proc = proc;
+  w->id = id;
+  w->style = style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
+  w->visible = (style & WS_VISIBLE) != 0;
+  w->parent = parent;
+  std::lock_guard<std::recursive_mutex> lock(g_tableLock);
+  HWND handle = reinterpret_cast<HWND>(g_nextWindow++ << 4);
+  w->handle = handle;
+  g_windows[reinterpret_cast<std::uintptr_t>(handle)] = std::move(w);
+  return handle;
+}
+
 BOOL WINAPI DestroyWindow(HWND window) {
   UserWindow* w = User_FindWindow(window);
   if (!w) return FALSE;
+  if (w->parent) User_ControlDestroyed(window);
   if (GetActiveWindow() == window) User_SetActive(window, false);
   SendMessageW(window, WM_DESTROY, 0, 0);
   SendMessageW(window, WM_NCDESTROY, 0, 0);
