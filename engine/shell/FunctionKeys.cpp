@@ -1,6 +1,7 @@
 // The keys that belong to the runtime.  The debug window (F3), the picture
 // and variable inspectors (F7, F9 in test play) and the data reload of test
 // play (F11 alone) come with the test-play tools.
+#include "engine/base/LibraryCalls.h"
 #include "engine/shell/FunctionKeys.h"
 
 #include <cstdio>
@@ -96,7 +97,7 @@ void CycleWindowSize() {
     }
     ViRer::SetWindowIconResource(kWindowIcon);
     KeepWindowTopOnScreen();
-    ViRer::SetMouseCursorVisible(ScreenState.CursorVisible);
+    LibraryCalls.SetMouseCursorVisible(ScreenState.CursorVisible);
   }
   ClipMouseToWindow(SystemRuntime, -1);
 }
@@ -119,9 +120,9 @@ void ToggleFullScreen() {
   if (WindowModeFlag == 0 || WindowMaximizedFlag) {
     if (WindowModeFlag == 0) {
       ViRer::ChangeWindowMode(1);
-      ViRer::SetDrawTarget(-2);
+      LibraryCalls.SetDrawTarget(-2);
       ReloadScreenResources();
-      ViRer::SetMouseCursorVisible(ScreenState.CursorVisible);
+      LibraryCalls.SetMouseCursorVisible(ScreenState.CursorVisible);
     } else {
       ShowMainWindow(SW_RESTORE);
     }
@@ -135,7 +136,7 @@ void ToggleFullScreen() {
   WindowModeFlag = 1;
 }
 
-void FillScreen(unsigned int color) { ViRer::DrawRectangle(0, 0, ScreenWidth, ScreenHeight, color, 1); }
+void FillScreen(unsigned int color) { LibraryCalls.DrawRectangle(0, 0, ScreenWidth, ScreenHeight, color, 1); }
 
 void ToggleDebugWindow() {
   if (DebugWindowShown == 0) {
@@ -165,11 +166,11 @@ constexpr int kReloadNoticeFontSize = 10;
 
 // The notice of what is reloaded stays on the screen while the files load.
 void ReloadTestPlayData() {
-  ViRer::SetDrawBlending(1, kNoticeAlpha);
-  FillScreen(ViRer::MakeScreenColor(0, 0, 0));
-  ViRer::SetDrawBlending(0, 255);
+  LibraryCalls.SetDrawBlending(1, kNoticeAlpha);
+  FillScreen(LibraryCalls.MakeScreenColor(0, 0, 0));
+  LibraryCalls.SetDrawBlending(0, 255);
   ViRer::SetDefaultFontSize(kReloadNoticeFontSize);
-  const unsigned int color = ViRer::MakeScreenColor(200, 200, 255);
+  const unsigned int color = LibraryCalls.MakeScreenColor(200, 200, 255);
   for (const NoticeLine& line : kReloadNotice)
     ViRer::DrawStringDefaultFont(kNoticeTextX, line.y, GetMessageTextUtf8(line.text), color, 0);
   ViRer::FlipDrawScreen();
@@ -181,8 +182,8 @@ void ReloadTestPlayData() {
 
 void ResetToNewGame() {
   F12ResetFlag = 1;
-  ViRer::SetDrawBlending(0, 255);
-  FillScreen(ViRer::MakeScreenColor(0, 0, 0));
+  LibraryCalls.SetDrawBlending(0, 255);
+  FillScreen(LibraryCalls.MakeScreenColor(0, 0, 0));
   ViRer::FlipDrawScreen();
   AbortNetRequest();
   DeleteGraphicList(LoadedGraphicList);
@@ -199,7 +200,7 @@ void ReturnToFullScreen() {
   if (FullScreenRestorePending == 1 && InputState.WasActive[0] && WindowModeFlag == 0) {
     SetScale(1.0);
     ReloadScreenResources();
-    ViRer::SetMouseCursorVisible(ScreenState.CursorVisible);
+    LibraryCalls.SetMouseCursorVisible(ScreenState.CursorVisible);
     FullScreenRestorePending = 0;
   }
   if (InputState.WinKeyPressed) FullScreenRestorePending = 1;
@@ -215,7 +216,7 @@ bool ScreenshotRequested() {
 
 void DrawCentred(int y, const char* text) {
   const int width = ViRer::GetStringWidthDefaultFont(text, static_cast<int>(std::char_traits<char>::length(text)), 0);
-  ViRer::DrawStringDefaultFont((ScreenWidth - width) / 2, y, text, ViRer::MakeScreenColor(255, 255, 255), 0);
+  ViRer::DrawStringDefaultFont((ScreenWidth - width) / 2, y, text, LibraryCalls.MakeScreenColor(255, 255, 255), 0);
 }
 
 void DrawScreenshotNotice(const std::string& fileName) {
@@ -223,10 +224,10 @@ void DrawScreenshotNotice(const std::string& fileName) {
   const int viewWidth = ScreenWidth / scale, viewHeight = ScreenHeight / scale;
   const int shift = ChipSize == 16 && scale == 1 ? -10 : ChipSize == 16 && scale == 2 ? -20 : 0;
   ViRer::SetDefaultFontSize(kNoticeFontSize);
-  ViRer::SetDrawBlending(1, kNoticeAlpha);
-  ViRer::DrawRectangle(0, static_cast<int>(0.4 * viewHeight) * scale, viewWidth * scale,
-                       static_cast<int>(0.6 * viewHeight) * scale, ViRer::MakeScreenColor(0, 90, 0), 1);
-  ViRer::SetDrawBlending(0, 255);
+  LibraryCalls.SetDrawBlending(1, kNoticeAlpha);
+  LibraryCalls.DrawRectangle(0, static_cast<int>(0.4 * viewHeight) * scale, viewWidth * scale,
+                       static_cast<int>(0.6 * viewHeight) * scale, LibraryCalls.MakeScreenColor(0, 90, 0), 1);
+  LibraryCalls.SetDrawBlending(0, 255);
   DrawCentred(static_cast<int>(viewHeight / 2.1) * scale + shift,
               GetMessageTextUtf8(u"スクリーンショットを撮影しました"));
   DrawCentred(static_cast<int>(viewHeight / 1.9) * scale + shift, fileName.c_str());
@@ -238,10 +239,10 @@ void TakeScreenshot() {
   SYSTEMTIME now{};
   GetLocalTime(&now);
   const std::string name = ScreenshotFileName(now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
-  const int graph = ViRer::CreateRenderTargetGraph(ScreenWidth, ScreenHeight, 0);
-  ViRer::CopyDrawTargetToGraph(0, 0, ScreenWidth, ScreenHeight, graph);
+  const int graph = LibraryCalls.CreateRenderTargetGraph(ScreenWidth, ScreenHeight, 0);
+  LibraryCalls.CopyDrawTargetToGraph(0, 0, ScreenWidth, ScreenHeight, graph);
   ViRer::SaveDrawableGraphAsPng(graph, 0, 0, ScreenWidth, ScreenHeight, name.c_str(), kPngLevel);
-  ViRer::ReleaseGraphHandle(graph);
+  LibraryCalls.ReleaseGraphHandle(graph);
   DrawScreenshotNotice(name);
   ViRer::FlipDrawScreen();
   ScreenshotNoticeWait();

@@ -1,5 +1,7 @@
 #include "engine/shell/GameScene.h"
 
+#include "engine/base/LibraryCalls.h"
+
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/Windows/VrInputWin.h"
 #include "Source/Library/Main/VrSound.h"
@@ -69,7 +71,7 @@ void ReadBasicSettings() {
   if (!SettingsLanguageText.empty() && SettingsLanguageText != "Japanese") UiLanguage = 1;
   MapSamplingMode = CurrentGameSettings.SettingBytes[18];
   ViRer::SetAlwaysRunFlag(CurrentGameSettings.SettingBytes[19]);
-  ViRer::SetMouseCursorVisible(ScreenState.CursorVisible);
+  LibraryCalls.SetMouseCursorVisible(ScreenState.CursorVisible);
 }
 
 void ReloadCommonEvents() {
@@ -83,7 +85,7 @@ void ReloadCommonEvents() {
 void ResetSound() {
   for (int kind = 0; kind < 3; ++kind) PlayGameSound(kind, -1, 0, 0, -1);
   for (int i = 0; i < 3; ++i) UpdateSoundFades();
-  ViRer::DeleteAllSoundHandles(0);
+  LibraryCalls.DeleteAllSoundHandles();
   SoundManagerReset();
   SoundManagerResizeTables();
   UpdateSoundFades();
@@ -124,7 +126,7 @@ void ReplaceGameRecords() {
 }
 
 void ApplyFrameSkipMode() {
-  ViRer::SetDrawTarget(-2);
+  LibraryCalls.SetDrawTarget(-2);
   CurrentFrameSkipMode = FrameSkip < 0 ? 0 : (FrameSkip > 2 ? 2 : FrameSkip);
   ScreenState.DrawRate = DrawRateOfFrameSkipMode(CurrentFrameSkipMode);
 }
@@ -159,8 +161,8 @@ void GameSceneReset(GameScene& scene) {
 void ReloadSceneWindowResources(GameScene&) {
   LoadMessageWaitCursor();
   LoadWindowImages();
-  ViRer::CreateMaskLayer();
-  ViRer::SetMaskLayerActive(0);
+  LibraryCalls.CreateMaskLayer();
+  LibraryCalls.SetMaskLayerActive(0);
 }
 
 void GameSceneDestroy(GameScene& scene) {

@@ -106,8 +106,8 @@ TEST_F(ScreenTransitionTest, TransitionSettingLoadsTheRuleImageOfTheDatabase) {
   EXPECT_EQ(SystemRuntime.NoTransitionImage, 0);
   EXPECT_EQ(SystemRuntime.TransitionParameter, 30);
   g_NotedCalls.clear();
-  LoadTransitionImage(-2, 5, 0);  // after a restore: the same image again
-  EXPECT_EQ(g_NotedCalls, Calls{"LoadBlend Data/Picture/Rule.png"});
+  LoadTransitionImage(-2, 5, 0);  // after a restore: the same image again, the old one let go
+  EXPECT_EQ(g_NotedCalls, (Calls{"Release(77)", "LoadBlend Data/Picture/Rule.png"}));
   EXPECT_EQ(SystemRuntime.TransitionParameter, 30);
   g_NotedCalls.clear();
   LoadTransitionImage(1, 10, 0);  // a name leaving the game folder loads nothing

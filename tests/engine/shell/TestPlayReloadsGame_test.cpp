@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrHandle.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
