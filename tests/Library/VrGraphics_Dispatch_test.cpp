@@ -13,6 +13,8 @@
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrMask_Internal.h"
+#include "Source/Library/Main/VrGraphics_Soft.h"
+#include "Source/Library/Main/VrMemImg.h"
 
 using namespace ViRer;
 
@@ -237,6 +239,41 @@ TEST(VrGraphicsDispatchSettings, TheDeviceKindsDifferInTheirCapabilityAnswers) {
                       Graphics_Dispatch_ChangesScreenModeInPlace(), Graphics_Dispatch_CanComposeThroughAlphaTarget()};
     EXPECT_TRUE(got == c.expected) << "kind " << c.kind << " flag " << c.noHalfPixelFlag;
     EXPECT_EQ(c.expected.noHalfPixel, NeedsNoHalfPixelOffset()) << "kind " << c.kind;
+  }
+  Graphics_ResetSettings();
+}
+
+// Graphs are made and drawn as textures only while a device back end is set
+// up; before start the kind is Direct3D 11 without its device, and the
+// software renderer never has textures, whatever the flag says.
+TEST(VrGraphicsDispatchSettings, GraphsAreTexturesOnlyWhileADeviceIsSetUp) {
+  const struct {
+    int kind, deviceSetUp, textures;
+  } cases[] = {
+      {GRAPHICS_DEVICE_D3D11, 0, 0}, {GRAPHICS_DEVICE_D3D11, 1, 1}, {GRAPHICS_DEVICE_D3D9, 0, 0},
+      {GRAPHICS_DEVICE_D3D9, 1, 1},  {GRAPHICS_DEVICE_NONE, 0, 0},  {GRAPHICS_DEVICE_NONE, 1, 0},
+  };
+  for (const auto& c : cases) {
+    Graphics_ResetSettings();
+    g_GraphicsSystem.DeviceKind = c.kind;
+    g_GraphicsSystem.HardwareActive = c.deviceSetUp;
+    EXPECT_EQ(c.textures, Graphics_Dispatch_DrawsWithTextures()) << "kind " << c.kind << " set up " << c.deviceSetUp;
+  }
+  Graphics_ResetSettings();
+}
+
+// Only the software renderer makes the screen's memory images at start.
+TEST(VrGraphicsDispatchSettings, OnlySoftwareMakesTheScreenImages) {
+  for (int kind : {GRAPHICS_DEVICE_D3D11, GRAPHICS_DEVICE_D3D9, GRAPHICS_DEVICE_NONE}) {
+    Graphics_ResetSettings();
+    SetScreenSizeValues(16, 8);
+    g_GraphicsScreen.ColorBits = 32;
+    g_GraphicsSystem.DeviceKind = kind;
+    EXPECT_EQ(0, Graphics_Dispatch_CreateScreenImages()) << "kind " << kind;
+    const int made = kind == GRAPHICS_DEVICE_NONE ? 1 : 0;
+    EXPECT_EQ(made, g_SoftwareScreen.ScreenMade) << "kind " << kind;
+    EXPECT_EQ(made, MemImg_IsValid(&g_SoftwareScreen.Screen)) << "kind " << kind;
+    ReleaseSoftwareScreenImages();
   }
   Graphics_ResetSettings();
 }

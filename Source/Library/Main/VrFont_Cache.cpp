@@ -166,7 +166,7 @@ int SetupGlyphCache(const FONT_CREATE_PARAMS* params, FONT_HANDLE_RECORD* font, 
   font->Metrics.MaxWidth = WORD(width);
   font->Metrics.Height = WORD(height);
   const int cell = width;
-  font->TextureCache = g_GraphicsSystem.HardwareActive && params->MemoryCacheFlag == 0 ? 1 : 0;
+  font->TextureCache = Graphics_Dispatch_DrawsWithTextures() && params->MemoryCacheFlag == 0 ? 1 : 0;
   font->CacheBits = font->TextureCache && FontIsAntialiased(font->FontType) ? 32 : 16;
   font->Dirty = 0;
   font->DirtyRect = RECT{};

@@ -106,10 +106,8 @@ int InitializeGraphicsSystem() {
     return -1;
   }
   g_GraphicsSystem.Started = 1;
-  if (g_GraphicsSystem.HardwareActive)
-    Graphics_Dispatch_InitializeDeviceStates();
-  else
-    CreateSoftwareScreenImages();
+  Graphics_Dispatch_InitializeDeviceStates();
+  Graphics_Dispatch_CreateScreenImages();
   ResetDrawStateDefaults();
   MemImg_InitializeManage();
   InitializeLightHandles();

@@ -9,7 +9,7 @@
 // have the same function types.
 //
 // The records they work on are the front end's (VrGraphics_Internal.h, the dispatch
-// headers and VrGraphics_HandleRecords.h; a back end keeps its device
+// headers and VrGraphics_ShaderHandles.h; a back end keeps its device
 // objects behind the records' opaque pointers).
 //
 // The front end's draw state (GRAPHICS_DRAW_STATE) reaches a back end
@@ -51,6 +51,7 @@ namespace ViRer {
   OP(InitializeFirstStage)               \
   OP(InitializeSecondStage)              \
   OP(State_SetInitialState)              \
+  OP(CreateScreenImages)                 \
   OP(ReleaseSystem)                      \
   OP(IsDeviceReady)                      \
   OP(Present)                            \
@@ -69,6 +70,7 @@ namespace ViRer {
   OP(OwnsFullscreenState)                \
   OP(ChangesScreenModeInPlace)           \
   OP(CanComposeThroughAlphaTarget)       \
+  OP(DrawsWithTextures)                  \
   OP(FlushVertices)                      \
   OP(ReadTextureLevel)                   \
   OP(GetCompressedTextureFormat)         \
@@ -153,6 +155,9 @@ int Graphics_D3D11_InitializeFirstStage();
 int Graphics_D3D11_InitializeSecondStage();
 // Every cached device state set to its start value.
 int Graphics_D3D11_State_SetInitialState();
+// At start: the screen's memory images the software renderer draws into; a
+// device back end has none (0).
+int Graphics_D3D11_CreateScreenImages();
 // Releases the whole system.
 int Graphics_D3D11_ReleaseSystem();
 // 1 when the device exists.
@@ -192,6 +197,9 @@ int Graphics_D3D11_OwnsFullscreenState();
 int Graphics_D3D11_ChangesScreenModeInPlace();
 // 1 when a plain-colour draw into an alpha target composes the way the screen does.
 int Graphics_D3D11_CanComposeThroughAlphaTarget();
+// 1 while the device is set up, so that graphs are made and drawn as its textures; 0 when they
+// are memory images (software, or before the device exists).
+int Graphics_D3D11_DrawsWithTextures();
 // Draws the batch out, keeping its dimension; with the post flag on the main thread.
 int Graphics_D3D11_FlushVertices(int post);
 
@@ -339,6 +347,7 @@ int Graphics_D3D11_MaskApply(const RECT& rect);
 int Graphics_D3D9_InitializeFirstStage();
 int Graphics_D3D9_InitializeSecondStage();
 int Graphics_D3D9_State_SetInitialState();
+int Graphics_D3D9_CreateScreenImages();
 int Graphics_D3D9_ReleaseSystem();
 int Graphics_D3D9_IsDeviceReady();
 int Graphics_D3D9_Present();
@@ -357,6 +366,7 @@ int Graphics_D3D9_NeedsNoHalfPixelOffset();
 int Graphics_D3D9_OwnsFullscreenState();
 int Graphics_D3D9_ChangesScreenModeInPlace();
 int Graphics_D3D9_CanComposeThroughAlphaTarget();
+int Graphics_D3D9_DrawsWithTextures();
 int Graphics_D3D9_FlushVertices(int post);
 
 // Textures and draw targets:
@@ -467,6 +477,7 @@ int Graphics_D3D9_MaskApply(const RECT& rect);
 int Graphics_Soft_InitializeFirstStage();
 int Graphics_Soft_InitializeSecondStage();
 int Graphics_Soft_State_SetInitialState();
+int Graphics_Soft_CreateScreenImages();
 int Graphics_Soft_ReleaseSystem();
 int Graphics_Soft_IsDeviceReady();
 int Graphics_Soft_Present();
@@ -485,6 +496,7 @@ int Graphics_Soft_NeedsNoHalfPixelOffset();
 int Graphics_Soft_OwnsFullscreenState();
 int Graphics_Soft_ChangesScreenModeInPlace();
 int Graphics_Soft_CanComposeThroughAlphaTarget();
+int Graphics_Soft_DrawsWithTextures();
 int Graphics_Soft_FlushVertices(int post);
 
 // Textures and draw targets:

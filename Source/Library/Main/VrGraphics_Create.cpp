@@ -156,7 +156,7 @@ int CaptureGraphSetupParams(GRAPH_SETUP_PARAMS* setup) {
 int BuildGraphFormatInfo(GRAPH_FORMAT_INFO* info, const GRAPH_SETUP_PARAMS* setup, int width, int height, int alpha,
                          int paletteFlag, int, int compression, int mipLevels) {
   *info = GRAPH_FORMAT_INFO{};
-  info->Textures = g_GraphicsSystem.HardwareActive ? 1 : 0;
+  info->Textures = BYTE(Graphics_Dispatch_DrawsWithTextures());
   info->CubeMap = BYTE(setup->CubeMap);
   for (int i = 0; i < 3; ++i) info->TextureOption[i] = BYTE(setup->TextureOption[i]);
   info->CompressionKind = BYTE(compression);
@@ -295,7 +295,7 @@ int CreateBlankImageGraph(int width, int height, int flag) {
 }
 
 int CreateRenderTargetGraph(int width, int height, int alpha) {
-  if (alpha && !g_GraphicsSystem.HardwareActive) return -1;
+  if (alpha && !Graphics_Dispatch_DrawsWithTextures()) return -1;
   GRAPH_SETUP_PARAMS setup;
   CaptureGraphSetupParams(&setup);
   setup.Drawable = 1;
@@ -306,7 +306,7 @@ int CreateRenderTargetGraph(int width, int height, int alpha) {
 int UsesPaletteImage(const GRAPH_SETUP_PARAMS& setup, const BASEIMAGE* image, const BASEIMAGE* alphaImage) {
   // Palette textures are not made on the devices: only memory images keep
   // palette indices.
-  if (g_GraphicsSystem.HardwareActive || alphaImage || setup.NoPaletteTexture || setup.BlendGraph) return 0;
+  if (Graphics_Dispatch_DrawsWithTextures() || alphaImage || setup.NoPaletteTexture || setup.BlendGraph) return 0;
   const COLOR_FORMAT& f = image->format;
   return f.kind == 0 && f.bytesPerPixel == 1 && f.redMask == 0xFF0000 && f.greenMask == 0xFF00 && f.blueMask == 0xFF &&
                  f.alphaWidth == 0

@@ -45,6 +45,14 @@ int Graphics_Dispatch_InitializeDeviceStates() {
   }
 }
 
+int Graphics_Dispatch_CreateScreenImages() {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_CreateScreenImages();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_CreateScreenImages();
+    default: return Graphics_Soft_CreateScreenImages();
+  }
+}
+
 int Graphics_Dispatch_Terminate() {
   EnsureSystemFunctionTable();
   switch (DispatchDeviceKind()) {
@@ -188,6 +196,14 @@ int Graphics_Dispatch_CanComposeThroughAlphaTarget() {
     case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_CanComposeThroughAlphaTarget();
     case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_CanComposeThroughAlphaTarget();
     default: return Graphics_Soft_CanComposeThroughAlphaTarget();
+  }
+}
+
+int Graphics_Dispatch_DrawsWithTextures() {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_DrawsWithTextures();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_DrawsWithTextures();
+    default: return Graphics_Soft_DrawsWithTextures();
   }
 }
 

@@ -57,7 +57,7 @@ void RestoreDrawArea(const SAVED_DRAW_AREA& saved) {
   g_DrawState.RequestedDrawArea = saved.Requested;
   g_DrawState.DrawArea = saved.Area;
   for (int i = 0; i < 4; ++i) g_DrawState.DrawAreaF[i] = saved.AreaF[i];
-  if (!g_GraphicsSystem.HardwareActive) MemImg_SetDrawArea(&saved.Area);
+  if (!Graphics_Dispatch_DrawsWithTextures()) MemImg_SetDrawArea(&saved.Area);
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ int DrawGraphPart(int x, int y, int srcX, int srcY, int width, int height, int h
   RECT part{x, y, x + width, y + height};
   ClipRectToRect(&part, &saved.Area);
   StoreDrawAreaRect(part);
-  if (!g_GraphicsSystem.HardwareActive) MemImg_SetDrawArea(&part);
+  if (!Graphics_Dispatch_DrawsWithTextures()) MemImg_SetDrawArea(&part);
   int result = -1;
   if (!turnX && !turnY) {
     result = DrawGraphAt(x - srcX, y - srcY, handle, trans);

@@ -300,6 +300,9 @@ void Graphics_ResetSettings();
 int Graphics_Dispatch_InitializeFirstStage();
 int Graphics_Dispatch_InitializeSecondStage();
 int Graphics_Dispatch_InitializeDeviceStates();
+// At start, once the device kind is chosen: the screen's memory images of
+// the software renderer (none for a device).
+int Graphics_Dispatch_CreateScreenImages();
 int Graphics_Dispatch_Terminate();
 int Graphics_Dispatch_Present();
 int Graphics_Dispatch_FlushVertices(int postToMainThread);
@@ -315,12 +318,14 @@ int Graphics_Dispatch_SetFullscreenState(int fullScreen);
 int Graphics_Dispatch_GetShaderModelLevel();
 // What sets the device kinds apart for the front end: texels that need no
 // half-pixel offset, full screen switched by the back end's swap chain, a
-// screen-mode change that keeps the graphs, and plain colours that compose
-// through an alpha target as on the screen (1 or 0 each).
+// screen-mode change that keeps the graphs, plain colours that compose
+// through an alpha target as on the screen, and graphs made and drawn as the
+// device's textures rather than as memory images (1 or 0 each).
 int Graphics_Dispatch_NeedsNoHalfPixelOffset();
 int Graphics_Dispatch_OwnsFullscreenState();
 int Graphics_Dispatch_ChangesScreenModeInPlace();
 int Graphics_Dispatch_CanComposeThroughAlphaTarget();
+int Graphics_Dispatch_DrawsWithTextures();
 // One level of one face of a single-texture graph source read back from its
 // texture into a new image; 0, or -1 (always without a device).
 int Graphics_Dispatch_ReadTextureLevel(const GRAPH_IMAGE_SOURCE* source, int face, int mip, BASEIMAGE* image);

@@ -39,7 +39,7 @@ int IsScaledFullScreen() {
 
 int IsHardwareRenderingUsed() {
   if (!g_GraphicsSystem.Started) return g_GraphicsSystem.SoftwareWanted ? 0 : 1;
-  return g_GraphicsSystem.HardwareActive ? 1 : 0;
+  return Graphics_Dispatch_DrawsWithTextures();
 }
 
 int IsVSyncWaitEnabled() { return g_GraphCreateOptions.VSyncOff ? 0 : 1; }

@@ -220,6 +220,8 @@ int CreateSoftwareScreenImages() {
   return 0;
 }
 
+int Graphics_Soft_CreateScreenImages() { return CreateSoftwareScreenImages(); }
+
 int ReleaseSoftwareScreenImages() {
   SOFTWARE_SCREEN_IMAGES& s = g_SoftwareScreen;
   for (MEMIMG* image : {&s.Screen, &s.Auxiliary, &s.Work[0], &s.Work[1]}) {

@@ -29,6 +29,8 @@ int Graphics_Soft_NeedsNoHalfPixelOffset() { return g_GraphicsSystem.NoHalfPixel
 int Graphics_Soft_OwnsFullscreenState() { return 0; }
 int Graphics_Soft_ChangesScreenModeInPlace() { return 0; }
 int Graphics_Soft_CanComposeThroughAlphaTarget() { return 0; }
+// Graphs are memory images.
+int Graphics_Soft_DrawsWithTextures() { return 0; }
 int Graphics_Soft_FlushVertices(int) { return 0; }
 
 // Textures and draw targets

@@ -51,5 +51,10 @@ int Graphics_D3D11_NeedsNoHalfPixelOffset() { return 1; }
 int Graphics_D3D11_OwnsFullscreenState() { return 1; }
 int Graphics_D3D11_ChangesScreenModeInPlace() { return 1; }
 int Graphics_D3D11_CanComposeThroughAlphaTarget() { return 1; }
+// Graphs are this device's textures once its set-up succeeded; before that
+// (and after its release) they are memory images.
+int Graphics_D3D11_DrawsWithTextures() { return g_GraphicsSystem.HardwareActive ? 1 : 0; }
+// The device draws into its own targets: no memory screen images.
+int Graphics_D3D11_CreateScreenImages() { return 0; }
 
 }  // namespace ViRer

@@ -62,5 +62,10 @@ int Graphics_D3D9_NeedsNoHalfPixelOffset() { return g_GraphicsSystem.NoHalfPixel
 int Graphics_D3D9_OwnsFullscreenState() { return 0; }
 int Graphics_D3D9_ChangesScreenModeInPlace() { return 0; }
 int Graphics_D3D9_CanComposeThroughAlphaTarget() { return 0; }
+// Graphs are this device's textures while it is set up (a rebuild that is
+// still to be tried counts as set up); else memory images.
+int Graphics_D3D9_DrawsWithTextures() { return g_GraphicsSystem.HardwareActive ? 1 : 0; }
+// The device draws into its own targets: no memory screen images.
+int Graphics_D3D9_CreateScreenImages() { return 0; }
 
 }  // namespace ViRer
