@@ -122,6 +122,42 @@ TEST_F(MemImgShapes, ColourRulesFollowTheModelInEveryModeAndDepth) {
   }
 }
 
+// Rows of every length through the row loops, and through the portable
+// loops, pixel by pixel against the model.
+TEST_F(MemImgShapes, FilledRowsFollowTheModel) {
+  std::mt19937 rng(14110);
+  for (bool portable : {false, true}) {
+    memimg::SetPortableLoops(portable);
+    for (int colorType : {0, 1})
+      for (int mode : {1, 2, 3, 4, 10, 11}) {
+        MEMIMG image{};
+        ASSERT_EQ(MemImg_Create(&image, 40, 3, colorType), 0);
+        const uint32_t mask = colorType ? 0xFFFFFFFFu : 0xFFFFu;
+        std::vector<uint32_t> before;
+        for (int y = 0; y < 3; ++y)
+          for (int x = 0; x < 40; ++x) before.push_back(rng() & mask), WritePixel(image, x, y, before.back());
+        const int p = int(rng() % 254) + 1;
+        const uint32_t c = rng() & mask;
+        MemImg_SetDrawBlendMode(mode, p);
+        const int32_t rect[4] = {1, 0, 1 + mode * 3 + colorType * 5, 3};
+        MemImg_DrawFillBox(&image, rect, c);
+        memimg_model::ModelSetup m{};
+        m.colorType = colorType;
+        m.bright = 0xFFFFFF;
+        m.mode = mode;
+        m.p = p;
+        for (int y = 0; y < 3; ++y)
+          for (int x = 0; x < 40; ++x) {
+            const uint32_t d = before[size_t(y) * 40 + x];
+            const bool inside = x >= rect[0] && x < rect[2];
+            ASSERT_EQ(ReadPixel(image, x, y), inside ? memimg_model::ModelPixel(m, c, 255, 0, d) & mask : d)
+                << "type " << colorType << " mode " << mode << " at " << x << "," << y << " portable " << portable;
+          }
+        MemImg_Terminate(&image);
+      }
+  }
+}
+
 TEST_F(MemImgShapes, ColourRulesGiveTheListedValues) {
   struct Case {
     int type, mode, p;

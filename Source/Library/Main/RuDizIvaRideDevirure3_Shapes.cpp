@@ -3,7 +3,12 @@
 #include "Source/Library/Main/RuDizIvaRideDevirure3_Shapes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Source/Library/Main/VrMemImg_BlendRows.h"
 #include "Source/Library/Main/VrMemImg_Internal.h"
@@ -17,6 +22,31 @@ namespace {
 using Flat32 = Format32;
 using Flat16 = Format16;
 
+#if defined(__SSE2__)
+// The 32-bit alpha rule four pixels at a time: each channel
+// d + floor((c - d) x p / 256), as the high half of (c - d) x 128 times
+// 2p; the top byte stays.  Returns the pixels left over.
+int64_t AlphaRun32(const FlatPaint& paint, BYTE* d, int64_t count) {
+  uint32_t colour;
+  std::memcpy(&colour, paint.word, 4);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i c = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), zero);
+  const __m128i p2 = _mm_set1_epi16(int16_t(paint.setup.p * 2));
+  const __m128i top = _mm_set1_epi32(int(0xFF000000u));
+  const auto blend = [&](__m128i d16) {
+    return _mm_add_epi16(d16, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(c, d16), 7), p2));
+  };
+  int64_t i = 0;
+  for (; i + 4 <= count; i += 4, d += 16) {
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    const __m128i mixed = _mm_packus_epi16(blend(_mm_unpacklo_epi8(px, zero)), blend(_mm_unpackhi_epi8(px, zero)));
+    const __m128i out = _mm_or_si128(_mm_andnot_si128(top, mixed), _mm_and_si128(top, px));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
+  }
+  return count - i;
+}
+#endif
+
 // The rule of one mode and format over a run of pixels.
 template <class K>
 void RunFlat(const FlatPaint& paint, BYTE* d, int64_t count) {
@@ -25,6 +55,15 @@ void RunFlat(const FlatPaint& paint, BYTE* d, int64_t count) {
     for (int64_t i = 0; i < count; ++i, d += kBytes) std::memcpy(d, paint.word, kBytes);
     return;
   } else {
+#if defined(__SSE2__)
+    if constexpr (K::kMode == kAlpha && kBytes == 4) {
+      if (!PortableLoops()) {
+        const int64_t rest = AlphaRun32(paint, d, count);
+        d += (count - rest) * kBytes;
+        count = rest;
+      }
+    }
+#endif
     if constexpr (RowBlend<K>::kAvailable) {
       if (count > 1 && !PortableLoops()) {
         typename RowBlend<K>::StagedRow staged(paint.setup, d);
