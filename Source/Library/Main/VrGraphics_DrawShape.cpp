@@ -82,9 +82,10 @@ VERTEX2D* ScaledVertexColors(const VERTEX2D* vertices, int count, int* failed) {
 int DrawCircleFigure(int x, int y, int radius, unsigned color, int fill, int thickness) {
   if (!BeginPrimitiveDraw()) return 0;
   if (radius < 0) return 0;
-  // Larger radii no longer square within 32 bits.
-  if (radius > MEMIMG_SHAPE_RADIUS_LIMIT) return -1;
+  // Larger radii, a ring's outer one included, no longer square within 32
+  // bits.
   const int64_t reach = radius + OuterGrowth(thickness);
+  if (reach > MEMIMG_SHAPE_RADIUS_LIMIT) return -1;
   if (!RoundShapeMeetsDrawArea(x, y, reach, reach)) return 0;
   return RunPrimitive(RoundShapeRect(x, y, reach, reach), [&] {
     if (thickness == 1) return Graphics_Dispatch_RenderCircle(x, y, radius, color, fill, 0, 0);
@@ -95,8 +96,8 @@ int DrawCircleFigure(int x, int y, int radius, unsigned color, int fill, int thi
 int DrawEllipse(int x, int y, int radiusX, int radiusY, unsigned color, int fill, int thickness) {
   if (!BeginPrimitiveDraw()) return 0;
   if (radiusX <= 0 || radiusY <= 0) return 0;
-  if (radiusX > MEMIMG_SHAPE_RADIUS_LIMIT || radiusY > MEMIMG_SHAPE_RADIUS_LIMIT) return -1;
   const int64_t reachX = radiusX + OuterGrowth(thickness), reachY = radiusY + OuterGrowth(thickness);
+  if (reachX > MEMIMG_SHAPE_RADIUS_LIMIT || reachY > MEMIMG_SHAPE_RADIUS_LIMIT) return -1;
   if (!RoundShapeMeetsDrawArea(x, y, reachX, reachY)) return 0;
   return RunPrimitive(RoundShapeRect(x, y, reachX, reachY), [&] {
     if (thickness == 1) return Graphics_Dispatch_RenderOval(x, y, radiusX, radiusY, color, fill, 0, 0);
