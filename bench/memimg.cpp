@@ -5,7 +5,9 @@
 // quadrangle path (two triangles each).  pixman composites the sprite
 // (premultiplied once) OVER with a solid mask of alpha 200 into an
 // x8r8g8b8 image, for the quadrangles through the same affine transform
-// with the nearest filter.  The two kinds of frame alternate in one loop;
+// with the nearest filter.  And a 640 x 480 fill box in the alpha mode at
+// parameter 128 beside pixman filling the same rectangle OVER with the
+// same colour at alpha 128.  The two kinds of frame alternate in one loop;
 // the ratios are taken of the median frame times.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -81,6 +83,13 @@ std::vector<Quad> Quads() {
   return out;
 }
 
+// A flat rectangle in one colour, blended at a parameter.
+struct FillBox {
+  int32_t rect[4];
+  uint32_t colour;  // 0xRRGGBB
+  int param;
+};
+
 // The same picture drawn both ways: the software blit into a memory image,
 // pixman into a buffer of its own.
 class Scene {
@@ -135,6 +144,20 @@ class Scene {
                                q.box.y1, q.box.x2 - q.box.x1, q.box.y2 - q.box.y1);
     }
     pixman_image_set_transform(source_, nullptr);
+  }
+  void DrawOurs(const FillBox& box) {
+    Clear();
+    ViRer::MemImg_SetDrawBlendMode(1, box.param);
+    ViRer::MemImg_DrawFillBox(&screen_, box.rect, box.colour);
+  }
+  void DrawPixman(const FillBox& box) {
+    std::fill(pixels_.begin(), pixels_.end(), 0x00204060u);
+    // A premultiplied solid colour of alpha param.
+    const auto channel = [&](int shift) { return uint16_t(((box.colour >> shift) & 0xFF) * box.param * 257 / 255); };
+    const pixman_color_t colour = {channel(16), channel(8), channel(0), uint16_t(box.param * 257)};
+    const pixman_rectangle16_t rect = {int16_t(box.rect[0]), int16_t(box.rect[1]),
+                                       uint16_t(box.rect[2] - box.rect[0]), uint16_t(box.rect[3] - box.rect[1])};
+    pixman_image_fill_rectangles(PIXMAN_OP_OVER, target_, &colour, 1, &rect);
   }
   void DrawPixman(const std::vector<Position>& at) {
     std::fill(pixels_.begin(), pixels_.end(), 0x00204060u);
@@ -193,8 +216,15 @@ void FullScreen(benchmark::State& state) {
 // The corners are whole pixels and pixman maps exactly: the edges differ.
 void QuadSprites(benchmark::State& state) { Compare(state, kSize, kSize, Quads(), "quad_vs_pixman", -1); }
 
+// The alpha rule floors d + (c - d) x p / 256 where pixman rounds with
+// p / 255: within 2.
+void FillBoxes(benchmark::State& state) {
+  Compare(state, kSize, kSize, FillBox{{0, 0, kWidth, kHeight}, 0xC08040, 128}, "fillbox_vs_pixman", 2);
+}
+
 BENCHMARK(Sprites)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(FullScreen)->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(QuadSprites)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(FillBoxes)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace

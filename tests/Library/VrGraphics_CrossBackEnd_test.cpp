@@ -232,6 +232,57 @@ const std::vector<Scene>& Scenes() {
       // source's gradient (at most 20) apart.
       {"tiled rotated", 20, {},
        [] { DrawGraphPartRotated(4, 6, 58, 40, 3, 2, 1.5, 0.5, MakeSourceGraph(20, 12, false), 0); }, true, 2},
+      // Flat shapes: boxes, outlines, straight lines, circles and ovals thin,
+      // filled and thick, pixel for pixel; in a blend within its rounding.
+      {"boxes and outlines", 0, {},
+       [] {
+         DrawFilledBox(3, 4, 30, 20, 0xC06020);
+         DrawBoxOutline(20, 10, 60, 40, 0x2080F0);
+         DrawFilledBox(50, 44, 70, 60, 0x30C060);
+       }},
+      {"blended boxes", 1, {},
+       [] {
+         SetDrawBlending(1, 128);
+         DrawFilledBox(3, 4, 30, 20, 0xC06020);
+         DrawBoxOutline(20, 10, 60, 40, 0x2080F0);
+         SetDrawBlending(2, 200);
+         DrawFilledBox(10, 25, 40, 45, 0x406080);
+       }},
+      {"straight lines", 0, {},
+       [] {
+         DrawLineSegment(2, 5, 60, 5, 0xE0E020, 1);
+         DrawLineSegment(40, 1, 40, 47, 0x20E0E0, 1);
+         DrawLineSegment(62, 30, 3, 30, 0xE020E0, 1);
+         DrawLineSegment(-5, 40, 70, 40, 0xFFFFFF, 1);
+         DrawLineSegment(10, 10, 10, 40, 0x808080, 3);
+       }},
+      {"diagonal lines", 0, {},
+       [] {
+         DrawLineSegment(2, 3, 60, 40, 0xE0E020, 1);
+         DrawLineSegment(50, 2, 8, 45, 0x20E0E0, 1);
+       },
+       true},
+      {"circles", 0, {},
+       [] {
+         DrawCircleFigure(14, 14, 9, 0xE0E020, 0, 1);
+         DrawCircleFigure(40, 20, 12, 0x20E0E0, 1, 1);
+         DrawCircleFigure(30, 34, 10, 0xE020E0, 0, 4);
+         DrawCircleFigure(60, 46, 6, 0xFFFFFF, 1, 1);
+       }},
+      {"ovals", 0, {},
+       [] {
+         DrawEllipse(16, 12, 12, 5, 0xE0E020, 0, 1);
+         DrawEllipse(44, 20, 6, 15, 0x20E0E0, 1, 1);
+         DrawEllipse(24, 34, 16, 9, 0xE020E0, 0, 3);
+         DrawEllipse(56, 40, 10, 3, 0xFFFFFF, 0, 1);
+         DrawEllipse(8, 40, 2, 1, 0xFF8000, 1, 1);
+       }},
+      {"blended filled shapes", 1, {},
+       [] {
+         SetDrawBlending(1, 128);
+         DrawCircleFigure(20, 20, 12, 0x20E0E0, 1, 1);
+         DrawEllipse(40, 24, 18, 9, 0xE020E0, 1, 1);
+       }},
       // A part of the graph, drawn 1:1.
       {"part", 0, {}, [] { DrawGraphPart(6, 9, 3, 2, 11, 7, MakeSourceGraph(20, 12, false), 0, 0, 0); }},
   };

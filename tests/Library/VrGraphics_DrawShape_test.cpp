@@ -166,6 +166,21 @@ TEST_F(DrawShapeTest, OvalsMirrorInFourQuadrants) {
   EXPECT_EQ(-1, Graphics_D3D11_RenderOval(10, 10, 0, 5, 0xFF0000, 1, 0, 0));
 }
 
+// Radii whose squares leave 32 bits are refused, and a shape wholly outside
+// the draw area is skipped before any back end sees it.
+TEST_F(DrawShapeTest, HugeRadiiAreRefusedAndShapesOutsideTheAreaSkipped) {
+  EXPECT_EQ(-1, DrawCircleFigure(10, 10, 1000000, 0xFF0000, 1, 1));
+  EXPECT_EQ(-1, DrawEllipse(10, 10, 46341, 3, 0xFF0000, 0, 1));
+  EXPECT_EQ(-1, DrawCircleFigure(10, 10, 5, 0xFF0000, 0, 2147483647));
+  EXPECT_EQ(-1, DrawEllipse(10, 10, 46000, 5, 0xFF0000, 0, 800));
+  const Readback before = ReadScreen(RECT{0, 0, 100, 50});
+  EXPECT_EQ(0, DrawCircleFigure(30, -40, 20, 0xFF0000, 1, 1));
+  EXPECT_EQ(0, DrawEllipse(-2000000000, 20, 46340, 1, 0xFF0000, 1, 1));
+  const Readback after = ReadScreen(RECT{0, 0, 100, 50});
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 100; ++x) ASSERT_EQ(before.R(x, y), after.R(x, y)) << x << "," << y;
+}
+
 }  // namespace
 
 namespace {

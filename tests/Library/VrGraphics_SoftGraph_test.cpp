@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrGraphics.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrHandle.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
@@ -140,6 +141,32 @@ TEST_P(SoftwareGraphTest, ClearFillCopyReadAndSaveAgree) {
     EXPECT_NEAR(want.g, seen.g, slack) << x << "," << y;
     EXPECT_NEAR(want.b, seen.b, slack) << x << "," << y;
   }
+}
+
+// The fill box writes the colour as it is into the graph, whatever blend
+// mode, bright colour and draw area the screen has, and leaves those as
+// they were.
+TEST_P(SoftwareGraphTest, FillGraphRectWritesTheColourUnderAnyDrawState) {
+  const int graph = CreateRenderTargetGraph(16, 8, 0);
+  ASSERT_NE(-1, graph);
+  ASSERT_EQ(0, FillGraph(graph, kTeal.r, kTeal.g, kTeal.b, 0));
+  ASSERT_EQ(0, SetDrawBlending(1, 100));
+  ASSERT_EQ(0, SetDrawBrightnessRGB(128, 64, 255));
+  ASSERT_EQ(0, ApplyDrawArea(2, 2, 5, 5));
+  const MEMIMG_DRAW_STATE before = g_MemImgDrawState;
+  ASSERT_EQ(0, FillGraphRect(graph, 9, 3, 6, 4, kBlue.r, kBlue.g, kBlue.b, 255));
+  EXPECT_EQ(before.blendMode, g_MemImgDrawState.blendMode);
+  EXPECT_EQ(before.blendParam, g_MemImgDrawState.blendParam);
+  EXPECT_EQ(before.brightColor, g_MemImgDrawState.brightColor);
+  EXPECT_EQ(0, std::memcmp(&before.drawArea, &g_MemImgDrawState.drawArea, sizeof(RECT)));
+  ASSERT_EQ(0, SetDrawBlending(0, 255));
+  ASSERT_EQ(0, SetDrawBrightnessRGB(255, 255, 255));
+  ASSERT_EQ(0, SetDrawTarget(graph));
+  EXPECT_EQ(Packed(Bits(), kTeal), GetDrawTargetPixel(8, 3));
+  EXPECT_EQ(Packed(Bits(), kBlue), GetDrawTargetPixel(9, 3));
+  EXPECT_EQ(Packed(Bits(), kBlue), GetDrawTargetPixel(14, 6));
+  EXPECT_EQ(Packed(Bits(), kTeal), GetDrawTargetPixel(15, 6));
+  EXPECT_EQ(Packed(Bits(), kTeal), GetDrawTargetPixel(14, 7));
 }
 
 TEST_P(SoftwareGraphTest, GraphsAreMemoryImagesOfTheScreensColourType) {

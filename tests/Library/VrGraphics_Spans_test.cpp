@@ -141,6 +141,23 @@ TEST_F(SpansTest, OvalRowsFollowTheEllipseAndMirror) {
   }
 }
 
+// The oval rows come from the software oval's walk: a 2 by 1 oval has
+// single pixels above and below the centre, a 10 by 3 oval a top row of
+// three.
+TEST_F(SpansTest, OvalRowsAreTheSoftwareOvalsRows) {
+  struct Case {
+    int rx, ry, dy, reach;
+  };
+  for (const Case& c : {Case{2, 1, 0, 2}, Case{2, 1, -1, 0}, Case{2, 1, 1, 0}, Case{10, 3, -3, 1}, Case{10, 3, 3, 1},
+                        Case{6, 4, -4, 2}, Case{6, 4, -2, 5}, Case{4, 6, -5, 2}, Case{4, 6, 3, 3}}) {
+    THICK_SPAN_RECORD* records = Records();
+    ASSERT_EQ(0, ComputeOvalFillSpans(80, 50, c.rx, c.ry, records));
+    const THICK_SPAN_RECORD& row = records[50 + c.dy];
+    EXPECT_EQ(80 - c.reach, row.OuterLeft) << c.rx << "x" << c.ry << " row " << c.dy;
+    EXPECT_EQ(80 + c.reach, row.OuterRight) << c.rx << "x" << c.ry << " row " << c.dy;
+  }
+}
+
 TEST_F(SpansTest, WorkBuffersGrowAndRefuseUnknownIndexes) {
   EXPECT_EQ(-1, ReserveGraphicsWorkBuffer(3, 10));
   EXPECT_EQ(-1, ReserveGraphicsWorkBuffer(-1, 10));

@@ -1,6 +1,9 @@
 // The transform blit of the software renderer: a whole memory image drawn
-// onto a free quadrangle of the destination as two textured triangles.
+// onto a free quadrangle of the destination as two textured triangles; and
+// the flat-colour shapes: fill box, lines, circles and ovals.
 #pragma once
+
+#include <cstdint>
 
 #include "Source/Library/Main/VrMemImg.h"
 
@@ -12,5 +15,54 @@ namespace ViRer {
 // bottom) misses the draw area.  Returns 0.
 int MemImg_DrawTransform(MEMIMG* destination, const MEMIMG* source, const POINT points[4], int transparency,
                          const MEMIMG* blendGraph);
+
+// ---- Flat-colour shapes -------------------------------------------------------
+// Each writes one colour, given in the destination's pixel format, under the
+// draw state's blend mode, parameter and bright colour, clipped to the draw
+// area (which must lie inside the destination).  Palette and alpha-channel
+// destinations, and colour types other than 16 and 32 bits, draw nothing.
+
+// The largest radius a circle or oval accepts: its square fits 32 bits.
+inline constexpr int32_t MEMIMG_SHAPE_RADIUS_LIMIT = 46340;
+
+// rect: x1, y1, x2, y2 (corners in either order, the second exclusive), or
+// null for the whole image.
+void MemImg_DrawFillBox(MEMIMG* destination, const int32_t* rect, uint32_t colour);
+
+// From (x1, y1) up to, but not including, (x2, y2).
+void MemImg_DrawLine(MEMIMG* destination, int x1, int y1, int x2, int y2, uint32_t colour);
+struct LINE_RECORD {
+  int32_t x1, y1, x2, y2;
+  uint32_t colour;
+  int32_t spare;  // not read by the line list
+};
+void MemImg_DrawLineList(MEMIMG* destination, const LINE_RECORD* records, int count);
+
+// rightEdge and bottomEdge (0 or 1) pull the right half one column left and
+// the lower half one row up.  A filled circle blends each pixel once.
+void MemImg_DrawCircle(MEMIMG* destination, int cx, int cy, int radius, uint32_t colour, int fill, int rightEdge,
+                       int bottomEdge);
+// The insets are subtracted whole from the right-hand columns and the lower
+// rows.  With equal radii the oval is the circle's pixels.
+void MemImg_DrawOval(MEMIMG* destination, int x, int y, int radiusX, int radiusY, uint32_t colour, int fill,
+                     int rightInset, int bottomInset);
+
+// The oval's walk over one quarter, shared by every back end: m runs along
+// the longer radius a from a down to 0 (and one past), n along the shorter
+// radius b from 0 up to b.  A circle's decision values steer it; an
+// accumulator lets n advance only at about b^2 / a^2 of its tries.
+struct OVAL_WALK {
+  int64_t a, b;
+  int64_t m, n;
+  int64_t P, Q;  // the decision values
+  int64_t A, K;  // the accumulator and its threshold a * a / b
+};
+inline constexpr int OVAL_WALK_MOVED = 1, OVAL_WALK_GREW = 2;
+// a >= b > 0.
+void OvalWalk_Start(OVAL_WALK* walk, int64_t a, int64_t b);
+// One step (tries of n that neither advance it nor end the run of tries
+// are taken together): OVAL_WALK_MOVED when m or n changed, with
+// OVAL_WALK_GREW when n did.
+int OvalWalk_Step(OVAL_WALK* walk);
 
 }  // namespace ViRer

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "Source/Library/Main/RuDizIvaRideDevirure3.h"
 #include "Source/Library/Main/VrGraphics_DispatchShape.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
@@ -24,15 +25,28 @@ bool BeginPrimitiveDraw() {
   return true;
 }
 
-// The draw on the device; the software renderer draws nothing in this
-// build.
+// The draw on the device or in the software renderer.
 template <class Draw>
 int RunPrimitive(const RECT& touched, Draw&& draw) {
-  return RunDrawPath(touched, g_GraphicsSystem.HardwareActive, [&] { return Hardware() ? draw() : 0; });
+  return RunDrawPath(touched, g_GraphicsSystem.HardwareActive, draw);
 }
 
 // How far a ring of the thickness reaches beyond its radius.
-int OuterGrowth(int thickness) { return thickness > 1 ? thickness / 2 : 0; }
+int64_t OuterGrowth(int thickness) { return thickness > 1 ? thickness / 2 : 0; }
+
+// Whether a round shape of these reaches around (x, y) comes near the draw
+// area; one that does not is skipped on every back end alike.
+bool RoundShapeMeetsDrawArea(int x, int y, int64_t reachX, int64_t reachY) {
+  const RECT& area = g_DrawState.DrawArea;
+  return x - reachX - 1 < area.right && x + reachX + 1 >= area.left && y - reachY - 1 < area.bottom &&
+         y + reachY + 1 >= area.top;
+}
+
+// The touched rectangle of a round shape that meets the draw area: its
+// values then fit 32 bits.
+RECT RoundShapeRect(int x, int y, int64_t reachX, int64_t reachY) {
+  return RECT{LONG(x - reachX - 1), LONG(y - reachY - 1), LONG(x + reachX + 1), LONG(y + reachY + 1)};
+}
 
 // (a x b) / 255 of two colour bytes.
 BYTE ScaleByte(BYTE a, int b) { return BYTE(a * b / 255); }
@@ -68,9 +82,12 @@ VERTEX2D* ScaledVertexColors(const VERTEX2D* vertices, int count, int* failed) {
 int DrawCircleFigure(int x, int y, int radius, unsigned color, int fill, int thickness) {
   if (!BeginPrimitiveDraw()) return 0;
   if (radius < 0) return 0;
-  const int reach = radius + OuterGrowth(thickness);
-  const RECT touched{x - reach - 1, y - reach - 1, x + reach + 1, y + reach + 1};
-  return RunPrimitive(touched, [&] {
+  // Larger radii, a ring's outer one included, no longer square within 32
+  // bits.
+  const int64_t reach = radius + OuterGrowth(thickness);
+  if (reach > MEMIMG_SHAPE_RADIUS_LIMIT) return -1;
+  if (!RoundShapeMeetsDrawArea(x, y, reach, reach)) return 0;
+  return RunPrimitive(RoundShapeRect(x, y, reach, reach), [&] {
     if (thickness == 1) return Graphics_Dispatch_RenderCircle(x, y, radius, color, fill, 0, 0);
     return Graphics_Dispatch_RenderCircleThick(x, y, radius, color, thickness);
   });
@@ -79,9 +96,10 @@ int DrawCircleFigure(int x, int y, int radius, unsigned color, int fill, int thi
 int DrawEllipse(int x, int y, int radiusX, int radiusY, unsigned color, int fill, int thickness) {
   if (!BeginPrimitiveDraw()) return 0;
   if (radiusX <= 0 || radiusY <= 0) return 0;
-  const int reachX = radiusX + OuterGrowth(thickness), reachY = radiusY + OuterGrowth(thickness);
-  const RECT touched{x - reachX - 1, y - reachY - 1, x + reachX + 1, y + reachY + 1};
-  return RunPrimitive(touched, [&] {
+  const int64_t reachX = radiusX + OuterGrowth(thickness), reachY = radiusY + OuterGrowth(thickness);
+  if (reachX > MEMIMG_SHAPE_RADIUS_LIMIT || reachY > MEMIMG_SHAPE_RADIUS_LIMIT) return -1;
+  if (!RoundShapeMeetsDrawArea(x, y, reachX, reachY)) return 0;
+  return RunPrimitive(RoundShapeRect(x, y, reachX, reachY), [&] {
     if (thickness == 1) return Graphics_Dispatch_RenderOval(x, y, radiusX, radiusY, color, fill, 0, 0);
     return Graphics_Dispatch_RenderOvalThick(x, y, radiusX, radiusY, color, thickness);
   });

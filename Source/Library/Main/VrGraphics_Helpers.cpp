@@ -2,6 +2,8 @@
 // bitmaps and images into existing graphs, and the fill of a rectangle of a
 // graph.
 #include "Source/Library/Main/VrGraphics_Helpers.h"
+
+#include "Source/Library/Main/RuDizIvaRideDevirure3.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 
 #include <algorithm>
@@ -103,6 +105,22 @@ int FillGraphRectThroughImage(int graph, int x, int y, int width, int height, in
   return result;
 }
 
+// The fill box over the graph's image, which is the draw area for the call,
+// in blend mode 0 without bright so that the colour is written as it is;
+// the software draw state is put back afterwards.
+void FillSoftGraphRect(MEMIMG* view, int x, int y, int width, int height, uint32_t colour) {
+  const MEMIMG_DRAW_STATE saved = g_MemImgDrawState;
+  const RECT whole{0, 0, view->width, view->height};
+  MemImg_SetDrawArea(&whole);
+  MemImg_SetDrawBlendMode(0, saved.blendParam);
+  MemImg_SetDrawBright(0xFFFFFF);
+  const int32_t rect[4] = {x, y, x + width, y + height};
+  MemImg_DrawFillBox(view, rect, colour);
+  MemImg_SetDrawArea(&saved.drawArea);
+  MemImg_SetDrawBlendMode(saved.blendMode, saved.blendParam);
+  MemImg_SetDrawBright(saved.brightColor);
+}
+
 }  // namespace
 
 int CreateSubGraphFromGraph(int x, int y, int width, int height, int source) {
@@ -164,8 +182,13 @@ int FillGraphRect(int graph, int x, int y, int width, int height, int red, int g
   if (!source.Format.Textures) {
     MEMIMG* view = Graphics_Soft_TargetImage(graph);
     if (!view || view->base->paletteFlag) return -1;
-    const RECT rect{x, y, x + width, y + height};
-    MemImg_Clear(view, &rect, MemImg_ColorValue(view, red, green, blue, 255));
+    const uint32_t colour = MemImg_ColorValue(view, red, green, blue, 255);
+    if (view->base->alphaFlag) {
+      const RECT rect{x, y, x + width, y + height};
+      MemImg_Clear(view, &rect, colour);
+      return 0;
+    }
+    FillSoftGraphRect(view, x, y, width, height, colour);
     return 0;
   }
   if (source.Format.Drawable && wholeImage)

@@ -55,13 +55,6 @@ int Graphics_Soft_RenderImageRotatedFast(int, int, float, float, float, float, G
   return 0;
 }
 int Graphics_Soft_RenderImageVertices(const GRAPH_QUAD_LIST*, GRAPH_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*) { return 0; }
-int Graphics_Soft_RenderFillBox(int, int, int, int, unsigned) { return 0; }
-int Graphics_Soft_RenderBoxOutline(int, int, int, int, unsigned) { return 0; }
-int Graphics_Soft_RenderLine(int, int, int, int, unsigned) { return 0; }
-int Graphics_Soft_RenderCircle(int, int, int, unsigned, int, int, int) { return 0; }
-int Graphics_Soft_RenderCircleThick(int, int, int, unsigned, int) { return 0; }
-int Graphics_Soft_RenderOval(int, int, int, int, unsigned, int, int, int) { return 0; }
-int Graphics_Soft_RenderOvalThick(int, int, int, int, unsigned, int) { return 0; }
 int Graphics_Soft_RenderPrimitiveList(VERTEX2D*, int, int, GRAPH_HANDLE_RECORD*, int, int, int, int, int) { return 0; }
 
 // Device state

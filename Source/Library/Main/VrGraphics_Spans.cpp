@@ -68,7 +68,7 @@ void TraceCircle(int cx, int cy, int radius, Mark&& mark) {
 
 template <class Mark>
 void TraceEllipse(int cx, int cy, int radiusX, int radiusY, Mark&& mark) {
-  TraceMidpointEllipse(radiusX, radiusY, [&](int x, int y) { PlotQuadrantMirrors(cx, cy, x, y, mark); });
+  TraceOvalQuadrant(radiusX, radiusY, [&](int x, int y) { PlotQuadrantMirrors(cx, cy, x, y, mark); });
 }
 
 // The outer and inner radius of an outline `thickness` pixels wide around

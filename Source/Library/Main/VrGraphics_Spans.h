@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "Source/Library/Main/RuDizIvaRideDevirure3.h"
 #include "platform/base/WinTypes.h"
 
 namespace ViRer {
@@ -76,36 +77,20 @@ void TraceMidpointCircle(int radius, Plot&& plot) {
   }
 }
 
-// The integer midpoint ellipse: plot(x, y) for each pixel of the quadrant
-// x >= 0, y >= 0, from (0, radiusY) to (radiusX, 0).
+// The oval walk of the software renderer, so that every back end draws the
+// same ovals: plot(x, y) for each position of the quadrant x >= 0, y >= 0
+// it visits, from the end of the longer radius to the end of the shorter;
+// nothing when a radius is not above 0.
 template <class Plot>
-void TraceMidpointEllipse(int radiusX, int radiusY, Plot&& plot) {
-  if (radiusX < 0 || radiusY < 0) return;
-  const long long a2 = 1LL * radiusX * radiusX, b2 = 1LL * radiusY * radiusY;
-  long long x = 0, y = radiusY;
-  // Four times the decision values, to stay in integers.
-  long long d = 4 * b2 - 4 * a2 * radiusY + a2;
-  while (b2 * x < a2 * y) {
-    plot(int(x), int(y));
-    ++x;
-    if (d < 0) {
-      d += 8 * b2 * x + 4 * b2;
-    } else {
-      --y;
-      d += 8 * b2 * x - 8 * a2 * y + 4 * b2;
-    }
-  }
-  d = b2 * (2 * x + 1) * (2 * x + 1) + 4 * a2 * (y - 1) * (y - 1) - 4 * a2 * b2;
-  while (y >= 0) {
-    plot(int(x), int(y));
-    --y;
-    if (d > 0) {
-      d += 4 * a2 - 8 * a2 * y;
-    } else {
-      ++x;
-      d += 8 * b2 * x - 8 * a2 * y + 4 * a2;
-    }
-  }
+void TraceOvalQuadrant(int radiusX, int radiusY, Plot&& plot) {
+  if (radiusX <= 0 || radiusY <= 0) return;
+  const bool wide = radiusX >= radiusY;
+  OVAL_WALK walk;
+  OvalWalk_Start(&walk, wide ? radiusX : radiusY, wide ? radiusY : radiusX);
+  const auto put = [&] { wide ? plot(int(walk.m), int(walk.n)) : plot(int(walk.n), int(walk.m)); };
+  put();
+  while (walk.m > 0)
+    if (OvalWalk_Step(&walk) & OVAL_WALK_MOVED) put();
 }
 
 // The distinct pixels of the four (or eight) mirror images of (x, y)

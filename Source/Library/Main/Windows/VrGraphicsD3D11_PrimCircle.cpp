@@ -110,7 +110,7 @@ int Graphics_D3D11_RenderOval(int x, int y, int radiusX, int radiusY, unsigned c
     return DrawSpanShape(color,
                          [&](THICK_SPAN_RECORD* records) { return ComputeOvalFillSpans(x, y, rx, ry, records); });
   return DrawOutlinePoints(color, [&](auto&& plot) {
-    TraceMidpointEllipse(rx, ry, [&](int px, int py) { PlotQuadrantMirrors(x, y, px, py, plot); });
+    TraceOvalQuadrant(rx, ry, [&](int px, int py) { PlotQuadrantMirrors(x, y, px, py, plot); });
   });
 }
 
