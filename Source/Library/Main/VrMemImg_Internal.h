@@ -132,6 +132,38 @@ void RunChoice(const KernelChoice& choice, const JobOf<Loop>& job) {
   }
 }
 
+// ------------------------------------------------------------ spans
+
+// Wide enough for a fixed-point start plus any step times any span length.
+using Wide = __int128;
+
+inline Wide FloorDiv(Wide a, Wide b) {
+  Wide q = a / b;
+  if (a % b != 0 && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+
+// Narrows the steps k of [lo, hi) to those with 0 <= a + k d < limit: the
+// pixels of a span whose texel coordinate lies inside the source.
+inline void NarrowToTexels(Wide a, int64_t d, int64_t limit, int64_t& lo, int64_t& hi) {
+  Wide first, end;  // k in [first, end)
+  if (d == 0) {
+    if (a >= 0 && a < limit) return;
+    hi = lo;
+    return;
+  }
+  if (d > 0) {
+    first = -FloorDiv(a, d);  // ceil(-a / d)
+    end = FloorDiv(limit - 1 - a, d) + 1;
+  } else {
+    const Wide e = -Wide{d};
+    end = FloorDiv(a, e) + 1;
+    first = FloorDiv(a - limit, e) + 1;
+  }
+  if (first > lo) lo = first >= hi ? hi : static_cast<int64_t>(first);
+  if (end < hi) hi = end <= lo ? lo : static_cast<int64_t>(end);
+}
+
 // ------------------------------------------------------------ triangles
 
 // Positions, slopes and texel coordinates of a triangle in fixed point with
