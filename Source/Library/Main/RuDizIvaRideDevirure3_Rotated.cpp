@@ -12,7 +12,6 @@
 #include "Source/Library/Main/RuDizIvaRideDevirure3.h"
 #include "Source/Library/Main/VrMath.h"
 #include "Source/Library/Main/VrMemImg_Blend.h"
-#include "Source/Library/Main/VrMemImg_BlendRows.h"
 #include "Source/Library/Main/VrMemImg_Internal.h"
 
 namespace ViRer {
@@ -23,7 +22,6 @@ std::vector<const BYTE*> MemImgRotBlendRowTable;
 namespace {
 
 using memimg::BlendSetup;
-using memimg::PreparedPixel;
 using memimg::Wide;
 
 constexpr int kFractionBits = 18;
@@ -130,28 +128,15 @@ struct RotatedLoop {
     memimg::NarrowToTexels(v0, job.colV, job.vLimit, lo, hi);
     if (lo >= hi) return;
     // Every coordinate of the narrowed row lies inside the source.
-    int64_t u = static_cast<int64_t>(u0 + Wide{lo} * job.colU);
-    int64_t v = static_cast<int64_t>(v0 + Wide{lo} * job.colV);
-    BYTE* d = row + lo * kDst;
-    const int64_t count = hi - lo;
-    auto texel = [&] { return job.sourceRows[v >> kFractionBits] + (u >> kFractionBits) * K::kSourceBytes; };
-    auto graph = [&] { return K::kGraph ? job.graphRows[v >> kFractionBits] + (u >> kFractionBits) : nullptr; };
-    if constexpr (memimg::RowBlend<K>::kAvailable) {
-      if (!memimg::PortableLoops()) {
-        typename memimg::RowBlend<K>::StagedRow staged(job.setup, d);
-        for (int64_t k = 0; k < count; ++k, u += job.colU, v += job.colV) {
-          staged.Source(texel(), graph());
-          staged.Column();
-        }
-        staged.Flush();
-        return;
-      }
-    }
-    for (int64_t k = 0; k < count; ++k, u += job.colU, v += job.colV, d += kDst) {
-      PreparedPixel pixel;
-      K::Prepare(job.setup, texel(), graph(), pixel);
-      if (!pixel.skip) K::Apply(job.setup, pixel, d);
-    }
+    const int64_t firstU = static_cast<int64_t>(u0 + Wide{lo} * job.colU);
+    const int64_t firstV = static_cast<int64_t>(v0 + Wide{lo} * job.colV);
+    auto texel = [&](int64_t u, int64_t v) {
+      return job.sourceRows[v >> kFractionBits] + (u >> kFractionBits) * K::kSourceBytes;
+    };
+    auto graph = [&](int64_t u, int64_t v) {
+      return K::kGraph ? job.graphRows[v >> kFractionBits] + (u >> kFractionBits) : nullptr;
+    };
+    memimg::DrawSteppedRun<K>(job.setup, row + lo * kDst, hi - lo, firstU, firstV, job.colU, job.colV, texel, graph);
   }
 };
 

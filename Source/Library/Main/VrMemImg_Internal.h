@@ -11,6 +11,7 @@
 
 #include "Source/Library/Main/VrMemImg.h"
 #include "Source/Library/Main/VrMemImg_Blend.h"
+#include "Source/Library/Main/VrMemImg_BlendRows.h"
 
 namespace ViRer {
 namespace memimg {
@@ -162,6 +163,30 @@ inline void NarrowToTexels(Wide a, int64_t d, int64_t limit, int64_t& lo, int64_
   }
   if (first > lo) lo = first >= hi ? hi : static_cast<int64_t>(first);
   if (end < hi) hi = end <= lo ? lo : static_cast<int64_t>(end);
+}
+
+// Draws count pixels from d on: pixel k from the source pixel texel(u, v)
+// and the blend-graph byte graph(u, v), with u and v stepped by du and dv
+// from pixel to pixel; through the row kernels where they serve the variant.
+template <class K, class Texel, class Graph>
+void DrawSteppedRun(const BlendSetup& setup, BYTE* d, int64_t count, int64_t u, int64_t v, int64_t du, int64_t dv,
+                    Texel&& texel, Graph&& graph) {
+  if constexpr (RowBlend<K>::kAvailable) {
+    if (!PortableLoops()) {
+      typename RowBlend<K>::StagedRow staged(setup, d);
+      for (int64_t k = 0; k < count; ++k, u += du, v += dv) {
+        staged.Source(texel(u, v), graph(u, v));
+        staged.Column();
+      }
+      staged.Flush();
+      return;
+    }
+  }
+  for (int64_t k = 0; k < count; ++k, u += du, v += dv, d += K::Format::kBytes) {
+    PreparedPixel pixel;
+    K::Prepare(setup, texel(u, v), graph(u, v), pixel);
+    if (!pixel.skip) K::Apply(setup, pixel, d);
+  }
 }
 
 // ------------------------------------------------------------ triangles
