@@ -231,22 +231,32 @@ TEST_F(MemImgRotated, ParameterEndsOfAlphaAndModesWithoutACase) {
   }
 }
 
-// A draw outside the draw area, a refused draw and a mirrored draw leave
-// the row tables as they were.
+// A draw outside the draw area, refused draws and a mirrored draw leave the
+// row tables (and the refused destinations) as they were.
 TEST_F(MemImgRotated, DrawsThatReachNoPixelLeaveTheRowTables) {
   MakeSource(7, 5);
-  MEMIMG graph{}, other{}, palette{};
+  MEMIMG graph{}, other{}, palette{}, alpha{}, narrow{};
   ASSERT_EQ(MemImg_Create(&graph, 7, 5, 2), 0);
   ASSERT_EQ(MemImg_Create(&other, 3, 9, 1), 0);
   ASSERT_EQ(MemImg_Initialize(&palette, 24, 24, -1, 0, 1, 1, 0, 0, nullptr), 0);
+  ASSERT_EQ(MemImg_Initialize(&alpha, 24, 24, -1, 0, 1, 0, 1, 0, nullptr), 0);
+  ASSERT_EQ(MemImg_Create(&narrow, 3, 9, 0), 0);
   MemImg_DrawRotated(&destination_, &source_, 12, 12, 0.4f, 1.0f, 1.0f, 0, 0, 0, &graph);
   const std::vector<const BYTE*> rows = MemImgRotSrcRowTable, graphRows = MemImgRotBlendRowTable;
   MemImg_DrawRotated(&destination_, &other, 40, 12, 0.4f, 1.0f, 1.0f, 0, 0, 0, &graph);
   MemImg_DrawRotated(&destination_, &other, 12, 12, 0.4f, 1.0f, 1.0f, 0, 1, 0, nullptr);
+  // Destinations with a palette or an alpha channel, colour types that differ.
+  const std::vector<uint32_t> before = Pixels(destination_), paletteBefore = Pixels(palette),
+                              alphaBefore = Pixels(alpha);
   MemImg_DrawRotated(&palette, &other, 12, 12, 0.4f, 1.0f, 1.0f, 0, 0, 0, nullptr);
+  MemImg_DrawRotated(&alpha, &other, 12, 12, 0.4f, 1.0f, 1.0f, 0, 0, 0, nullptr);
+  MemImg_DrawRotated(&destination_, &narrow, 12, 12, 0.4f, 1.0f, 1.0f, 0, 0, 0, nullptr);
   EXPECT_EQ(MemImgRotSrcRowTable, rows);
   EXPECT_EQ(MemImgRotBlendRowTable, graphRows);
-  for (MEMIMG* m : {&graph, &other, &palette}) MemImg_Terminate(m);
+  EXPECT_EQ(Pixels(palette), paletteBefore);
+  EXPECT_EQ(Pixels(alpha), alphaBefore);
+  EXPECT_EQ(Pixels(destination_), before);
+  for (MEMIMG* m : {&graph, &other, &palette, &alpha, &narrow}) MemImg_Terminate(m);
 }
 
 // A blend graph is read at the source's pixels: one narrower or lower than
