@@ -2,7 +2,8 @@
 // with varying alpha, alpha-blended at parameter 200 with transparency on,
 // into a 640 x 480 32-bit image; one 640 x 480 blit of the same kind; and
 // 1000 of the sprites turned onto rotated parallelograms through the
-// quadrangle path (two triangles each).  pixman composites the sprite
+// quadrangle path (two triangles each); and 1000 turned by the rotated blit
+// at scale 1.5, their angles spread over the circle.  pixman composites the sprite
 // (premultiplied once) OVER with a solid mask of alpha 200 into an
 // x8r8g8b8 image, for the quadrangles through the same affine transform
 // with the nearest filter.  And a 640 x 480 fill box in the alpha mode at
@@ -57,6 +58,23 @@ struct Quad {
   pixman_box32_t box;
 };
 
+// The map from the screen back onto a sprite turned by the angle and
+// scaled about its centre, which lands on (cx, cy):
+// sprite = R^-1 (screen - centre) / scale + h.
+pixman_transform_t ScreenToSprite(double cx, double cy, double angle, double scale) {
+  const double c = std::cos(angle) / scale, s = std::sin(angle) / scale, h = kSize / 2.0;
+  const double tx = h - (c * cx + s * cy), ty = h - (-s * cx + c * cy);
+  pixman_transform_t t;
+  pixman_transform_init_identity(&t);
+  t.matrix[0][0] = pixman_double_to_fixed(c);
+  t.matrix[0][1] = pixman_double_to_fixed(s);
+  t.matrix[0][2] = pixman_double_to_fixed(tx);
+  t.matrix[1][0] = pixman_double_to_fixed(-s);
+  t.matrix[1][1] = pixman_double_to_fixed(c);
+  t.matrix[1][2] = pixman_double_to_fixed(ty);
+  return t;
+}
+
 std::vector<Quad> Quads() {
   std::vector<Quad> out;
   const auto at = bench::SpritePositions(kQuads, 2 * kSize, kWidth, kHeight);
@@ -68,15 +86,7 @@ std::vector<Quad> Quads() {
     for (int k = 0; k < 4; ++k)
       q.corners[k] = {LONG(std::lround(cx + corner[k][0] * c - corner[k][1] * s)),
                       LONG(std::lround(cy + corner[k][0] * s + corner[k][1] * c))};
-    // sprite = R^-1 (screen - centre) + h
-    const double tx = h - (c * cx + s * cy), ty = h - (-s * cx + c * cy);
-    pixman_transform_init_identity(&q.toSprite);
-    q.toSprite.matrix[0][0] = pixman_double_to_fixed(c);
-    q.toSprite.matrix[0][1] = pixman_double_to_fixed(s);
-    q.toSprite.matrix[0][2] = pixman_double_to_fixed(tx);
-    q.toSprite.matrix[1][0] = pixman_double_to_fixed(-s);
-    q.toSprite.matrix[1][1] = pixman_double_to_fixed(c);
-    q.toSprite.matrix[1][2] = pixman_double_to_fixed(ty);
+    q.toSprite = ScreenToSprite(cx, cy, angle, 1.0);
     q.box = {int(cx - kSize), int(cy - kSize), int(cx + kSize), int(cy + kSize)};
     out.push_back(q);
   }
@@ -89,6 +99,34 @@ struct FillBox {
   uint32_t colour;  // 0xRRGGBB
   int param;
 };
+
+constexpr float kTurnedScale = 1.5f;
+
+// A sprite drawn by the rotated blit: its centre, angle, and pixman's map
+// and box for the same draw.
+struct Turned {
+  int x, y;
+  float angle;
+  pixman_transform_t toSprite;
+  pixman_box32_t box;
+};
+
+// Angles spread over the whole circle.
+std::vector<Turned> Rotations() {
+  std::vector<Turned> out;
+  const int reach = int(std::ceil(kSize * kTurnedScale * 0.75)) + 1;  // past half the scaled diagonal
+  const auto at = bench::SpritePositions(kQuads, 2 * reach, kWidth, kHeight);
+  for (int i = 0; i < kQuads; ++i) {
+    Turned t{};
+    t.x = at[i].x + reach, t.y = at[i].y + reach;
+    t.angle = float(2 * M_PI * i / kQuads);
+    // The blit maps pixel (x, y) itself, pixman its centre.
+    t.toSprite = ScreenToSprite(t.x + 0.5, t.y + 0.5, t.angle, kTurnedScale);
+    t.box = {t.x - reach, t.y - reach, t.x + reach, t.y + reach};
+    out.push_back(t);
+  }
+  return out;
+}
 
 // The same picture drawn both ways: the software blit into a memory image,
 // pixman into a buffer of its own.
@@ -135,10 +173,17 @@ class Scene {
     Clear();
     for (const Quad& q : quads) ViRer::MemImg_DrawTransform(&screen_, &sprite_, q.corners, 1, nullptr);
   }
-  void DrawPixman(const std::vector<Quad>& quads) {
+  void DrawOurs(const std::vector<Turned>& sprites) {
+    Clear();
+    for (const Turned& t : sprites)
+      ViRer::MemImg_DrawRotated(&screen_, &sprite_, t.x, t.y, t.angle, kTurnedScale, kTurnedScale, 1, 0, 0, nullptr);
+  }
+  // Each sprite through its own map, the nearest texel, into its box.
+  template <class Transformed>
+  void DrawPixman(const std::vector<Transformed>& sprites) {
     std::fill(pixels_.begin(), pixels_.end(), 0x00204060u);
     pixman_image_set_filter(source_, PIXMAN_FILTER_NEAREST, nullptr, 0);
-    for (const Quad& q : quads) {
+    for (const Transformed& q : sprites) {
       pixman_image_set_transform(source_, &q.toSprite);
       pixman_image_composite32(PIXMAN_OP_OVER, source_, mask_, target_, q.box.x1, q.box.y1, 0, 0, q.box.x1,
                                q.box.y1, q.box.x2 - q.box.x1, q.box.y2 - q.box.y1);
@@ -224,7 +269,13 @@ void FillBoxes(benchmark::State& state) {
 
 BENCHMARK(Sprites)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(FullScreen)->Iterations(200)->Unit(benchmark::kMillisecond);
+// The sprites overlap and their edges differ as the quadrangles' do.
+void RotatedSprites(benchmark::State& state) {
+  Compare(state, kSize, kSize, Rotations(), "rotated_vs_pixman", -1);
+}
+
 BENCHMARK(QuadSprites)->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(FillBoxes)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(RotatedSprites)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace

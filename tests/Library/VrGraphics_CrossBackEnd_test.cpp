@@ -18,6 +18,7 @@
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrMath.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 #include "platform/ddraw/DDraw.h"
@@ -283,6 +284,30 @@ const std::vector<Scene>& Scenes() {
          DrawCircleFigure(20, 20, 12, 0x20E0E0, 1, 1);
          DrawEllipse(40, 24, 18, 9, 0xE020E0, 1, 1);
        }},
+      // Rotated draws about the graph's centre.  Unturned and unscaled: the
+      // same pixels.  Otherwise the blit samples at the pixel (its centre
+      // pixel at the point), the device at the pixel's centre (the graph's
+      // centre at the point's corner): at a quarter turn of an even-sized
+      // graph the pictures lie a pixel apart across the turned axis (the
+      // neighbour slack); mirrored draws go through the triangles as the
+      // quadrangles do; at other angles and scales a pixel's texel may have
+      // no match among the other picture's neighbours, one step of the
+      // source's gradient (at most 20) apart.
+      {"rotated 0 degrees", 0, {}, [] { DrawGraphRotatedF(30, 24, 1.0, 0.0, MakeSourceGraph(20, 12, false), 0, 0, 0); }},
+      {"rotated 90 degrees", 0, {},
+       [] { DrawGraphRotatedF(30, 24, 1.0, 1.5707963267948966, MakeSourceGraph(20, 12, false), 0, 0, 0); }, true, 1},
+      {"rotated 30 degrees", 20, {},
+       [] {
+         SetDrawBlending(1, 200);
+         DrawGraphRotatedF(30, 24, 1.0, 0.5235987755982988, MakeSourceGraph(20, 12, true), 1, 0, 0);
+       },
+       true, 1},
+      {"rotated, scaled and mirrored", 2, {},
+       [] { DrawGraphRotatedFastF(31, 23, 1.6f, -0.6f, MakeSourceGraph(20, 12, false), 0, 1, 0); }, true, 1},
+      {"rotated and mirrored both ways", 2, {},
+       [] { DrawGraphRotatedF(30, 24, 1.3, 2.2, MakeSourceGraph(20, 12, false), 0, 1, 1); }, true, 1},
+      {"rotated and shrunk", 20, {},
+       [] { DrawGraphRotatedF(30, 24, 0.6, 0.4, MakeSourceGraph(20, 12, false), 0, 0, 0); }, true, 1},
       // A part of the graph, drawn 1:1.
       {"part", 0, {}, [] { DrawGraphPart(6, 9, 3, 2, 11, 7, MakeSourceGraph(20, 12, false), 0, 0, 0); }},
   };
@@ -297,6 +322,8 @@ class CrossBackEndTest : public ::testing::TestWithParam<int> {
     ASSERT_NE(nullptr, mkdtemp(pattern));
     folder_ = pattern;
     DDraw_SetRefreshRateOverride(100);
+    // The library's start builds it; the fast rotations read it.
+    BuildSinTable();
   }
   void TearDown() override {
     DDraw_SetRefreshRateOverride(0);

@@ -1,9 +1,12 @@
-// The transform blit of the software renderer: a whole memory image drawn
-// onto a free quadrangle of the destination as two textured triangles; and
-// the flat-colour shapes: fill box, lines, circles and ovals.
+// The software renderer's transform blit (a whole memory image drawn onto a
+// free quadrangle of the destination as two textured triangles), its
+// flat-colour shapes (fill box, lines, circles and ovals) and its rotated
+// blit (a memory image scaled along its own axes, turned and centred on a
+// destination pixel).
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Source/Library/Main/VrMemImg.h"
 
@@ -64,5 +67,22 @@ void OvalWalk_Start(OVAL_WALK* walk, int64_t a, int64_t b);
 // are taken together): OVAL_WALK_MOVED when m or n changed, with
 // OVAL_WALK_GREW when n did.
 int OvalWalk_Step(OVAL_WALK* walk);
+
+// Draws the source scaled by scaleX and scaleY along its own axes (a
+// negative factor mirrors that axis), turned by angle radians (clockwise on
+// screen) and with its centre pixel (width / 2, height / 2) on (x, y), in
+// the draw state's blend mode, parameter and bright colour, clipped to the
+// draw area.  turnX and turnY mirror the source left-right and top-bottom
+// (such draws go through MemImg_DrawTransform).  Transparency and the blend
+// graph as for MemImg_Draw.  A scale of 0, a non-finite angle or scale, or
+// a draw whose coordinates leave 62 bits draws nothing.  Returns 0.
+int MemImg_DrawRotated(MEMIMG* destination, const MEMIMG* source, int x, int y, float angle, float scaleX,
+                       float scaleY, int transparency, int turnX, int turnY, const MEMIMG* blendGraph);
+
+// The rotated blit's row tables: entry r is the address of row r of the
+// last source (and blend graph) whose pixels a rotated draw reached.  They
+// grow to the tallest image drawn and are never shrunk.
+extern std::vector<const BYTE*> MemImgRotSrcRowTable;
+extern std::vector<const BYTE*> MemImgRotBlendRowTable;
 
 }  // namespace ViRer

@@ -46,14 +46,6 @@ int Graphics_Soft_CreateShaderRenderSurface(SHADER_HANDLE_RECORD*, GRAPH_HANDLE_
 int Graphics_Soft_ApplyDepthBuffer() { return 0; }
 
 // Draws
-int Graphics_Soft_RenderImageRotated(int, int, float, float, double, double, GRAPH_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*,
-                                     int, int, int, int) {
-  return 0;
-}
-int Graphics_Soft_RenderImageRotatedFast(int, int, float, float, float, float, GRAPH_HANDLE_RECORD*,
-                                         GRAPH_HANDLE_RECORD*, int, int, int, int) {
-  return 0;
-}
 int Graphics_Soft_RenderImageVertices(const GRAPH_QUAD_LIST*, GRAPH_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*) { return 0; }
 int Graphics_Soft_RenderPrimitiveList(VERTEX2D*, int, int, GRAPH_HANDLE_RECORD*, int, int, int, int, int) { return 0; }
 

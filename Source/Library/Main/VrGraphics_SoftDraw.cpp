@@ -48,4 +48,30 @@ int Graphics_Soft_RenderImageQuad(float x1, float y1, float x2, float y2, float 
   return 0;
 }
 
+namespace {
+
+// The graph turned by angle about its centre pixel on (x, y) and scaled
+// alike along both axes; the turn flags mirror it as on the devices.
+int SoftDrawGraphRotated(int x, int y, float angle, float scale, GRAPH_HANDLE_RECORD* graph, int transparency,
+                         int turnX, int turnY) {
+  MEMIMG* target = g_SoftwareScreen.DrawImage;
+  if (!target || !MemImg_IsValid(target) || !graph || !MemImg_IsValid(&graph->SoftImage)) return 0;
+  MemImg_DrawRotated(target, &graph->SoftImage, x, y, angle, scale, scale, transparency, turnX, turnY,
+                     g_SoftwareScreen.BlendGraphImage);
+  return 0;
+}
+
+}  // namespace
+
+int Graphics_Soft_RenderImageRotated(int x, int y, float, float, double scale, double angle, GRAPH_HANDLE_RECORD* graph,
+                                     GRAPH_HANDLE_RECORD*, int transparency, int turnX, int turnY, int) {
+  return SoftDrawGraphRotated(x, y, float(angle), float(scale), graph, transparency, turnX, turnY);
+}
+
+int Graphics_Soft_RenderImageRotatedFast(int x, int y, float, float, float scale, float angle,
+                                         GRAPH_HANDLE_RECORD* graph, GRAPH_HANDLE_RECORD*, int transparency, int turnX,
+                                         int turnY, int) {
+  return SoftDrawGraphRotated(x, y, angle, scale, graph, transparency, turnX, turnY);
+}
+
 }  // namespace ViRer

@@ -11,6 +11,7 @@
 
 #include "Source/Library/Main/VrMemImg.h"
 #include "Source/Library/Main/VrMemImg_Blend.h"
+#include "Source/Library/Main/VrMemImg_BlendRows.h"
 
 namespace ViRer {
 namespace memimg {
@@ -129,6 +130,62 @@ void RunChoice(const KernelChoice& choice, const JobOf<Loop>& job) {
       RunVariant<Loop, Format16, true>(choice.mode, options, job);
     else
       RunVariant<Loop, Format16, false>(choice.mode, options, job);
+  }
+}
+
+// ------------------------------------------------------------ spans
+
+// Wide enough for a fixed-point start plus any step times any span length.
+using Wide = __int128;
+
+inline Wide FloorDiv(Wide a, Wide b) {
+  Wide q = a / b;
+  if (a % b != 0 && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+
+// Narrows the steps k of [lo, hi) to those with 0 <= a + k d < limit: the
+// pixels of a span whose texel coordinate lies inside the source.
+inline void NarrowToTexels(Wide a, int64_t d, int64_t limit, int64_t& lo, int64_t& hi) {
+  Wide first, end;  // k in [first, end)
+  if (d == 0) {
+    if (a >= 0 && a < limit) return;
+    hi = lo;
+    return;
+  }
+  if (d > 0) {
+    first = -FloorDiv(a, d);  // ceil(-a / d)
+    end = FloorDiv(limit - 1 - a, d) + 1;
+  } else {
+    const Wide e = -Wide{d};
+    end = FloorDiv(a, e) + 1;
+    first = FloorDiv(a - limit, e) + 1;
+  }
+  if (first > lo) lo = first >= hi ? hi : static_cast<int64_t>(first);
+  if (end < hi) hi = end <= lo ? lo : static_cast<int64_t>(end);
+}
+
+// Draws count pixels from d on: pixel k from the source pixel texel(u, v)
+// and the blend-graph byte graph(u, v), with u and v stepped by du and dv
+// from pixel to pixel; through the row kernels where they serve the variant.
+template <class K, class Texel, class Graph>
+void DrawSteppedRun(const BlendSetup& setup, BYTE* d, int64_t count, int64_t u, int64_t v, int64_t du, int64_t dv,
+                    Texel&& texel, Graph&& graph) {
+  if constexpr (RowBlend<K>::kAvailable) {
+    if (!PortableLoops()) {
+      typename RowBlend<K>::StagedRow staged(setup, d);
+      for (int64_t k = 0; k < count; ++k, u += du, v += dv) {
+        staged.Source(texel(u, v), graph(u, v));
+        staged.Column();
+      }
+      staged.Flush();
+      return;
+    }
+  }
+  for (int64_t k = 0; k < count; ++k, u += du, v += dv, d += K::Format::kBytes) {
+    PreparedPixel pixel;
+    K::Prepare(setup, texel(u, v), graph(u, v), pixel);
+    if (!pixel.skip) K::Apply(setup, pixel, d);
   }
 }
 

@@ -21,7 +21,8 @@ using memimg::kPolygonOne;
 using memimg::PolygonEdge;
 using memimg::PolygonSetUp;
 using memimg::PreparedPixel;
-using Wide = __int128;
+using Wide = memimg::Wide;
+using memimg::NarrowToTexels;
 
 struct PolygonJob {
   BlendSetup setup;
@@ -79,32 +80,6 @@ void WalkTriangle(const PolygonSetUp& t, const RECT& area, Span&& span) {
   }
 }
 
-Wide FloorDiv(Wide a, Wide b) {
-  Wide q = a / b;
-  if (a % b != 0 && ((a < 0) != (b < 0))) --q;
-  return q;
-}
-
-// Narrows the steps k of [lo, hi) to those with 0 <= a + k d < limit.
-void NarrowToTexels(Wide a, int64_t d, int64_t limit, int64_t& lo, int64_t& hi) {
-  Wide first, end;  // k in [first, end)
-  if (d == 0) {
-    if (a >= 0 && a < limit) return;
-    hi = lo;
-    return;
-  }
-  if (d > 0) {
-    first = -FloorDiv(a, d);  // ceil(-a / d)
-    end = FloorDiv(limit - 1 - a, d) + 1;
-  } else {
-    const Wide e = -Wide{d};
-    end = FloorDiv(a, e) + 1;
-    first = FloorDiv(a - limit, e) + 1;
-  }
-  if (first > lo) lo = first >= hi ? hi : static_cast<int64_t>(first);
-  if (end < hi) hi = end <= lo ? lo : static_cast<int64_t>(end);
-}
-
 template <class K>
 struct PolygonLoop {
   using Job = PolygonJob;
@@ -122,32 +97,19 @@ struct PolygonLoop {
     NarrowToTexels(u0, t.dudx, job.uLimit, lo, hi);
     NarrowToTexels(v0, t.dvdx, job.vLimit, lo, hi);
     if (lo >= hi) return;
-    int64_t u = static_cast<int64_t>(u0 + Wide{lo} * t.dudx);
-    int64_t v = static_cast<int64_t>(v0 + Wide{lo} * t.dvdx);
+    const int64_t firstU = static_cast<int64_t>(u0 + Wide{lo} * t.dudx);
+    const int64_t firstV = static_cast<int64_t>(v0 + Wide{lo} * t.dvdx);
     BYTE* d = job.destination + row * job.destinationPitch + (x0 + lo) * kDst;
     const int64_t count = hi - lo;
     // Every u and v of the narrowed span lies inside the source.
-    auto texel = [&] { return job.source + (u >> kPolygonFractionBits) * K::kSourceBytes + (v >> kPolygonFractionBits) * job.sourcePitch; };
-    auto graph = [&] {
+    auto texel = [&](int64_t u, int64_t v) {
+      return job.source + (u >> kPolygonFractionBits) * K::kSourceBytes + (v >> kPolygonFractionBits) * job.sourcePitch;
+    };
+    auto graph = [&](int64_t u, int64_t v) {
       return K::kGraph ? job.graph + (u >> kPolygonFractionBits) + (v >> kPolygonFractionBits) * job.graphPitch
                        : nullptr;
     };
-    if constexpr (memimg::RowBlend<K>::kAvailable) {
-      if (!memimg::PortableLoops()) {
-        typename memimg::RowBlend<K>::StagedRow staged(job.setup, d);
-        for (int64_t k = 0; k < count; ++k, u += t.dudx, v += t.dvdx) {
-          staged.Source(texel(), graph());
-          staged.Column();
-        }
-        staged.Flush();
-        return;
-      }
-    }
-    for (int64_t k = 0; k < count; ++k, u += t.dudx, v += t.dvdx, d += kDst) {
-      PreparedPixel pixel;
-      K::Prepare(job.setup, texel(), graph(), pixel);
-      if (!pixel.skip) K::Apply(job.setup, pixel, d);
-    }
+    memimg::DrawSteppedRun<K>(job.setup, d, count, firstU, firstV, t.dudx, t.dvdx, texel, graph);
   }
 };
 
