@@ -1,6 +1,7 @@
 // The shape draws of the front end: circles, ovals, triangles, vertex lists
 // and the clearing of the draw target.
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 #include "Source/Library/Main/VrGraphics_DispatchShape.h"
@@ -33,6 +34,27 @@ int RunPrimitive(const RECT& touched, Draw&& draw) {
 
 // How far a ring of the thickness reaches beyond its radius.
 int OuterGrowth(int thickness) { return thickness > 1 ? thickness / 2 : 0; }
+
+// The largest radius the back ends' steppers take: their squares of the
+// radius stay within 32 bits.
+constexpr int kMaxShapeRadius = 46340;
+
+// Whether the box of a circle or oval (centre, reach on each axis, one
+// pixel of margin) misses the draw area, so that stepping it would draw
+// nothing.
+bool ShapeMissesDrawArea(int x, int y, int reachX, int reachY) {
+  const RECT& area = g_DrawState.DrawArea;
+  const long long left = 1LL * x - reachX - 1, right = 1LL * x + reachX + 1;
+  const long long top = 1LL * y - reachY - 1, bottom = 1LL * y + reachY + 1;
+  return right <= area.left || left >= area.right || bottom <= area.top || top >= area.bottom;
+}
+
+// The touched rectangle of a shape box, kept within the 32-bit range.
+RECT ShapeBox(int x, int y, int reachX, int reachY) {
+  auto clamp = [](long long v) { return LONG(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); };
+  return RECT{clamp(1LL * x - reachX - 1), clamp(1LL * y - reachY - 1), clamp(1LL * x + reachX + 1),
+              clamp(1LL * y + reachY + 1)};
+}
 
 // (a x b) / 255 of two colour bytes.
 BYTE ScaleByte(BYTE a, int b) { return BYTE(a * b / 255); }
@@ -68,8 +90,10 @@ VERTEX2D* ScaledVertexColors(const VERTEX2D* vertices, int count, int* failed) {
 int DrawCircleFigure(int x, int y, int radius, unsigned color, int fill, int thickness) {
   if (!BeginPrimitiveDraw()) return 0;
   if (radius < 0) return 0;
+  if (radius > kMaxShapeRadius) return -1;
   const int reach = radius + OuterGrowth(thickness);
-  const RECT touched{x - reach - 1, y - reach - 1, x + reach + 1, y + reach + 1};
+  if (ShapeMissesDrawArea(x, y, reach, reach)) return 0;
+  const RECT touched = ShapeBox(x, y, reach, reach);
   return RunPrimitive(touched, [&] {
     if (thickness == 1) return Graphics_Dispatch_RenderCircle(x, y, radius, color, fill, 0, 0);
     return Graphics_Dispatch_RenderCircleThick(x, y, radius, color, thickness);
@@ -79,8 +103,10 @@ int DrawCircleFigure(int x, int y, int radius, unsigned color, int fill, int thi
 int DrawEllipse(int x, int y, int radiusX, int radiusY, unsigned color, int fill, int thickness) {
   if (!BeginPrimitiveDraw()) return 0;
   if (radiusX <= 0 || radiusY <= 0) return 0;
+  if (radiusX > kMaxShapeRadius || radiusY > kMaxShapeRadius) return -1;
   const int reachX = radiusX + OuterGrowth(thickness), reachY = radiusY + OuterGrowth(thickness);
-  const RECT touched{x - reachX - 1, y - reachY - 1, x + reachX + 1, y + reachY + 1};
+  if (ShapeMissesDrawArea(x, y, reachX, reachY)) return 0;
+  const RECT touched = ShapeBox(x, y, reachX, reachY);
   return RunPrimitive(touched, [&] {
     if (thickness == 1) return Graphics_Dispatch_RenderOval(x, y, radiusX, radiusY, color, fill, 0, 0);
     return Graphics_Dispatch_RenderOvalThick(x, y, radiusX, radiusY, color, thickness);

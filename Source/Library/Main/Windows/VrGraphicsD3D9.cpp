@@ -4,6 +4,7 @@
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Device.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
 
 namespace ViRer {
 
@@ -29,17 +30,22 @@ int Graphics_D3D9_RenderImageQuad(float, float, float, float, float, float, floa
   return 0;
 }
 int Graphics_D3D9_RenderImageVertices(const GRAPH_QUAD_LIST*, GRAPH_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*) { return 0; }
-int Graphics_D3D9_RenderQuadrangle(const float[4][2], unsigned, int) { return 0; }
-int Graphics_D3D9_RenderFillBox(int, int, int, int, unsigned) { return 0; }
-int Graphics_D3D9_RenderBoxOutline(int, int, int, int, unsigned) { return 0; }
-int Graphics_D3D9_RenderLine(int, int, int, int, unsigned) { return 0; }
-int Graphics_D3D9_RenderTriangle(int, int, int, int, int, int, unsigned, int) { return 0; }
-int Graphics_D3D9_RenderCircle(int, int, int, unsigned, int, int, int) { return 0; }
-int Graphics_D3D9_RenderCircleThick(int, int, int, unsigned, int) { return 0; }
-int Graphics_D3D9_RenderOval(int, int, int, int, unsigned, int, int, int) { return 0; }
-int Graphics_D3D9_RenderOvalThick(int, int, int, int, unsigned, int) { return 0; }
-int Graphics_D3D9_RenderPrimitiveList(VERTEX2D*, int, int, GRAPH_HANDLE_RECORD*, int, int, int, int, int) { return 0; }
-int Graphics_D3D9_UnbindStreams() { return 0; }
+int Graphics_D3D9_RenderPrimitiveList(VERTEX2D* vertices, int count, int primitiveType, GRAPH_HANDLE_RECORD* image,
+                                      int trans, int depthAndFog, int ignored1, int ignored2, int tileIndex) {
+  return Graphics_D3D9_DrawUserVertices(vertices, count, primitiveType, image, trans, depthAndFog, ignored1, ignored2,
+                                        tileIndex);
+}
+
+// Lets go of the index buffer and the buffer of stream 0.
+int Graphics_D3D9_UnbindStreams() {
+  if (!GD3D9.Device) return -1;
+  D3D9Dev_SetIndices(nullptr);
+  D3D9Dev_SetStreamSource(0, nullptr, 0, 0);
+  GD3D9.State.IndexBuffer = nullptr;
+  GD3D9.State.VertexBuffer = nullptr;
+  GD3D9.State.VertexStride = 0;
+  return 0;
+}
 int Graphics_D3D9_SetVertexBufferData(VERTEX_BUFFER_HANDLE_RECORD*, int, const void*, int) { return 0; }
 int Graphics_D3D9_SetIndexBufferData(INDEX_BUFFER_HANDLE_RECORD*, int, const void*, int) { return 0; }
 int Graphics_D3D9_ReleaseIndexBuffer(INDEX_BUFFER_HANDLE_RECORD*) { return 0; }

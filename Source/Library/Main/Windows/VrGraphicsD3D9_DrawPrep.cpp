@@ -167,8 +167,7 @@ void Graphics_D3D9_PrepareDraw(unsigned flags) {
   S().SettingsChanged = 0;
 }
 
-// Whether a draw with these flags must prepare first.
-static bool NeedsPrepare(unsigned flags) {
+bool Graphics_D3D9_NeedsPrepare(unsigned flags) {
   return g_DrawState.Changed || GD3D9.State.SettingsChanged || GD3D9.LastPrepareFlags != flags;
 }
 
@@ -244,7 +243,7 @@ int Graphics_D3D9_PrepareUserShaderDraw(unsigned flags, int vertexType, int twoD
     S().SettingsChanged = 1;
   }
   unsigned prepareFlags = flags | 0x7500u;
-  if (NeedsPrepare(prepareFlags)) Graphics_D3D9_PrepareDraw(prepareFlags);
+  if (Graphics_D3D9_NeedsPrepare(prepareFlags)) Graphics_D3D9_PrepareDraw(prepareFlags);
   Graphics_D3D9_ShaderConstant_ApplyUseMask(&GD3D9.Constants, constantSet ? 3 : 9);
   Graphics_D3D9_State_SetVertexDeclaration(nullptr);
   GRAPHICS_D3D9_BLEND_INFO info = UserShaderBlendInfo();
@@ -312,7 +311,7 @@ int Graphics_D3D9_DrawUserVertices(VERTEX2D* vertices, int count, int primitiveT
   } else {
     Graphics_D3D9_SetDrawTexture(nullptr);
   }
-  if (NeedsPrepare(flags)) Graphics_D3D9_PrepareDraw(flags);
+  if (Graphics_D3D9_NeedsPrepare(flags)) Graphics_D3D9_PrepareDraw(flags);
   return SendList(vertices, count, primitiveType);
 }
 
@@ -347,7 +346,7 @@ int Graphics_D3D9_DrawFilterVertices(VERTEX2D* vertices, int count, int primitiv
       }
     }
   }
-  if (prepare && NeedsPrepare(flags)) Graphics_D3D9_PrepareDraw(flags);
+  if (prepare && Graphics_D3D9_NeedsPrepare(flags)) Graphics_D3D9_PrepareDraw(flags);
   return SendList(vertices, count, primitiveType);
 }
 

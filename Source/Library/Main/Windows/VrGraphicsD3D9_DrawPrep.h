@@ -47,6 +47,9 @@ inline constexpr int D3D9_BATCH_STRIDE[3] = {20, 28, 40};
 inline constexpr int D3D9_BATCH_CAPACITY[3] = {3225, 2340, 1638};
 
 void Graphics_D3D9_PrepareDraw(unsigned flags);
+// Whether a draw with these flags must prepare first (settings changed
+// since, or other flags than the last preparation's).
+bool Graphics_D3D9_NeedsPrepare(unsigned flags);
 int Graphics_D3D9_SetDrawTexture(IDirect3DTexture9* texture);
 int Graphics_D3D9_SetDrawBlendTexture(IDirect3DTexture9* texture, int width, int height);
 int Graphics_D3D9_SetBlendGraphKind(int kind, const int* values);
