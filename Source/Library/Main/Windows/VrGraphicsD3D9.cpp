@@ -1,6 +1,7 @@
-// The Direct3D 9 back end's forms that do not draw yet (the image and shape
-// draws, the buffer handles and the mask composition answer 0), and the
-// answers that set it apart for the front end.
+// The Direct3D 9 back end's small entries: the forms that do nothing yet
+// (the buffer handles and the mask composition answer 0), the vertex-list
+// draw and stream unbinding, and the answers that set it apart for the
+// front end.
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Device.h"
@@ -10,26 +11,6 @@ namespace ViRer {
 
 int Graphics_D3D9_InitializeSecondStage() { return 0; }
 int Graphics_D3D9_SetFullscreenState(int) { return 0; }
-int Graphics_D3D9_RenderImage(int, int, float, float, GRAPH_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*, int, int) {
-  return 0;
-}
-int Graphics_D3D9_RenderImageScaled(int, int, int, int, float, float, float, float, GRAPH_HANDLE_RECORD*,
-                                    GRAPH_HANDLE_RECORD*, int, int) {
-  return 0;
-}
-int Graphics_D3D9_RenderImageRotated(int, int, float, float, double, double, GRAPH_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*,
-                                     int, int, int, int) {
-  return 0;
-}
-int Graphics_D3D9_RenderImageRotatedFast(int, int, float, float, float, float, GRAPH_HANDLE_RECORD*,
-                                         GRAPH_HANDLE_RECORD*, int, int, int, int) {
-  return 0;
-}
-int Graphics_D3D9_RenderImageQuad(float, float, float, float, float, float, float, float, GRAPH_HANDLE_RECORD*,
-                                  GRAPH_HANDLE_RECORD*, int, int) {
-  return 0;
-}
-int Graphics_D3D9_RenderImageVertices(const GRAPH_QUAD_LIST*, GRAPH_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*) { return 0; }
 int Graphics_D3D9_RenderPrimitiveList(VERTEX2D* vertices, int count, int primitiveType, GRAPH_HANDLE_RECORD* image,
                                       int trans, int depthAndFog, int ignored1, int ignored2, int tileIndex) {
   return Graphics_D3D9_DrawUserVertices(vertices, count, primitiveType, image, trans, depthAndFog, ignored1, ignored2,

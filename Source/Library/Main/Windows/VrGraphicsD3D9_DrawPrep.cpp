@@ -271,14 +271,14 @@ IDirect3DTexture9* Graphics_D3D9_GraphTileTexture(GRAPH_HANDLE_RECORD* image, in
   return static_cast<GRAPHICS_D3D9_TEXTURE*>(texture->BackEnd)->Texture;
 }
 
-namespace {
-
-unsigned ImageFlags(GRAPH_HANDLE_RECORD* image) {
+unsigned Graphics_D3D9_ImageFlags(GRAPH_HANDLE_RECORD* image) {
   unsigned flags = D3D9_PREPARE_TEXTURED;
   if (image->Source && image->Source->Format.AlphaChannel) flags |= D3D9_PREPARE_ALPHA_CHANNEL;
   if (image->Source && image->Source->Format.UseTransColor) flags |= D3D9_PREPARE_ALPHA_TEST;
   return flags;
 }
+
+namespace {
 
 // Draws a vertex list at once, after the batch and a pending model draw.
 void BeginListDraw() {
@@ -306,7 +306,7 @@ int Graphics_D3D9_DrawUserVertices(VERTEX2D* vertices, int count, int primitiveT
   BeginListDraw();
   unsigned flags = (depthAndFog ? 0x58F8u : 0x5078u) | (trans ? D3D9_PREPARE_TRANS : 0u);
   if (image) {
-    flags |= ImageFlags(image);
+    flags |= Graphics_D3D9_ImageFlags(image);
     Graphics_D3D9_SetDrawTexture(Graphics_D3D9_GraphTileTexture(image, tileIndex));
   } else {
     Graphics_D3D9_SetDrawTexture(nullptr);
@@ -328,7 +328,7 @@ int Graphics_D3D9_DrawFilterVertices(VERTEX2D* vertices, int count, int primitiv
     // invalid, which skips the texture and the preparation.
     prepare = false;
   } else if (image) {
-    flags |= ImageFlags(image);
+    flags |= Graphics_D3D9_ImageFlags(image);
     Graphics_D3D9_SetDrawTexture(Graphics_D3D9_GraphTileTexture(image, tileIndex));
   } else {
     Graphics_D3D9_SetDrawTexture(nullptr);

@@ -11,6 +11,7 @@ namespace ViRer {
 
 struct VERTEX2D;
 struct GRAPH_HANDLE_RECORD;
+struct GRAPH_TEXTURE_DRAW_ENTRY;
 
 // This back end's object behind a graph's texture (the `BackEnd` of its
 // image texture); the texture part keeps its surfaces beside it.
@@ -23,6 +24,21 @@ struct GRAPHICS_D3D9_TEXTURE {
 };
 // The texture of a graph's draw entry, null when it has none.
 IDirect3DTexture9* Graphics_D3D9_GraphTileTexture(GRAPH_HANDLE_RECORD* image, int tileIndex);
+
+// The preparation flags of an image draw: textured, and its alpha channel
+// and alpha-test bits.
+unsigned Graphics_D3D9_ImageFlags(GRAPH_HANDLE_RECORD* image);
+
+// One tile onto a quadrangle (corners top-left, top-right, bottom-left,
+// bottom-right): one quad when it is a parallelogram within a pixel, else
+// an 8 x 8 grid.
+int Graphics_D3D9_RenderImageTileQuad(const float corners[4][2], GRAPH_TEXTURE_DRAW_ENTRY* tile, int flag);
+// A grid of columns x rows vertices as indexed strips, in calls of fewer
+// than 1001 indices.
+void Graphics_D3D9_DrawVertexGrid(VERTEX2D* vertices, int columns, int rows);
+// The quadrangle draw while a blend graph is set, on whole-pixel corners.
+int Graphics_D3D9_RenderImageQuadBlend(const int corners[4][2], GRAPH_HANDLE_RECORD* image,
+                                       GRAPH_HANDLE_RECORD* blendImage, int trans);
 
 // Flag bits of Graphics_D3D9_PrepareDraw.
 inline constexpr unsigned D3D9_PREPARE_TRANS = 0x1;
