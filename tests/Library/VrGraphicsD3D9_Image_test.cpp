@@ -254,4 +254,42 @@ TEST_F(D3D9ImageTest, QuadListsTakeTheirCornersAndColourEveryVertex) {
   EXPECT_EQ(-1, Graphics_D3D9_RenderImageVertices(&list, image.get(), nullptr));
 }
 
+TEST_F(D3D9ImageTest, ABlendGraphLiesOverTheImagesPixelsAndItsFirstTileServesEveryTile) {
+  // The image: two 8 x 8 tiles side by side; the blend graph: one tile.
+  GRAPH_HANDLE_RECORD* img = Image(16, 8);
+  img->DrawEntryCount = 2;
+  for (int t = 0; t < 2; ++t) {
+    const float x0 = 8.0f * t;
+    const float corners[4][4] = {{x0, 0, 0, 0}, {x0 + 8, 0, 0.5f, 0}, {x0, 8, 0, 0.5f}, {x0 + 8, 8, 0.5f, 0.5f}};
+    std::memcpy(img->DrawEntries[t].Corners, corners, sizeof(corners));
+    img->DrawEntries[t].Texture = &imageTexture;
+  }
+  GRAPH_HANDLE_RECORD blend{};
+  blend.DrawEntryCount = 1;
+  const float blendCorners[4][4] = {{0, 0, 0, 0}, {16, 0, 1, 0}, {0, 8, 0, 0.5f}, {16, 8, 1, 0.5f}};
+  std::memcpy(blend.DrawEntries[0].Corners, blendCorners, sizeof(blendCorners));
+  blend.DrawEntries[0].Texture = &imageTexture;
+  ASSERT_EQ(0, Graphics_D3D9_RenderImage(10, 10, 10, 10, img, &blend, 0, 0));
+  const std::vector<D3D9DrawRecord> draws = Take();
+  ASSERT_FALSE(draws.empty());
+  std::vector<float> blendU, imageU, xs;
+  for (const D3D9DrawRecord& d : draws) {
+    ASSERT_EQ(40u, d.stride);
+    for (size_t at = 0; at + 40 <= d.vertices.size(); at += 40) {
+      float f[10];
+      std::memcpy(f, d.vertices.data() + at, 40);
+      xs.push_back(f[0]);
+      blendU.push_back(f[6]);
+      imageU.push_back(f[8]);
+    }
+  }
+  ASSERT_EQ(12u, xs.size());
+  for (size_t i = 0; i < xs.size(); ++i) {
+    // The blend texture follows the image's own pixels: x - 9.5 of 16 texels.
+    EXPECT_FLOAT_EQ((xs[i] - 9.5f) / kTex, blendU[i]) << i;
+    // The image texture restarts in each tile.
+    EXPECT_FLOAT_EQ(xs[i] - 9.5f - (i < 6 ? 0.0f : 8.0f), imageU[i] * kTex) << i;
+  }
+}
+
 }  // namespace
