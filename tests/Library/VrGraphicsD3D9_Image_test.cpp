@@ -33,15 +33,10 @@ class D3D9ImageTest : public D3D9BackEndTest {
   void SetUp() override {
     D3D9BackEndTest::SetUp();
     saved = g_DrawState;
-    g_DrawState.Bright[0] = g_DrawState.Bright[1] = g_DrawState.Bright[2] = 255;
-    g_DrawState.AlphaTestMode = -1;
-    g_DrawState.FillMode = D3DFILL_SOLID;
-    g_DrawState.SamplingMode = 0;
+    UsePlainDrawState();
     g_DrawState.DrawArea = RECT{0, 0, 64, 48};
     const float area[4] = {0, 0, 64, 48};
     std::memcpy(g_DrawState.DrawAreaF, area, sizeof(area));
-    GD3D9.Draw.AlphaTestMode = -1;
-    GD3D9.Batch.DrawColor = 0xFFFFFFFF;
     ASSERT_EQ(D3D_OK, GD3D9.Device->CreateTexture(kTex, kTex, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
                                                   nullptr));
     backEnd.Texture = texture;

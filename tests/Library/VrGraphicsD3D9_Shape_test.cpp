@@ -36,14 +36,10 @@ class D3D9ShapeTest : public D3D9BackEndTest {
     saved = g_DrawState;
     savedHardware = g_BaseImageScreen.hardwareDrawing;
     g_BaseImageScreen.hardwareDrawing = 1;
-    g_DrawState.Bright[0] = g_DrawState.Bright[1] = g_DrawState.Bright[2] = 255;
-    g_DrawState.AlphaTestMode = -1;
-    g_DrawState.FillMode = D3DFILL_SOLID;
+    UsePlainDrawState();
     g_DrawState.DrawArea = RECT{0, 0, 640, 480};
     g_DrawState.Depth2DZ = 0.25f;
     g_DrawState.CullMode = 0;
-    GD3D9.Draw.AlphaTestMode = -1;
-    GD3D9.Batch.DrawColor = 0xFFFFFFFF;
     GD3D9.DrawOffsetX = GD3D9.DrawOffsetY = -0.5f;
     Graphics_D3D9_State_RefreshAll();
     Dev().drawLog = &log;
