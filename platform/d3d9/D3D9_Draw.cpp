@@ -40,6 +40,7 @@ void Record(D3D9Device* device, D3D9DrawRecord::Kind kind, D3DPRIMITIVETYPE type
     record.vertices.clear();
   }
   ++device->drawCalls;
+  if (device->drawLog) device->drawLog->push_back(record);
 }
 
 }  // namespace

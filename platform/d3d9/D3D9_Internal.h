@@ -345,6 +345,7 @@ class D3D9Device final : public D3D9Object<IDirect3DDevice9Ex> {
   GLuint framebuffers[2] = {};  // scratch read and draw framebuffers for copies and clears
   unsigned long drawCalls = 0;  // draw calls accepted since creation
   D3D9DrawRecord lastDraw;
+  std::vector<D3D9DrawRecord>* drawLog = nullptr;  // when set, every accepted draw is appended
   D3D9Device();
   ~D3D9Device() override;
   // Makes the swap chain and its back buffer and binds it as render target 0.

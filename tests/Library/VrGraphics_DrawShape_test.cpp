@@ -320,6 +320,25 @@ TEST_F(DrawShapeTest, ClearingARectangleLeavesTheRest) {
   std::copy(saved, saved + 4, g_GraphicsScreen.BackgroundColor);
 }
 
+TEST_F(DrawShapeTest, HugeRadiiAreRefusedAndShapesOutsideTheAreaAreSkipped) {
+  Graphics_D3D11_FlushVertex(0, 0);
+  const int start = g_GraphicsScreen.DrawCallCount;
+  EXPECT_EQ(-1, DrawCircleFigure(10, 10, 46341, 0xFF0000, 1, 1));
+  EXPECT_EQ(-1, DrawEllipse(10, 10, 46341, 5, 0xFF0000, 0, 1));
+  EXPECT_EQ(-1, DrawEllipse(10, 10, 5, 46341, 0xFF0000, 1, 3));
+  // Whole boxes beside the area: nothing stepped, nothing drawn.
+  EXPECT_EQ(0, DrawCircleFigure(-46342, 100, 46340, 0xFF0000, 0, 1));
+  EXPECT_EQ(0, DrawEllipse(100, 480 + 40001, 10, 40000, 0xFF0000, 1, 1));
+  EXPECT_EQ(0, DrawCircleFigure(700, 100, 50, 0xFF0000, 1, 9));
+  Graphics_D3D11_FlushVertex(0, 0);
+  EXPECT_EQ(start, g_GraphicsScreen.DrawCallCount);
+  // The largest radius is drawn; a box reaching in by one pixel is drawn.
+  EXPECT_EQ(0, DrawCircleFigure(-46340, 10, 46340, 0xFF0000, 1, 1));
+  Graphics_D3D11_FlushVertex(0, 0);
+  EXPECT_LT(start, g_GraphicsScreen.DrawCallCount);
+  EXPECT_EQ(255, ReadScreen(RECT{0, 10, 1, 11}).R(0, 10));
+}
+
 TEST_F(DrawShapeTest, ShapesOfOneKindShareADrawCall) {
   g_DrawState.BlendMode = 0;
   Graphics_D3D11_FlushVertex(0, 0);

@@ -1,6 +1,7 @@
 // The shape draws of the front end: circles, ovals, triangles, vertex lists
 // and the clearing of the draw target.
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 #include "Source/Library/Main/RuDizIvaRideDevirure3.h"

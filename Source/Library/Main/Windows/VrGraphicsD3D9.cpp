@@ -1,45 +1,32 @@
-// The Direct3D 9 back end's forms that do not draw yet (the image and shape
-// draws, the buffer handles and the mask composition answer 0), and the
-// answers that set it apart for the front end.
+// The Direct3D 9 back end's small entries: the forms that do nothing yet
+// (the buffer handles and the mask composition answer 0), the vertex-list
+// draw and stream unbinding, and the answers that set it apart for the
+// front end.
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Device.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
 
 namespace ViRer {
 
 int Graphics_D3D9_InitializeSecondStage() { return 0; }
 int Graphics_D3D9_SetFullscreenState(int) { return 0; }
-int Graphics_D3D9_RenderImage(int, int, float, float, GRAPH_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*, int, int) {
+int Graphics_D3D9_RenderPrimitiveList(VERTEX2D* vertices, int count, int primitiveType, GRAPH_HANDLE_RECORD* image,
+                                      int trans, int depthAndFog, int ignored1, int ignored2, int tileIndex) {
+  return Graphics_D3D9_DrawUserVertices(vertices, count, primitiveType, image, trans, depthAndFog, ignored1, ignored2,
+                                        tileIndex);
+}
+
+// Lets go of the index buffer and the buffer of stream 0.
+int Graphics_D3D9_UnbindStreams() {
+  if (!GD3D9.Device) return -1;
+  D3D9Dev_SetIndices(nullptr);
+  D3D9Dev_SetStreamSource(0, nullptr, 0, 0);
+  GD3D9.State.IndexBuffer = nullptr;
+  GD3D9.State.VertexBuffer = nullptr;
+  GD3D9.State.VertexStride = 0;
   return 0;
 }
-int Graphics_D3D9_RenderImageScaled(int, int, int, int, float, float, float, float, GRAPH_HANDLE_RECORD*,
-                                    GRAPH_HANDLE_RECORD*, int, int) {
-  return 0;
-}
-int Graphics_D3D9_RenderImageRotated(int, int, float, float, double, double, GRAPH_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*,
-                                     int, int, int, int) {
-  return 0;
-}
-int Graphics_D3D9_RenderImageRotatedFast(int, int, float, float, float, float, GRAPH_HANDLE_RECORD*,
-                                         GRAPH_HANDLE_RECORD*, int, int, int, int) {
-  return 0;
-}
-int Graphics_D3D9_RenderImageQuad(float, float, float, float, float, float, float, float, GRAPH_HANDLE_RECORD*,
-                                  GRAPH_HANDLE_RECORD*, int, int) {
-  return 0;
-}
-int Graphics_D3D9_RenderImageVertices(const GRAPH_QUAD_LIST*, GRAPH_HANDLE_RECORD*, GRAPH_HANDLE_RECORD*) { return 0; }
-int Graphics_D3D9_RenderQuadrangle(const float[4][2], unsigned, int) { return 0; }
-int Graphics_D3D9_RenderFillBox(int, int, int, int, unsigned) { return 0; }
-int Graphics_D3D9_RenderBoxOutline(int, int, int, int, unsigned) { return 0; }
-int Graphics_D3D9_RenderLine(int, int, int, int, unsigned) { return 0; }
-int Graphics_D3D9_RenderTriangle(int, int, int, int, int, int, unsigned, int) { return 0; }
-int Graphics_D3D9_RenderCircle(int, int, int, unsigned, int, int, int) { return 0; }
-int Graphics_D3D9_RenderCircleThick(int, int, int, unsigned, int) { return 0; }
-int Graphics_D3D9_RenderOval(int, int, int, int, unsigned, int, int, int) { return 0; }
-int Graphics_D3D9_RenderOvalThick(int, int, int, int, unsigned, int) { return 0; }
-int Graphics_D3D9_RenderPrimitiveList(VERTEX2D*, int, int, GRAPH_HANDLE_RECORD*, int, int, int, int, int) { return 0; }
-int Graphics_D3D9_UnbindStreams() { return 0; }
 int Graphics_D3D9_SetVertexBufferData(VERTEX_BUFFER_HANDLE_RECORD*, int, const void*, int) { return 0; }
 int Graphics_D3D9_SetIndexBufferData(INDEX_BUFFER_HANDLE_RECORD*, int, const void*, int) { return 0; }
 int Graphics_D3D9_ReleaseIndexBuffer(INDEX_BUFFER_HANDLE_RECORD*) { return 0; }

@@ -167,8 +167,7 @@ void Graphics_D3D9_PrepareDraw(unsigned flags) {
   S().SettingsChanged = 0;
 }
 
-// Whether a draw with these flags must prepare first.
-static bool NeedsPrepare(unsigned flags) {
+bool Graphics_D3D9_NeedsPrepare(unsigned flags) {
   return g_DrawState.Changed || GD3D9.State.SettingsChanged || GD3D9.LastPrepareFlags != flags;
 }
 
@@ -244,7 +243,7 @@ int Graphics_D3D9_PrepareUserShaderDraw(unsigned flags, int vertexType, int twoD
     S().SettingsChanged = 1;
   }
   unsigned prepareFlags = flags | 0x7500u;
-  if (NeedsPrepare(prepareFlags)) Graphics_D3D9_PrepareDraw(prepareFlags);
+  if (Graphics_D3D9_NeedsPrepare(prepareFlags)) Graphics_D3D9_PrepareDraw(prepareFlags);
   Graphics_D3D9_ShaderConstant_ApplyUseMask(&GD3D9.Constants, constantSet ? 3 : 9);
   Graphics_D3D9_State_SetVertexDeclaration(nullptr);
   GRAPHICS_D3D9_BLEND_INFO info = UserShaderBlendInfo();
@@ -272,14 +271,14 @@ IDirect3DTexture9* Graphics_D3D9_GraphTileTexture(GRAPH_HANDLE_RECORD* image, in
   return static_cast<GRAPHICS_D3D9_TEXTURE*>(texture->BackEnd)->Texture;
 }
 
-namespace {
-
-unsigned ImageFlags(GRAPH_HANDLE_RECORD* image) {
+unsigned Graphics_D3D9_ImageFlags(GRAPH_HANDLE_RECORD* image) {
   unsigned flags = D3D9_PREPARE_TEXTURED;
   if (image->Source && image->Source->Format.AlphaChannel) flags |= D3D9_PREPARE_ALPHA_CHANNEL;
   if (image->Source && image->Source->Format.UseTransColor) flags |= D3D9_PREPARE_ALPHA_TEST;
   return flags;
 }
+
+namespace {
 
 // Draws a vertex list at once, after the batch and a pending model draw.
 void BeginListDraw() {
@@ -307,12 +306,12 @@ int Graphics_D3D9_DrawUserVertices(VERTEX2D* vertices, int count, int primitiveT
   BeginListDraw();
   unsigned flags = (depthAndFog ? 0x58F8u : 0x5078u) | (trans ? D3D9_PREPARE_TRANS : 0u);
   if (image) {
-    flags |= ImageFlags(image);
+    flags |= Graphics_D3D9_ImageFlags(image);
     Graphics_D3D9_SetDrawTexture(Graphics_D3D9_GraphTileTexture(image, tileIndex));
   } else {
     Graphics_D3D9_SetDrawTexture(nullptr);
   }
-  if (NeedsPrepare(flags)) Graphics_D3D9_PrepareDraw(flags);
+  if (Graphics_D3D9_NeedsPrepare(flags)) Graphics_D3D9_PrepareDraw(flags);
   return SendList(vertices, count, primitiveType);
 }
 
@@ -329,7 +328,7 @@ int Graphics_D3D9_DrawFilterVertices(VERTEX2D* vertices, int count, int primitiv
     // invalid, which skips the texture and the preparation.
     prepare = false;
   } else if (image) {
-    flags |= ImageFlags(image);
+    flags |= Graphics_D3D9_ImageFlags(image);
     Graphics_D3D9_SetDrawTexture(Graphics_D3D9_GraphTileTexture(image, tileIndex));
   } else {
     Graphics_D3D9_SetDrawTexture(nullptr);
@@ -347,7 +346,7 @@ int Graphics_D3D9_DrawFilterVertices(VERTEX2D* vertices, int count, int primitiv
       }
     }
   }
-  if (prepare && NeedsPrepare(flags)) Graphics_D3D9_PrepareDraw(flags);
+  if (prepare && Graphics_D3D9_NeedsPrepare(flags)) Graphics_D3D9_PrepareDraw(flags);
   return SendList(vertices, count, primitiveType);
 }
 

@@ -11,6 +11,7 @@ namespace ViRer {
 
 struct VERTEX2D;
 struct GRAPH_HANDLE_RECORD;
+struct GRAPH_TEXTURE_DRAW_ENTRY;
 
 // This back end's object behind a graph's texture (the `BackEnd` of its
 // image texture); the texture part keeps its surfaces beside it.
@@ -23,6 +24,21 @@ struct GRAPHICS_D3D9_TEXTURE {
 };
 // The texture of a graph's draw entry, null when it has none.
 IDirect3DTexture9* Graphics_D3D9_GraphTileTexture(GRAPH_HANDLE_RECORD* image, int tileIndex);
+
+// The preparation flags of an image draw: textured, and its alpha channel
+// and alpha-test bits.
+unsigned Graphics_D3D9_ImageFlags(GRAPH_HANDLE_RECORD* image);
+
+// One tile onto a quadrangle (corners top-left, top-right, bottom-left,
+// bottom-right): one quad when it is a parallelogram within a pixel, else
+// an 8 x 8 grid.
+int Graphics_D3D9_RenderImageTileQuad(const float corners[4][2], GRAPH_TEXTURE_DRAW_ENTRY* tile, int flag);
+// A grid of columns x rows vertices as indexed strips, in calls of fewer
+// than 1001 indices.
+void Graphics_D3D9_DrawVertexGrid(VERTEX2D* vertices, int columns, int rows);
+// The quadrangle draw while a blend graph is set, on whole-pixel corners.
+int Graphics_D3D9_RenderImageQuadBlend(const int corners[4][2], GRAPH_HANDLE_RECORD* image,
+                                       GRAPH_HANDLE_RECORD* blendImage, int trans);
 
 // Flag bits of Graphics_D3D9_PrepareDraw.
 inline constexpr unsigned D3D9_PREPARE_TRANS = 0x1;
@@ -47,6 +63,9 @@ inline constexpr int D3D9_BATCH_STRIDE[3] = {20, 28, 40};
 inline constexpr int D3D9_BATCH_CAPACITY[3] = {3225, 2340, 1638};
 
 void Graphics_D3D9_PrepareDraw(unsigned flags);
+// Whether a draw with these flags must prepare first (settings changed
+// since, or other flags than the last preparation's).
+bool Graphics_D3D9_NeedsPrepare(unsigned flags);
 int Graphics_D3D9_SetDrawTexture(IDirect3DTexture9* texture);
 int Graphics_D3D9_SetDrawBlendTexture(IDirect3DTexture9* texture, int width, int height);
 int Graphics_D3D9_SetBlendGraphKind(int kind, const int* values);
