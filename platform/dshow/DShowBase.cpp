@@ -1,6 +1,8 @@
 // Media types, samples, the memory allocator and the pin and filter bases.
 #include "platform/dshow/DShowBase.h"
 
+#include "platform/dxcommon/ComObject.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +11,7 @@
 namespace {
 
 // The types a pin offers, taken once when the enumerator is made.
-class MediaTypeEnumerator final : public IEnumMediaTypes {
+class MediaTypeEnumerator final : public ComObject<IEnumMediaTypes> {
  public:
   explicit MediaTypeEnumerator(D_CBasePin* pin) {
     for (int i = 0;; ++i) {
@@ -18,21 +20,7 @@ class MediaTypeEnumerator final : public IEnumMediaTypes {
       types_.push_back(type);
     }
   }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == IID_IEnumMediaTypes) {
-      *out = static_cast<IEnumMediaTypes*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+  void* Query(REFIID iid) override { return iid == IID_IEnumMediaTypes ? static_cast<IEnumMediaTypes*>(this) : nullptr; }
   HRESULT STDMETHODCALLTYPE Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched) override {
     ULONG n = 0;
     while (n < count && at_ < types_.size()) {
@@ -56,28 +44,13 @@ class MediaTypeEnumerator final : public IEnumMediaTypes {
  private:
   std::vector<D_CMediaType> types_;
   std::size_t at_ = 0;
-  std::atomic<ULONG> references_{1};
 };
 
-class PinEnumerator final : public IEnumPins {
+class PinEnumerator final : public ComObject<IEnumPins> {
  public:
   explicit PinEnumerator(D_CBaseFilter* filter) : filter_(filter) { filter_->AddRef(); }
-  ~PinEnumerator() { filter_->Release(); }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == IID_IEnumPins) {
-      *out = static_cast<IEnumPins*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+  ~PinEnumerator() override { filter_->Release(); }
+  void* Query(REFIID iid) override { return iid == IID_IEnumPins ? static_cast<IEnumPins*>(this) : nullptr; }
   HRESULT STDMETHODCALLTYPE Next(ULONG count, IPin** pins, ULONG* fetched) override {
     ULONG n = 0;
     while (n < count && at_ < filter_->GetPinCount()) {
@@ -101,7 +74,6 @@ class PinEnumerator final : public IEnumPins {
  private:
   D_CBaseFilter* filter_;
   int at_ = 0;
-  std::atomic<ULONG> references_{1};
 };
 
 void CopyName(WCHAR* target, const std::u16string& name) {

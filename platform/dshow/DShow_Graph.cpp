@@ -11,29 +11,19 @@
 #include <vector>
 
 #include "platform/dshow/DShow_Filters.h"
+#include "platform/dxcommon/ComObject.h"
 
 namespace {
 
-class FilterEnumerator final : public IEnumFilters {
+class FilterEnumerator final : public ComObject<IEnumFilters> {
  public:
   explicit FilterEnumerator(std::vector<IBaseFilter*> filters) : filters_(std::move(filters)) {
     for (IBaseFilter* f : filters_) f->AddRef();
   }
-  ~FilterEnumerator() {
+  ~FilterEnumerator() override {
     for (IBaseFilter* f : filters_) f->Release();
   }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    *out = iid == IID_IUnknown || iid == IID_IEnumFilters ? static_cast<IEnumFilters*>(this) : nullptr;
-    if (*out == nullptr) return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+  void* Query(REFIID iid) override { return iid == IID_IEnumFilters ? static_cast<IEnumFilters*>(this) : nullptr; }
   HRESULT STDMETHODCALLTYPE Next(ULONG count, IBaseFilter** filters, ULONG* fetched) override {
     ULONG n = 0;
     for (; n < count && at_ < filters_.size(); ++n, ++at_) {
@@ -55,7 +45,6 @@ class FilterEnumerator final : public IEnumFilters {
  private:
   std::vector<IBaseFilter*> filters_;
   std::size_t at_ = 0;
-  std::atomic<ULONG> references_{1};
 };
 
 // Each pin of a filter in turn, with a reference for the visit only.

@@ -140,6 +140,7 @@ class D_CAsyncIo {
   HRESULT Length(LONGLONG* total, LONGLONG* available);
   LONG Alignment() { return static_cast<LONG>(stream_->Alignment()); }
   bool IsAligned(LONGLONG value) { return value % Alignment() == 0; }
+  bool IsAlignedRead(LONGLONG position, LONG length, const BYTE* buffer);
   HRESULT BeginFlush();
   HRESULT EndFlush();
 

@@ -82,10 +82,7 @@ void D_CAsyncIo::Run() {
 
 HRESULT D_CAsyncIo::Request(LONGLONG position, LONG length, BOOL aligned, BYTE* buffer, IMediaSample* sample,
                             DWORD_PTR user) {
-  if (aligned && (!IsAligned(position) || !IsAligned(length) ||
-                  !IsAligned(static_cast<LONGLONG>(reinterpret_cast<std::uintptr_t>(buffer))))) {
-    return VFW_E_BADALIGN;
-  }
+  if (aligned && !IsAlignedRead(position, length, buffer)) return VFW_E_BADALIGN;
   std::lock_guard<std::mutex> hold(lock_);
   if (flushing_) return VFW_E_WRONG_STATE;
   if (!thread_.joinable()) {
@@ -123,11 +120,13 @@ HRESULT D_CAsyncIo::WaitForNext(DWORD timeoutMs, D_CAsyncRequest* done) {
   return done->result;
 }
 
+bool D_CAsyncIo::IsAlignedRead(LONGLONG position, LONG length, const BYTE* buffer) {
+  return IsAligned(position) && IsAligned(length) &&
+         IsAligned(static_cast<LONGLONG>(reinterpret_cast<std::uintptr_t>(buffer)));
+}
+
 HRESULT D_CAsyncIo::SyncReadAligned(LONGLONG position, LONG length, BYTE* buffer, LONG* actual) {
-  if (!IsAligned(position) || !IsAligned(length) ||
-      !IsAligned(static_cast<LONGLONG>(reinterpret_cast<std::uintptr_t>(buffer)))) {
-    return VFW_E_BADALIGN;
-  }
+  if (!IsAlignedRead(position, length, buffer)) return VFW_E_BADALIGN;
   D_CAsyncRequest r;
   r.stream = stream_;
   r.position = position;
@@ -141,10 +140,7 @@ HRESULT D_CAsyncIo::SyncReadAligned(LONGLONG position, LONG length, BYTE* buffer
 
 HRESULT D_CAsyncIo::SyncRead(LONGLONG position, LONG length, BYTE* buffer) {
   LONG actual = 0;
-  if (IsAligned(position) && IsAligned(length) &&
-      IsAligned(static_cast<LONGLONG>(reinterpret_cast<std::uintptr_t>(buffer)))) {
-    return SyncReadAligned(position, length, buffer, &actual);
-  }
+  if (IsAlignedRead(position, length, buffer)) return SyncReadAligned(position, length, buffer, &actual);
   D_CAsyncRequest r;
   r.stream = stream_;
   r.position = position;
