@@ -1,8 +1,9 @@
 // A 60 s 44.1 kHz stereo MP3 (made by sox) converted whole by the sound
-// converter's Audio Compression Manager kind and by its Media Foundation
-// kind, each against libmpg123's own feed loop over the same bytes
-// (mpg123_feed and mpg123_decode into one output).  The counters
-// vs_mpg123_feed (the ACM kind) and mf_vs_mpg123_feed are ratios of times.
+// converter's Audio Compression Manager kind, its DirectShow kind and its
+// Media Foundation kind, each against libmpg123's own feed loop over the
+// same bytes (mpg123_feed and mpg123_decode into one output).  The counters
+// vs_mpg123_feed (the ACM kind), dshow_vs_mpg123_feed and mf_vs_mpg123_feed
+// are ratios of times.
 #include <benchmark/benchmark.h>
 #include <mpg123.h>
 
@@ -85,6 +86,7 @@ LONGLONG ConvertWhole(int skipMask) {
 
 constexpr int kOnlyAcmMp3 = SOUND_CONVERTER_SKIP_ALL & ~SOUND_CONVERTER_SKIP_ACM_MP3;
 constexpr int kOnlyMf = SOUND_CONVERTER_SKIP_ALL & ~SOUND_CONVERTER_SKIP_MEDIA_FOUNDATION;
+constexpr int kOnlyDShow = SOUND_CONVERTER_SKIP_ALL & ~SOUND_CONVERTER_SKIP_DSHOW_MP3;
 
 void Start() {
   static const bool started = [] {
@@ -101,6 +103,12 @@ void BM_AcmKind(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ConvertWhole(kOnlyAcmMp3));
 }
 BENCHMARK(BM_AcmKind)->Unit(benchmark::kMillisecond);
+
+void BM_DirectShowKind(benchmark::State& state) {
+  Start();
+  for (auto _ : state) benchmark::DoNotOptimize(ConvertWhole(kOnlyDShow));
+}
+BENCHMARK(BM_DirectShowKind)->Unit(benchmark::kMillisecond);
 
 void BM_MediaFoundationKind(benchmark::State& state) {
   Start();
@@ -119,6 +127,8 @@ void BM_Ratios(benchmark::State& state) {
   for (auto _ : state) {
     const double feed = BestTime([] { benchmark::DoNotOptimize(DecodeWithFeedLoop()); }, 5);
     state.counters["vs_mpg123_feed"] = BestTime([] { benchmark::DoNotOptimize(ConvertWhole(kOnlyAcmMp3)); }, 5) / feed;
+    state.counters["dshow_vs_mpg123_feed"] =
+        BestTime([] { benchmark::DoNotOptimize(ConvertWhole(kOnlyDShow)); }, 5) / feed;
     state.counters["mf_vs_mpg123_feed"] = BestTime([] { benchmark::DoNotOptimize(ConvertWhole(kOnlyMf)); }, 5) / feed;
   }
 }

@@ -2,11 +2,14 @@
 #include <iterator>
 
 #include "platform/ddraw/DDraw.h"
+#include "platform/dshow/DShow.h"
 #include "platform/ole32/Ole32.h"
 
 const PlatformComClass* PlatformCom_GetClasses(std::size_t* count) {
   static const PlatformComClass kClasses[] = {
       {&CLSID_DirectDraw7, &DDraw_CreateObject},
+      {&CLSID_FilterGraph, &DShow_CreateFilterGraph},
+      {&CLSID_NullRenderer, &DShow_CreateNullRenderer},
   };
   *count = std::size(kClasses);
   return kClasses;

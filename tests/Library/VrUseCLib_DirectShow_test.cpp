@@ -5,6 +5,7 @@
 
 #include "Source/Library/Main/VrMemory.h"
 #include "Source/Library/Main/VrUseCLib_DirectShow.h"
+#include "tests/fixtures/DShowStubs.h"
 
 using namespace ViRer;
 
@@ -14,7 +15,7 @@ constexpr LONGLONG kMiB = 1048576;
 constexpr LONGLONG kGiB = 1LL << 30;
 
 // A media sample over bytes the test owns.
-class Sample final : public IMediaSample {
+class Sample final : public SampleStub {
  public:
   explicit Sample(std::vector<BYTE> bytes) : bytes_(std::move(bytes)) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }

@@ -7,6 +7,7 @@
 
 #include "Source/Library/Main/VrUseCLib_Codecs.h"
 #include "platform/dshow/DShow.h"
+#include "tests/fixtures/DShowStubs.h"
 
 using namespace ViRer;
 
@@ -25,7 +26,7 @@ struct Counted : Interface {
   ULONG STDMETHODCALLTYPE Release() override { return --references; }
 };
 
-struct TestPin : Counted<IPin> {
+struct TestPin : Counted<PinStub> {
   explicit TestPin(PIN_DIRECTION d) : direction(d) {}
   PIN_DIRECTION direction;
   HRESULT STDMETHODCALLTYPE QueryDirection(PIN_DIRECTION* out) override {
@@ -34,7 +35,7 @@ struct TestPin : Counted<IPin> {
   }
 };
 
-struct TestPinEnumerator : Counted<IEnumPins> {
+struct TestPinEnumerator : Counted<EnumPinsStub> {
   std::vector<std::unique_ptr<TestPin>>* pins = nullptr;
   size_t next = 0;
   int calls = 0;
@@ -50,7 +51,7 @@ struct TestPinEnumerator : Counted<IEnumPins> {
   }
 };
 
-struct TestFilter : Counted<IBaseFilter> {
+struct TestFilter : Counted<FilterStub> {
   explicit TestFilter(std::initializer_list<PIN_DIRECTION> directions) {
     for (PIN_DIRECTION d : directions) pins.push_back(std::make_unique<TestPin>(d));
     enumerator.pins = &pins;

@@ -4,8 +4,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
+#include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrUseCLib_Codecs.h"
+#include "Source/Library/Main/Windows/VrUseCStrmBaseFilter.h"
+#include "Source/Library/Main/Windows/VrWinAPI.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
+#include "platform/ole32/Ole32.h"
 
 namespace ViRer {
 
@@ -14,7 +21,196 @@ namespace {
 const char kSource[] = "VrUseCLib_DirectShow.cpp";
 constexpr LONGLONG kFirstCapacityPerFileByte = 10;
 
+constexpr DWORD kInProcServer = 0x1;
+constexpr DWORD kInProcServerOrHandler = 0x3;
+constexpr long kCompletionWaitMs = 100;
+
 DShowConverterArea& Area(SOUND_CONVERTER* c) { return c->Area.DShow; }
+
+template <class T>
+void ReleaseInto(T*& object) {
+  if (object != nullptr) object->Release();
+  object = nullptr;
+}
+
+// What the set-up builds; all of it goes when the set-up ends.
+struct DShowGraphParts {
+  BYTE* file = nullptr;
+  D_CMemStream* stream = nullptr;
+  D_CMemReader* reader = nullptr;
+  IBaseFilter* nullRenderer = nullptr;
+  IGraphBuilder* graph = nullptr;
+  D_CSampleGrabber* grabber = nullptr;
+  IMediaFilter* mediaFilter = nullptr;
+  IMediaControl* control = nullptr;
+  IMediaEvent* event = nullptr;
+
+  ~DShowGraphParts() {
+    if (control != nullptr) control->Stop();
+    ReleaseInto(event);
+    ReleaseInto(control);
+    ReleaseInto(mediaFilter);
+    ReleaseInto(graph);
+    ReleaseInto(nullRenderer);
+    ReleaseInto(grabber);
+    ReleaseInto(reader);
+    delete stream;
+    FreeTrackedMemory(file);
+  }
+};
+
+int Fail(const char16_t* message) {
+  WriteLogUTF16LE(message);
+  return -1;
+}
+
+HRESULT CreateObject(const GUID& classId, DWORD context, const GUID& interfaceId, void** object) {
+  if (g_WinAPI.CoCreateInstanceFunc == nullptr) return REGDB_E_CLASSNOTREG;
+  return g_WinAPI.CoCreateInstanceFunc(classId, nullptr, context, interfaceId, object);
+}
+
+HRESULT CreateNullRenderer(IBaseFilter** filter) {
+  void* object = nullptr;
+  HRESULT hr = CreateObject(CLSID_NullRenderer, kInProcServer, IID_IBaseFilter, &object);
+  if (FAILED(hr) && g_WinAPI.CoInitializeExFunc != nullptr) {
+    g_WinAPI.CoInitializeExFunc(nullptr, COINIT_APARTMENTTHREADED);
+    hr = CreateObject(CLSID_NullRenderer, kInProcServer, IID_IBaseFilter, &object);
+  }
+  *filter = static_cast<IBaseFilter*>(object);
+  return hr;
+}
+
+// Reads the whole stream into memory; its size, or -1.
+LONGLONG ReadWholeFile(SOUND_CONVERTER* c, BYTE** file) {
+  SoundConverter_StreamSeek(c, 0, 2);
+  const LONGLONG size = SoundConverter_StreamTell(c);
+  SoundConverter_StreamSeek(c, 0, 0);
+  if (size <= 0 || size > DSHOW_MP3_PCM_BYTES_MAX) return -1;
+  *file = static_cast<BYTE*>(AllocTrackedMemory(static_cast<size_t>(size), kSource, __LINE__));
+  if (*file == nullptr) return -1;
+  return SoundConverter_StreamRead(c, *file, static_cast<size_t>(size)) == static_cast<size_t>(size) ? size : -1;
+}
+
+// Swaps the renderer the builder chose (the first filter with a connected
+// input pin and no output pin) for the null renderer.
+bool ReplaceRenderer(IGraphBuilder* graph, IBaseFilter* nullRenderer) {
+  IEnumFilters* filters = nullptr;
+  if (graph->EnumFilters(&filters) != S_OK) return false;
+  IPin* upstream = nullptr;
+  IBaseFilter* filter = nullptr;
+  while (upstream == nullptr && filters->Next(1, &filter, nullptr) == S_OK) {
+    IPin* in = FindPinByDirection(filter, PINDIR_INPUT);
+    IPin* out = FindPinByDirection(filter, PINDIR_OUTPUT);
+    if (in != nullptr && out == nullptr && in->ConnectedTo(&upstream) == S_OK) {
+      in->Disconnect();
+      upstream->Disconnect();
+    }
+    if (in != nullptr) in->Release();
+    if (out != nullptr) out->Release();
+    filter->Release();
+  }
+  filters->Release();
+  if (upstream == nullptr) return false;
+  IPin* nullIn = FindPinByDirection(nullRenderer, PINDIR_INPUT);
+  const bool connected = nullIn != nullptr && graph->ConnectDirect(upstream, nullIn, nullptr) == S_OK;
+  if (nullIn != nullptr) nullIn->Release();
+  upstream->Release();
+  return connected;
+}
+
+// The output format from the grabber's connected type; 0 or -1 (logged).
+int TakeConnectedFormat(SOUND_CONVERTER* c, D_CSampleGrabber* grabber) {
+  D_CMediaType connected;
+  if (grabber->GetConnectedMediaType(&connected) != S_OK) {
+    return Fail(u"音声が含まれていないか、オーディオフォーマットの取得に失敗しました。\n");
+  }
+  if (!(connected.formattype == FORMAT_WaveFormatEx) || connected.pbFormat == nullptr ||
+      connected.cbFormat < sizeof(WAVEFORMATEX)) {
+    return Fail(u"サポート外のストリームフォーマットです。\n");
+  }
+  WAVEFORMATEX in;
+  std::memcpy(&in, connected.pbFormat, sizeof(in));
+  if (in.wFormatTag != WAVE_FORMAT_PCM || in.nChannels == 0 || in.nBlockAlign == 0) {
+    return Fail(u"サポート外のオーディオフォーマットです。\n");
+  }
+  WAVEFORMATEX& out = c->OutFormat;
+  out.wFormatTag = WAVE_FORMAT_PCM;
+  out.nChannels = in.nChannels;
+  out.nSamplesPerSec = in.nSamplesPerSec;
+  out.nBlockAlign = in.nBlockAlign;
+  out.nAvgBytesPerSec = in.nBlockAlign * in.nSamplesPerSec;
+  out.wBitsPerSample = static_cast<WORD>(in.nBlockAlign * 8 / in.nChannels);
+  out.cbSize = 0;
+  return 0;
+}
+
+// Runs the graph to its end, pumping the window messages between waits.
+int RunToCompletion(SOUND_CONVERTER* c, DShowGraphParts& g) {
+  if (g.graph->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&g.mediaFilter)) != S_OK) {
+    return Fail(u"IMediaFilter の取得に失敗しました\n");
+  }
+  g.mediaFilter->SetSyncSource(nullptr);
+  if (g.graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&g.control)) != S_OK) {
+    return Fail(u"IMediaControl の取得に失敗しました\n");
+  }
+  if (g.graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&g.event)) != S_OK) {
+    return Fail(u"IMediaEvent の取得に失敗しました\n");
+  }
+  if (FAILED(g.control->Run())) return Fail(u"MP3変換の途中でエラーが発生しました\n");
+  if (PumpWindowMessagesBody() < 0) return Fail(u"MP3変換の途中でソフトが終了しました\n");
+  long code = 0;
+  while (g.event->WaitForCompletion(kCompletionWaitMs, &code) != S_OK) {
+    if (PumpWindowMessagesBody() < 0) return Fail(u"MP3変換の途中でソフトが終了しました\n");
+  }
+  if (code != EC_COMPLETE) return Fail(u"MP3変換の途中でエラーが発生しました\n");
+  g.control->Stop();
+  if (Area(c).PcmBuffer == nullptr) return Fail(u"PCMデータを格納するメモリ領域の再確保に失敗しました\n");
+  return 0;
+}
+
+// Builds the graph around the grabber; 0 or -1 (logged).
+int BuildGraph(SOUND_CONVERTER* c, DShowGraphParts& g, LONGLONG fileSize) {
+  g.stream = new (std::nothrow) D_CMemStream(g.file, fileSize);
+  if (g.stream == nullptr) return Fail(u"MP3変換用 D_CMemStream の作成に失敗しました\n");
+  D_CMediaType type;
+  type.SetType(MEDIATYPE_Stream);
+  type.SetSubtype(MEDIASUBTYPE_MPEG1Audio);
+  HRESULT hr = S_OK;
+  g.reader = D_CMemReader::Create(g.stream, &type, &hr);
+  if (g.reader == nullptr || FAILED(hr)) return Fail(u"MP3変換用 D_CMemReader の作成に失敗しました\n");
+  g.reader->AddRef();
+  if (FAILED(CreateNullRenderer(&g.nullRenderer))) return Fail(u"MP3変換用 NullRender の作成に失敗しました\n");
+  if (FAILED(CreateObject(CLSID_FilterGraph, kInProcServerOrHandler, IID_IGraphBuilder,
+                          reinterpret_cast<void**>(&g.graph)))) {
+    return Fail(u"MP3変換用 IGraphBuilder の作成に失敗しました\n");
+  }
+  g.grabber = D_CSampleGrabber::CreateInstance(nullptr, &hr);
+  if (g.grabber == nullptr || FAILED(hr)) return Fail(u"MP3変換用 D_CSampleGrabber の作成に失敗しました\n");
+  g.grabber->AddRef();
+  D_CMediaType accepted;
+  accepted.SetType(MEDIATYPE_Audio);
+  accepted.SetSubtype(MEDIASUBTYPE_PCM);
+  if (g.grabber->SetAcceptedMediaType(&accepted) != S_OK) {
+    return Fail(u"サンプルグラバフィルタのメディアタイプの設定に失敗しました\n");
+  }
+  if (FAILED(g.graph->AddFilter(g.grabber, u"SampleGrabber"))) {
+    return Fail(u"サンプルグラバフィルタのグラフへの追加に失敗しました\n");
+  }
+  if (FAILED(g.graph->AddFilter(g.reader, u"MemFile"))) {
+    return Fail(u"メモリファイルフィルタのグラフへの追加に失敗しました\n");
+  }
+  if (FAILED(g.graph->Render(g.reader->OutputPin()))) return Fail(u"グラフの構築に失敗しました\n");
+  if (FAILED(g.graph->AddFilter(g.nullRenderer, u"File Renderer"))) {
+    return Fail(u"ヌルレンダラーフィルタのグラフへの追加に失敗しました\n");
+  }
+  if (!ReplaceRenderer(g.graph, g.nullRenderer)) {
+    return Fail(u"既存レンダラーをNullレンダラーと交換する処理が失敗しました\n");
+  }
+  if (TakeConnectedFormat(c, g.grabber) != 0) return -1;
+  if (g.grabber->SetCallback(&DShowMp3_CollectPcm, c) != S_OK) return Fail(u"コールバック関数を設定できません\n");
+  if (DShowMp3_StartPcm(c, fileSize) != 0) return Fail(u"PCMデータを格納するメモリ領域の確保に失敗しました\n");
+  return 0;
+}
 
 }  // namespace
 
@@ -59,6 +255,22 @@ HRESULT DShowMp3_CollectPcm(IMediaSample* sample, REFERENCE_TIME*, REFERENCE_TIM
   }
   std::memcpy(a.PcmBuffer + a.PcmLength, data, static_cast<size_t>(length));
   a.PcmLength = needed;
+  return 0;
+}
+
+int DShowMp3_Setup(SOUND_CONVERTER* c) {
+  Area(c) = DShowConverterArea{};
+  int result = -1;
+  {
+    DShowGraphParts g;
+    const LONGLONG fileSize = ReadWholeFile(c, &g.file);
+    if (fileSize > 0 && BuildGraph(c, g, fileSize) == 0 && RunToCompletion(c, g) == 0) result = 0;
+  }
+  if (result != 0) {
+    DShowMp3_Terminate(c);
+    return -1;
+  }
+  c->DestDataSize = c->OutFormat.nAvgBytesPerSec;
   return 0;
 }
 

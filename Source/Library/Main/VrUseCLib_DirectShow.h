@@ -25,6 +25,10 @@ int DShowMp3_StartPcm(SOUND_CONVERTER* converter, LONGLONG fileSize);
 HRESULT DShowMp3_CollectPcm(IMediaSample* sample, REFERENCE_TIME* start, REFERENCE_TIME* stop, BOOL typeChanged,
                             void* user);
 
+// Decodes the whole stream through a filter graph: the memory reader, the
+// decoder the graph builder inserts, the sample grabber collecting PCM and
+// the null renderer in place of the builder's renderer.  0 or -1 (logged).
+int DShowMp3_Setup(SOUND_CONVERTER* converter);
 int DShowMp3_Decode(SOUND_CONVERTER* converter);
 int DShowMp3_Seek(SOUND_CONVERTER* converter, LONGLONG sample);
 LONGLONG DShowMp3_GetTotalSize(const SOUND_CONVERTER* converter);
