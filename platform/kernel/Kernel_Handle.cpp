@@ -1,4 +1,7 @@
 // Kernel objects behind handles, closing them, and waiting on them.
+#include <sys/prctl.h>
+
+#include <algorithm>
 #include <chrono>
 #include <unordered_map>
 #include <vector>
@@ -45,6 +48,35 @@ bool WakeOfWait(const std::vector<std::shared_ptr<KernelObject>>& objects, bool 
   return bounded;
 }
 
+// A thread's timed waits wake up to its timer slack late, 50 µs unless
+// set; once it waits on a precise object its slack is made a microsecond.
+constexpr unsigned long kPreciseTimerSlackNs = 1000;
+
+void UsePreciseWakes(const std::vector<std::shared_ptr<KernelObject>>& objects) {
+  thread_local bool precise = false;
+  if (precise || std::none_of(objects.begin(), objects.end(), [](const auto& o) { return o->PreciseWake(); })) return;
+  prctl(PR_SET_TIMERSLACK, kPreciseTimerSlackNs, 0, 0, 0);
+  precise = true;
+}
+
+// Enters a wait's condition on each waited object for as long as it lives,
+// under the wait lock.
+class WaitEntry {
+ public:
+  explicit WaitEntry(const std::vector<std::shared_ptr<KernelObject>>& objects) : objects_(objects) {
+    for (const auto& object : objects_) object->waiters.push_back(&changed);
+  }
+  ~WaitEntry() {
+    for (const auto& object : objects_) std::erase(object->waiters, &changed);
+  }
+  WaitEntry(const WaitEntry&) = delete;
+  WaitEntry& operator=(const WaitEntry&) = delete;
+  std::condition_variable changed;
+
+ private:
+  const std::vector<std::shared_ptr<KernelObject>>& objects_;
+};
+
 }  // namespace
 
 HANDLE Kernel_AddHandle(std::shared_ptr<KernelObject> object) {
@@ -79,9 +111,8 @@ std::mutex& Kernel_WaitLock() {
   return lock;
 }
 
-std::condition_variable& Kernel_WaitChanged() {
-  static std::condition_variable changed;
-  return changed;
+void Kernel_AnnounceChange(const KernelObject& object) {
+  for (std::condition_variable* waiter : object.waiters) waiter->notify_one();
 }
 
 BOOL WINAPI CloseHandle(HANDLE object) {
@@ -108,17 +139,19 @@ DWORD WINAPI WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL wai
     }
     waited.push_back(std::move(object));
   }
+  UsePreciseWakes(waited);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   std::unique_lock<std::mutex> lock(Kernel_WaitLock());
+  WaitEntry entry(waited);
   for (;;) {
     const int index = TakeSignaled(waited, waitAll != FALSE);
     if (index >= 0) return WAIT_OBJECT_0 + static_cast<DWORD>(index);
     if (milliseconds != INFINITE && std::chrono::steady_clock::now() >= deadline) return WAIT_TIMEOUT;
     std::chrono::steady_clock::time_point wake = deadline;
     if (WakeOfWait(waited, milliseconds != INFINITE, &wake))
-      Kernel_WaitChanged().wait_until(lock, wake);
+      entry.changed.wait_until(lock, wake);
     else
-      Kernel_WaitChanged().wait(lock);
+      entry.changed.wait(lock);
   }
 }
 

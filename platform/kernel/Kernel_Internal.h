@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/KernelUtf8.h"
@@ -25,7 +26,12 @@ struct KernelObject {
   // A time at which the object becomes signaled by itself (a timer's due
   // time); false when nothing but another thread can signal it.
   virtual bool WakeTime(std::chrono::steady_clock::time_point*) const { return false; }
+  // Whether a wait on it should wake within microseconds of its wake time
+  // (a high-resolution timer).
+  virtual bool PreciseWake() const { return false; }
   const KernelObjectKind kind;
+  // The conditions of the waits on this object now, under the wait lock.
+  std::vector<std::condition_variable*> waiters;
 };
 
 // Registers a new object and gives its handle.
@@ -47,9 +53,9 @@ std::shared_ptr<T> Kernel_Get(HANDLE handle, KernelObjectKind kind) {
 bool Kernel_RemoveHandle(HANDLE handle, KernelObjectKind kind);
 
 // Every change of a waitable state happens under this lock and is announced
-// on the condition.
+// to the waits on that object alone.
 std::mutex& Kernel_WaitLock();
-std::condition_variable& Kernel_WaitChanged();
+void Kernel_AnnounceChange(const KernelObject& object);
 
 // The calling thread's id (threads the stand-in did not start get one on
 // first use).

@@ -39,7 +39,7 @@ BOOL SetEventState(HANDLE handle, bool state) {
   if (!event) return FALSE;
   std::lock_guard<std::mutex> lock(Kernel_WaitLock());
   event->state = state;
-  if (state) Kernel_WaitChanged().notify_all();
+  if (state) Kernel_AnnounceChange(*event);
   return TRUE;
 }
 

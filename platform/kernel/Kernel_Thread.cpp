@@ -24,6 +24,8 @@ struct KernelThread : KernelObject {
   DWORD suspendCount = 0;
   bool finished = false;
   DWORD exitCode = STILL_ACTIVE;
+  // Where a suspended thread waits for its count to reach 0.
+  std::condition_variable resumed;
 };
 
 // The calling thread's record: the one CreateThread made, or one made on
@@ -40,7 +42,7 @@ const std::shared_ptr<KernelThread>& Self() {
 
 // Waits, under the wait lock, until the thread's suspend count is 0.
 void WaitWhileSuspended(KernelThread& thread, std::unique_lock<std::mutex>& lock) {
-  Kernel_WaitChanged().wait(lock, [&] { return thread.suspendCount == 0; });
+  thread.resumed.wait(lock, [&] { return thread.suspendCount == 0; });
 }
 
 // Marks the thread finished when its routine returns or it exits early.
@@ -49,7 +51,7 @@ struct FinishGuard {
   ~FinishGuard() {
     std::lock_guard<std::mutex> lock(Kernel_WaitLock());
     thread.finished = true;
-    Kernel_WaitChanged().notify_all();
+    Kernel_AnnounceChange(thread);
   }
 };
 
@@ -125,7 +127,7 @@ DWORD WINAPI ResumeThread(HANDLE handle) {
   if (!thread) return static_cast<DWORD>(-1);
   std::lock_guard<std::mutex> lock(Kernel_WaitLock());
   const DWORD previous = thread->suspendCount;
-  if (previous > 0 && --thread->suspendCount == 0) Kernel_WaitChanged().notify_all();
+  if (previous > 0 && --thread->suspendCount == 0) thread->resumed.notify_all();
   return previous;
 }
 

@@ -48,7 +48,9 @@ struct KernelTimer : KernelObject {
     *at = due;
     return true;
   }
+  bool PreciseWake() const override { return highResolution; }
   bool manualReset = false;
+  bool highResolution = false;
   bool set = false;  // under the wait lock, as is the due time
   std::chrono::steady_clock::time_point due;
 };
@@ -101,6 +103,7 @@ void WINAPI Sleep(DWORD milliseconds) {
 HANDLE WINAPI CreateWaitableTimerExW(LPSECURITY_ATTRIBUTES, LPCWSTR, DWORD flags, DWORD) {
   auto timer = std::make_shared<KernelTimer>();
   timer->manualReset = (flags & CREATE_WAITABLE_TIMER_MANUAL_RESET) != 0;
+  timer->highResolution = (flags & CREATE_WAITABLE_TIMER_HIGH_RESOLUTION) != 0;
   return Kernel_AddHandle(std::move(timer));
 }
 
@@ -115,7 +118,7 @@ BOOL WINAPI SetWaitableTimer(HANDLE handle, const LARGE_INTEGER* dueTime, LONG p
   std::lock_guard<std::mutex> lock(Kernel_WaitLock());
   timer->due = DueTimeOf(dueTime->QuadPart);
   timer->set = true;
-  Kernel_WaitChanged().notify_all();
+  Kernel_AnnounceChange(*timer);
   return TRUE;
 }
 

@@ -120,4 +120,24 @@ TEST_F(WaitMilliSecondsTest, TheTailSleepsInsteadOfPolling) {
   EXPECT_GE(g_Clock.now, start + 16000);
 }
 
+TEST_F(WaitMilliSecondsTest, SleepsThatWakeOnTimeLeaveTheLeastToThePoll) {
+  struct Case {
+    LONGLONG lateUs;
+    LONGLONG mostPolledUs;
+  };
+  // The short sleeps stop 50 µs beyond the lateness seen; a sleep too late
+  // for them leaves the half millisecond's rest to the poll.
+  const Case cases[] = {{0, 50 + kYieldCostUs}, {20, 50 + kYieldCostUs}, {100, 50 + kYieldCostUs}, {300, 200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lateUs);
+    g_Clock.yields = 0;
+    g_Clock.sleepLateUs = c.lateUs;
+    const LONGLONG deadline = g_Clock.now + 16000;
+    EXPECT_EQ(WaitMilliSeconds(16), 0);
+    EXPECT_GE(g_Clock.now, deadline);
+    EXPECT_LE(g_Clock.now, deadline + kYieldCostUs);
+    EXPECT_LE(g_Clock.yields * kYieldCostUs, c.mostPolledUs);
+  }
+}
+
 }  // namespace

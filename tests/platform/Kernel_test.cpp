@@ -1,6 +1,7 @@
 #include "platform/kernel/Kernel.h"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -245,6 +246,73 @@ TEST(KernelWait, AnyAndAll) {
   EXPECT_EQ(WaitForMultipleObjects(3, events, TRUE, 0), WAIT_OBJECT_0);
   EXPECT_EQ(WaitForMultipleObjects(3, events, FALSE, 0), WAIT_TIMEOUT);
   for (HANDLE e : events) CloseHandle(e);
+}
+
+// Sets the second of two events after a while.
+DWORD WINAPI SetSecondLater(LPVOID parameter) {
+  Sleep(20);
+  SetEvent(static_cast<HANDLE*>(parameter)[1]);
+  return 0;
+}
+
+struct WaitOnEvent {
+  HANDLE event;
+  std::atomic<DWORD> result{WAIT_FAILED};
+};
+DWORD WINAPI WaitLong(LPVOID parameter) {
+  auto* wait = static_cast<WaitOnEvent*>(parameter);
+  wait->result = WaitForSingleObject(wait->event, 5000);
+  return 0;
+}
+
+TEST(KernelWait, ASignalReachesEveryWaitOnItsObject) {
+  // A wait on several objects hears of a change of any one of them.
+  HANDLE events[2] = {CreateEventW(nullptr, FALSE, FALSE, nullptr), CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+  HANDLE setter = CreateThread(nullptr, 0, &SetSecondLater, events, 0, nullptr);
+  EXPECT_EQ(WaitForMultipleObjects(2, events, FALSE, 5000), WAIT_OBJECT_0 + 1);
+  WaitForSingleObject(setter, 5000);
+  CloseHandle(setter);
+  // A manual-reset event wakes each of the threads waiting on it.
+  HANDLE manual = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  WaitOnEvent waits[2] = {{manual}, {manual}};
+  HANDLE waiters[2] = {CreateThread(nullptr, 0, &WaitLong, &waits[0], 0, nullptr),
+                       CreateThread(nullptr, 0, &WaitLong, &waits[1], 0, nullptr)};
+  Sleep(20);
+  SetEvent(events[0]);  // another object's change wakes neither
+  SetEvent(manual);
+  EXPECT_EQ(WaitForMultipleObjects(2, waiters, TRUE, 5000), WAIT_OBJECT_0);
+  for (const WaitOnEvent& w : waits) EXPECT_EQ(w.result.load(), WAIT_OBJECT_0);
+  for (HANDLE h : {waiters[0], waiters[1], manual, events[0], events[1]}) CloseHandle(h);
+}
+
+DWORD WINAPI WaitOnATimer(LPVOID parameter) {
+  HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, *static_cast<DWORD*>(parameter), TIMER_ALL_ACCESS);
+  LARGE_INTEGER due;
+  due.QuadPart = -1000 * 10;
+  SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE);
+  WaitForSingleObject(timer, INFINITE);
+  CloseHandle(timer);
+  *static_cast<DWORD*>(parameter) = static_cast<DWORD>(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0));
+  return 0;
+}
+
+TEST(KernelTimer, AWaitOnAHighResolutionTimerMakesTheThreadsWakesPrecise) {
+  // Each in a thread of its own, which starts with this thread's slack.
+  const int savedSlackNs = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+  constexpr DWORD kStartSlackNs = 50000;
+  prctl(PR_SET_TIMERSLACK, kStartSlackNs, 0, 0, 0);
+  for (DWORD flags : {DWORD{0}, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION}) {
+    SCOPED_TRACE(flags);
+    DWORD value = flags;
+    HANDLE thread = CreateThread(nullptr, 0, &WaitOnATimer, &value, 0, nullptr);
+    ASSERT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    if (flags == 0)
+      EXPECT_EQ(value, kStartSlackNs);
+    else
+      EXPECT_LE(value, 1000u);
+  }
+  prctl(PR_SET_TIMERSLACK, savedSlackNs, 0, 0, 0);
 }
 
 TEST(KernelWait, BadHandlesFail) {

@@ -1,6 +1,8 @@
 // The message pump with its per-frame services, and the waits built on it.
 #include "Source/Library/Main/Windows/VrWindow.h"
 
+#include <algorithm>
+
 #include "platform/user/User.h"
 #include "Source/Library/Main/VrASyncLoad.h"
 #include "Source/Library/Main/Windows/VrSystemWin.h"
@@ -17,7 +19,22 @@ namespace {
 constexpr LONGLONG kPumpStepsEndMicroSeconds = 1500;
 constexpr LONGLONG kTailSleepEndMicroSeconds = 500;
 
+// What the tail's sleeps leave to the poll beyond the latest lateness seen.
+constexpr LONGLONG kPollMarginMicroSeconds = 50;
+
 LONGLONG LibraryNowMicroSeconds() { return GetTimeMicroSeconds(); }
+
+// Sleeps in short steps while the end is further away than the latest
+// lateness of a sleep (`lateUs`) and the margin, so that the poll is left a
+// few tens of microseconds where the sleeps wake on time.
+void SleepTowardsTheEnd(const WindowWaitSteps& steps, LONGLONG end, LONGLONG lateUs) {
+  for (LONGLONG now = steps.NowMicroSeconds(); end - now > lateUs + kPollMarginMicroSeconds;
+       now = steps.NowMicroSeconds()) {
+    const LONGLONG wake = end - lateUs - kPollMarginMicroSeconds;
+    steps.SleepMicroSeconds(wake - now);
+    lateUs = std::max(lateUs, steps.NowMicroSeconds() - wake);
+  }
+}
 
 int AnyKeyDown() {
   if (g_WindowServiceHooks.IsAnyKeyDown) return g_WindowServiceHooks.IsAnyKeyDown();
@@ -86,7 +103,10 @@ int WaitMilliSeconds(int milliSeconds) {
     if (steps.Pump() != 0) return -1;
     steps.SleepMilliSeconds(1);
   }
-  steps.SleepMicroSeconds(end - kTailSleepEndMicroSeconds - steps.NowMicroSeconds());
+  const LONGLONG tailWake = end - kTailSleepEndMicroSeconds;
+  const LONGLONG tailSleep = tailWake - steps.NowMicroSeconds();
+  steps.SleepMicroSeconds(tailSleep);
+  if (tailSleep > 0) SleepTowardsTheEnd(steps, end, std::max<LONGLONG>(0, steps.NowMicroSeconds() - tailWake));
   while (steps.NowMicroSeconds() < end) steps.SleepMilliSeconds(0);
   return 0;
 }
