@@ -213,6 +213,8 @@ int DrawRunningChains(int y) {
     y += kLineHeight;
   };
   drawChain(MainInterpreter);
+  for (size_t i = 0; i < CurrentMap.Events.size(); ++i)
+    if (const EventInterpreter* running = CurrentMap.EventInterpreterOf(static_cast<int32_t>(i))) drawChain(*running);
   for (const ParallelCommonEventSlot& slot : CurrentMap.ParallelCommonEvents)
     if (!slot.Running.empty()) drawChain(*slot.Running.front());
   return y;
