@@ -201,11 +201,7 @@ void DebugPanel(benchmark::State& state) {
     WaitForFrame();
     plain.push_back(Seconds(start));
   }
-  const double a = Median(panel), b = Median(plain);
-  state.counters["vs_plain_strings"] = b > 0 ? a / b : 0;
-  ViRer::DeleteAllFontHandles();
-  ViRer::TerminateGraphicsSystem();
-  ViRer::Window_DestroyMainWindow();
+  EndPlainStringsBench(state, panel, plain);
 }
 BENCHMARK(DebugPanel)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
