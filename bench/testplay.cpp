@@ -1,9 +1,13 @@
-// The debug window's refresh beside the text work underneath it.
+// The test-play tools beside the text work underneath them.
 // vs_freetype_lines: UpdateDebugWindow with a 2000-byte debug text (40
 // lines of Japanese and ASCII) and the repaint it causes, drawn into the
 // window's surface, against the same lines drawn straight with FreeType
 // into a buffer (FT_Load_Char and a bitmap copy per glyph).  Both kinds of
 // work alternate in one loop; the ratio is taken of the medians.
+// vs_plain_strings: a frame of the debug panel (20 running parallel common
+// events, 100 loaded file names) drawn by DrawDebugOverlay, against the same
+// strings drawn with one DrawStringToFontHandle each at the same places, on a
+// font handle of the panel font's face, size and type.
 #include <benchmark/benchmark.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -13,7 +17,20 @@
 #include <string>
 #include <vector>
 
+#include "bench/FrameTiming.h"
 #include "bench/SpriteFrames.h"
+#include "Source/Library/Main/VrChar.h"
+#include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
+#include "engine/base/EngineGlobals.h"
+#include "engine/catalogue/MessageCatalogue.h"
+#include "engine/data/GraphicList.h"
+#include "engine/interpreter/EventInterpreter.h"
+#include "engine/map/MapState.h"
+#include "engine/presentation/Pictures.h"
+#include "engine/presentation/SoundManager.h"
+#include "engine/shell/TestPlayOverlay.h"
 #include "engine/base/TextUtil.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/shell/DebugWindow.h"
@@ -122,5 +139,70 @@ void RefreshLines(benchmark::State& state) {
   FT_Done_FreeType(library);
 }
 BENCHMARK(RefreshLines)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+struct PlacedText {
+  int x, y;
+  std::string text;
+  unsigned color;
+};
+std::vector<PlacedText> g_Placed;
+
+int NotePlaced(int x, int y, const char* text, unsigned color, unsigned) {
+  g_Placed.push_back({x, y, text, color});
+  return 0;
+}
+
+void FillPanelData(std::vector<EventCommand>& commands) {
+  CurrentMap.ParallelCommonEvents.clear();
+  for (int i = 0; i < 20; ++i) {
+    ParallelCommonEventSlot& slot = CurrentMap.ParallelCommonEvents.emplace_back();
+    slot.CommonEventIndex = i;
+    EventInterpreter& interp = *slot.Running.emplace_back(std::make_unique<EventInterpreter>());
+    interp.commonEvent = i;
+    interp.commands = &commands;
+    interp.pc = i;
+  }
+  for (int i = 0; i < 34; ++i) PictureImageCache.cachedNames.push_back("Picture/picture" + std::to_string(i) + ".png");
+  for (int i = 0; i < 33; ++i) SoundManager.HandleByPath["Data/SE/sound" + std::to_string(i) + ".ogg"] = i + 1;
+  for (int i = 0; i < 33; ++i) LoadedGraphics.NameIndex["CharaChip/sprite" + std::to_string(i) + ".png"] = i;
+}
+
+void DebugPanel(benchmark::State& state) {
+  ViRer::Graphics_ResetSettings();
+  ViRer::ChangeWindowMode(1);
+  if (ViRer::Window_CreateMainWindow() != 0 || ViRer::InitializeGraphicsSystem() != 0) {
+    state.SkipWithError("no graphics device");
+    return;
+  }
+  ViRer::SelectNarrowCharCode(65001);
+  UiLanguage = 0;
+  ScreenWidth = 640;
+  ScreenHeight = 480;
+  TestPlay = 1;
+  std::vector<EventCommand> commands(1);
+  FillPanelData(commands);
+  // The strings of one frame and their places.
+  TestPlayOverlayMode = 1;
+  int (*draw)(int, int, const char*, unsigned, unsigned) = OverlayDrawText;
+  OverlayDrawText = &NotePlaced;
+  DrawDebugOverlay(1.0f);
+  OverlayDrawText = draw;
+  const int font = ViRer::CreateFontToHandle(GetMessageTextUtf8(u"Meiryo"), 11, 5, 2, -1, 0, 0, -1);
+  std::vector<double> panel, plain;
+  for (auto _ : state) {
+    ViRer::Graphics_D3D11_ClearDrawTargets();
+    auto start = std::chrono::steady_clock::now();
+    DrawDebugOverlay(1.0f);
+    WaitForFrame();
+    panel.push_back(Seconds(start));
+    ViRer::Graphics_D3D11_ClearDrawTargets();
+    start = std::chrono::steady_clock::now();
+    for (const PlacedText& t : g_Placed) ViRer::DrawStringToFontHandle(t.x, t.y, t.text.c_str(), t.color, font, 0, 0);
+    WaitForFrame();
+    plain.push_back(Seconds(start));
+  }
+  EndPlainStringsBench(state, panel, plain);
+}
+BENCHMARK(DebugPanel)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

@@ -61,11 +61,7 @@ void Message(benchmark::State& state) {
     WaitForFrame();
     plain.push_back(Seconds(start));
   }
-  const double a = Median(text), b = Median(plain);
-  state.counters["vs_plain_strings"] = b > 0 ? a / b : 0;
-  ViRer::DeleteAllFontHandles();
-  ViRer::TerminateGraphicsSystem();
-  ViRer::Window_DestroyMainWindow();
+  EndPlainStringsBench(state, text, plain);
 }
 BENCHMARK(Message)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

@@ -9,6 +9,7 @@
 #include "engine/presentation/ScreenEffects.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/shell/FrameUpdate.h"
+#include "engine/shell/TestPlayOverlay.h"
 #include "engine/presentation/SoundManager.h"
 
 FrameStepTable FrameSteps = {

@@ -27,7 +27,3 @@ void RunFrameInterpreters(GameScene& scene) {
     RunParallelCommonEvent(slots[i]);
   }
 }
-
-#define SHELL_LEAST_FORM __attribute__((weak))
-
-SHELL_LEAST_FORM void DrawDebugOverlay(float) {}

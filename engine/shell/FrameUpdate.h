@@ -27,8 +27,5 @@ void RunFrameInterpreters(GameScene& scene);
 // number 0), prescanned, and the map's parallel ones set up again.
 void ReloadCommonEvents();
 
-// The map part of a frame and the test-play overlay.  The overlay beside
-// this header is a least form (weak, so the shell's own definition takes
-// its place): nothing drawn.
+// The map part of a frame.
 void DrawMapLayers(GameScene& scene);
-void DrawDebugOverlay(float drawRate);

@@ -1,6 +1,5 @@
-// The keys that belong to the runtime.  The debug window (F3), the picture
-// and variable inspectors (F7, F9 in test play) and the data reload of test
-// play (F11 alone) come with the test-play tools.
+// The keys that belong to the runtime.  In test play: the debug window (F3),
+// the variable inspector (F9) and the data reload (F11 alone).
 #include "engine/base/LibraryCalls.h"
 #include "engine/shell/FunctionKeys.h"
 
@@ -25,6 +24,7 @@
 #include "engine/base/GameIni.h"
 #include "engine/base/InputPoll.h"
 #include "engine/shell/TestPlayReloads.h"
+#include "engine/shell/VariableInspector.h"
 #include "engine/data/SystemRuntimeState.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/presentation/FontHandleCache.h"
@@ -264,7 +264,10 @@ void HandleSystemKeys() {
   if (pressed[4] && bytes[22] != 0) CycleWindowSize();
   if (pressed[5] && bytes[23] != 0) CycleFrameSkipMode();
   if (pressed[8] && bytes[24] != 0) TestPlayOverlayMode = (TestPlayOverlayMode + 1) % 2;
-  if (pressed[9]) ToggleMouseClip();
+  if (pressed[9]) {
+    ToggleMouseClip();
+    if (TestPlay) ShowVariableInspector(0);
+  }
   const bool fullScreenKey = TestPlay ? pressed[11] && InputState.Shift : pressed[11] && bytes[25] != 0;
   if (fullScreenKey) ToggleFullScreen();
   if (TestPlay && pressed[11] && !InputState.Shift) ReloadTestPlayData();

@@ -18,6 +18,7 @@
 #include "engine/shell/DebugWindow.h"
 #include "engine/shell/FrameUpdate.h"
 #include "engine/shell/GameFrameLoop.h"
+#include "engine/shell/TestPlayOverlay.h"
 #include "engine/base/InputPoll.h"
 #include "engine/data/SystemRuntimeState.h"
 #include "engine/presentation/SoundManager.h"
@@ -194,6 +195,7 @@ void DrawFrame(GameScene& scene) {
   FrameSteps.ApplyScreenEffectFilters(ScreenState, 2);
   if (DebugTextChanged) UpdateDebugWindow();
   FrameDrawTimeUs = NowUs() - drawStart;
+  NoteFrameTime(FrameUpdateTimeUs + FrameDrawTimeUs);
   SystemRuntime.SpriteRefresh = 0;
 }
 

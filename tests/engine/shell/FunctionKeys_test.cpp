@@ -21,6 +21,7 @@
 #include "engine/base/GameIni.h"
 #include "engine/base/InputPoll.h"
 #include "engine/data/SystemRuntimeState.h"
+#include "engine/shell/VariableInspector.h"
 
 namespace {
 
@@ -167,6 +168,26 @@ TEST_F(FunctionKeysTest, ScreenshotWritesTheFrameAsPng) {
         << points[i][0] << "," << points[i][1];
   }
   EXPECT_EQ(TestPlayOverlayMode, -10);
+}
+
+}  // namespace
+
+namespace {
+
+int g_InspectorFlips = 0;
+
+TEST_F(FunctionKeysTest, F9OpensTheVariableInspectorInTestPlayWithoutTheMouseClip) {
+  const InspectorWaitSteps saved = InspectorSteps;
+  InspectorSteps.Pump = [] { return 1; };  // the window closes at the first wait
+  InspectorSteps.Flip = [] { return ++g_InspectorFlips; };
+  Press(9);
+  EXPECT_EQ(g_InspectorFlips, 0);
+  TestPlay = 1;
+  Press(9);
+  EXPECT_EQ(g_InspectorFlips, 1);
+  EXPECT_EQ(SystemRuntime.MouseClipOption, 1);
+  InspectorSteps = saved;
+  TestPlay = 0;
 }
 
 }  // namespace

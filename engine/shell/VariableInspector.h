@@ -1,0 +1,31 @@
+// The variable inspector of test play: every numbered variable, string
+// variable, system value and string system value with the name the system
+// database gives it, page by page over the frozen game screen.
+#pragma once
+
+#include <cstdint>
+
+// The steps a page's wait runs on (the library's by default; a test gives a
+// script of its own).
+struct InspectorWaitSteps {
+  int (*Pump)();  // not 0 once the window closed
+  void (*Poll)();
+  int (*Sleep)(int milliSeconds);
+  int (*Flip)();
+};
+extern InspectorWaitSteps InspectorSteps;
+
+// The wait after a page: false when the window closed meanwhile.  A new
+// press of the first action button or the left mouse button turns the page,
+// holding either turns it after more than 30 passes.
+bool WaitForPageTurn();
+
+// The listing's horizontal offset, kept between calls; no key moves it.
+extern int32_t VariableInspectorOffset;
+
+// Does nothing outside test play; resetOffset sets the offset to 0.
+void ShowVariableInspector(int resetOffset);
+
+// The number of entries to list (at least 1): the entries of the name types,
+// a missing type counting none.
+int32_t VariableInspectorTotal();
