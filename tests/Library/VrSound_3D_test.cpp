@@ -7,6 +7,7 @@
 #include "platform/wasapi/Wasapi.h"
 #include "Source/Library/Main/VrSound_Internal.h"
 #include "Source/Library/Main/Windows/VrSoundWin.h"
+#include "tests/fixtures/HeldSoundOutput.h"
 #include "tools/WaveFiles.h"
 
 using namespace ViRer;
@@ -15,30 +16,8 @@ namespace {
 
 // The module on a held output, its mixer pulled by the test in 16-bit
 // stereo at 44100 Hz.
-class Sound3DTest : public ::testing::Test {
+class Sound3DTest : public HeldSoundOutputTest {
  protected:
-  void SetUp() override {
-    AudioClient_SetHeld(1);
-    SetSoundProcessorCountForTest(1);
-    ASSERT_EQ(StartSoundSystem(), 0);
-    SOUND_OUTPUT_STATE& o = SoundSysData.Output;
-    saved_ = o.MixFormat;
-    savedFloat_ = o.MixFloat;
-    o.MixFormat.nChannels = 2;
-    o.MixFormat.nSamplesPerSec = 44100;
-    o.MixFormat.wBitsPerSample = 16;
-    o.MixFormat.nBlockAlign = 4;
-    o.MixFloat = 0;
-    o.MixValidBits = 16;
-    o.LimiterActive = 0;
-  }
-  void TearDown() override {
-    SoundSysData.Output.MixFormat = saved_;
-    SoundSysData.Output.MixFloat = savedFloat_;
-    EndSoundSystem();
-    SetSoundProcessorCountForTest(0);
-    AudioClient_SetHeld(0);
-  }
   // A mono 16-bit sound of constant samples, loaded with the 3D flag.
   static int Load3DSound(int samples) {
     const Bytes wave = WaveFile({WaveChunk("fmt ", WaveFmtBody(1, 1, 44100, 16)),
@@ -48,8 +27,6 @@ class Sound3DTest : public ::testing::Test {
     p.Is3DSound = 1;
     return LoadSoundMemImageWithParams(&p, 1, -1, wave.data(), static_cast<int>(wave.size()), 1, -1, 0, 0);
   }
-  WAVEFORMATEX saved_{};
-  int savedFloat_ = 0;
 };
 
 }  // namespace

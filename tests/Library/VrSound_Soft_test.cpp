@@ -11,6 +11,7 @@
 #include "Source/Library/Main/VrSound_Internal.h"
 #include "Source/Library/Main/VrSound_Soft.h"
 #include "Source/Library/Main/Windows/VrSoundWin.h"
+#include "tests/fixtures/HeldSoundOutput.h"
 #include "tests/fixtures/SoftSoundModels.h"
 #include "tests/fixtures/SoundFiles.h"
 
@@ -22,30 +23,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // The module started on a held output (nothing mixes behind the test).
-class SoftSoundTest : public ::testing::Test {
+class SoftSoundTest : public HeldSoundOutputTest {
  protected:
-  void SetUp() override {
-    AudioClient_SetHeld(1);
-    SetSoundProcessorCountForTest(1);
-    ASSERT_EQ(StartSoundSystem(), 0);
-    // The mixer pulled by the test in 16-bit stereo at 44100 Hz.
-    SOUND_OUTPUT_STATE& o = SoundSysData.Output;
-    saved_ = o.MixFormat;
-    savedFloat_ = o.MixFloat;
-    o.MixFormat.nChannels = 2;
-    o.MixFormat.nSamplesPerSec = 44100;
-    o.MixFormat.wBitsPerSample = 16;
-    o.MixFormat.nBlockAlign = 4;
-    o.MixFloat = 0;
-    o.MixValidBits = 16;
-  }
-  void TearDown() override {
-    SoundSysData.Output.MixFormat = saved_;
-    SoundSysData.Output.MixFloat = savedFloat_;
-    EndSoundSystem();
-    SetSoundProcessorCountForTest(0);
-    AudioClient_SetHeld(0);
-  }
   static SOFTSOUND_HANDLE_DATA& Record(int handle) { return *GetSoftSoundRecord(handle); }
   template <class T>
   static T* Samples(int handle) {
@@ -57,8 +36,6 @@ class SoftSoundTest : public ::testing::Test {
     const T* p = static_cast<const T*>(s.Data);
     return std::vector<T>(p, p + s.SampleNum * s.Format.nChannels);
   }
-  WAVEFORMATEX saved_{};
-  int savedFloat_ = 0;
 };
 
 // Energy of a tone at `frequency` (Goertzel), per sample.

@@ -13,41 +13,16 @@
 #include "Source/Library/Main/Windows/VrSoundConvertWin.h"
 #include "Source/Library/Main/Windows/VrSoundWin.h"
 #include "tools/ArchiveWriter.h"
+#include "tests/fixtures/HeldSoundOutput.h"
 #include "tests/fixtures/SoundFiles.h"
 
 using namespace ViRer;
 
 namespace {
 
-// The module started on a held output: nothing is mixed behind the test's
-// back and positions come from the mixer, which the test pulls itself in
-// 16-bit stereo at 44100 Hz.
-class SoundHarness : public ::testing::Test {
+// The held output, with the mixer pulled by the test.
+class SoundHarness : public HeldSoundOutputTest {
  protected:
-  void SetUp() override {
-    AudioClient_SetHeld(1);
-    SetSoundProcessorCountForTest(1);
-    ASSERT_EQ(StartSoundSystem(), 0);
-    SOUND_OUTPUT_STATE& o = SoundSysData.Output;
-    saved_ = o.MixFormat;
-    savedFloat_ = o.MixFloat;
-    o.MixFormat.nChannels = 2;
-    o.MixFormat.nSamplesPerSec = 44100;
-    o.MixFormat.wBitsPerSample = 16;
-    o.MixFormat.nBlockAlign = 4;
-    o.MixFloat = 0;
-    o.MixValidBits = 16;
-    o.LimiterRelease = 22050;
-    o.LimiterActive = 0;
-    o.LimiterCount = 0;
-  }
-  void TearDown() override {
-    SoundSysData.Output.MixFormat = saved_;
-    SoundSysData.Output.MixFloat = savedFloat_;
-    EndSoundSystem();
-    SetSoundProcessorCountForTest(0);
-    AudioClient_SetHeld(0);
-  }
   std::vector<std::int16_t> Pull(int frames) {
     std::vector<std::int16_t> out(static_cast<size_t>(frames) * 2);
     EXPECT_EQ(MixPlayingSoundBuffers(out.data(), out.data() + 1, 4, frames), 0);
@@ -66,8 +41,6 @@ class SoundHarness : public ::testing::Test {
   static void Fill(SOUNDBUFFER* b, const std::vector<std::int16_t>& v) {
     std::memcpy(b->Wave->Data, v.data(), v.size() * 2);
   }
-  WAVEFORMATEX saved_{};
-  int savedFloat_ = 0;
 };
 
 }  // namespace
