@@ -17,7 +17,6 @@ using namespace ViRer;
 namespace {
 
 constexpr int kOnlyMf = SOUND_CONVERTER_SKIP_ALL & ~SOUND_CONVERTER_SKIP_MEDIA_FOUNDATION;
-constexpr int kOnlyAcmMp3 = SOUND_CONVERTER_SKIP_ALL & ~SOUND_CONVERTER_SKIP_ACM_MP3;
 
 class MfKind : public ::testing::Test {
  protected:
@@ -51,13 +50,7 @@ TEST_P(MfMp3Files, DecodeAsTheAcmKindAndSoxDo) {
   // The total comes from the duration in 100 ns units: within a sample.
   EXPECT_NEAR(static_cast<double>(SoundConverter_GetTotalSize(&mf.c)), static_cast<double>(out.size() * 2),
               mf.c.OutFormat.nBlockAlign);
-  Converted acm(file, kOnlyAcmMp3);
-  EXPECT_EQ(out, acm.ReadAll16());
-  const std::vector<std::int16_t> ref = SoxDecode16(scratch_.Path(f.name), "-D");
-  ASSERT_FALSE(ref.empty());
-  const DecodedComparison cmp = CompareDecoded(out, ref, f.channels, 2 * f.frameSamples);
-  EXPECT_EQ(cmp.offset, 0);
-  EXPECT_LE(cmp.maxDifference, 2);
+  ExpectAsTheAcmKindAndSox(out, file, scratch_.Path(f.name), f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sox, MfMp3Files, ::testing::ValuesIn(kSoxMp3Cases), SoxMp3CaseName);

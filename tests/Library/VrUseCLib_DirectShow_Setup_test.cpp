@@ -65,13 +65,7 @@ TEST_P(DShowMp3Files, DecodeAsTheAcmKindAndSoxDo) {
   EXPECT_EQ(ds.c.DestDataSize, static_cast<LONGLONG>(ds.c.OutFormat.nAvgBytesPerSec));
   const std::vector<std::int16_t> out = ds.ReadAll16();
   EXPECT_EQ(SoundConverter_GetTotalSize(&ds.c), static_cast<LONGLONG>(out.size() * 2));
-  Converted acm(file, kOnlyAcmMp3);
-  EXPECT_EQ(out, acm.ReadAll16());
-  const std::vector<std::int16_t> ref = SoxDecode16(scratch_.Path(f.name), "-D");
-  ASSERT_FALSE(ref.empty());
-  const DecodedComparison cmp = CompareDecoded(out, ref, f.channels, 2 * f.frameSamples);
-  EXPECT_EQ(cmp.offset, 0);
-  EXPECT_LE(cmp.maxDifference, 2);
+  ExpectAsTheAcmKindAndSox(out, file, scratch_.Path(f.name), f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sox, DShowMp3Files, ::testing::ValuesIn(kSoxMp3Cases), SoxMp3CaseName);
