@@ -531,6 +531,18 @@ struct IDirect3DSwapChain9 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) = 0;
 };
 
+// What a swap chain's Present was asked, as tests read it: the rectangles
+// given (a null one is absent) and the window.  The stand-in keeps the
+// last D3D9_PRESENT_LOG_SIZE presents.
+struct D3D9_PresentRecord {
+  bool HasSource, HasDestination;
+  RECT Source, Destination;
+  HWND Window;
+};
+inline constexpr std::size_t D3D9_PRESENT_LOG_SIZE = 64;
+const std::vector<D3D9_PresentRecord>& D3D9_PresentLog();
+void D3D9_ClearPresentLog();
+
 struct IDirect3DDevice9 : IUnknown {
   // D3D_OK, or D3DERR_DEVICELOST.
   virtual HRESULT STDMETHODCALLTYPE TestCooperativeLevel() = 0;

@@ -148,8 +148,22 @@ HRESULT D3D9SwapChain::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirec
   return D3D_OK;
 }
 
+namespace {
+std::vector<D3D9_PresentRecord> g_PresentLog;
+
+void RecordPresent(const RECT* source, const RECT* destination, HWND window) {
+  if (g_PresentLog.size() >= D3D9_PRESENT_LOG_SIZE) g_PresentLog.erase(g_PresentLog.begin());
+  g_PresentLog.push_back(D3D9_PresentRecord{source != nullptr, destination != nullptr, source ? *source : RECT{},
+                                            destination ? *destination : RECT{}, window});
+}
+}  // namespace
+
+const std::vector<D3D9_PresentRecord>& D3D9_PresentLog() { return g_PresentLog; }
+void D3D9_ClearPresentLog() { g_PresentLog.clear(); }
+
 HRESULT D3D9SwapChain::Present(const RECT* source, const RECT* destination, HWND destinationWindow, const void*,
                                DWORD) {
+  RecordPresent(source, destination, destinationWindow);
   if (D3D9_IsDeviceLossPending()) return D3DERR_DEVICELOST;
   SDL_Window* window = User_GetSDLWindow(destinationWindow ? destinationWindow : parameters.hDeviceWindow);
   if (!window) return D3DERR_INVALIDCALL;

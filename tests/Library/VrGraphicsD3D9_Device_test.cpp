@@ -24,6 +24,7 @@
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/D3D9_Internal.h"
 #include "platform/module/Module.h"
+#include "platform/user/User.h"
 #include "tests/fixtures/LogCapture.h"
 #include "tests/fixtures/PngFixtures.h"
 
@@ -193,6 +194,71 @@ TEST_F(VrGraphicsD3D9DeviceTest, BorderBandsArePaintedForThreePresents) {
     ASSERT_EQ(0, Graphics_D3D9_PresentFromSubBackBuffer());
     EXPECT_EQ(left, GD3D9.BorderPaintCount);
   }
+}
+
+// The window code marks a change of the main window's size or state
+// through the seam; a minimised window marks nothing.
+TEST_F(VrGraphicsD3D9DeviceTest, TheWindowCodesChangeMarkerRestartsTheBandCountdown) {
+  Start();
+  GD3D9.BorderPaintCount = 0;
+  HWND window = GetLibraryMainWindow();
+  WindowProcedure(window, WM_SIZE, SIZE_MINIMIZED, 0);
+  EXPECT_EQ(0, GD3D9.BorderPaintCount);
+  WindowProcedure(window, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(800, 600));
+  EXPECT_EQ(3, GD3D9.BorderPaintCount);
+  g_WindowSystemState.MaximizedFlag = 0;
+  GD3D9.BorderPaintCount = 0;
+  WindowProcedure(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480));
+  EXPECT_EQ(3, GD3D9.BorderPaintCount);
+}
+
+// Each present hands the swap chain the rectangles the screen mode asks
+// for: the scaled screen in window mode, centred in a maximised client (an
+// edge within a pixel of the client's moved onto it), none in full screen
+// at resolution mode 2.
+TEST_F(VrGraphicsD3D9DeviceTest, EachPresentGetsTheDestinationTheScreenModeAsksFor) {
+  Start();
+  struct Case {
+    const char* name;
+    int windowed, mode, maximized;
+    RECT client;
+    double scale;
+    bool rectangles;
+    RECT destination;
+  };
+  const Case cases[] = {
+      {"window at scale 1", 1, 0, 0, {}, 1.0, true, {0, 0, 640, 480}},
+      {"window at scale 2", 1, 0, 0, {}, 2.0, true, {0, 0, 1280, 960}},
+      {"maximised, centred", 1, 0, 1, {0, 0, 1000, 800}, 1.0, true, {180, 160, 820, 640}},
+      {"maximised, edges a pixel away", 1, 0, 1, {0, 0, 641, 481}, 1.0, true, {0, 0, 641, 481}},
+      {"full screen at mode 2", 0, 2, 0, {}, 1.0, false, {}},
+  };
+  auto same = [](const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetWindowScaleRate(c.scale, c.scale);
+    g_WindowSystemState.WindowModeFlag = c.windowed;
+    g_GraphicsScreen.FullScreenResolutionMode = c.mode;
+    g_WindowSystemState.MaximizedFlag = c.maximized;
+    g_WindowSystemState.MaximizedClientRect = c.client;
+    D3D9_ClearPresentLog();
+    ASSERT_EQ(0, Graphics_D3D9_Present());
+    ASSERT_EQ(1u, D3D9_PresentLog().size());
+    const D3D9_PresentRecord& present = D3D9_PresentLog().front();
+    EXPECT_EQ(GetDrawWindowHandle(), present.Window);
+    EXPECT_EQ(c.rectangles, present.HasSource);
+    EXPECT_EQ(c.rectangles, present.HasDestination);
+    if (!c.rectangles) continue;
+    EXPECT_TRUE(same(RECT{0, 0, 640, 480}, present.Source));
+    EXPECT_TRUE(same(c.destination, present.Destination))
+        << present.Destination.left << "," << present.Destination.top << "," << present.Destination.right << ","
+        << present.Destination.bottom;
+  }
+  g_WindowSystemState.WindowModeFlag = 1;
+  g_GraphicsScreen.FullScreenResolutionMode = 0;
+  SetWindowScaleRate(1.0, 1.0);
 }
 
 // A graph's pixels come back from its reload information after a lost

@@ -122,6 +122,7 @@ int InitializeGraphicsSystem() {
   g_WindowServiceHooks.CheckDeviceLost = &Graphics_Dispatch_CheckDeviceLost;
   g_WindowServiceHooks.SetGDIDialogMode = &Graphics_Dispatch_SetGDIDialogMode;
   g_WindowServiceHooks.TrimSystemMemoryPools = &Graphics_Dispatch_TrimSystemMemoryPools;
+  g_WindowServiceHooks.NoteWindowChange = &Graphics_Dispatch_NoteWindowChange;
   Graphics_MarkFlipTime();
   return 0;
 }
@@ -131,6 +132,7 @@ int TerminateGraphicsSystem() {
   g_WindowServiceHooks.CheckDeviceLost = nullptr;
   g_WindowServiceHooks.SetGDIDialogMode = nullptr;
   g_WindowServiceHooks.TrimSystemMemoryPools = nullptr;
+  g_WindowServiceHooks.NoteWindowChange = nullptr;
   TerminateFontSystem();
   if (!g_GraphicsSystem.Started) {
     Graphics_Dispatch_Terminate();

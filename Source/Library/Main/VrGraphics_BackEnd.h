@@ -63,6 +63,7 @@ namespace ViRer {
   OP(TrimSystemMemoryPools)              \
   OP(ReleaseSysMemPools)                 \
   OP(EnsureSubBackBuffer)                \
+  OP(NoteWindowChange)                   \
   OP(SetGDIDialogMode)                   \
   OP(SetFullscreenState)                 \
   OP(GetShaderModelLevel)                \
@@ -183,6 +184,8 @@ int Graphics_D3D11_TrimSystemMemoryPools();
 int Graphics_D3D11_ReleaseSysMemPools();
 // In full screen away from resolution mode 0: the sub back buffer made when missing.
 int Graphics_D3D11_EnsureSubBackBuffer();
+// The main window's size or maximised state changed.
+int Graphics_D3D11_NoteWindowChange();
 // Ends an open scene and sets the dialog-box mode when a device that has one exists.
 int Graphics_D3D11_SetGDIDialogMode(int flag);
 // The swap chain of the main window leaves or enters full screen.
@@ -359,6 +362,7 @@ int Graphics_D3D9_CheckDeviceLost();
 int Graphics_D3D9_TrimSystemMemoryPools();
 int Graphics_D3D9_ReleaseSysMemPools();
 int Graphics_D3D9_EnsureSubBackBuffer();
+int Graphics_D3D9_NoteWindowChange();
 int Graphics_D3D9_SetGDIDialogMode(int flag);
 int Graphics_D3D9_SetFullscreenState(int fullScreen);
 int Graphics_D3D9_GetShaderModelLevel();
@@ -489,6 +493,7 @@ int Graphics_Soft_CheckDeviceLost();
 int Graphics_Soft_TrimSystemMemoryPools();
 int Graphics_Soft_ReleaseSysMemPools();
 int Graphics_Soft_EnsureSubBackBuffer();
+int Graphics_Soft_NoteWindowChange();
 int Graphics_Soft_SetGDIDialogMode(int flag);
 int Graphics_Soft_SetFullscreenState(int fullScreen);
 int Graphics_Soft_GetShaderModelLevel();

@@ -574,4 +574,12 @@ int Graphics_Dispatch_EnsureSubBackBuffer() {
   }
 }
 
+int Graphics_Dispatch_NoteWindowChange() {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_NoteWindowChange();
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_NoteWindowChange();
+    default: return Graphics_Soft_NoteWindowChange();
+  }
+}
+
 }  // namespace ViRer

@@ -402,6 +402,9 @@ int Graphics_Dispatch_TrimSystemMemoryPools();
 int Graphics_Dispatch_ReleaseSysMemPools();
 // Makes the sub back buffer where the screen mode needs one.
 int Graphics_Dispatch_EnsureSubBackBuffer();
+// The window code tells the back end that the main window's size or
+// maximised state changed.
+int Graphics_Dispatch_NoteWindowChange();
 // Handles of shaders, constant buffers, shadow maps and vertex and index
 // buffers.  The buffer records have no device object in this build.
 struct VERTEX_BUFFER_HANDLE_RECORD;

@@ -20,6 +20,7 @@ int Graphics_Soft_CheckDeviceLost() { return 0; }
 int Graphics_Soft_TrimSystemMemoryPools() { return 0; }
 int Graphics_Soft_ReleaseSysMemPools() { return 0; }
 int Graphics_Soft_EnsureSubBackBuffer() { return 0; }
+int Graphics_Soft_NoteWindowChange() { return 0; }
 int Graphics_Soft_SetGDIDialogMode(int) { return 0; }
 int Graphics_Soft_SetFullscreenState(int) { return 0; }
 int Graphics_Soft_GetShaderModelLevel() { return 0; }

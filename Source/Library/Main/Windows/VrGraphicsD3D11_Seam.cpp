@@ -37,6 +37,8 @@ int Graphics_D3D11_TrimSystemMemoryPools() { return 0; }
 int Graphics_D3D11_ReleaseSysMemPools() { return 0; }
 // Its own present makes the sub back buffer when the screen needs one.
 int Graphics_D3D11_EnsureSubBackBuffer() { return 0; }
+// Its present clears the bands around the picture every frame.
+int Graphics_D3D11_NoteWindowChange() { return 0; }
 int Graphics_D3D11_SetGDIDialogMode(int) { return 0; }
 // Vertex and index buffer records hold only their system-memory copy: no
 // device buffers are made for them, so there is nothing to send.

@@ -33,8 +33,8 @@ int D3D9_ArmFrontScreenTimer(int flag);
 int Graphics_D3D9_PresentFromSubBackBuffer();
 int Graphics_D3D9_SubBackBufferToBackBuffer(const RECT* source);
 // Restarts the countdown of presents that paint the bands around the
-// picture of a maximised window.
-void Graphics_D3D9_NoteWindowChange();
+// picture of a maximised window (the window code's window-change marker).
+int Graphics_D3D9_NoteWindowChange();
 
 // ---- start of the back end
 int Graphics_D3D9_Initialize();

@@ -91,7 +91,10 @@ int PresentLayered() {
 
 }  // namespace
 
-void Graphics_D3D9_NoteWindowChange() { GD3D9.BorderPaintCount = kBorderPresents; }
+int Graphics_D3D9_NoteWindowChange() {
+  GD3D9.BorderPaintCount = kBorderPresents;
+  return 0;
+}
 
 int Graphics_D3D9_SubBackBufferToBackBuffer(const RECT* source) {
   ComputeFullScreenScaleRect();

@@ -369,6 +369,9 @@ void OnMainWindowSized(WPARAM kind, int clientWidth, int clientHeight) {
   if (s.MinimizedFlag) return;
   s.ClientRect = RECT{0, 0, clientWidth, clientHeight};
   if (s.MaximizedFlag) s.MaximizedClientRect = s.ClientRect;
+  // The window changed: the graphics back end repaints what lies around
+  // the picture for its next presents.
+  WindowHook_Call(g_WindowServiceHooks.NoteWindowChange);
   if (s.InternalResize || kind != SIZE_RESTORED || !s.WindowModeFlag || s.NotFollowWindowSize || s.ClientSizeSetFlag)
     return;
   int cw, ch, sw, sh;

@@ -12,6 +12,7 @@ struct WindowServiceHooks {
   int (*ReleaseDeviceObjects)();           // Graphics_Dispatch_ReleaseDeviceObjects
   int (*SetGDIDialogMode)(int on);         // Graphics_Dispatch_SetGDIDialogMode
   int (*TrimSystemMemoryPools)();          // Graphics_Dispatch_TrimSystemMemoryPools
+  int (*NoteWindowChange)();               // Graphics_Dispatch_NoteWindowChange
   int (*SetD3D11FullscreenState)(int on);  // Graphics_D3D11_SetFullscreenState
   int (*PauseAllSoundHandles)(int pause);
   int (*PauseAllSoftSoundPlayers)(int pause);
