@@ -14,6 +14,7 @@
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Device.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
@@ -73,6 +74,13 @@ TEST_F(VrGraphicsD3D9DeviceTest, TheLibraryStartsOnADirect3D9DeviceAndLogsItsFor
   EXPECT_TRUE(Logged(u"16bit Zバッファフォーマットは D3DFMT_D16 です"));
   EXPECT_TRUE(Logged(u"最大テクスチャサイズ"));
   EXPECT_TRUE(Logged(u"ピクセルシェーダーバージョンコード：300"));
+  // The adapter's texts reach the front end as the object reports them.
+  D3DADAPTER_IDENTIFIER9 identifier{};
+  ASSERT_EQ(D3D_OK, D3D9_GetAdapterIdentifier(0, 0, &identifier));
+  EXPECT_TRUE(Logged(u"Driver:"));
+  EXPECT_STREQ(identifier.Driver, g_GraphicsSystem.AdapterDriverName);
+  EXPECT_STREQ(identifier.Description, g_GraphicsSystem.AdapterDescription);
+  EXPECT_NE('\0', g_GraphicsSystem.AdapterDescription[0]);
   // A 640 x 480 screen gets a 1024 x 512 depth buffer.
   EXPECT_EQ(1024u, GD3D9.DepthBufferWidth);
   EXPECT_EQ(512u, GD3D9.DepthBufferHeight);

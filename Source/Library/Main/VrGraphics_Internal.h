@@ -57,6 +57,10 @@ struct GRAPHICS_SYSTEM_STATE {
   int InFlip;
   int InModeChange;
   int PreviousScreenWidth, PreviousScreenHeight;
+  // The adapter's driver name and description as the Direct3D 9 device
+  // reports them, in the library's narrow character code.
+  char AdapterDriverName[512];
+  char AdapterDescription[512];
 };
 
 struct GRAPHICS_SCREEN_SETTINGS {

@@ -64,6 +64,14 @@ void StoreMonitorRect() {
     g_GraphicsSystem.FullScreenDisplayRect = info.rcMonitor;
 }
 
+// An ASCII text of the adapter identifier (not always terminated) in the
+// library's narrow code.
+void StoreAdapterText(const char (&text)[512], char (&into)[512]) {
+  into[0] = 0;
+  ConvertCharCodeString(text, int(strnlen(text, sizeof(text))), VR_CHARCODE_ASCII, into, sizeof(into),
+                        GetNarrowCharCodeFormat());
+}
+
 void ReadCapabilities() {
   D3DCAPS9& caps = GD3D9.Caps;
   D3D9Dev_GetDeviceCaps(&caps);
@@ -90,6 +98,8 @@ void ReadCapabilities() {
   D3DADAPTER_IDENTIFIER9 identifier{};
   D3D9_GetAdapterIdentifier(0, 0, &identifier);
   WriteLogFmtUTF16LE(u"Driver:%hs  Description:%hs", identifier.Driver, identifier.Description);
+  StoreAdapterText(identifier.Driver, system.AdapterDriverName);
+  StoreAdapterText(identifier.Description, system.AdapterDescription);
 }
 
 void LogScreenFormat() {
