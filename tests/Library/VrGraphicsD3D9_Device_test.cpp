@@ -15,6 +15,7 @@
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Device.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
+#include "Source/Library/Main/Windows/VrWinAPI.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
@@ -35,6 +36,13 @@ using namespace ViRer;
 
 int g_Now = 0;
 int TestClock() { return g_Now; }
+
+// The bands the present paints, through the system-function table.
+std::vector<RECT> g_Bands;
+int WINAPI RecordBand(HDC, const RECT* rect, HBRUSH) {
+  g_Bands.push_back(*rect);
+  return 1;
+}
 
 class VrGraphicsD3D9DeviceTest : public ::testing::Test {
  protected:
@@ -197,11 +205,30 @@ TEST_F(VrGraphicsD3D9DeviceTest, BorderBandsArePaintedForThreePresents) {
   Start();
   g_WindowSystemState.MaximizedFlag = 1;
   g_WindowSystemState.MaximizedClientRect = RECT{0, 0, 800, 600};
+  const RECT client = g_WindowSystemState.ClientRect;
+  g_WindowSystemState.ClientRect = RECT{0, 0, 800, 600};
+  auto* fillRect = g_WinAPI.FillRectFunc;
+  g_WinAPI.FillRectFunc = &RecordBand;
+  // The 640 x 480 picture centred in 800 x 600 leaves four bands.
+  const std::vector<RECT> bands = {{0, 0, 800, 60}, {0, 540, 800, 600}, {0, 60, 80, 540}, {720, 60, 800, 540}};
+  auto same = [](const std::vector<RECT>& a, const std::vector<RECT>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i].left != b[i].left || a[i].top != b[i].top || a[i].right != b[i].right || a[i].bottom != b[i].bottom)
+        return false;
+    return true;
+  };
   Graphics_D3D9_NoteWindowChange();
-  for (int left : {2, 1, 0, 0}) {
+  const int countdown[] = {2, 1, 0, 0};
+  for (int present = 0; present < 4; ++present) {
+    SCOPED_TRACE(present);
+    g_Bands.clear();
     ASSERT_EQ(0, Graphics_D3D9_PresentFromSubBackBuffer());
-    EXPECT_EQ(left, GD3D9.BorderPaintCount);
+    EXPECT_EQ(countdown[present], GD3D9.BorderPaintCount);
+    EXPECT_TRUE(same(present < 3 ? bands : std::vector<RECT>{}, g_Bands)) << g_Bands.size() << " bands";
   }
+  g_WinAPI.FillRectFunc = fillRect;
+  g_WindowSystemState.ClientRect = client;
 }
 
 // The window code marks a change of the main window's size or state
