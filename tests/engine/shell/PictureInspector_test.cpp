@@ -241,7 +241,11 @@ TEST_F(PictureInspectorTest, APageOfEachKindOfPicture) {
   window.movedMapId = 1, window.movedMapEvent = 4, window.movedCommonEvent = 2, window.movedLine = 6;
   Picture& text = Add(3, "");
   text.isString = true;
-  text.textRenderer.Text = std::string("Go\x01\x02\x0aNow");
+  std::string kana;
+  for (int i = 0; i < 50; ++i) kana += "あ";
+  // Without its control block 155 bytes: cut to 149, the last whole
+  // character within 150.
+  text.textRenderer.Text = std::string("Go\x01\x02\x0aNow") + kana;
   text.targetX = text.startX = 8, text.targetY = text.startY = 9;
   Picture& corners = Add(4, "b.png");
   corners.useCorners = true;
@@ -279,8 +283,9 @@ TEST_F(PictureInspectorTest, APageOfEachKindOfPicture) {
       "Text 0,70 dcdcdc 　不透明度:255 / 角度:0 / 拡大率 横50％ 縦150％ /動作フレーム:残0(ディレイ:0)",
       "Text 0,80 dcdcdc 　最後に[表示]したEv 【】 /  最後に[移動]したEv 【 Map1 MapEv4 コモン2 / 6行 】",
       "Line 0,94,610,94 7f7fff 1",
-      // The string picture: its text without control blocks; never drawn.
-      "Text 0,100 ffffff ■ID: 3 / X:8 Y:9 [左上] サイズ=X:0 Y:0 / 文字列:GoNow",
+      // The string picture: its text without control blocks, cut on a
+      // whole character; never drawn.
+      "Text 0,100 ffffff ■ID: 3 / X:8 Y:9 [左上] サイズ=X:0 Y:0 / 文字列:GoNow" + kana.substr(0, 144),
       "Box 499,99,541,131 9b9b9b 0",
       "Blend 1,120",
       "Box 494,94,495,95 cd6969 1",
