@@ -40,7 +40,8 @@ struct Motion {
   int64_t left, total;
   explicit Motion(const Picture& p) : left(std::max(p.moveFramesLeft, 0)), total(std::max(p.moveFramesTotal, 1)) {}
   int32_t Of(double target, double start) const {
-    return static_cast<int32_t>(std::trunc(target + (start - target) * static_cast<double>(left) / static_cast<double>(total)));
+    return static_cast<int32_t>(
+        std::trunc(target + (start - target) * static_cast<double>(left) / static_cast<double>(total)));
   }
   int32_t Of(int32_t target, int32_t start) const {
     return static_cast<int32_t>(target + (int64_t{start} - target) * left / total);
@@ -92,9 +93,9 @@ void DrawPlacedPicture(const Picture& p, const Motion& m, int y, const PictureIn
   const int32_t width = p.isWindow ? static_cast<int32_t>(p.divisionsX * p.targetZoomX / 100) : p.width;
   const int32_t height = p.isWindow ? static_cast<int32_t>(p.divisionsY * p.targetZoomY / 100) : p.height;
   DrawRow(0, y,
-           FormatText(GetMessageTextUtf8(u"■ID: %d / X:%d Y:%d [%s] サイズ=X:%d Y:%d / %s%s"), p.number, x, py,
-                      AnchorName(p.targetAnchor).c_str(), width, height, KindText(p).c_str(), SourceText(p).c_str()),
-           Colour(255, 255, 255));
+          FormatText(GetMessageTextUtf8(u"■ID: %d / X:%d Y:%d [%s] サイズ=X:%d Y:%d / %s%s"), p.number, x, py,
+                     AnchorName(p.targetAnchor).c_str(), width, height, KindText(p).c_str(), SourceText(p).c_str()),
+          Colour(255, 255, 255));
 
   const int left = layout.ThumbLeft, d = layout.ThumbDivisor;
   LibraryCalls.DrawRectangle(left - 1, y - 1, left + kThumbHeight * ScreenWidth / std::max(ScreenHeight, 1) + 1,
@@ -118,10 +119,10 @@ void DrawCorneredPicture(const Picture& p, const Motion& m, int y, const Picture
     cy[k] = m.Of(p.targetCornerY[k], p.startCornerY[k]);
   }
   DrawRow(0, y,
-           FormatText(GetMessageTextUtf8(u"■ID: %d / 左上[%d,%d] 右上[%d,%d] 左下[%d,%d] 右下[%d,%d] / %s%s"), p.number,
-                      cx[0], cy[0], cx[1], cy[1], cx[2], cy[2], cx[3], cy[3], GetMessageTextUtf8(u"自由変形:"),
-                      p.fileName.c_str()),
-           Colour(255, 255, 255));
+          FormatText(GetMessageTextUtf8(u"■ID: %d / 左上[%d,%d] 右上[%d,%d] 左下[%d,%d] 右下[%d,%d] / %s%s"), p.number,
+                     cx[0], cy[0], cx[1], cy[1], cx[2], cy[2], cx[3], cy[3], GetMessageTextUtf8(u"自由変形:"),
+                     p.fileName.c_str()),
+          Colour(255, 255, 255));
 
   const int d = layout.ThumbDivisor;
   LibraryCalls.DrawRectangle(kCornerThumbLeft - 1, y - 1, kCornerThumbLeft + 41, y + kThumbHeight + 1,
@@ -149,20 +150,21 @@ void DrawPictureRows(const Picture& p, int& y, const PictureInspectorLayout& lay
     DrawPlacedPicture(p, m, y, layout);
   y += layout.RowHeight;
   const int32_t delay = p.queuedCommands.size() >= 2 && !p.queuedCommands[0].empty() ? p.queuedCommands[0][0] : 0;
-  DrawRow(0, y,
-           FormatText(GetMessageTextUtf8(u"　不透明度:%d / 角度:%d / 拡大率 横%d％ 縦%d％ /動作フレーム:残%d(ディレイ:%d)"),
-                      m.Of(p.targetOpacity, p.startOpacity), m.Of(p.targetAngle, p.startAngle),
-                      m.Of(p.targetZoomX, p.startZoomX), m.Of(p.targetZoomY, p.startZoomY),
-                      std::max(p.moveFramesLeft, 0), delay),
-           Colour(220, 220, 220));
+  DrawRow(
+      0, y,
+      FormatText(GetMessageTextUtf8(u"　不透明度:%d / 角度:%d / 拡大率 横%d％ 縦%d％ /動作フレーム:残%d(ディレイ:%d)"),
+                 m.Of(p.targetOpacity, p.startOpacity), m.Of(p.targetAngle, p.startAngle),
+                 m.Of(p.targetZoomX, p.startZoomX), m.Of(p.targetZoomY, p.startZoomY), std::max(p.moveFramesLeft, 0),
+                 delay),
+      Colour(220, 220, 220));
   y += layout.RowHeight;
   const std::string shown = PictureLocationText(p.shownMapId, p.shownMapEvent, p.shownCommonEvent, p.shownLine, " Ev");
   const std::string moved =
       PictureLocationText(p.movedMapId, p.movedMapEvent, p.movedCommonEvent, p.movedLine, " MapEv");
   DrawRow(0, y,
-           FormatText(GetMessageTextUtf8(u"　最後に[表示]したEv 【%s】 /  最後に[移動]したEv 【%s】"), shown.c_str(),
-                      moved.c_str()),
-           Colour(220, 220, 220));
+          FormatText(GetMessageTextUtf8(u"　最後に[表示]したEv 【%s】 /  最後に[移動]したEv 【%s】"), shown.c_str(),
+                     moved.c_str()),
+          Colour(220, 220, 220));
   y += layout.RowHeight;
   LibraryCalls.DrawLineSegment(0, y + 4, std::min(ScreenWidth - 30, 770), y + 4, Colour(127, 127, 255), 1);
   y += layout.RowHeight;
@@ -185,8 +187,8 @@ void DrawPositionBar(int64_t end, int64_t count, int64_t listed) {
 void DrawPage(int32_t page, const std::vector<size_t>& listed, const PictureInspectorLayout& layout) {
   DarkenInspectorScreen();
   DrawRow(0, 0,
-           GetMessageTextUtf8(u"■ピクチャ詳細一覧 (上下キー・ホイールでページ切り替え / キャンセル･Ctrlで抜ける）"),
-           Colour(255, 255, 111));
+          GetMessageTextUtf8(u"■ピクチャ詳細一覧 (上下キー・ホイールでページ切り替え / キャンセル･Ctrlで抜ける）"),
+          Colour(255, 255, 111));
   int y = 2 * layout.RowHeight;
   const size_t first = std::min(listed.size(), static_cast<size_t>(page) * static_cast<size_t>(layout.PerPage));
   size_t count = 0;
@@ -199,9 +201,9 @@ void DrawPage(int32_t page, const std::vector<size_t>& listed, const PictureInsp
   }
   const int64_t n = static_cast<int64_t>(listed.size());
   DrawRow(0, y,
-           FormatText(GetMessageTextUtf8(u"■■■■  %d / %d ■■■■"),
-                      static_cast<int>(std::min<int64_t>(int64_t{layout.PerPage} * (page + 1), n)), static_cast<int>(n)),
-           Colour(255, 255, 111));
+          FormatText(GetMessageTextUtf8(u"■■■■  %d / %d ■■■■"),
+                     static_cast<int>(std::min<int64_t>(int64_t{layout.PerPage} * (page + 1), n)), static_cast<int>(n)),
+          Colour(255, 255, 111));
   // A full page was examined up to its last picture; any other up to the
   // end of the list.
   const bool pastEnd = first + count >= listed.size();

@@ -14,8 +14,8 @@ extern int32_t PictureInspectorPage;
 // and chip size lays the listing out with.
 struct PictureInspectorLayout {
   int RowHeight = 10;
-  int PerPage = 1;         // pictures on a page, at least 1
-  int ThumbDivisor = 1;    // screen pixels to thumbnail pixels, at least 1
+  int PerPage = 1;       // pictures on a page, at least 1
+  int ThumbDivisor = 1;  // screen pixels to thumbnail pixels, at least 1
   int ThumbLeft = 500;
 };
 PictureInspectorLayout PictureInspectorLayoutOf(int width, int height, int scale, int chipSize);

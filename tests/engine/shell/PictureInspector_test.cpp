@@ -100,7 +100,8 @@ class PictureInspectorTest : public PictureWorldTest {
       return 0;
     };
     LibraryCalls.DrawTriangle2D = [](int x1, int y1, int x2, int y2, int x3, int y3, unsigned colour, int fill) {
-      g_Notes.push_back(FormatText("Triangle %d,%d,%d,%d,%d,%d %s %d", x1, y1, x2, y2, x3, y3, Hex(colour).c_str(), fill));
+      g_Notes.push_back(
+          FormatText("Triangle %d,%d,%d,%d,%d,%d %s %d", x1, y1, x2, y2, x3, y3, Hex(colour).c_str(), fill));
       return 0;
     };
     g_Notes.clear();
@@ -143,7 +144,8 @@ class PictureInspectorTest : public PictureWorldTest {
     std::vector<std::string> pages;
     std::string counter;
     for (const std::string& note : g_Notes) {
-      if (note.rfind("Text 0,", 0) == 0 && note.find("■■■■") != std::string::npos) counter = note.substr(note.find("■"));
+      if (note.rfind("Text 0,", 0) == 0 && note.find("■■■■") != std::string::npos)
+        counter = note.substr(note.find("■"));
       if (note == "Flip") pages.push_back(counter);
     }
     return pages;
@@ -380,8 +382,11 @@ TEST_F(PictureInspectorTest, PagingByScriptedInput) {
        19,
        0},
       {"mouse", {{1, kLeftMouse}, {1, 0}, {1, kRightMouse}}, {first, second}, 3, 1},
-      {"decide on the last page", {{1, kDecidePress}, {1, 0}, {1, kDecidePress}, {1, 0}, {1, kDecidePress}},
-       {first, second, last}, 5, 0},
+      {"decide on the last page",
+       {{1, kDecidePress}, {1, 0}, {1, kDecidePress}, {1, 0}, {1, kDecidePress}},
+       {first, second, last},
+       5,
+       0},
   };
   for (const auto& c : cases) {
     g_Notes.clear();

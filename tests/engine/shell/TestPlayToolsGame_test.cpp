@@ -85,7 +85,8 @@ class TestPlayToolsGame : public ::testing::Test {
     savedSteps_ = InspectorSteps;
     UiLanguage = 0;
     TestPlay = 1;
-    ASSERT_TRUE(game_.StepUntil(60, [] { return MainInterpreter.children.size() == 1 && !GamePictures.pictures.empty(); }));
+    ASSERT_TRUE(
+        game_.StepUntil(60, [] { return MainInterpreter.children.size() == 1 && !GamePictures.pictures.empty(); }));
     ASSERT_TRUE(game_.Step(2));
     font_ = ViRer::CreateFontToHandle("Meiryo", 11, 5, 2, -1, 0, 0, -1);
     ASSERT_GT(font_, 0);
@@ -198,9 +199,9 @@ TEST_F(TestPlayToolsGame, APageOfTheVariableInspector) {
   Box(0, 0, kW, kH, Rgb(0, 0, 0), 1, 190);
   Text(0, 0, "Ev-1 CommonEv0 4行", 255, 255, 255);
   std::vector<std::string> rows = {"■通常変数-----"};
-  for (int i = 0; i < 20; ++i)
-    rows.push_back(FormatText("■V0-%.2i:%5d(v%d)", i, i == 0 ? 1 : i == 3 ? 77 : 0, i));
-  for (const char* heading : {"■文字列変数---", "■ｼｽﾃﾑ変数-----", "■ｼｽﾃﾑ文字列(読み取り専用)---"}) rows.push_back(heading);
+  for (int i = 0; i < 20; ++i) rows.push_back(FormatText("■V0-%.2i:%5d(v%d)", i, i == 0 ? 1 : i == 3 ? 77 : 0, i));
+  for (const char* heading : {"■文字列変数---", "■ｼｽﾃﾑ変数-----", "■ｼｽﾃﾑ文字列(読み取り専用)---"})
+    rows.push_back(heading);
   int y = 10;
   for (const std::string& row : rows) {
     Text(0, y, row, 255, 255, 255);
