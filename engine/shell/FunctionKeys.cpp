@@ -1,5 +1,6 @@
 // The keys that belong to the runtime.  In test play: the debug window (F3),
-// the variable inspector (F9) and the data reload (F11 alone).
+// the picture inspector (F7), the variable inspector (F9) and the data
+// reload (F11 alone).
 #include "engine/base/LibraryCalls.h"
 #include "engine/shell/FunctionKeys.h"
 
@@ -21,6 +22,7 @@
 #include "engine/shell/DebugWindow.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/shell/GameFrameLoop.h"
+#include "engine/shell/PictureInspector.h"
 #include "engine/base/GameIni.h"
 #include "engine/base/InputPoll.h"
 #include "engine/shell/TestPlayReloads.h"
@@ -264,6 +266,7 @@ void HandleSystemKeys() {
   if (pressed[4] && bytes[22] != 0) CycleWindowSize();
   if (pressed[5] && bytes[23] != 0) CycleFrameSkipMode();
   if (pressed[8] && bytes[24] != 0) TestPlayOverlayMode = (TestPlayOverlayMode + 1) % 2;
+  if (pressed[7] && TestPlay) ShowPictureInspector();
   if (pressed[9]) {
     ToggleMouseClip();
     if (TestPlay) ShowVariableInspector(0);

@@ -55,12 +55,6 @@ constexpr int kSectionGap = 15;
 // A catalogue text whose 64-bit conversions the C library reads.
 std::string CatalogueFormat(const char16_t* key) { return ReplaceAll(GetMessageTextUtf8(key), "%I64d", "%lld"); }
 
-// A text the catalogue may not carry: its own key when it is missing.
-std::string CatalogueOrKey(const char16_t* key) {
-  const std::string text = GetMessageTextUtf8(key);
-  return text == "<ERROR STRING>" ? std::string(WideToUtf8(key)) : text;
-}
-
 std::string CursorLockState() { return SystemRuntime.MouseClipOption ? "ON" : "OFF"; }
 
 void MarkTitleForRebuild() {
@@ -240,6 +234,11 @@ std::vector<std::string> KeysOf(const Map& map) {
 
 }  // namespace
 
+std::string CatalogueTextOrKey(const char16_t* key) {
+  const std::string text = GetMessageTextUtf8(key);
+  return text == "<ERROR STRING>" ? std::string(WideToUtf8(key)) : text;
+}
+
 std::string FrameTimeBar(int64_t microSeconds) {
   const long long ms = microSeconds / 1000;
   std::string text = FormatText("%lld.%lldms", ms, static_cast<long long>(microSeconds % 1000 / 100));
@@ -271,7 +270,7 @@ std::string FrameRateTitle(const FrameRateTitleInputs& in) {
 std::string FrameRateModeTitle(int32_t drawnFps, int32_t internalFps, int32_t skipMode) {
   static const char16_t* const kModeNames[] = {u"高スペック用/なめらか", u"中スペック用/ノーマル",
                                                u"低スペック用/ガクガク"};
-  const std::string name = CatalogueOrKey(kModeNames[std::clamp(skipMode, 0, 2)]);
+  const std::string name = CatalogueTextOrKey(kModeNames[std::clamp(skipMode, 0, 2)]);
   if (SystemRuntime.MouseClipped)
     return FormatText(GetMessageTextUtf8(u"[描画FPS%d/内部FPS%d] [%s(F5で変更)]　 F8:情報変更 / F9:カーソルロック[%s]"),
                       drawnFps, internalFps, name.c_str(), CursorLockState().c_str());

@@ -59,6 +59,9 @@ std::string MagnificationHintTitle(int32_t seconds);
 // "hh:mm:ss" of a replay frame count at 60 frames a second.
 std::string ReplayClockText(int32_t frames);
 
+// A text the catalogue may not carry: its own key when it is missing.
+std::string CatalogueTextOrKey(const char16_t* key);
+
 // The overlay's text drawing (the library's default font; a test notes it).
 extern int (*OverlayDrawText)(int x, int y, const char* text, unsigned color, unsigned edgeColor);
 

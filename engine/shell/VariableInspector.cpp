@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "Source/Library/Main/VrGraphics_ShellServices.h"
-#include "Source/Library/Main/Windows/VrWindow.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/InputPoll.h"
 #include "engine/base/LibraryCalls.h"
@@ -17,15 +15,10 @@
 
 namespace {
 
-void PollInputState() { PollInput(InputState); }
-int SleepMs(int ms) { return LibraryCalls.WaitMilliSeconds(ms); }
-
 constexpr int kHoldPasses = 30;
-constexpr int kPassMs = 16;
 constexpr int kColumnWidth = 320;
 constexpr int kRowHeight = 10;
 constexpr int kColumnBottomMargin = 28;
-constexpr int kDarkenAlpha = 190;
 constexpr int kVariableSets = 10;
 constexpr int kVariableNameType = 14;
 constexpr int kStringNameType = 4;
@@ -43,12 +36,6 @@ int32_t TypeEntries(int type) {
 }
 
 std::string EntryName(int type, int32_t entry) { return GetDatabaseEntryName(SystemDatabase, type, entry, 0); }
-
-void Darken() {
-  LibraryCalls.SetDrawBlending(1, kDarkenAlpha);
-  LibraryCalls.DrawRectangle(0, 0, ScreenWidth, ScreenHeight, LibraryCalls.MakeScreenColor(0, 0, 0), 1);
-  LibraryCalls.SetDrawBlending(0, 255);
-}
 
 // The listing's rows and pages.
 class Listing {
@@ -69,7 +56,7 @@ class Listing {
     if (x_ >= pageWidth_) {
       EndPage();
       if (closed_) return false;
-      Darken();
+      DarkenInspectorScreen();
       x_ = 0;
     }
     return true;
@@ -89,14 +76,10 @@ class Listing {
   void DrawProgress() {
     const int32_t total = VariableInspectorTotal();
     const int inner = ScreenWidth - 10;
-    LibraryCalls.SetDrawBlending(1, kDarkenAlpha);
-    LibraryCalls.DrawRectangle(5, ScreenHeight - 10, ScreenWidth - 5, ScreenHeight,
-                               LibraryCalls.MakeScreenColor(225, 225, 255), 0);
     const int from = 5 + static_cast<int>(static_cast<int64_t>(inner) * std::min(shownBefore_, total) / total);
     const int to = 5 + static_cast<int>(static_cast<int64_t>(inner) * std::min(listed_, total) / total);
-    LibraryCalls.DrawRectangle(from, ScreenHeight - 10, to, ScreenHeight, LibraryCalls.MakeScreenColor(125, 125, 255),
-                               1);
-    LibraryCalls.SetDrawBlending(0, 255);
+    DrawInspectorGauge(5, ScreenHeight - 10, ScreenWidth - 5, ScreenHeight, from, ScreenHeight - 10, to,
+                       ScreenHeight);
   }
 
   int pageWidth_;
@@ -130,18 +113,15 @@ bool ListSection(Listing& listing, const char16_t* heading, int type, Row row) {
 
 }  // namespace
 
-InspectorWaitSteps InspectorSteps = {&ViRer::PumpWindowMessages, &PollInputState, &SleepMs, &ViRer::FlipDrawScreen};
 int32_t VariableInspectorOffset = 0;
 
 bool WaitForPageTurn() {
-  int held = 0;
+  HoldCounter held;
   for (;;) {
-    if (InspectorSteps.Pump() != 0) return false;
-    InspectorSteps.Poll();
-    InspectorSteps.Sleep(kPassMs);
+    if (!BeginInspectorPass()) return false;
+    InspectorSteps.Sleep(INSPECTOR_PASS_MS);
     if (InputState.ButtonPressed[0] || InputState.MouseButtonPressed[0]) return true;
-    held = InputState.Button[0] || InputState.MouseButton[0] ? held + 1 : 0;
-    if (held > kHoldPasses) return true;
+    if (held.Count(InputState.Button[0] || InputState.MouseButton[0], kHoldPasses)) return true;
   }
 }
 
@@ -157,7 +137,7 @@ void ShowVariableInspector(int resetOffset) {
   if (resetOffset) VariableInspectorOffset = 0;
   LibraryCalls.SetDrawBrightnessRGB(255, 255, 255);
   SetDebugPanelFont();
-  Darken();
+  DarkenInspectorScreen();
   OverlayDrawText(-VariableInspectorOffset, 0,
                   FormatText(GetMessageTextUtf8(u"Ev%d CommonEv%d %d行"), MainInterpreter.mapEvent,
                              MainInterpreter.commonEvent, MainInterpreter.pc)

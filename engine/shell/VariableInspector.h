@@ -5,15 +5,7 @@
 
 #include <cstdint>
 
-// The steps a page's wait runs on (the library's by default; a test gives a
-// script of its own).
-struct InspectorWaitSteps {
-  int (*Pump)();  // not 0 once the window closed
-  void (*Poll)();
-  int (*Sleep)(int milliSeconds);
-  int (*Flip)();
-};
-extern InspectorWaitSteps InspectorSteps;
+#include "engine/shell/InspectorScreen.h"
 
 // The wait after a page: false when the window closed meanwhile.  A new
 // press of the first action button or the left mouse button turns the page,

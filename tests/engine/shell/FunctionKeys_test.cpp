@@ -21,6 +21,7 @@
 #include "engine/base/GameIni.h"
 #include "engine/base/InputPoll.h"
 #include "engine/data/SystemRuntimeState.h"
+#include "engine/shell/PictureInspector.h"
 #include "engine/shell/VariableInspector.h"
 
 namespace {
@@ -186,6 +187,24 @@ TEST_F(FunctionKeysTest, F9OpensTheVariableInspectorInTestPlayWithoutTheMouseCli
   Press(9);
   EXPECT_EQ(g_InspectorFlips, 1);
   EXPECT_EQ(SystemRuntime.MouseClipOption, 1);
+  InspectorSteps = saved;
+  TestPlay = 0;
+}
+
+// The picture inspector only in test play; a window closed while it waits
+// ends the game.
+TEST_F(FunctionKeysTest, F7OpensThePictureInspectorInTestPlay) {
+  const InspectorWaitSteps saved = InspectorSteps;
+  g_InspectorFlips = 0;
+  InspectorSteps.Pump = [] { return 1; };
+  InspectorSteps.Flip = [] { return ++g_InspectorFlips; };
+  Press(7);
+  EXPECT_EQ(g_InspectorFlips, 0);
+  EXPECT_EQ(SystemRuntime.Scene, 1);
+  TestPlay = 1;
+  Press(7);
+  EXPECT_EQ(g_InspectorFlips, 1);
+  EXPECT_EQ(SystemRuntime.Scene, -1);
   InspectorSteps = saved;
   TestPlay = 0;
 }
