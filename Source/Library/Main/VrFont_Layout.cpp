@@ -361,8 +361,14 @@ RECT StringRect(int handle, double x, double y, double scale, int vertical, bool
   if (!font) return g_DrawState.DrawArea;
   const RECT& area = g_DrawState.DrawArea;
   const double h = font->Metrics.Height * scale + 3, half = plain ? font->Metrics.ExtraHeight / 2 : 0;
-  if (vertical) return {LONG(x + half), LONG(y), LONG(x + half + h), area.bottom};
-  return {LONG(x), LONG(y - half), area.right, LONG(y + h)};
+  // Taken in the draw area's range, whatever the scale.
+  const auto clip = [](double v, LONG low, LONG high) {
+    return std::isnan(v) ? low : LONG(std::clamp(v, double(low), double(high)));
+  };
+  const LONG left = clip(x + (vertical ? half : 0), area.left, area.right);
+  const LONG top = clip(y - (vertical ? 0 : half), area.top, area.bottom);
+  if (vertical) return {left, top, clip(x + half + h, area.left, area.right), area.bottom};
+  return {left, top, area.right, clip(y + h, area.top, area.bottom)};
 }
 
 std::vector<WCHAR> WideOfFontText(const char* text, int handle) {
