@@ -247,8 +247,8 @@ TEST_F(SoftwareStringTest, OpaqueTextGoesStraightInAndBlendedTextThroughTheThird
   SetDrawBlending(1, 128);
   ASSERT_EQ(0, DrawWideStringToFontHandle(10, 10, u"A", -1, 0xFFFFFF, font, 0, 0));
   SetDrawBlending(0, 255);
-  EXPECT_NE(Work(0, 0, 0), kMarker);            // cleared and written
-  EXPECT_EQ(Work(0, 14, 0), kMarker);           // beyond the string's width of 8
+  EXPECT_NE(Work(0, 0, 0), kMarker);   // cleared and written
+  EXPECT_EQ(Work(0, 14, 0), kMarker);  // beyond the string's width of 8
   const uint32_t half = Screen(12, 12);
   EXPECT_NEAR(int(half & 255), 128, 1);
   EXPECT_EQ(half >> 16 & 255, half & 255);
@@ -268,7 +268,7 @@ TEST_F(SoftwareStringTest, TheClearColourStepsPastTheTextAndEdgeColours) {
   SetDrawBlending(0, 255);
   EXPECT_EQ(work.base->transparentColor, 2u);
   EXPECT_NEAR(int(Screen(22, 22) & 255), 127, 1);  // the black text shows at half strength
-  EXPECT_EQ(Screen(30, 22), 0xFFFFFFu);             // and the cleared part does not
+  EXPECT_EQ(Screen(30, 22), 0xFFFFFFu);            // and the cleared part does not
   DeleteFontToHandle(font);
 }
 

@@ -268,9 +268,9 @@ int LayoutFontString(const FONT_LAYOUT_ARGS& args, FONT_HANDLE_RECORD* font, int
   const bool draw = a.Mode == 1;
   // Memory-cache glyphs are written into the target image only.
   FONT_SOFT_GLYPH_WRITER writer;
-  const bool write = draw && !font->TextureCache && a.TargetImage &&
-                     PrepareSoftwareGlyphWriter(&writer, static_cast<MEMIMG*>(a.TargetImage), a.Clip, font, c.Text,
-                                                c.Edge) == 0;
+  const bool write =
+      draw && !font->TextureCache && a.TargetImage &&
+      PrepareSoftwareGlyphWriter(&writer, static_cast<MEMIMG*>(a.TargetImage), a.Clip, font, c.Text, c.Edge) == 0;
   if (draw) {
     c.Half = font->TextureCache && !NeedsNoHalfPixelOffset() ? -0.5f : 0.0f;
     if (!FontHasEdge(font->FontType)) SetBright(c.Text);
@@ -284,9 +284,9 @@ int LayoutFontString(const FONT_LAYOUT_ARGS& args, FONT_HANDLE_RECORD* font, int
       if (glyph->ImageGlyph || font->TextureCache)
         DrawGlyph(c, pen, *glyph);
       else if (write)
-        WriteSoftwareGlyph(writer, font, *glyph, MemoryGlyphX(font, pen, *glyph, vertical),
-                           int(pen.Y0) + (vertical ? int(pen.Advance) + glyph->XOffset : int(pen.Line) + glyph->YOffset),
-                           vertical);
+        WriteSoftwareGlyph(
+            writer, font, *glyph, MemoryGlyphX(font, pen, *glyph, vertical),
+            int(pen.Y0) + (vertical ? int(pen.Advance) + glyph->XOffset : int(pen.Line) + glyph->YOffset), vertical);
     }
     if (code == kLineFeed) {
       ++pen.LineFeeds;

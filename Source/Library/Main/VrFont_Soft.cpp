@@ -124,9 +124,8 @@ void WriteGlyphCells(const FONT_SOFT_GLYPH_WRITER& w, const FONT_HANDLE_RECORD* 
   const int64_t pitch = font->MemoryPitch, cell = font->Metrics.MaxWidth;
   const BYTE* base = font->MemoryPixels + int64_t(g.CellRow) * cell * pitch;
   if (w.Bits)
-    WriteBox<Pixel, Vertical>(w, box, x, y, [&](int u, int v) -> unsigned {
-      return base[v * pitch + (u >> 3)] >> (7 - (u & 7)) & 1;
-    });
+    WriteBox<Pixel, Vertical>(
+        w, box, x, y, [&](int u, int v) -> unsigned { return base[v * pitch + (u >> 3)] >> (7 - (u & 7)) & 1; });
   else
     WriteBox<Pixel, Vertical>(w, box, x, y, [&](int u, int v) -> unsigned { return base[v * pitch + u]; });
 }
@@ -185,8 +184,8 @@ SIZE MeasureString(FONT_HANDLE_RECORD* font, const WCHAR* text, int length, int 
   return {std::max(width, 0), std::max(height, 0)};
 }
 
-void LayoutInto(MEMIMG* target, const RECT& clip, int x, int y, FONT_HANDLE_RECORD* font, const WCHAR* text,
-                int length, unsigned color, unsigned edge, int vertical) {
+void LayoutInto(MEMIMG* target, const RECT& clip, int x, int y, FONT_HANDLE_RECORD* font, const WCHAR* text, int length,
+                unsigned color, unsigned edge, int vertical) {
   FONT_LAYOUT_ARGS a = StringArgs(1, x, y, text, length, color, edge, vertical);
   a.TargetImage = target;
   a.Clip = &clip;
@@ -254,8 +253,7 @@ void DrawScaledAnywhere(MEMIMG* destination, const MEMIMG* source, int64_t left,
     last[axis] = std::max(texel(from[axis]), texel(to[axis] - 1));
   }
   MEMIMG part{};
-  MemImg_Derive(&part, source, int(first[0]), int(first[1]), int(last[0] - first[0] + 1),
-                int(last[1] - first[1] + 1));
+  MemImg_Derive(&part, source, int(first[0]), int(first[1]), int(last[0] - first[0] + 1), int(last[1] - first[1] + 1));
   if (!MemImg_IsValid(&part)) return;
   const RECT rect{LONG(mirror[0] ? to[0] : from[0]), LONG(mirror[1] ? to[1] : from[1]),
                   LONG(mirror[0] ? from[0] : to[0]), LONG(mirror[1] ? from[1] : to[1])};
@@ -265,7 +263,9 @@ void DrawScaledAnywhere(MEMIMG* destination, const MEMIMG* source, int64_t left,
 
 void SetWhiteBright() { SetDrawBrightnessRGB(255, 255, 255); }
 
-void RestoreBright(DWORD bright) { SetDrawBrightnessRGB(int(bright >> 16 & 255), int(bright >> 8 & 255), int(bright & 255)); }
+void RestoreBright(DWORD bright) {
+  SetDrawBrightnessRGB(int(bright >> 16 & 255), int(bright >> 8 & 255), int(bright & 255));
+}
 
 DWORD CurrentBright() {
   const BYTE* b = g_DrawState.Bright;  // blue, green, red
@@ -352,8 +352,8 @@ int DrawFontStringScaledSoftware(int x, int y, double scaleX, double scaleY, con
 }
 
 int DrawFontStringRotatedSoftware(int x, int y, double scaleX, double scaleY, double centerX, double centerY,
-                                  double angle, const WCHAR* text, int length, unsigned color,
-                                  FONT_HANDLE_RECORD* font, unsigned edgeColor, int vertical) {
+                                  double angle, const WCHAR* text, int length, unsigned color, FONT_HANDLE_RECORD* font,
+                                  unsigned edgeColor, int vertical) {
   MEMIMG* work = nullptr;
   SIZE size{};
   RECT saved{};
