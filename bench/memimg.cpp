@@ -195,8 +195,8 @@ class Scene {
     pixman_image_set_filter(source_, PIXMAN_FILTER_NEAREST, nullptr, 0);
     for (const Transformed& q : sprites) {
       pixman_image_set_transform(source_, &q.toSprite);
-      pixman_image_composite32(PIXMAN_OP_OVER, source_, mask_, target_, q.box.x1, q.box.y1, 0, 0, q.box.x1, q.box.y1,
-                               q.box.x2 - q.box.x1, q.box.y2 - q.box.y1);
+      pixman_image_composite32(PIXMAN_OP_OVER, source_, mask_, target_, q.box.x1, q.box.y1, 0, 0, q.box.x1,
+                               q.box.y1, q.box.x2 - q.box.x1, q.box.y2 - q.box.y1);
     }
     pixman_image_set_transform(source_, nullptr);
   }
@@ -210,8 +210,8 @@ class Scene {
     // A premultiplied solid colour of alpha param.
     const auto channel = [&](int shift) { return uint16_t(((box.colour >> shift) & 0xFF) * box.param * 257 / 255); };
     const pixman_color_t colour = {channel(16), channel(8), channel(0), uint16_t(box.param * 257)};
-    const pixman_rectangle16_t rect = {int16_t(box.rect[0]), int16_t(box.rect[1]), uint16_t(box.rect[2] - box.rect[0]),
-                                       uint16_t(box.rect[3] - box.rect[1])};
+    const pixman_rectangle16_t rect = {int16_t(box.rect[0]), int16_t(box.rect[1]),
+                                       uint16_t(box.rect[2] - box.rect[0]), uint16_t(box.rect[3] - box.rect[1])};
     pixman_image_fill_rectangles(PIXMAN_OP_OVER, target_, &colour, 1, &rect);
   }
   void DrawPixman(const std::vector<Position>& at) {
@@ -246,7 +246,8 @@ class Scene {
 // carry those differences from layer to layer, so only the single-layer
 // picture is checked; the sprites' difference is reported.
 template <class Placements>
-void Compare(benchmark::State& state, int width, int height, const Placements& at, const char* counter, int tolerance) {
+void Compare(benchmark::State& state, int width, int height, const Placements& at, const char* counter,
+             int tolerance) {
   Scene scene(width, height);
   std::vector<double> ours, theirs;
   for (auto _ : state) {
@@ -279,7 +280,9 @@ void FillBoxes(benchmark::State& state) {
 BENCHMARK(Sprites)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(FullScreen)->Iterations(200)->Unit(benchmark::kMillisecond);
 // The sprites overlap and their edges differ as the quadrangles' do.
-void RotatedSprites(benchmark::State& state) { Compare(state, kSize, kSize, Rotations(), "rotated_vs_pixman", -1); }
+void RotatedSprites(benchmark::State& state) {
+  Compare(state, kSize, kSize, Rotations(), "rotated_vs_pixman", -1);
+}
 
 // ---- strings ---------------------------------------------------------------
 
