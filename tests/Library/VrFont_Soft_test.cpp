@@ -13,10 +13,8 @@
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrGraphics_Soft.h"
 #include "Source/Library/Main/VrMath.h"
-#include "Source/Library/Main/Windows/VrWindow.h"
-#include "Source/Library/Main/Windows/VrWindow_Hooks.h"
-#include "platform/ddraw/DDraw.h"
 #include "tests/fixtures/FontDataWriter.h"
+#include "tests/fixtures/SoftwareScreenFixture.h"
 
 using namespace ViRer;
 
@@ -180,28 +178,12 @@ TEST(SoftwareGlyphCells, VerticalGlyphsTurnAQuarterClockwiseAndEveryBoxIsClipped
 
 constexpr int kWidth = 320, kHeight = 240;
 
-class SoftwareStringTest : public ::testing::Test {
+class SoftwareStringTest : public SoftwareScreenTest {
  protected:
   void SetUp() override {
-    DDraw_SetRefreshRateOverride(100);
     BuildSinTable();
-    Graphics_ResetSettings();
-    g_WindowServiceHooks = WindowServiceHooks{};
-    ChangeWindowMode(1);
-    SetWindowScaleRate(1.0, 1.0);
-    AllowDirect3D11(0);
-    SetHardwareRenderingWanted(0);
-    SetScreenModeParams(kWidth, kHeight, 32, 60);
-    ASSERT_EQ(0, Window_CreateMainWindow());
-    ASSERT_EQ(0, InitializeGraphicsSystem());
-    ASSERT_EQ(0, g_GraphicsSystem.HardwareActive);
+    ASSERT_NO_FATAL_FAILURE(StartSoftwareScreen(kWidth, kHeight, 32));
     SetDrawTarget(DRAW_TARGET_BACK);
-  }
-  void TearDown() override {
-    TerminateGraphicsSystem();
-    Window_DestroyMainWindow();
-    DDraw_SetRefreshRateOverride(0);
-    Graphics_ResetSettings();
   }
   static int FromData(const FontDataSpec& layout) {
     const std::vector<uint8_t> image = WriteFontData(layout);

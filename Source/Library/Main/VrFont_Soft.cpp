@@ -329,14 +329,29 @@ int DrawFontStringSoftware(int x, int y, const WCHAR* text, int length, unsigned
   return 0;
 }
 
+namespace {
+
+// A string drawn into the font work image, with what to restore after.
+struct WORK_STRING {
+  MEMIMG* Work = nullptr;
+  SIZE Size{};
+  RECT SavedArea{};
+  DWORD SavedBright = 0;
+  bool Render(FONT_HANDLE_RECORD* font, const WCHAR* text, int length, unsigned color, unsigned edge, int vertical) {
+    return RenderFontStringToWorkImage(font, text, length, color, edge, vertical, &Work, &Size, &SavedArea,
+                                       &SavedBright) == 0;
+  }
+};
+
+}  // namespace
+
 int DrawFontStringScaledSoftware(int x, int y, double scaleX, double scaleY, const WCHAR* text, int length,
                                  unsigned color, FONT_HANDLE_RECORD* font, unsigned edgeColor, int vertical) {
-  MEMIMG* work = nullptr;
-  SIZE size{};
-  RECT saved{};
-  DWORD bright = 0;
-  if (RenderFontStringToWorkImage(font, text, length, color, edgeColor, vertical, &work, &size, &saved, &bright) != 0)
-    return 0;
+  WORK_STRING s;
+  if (!s.Render(font, text, length, color, edgeColor, vertical)) return 0;
+  MEMIMG* work = s.Work;
+  const SIZE size = s.Size;
+  const RECT saved = s.SavedArea;
   const double left = vertical ? x - double(size.cx - int(font->Metrics.Height)) * scaleX : x;
   // The draw area keeps the string's part: the three extra pixels widen the
   // blit's scale a little.
@@ -347,19 +362,18 @@ int DrawFontStringScaledSoftware(int x, int y, double scaleX, double scaleY, con
   DrawScaledAnywhere(g_SoftwareScreen.DrawImage, work, l, t, Floor64(left + work->width * scaleX + 3),
                      Floor64(y + work->height * scaleY + 3));
   MemImg_SetDrawArea(&saved);
-  RestoreBright(bright);
+  RestoreBright(s.SavedBright);
   return 0;
 }
 
 int DrawFontStringRotatedSoftware(int x, int y, double scaleX, double scaleY, double centerX, double centerY,
                                   double angle, const WCHAR* text, int length, unsigned color, FONT_HANDLE_RECORD* font,
                                   unsigned edgeColor, int vertical) {
-  MEMIMG* work = nullptr;
-  SIZE size{};
-  RECT saved{};
-  DWORD bright = 0;
-  if (RenderFontStringToWorkImage(font, text, length, color, edgeColor, vertical, &work, &size, &saved, &bright) != 0)
-    return 0;
+  WORK_STRING s;
+  if (!s.Render(font, text, length, color, edgeColor, vertical)) return 0;
+  MEMIMG* work = s.Work;
+  const SIZE size = s.Size;
+  const RECT saved = s.SavedArea;
   const RECT part = OnImage(work, size.cx, size.cy);
   MEMIMG view{};
   MemImg_Derive(&view, work, 0, 0, int(part.right), int(part.bottom));
@@ -380,7 +394,7 @@ int DrawFontStringRotatedSoftware(int x, int y, double scaleX, double scaleY, do
     }
   }
   MemImg_Terminate(&view);
-  RestoreBright(bright);
+  RestoreBright(s.SavedBright);
   return 0;
 }
 
