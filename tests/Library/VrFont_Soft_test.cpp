@@ -13,6 +13,8 @@
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrGraphics_Soft.h"
 #include "Source/Library/Main/VrMath.h"
+#include "Source/Library/Main/Windows/VrWinAPI.h"
+#include "platform/module/Module.h"
 #include "tests/fixtures/FontDataWriter.h"
 #include "tests/fixtures/SoftwareScreenFixture.h"
 
@@ -314,6 +316,27 @@ TEST_F(SoftwareStringTest, VerticalLinesThroughTheScaledRouteKeepTheirColumns) {
   EXPECT_EQ(InkIn(101, 100, 116, 113) + InkIn(70, 113, 140, 140) + InkIn(133, 90, 150, 120) + InkIn(70, 90, 84, 113),
             0);
   DeleteFontToHandle(font);
+}
+
+TEST_F(SoftwareStringTest, TheFallbackFontsImageGlyphsLandWhereTheStringIs) {
+  PlatformModule_SetMissing("gdi32.dll", "CreateFontW", true);
+  LoadSystemFunctionTable();
+  SetDefaultFontSize(20);
+  ASSERT_EQ(IsDefaultFontFallback(), 1);
+  ASSERT_EQ(0, DrawStringDefaultFont(30, 30, "H", 0x00FF00, 0));
+  EXPECT_GT(InkIn(30, 30, 38, 46), 6);
+  SetDrawBlending(1, 128);
+  ASSERT_EQ(0, DrawStringDefaultFont(130, 30, "H", 0x00FF00, 0));
+  SetDrawBlending(0, 255);
+  EXPECT_EQ(InkIn(130, 30, 138, 46), InkIn(30, 30, 38, 46));
+  for (int y = 30; y < 46; ++y)
+    for (int x = 30; x < 38; ++x)
+      if (Screen(x, y)) EXPECT_NEAR(int(Screen(x + 100, y) >> 8 & 255), int(Screen(x, y) >> 8 & 255) / 2, 1);
+  // Nothing at the work image's own place.
+  EXPECT_EQ(InkIn(0, 0, 30, 30), 0);
+  PlatformModule_ResetMissing();
+  LoadSystemFunctionTable();
+  SetDefaultFontSize(-1);
 }
 
 TEST_F(SoftwareStringTest, AHugeScaleKeepsToTheDrawArea) {

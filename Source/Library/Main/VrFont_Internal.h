@@ -296,6 +296,11 @@ int PrepareSoftwareGlyphWriter(FONT_SOFT_GLYPH_WRITER* writer, MEMIMG* target, c
 // text turned a quarter clockwise, its right edge at x and its top at y.
 void WriteSoftwareGlyph(const FONT_SOFT_GLYPH_WRITER& writer, const FONT_HANDLE_RECORD* font,
                         const FONT_GLYPH_SLOT& glyph, int x, int y, int vertical);
+// An image glyph's graph drawn into the writer's target at the same box,
+// tinted with the text colour, unblended (the route blends the whole
+// string); trans honours the graph's transparency.
+void DrawSoftwareImageGlyph(const FONT_SOFT_GLYPH_WRITER& writer, const FONT_GLYPH_SLOT& glyph, int x, int y,
+                            int vertical, FONT_RGB text, int trans);
 // The colour bits of a front-end colour's channels in the image's format.
 uint32_t SoftwareColorBits(const MEMIMG* image, FONT_RGB color);
 

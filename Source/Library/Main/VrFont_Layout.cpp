@@ -281,12 +281,16 @@ int LayoutFontString(const FONT_LAYOUT_ARGS& args, FONT_HANDLE_RECORD* font, int
     const FONT_GLYPH_SLOT* glyph =
         code == kLineFeed ? nullptr : FindOrCacheGlyph(font, code, selectors[i], nullptr, nullptr, nullptr, 1, 0);
     if (draw && glyph && code != kLineFeed && code != 0x20 && code != space && (glyph->Width || glyph->Height)) {
-      if (glyph->ImageGlyph || font->TextureCache)
+      // A target image takes every glyph at its box; graph draws only for a
+      // texture-cache font or an image glyph of the texture route.
+      const int x = MemoryGlyphX(font, pen, *glyph, vertical);
+      const int top = int(pen.Y0) + (vertical ? int(pen.Advance) + glyph->XOffset : int(pen.Line) + glyph->YOffset);
+      if (write && glyph->ImageGlyph)
+        DrawSoftwareImageGlyph(writer, *glyph, x, top, vertical, c.Text, a.Trans);
+      else if (glyph->ImageGlyph || font->TextureCache)
         DrawGlyph(c, pen, *glyph);
       else if (write)
-        WriteSoftwareGlyph(
-            writer, font, *glyph, MemoryGlyphX(font, pen, *glyph, vertical),
-            int(pen.Y0) + (vertical ? int(pen.Advance) + glyph->XOffset : int(pen.Line) + glyph->YOffset), vertical);
+        WriteSoftwareGlyph(writer, font, *glyph, x, top, vertical);
     }
     if (code == kLineFeed) {
       ++pen.LineFeeds;

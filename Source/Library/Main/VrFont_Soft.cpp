@@ -154,6 +154,25 @@ void WriteSoftwareGlyph(const FONT_SOFT_GLYPH_WRITER& writer, const FONT_HANDLE_
              : WriteGlyphCells<uint32_t, false>(writer, font, glyph, box, x, y);
 }
 
+void DrawSoftwareImageGlyph(const FONT_SOFT_GLYPH_WRITER& writer, const FONT_GLYPH_SLOT& glyph, int x, int y,
+                            int vertical, FONT_RGB text, int trans) {
+  GRAPH_HANDLE_RECORD* graph = GetGraphRecord(glyph.SlotNumber, 0);
+  if (!graph || !MemImg_IsValid(&graph->SoftImage)) return;
+  const MEMIMG_DRAW_STATE saved = g_MemImgDrawState;
+  MemImg_SetDrawArea(&writer.Clip);
+  MemImg_SetDrawBlendMode(0, 255);
+  MemImg_SetDrawBright(uint32_t(text.r) << 16 | uint32_t(text.g) << 8 | uint32_t(text.b));
+  if (vertical) {
+    // Turned a quarter clockwise: the image's top on the right edge x.
+    const int w = graph->SoftImage.width, h = graph->SoftImage.height;
+    const POINT corners[4] = {{x, y}, {x, y + w}, {x - h, y}, {x - h, y + w}};
+    MemImg_DrawTransform(writer.Target, &graph->SoftImage, corners, trans, nullptr);
+  } else {
+    MemImg_Draw(writer.Target, &graph->SoftImage, x, y, trans, nullptr);
+  }
+  g_MemImgDrawState = saved;
+}
+
 // ---- the routes -------------------------------------------------------------
 
 namespace {
