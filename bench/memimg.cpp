@@ -8,8 +8,12 @@
 // x8r8g8b8 image, for the quadrangles through the same affine transform
 // with the nearest filter.  And a 640 x 480 fill box in the alpha mode at
 // parameter 128 beside pixman filling the same rectangle OVER with the
-// same colour at alpha 128.  The two kinds of frame alternate in one loop;
-// the ratios are taken of the median frame times.
+// same colour at alpha 128.  And a 40-character anti-aliased line drawn
+// 1000 times in the alpha mode at parameter 200 by the software string
+// route (the work image written, then blitted), beside pixman compositing
+// the same glyph coverage (an a8 mask) with a solid source OVER.  The two
+// kinds of frame alternate in one loop; the ratios are taken of the median
+// frame times.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -18,10 +22,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Source/Library/Main/RuDizIvaRideDevirure3.h"
+#include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrGraphics_Soft.h"
 #include "Source/Library/Main/VrMemImg.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "bench/SpriteFrames.h"
 
 namespace {
@@ -274,7 +284,107 @@ void RotatedSprites(benchmark::State& state) {
   Compare(state, kSize, kSize, Rotations(), "rotated_vs_pixman", -1);
 }
 
+// ---- strings ---------------------------------------------------------------
+
+constexpr int kLines = 1000, kLineLength = 40;
+constexpr unsigned kTextColour = 0xF0E0C0;
+
+// A line of kana and Latin letters.
+std::u16string Line() {
+  std::u16string text;
+  for (int i = 0; i < kLineLength; ++i) text += char16_t(i % 3 == 2 ? u'a' + i % 26 : 0x3042 + 2 * (i % 40));
+  return text;
+}
+
+// The software screen of a started graphics module, the font and the line's
+// coverage as pixman's mask (the alpha the route's work image holds).
+class StringScene {
+ public:
+  StringScene() {
+    ViRer::Graphics_ResetSettings();
+    ViRer::ChangeWindowMode(1);
+    ViRer::SetHardwareRenderingWanted(0);
+    ViRer::SetScreenModeParams(kWidth, kHeight, 32, 60);
+    ready_ = ViRer::Window_CreateMainWindow() == 0 && ViRer::InitializeGraphicsSystem() == 0 &&
+             !ViRer::g_GraphicsSystem.HardwareActive;
+    if (!ready_) return;
+    ViRer::SetDrawTarget(ViRer::DRAW_TARGET_BACK);
+    font_ = ViRer::CreateFontToHandle("ＭＳ ゴシック", 16, 6, ViRer::VR_FONTTYPE_ANTIALIASING_8X8, 1, 0, 0, -1);
+    width_ = ViRer::GetWideStringWidthToFontHandle(line_.c_str(), -1, -1, font_, 0);
+    // The coverage, drawn once through the route into a cleared screen.
+    ViRer::SetDrawBlending(1, 255);
+    ViRer::DrawWideStringToFontHandle(0, 0, line_.c_str(), -1, 0xFFFFFF, font_, 0, 0);
+    const ViRer::MEMIMG& work = ViRer::g_SoftwareScreen.Work[1];
+    height_ = 16;
+    maskPitch_ = (width_ + 3) & ~3;
+    mask_.assign(size_t(maskPitch_) * height_, 0);
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x) {
+        uint32_t cell;
+        std::memcpy(&cell, work.pixels + y * work.base->pitch + x * 4, 4);
+        mask_[size_t(y) * maskPitch_ + x] = uint8_t(cell >> 24);
+      }
+    pixels_.resize(size_t(kWidth) * kHeight);
+    target_ = pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, pixels_.data(), kWidth * 4);
+    maskImage_ =
+        pixman_image_create_bits(PIXMAN_a8, width_, height_, reinterpret_cast<uint32_t*>(mask_.data()), maskPitch_);
+    const auto channel = [](int shift) { return uint16_t(((kTextColour >> shift) & 0xFF) * kParam * 257 / 255); };
+    const pixman_color_t colour = {channel(16), channel(8), channel(0), uint16_t(kParam * 257)};
+    solid_ = pixman_image_create_solid_fill(&colour);
+    at_ = bench::SpritePositions(kLines, width_ + 1, kWidth, kHeight - height_);
+  }
+  ~StringScene() {
+    if (solid_) pixman_image_unref(solid_);
+    if (maskImage_) pixman_image_unref(maskImage_);
+    if (target_) pixman_image_unref(target_);
+    if (font_ != -1) ViRer::DeleteFontToHandle(font_);
+    ViRer::TerminateGraphicsSystem();
+    ViRer::Window_DestroyMainWindow();
+  }
+  bool Ready() const { return ready_ && font_ != -1 && width_ > 0 && width_ < kWidth; }
+  void DrawOurs() {
+    ViRer::SetDrawBlending(0, 255);
+    ViRer::MemImg_Clear(&ViRer::g_SoftwareScreen.Screen, nullptr, 0x00204060);
+    ViRer::SetDrawBlending(1, kParam);
+    for (const Position& p : at_)
+      ViRer::DrawWideStringToFontHandle(p.x, p.y, line_.c_str(), -1, kTextColour, font_, 0, 0);
+  }
+  void DrawPixman() {
+    std::fill(pixels_.begin(), pixels_.end(), 0x00204060u);
+    for (const Position& p : at_)
+      pixman_image_composite32(PIXMAN_OP_OVER, solid_, maskImage_, target_, 0, 0, 0, 0, p.x, p.y, width_, height_);
+  }
+
+ private:
+  bool ready_ = false;
+  int font_ = -1, width_ = 0, height_ = 0, maskPitch_ = 0;
+  std::u16string line_ = Line();
+  std::vector<uint8_t> mask_;
+  std::vector<uint32_t> pixels_;
+  std::vector<Position> at_;
+  pixman_image_t *target_ = nullptr, *maskImage_ = nullptr, *solid_ = nullptr;
+};
+
+void Strings(benchmark::State& state) {
+  StringScene scene;
+  if (!scene.Ready()) {
+    state.SkipWithError("no software screen or font");
+    return;
+  }
+  std::vector<double> ours, theirs;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    scene.DrawOurs();
+    ours.push_back(Seconds(start));
+    start = std::chrono::steady_clock::now();
+    scene.DrawPixman();
+    theirs.push_back(Seconds(start));
+  }
+  state.counters["string_vs_pixman"] = Median(ours) / Median(theirs);
+}
+
 BENCHMARK(QuadSprites)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(Strings)->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(FillBoxes)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(RotatedSprites)->Iterations(100)->Unit(benchmark::kMillisecond);
 

@@ -19,6 +19,7 @@
 #include "platform/ddraw/DDraw.h"
 #include "tests/fixtures/FilterGraphs.h"
 #include "tests/fixtures/GraphFilterModel.h"
+#include "tests/fixtures/SoftwareScreenFixture.h"
 
 using namespace ViRer;
 using filter_model::Image;
@@ -81,28 +82,12 @@ int CallFilter(int source, int destination, int id, const std::vector<int>& a) {
   return ApplyGraphFilterToGraph(source, destination, id, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
 }
 
-class GraphFilterSoftwareTest : public ::testing::Test {
+class GraphFilterSoftwareTest : public SoftwareScreenTest {
  protected:
   void SetUp() override {
-    DDraw_SetRefreshRateOverride(100);
-    Graphics_ResetSettings();
-    g_WindowServiceHooks = WindowServiceHooks{};
-    ChangeWindowMode(1);
-    SetWindowScaleRate(1.0, 1.0);
-    ASSERT_EQ(0, AllowDirect3D11(0));
-    ASSERT_EQ(0, SetHardwareRenderingWanted(0));
-    ASSERT_EQ(0, SetScreenModeParams(64, 48, 32, 60));
-    ASSERT_EQ(0, Window_CreateMainWindow());
-    ASSERT_EQ(0, InitializeGraphicsSystem());
-    ASSERT_EQ(0, g_GraphicsSystem.HardwareActive);
+    ASSERT_NO_FATAL_FAILURE(StartSoftwareScreen(64, 48, 32));
     InitializeBaseImageModule();
     SetDrawTarget(DRAW_TARGET_BACK);
-  }
-  void TearDown() override {
-    TerminateGraphicsSystem();
-    Window_DestroyMainWindow();
-    DDraw_SetRefreshRateOverride(0);
-    Graphics_ResetSettings();
   }
 };
 

@@ -15,6 +15,7 @@
 
 #include "Source/Library/Main/VrBaseImage.h"
 #include "Source/Library/Main/VrBaseImage_Save.h"
+#include "Source/Library/Main/VrFont.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
@@ -120,6 +121,9 @@ struct Scene {
   // pixel may show the texel of a pixel this near (a texel's width) in the
   // other picture.
   int neighbourSlack = 0;
+  // Strings: a pixel inked (further from the background than the
+  // tolerance) in one picture is inked in the other.
+  bool sameInk = false;
 };
 
 const std::vector<Scene>& Scenes() {
@@ -314,6 +318,61 @@ const std::vector<Scene>& Scenes() {
   return scenes;
 }
 
+// A Japanese and a Latin line in a font of the type, white with a blue
+// edge; the font is made on the screen's device and deleted after.
+void DrawTwoLines(int type, int vertical = 0) {
+  const int font = CreateFontToHandle("ＭＳ ゴシック", 14, 6, type, 1, 2, 0, -1);
+  if (vertical) {
+    DrawWideStringToFontHandle(50, 2, u"日本\nAb", -1, 0xFFFFFF, font, 0x2040FF, 1);
+  } else {
+    DrawWideStringToFontHandle(2, 3, u"日本語の文字", -1, 0xFFFFFF, font, 0x2040FF, 0);
+    DrawWideStringToFontHandle(2, 24, u"Latin gy", -1, 0xFFE080, font, 0x2040FF, 0);
+  }
+  DeleteFontToHandle(font);
+}
+
+// Strings in every route.  Fonts without anti-aliasing ink the same cells
+// in the same colours.  The memory cache keeps an anti-aliased level in 16
+// steps (alpha 16 v), the texture cache of an 8 x 8 type in 64 (alpha
+// 4 (n - 1)): their alphas lie up to 24 apart, the colours up to 24 and the
+// blend's rounding.  The edge of an anti-aliased edge font differs more:
+// the texture cache sums the stamps of neighbouring partly inked pixels
+// toward full cover (e + (M - e) n / M), the memory cache keeps the
+// strongest, so along the outer rim of the edge the texture's is the more
+// opaque, by up to a third of full cover.
+const std::vector<Scene>& StringScenes() {
+  constexpr int kAlphaTolerance = 24 + 1, kEdgeSumTolerance = 88;
+  static const std::vector<Scene> scenes = {
+      {"string, type 0", 0, {}, [] { DrawTwoLines(VR_FONTTYPE_NORMAL); }, false, 0, true},
+      {"string, type 1", 0, {}, [] { DrawTwoLines(VR_FONTTYPE_EDGE); }, false, 0, true},
+      {"string, type 34", kAlphaTolerance, {}, [] { DrawTwoLines(VR_FONTTYPE_ANTIALIASING_8X8); }, false, 0, true},
+      {"string, type 35", kEdgeSumTolerance, {}, [] { DrawTwoLines(VR_FONTTYPE_ANTIALIASING_EDGE_8X8); }, false, 0,
+       true},
+      {"string, type 0 at 128", 1, {},
+       [] {
+         SetDrawBlending(1, 128);
+         DrawTwoLines(VR_FONTTYPE_NORMAL);
+       },
+       false, 0, true},
+      {"vertical string, type 1 at 160", 1, {},
+       [] {
+         SetDrawBlending(1, 160);
+         DrawTwoLines(VR_FONTTYPE_EDGE, 1);
+       },
+       false, 0, true},
+      // A blend graph smaller than the screen is set aside for the glyphs
+      // on both sides.
+      {"string under a small blend graph", kAlphaTolerance, {},
+       [] {
+         SelectBlendGraphWithBorder(MakeBlendGraph(16, 8), 128, 255);
+         DrawTwoLines(VR_FONTTYPE_ANTIALIASING_8X8);
+         SelectBlendGraphWithBorder(-1, 0, 0);
+       },
+       false, 0, true},
+  };
+  return scenes;
+}
+
 // Run on a 32-bit and on a 16-bit screen.
 class CrossBackEndTest : public ::testing::TestWithParam<int> {
  protected:
@@ -421,6 +480,12 @@ bool AtEdge(const Picture& one, const Picture& background, const Picture& other,
   return false;
 }
 
+// A pixel `one` inks (beyond the tolerance) that `other` leaves as it was.
+bool InkedOnly(const Picture& one, const Picture& background, const Picture& other, const Picture& otherBackground,
+               int x, int y, int tolerance) {
+  return ChannelDistance(one.At(x, y), background.At(x, y)) > tolerance && other.At(x, y) == otherBackground.At(x, y);
+}
+
 TEST_P(CrossBackEndTest, SoftwareAndDirect3D11AgreeOnEveryScene) {
   const int depth = GetParam();
   // Each back end's own background: on a 16-bit screen they may round apart.
@@ -428,8 +493,10 @@ TEST_P(CrossBackEndTest, SoftwareAndDirect3D11AgreeOnEveryScene) {
   const Picture background = Render(true, nothing, depth), hardBackground = Render(false, nothing, depth);
   ASSERT_EQ(kWidth, background.width);
   ASSERT_EQ(kWidth, hardBackground.width);
-  for (size_t index = 0; index < Scenes().size(); ++index) {
-    const Scene& scene = Scenes()[index];
+  std::vector<Scene> all = Scenes();
+  all.insert(all.end(), StringScenes().begin(), StringScenes().end());
+  for (size_t index = 0; index < all.size(); ++index) {
+    const Scene& scene = all[index];
     SCOPED_TRACE(scene.name);
     const Picture soft = Render(true, scene, depth), hard = Render(false, scene, depth);
     // On a 16-bit screen a channel has 5 or 6 bits: the software blends
@@ -456,6 +523,9 @@ TEST_P(CrossBackEndTest, SoftwareAndDirect3D11AgreeOnEveryScene) {
             if (nx >= 0 && nx < kWidth && ny >= 0 && ny < kHeight)
               distance = std::min(distance, ChannelDistance(soft.At(x, y), hard.At(nx, ny)));
           }
+        if (scene.sameInk && (InkedOnly(soft, background, hard, hardBackground, x, y, tolerance) ||
+                              InkedOnly(hard, hardBackground, soft, background, x, y, tolerance)))
+          distance = std::max(distance, tolerance + 1);
         if (distance > tolerance) {
           if (bad++ == 0) {
             char text[96];

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "Source/Library/Main/VrBaseImage.h"
 #include "Source/Library/Main/VrFont.h"
 #include "Source/Library/Main/VrHandle.h"
+#include "Source/Library/Main/VrMemImg.h"
 #include "platform/base/WinTypes.h"
 
 namespace ViRer {
@@ -252,5 +254,54 @@ struct FONT_LAYOUT_ARGS {
 };
 int LayoutFontString(const FONT_LAYOUT_ARGS& args, FONT_HANDLE_RECORD* font, int* outWidth, int* outHeight,
                      int* outLines);
+
+// A colour's 8-bit channels with the draw state's bright colour multiplied in.
+struct FONT_RGB {
+  int r, g, b;
+};
+FONT_RGB FontBrightenedColor(unsigned color);
+
+// ---- software string drawing -------------------------------------------
+// The routes of memory-cache fonts: straight into the software draw image,
+// or through a font work image blitted in the blend mode, scaled or turned.
+// Each returns 0.
+int DrawFontStringSoftware(int x, int y, const WCHAR* text, int length, unsigned color, FONT_HANDLE_RECORD* font,
+                           unsigned edgeColor, int vertical);
+int DrawFontStringScaledSoftware(int x, int y, double scaleX, double scaleY, const WCHAR* text, int length,
+                                 unsigned color, FONT_HANDLE_RECORD* font, unsigned edgeColor, int vertical);
+int DrawFontStringRotatedSoftware(int x, int y, double scaleX, double scaleY, double centerX, double centerY,
+                                  double angle, const WCHAR* text, int length, unsigned color,
+                                  FONT_HANDLE_RECORD* font, unsigned edgeColor, int vertical);
+// Draws the string unscaled into the top-left corner of the font work image
+// and hands back the image, the string's size, the draw area and the bright
+// colour (0xRRGGBB) to restore; the bright colour is left white.  0, or -1
+// (nothing changed) when the software screen has no work images.
+int RenderFontStringToWorkImage(FONT_HANDLE_RECORD* font, const WCHAR* text, int length, unsigned color,
+                                unsigned edgeColor, int vertical, MEMIMG** workImage, SIZE* size, RECT* savedArea,
+                                DWORD* savedBright);
+
+// The pixel writes of memory-cache glyphs into a memory image: one cell
+// value to pixel table per string, in the image's format.
+struct FONT_SOFT_GLYPH_WRITER {
+  MEMIMG* Target;
+  RECT Clip;  // inside the target
+  int PixelBytes;  // 2 or 4
+  int Bits;        // the font's cache holds one bit per pixel
+  uint32_t Cells[256];
+};
+// 0, or -1 when the target is not a 16- or 32-bit image.
+int PrepareSoftwareGlyphWriter(FONT_SOFT_GLYPH_WRITER* writer, MEMIMG* target, const RECT* clip,
+                               const FONT_HANDLE_RECORD* font, FONT_RGB text, FONT_RGB edge);
+// The glyph's box: horizontal text from (x, y) at its top-left; vertical
+// text turned a quarter clockwise, its right edge at x and its top at y.
+void WriteSoftwareGlyph(const FONT_SOFT_GLYPH_WRITER& writer, const FONT_HANDLE_RECORD* font,
+                        const FONT_GLYPH_SLOT& glyph, int x, int y, int vertical);
+// An image glyph's graph drawn into the writer's target at the same box,
+// tinted with the text colour, unblended (the route blends the whole
+// string); trans honours the graph's transparency.
+void DrawSoftwareImageGlyph(const FONT_SOFT_GLYPH_WRITER& writer, const FONT_GLYPH_SLOT& glyph, int x, int y,
+                            int vertical, FONT_RGB text, int trans);
+// The colour bits of a front-end colour's channels in the image's format.
+uint32_t SoftwareColorBits(const MEMIMG* image, FONT_RGB color);
 
 }  // namespace ViRer

@@ -27,18 +27,7 @@ constexpr DWORD kLineFeed = 10;
 
 DWORD g_LayoutCodes[kStaticUnits], g_LayoutSelectors[kStaticUnits];
 
-struct RGB8 {
-  int r, g, b;
-};
-
-RGB8 ChannelsOf(unsigned color, const BYTE bright[3]) {
-  RGB8 c{int(color >> 16 & 255), int(color >> 8 & 255), int(color & 255)};
-  if (bright[0] != 255 || bright[1] != 255 || bright[2] != 255)
-    c = {c.r * bright[2] / 255, c.g * bright[1] / 255, c.b * bright[0] / 255};
-  return c;
-}
-
-void SetBright(const RGB8& c) { SetDrawBrightnessRGB(c.r, c.g, c.b); }
+void SetBright(const FONT_RGB& c) { SetDrawBrightnessRGB(c.r, c.g, c.b); }
 
 // The kerning amount between the character and the next.
 int KerningOf(const FONT_HANDLE_RECORD* font, const FONT_GLYPH_SLOT* glyph, DWORD code, DWORD next) {
@@ -68,7 +57,7 @@ struct DRAW_CONTEXT {
   const FONT_LAYOUT_ARGS* Args;
   double Sx, Sy;
   float Half;  // half-pixel adjustment of quads
-  RGB8 Text, Edge;
+  FONT_RGB Text, Edge;
 };
 
 // The four corners of a glyph box (left, top, width, height in string
@@ -220,7 +209,22 @@ void DrawGlyph(const DRAW_CONTEXT& c, const PEN& pen, const FONT_GLYPH_SLOT& g) 
   if (blend > 0) SelectBlendGraphWithBorder(blend, border, range);
 }
 
+// The left edge of a memory-cache glyph's box, or the right edge of a
+// vertical one.
+int MemoryGlyphX(const FONT_HANDLE_RECORD* font, const PEN& pen, const FONT_GLYPH_SLOT& g, bool vertical) {
+  if (vertical) return int(pen.X0) + font->Metrics.Height - g.YOffset - int(pen.Line);
+  return int(pen.X0) + int(pen.Advance) + g.XOffset;
+}
+
 }  // namespace
+
+FONT_RGB FontBrightenedColor(unsigned color) {
+  const BYTE* bright = g_DrawState.Bright;  // blue, green, red
+  FONT_RGB c{int(color >> 16 & 255), int(color >> 8 & 255), int(color & 255)};
+  if (bright[0] != 255 || bright[1] != 255 || bright[2] != 255)
+    c = {c.r * bright[2] / 255, c.g * bright[1] / 255, c.b * bright[0] / 255};
+  return c;
+}
 
 int LayoutFontString(const FONT_LAYOUT_ARGS& args, FONT_HANDLE_RECORD* font, int* outWidth, int* outHeight,
                      int* outLines) {
@@ -244,7 +248,7 @@ int LayoutFontString(const FONT_LAYOUT_ARGS& args, FONT_HANDLE_RECORD* font, int
     (vertical ? pen.X0 : pen.Y0) -= a.IntegerPosition ? double(int(shift)) : shift;
   }
   const BYTE bright[3] = {g_DrawState.Bright[0], g_DrawState.Bright[1], g_DrawState.Bright[2]};
-  DRAW_CONTEXT c{font, &a, a.ScaleX, a.ScaleY, 0, ChannelsOf(a.Color, bright), ChannelsOf(a.EdgeColor, bright)};
+  DRAW_CONTEXT c{font, &a, a.ScaleX, a.ScaleY, 0, FontBrightenedColor(a.Color), FontBrightenedColor(a.EdgeColor)};
   if (!a.Text || !a.Text[0] || a.Length == 0) return 0;
   if (a.Length < 0) a.Length = int(std::char_traits<char16_t>::length(a.Text));
   const double height = font->Metrics.Height, step = (height - extra) * (vertical ? a.ScaleX : a.ScaleY);
@@ -262,6 +266,11 @@ int LayoutFontString(const FONT_LAYOUT_ARGS& args, FONT_HANDLE_RECORD* font, int
   int n = 0;
   if (CacheStringGlyphs(font, a.Text, a.Length, codes, selectors, &n) != 0) return -1;
   const bool draw = a.Mode == 1;
+  // Memory-cache glyphs are written into the target image only.
+  FONT_SOFT_GLYPH_WRITER writer;
+  const bool write =
+      draw && !font->TextureCache && a.TargetImage &&
+      PrepareSoftwareGlyphWriter(&writer, static_cast<MEMIMG*>(a.TargetImage), a.Clip, font, c.Text, c.Edge) == 0;
   if (draw) {
     c.Half = font->TextureCache && !NeedsNoHalfPixelOffset() ? -0.5f : 0.0f;
     if (!FontHasEdge(font->FontType)) SetBright(c.Text);
@@ -272,9 +281,16 @@ int LayoutFontString(const FONT_LAYOUT_ARGS& args, FONT_HANDLE_RECORD* font, int
     const FONT_GLYPH_SLOT* glyph =
         code == kLineFeed ? nullptr : FindOrCacheGlyph(font, code, selectors[i], nullptr, nullptr, nullptr, 1, 0);
     if (draw && glyph && code != kLineFeed && code != 0x20 && code != space && (glyph->Width || glyph->Height)) {
-      if (glyph->ImageGlyph || font->TextureCache) DrawGlyph(c, pen, *glyph);
-      // Memory-cache glyphs are written only into a target image, by the
-      // software string drawing.
+      // A target image takes every glyph at its box; graph draws only for a
+      // texture-cache font or an image glyph of the texture route.
+      const int x = MemoryGlyphX(font, pen, *glyph, vertical);
+      const int top = int(pen.Y0) + (vertical ? int(pen.Advance) + glyph->XOffset : int(pen.Line) + glyph->YOffset);
+      if (write && glyph->ImageGlyph)
+        DrawSoftwareImageGlyph(writer, *glyph, x, top, vertical, c.Text, a.Trans);
+      else if (glyph->ImageGlyph || font->TextureCache)
+        DrawGlyph(c, pen, *glyph);
+      else if (write)
+        WriteSoftwareGlyph(writer, font, *glyph, x, top, vertical);
     }
     if (code == kLineFeed) {
       ++pen.LineFeeds;
@@ -288,6 +304,11 @@ int LayoutFontString(const FONT_LAYOUT_ARGS& args, FONT_HANDLE_RECORD* font, int
     pen.Extent = std::max(pen.Extent, pen.Advance);
   }
   if (draw) SetDrawBrightnessRGB(bright[2], bright[1], bright[0]);
+  if (write) {
+    // The image's pixels changed behind its copies.
+    writer.Target->base->premultipliedValid = 0;
+    writer.Target->base->runTableValid = 0;
+  }
   const double total = (height - extra) * (vertical ? a.ScaleX : a.ScaleY) + pen.Line;
   if (outWidth) *outWidth = int(vertical ? total : pen.Extent);
   if (outHeight) *outHeight = int(vertical ? pen.Extent : total);
@@ -297,10 +318,21 @@ int LayoutFontString(const FONT_LAYOUT_ARGS& args, FONT_HANDLE_RECORD* font, int
 
 namespace {
 
-// The route of a draw: texture-cache fonts lay out with graph draws; the
-// software drawing of memory-cache fonts is the software renderer's.
+// The software route of a memory-cache font: rotated, scaled or plain.
+int RunSoftwareRoute(const FONT_LAYOUT_ARGS& a, FONT_HANDLE_RECORD* font) {
+  if (a.Rotate)
+    return DrawFontStringRotatedSoftware(a.X, a.Y, a.ScaleX, a.ScaleY, a.CenterX, a.CenterY, a.Angle, a.Text, a.Length,
+                                         a.Color, font, a.EdgeColor, a.Vertical);
+  if (a.Scale)
+    return DrawFontStringScaledSoftware(a.X, a.Y, a.ScaleX, a.ScaleY, a.Text, a.Length, a.Color, font, a.EdgeColor,
+                                        a.Vertical);
+  return DrawFontStringSoftware(a.X, a.Y, a.Text, a.Length, a.Color, font, a.EdgeColor, a.Vertical);
+}
+
+// The route of a draw: texture-cache fonts lay out with graph draws,
+// memory-cache fonts take the software route.
 int RunRoute(FONT_LAYOUT_ARGS& args, FONT_HANDLE_RECORD* font) {
-  if (!font->TextureCache) return 0;
+  if (!font->TextureCache) return RunSoftwareRoute(args, font);
   if (font->CacheGraphPending) CreateGlyphCacheGraph(font, 0);
   args.Mode = 1;
   args.Clip = &g_DrawState.DrawArea;
@@ -318,7 +350,7 @@ int DrawFront(FONT_LAYOUT_ARGS& args, int handle, RECT rect) {
     WriteLogUTF16LE(u"フォントハンドル値が異常です\n");
     return -1;
   }
-  if (g_GraphicsSystem.HardwareActive) Ensure2DProjection();
+  if (Graphics_Dispatch_DrawsWithTextures()) Ensure2DProjection();
   const RECT& area = g_DrawState.DrawArea;
   if (rect.left == INT_MIN) rect = area;
   rect = {std::max(rect.left, area.left), std::max(rect.top, area.top), std::min(rect.right, area.right),
@@ -333,8 +365,14 @@ RECT StringRect(int handle, double x, double y, double scale, int vertical, bool
   if (!font) return g_DrawState.DrawArea;
   const RECT& area = g_DrawState.DrawArea;
   const double h = font->Metrics.Height * scale + 3, half = plain ? font->Metrics.ExtraHeight / 2 : 0;
-  if (vertical) return {LONG(x + half), LONG(y), LONG(x + half + h), area.bottom};
-  return {LONG(x), LONG(y - half), area.right, LONG(y + h)};
+  // Taken in the draw area's range, whatever the scale.
+  const auto clip = [](double v, LONG low, LONG high) {
+    return std::isnan(v) ? low : LONG(std::clamp(v, double(low), double(high)));
+  };
+  const LONG left = clip(x + (vertical ? half : 0), area.left, area.right);
+  const LONG top = clip(y - (vertical ? 0 : half), area.top, area.bottom);
+  if (vertical) return {left, top, clip(x + half + h, area.left, area.right), area.bottom};
+  return {left, top, area.right, clip(y + h, area.top, area.bottom)};
 }
 
 std::vector<WCHAR> WideOfFontText(const char* text, int handle) {

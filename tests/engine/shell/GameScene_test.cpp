@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "engine/data/CommonEvent.h"
 #include "engine/data/DataServices.h"
 #include "engine/data/GameDataLoader.h"
@@ -140,6 +145,7 @@ class SampleGameTest : public GraphicsDeviceTest {
     DisplayScale = 1;
   }
   void TearDown() override {
+    SoftModeFlag = 0;
     ChipSize = 32;
     if (!previous_.empty()) std::filesystem::current_path(previous_);
     CurrentMap = MapState{};
@@ -149,6 +155,29 @@ class SampleGameTest : public GraphicsDeviceTest {
     ExeFolder.clear();
     AbsoluteDataFolder.clear();
     GraphicsDeviceTest::TearDown();
+  }
+  // Frames of the scene; the decide key held for one of them.
+  static void Frames(GameScene& scene, int n) {
+    for (int i = 0; i < n; ++i) GameFrameUpdate(scene);
+  }
+  static void Decide(GameScene& scene) {
+    InputState.GameButtonPressed[BUTTON_DECIDE] = 1;
+    Frames(scene, 1);
+    InputState.GameButtonPressed[BUTTON_DECIDE] = 0;
+  }
+  // A new game of the scene up to the greeting, closed with the decide key;
+  // then the player, below the villager and facing up, talks to him.
+  static void TalkToTheVillager(GameScene& scene) {
+    GameSceneSetUp(scene);
+    SystemRuntime.Scene = 0;
+    StartNewGame(scene);
+    Frames(scene, 122);
+    Decide(scene);
+    Frames(scene, 10);
+    ClampCharacterIntoMap(Player, 10, 8, 0);
+    Player.direction = 8;
+    Decide(scene);
+    Frames(scene, 120);
   }
   std::filesystem::path dir_, previous_;
 };
@@ -204,14 +233,8 @@ TEST_F(SampleGameTest, TheWindowImagesLoadAndNothingIsReportedAtStart) {
   // The player talks to the villager with the decide key: the greeting
   // types out, its two choices show in the skinned window, and deciding on
   // the first gives its reply.
-  auto frames = [&](int n) {
-    for (int i = 0; i < n; ++i) GameFrameUpdate(scene);
-  };
-  auto decide = [&] {
-    InputState.GameButtonPressed[BUTTON_DECIDE] = 1;
-    frames(1);
-    InputState.GameButtonPressed[BUTTON_DECIDE] = 0;
-  };
+  auto frames = [&](int n) { Frames(scene, n); };
+  auto decide = [&] { Decide(scene); };
   frames(2);
   EXPECT_EQ(CurrentMap.MapNumber, 0);
   // The start greets first; the decide key closes the greeting.
@@ -235,6 +258,62 @@ TEST_F(SampleGameTest, TheWindowImagesLoadAndNothingIsReportedAtStart) {
   EXPECT_EQ(LastRuntimeError.Count, 0) << LastRuntimeError.Text1 << " " << LastRuntimeError.Text2;
   EXPECT_EQ(LastDataMessageBox.Count, 0) << LastDataMessageBox.Text1;
   GameSceneDestroy(scene);
+}
+
+// The frame of the villager's message with its choices, drawn by the
+// software renderer and by Direct3D 11: map, windows, cursors and text show
+// alike.  The text is the anti-aliased 8 x 8 type: the cross-back-end
+// suite's tolerance for it, from the two caches' alpha steps.
+TEST_F(SampleGameTest, InSoftwareModeTheVillagersTalkShowsAsOnDirect3D11) {
+  InstallTextServices();
+  InstallMapCommandHandlers();
+  auto play = [&](bool software) {
+    if (software) {
+      ViRer::TerminateGraphicsSystem();
+      ViRer::AllowDirect3D11(0);
+      ViRer::SetHardwareRenderingWanted(0);
+      EXPECT_EQ(0, ViRer::InitializeGraphicsSystem());
+      EXPECT_EQ(0, ViRer::g_GraphicsSystem.HardwareActive);
+      SoftModeFlag = 1;  // as "Game.ini" asks for it
+    }
+    ViRer::SetDrawTarget(ViRer::DRAW_TARGET_BACK);
+    CurrentMap = MapState{};
+    Player = Game_Player{};
+    GameScene scene;
+    TalkToTheVillager(scene);
+    EXPECT_EQ(scene.ChoiceWindow.Active, 1);
+    scene.Pacing.DrawDecision = 1;
+    GameFrameUpdate(scene);
+    std::vector<int> picture;
+    const RECT whole{0, 0, 640, 480};
+    ViRer::BASEIMAGE locked{};
+    if (ViRer::LockDrawTargetToBaseImage(&whole, &locked, -1, 0, 0, 0, 0) == 0) {
+      for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+          int r = 0, g = 0, b = 0, a = 0;
+          ViRer::GetBaseImagePixel(&locked, x, y, &r, &g, &b, &a);
+          picture.push_back(r << 16 | g << 8 | b);
+        }
+      ViRer::UnlockDrawTargetBaseImage();
+    }
+    GameSceneDestroy(scene);
+    return picture;
+  };
+  const std::vector<int> hard = play(false), soft = play(true);
+  ASSERT_EQ(hard.size(), 640u * 480u);
+  ASSERT_EQ(soft.size(), hard.size());
+  constexpr int kAlphaTolerance = 24 + 1;
+  int bad = 0, worst = 0, first = -1;
+  for (size_t i = 0; i < hard.size(); ++i) {
+    int distance = 0;
+    for (int shift : {0, 8, 16})
+      distance = std::max(distance, std::abs((hard[i] >> shift & 255) - (soft[i] >> shift & 255)));
+    if (distance > kAlphaTolerance && bad++ == 0) first = int(i);
+    worst = std::max(worst, distance);
+  }
+  EXPECT_EQ(bad, 0) << "by up to " << worst << ", first at " << first % 640 << "," << first / 640;
+  ViRer::SetHardwareRenderingWanted(1);
+  ViRer::AllowDirect3D11(1);
 }
 
 }  // namespace
