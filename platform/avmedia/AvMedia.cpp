@@ -143,11 +143,15 @@ class StreamDecoder {
     av_packet_free(&packet_);
     avcodec_free_context(&context_);
   }
-  // The next decoded frame into frame_; false at the end or on an error.
+  // The next decoded frame into frame_ with its time; false at the end or
+  // on an error.
   bool Next() {
     for (;;) {
       const int r = avcodec_receive_frame(context_, frame_);
-      if (r == 0) return true;
+      if (r == 0) {
+        TimeFrame();
+        return true;
+      }
       if (r != AVERROR(EAGAIN)) return false;
       if (draining_) return false;
       if (av_read_frame(demuxer_->Format(), packet_) < 0) {
@@ -175,29 +179,46 @@ class StreamDecoder {
     }
     if (r < 0) return false;
     draining_ = false;
+    expected_ = std::max<std::int64_t>(0, time);
     // Back at the start the decoder starts afresh, so that the stream
     // decodes as it did the first time.
     if (time <= 0) return OpenCodec();
     avcodec_flush_buffers(context_);
     return true;
   }
-  std::int64_t FrameTime() const {
-    std::int64_t pts = frame_->best_effort_timestamp;
-    if (pts == AV_NOPTS_VALUE) pts = frame_->pts;
-    if (pts == AV_NOPTS_VALUE) return 0;
-    const AVStream* s = Stream();
-    if (s->start_time != AV_NOPTS_VALUE) pts -= s->start_time;
-    return UnitsOf(pts, s->time_base);
-  }
+  std::int64_t FrameTime() const { return time_; }
   // Rounded up to the next 100 ns, so that a time turned back into a
   // sample position (rounding down) gives the sample itself.
   static std::int64_t UnitsOf(std::int64_t value, AVRational base) {
     return av_rescale_q_rnd(value, base, kUnits, static_cast<AVRounding>(AV_ROUND_UP | AV_ROUND_PASS_MINMAX));
   }
-  std::int64_t FrameDuration() const {
-    return frame_->pkt_duration > 0 ? UnitsOf(frame_->pkt_duration, Stream()->time_base) : 0;
-  }
+  std::int64_t FrameDuration() const { return duration_; }
   AVStream* Stream() const { return demuxer_->Format()->streams[index_]; }
+
+ private:
+  // A frame without a time of its own (the last ones a decoder gives when
+  // it is drained) follows the frame before it.
+  void TimeFrame() {
+    const AVStream* s = Stream();
+    std::int64_t pts = frame_->best_effort_timestamp;
+    if (pts == AV_NOPTS_VALUE) pts = frame_->pts;
+    if (pts != AV_NOPTS_VALUE) {
+      if (s->start_time != AV_NOPTS_VALUE) pts -= s->start_time;
+      time_ = UnitsOf(pts, s->time_base);
+    } else {
+      time_ = expected_;
+    }
+    duration_ = 0;
+    if (frame_->pkt_duration > 0) {
+      duration_ = UnitsOf(frame_->pkt_duration, s->time_base);
+    } else if (frame_->nb_samples > 0 && frame_->sample_rate > 0) {
+      duration_ = UnitsOf(frame_->nb_samples, AVRational{1, frame_->sample_rate});
+    }
+    expected_ = time_ + duration_;
+  }
+  std::int64_t time_ = 0, duration_ = 0, expected_ = 0;
+
+ protected:
 
  protected:
   std::unique_ptr<Demuxer> demuxer_;

@@ -99,15 +99,17 @@ std::vector<std::int16_t> FfmpegDecode16(const ScratchFolder& scratch, const std
   return out;
 }
 
-TEST_F(MfKind, ReadsAacAsFfmpegDecodesIt) {
+TEST_F(MfKind, ReadsAacAndWmaAsFfmpegDecodesThem) {
   struct Case {
     const char* name;
+    const char* codec;
     int rate, channels;
   };
-  for (const Case& k : {Case{"tone.aac", 44100, 2}, Case{"tone.m4a", 22050, 1}}) {
+  for (const Case& k : {Case{"tone.aac", "-c:a aac -b:a 128k", 44100, 2}, Case{"tone.m4a", "-c:a aac", 22050, 1},
+                        Case{"tone.wma", "-c:a wmav2", 32000, 2}}) {
     SCOPED_TRACE(k.name);
-    const Bytes file = MakeFfmpegAac(scratch_, k.name, k.rate, k.channels, 1.5);
-    ASSERT_FALSE(file.empty()) << "the ffmpeg program with its AAC encoder is needed";
+    const Bytes file = MakeFfmpegSound(scratch_, k.name, k.codec, k.rate, k.channels, 1.5);
+    ASSERT_FALSE(file.empty()) << "the ffmpeg program with its AAC and WMA encoders is needed";
     Converted mf(file, kOnlyMf);
     ASSERT_EQ(mf.result, 0);
     EXPECT_EQ(mf.c.Kind, SOUND_CONVERTER_MEDIA_FOUNDATION);
