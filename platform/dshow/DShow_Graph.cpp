@@ -88,9 +88,7 @@ constexpr LONGLONG kFallbackFrameTime = 166666;
 class FilterGraph final : public IGraphBuilder, public IMediaControl, public IMediaFilter, public IMediaEvent,
                           public IMediaEventSink, public IMediaSeeking, public IBasicAudio {
  public:
-  FilterGraph() : clock_(DShow_MakeSystemClock()) {
-    if (clock_ != nullptr) clock_->AddRef();
-  }
+  FilterGraph() : clock_(DShow_MakeSystemClock()) {}
   ~FilterGraph() {
     Stop();
     if (clock_ != nullptr) clock_->Release();
