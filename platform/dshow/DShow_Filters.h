@@ -12,6 +12,8 @@ IBaseFilter* DShow_CreateMpegAudioDecoder();
 IBaseFilter* DShow_CreateAudioRenderer();
 // Whether the graph builder may insert the audio renderer.
 bool DShow_AudioRendererAvailable();
+// Makes the type the PCM-subtype audio type of the wave format.
+HRESULT DShow_SetPcmMediaType(D_CMediaType* type, const WAVEFORMATEX& format);
 
 // The movie source and decoder filter over the shared FFmpeg reader: one
 // output pin for the file's first video stream (YV12, YUY2 or RGB24 in

@@ -337,26 +337,10 @@ class FilterGraph final : public IGraphBuilder, public IMediaControl, public IMe
 
   // IBasicAudio: kept for the graph's sound (which the stand-in's audio
   // renderer does not play).
-  HRESULT STDMETHODCALLTYPE put_Volume(long volume) override {
-    if (volume < -10000 || volume > 0) return E_INVALIDARG;
-    volume_ = volume;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_Volume(long* volume) override {
-    if (volume == nullptr) return E_POINTER;
-    *volume = volume_;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE put_Balance(long balance) override {
-    if (balance < -10000 || balance > 10000) return E_INVALIDARG;
-    balance_ = balance;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_Balance(long* balance) override {
-    if (balance == nullptr) return E_POINTER;
-    *balance = balance_;
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE put_Volume(long volume) override { return PutIn(volume, -10000, 0, &volume_); }
+  HRESULT STDMETHODCALLTYPE get_Volume(long* volume) override { return GetOf(volume_, volume); }
+  HRESULT STDMETHODCALLTYPE put_Balance(long balance) override { return PutIn(balance, -10000, 10000, &balance_); }
+  HRESULT STDMETHODCALLTYPE get_Balance(long* balance) override { return GetOf(balance_, balance); }
 
   // IMediaEvent
   HRESULT STDMETHODCALLTYPE WaitForCompletion(long timeoutMs, long* code) override {
@@ -381,6 +365,16 @@ class FilterGraph final : public IGraphBuilder, public IMediaControl, public IMe
   }
 
  private:
+  static HRESULT PutIn(long value, long low, long high, long* to) {
+    if (value < low || value > high) return E_INVALIDARG;
+    *to = value;
+    return S_OK;
+  }
+  static HRESULT GetOf(long value, long* out) {
+    if (out == nullptr) return E_POINTER;
+    *out = value;
+    return S_OK;
+  }
   HRESULT Fail(HRESULT hr) {
     Stop();
     return hr;

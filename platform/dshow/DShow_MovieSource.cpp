@@ -313,13 +313,7 @@ HRESULT AudioPin::GetMediaType(int position, D_CMediaType* type) {
   if (position < 0) return E_INVALIDARG;
   if (position > 0) return VFW_S_NO_MORE_ITEMS;
   const WAVEFORMATEX f = PcmFormat(source_->Info());
-  type->Clear();
-  type->SetType(MEDIATYPE_Audio);
-  type->SetSubtype(MEDIASUBTYPE_PCM);
-  type->SetFormatType(FORMAT_WaveFormatEx);
-  type->bFixedSizeSamples = TRUE;
-  type->lSampleSize = f.nBlockAlign;
-  return type->SetFormat(&f, sizeof(f)) ? S_OK : E_OUTOFMEMORY;
+  return DShow_SetPcmMediaType(type, f);
 }
 
 HRESULT AudioPin::CheckMediaType(const D_CMediaType* type) {

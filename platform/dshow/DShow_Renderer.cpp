@@ -60,3 +60,13 @@ IBaseFilter* DShow_CreateAudioRenderer() { return MakeRenderer(true); }
 bool DShow_AudioRendererAvailable() { return !g_AudioRendererMissing; }
 void DShow_SetAudioRendererMissing(bool missing) { g_AudioRendererMissing = missing; }
 long long DShow_AudioRendererBytes() { return g_AudioRendererBytes; }
+
+HRESULT DShow_SetPcmMediaType(D_CMediaType* type, const WAVEFORMATEX& format) {
+  type->Clear();
+  type->SetType(MEDIATYPE_Audio);
+  type->SetSubtype(MEDIASUBTYPE_PCM);
+  type->SetFormatType(FORMAT_WaveFormatEx);
+  type->bFixedSizeSamples = TRUE;
+  type->lSampleSize = format.nBlockAlign;
+  return type->SetFormat(&format, sizeof(format)) ? S_OK : E_OUTOFMEMORY;
+}

@@ -190,6 +190,22 @@ IMFSample* MF_CreateSample(std::vector<BYTE> bytes, LONGLONG time, LONGLONG dura
   return new (std::nothrow) Sample(std::move(bytes), time, duration);
 }
 
+HRESULT MF_HandOutSample(std::vector<BYTE> bytes, LONGLONG time, LONGLONG duration, LONGLONG* timestamp,
+                         IMFSample** sample) {
+  if (timestamp) *timestamp = time;
+  if (sample == nullptr) return S_OK;
+  *sample = MF_CreateSample(std::move(bytes), time, duration);
+  return *sample != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT MF_DurationAttribute(DWORD stream, REFGUID key, PROPVARIANT* value, LONGLONG duration) {
+  if (stream != MF_SOURCE_READER_MEDIASOURCE || !(key == MF_PD_DURATION) || value == nullptr)
+    return MF_E_ATTRIBUTENOTFOUND;
+  value->vt = VT_UI8;
+  value->uhVal = static_cast<ULONGLONG>(duration);
+  return S_OK;
+}
+
 IMFMediaType* MF_CreatePcmType(UINT32 channels, UINT32 rate) {
   IMFMediaType* t = new (std::nothrow) Attributes;
   if (t == nullptr) return nullptr;

@@ -9,6 +9,12 @@
 
 // A sample holding the bytes, with its time and duration (100 ns units).
 IMFSample* MF_CreateSample(std::vector<BYTE> bytes, LONGLONG time, LONGLONG duration);
+// What a reader's ReadSample hands out for the bytes: the time, and the
+// sample when one is asked for; E_OUTOFMEMORY when it cannot be made.
+HRESULT MF_HandOutSample(std::vector<BYTE> bytes, LONGLONG time, LONGLONG duration, LONGLONG* timestamp,
+                         IMFSample** sample);
+// A reader's presentation attribute: only the source's MF_PD_DURATION.
+HRESULT MF_DurationAttribute(DWORD stream, REFGUID key, PROPVARIANT* value, LONGLONG duration);
 // An audio type of 16-bit PCM.
 IMFMediaType* MF_CreatePcmType(UINT32 channels, UINT32 rate);
 // A video type of IYUV frames: size, rate and pixel aspect (numerator and

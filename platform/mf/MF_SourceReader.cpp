@@ -148,19 +148,10 @@ class SourceReader final : public ComObject<IMFSourceReader> {
     const LONGLONG time = TimeOf(position_);
     const LONGLONG duration = TimeOf(position_ + samples) - time;
     position_ += samples;
-    if (timestamp) *timestamp = time;
-    if (sample) {
-      *sample = MF_CreateSample(std::move(bytes), time, duration);
-      if (*sample == nullptr) return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return MF_HandOutSample(std::move(bytes), time, duration, timestamp, sample);
   }
   HRESULT STDMETHODCALLTYPE GetPresentationAttribute(DWORD stream, REFGUID key, PROPVARIANT* value) override {
-    if (stream != MF_SOURCE_READER_MEDIASOURCE || !(key == MF_PD_DURATION) || value == nullptr)
-      return MF_E_ATTRIBUTENOTFOUND;
-    value->vt = VT_UI8;
-    value->uhVal = static_cast<ULONGLONG>(TimeOf(totalSamples_));
-    return S_OK;
+    return MF_DurationAttribute(stream, key, value, TimeOf(totalSamples_));
   }
 
  private:
