@@ -78,6 +78,12 @@ class MovieRender : public ::testing::Test {
     const HRESULT hr = render_->CheckMediaType(&t);
     return hr == S_OK ? render_->SetMediaType(&t) : hr;
   }
+  // A YV12 stream connected on a device of the shader level.
+  static constexpr int kYv12Width = 64, kYv12Height = 48;
+  HRESULT ConnectYv12(int shaderLevel) {
+    g_ShaderLevel = shaderLevel;
+    return Connect(VideoType(MEDIASUBTYPE_YV12, kYv12Width, kYv12Height));
+  }
   std::vector<BYTE> Pattern(std::size_t n, int seed) {
     std::vector<BYTE> b(n);
     for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<BYTE>((i * 31 + seed * 7 + i / 97) & 0xFF);
@@ -146,11 +152,10 @@ TEST_F(MovieRender, BottomUpRgb24RowsComeOutTopDownAndTopDownOnesUnchanged) {
 }
 
 TEST_F(MovieRender, Yv12BelowShaderLevel200MakesXrgbFramesFromEverySample) {
-  g_ShaderLevel = 100;
-  const int w = 64, h = 48;
+  const int w = kYv12Width, h = kYv12Height;
   const std::size_t bytes = w * h * 3 / 2;
   Samples samples(static_cast<long>(bytes));
-  ASSERT_EQ(Connect(VideoType(MEDIASUBTYPE_YV12, w, h)), S_OK);
+  ASSERT_EQ(ConnectYv12(100), S_OK);
   EXPECT_EQ(render_->NoPlanesFlag, 1);
   EXPECT_EQ(render_->Pitch, w * 4);
   EXPECT_EQ(render_->BottomUpFlag, 0);  // YUV rows are never reversed
@@ -170,11 +175,10 @@ TEST_F(MovieRender, Yv12BelowShaderLevel200MakesXrgbFramesFromEverySample) {
 }
 
 TEST_F(MovieRender, Yv12AtShaderLevel200SplitsPlanesAndMakesRgbFromTheFirstSampleOnly) {
-  g_ShaderLevel = 200;
-  const int w = 64, h = 48;
+  const int w = kYv12Width, h = kYv12Height;
   const std::size_t bytes = w * h * 3 / 2;
   Samples samples(static_cast<long>(bytes));
-  ASSERT_EQ(Connect(VideoType(MEDIASUBTYPE_YV12, w, h)), S_OK);
+  ASSERT_EQ(ConnectYv12(200), S_OK);
   EXPECT_EQ(render_->NoPlanesFlag, 0);
   EXPECT_EQ((std::vector<int>{render_->YWidth, render_->YHeight, render_->YPitch}), (std::vector<int>{w, h, w}));
   EXPECT_EQ((std::vector<int>{render_->UVWidth, render_->UVHeight, render_->UVPitch}),
