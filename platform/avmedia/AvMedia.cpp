@@ -170,7 +170,8 @@ class StreamDecoder {
     if (time <= 0) {
       // The very start, priming packets (before time 0) included.
       r = avformat_seek_file(f, index_, INT64_MIN, INT64_MIN, INT64_MIN, 0);
-      if (r < 0) r = av_seek_frame(f, index_, s->start_time != AV_NOPTS_VALUE ? s->start_time : 0, AVSEEK_FLAG_BACKWARD);
+      if (r < 0)
+        r = av_seek_frame(f, index_, s->start_time != AV_NOPTS_VALUE ? s->start_time : 0, AVSEEK_FLAG_BACKWARD);
     } else {
       std::int64_t ts = av_rescale_q(time, kUnits, s->time_base);
       if (s->start_time != AV_NOPTS_VALUE) ts += s->start_time;
@@ -219,7 +220,6 @@ class StreamDecoder {
   std::int64_t time_ = 0, duration_ = 0, expected_ = 0;
 
  protected:
-
  protected:
   std::unique_ptr<Demuxer> demuxer_;
   const AVCodec* codec_ = nullptr;
@@ -335,7 +335,8 @@ class AvMediaAudioDecoder : public StreamDecoder {
     }
     pcm->resize(static_cast<std::size_t>(samples) * channels_ * 2);
     std::uint8_t* out = pcm->data();
-    const int got = swr_convert(resampler_, &out, samples, const_cast<const std::uint8_t**>(frame_->extended_data), samples);
+    const int got =
+        swr_convert(resampler_, &out, samples, const_cast<const std::uint8_t**>(frame_->extended_data), samples);
     if (got < 0) return false;
     pcm->resize(static_cast<std::size_t>(got) * channels_ * 2);
     return true;

@@ -56,9 +56,9 @@ extern const GUID TIME_FORMAT_FRAME;
 
 // The video subtypes named by a four-character code.
 constexpr GUID DShow_FourCCSubtype(char a, char b, char c, char d) {
-  return {static_cast<std::uint32_t>(static_cast<BYTE>(a)) | static_cast<std::uint32_t>(static_cast<BYTE>(b)) << 8 |
-              static_cast<std::uint32_t>(static_cast<BYTE>(c)) << 16 | static_cast<std::uint32_t>(static_cast<BYTE>(d)) << 24,
-          0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+  const auto byte = [](char x, int shift) { return static_cast<std::uint32_t>(static_cast<BYTE>(x)) << shift; };
+  return {byte(a, 0) | byte(b, 8) | byte(c, 16) | byte(d, 24), 0x0000, 0x0010,
+          {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 }
 inline constexpr GUID MEDIASUBTYPE_YV12 = DShow_FourCCSubtype('Y', 'V', '1', '2');
 inline constexpr GUID MEDIASUBTYPE_NV12 = DShow_FourCCSubtype('N', 'V', '1', '2');

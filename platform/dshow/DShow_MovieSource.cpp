@@ -182,7 +182,8 @@ long RgbPitch(int width) { return (width * 3 + 3) & ~3; }
 
 long ImageBytes(const VideoLayout& l, int width, int height) {
   switch (l.format) {
-    case AvVideoFormat::YV12: return static_cast<long>(width) * height + 2 * static_cast<long>(width / 2) * (height / 2);
+    case AvVideoFormat::YV12:
+      return static_cast<long>(width) * height + 2 * static_cast<long>(width / 2) * (height / 2);
     case AvVideoFormat::YUY2: return static_cast<long>(width) * 2 * height;
     default: return RgbPitch(width) * height;
   }
@@ -345,7 +346,8 @@ bool AudioPin::Stream() {
       time += static_cast<LONGLONG>(from / f.nBlockAlign) * kUnitsPerSecond / f.nSamplesPerSec;
     }
     while (from < pcm.size() && !stopping_) {
-      const long n = static_cast<long>(std::min<std::size_t>(pcm.size() - from, kAudioBuffer / f.nBlockAlign * f.nBlockAlign));
+      const long n =
+          static_cast<long>(std::min<std::size_t>(pcm.size() - from, kAudioBuffer / f.nBlockAlign * f.nBlockAlign));
       const LONGLONG end = time + static_cast<LONGLONG>(n / f.nBlockAlign) * kUnitsPerSecond / f.nSamplesPerSec;
       if (!DeliverBytes(pcm.data() + from, n, SegmentTime(time), SegmentTime(end))) return stopping_;
       from += static_cast<std::size_t>(n);

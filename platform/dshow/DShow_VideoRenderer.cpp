@@ -9,7 +9,9 @@ namespace {
 
 class SystemClock final : public ComObject<IReferenceClock> {
  public:
-  void* Query(REFIID iid) override { return iid == IID_IReferenceClock ? static_cast<IReferenceClock*>(this) : nullptr; }
+  void* Query(REFIID iid) override {
+    return iid == IID_IReferenceClock ? static_cast<IReferenceClock*>(this) : nullptr;
+  }
   HRESULT STDMETHODCALLTYPE GetTime(REFERENCE_TIME* time) override {
     if (time == nullptr) return E_POINTER;
     const auto now = std::chrono::steady_clock::now().time_since_epoch();

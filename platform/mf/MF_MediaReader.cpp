@@ -27,10 +27,7 @@ struct IyuvLayout {
 class MediaReader final : public ComObject<IMFSourceReader> {
  public:
   explicit MediaReader(std::shared_ptr<AvMediaSource> source)
-      : source_(std::move(source)),
-        info_(AvMedia_Info(*source_)),
-        video_(nullptr, nullptr),
-        audio_(nullptr, nullptr) {}
+      : source_(std::move(source)), info_(AvMedia_Info(*source_)), video_(nullptr, nullptr), audio_(nullptr, nullptr) {}
 
   HRESULT STDMETHODCALLTYPE SetStreamSelection(DWORD stream, BOOL selected) override {
     if (stream == MF_SOURCE_READER_ALL_STREAMS) {
@@ -51,10 +48,10 @@ class MediaReader final : public ComObject<IMFSourceReader> {
     if (type == nullptr) return E_POINTER;
     if (index != 0) return MF_E_NO_MORE_TYPES;
     *type = which == kVideo
-                ? MF_CreateIyuvType(static_cast<UINT32>(info_.width), static_cast<UINT32>(info_.height),
-                                    static_cast<UINT32>(info_.rateNumerator), static_cast<UINT32>(info_.rateDenominator),
-                                    static_cast<UINT32>(info_.aspectNumerator),
-                                    static_cast<UINT32>(info_.aspectDenominator))
+                ? MF_CreateIyuvType(
+                      static_cast<UINT32>(info_.width), static_cast<UINT32>(info_.height),
+                      static_cast<UINT32>(info_.rateNumerator), static_cast<UINT32>(info_.rateDenominator),
+                      static_cast<UINT32>(info_.aspectNumerator), static_cast<UINT32>(info_.aspectDenominator))
                 : MF_CreatePcmType(static_cast<UINT32>(info_.audioChannels), static_cast<UINT32>(info_.audioRate));
     return *type ? S_OK : E_OUTOFMEMORY;
   }
@@ -66,7 +63,8 @@ class MediaReader final : public ComObject<IMFSourceReader> {
     if (type == nullptr || FAILED(type->GetGUID(MF_MT_MAJOR_TYPE, &major)) ||
         FAILED(type->GetGUID(MF_MT_SUBTYPE, &subtype)))
       return MF_E_INVALIDMEDIATYPE;
-    if (which == kAudio) return major == MFMediaType_Audio && subtype == MFAudioFormat_PCM ? S_OK : MF_E_INVALIDMEDIATYPE;
+    if (which == kAudio)
+      return major == MFMediaType_Audio && subtype == MFAudioFormat_PCM ? S_OK : MF_E_INVALIDMEDIATYPE;
     if (!(major == MFMediaType_Video) || !(subtype == MFVideoFormat_IYUV)) return MF_E_INVALIDMEDIATYPE;
     UINT32 width = 0, height = 0;
     if (SUCCEEDED(MFGetAttributeSize(type, MF_MT_FRAME_SIZE, &width, &height)) &&

@@ -92,7 +92,9 @@ TEST_F(MfKind, RefusesWhatItCannotRead) {
 std::vector<std::int16_t> FfmpegDecode16(const ScratchFolder& scratch, const std::string& path) {
   const std::string raw = scratch.Path("decoded.raw");
   std::vector<std::int16_t> out;
-  if (!RunTool("ffmpeg -nostdin -v error -y -i '" + path + "' -af aresample=dither_method=none -f s16le -acodec pcm_s16le '" + raw + "'")) return out;
+  if (!RunTool("ffmpeg -nostdin -v error -y -i '" + path + "' -af aresample=dither_method=none -f s16le -acodec pcm_s16le '" +
+               raw + "'"))
+    return out;
   const Bytes b = ReadFileBytes(raw);
   out.resize(b.size() / 2);
   std::memcpy(out.data(), b.data(), out.size() * 2);

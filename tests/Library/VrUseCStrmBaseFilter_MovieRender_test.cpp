@@ -104,9 +104,9 @@ TEST_F(MovieRender, StartsEmptyAndAcceptsTheElevenFormatsWithTheirPitches) {
     int code, pitch;  // at width 33
   };
   const Row rows[] = {
-      {MEDIASUBTYPE_RGB24, 0, 100}, {MEDIASUBTYPE_RGB32, 1, 132},  {MEDIASUBTYPE_YV12, 2, 132},
-      {MEDIASUBTYPE_NV12, 3, 132},  {MEDIASUBTYPE_YUY2, 4, 132},   {MEDIASUBTYPE_UYVY, 5, 132},
-      {MEDIASUBTYPE_YVYU, 6, 132},  {MEDIASUBTYPE_NV11, 7, 132},   {MEDIASUBTYPE_RGB565, 8, 68},
+      {MEDIASUBTYPE_RGB24, 0, 100}, {MEDIASUBTYPE_RGB32, 1, 132}, {MEDIASUBTYPE_YV12, 2, 132},
+      {MEDIASUBTYPE_NV12, 3, 132},  {MEDIASUBTYPE_YUY2, 4, 132},  {MEDIASUBTYPE_UYVY, 5, 132},
+      {MEDIASUBTYPE_YVYU, 6, 132},  {MEDIASUBTYPE_NV11, 7, 132},  {MEDIASUBTYPE_RGB565, 8, 68},
       {MEDIASUBTYPE_RGB555, 9, 68}, {MEDIASUBTYPE_RGB8, 10, 36},
   };
   for (const Row& row : rows) {
@@ -211,12 +211,11 @@ TEST_F(MovieRender, PackedAndQuarterWidthFormatsHaveTheirPlaneSizes) {
     GUID subtype;
     int uvWidth, uvPitch;
   };
-  for (const Case& c : {Case{MEDIASUBTYPE_YUY2, 320, 640}, Case{MEDIASUBTYPE_UYVY, 320, 640},
-                        Case{MEDIASUBTYPE_NV11, 160, 320}}) {
+  for (const Case& c :
+       {Case{MEDIASUBTYPE_YUY2, 320, 640}, Case{MEDIASUBTYPE_UYVY, 320, 640}, Case{MEDIASUBTYPE_NV11, 160, 320}}) {
     ASSERT_EQ(Connect(VideoType(c.subtype, 640, 20)), S_OK);
     SCOPED_TRACE(render_->FormatCode);
-    EXPECT_EQ((std::vector<int>{render_->YWidth, render_->YHeight, render_->YPitch}),
-              (std::vector<int>{640, 20, 640}));
+    EXPECT_EQ((std::vector<int>{render_->YWidth, render_->YHeight, render_->YPitch}), (std::vector<int>{640, 20, 640}));
     EXPECT_EQ((std::vector<int>{render_->UVWidth, render_->UVHeight, render_->UVPitch}),
               (std::vector<int>{c.uvWidth, 20, c.uvPitch}));
     EXPECT_EQ(render_->UVPlane, render_->YPlane + 640 * 20);

@@ -107,8 +107,9 @@ TEST_P(MfMovie, FramesCarryTheirPaintedNumbersInThePaddedIyuvLayout) {
     const int number = static_cast<int>((time * m.rate + kSecond / 2) / kSecond);
     EXPECT_EQ(number, count);
     EXPECT_EQ(PaintedFrameNumber(frame[0]), number);
-    EXPECT_EQ(PaintedFrameNumber(frame[(m.height - 1) * yPitch + m.width - 1]), number);
-    EXPECT_NEAR(frame[yPitch * yRows], 128, 2);                  // U
+    EXPECT_EQ(PaintedFrameNumber(frame[(m.height - 9) * yPitch + m.width - 1]), number);
+    EXPECT_NEAR(frame[(m.height - 1) * yPitch], 235, 3);          // the band at the bottom
+    EXPECT_NEAR(frame[yPitch * yRows], 128, 2);                   // U
     EXPECT_NEAR(frame[yPitch * yRows + cPitch * cRows], 128, 2);  // V
     ++count;
   }

@@ -25,10 +25,10 @@ struct FormatRow {
 };
 
 const FormatRow kFormats[] = {
-    {&MEDIASUBTYPE_RGB24, D_MOVIERENDER_RGB24}, {&MEDIASUBTYPE_RGB32, D_MOVIERENDER_RGB32},
-    {&MEDIASUBTYPE_YV12, D_MOVIERENDER_YV12},   {&MEDIASUBTYPE_NV12, D_MOVIERENDER_NV12},
-    {&MEDIASUBTYPE_YUY2, D_MOVIERENDER_YUY2},   {&MEDIASUBTYPE_UYVY, D_MOVIERENDER_UYVY},
-    {&MEDIASUBTYPE_YVYU, D_MOVIERENDER_YVYU},   {&MEDIASUBTYPE_NV11, D_MOVIERENDER_NV11},
+    {&MEDIASUBTYPE_RGB24, D_MOVIERENDER_RGB24},   {&MEDIASUBTYPE_RGB32, D_MOVIERENDER_RGB32},
+    {&MEDIASUBTYPE_YV12, D_MOVIERENDER_YV12},     {&MEDIASUBTYPE_NV12, D_MOVIERENDER_NV12},
+    {&MEDIASUBTYPE_YUY2, D_MOVIERENDER_YUY2},     {&MEDIASUBTYPE_UYVY, D_MOVIERENDER_UYVY},
+    {&MEDIASUBTYPE_YVYU, D_MOVIERENDER_YVYU},     {&MEDIASUBTYPE_NV11, D_MOVIERENDER_NV11},
     {&MEDIASUBTYPE_RGB565, D_MOVIERENDER_RGB565}, {&MEDIASUBTYPE_RGB555, D_MOVIERENDER_RGB555},
     {&MEDIASUBTYPE_RGB8, D_MOVIERENDER_RGB8},
 };
@@ -173,8 +173,7 @@ void D_CMovieRender::MakeRgbFrame(const BYTE* data) {
   }
   const size_t pitch = static_cast<size_t>(Pitch);
   if (BottomUpFlag) {
-    for (int i = 0; i < Height; ++i)
-      std::memcpy(ImageBuffer + (Height - 1 - i) * pitch, from + i * pitch, pitch);
+    for (int i = 0; i < Height; ++i) std::memcpy(ImageBuffer + (Height - 1 - i) * pitch, from + i * pitch, pitch);
   } else {
     std::memcpy(ImageBuffer, from, pitch * Height);
   }
