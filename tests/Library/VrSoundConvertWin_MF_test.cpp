@@ -130,3 +130,19 @@ TEST_F(MfKind, ReadsAacAndWmaAsFfmpegDecodesThem) {
     EXPECT_NEAR(static_cast<double>(out.size() / k.channels), 1.5 * k.rate, 2048);
   }
 }
+
+TEST_F(MfKind, ReadsTheSoundOfAMovie) {
+  for (const MovieSpec& m : {kMp4Movie, kAviMovie}) {
+    SCOPED_TRACE(m.name);
+    const std::string path = MakeFfmpegMovie(scratch_, m);
+    ASSERT_FALSE(path.empty()) << "the ffmpeg program (with libx264 and the AAC encoder) is needed";
+    Converted mf(ReadFileBytes(path), kOnlyMf);
+    ASSERT_EQ(mf.result, 0);
+    EXPECT_EQ(mf.c.OutFormat.nChannels, 1);
+    EXPECT_EQ(mf.c.OutFormat.nSamplesPerSec, static_cast<DWORD>(m.soundRate));
+    const std::vector<std::int16_t> out = mf.ReadAll16();
+    // AAC within one frame of the tone, PCM exactly.
+    const bool aac = std::string(m.audio).find("aac") != std::string::npos;
+    EXPECT_NEAR(static_cast<double>(out.size()), m.soundSeconds * m.soundRate, aac ? 1024 : 0);
+  }
+}
