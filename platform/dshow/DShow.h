@@ -1,13 +1,17 @@
 // DirectShow as the media library's filter graph code calls it: filters,
 // their pins and enumerators, media types, samples and allocators, the
 // filter graph with its graph builder, media control, media filter and media
-// event, and the null renderer.  The graph builder renders MPEG-1 audio
-// streams through a splitter-decoder over the shared MPEG audio decoder and
-// an audio renderer that plays nothing.
+// event, media seeking and basic audio, the system reference clock, and the
+// null renderer.  The graph builder renders MPEG-1 audio streams through a
+// splitter-decoder over the shared MPEG audio decoder, and movie files
+// through a source and decoder filter over the shared FFmpeg reader
+// (platform/avmedia) that offers YV12, YUY2 or RGB24 video and PCM sound;
+// its audio renderer takes the sound at its volume and plays nothing.
 #pragma once
 
 #include "platform/base/WinTypes.h"
 #include "platform/dxcommon/Unknown.h"
+#include "platform/gdi/GDI.h"
 #include "platform/sdlaudio/WaveFormat.h"
 
 using REFERENCE_TIME = LONGLONG;
@@ -30,12 +34,48 @@ extern const IID IID_IMemInputPin;
 extern const IID IID_IAsyncReader;
 extern const GUID CLSID_FilterGraph;
 extern const GUID CLSID_NullRenderer;
+extern const GUID CLSID_SystemClock;
+extern const IID IID_IReferenceClock;
+extern const IID IID_IMediaSeeking;
+extern const IID IID_IBasicAudio;
 extern const GUID MEDIATYPE_Stream;
 extern const GUID MEDIATYPE_Audio;
+extern const GUID MEDIATYPE_Video;
 extern const GUID MEDIASUBTYPE_MPEG1Audio;
 extern const GUID MEDIASUBTYPE_PCM;
 extern const GUID MEDIASUBTYPE_IEEE_FLOAT;
+extern const GUID MEDIASUBTYPE_RGB24;
+extern const GUID MEDIASUBTYPE_RGB32;
+extern const GUID MEDIASUBTYPE_RGB565;
+extern const GUID MEDIASUBTYPE_RGB555;
+extern const GUID MEDIASUBTYPE_RGB8;
 extern const GUID FORMAT_WaveFormatEx;
+extern const GUID FORMAT_VideoInfo;
+extern const GUID TIME_FORMAT_MEDIA_TIME;
+extern const GUID TIME_FORMAT_FRAME;
+
+// The video subtypes named by a four-character code.
+constexpr GUID DShow_FourCCSubtype(char a, char b, char c, char d) {
+  const auto byte = [](char x, int shift) { return static_cast<std::uint32_t>(static_cast<BYTE>(x)) << shift; };
+  return {byte(a, 0) | byte(b, 8) | byte(c, 16) | byte(d, 24), 0x0000, 0x0010,
+          {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+}
+inline constexpr GUID MEDIASUBTYPE_YV12 = DShow_FourCCSubtype('Y', 'V', '1', '2');
+inline constexpr GUID MEDIASUBTYPE_NV12 = DShow_FourCCSubtype('N', 'V', '1', '2');
+inline constexpr GUID MEDIASUBTYPE_YUY2 = DShow_FourCCSubtype('Y', 'U', 'Y', '2');
+inline constexpr GUID MEDIASUBTYPE_UYVY = DShow_FourCCSubtype('U', 'Y', 'V', 'Y');
+inline constexpr GUID MEDIASUBTYPE_YVYU = DShow_FourCCSubtype('Y', 'V', 'Y', 'U');
+inline constexpr GUID MEDIASUBTYPE_NV11 = DShow_FourCCSubtype('N', 'V', '1', '1');
+
+// The format block of FORMAT_VideoInfo; a palette (or bit masks) may follow.
+struct VIDEOINFOHEADER {
+  RECT rcSource;
+  RECT rcTarget;
+  DWORD dwBitRate;
+  DWORD dwBitErrorRate;
+  REFERENCE_TIME AvgTimePerFrame;
+  BITMAPINFOHEADER bmiHeader;
+};
 
 inline constexpr HRESULT VFW_S_NO_MORE_ITEMS = 0x00040103;
 inline constexpr HRESULT VFW_S_PARTIAL_RENDER = 0x00040242;
@@ -52,6 +92,7 @@ inline constexpr HRESULT VFW_E_WRONG_STATE = static_cast<HRESULT>(0x80040227);
 inline constexpr HRESULT VFW_E_CANNOT_RENDER = static_cast<HRESULT>(0x80040218);
 inline constexpr HRESULT VFW_E_TIMEOUT = static_cast<HRESULT>(0x8004022E);
 inline constexpr HRESULT VFW_E_NOT_FOUND = static_cast<HRESULT>(0x80040216);
+inline constexpr HRESULT VFW_E_UNSUPPORTED_STREAM = static_cast<HRESULT>(0x80040265);
 
 inline constexpr long EC_COMPLETE = 0x01;
 inline constexpr long EC_USERABORT = 0x02;
@@ -206,7 +247,14 @@ struct IAsyncReader : IUnknown {
   ~IAsyncReader() = default;
 };
 
-struct IReferenceClock;
+// Time in 100-nanosecond units that only goes forward.
+struct IReferenceClock : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetTime(REFERENCE_TIME* time) = 0;
+
+ protected:
+  ~IReferenceClock() = default;
+};
+
 struct IFilterGraph;
 
 struct IMediaFilter : IUnknown {
@@ -255,15 +303,23 @@ struct IGraphBuilder : IFilterGraph {
   virtual HRESULT STDMETHODCALLTYPE Connect(IPin* out, IPin* in) = 0;
   // Builds the rest of the chain from an output pin to a renderer.
   virtual HRESULT STDMETHODCALLTYPE Render(IPin* out) = 0;
+  // Adds a source for the file (a movie the FFmpeg reader can read) and
+  // renders each of its streams; VFW_S_PARTIAL_RENDER when one found no
+  // renderer, VFW_E_CANNOT_RENDER when none did.
+  virtual HRESULT STDMETHODCALLTYPE RenderFile(const WCHAR* file, const WCHAR* playList) = 0;
 
  protected:
   ~IGraphBuilder() = default;
 };
 
+using OAFilterState = long;
+
 struct IMediaControl : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Run() = 0;
   virtual HRESULT STDMETHODCALLTYPE Pause() = 0;
   virtual HRESULT STDMETHODCALLTYPE Stop() = 0;
+  // One of the FILTER_STATE values.
+  virtual HRESULT STDMETHODCALLTYPE GetState(LONG timeoutMs, OAFilterState* state) = 0;
 
  protected:
   ~IMediaControl() = default;
@@ -277,6 +333,40 @@ struct IMediaEvent : IUnknown {
   ~IMediaEvent() = default;
 };
 
+inline constexpr DWORD AM_SEEKING_NoPositioning = 0x0;
+inline constexpr DWORD AM_SEEKING_AbsolutePositioning = 0x1;
+inline constexpr DWORD AM_SEEKING_RelativePositioning = 0x2;
+inline constexpr DWORD AM_SEEKING_PositioningBitsMask = 0x3;
+
+// The graph's positions in the current time format (100 ns units of media
+// time, or frames), its stop position and its rate.
+struct IMediaSeeking : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE SetTimeFormat(const GUID* format) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetTimeFormat(GUID* format) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetDuration(LONGLONG* duration) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetStopPosition(LONGLONG* stop) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetCurrentPosition(LONGLONG* current) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop,
+                                                 DWORD stopFlags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetRate(double rate) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetRate(double* rate) = 0;
+
+ protected:
+  ~IMediaSeeking() = default;
+};
+
+// The sound's volume in hundredths of a decibel (-10000 silent .. 0) and
+// its balance.
+struct IBasicAudio : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE put_Volume(long volume) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_Volume(long* volume) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_Balance(long balance) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_Balance(long* balance) = 0;
+
+ protected:
+  ~IBasicAudio() = default;
+};
+
 // What filters tell the graph (EC_COMPLETE from a renderer, EC_ERRORABORT).
 struct IMediaEventSink : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Notify(long code, LONG_PTR param1, LONG_PTR param2) = 0;
@@ -288,8 +378,11 @@ struct IMediaEventSink : IUnknown {
 // The classes for the ole32 class table.
 void* DShow_CreateFilterGraph();
 void* DShow_CreateNullRenderer();
+void* DShow_CreateSystemClock();
 
 // Test hooks: the graph builder knows no audio renderer (a rendered stream
 // then ends unconnected), or the decoder offers 32-bit float.
 void DShow_SetAudioRendererMissing(bool missing);
 void DShow_SetDecoderOutputsFloat(bool outputsFloat);
+// Test hook: the bytes of PCM the audio renderers have taken.
+long long DShow_AudioRendererBytes();

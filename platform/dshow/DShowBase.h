@@ -287,5 +287,71 @@ class D_CAsyncReader : public D_CBaseFilter {
   std::recursive_mutex filterLock_;
 };
 
+class D_CBaseVideoRenderer;
+
+// The renderer's input pin: samples go to the renderer, which holds each
+// until its presentation time.
+class D_CRendererInputPin final : public D_CBaseInputPin {
+ public:
+  D_CRendererInputPin(D_CBaseVideoRenderer* renderer, std::recursive_mutex* lock, HRESULT* result, const WCHAR* name);
+  HRESULT CheckMediaType(const D_CMediaType* type) override;
+  HRESULT SetMediaType(const D_CMediaType* type) override;
+  HRESULT STDMETHODCALLTYPE Receive(IMediaSample* sample) override;
+  HRESULT STDMETHODCALLTYPE EndOfStream() override;
+  HRESULT STDMETHODCALLTYPE BeginFlush() override;
+  HRESULT STDMETHODCALLTYPE EndFlush() override;
+
+ private:
+  D_CBaseVideoRenderer* renderer_;
+};
+
+// A video renderer: one input pin; a sample received while the filter runs
+// is rendered (DoRenderSample) when the reference clock reaches the time
+// the filter started plus the sample's start time (at once without a clock
+// or without a time); while paused the streaming thread waits; stopping or
+// flushing lets it go without rendering.  At the end of the stream it
+// tells the graph EC_COMPLETE.
+class D_CBaseVideoRenderer : public D_CBaseFilter {
+ public:
+  D_CBaseVideoRenderer(const GUID& classId, const char* name, IUnknown* outer, HRESULT* result);
+  ~D_CBaseVideoRenderer() override;
+  int GetPinCount() override { return 1; }
+  D_CBasePin* GetPin(int index) override { return index == 0 ? &input_ : nullptr; }
+  HRESULT STDMETHODCALLTYPE Stop() override;
+  HRESULT STDMETHODCALLTYPE Pause() override;
+  HRESULT STDMETHODCALLTYPE Run(REFERENCE_TIME start) override;
+  HRESULT STDMETHODCALLTYPE SetSyncSource(IReferenceClock* clock) override;
+
+  virtual HRESULT CheckMediaType(const D_CMediaType* type) = 0;
+  virtual HRESULT SetMediaType(const D_CMediaType*) { return S_OK; }
+  virtual HRESULT DoRenderSample(IMediaSample* sample) = 0;
+
+  // The input pin's work, on the streaming thread.
+  HRESULT Receive(IMediaSample* sample);
+  HRESULT EndOfStream();
+  void BeginFlush();
+  void EndFlush();
+  // Samples rendered since the filter was made.
+  long RenderedCount() const { return rendered_; }
+
+ protected:
+  std::recursive_mutex rendererLock_;
+
+ private:
+  // Waits until the sample is due; false when it is not to be rendered.
+  bool WaitUntilDue(IMediaSample* sample);
+  D_CRendererInputPin input_;
+  std::mutex waitLock_;
+  std::condition_variable changed_;
+  IReferenceClock* clock_ = nullptr;
+  REFERENCE_TIME start_ = 0;
+  FILTER_STATE waitState_ = State_Stopped;
+  bool flushing_ = false;
+  std::atomic<long> rendered_{0};
+};
+
+// A reference clock over the system's monotonic clock (one reference).
+IReferenceClock* DShow_MakeSystemClock();
+
 // Asks a filter for its first pin of a direction (with a reference), or null.
 IPin* DShow_FindPin(IBaseFilter* filter, PIN_DIRECTION direction, bool unconnectedOnly);

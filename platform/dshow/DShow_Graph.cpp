@@ -1,6 +1,8 @@
-// The filter graph: its filters, the graph builder's rendering, media
-// control, the media filter (no clock: the graph runs as fast as its
-// filters go) and the media event that reports completion.
+// The filter graph: its filters, the graph builder's rendering of pins and
+// of movie files, media control, the media filter with its reference clock
+// (the system clock unless the caller sets another or none, when the graph
+// runs as fast as its filters go), the media event that reports
+// completion, and, for a rendered movie, media seeking and basic audio.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -12,6 +14,8 @@
 
 #include "platform/dshow/DShow_Filters.h"
 #include "platform/dxcommon/ComObject.h"
+#include "platform/kernel/KernelUtf8.h"
+#include "platform/kernel/Kernel_Internal.h"
 
 namespace {
 
@@ -79,11 +83,15 @@ bool IsRenderer(IBaseFilter* filter) {
   return input && !output;
 }
 
+constexpr LONGLONG kFallbackFrameTime = 166666;
+
 class FilterGraph final : public IGraphBuilder, public IMediaControl, public IMediaFilter, public IMediaEvent,
-                          public IMediaEventSink {
+                          public IMediaEventSink, public IMediaSeeking, public IBasicAudio {
  public:
+  FilterGraph() : clock_(DShow_MakeSystemClock()) {}
   ~FilterGraph() {
     Stop();
+    if (clock_ != nullptr) clock_->Release();
     for (IBaseFilter* f : filters_) {
       ForEachPin(f, [](IPin* pin) { pin->Disconnect(); });
     }
@@ -107,6 +115,10 @@ class FilterGraph final : public IGraphBuilder, public IMediaControl, public IMe
       *out = static_cast<IMediaEvent*>(this);
     } else if (iid == IID_IMediaEventSink) {
       *out = static_cast<IMediaEventSink*>(this);
+    } else if (iid == IID_IMediaSeeking) {
+      *out = static_cast<IMediaSeeking*>(this);
+    } else if (iid == IID_IBasicAudio) {
+      *out = static_cast<IBasicAudio*>(this);
     }
     if (*out == nullptr) return E_NOINTERFACE;
     AddRef();
@@ -176,18 +188,49 @@ class FilterGraph final : public IGraphBuilder, public IMediaControl, public IMe
     if (PinConnected(out)) return VFW_E_ALREADY_CONNECTED;
     return RenderPin(out, 0);
   }
+  HRESULT STDMETHODCALLTYPE RenderFile(const WCHAR* file, const WCHAR*) override {
+    if (file == nullptr) return E_POINTER;
+    if (movie_ != nullptr) return VFW_E_WRONG_STATE;
+    const std::string path = Kernel_ResolvePath(Kernel_ToUtf8(file));
+    KernelFileInfo info{};
+    if (!Kernel_StatPath(path, &info)) return VFW_E_NOT_FOUND;
+    DShowMovieSource* movie = DShow_CreateMovieSource(path);
+    if (movie == nullptr) return VFW_E_UNSUPPORTED_STREAM;
+    IBaseFilter* source = movie->Filter();
+    HRESULT hr = AddFilter(source, u"Movie Source");
+    source->Release();
+    if (FAILED(hr)) return hr;
+    movie_ = movie;
+    stop_ = movie_->Duration();
+    hr = RenderOutputs(source, 0);
+    if (hr == S_OK) return S_OK;
+    bool any = false;
+    ForEachPin(source, [&](IPin* pin) { any = any || PinConnected(pin); });
+    if (any) return VFW_S_PARTIAL_RENDER;
+    RemoveFilter(source);
+    movie_ = nullptr;
+    return VFW_E_CANNOT_RENDER;
+  }
 
   // IMediaControl and IMediaFilter
-  HRESULT STDMETHODCALLTYPE Run() override { return Run(0); }
+  HRESULT STDMETHODCALLTYPE Run() override {
+    REFERENCE_TIME now = 0;
+    if (clock_ != nullptr) clock_->GetTime(&now);
+    // The stream time of the position reached is now.
+    return Run(now - static_cast<REFERENCE_TIME>(static_cast<double>(paused_ - segmentStart_) / rate_));
+  }
   HRESULT STDMETHODCALLTYPE Run(REFERENCE_TIME start) override {
     {
       std::lock_guard<std::mutex> hold(eventLock_);
-      if (running_) return S_OK;
-      renderersLeft_ = static_cast<int>(std::count_if(filters_.begin(), filters_.end(), IsRenderer));
-      completed_ = renderersLeft_ == 0;
-      completionCode_ = EC_COMPLETE;
-      running_ = true;
+      if (state_ == State_Running) return S_OK;
+      if (state_ == State_Stopped) {
+        renderersLeft_ = static_cast<int>(std::count_if(filters_.begin(), filters_.end(), IsRenderer));
+        completed_ = renderersLeft_ == 0;
+        completionCode_ = EC_COMPLETE;
+      }
+      runStart_ = start;
     }
+    if (state_ == State_Stopped) LeaveStopped();
     for (IBaseFilter* f : filters_) {
       const HRESULT hr = f->Pause();
       if (FAILED(hr)) return Fail(hr);
@@ -196,27 +239,108 @@ class FilterGraph final : public IGraphBuilder, public IMediaControl, public IMe
       const HRESULT hr = f->Run(start);
       if (FAILED(hr)) return Fail(hr);
     }
+    std::lock_guard<std::mutex> hold(eventLock_);
+    state_ = State_Running;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Pause() override {
+    const LONGLONG at = Position();
+    if (state_ == State_Stopped) LeaveStopped();
     for (IBaseFilter* f : filters_) f->Pause();
+    std::lock_guard<std::mutex> hold(eventLock_);
+    paused_ = at;
+    state_ = State_Paused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Stop() override {
+    const LONGLONG at = Position();
     for (IBaseFilter* f : filters_) f->Stop();
     std::lock_guard<std::mutex> hold(eventLock_);
-    running_ = false;
+    // A later run goes on from where the graph stood.
+    segmentStart_ = paused_ = at;
+    state_ = State_Stopped;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetState(DWORD, FILTER_STATE* state) override {
     std::lock_guard<std::mutex> hold(eventLock_);
-    *state = running_ ? State_Running : State_Stopped;
+    *state = state_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetState(LONG, OAFilterState* state) override {
+    if (state == nullptr) return E_POINTER;
+    std::lock_guard<std::mutex> hold(eventLock_);
+    *state = state_;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE SetSyncSource(IReferenceClock* clock) override {
+    if (clock != nullptr) clock->AddRef();
+    if (clock_ != nullptr) clock_->Release();
+    clock_ = clock;
     for (IBaseFilter* f : filters_) f->SetSyncSource(clock);
     return S_OK;
   }
+
+  // IMediaSeeking, in 100 ns units or in frames of the movie.
+  HRESULT STDMETHODCALLTYPE SetTimeFormat(const GUID* format) override {
+    if (format == nullptr) return E_POINTER;
+    if (!(*format == TIME_FORMAT_MEDIA_TIME) && !(*format == TIME_FORMAT_FRAME)) return E_INVALIDARG;
+    if (*format == TIME_FORMAT_FRAME && movie_ == nullptr) return E_INVALIDARG;
+    inFrames_ = *format == TIME_FORMAT_FRAME;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetTimeFormat(GUID* format) override {
+    if (format == nullptr) return E_POINTER;
+    *format = inFrames_ ? TIME_FORMAT_FRAME : TIME_FORMAT_MEDIA_TIME;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDuration(LONGLONG* duration) override {
+    if (duration == nullptr) return E_POINTER;
+    if (movie_ == nullptr) return E_NOTIMPL;
+    *duration = ToFormat(movie_->Duration());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetStopPosition(LONGLONG* stop) override {
+    if (stop == nullptr) return E_POINTER;
+    if (movie_ == nullptr) return E_NOTIMPL;
+    *stop = ToFormat(stop_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetCurrentPosition(LONGLONG* current) override {
+    if (current == nullptr) return E_POINTER;
+    if (movie_ == nullptr) return E_NOTIMPL;
+    *current = ToFormat(Position());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop,
+                                         DWORD stopFlags) override {
+    if (movie_ == nullptr) return E_NOTIMPL;
+    LONGLONG to = Position(), end = stop_;
+    if (!Move(current, currentFlags, Position(), &to) || !Move(stop, stopFlags, stop_, &end)) return E_INVALIDARG;
+    stop_ = std::clamp<LONGLONG>(end, 0, movie_->Duration());
+    if ((currentFlags & AM_SEEKING_PositioningBitsMask) != AM_SEEKING_NoPositioning)
+      Restart(std::clamp<LONGLONG>(to, 0, stop_));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetRate(double rate) override {
+    if (!(rate > 0)) return E_INVALIDARG;
+    if (movie_ == nullptr) return E_NOTIMPL;
+    const LONGLONG at = Position();
+    rate_ = rate;
+    Restart(at);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetRate(double* rate) override {
+    if (rate == nullptr) return E_POINTER;
+    *rate = rate_;
+    return S_OK;
+  }
+
+  // IBasicAudio: kept for the graph's sound (which the stand-in's audio
+  // renderer does not play).
+  HRESULT STDMETHODCALLTYPE put_Volume(long volume) override { return PutIn(volume, -10000, 0, &volume_); }
+  HRESULT STDMETHODCALLTYPE get_Volume(long* volume) override { return GetOf(volume_, volume); }
+  HRESULT STDMETHODCALLTYPE put_Balance(long balance) override { return PutIn(balance, -10000, 10000, &balance_); }
+  HRESULT STDMETHODCALLTYPE get_Balance(long* balance) override { return GetOf(balance_, balance); }
 
   // IMediaEvent
   HRESULT STDMETHODCALLTYPE WaitForCompletion(long timeoutMs, long* code) override {
@@ -241,9 +365,70 @@ class FilterGraph final : public IGraphBuilder, public IMediaControl, public IMe
   }
 
  private:
+  static HRESULT PutIn(long value, long low, long high, long* to) {
+    if (value < low || value > high) return E_INVALIDARG;
+    *to = value;
+    return S_OK;
+  }
+  static HRESULT GetOf(long value, long* out) {
+    if (out == nullptr) return E_POINTER;
+    *out = value;
+    return S_OK;
+  }
   HRESULT Fail(HRESULT hr) {
     Stop();
     return hr;
+  }
+
+  // Before the filters start streaming: the source's segment and the clock.
+  void LeaveStopped() {
+    if (movie_ != nullptr) movie_->SetSegment(segmentStart_, rate_);
+    for (IBaseFilter* f : filters_) f->SetSyncSource(clock_);
+  }
+  LONGLONG FrameTime() const {
+    const LONGLONG t = movie_ != nullptr ? movie_->FrameTime() : 0;
+    return t > 0 ? t : kFallbackFrameTime;
+  }
+  LONGLONG ToFormat(LONGLONG time) const { return inFrames_ ? (time + FrameTime() / 2) / FrameTime() : time; }
+  LONGLONG FromFormat(LONGLONG value) const { return inFrames_ ? value * FrameTime() : value; }
+  // A position given with its flags, from the base it is relative to.
+  bool Move(const LONGLONG* value, DWORD flags, LONGLONG base, LONGLONG* to) const {
+    switch (flags & AM_SEEKING_PositioningBitsMask) {
+      case AM_SEEKING_NoPositioning: return true;
+      case AM_SEEKING_AbsolutePositioning:
+        if (value == nullptr) return false;
+        *to = FromFormat(*value);
+        return true;
+      case AM_SEEKING_RelativePositioning:
+        if (value == nullptr) return false;
+        *to = base + FromFormat(*value);
+        return true;
+      default: return false;
+    }
+  }
+  // Where the stream stands: the run's clock from the segment's start at
+  // the rate, no further than the stop position; still while not running.
+  LONGLONG Position() {
+    std::lock_guard<std::mutex> hold(eventLock_);
+    if (state_ != State_Running) return paused_;
+    if (completed_ && movie_ != nullptr) return stop_;
+    REFERENCE_TIME now = runStart_;
+    if (clock_ != nullptr) clock_->GetTime(&now);
+    const LONGLONG at = segmentStart_ + static_cast<LONGLONG>(static_cast<double>(now - runStart_) * rate_);
+    return std::clamp<LONGLONG>(at, segmentStart_, std::max(segmentStart_, stop_));
+  }
+  // Streams again from a position: the filters stop, the source takes the
+  // new segment, and the graph returns to the state it was in.
+  void Restart(LONGLONG position) {
+    const FILTER_STATE was = state_;
+    if (was != State_Stopped) Stop();
+    {
+      std::lock_guard<std::mutex> hold(eventLock_);
+      segmentStart_ = paused_ = position;
+    }
+    movie_->SetSegment(position, rate_);
+    if (was == State_Paused) Pause();
+    if (was == State_Running) Run();
   }
 
   // Connects an output pin to a free input pin of a filter already in the
@@ -306,9 +491,16 @@ class FilterGraph final : public IGraphBuilder, public IMediaControl, public IMe
   }
 
   std::vector<IBaseFilter*> filters_;
+  IReferenceClock* clock_ = nullptr;
+  DShowMovieSource* movie_ = nullptr;  // the rendered file's source, held in filters_
+  bool inFrames_ = false;
+  double rate_ = 1.0;
+  LONGLONG segmentStart_ = 0, paused_ = 0, stop_ = 0;
+  REFERENCE_TIME runStart_ = 0;
+  long volume_ = 0, balance_ = 0;
   std::mutex eventLock_;
   std::condition_variable completedSignal_;
-  bool running_ = false;
+  FILTER_STATE state_ = State_Stopped;
   bool completed_ = false;
   long completionCode_ = 0;
   int renderersLeft_ = 0;

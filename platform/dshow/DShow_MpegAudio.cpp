@@ -82,13 +82,7 @@ class PcmOutputPin final : public D_CBaseOutputPin {
     f.wBitsPerSample = asFloat ? 32 : 16;
     f.nBlockAlign = static_cast<WORD>(f.nChannels * f.wBitsPerSample / 8);
     f.nAvgBytesPerSec = f.nSamplesPerSec * f.nBlockAlign;
-    type->Clear();
-    type->SetType(MEDIATYPE_Audio);
-    type->SetSubtype(MEDIASUBTYPE_PCM);
-    type->SetFormatType(FORMAT_WaveFormatEx);
-    type->bFixedSizeSamples = TRUE;
-    type->lSampleSize = f.nBlockAlign;
-    return type->SetFormat(&f, sizeof(f)) ? S_OK : E_OUTOFMEMORY;
+    return DShow_SetPcmMediaType(type, f);
   }
   HRESULT CheckMediaType(const D_CMediaType* type) override {
     D_CMediaType mine;

@@ -1,5 +1,7 @@
-// The renderers: the null renderer takes any type, the audio renderer PCM;
-// both tell the graph EC_COMPLETE at the end of the stream.
+// The renderers: the null renderer takes any type, the audio renderer PCM
+// (it counts the bytes it takes and plays nothing); both tell the graph
+// EC_COMPLETE at the end of the stream.
+#include <atomic>
 #include <new>
 
 #include "platform/dshow/DShow_Filters.h"
@@ -7,6 +9,7 @@
 namespace {
 
 bool g_AudioRendererMissing = false;
+std::atomic<long long> g_AudioRendererBytes{0};
 
 class RendererFilter;
 
@@ -19,6 +22,10 @@ class RendererInputPin final : public D_CBaseInputPin {
     return type->majortype == MEDIATYPE_Audio && type->formattype == FORMAT_WaveFormatEx ? S_OK : S_FALSE;
   }
   HRESULT STDMETHODCALLTYPE EndOfStream() override;
+  HRESULT STDMETHODCALLTYPE Receive(IMediaSample* sample) override {
+    if (pcmOnly_ && sample != nullptr) g_AudioRendererBytes += sample->GetActualDataLength();
+    return S_OK;
+  }
 
  private:
   bool pcmOnly_;
@@ -52,3 +59,14 @@ void* DShow_CreateNullRenderer() { return static_cast<IUnknown*>(MakeRenderer(fa
 IBaseFilter* DShow_CreateAudioRenderer() { return MakeRenderer(true); }
 bool DShow_AudioRendererAvailable() { return !g_AudioRendererMissing; }
 void DShow_SetAudioRendererMissing(bool missing) { g_AudioRendererMissing = missing; }
+long long DShow_AudioRendererBytes() { return g_AudioRendererBytes; }
+
+HRESULT DShow_SetPcmMediaType(D_CMediaType* type, const WAVEFORMATEX& format) {
+  type->Clear();
+  type->SetType(MEDIATYPE_Audio);
+  type->SetSubtype(MEDIASUBTYPE_PCM);
+  type->SetFormatType(FORMAT_WaveFormatEx);
+  type->bFixedSizeSamples = TRUE;
+  type->lSampleSize = format.nBlockAlign;
+  return type->SetFormat(&format, sizeof(format)) ? S_OK : E_OUTOFMEMORY;
+}

@@ -21,8 +21,15 @@ const GUID MF_MT_AUDIO_SAMPLES_PER_SECOND = {0x6d460001u, 0x0001, 0x4d46, {0x4d,
 const GUID MF_MT_AUDIO_BITS_PER_SAMPLE = {0x6d460001u, 0x0001, 0x4d46, {0x4d, 0x54, 0, 0, 0, 0, 0, 5}};
 const GUID MF_MT_AUDIO_BLOCK_ALIGNMENT = {0x6d460001u, 0x0001, 0x4d46, {0x4d, 0x54, 0, 0, 0, 0, 0, 6}};
 const GUID MF_MT_AUDIO_AVG_BYTES_PER_SECOND = {0x6d460001u, 0x0001, 0x4d46, {0x4d, 0x54, 0, 0, 0, 0, 0, 7}};
+const GUID MF_MT_FRAME_SIZE = {0x6d460001u, 0x0001, 0x4d46, {0x4d, 0x54, 0, 0, 0, 0, 0, 8}};
+const GUID MF_MT_FRAME_RATE = {0x6d460001u, 0x0001, 0x4d46, {0x4d, 0x54, 0, 0, 0, 0, 0, 9}};
+const GUID MF_MT_PIXEL_ASPECT_RATIO = {0x6d460001u, 0x0001, 0x4d46, {0x4d, 0x54, 0, 0, 0, 0, 0, 10}};
+const GUID MF_MT_DEFAULT_STRIDE = {0x6d460001u, 0x0001, 0x4d46, {0x4d, 0x54, 0, 0, 0, 0, 0, 11}};
+const GUID MF_MT_ALL_SAMPLES_INDEPENDENT = {0x6d460001u, 0x0001, 0x4d46, {0x4d, 0x54, 0, 0, 0, 0, 0, 12}};
 const GUID MF_PD_DURATION = {0x6d460001u, 0x0001, 0x4d46, {0x50, 0x44, 0, 0, 0, 0, 0, 1}};
 const GUID MFMediaType_Audio = {0x6d460001u, 0x0002, 0x4d46, {0x41, 0x55, 0, 0, 0, 0, 0, 0}};
+const GUID MFMediaType_Video = {0x6d460001u, 0x0002, 0x4d46, {0x56, 0x49, 0x44, 0, 0, 0, 0, 0}};
+const GUID MFVideoFormat_IYUV = {0x6d460001u, 0x0003, 0x4d46, {0x49, 0x59, 0x55, 0x56, 0, 0, 0, 0}};
 const GUID MFAudioFormat_PCM = {0x6d460001u, 0x0003, 0x4d46, {0x50, 0x43, 0x4d, 0, 0, 0, 0, 0}};
 const GUID MFAudioFormat_Float = {0x6d460001u, 0x0003, 0x4d46, {0x46, 0x4c, 0x54, 0, 0, 0, 0, 0}};
 const GUID IID_IMFAttributes = {0x6d460001u, 0x0004, 0x4d46, {0x49, 0x49, 0x44, 0, 0, 0, 0, 1}};
@@ -123,6 +130,14 @@ class Sample final : public ComObject<IMFSample> {
     *buffer = buffer_;
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE GetBufferCount(DWORD* count) override {
+    *count = 1;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetBufferByIndex(DWORD index, IMFMediaBuffer** buffer) override {
+    if (index != 0) return E_INVALIDARG;
+    return ConvertToContiguousBuffer(buffer);
+  }
 
  private:
   MemoryBuffer* buffer_;
@@ -171,8 +186,24 @@ class AsyncResult final : public ComObject<IMFAsyncResult> {
 
 }  // namespace
 
-IMFSample* MF_CreatePcmSample(std::vector<BYTE> bytes, LONGLONG time, LONGLONG duration) {
+IMFSample* MF_CreateSample(std::vector<BYTE> bytes, LONGLONG time, LONGLONG duration) {
   return new (std::nothrow) Sample(std::move(bytes), time, duration);
+}
+
+HRESULT MF_HandOutSample(std::vector<BYTE> bytes, LONGLONG time, LONGLONG duration, LONGLONG* timestamp,
+                         IMFSample** sample) {
+  if (timestamp) *timestamp = time;
+  if (sample == nullptr) return S_OK;
+  *sample = MF_CreateSample(std::move(bytes), time, duration);
+  return *sample != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT MF_DurationAttribute(DWORD stream, REFGUID key, PROPVARIANT* value, LONGLONG duration) {
+  if (stream != MF_SOURCE_READER_MEDIASOURCE || !(key == MF_PD_DURATION) || value == nullptr)
+    return MF_E_ATTRIBUTENOTFOUND;
+  value->vt = VT_UI8;
+  value->uhVal = static_cast<ULONGLONG>(duration);
+  return S_OK;
 }
 
 IMFMediaType* MF_CreatePcmType(UINT32 channels, UINT32 rate) {
@@ -188,7 +219,22 @@ IMFMediaType* MF_CreatePcmType(UINT32 channels, UINT32 rate) {
   return t;
 }
 
+IMFMediaType* MF_CreateIyuvType(UINT32 width, UINT32 height, UINT32 rateNumerator, UINT32 rateDenominator,
+                                UINT32 aspectNumerator, UINT32 aspectDenominator) {
+  IMFMediaType* t = new (std::nothrow) Attributes;
+  if (t == nullptr) return nullptr;
+  t->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Video);
+  t->SetGUID(MF_MT_SUBTYPE, MFVideoFormat_IYUV);
+  MFSetAttributeSize(t, MF_MT_FRAME_SIZE, width, height);
+  MFSetAttributeRatio(t, MF_MT_FRAME_RATE, rateNumerator, rateDenominator);
+  MFSetAttributeRatio(t, MF_MT_PIXEL_ASPECT_RATIO, aspectNumerator, aspectDenominator);
+  t->SetUINT32(MF_MT_DEFAULT_STRIDE, width);
+  t->SetUINT32(MF_MT_ALL_SAMPLES_INDEPENDENT, 1);
+  return t;
+}
+
 HRESULT WINAPI MFStartup(ULONG version, DWORD) { return version == MF_VERSION ? S_OK : E_INVALIDARG; }
+HRESULT WINAPI MFShutdown() { return S_OK; }
 
 HRESULT WINAPI MFCreateMediaType(IMFMediaType** type) {
   if (type == nullptr) return E_POINTER;
@@ -242,6 +288,7 @@ namespace {
 
 const PlatformModuleExport kExports[] = {
     {"mfplat.dll", "MFStartup", PlatformModule_Proc(&MFStartup)},
+    {"mfplat.dll", "MFShutdown", PlatformModule_Proc(&MFShutdown)},
     {"mfplat.dll", "MFCreateMediaType", PlatformModule_Proc(&MFCreateMediaType)},
     {"mfplat.dll", "MFCreateAttributes", PlatformModule_Proc(&MFCreateAttributes)},
     {"mfplat.dll", "MFCreateAsyncResult", PlatformModule_Proc(&MFCreateAsyncResult)},

@@ -1,9 +1,11 @@
 // Media Foundation ("mfplat.dll", "mfreadwrite.dll") as the media library
 // calls it: attribute stores and media types, asynchronous results and
 // their callbacks, byte streams, and a source reader over a byte stream or
-// a file that delivers 16-bit PCM samples with their times.  The reader
-// decodes MPEG audio (over the shared MPEG audio decoder); it reads its
-// byte stream whole with asynchronous reads when it is made.
+// a file that delivers 16-bit PCM samples and IYUV video frames with their
+// times.  The reader decodes MPEG audio over the shared MPEG audio decoder
+// and every other sound and movie format over the shared FFmpeg reader
+// (platform/avmedia); it reads its byte stream whole with asynchronous
+// reads when it is made.
 #pragma once
 
 #include <cstddef>
@@ -24,12 +26,14 @@ inline constexpr HRESULT MF_E_ATTRIBUTENOTFOUND = static_cast<HRESULT>(0xC00D36E
 inline constexpr HRESULT MF_E_UNSUPPORTED_BYTESTREAM_TYPE = static_cast<HRESULT>(0xC00D36C4u);
 inline constexpr HRESULT MF_E_INVALIDSTREAMNUMBER = static_cast<HRESULT>(0xC00D36B3u);
 
+inline constexpr DWORD MF_SOURCE_READER_FIRST_VIDEO_STREAM = 0xFFFFFFFCu;
 inline constexpr DWORD MF_SOURCE_READER_FIRST_AUDIO_STREAM = 0xFFFFFFFDu;
 inline constexpr DWORD MF_SOURCE_READER_ALL_STREAMS = 0xFFFFFFFEu;
 inline constexpr DWORD MF_SOURCE_READER_MEDIASOURCE = 0xFFFFFFFFu;
 inline constexpr DWORD MF_SOURCE_READERF_ERROR = 0x1;
 inline constexpr DWORD MF_SOURCE_READERF_ENDOFSTREAM = 0x2;
 inline constexpr DWORD MF_SOURCE_READERF_CURRENTMEDIATYPECHANGED = 0x20;
+inline constexpr DWORD MF_SOURCE_READERF_STREAMTICK = 0x100;
 
 inline constexpr DWORD MFBYTESTREAM_IS_READABLE = 0x1;
 inline constexpr DWORD MFBYTESTREAM_IS_SEEKABLE = 0x4;
@@ -55,8 +59,15 @@ extern const GUID MF_MT_AUDIO_SAMPLES_PER_SECOND;
 extern const GUID MF_MT_AUDIO_BITS_PER_SAMPLE;
 extern const GUID MF_MT_AUDIO_BLOCK_ALIGNMENT;
 extern const GUID MF_MT_AUDIO_AVG_BYTES_PER_SECOND;
+extern const GUID MF_MT_FRAME_SIZE;             // UINT64: width << 32 | height
+extern const GUID MF_MT_FRAME_RATE;             // UINT64: numerator << 32 | denominator
+extern const GUID MF_MT_PIXEL_ASPECT_RATIO;     // UINT64: numerator << 32 | denominator
+extern const GUID MF_MT_DEFAULT_STRIDE;         // UINT32
+extern const GUID MF_MT_ALL_SAMPLES_INDEPENDENT;  // UINT32
 extern const GUID MF_PD_DURATION;
 extern const GUID MFMediaType_Audio;
+extern const GUID MFMediaType_Video;
+extern const GUID MFVideoFormat_IYUV;
 extern const GUID MFAudioFormat_PCM;
 extern const GUID MFAudioFormat_Float;
 extern const GUID IID_IMFAttributes;
@@ -93,6 +104,8 @@ struct IMFSample : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetSampleTime(LONGLONG* time) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetSampleDuration(LONGLONG* duration) = 0;
   virtual HRESULT STDMETHODCALLTYPE ConvertToContiguousBuffer(IMFMediaBuffer** buffer) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetBufferCount(DWORD* count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetBufferByIndex(DWORD index, IMFMediaBuffer** buffer) = 0;
 
  protected:
   ~IMFSample() = default;
@@ -152,12 +165,37 @@ struct IMFSourceReader : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE ReadSample(DWORD stream, DWORD controlFlags, DWORD* actualStream,
                                                DWORD* streamFlags, LONGLONG* timestamp, IMFSample** sample) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetPresentationAttribute(DWORD stream, REFGUID key, PROPVARIANT* value) = 0;
+  // The stream's own type (index 0 only); MF_E_NO_MORE_TYPES past it.
+  virtual HRESULT STDMETHODCALLTYPE GetNativeMediaType(DWORD stream, DWORD index, IMFMediaType** type) = 0;
 
  protected:
   ~IMFSourceReader() = default;
 };
 
+inline constexpr HRESULT MF_E_NO_MORE_TYPES = static_cast<HRESULT>(0xC00D36B9u);
+
+// Two 32-bit halves in one UINT64 attribute (frame sizes and ratios).
+inline HRESULT MFSetAttributeSize(IMFAttributes* attributes, REFGUID key, UINT32 high, UINT32 low) {
+  return attributes->SetUINT64(key, static_cast<UINT64>(high) << 32 | low);
+}
+inline HRESULT MFGetAttributeSize(IMFAttributes* attributes, REFGUID key, UINT32* high, UINT32* low) {
+  UINT64 value = 0;
+  const HRESULT r = attributes->GetUINT64(key, &value);
+  if (SUCCEEDED(r)) {
+    *high = static_cast<UINT32>(value >> 32);
+    *low = static_cast<UINT32>(value);
+  }
+  return r;
+}
+inline HRESULT MFSetAttributeRatio(IMFAttributes* attributes, REFGUID key, UINT32 numerator, UINT32 denominator) {
+  return MFSetAttributeSize(attributes, key, numerator, denominator);
+}
+inline HRESULT MFGetAttributeRatio(IMFAttributes* attributes, REFGUID key, UINT32* numerator, UINT32* denominator) {
+  return MFGetAttributeSize(attributes, key, numerator, denominator);
+}
+
 HRESULT WINAPI MFStartup(ULONG version, DWORD flags);
+HRESULT WINAPI MFShutdown();
 HRESULT WINAPI MFCreateMediaType(IMFMediaType** type);
 HRESULT WINAPI MFCreateAttributes(IMFAttributes** attributes, UINT32 initialSize);
 HRESULT WINAPI MFCreateAsyncResult(IUnknown* object, IMFAsyncCallback* callback, IUnknown* state,

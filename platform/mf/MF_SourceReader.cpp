@@ -1,6 +1,7 @@
-// The source reader: the whole input read first (from a byte stream through
-// its asynchronous reads, or from a file), its MPEG audio frames scanned
-// for the format and the duration, then decoded one frame per sample.
+// The source reader: MPEG audio read whole first (from a byte stream
+// through its asynchronous reads, or from a file), its frames scanned for
+// the format and the duration, then decoded one frame per sample; every
+// other format through the shared FFmpeg reader.
 #include <condition_variable>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 
 #include "platform/dxcommon/ComObject.h"
 #include "platform/kernel/KernelUtf8.h"
+#include "platform/kernel/Kernel_Internal.h"
 #include "platform/mf/MF.h"
 #include "platform/mf/MF_Objects.h"
 #include "platform/mpegaudio/MpegAudio.h"
@@ -92,6 +94,10 @@ class SourceReader final : public ComObject<IMFSourceReader> {
     *type = MF_CreatePcmType(static_cast<UINT32>(channels_), static_cast<UINT32>(rate_));
     return *type ? S_OK : E_OUTOFMEMORY;
   }
+  HRESULT STDMETHODCALLTYPE GetNativeMediaType(DWORD stream, DWORD index, IMFMediaType** type) override {
+    if (index != 0 && SUCCEEDED(CheckStream(stream, false))) return MF_E_NO_MORE_TYPES;
+    return GetCurrentMediaType(stream, type);
+  }
   HRESULT STDMETHODCALLTYPE SetCurrentMediaType(DWORD stream, DWORD*, IMFMediaType* type) override {
     if (FAILED(CheckStream(stream, false))) return MF_E_INVALIDSTREAMNUMBER;
     GUID major{}, subtype{};
@@ -142,19 +148,10 @@ class SourceReader final : public ComObject<IMFSourceReader> {
     const LONGLONG time = TimeOf(position_);
     const LONGLONG duration = TimeOf(position_ + samples) - time;
     position_ += samples;
-    if (timestamp) *timestamp = time;
-    if (sample) {
-      *sample = MF_CreatePcmSample(std::move(bytes), time, duration);
-      if (*sample == nullptr) return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return MF_HandOutSample(std::move(bytes), time, duration, timestamp, sample);
   }
   HRESULT STDMETHODCALLTYPE GetPresentationAttribute(DWORD stream, REFGUID key, PROPVARIANT* value) override {
-    if (stream != MF_SOURCE_READER_MEDIASOURCE || !(key == MF_PD_DURATION) || value == nullptr)
-      return MF_E_ATTRIBUTENOTFOUND;
-    value->vt = VT_UI8;
-    value->uhVal = static_cast<ULONGLONG>(TimeOf(totalSamples_));
-    return S_OK;
+    return MF_DurationAttribute(stream, key, value, TimeOf(totalSamples_));
   }
 
  private:
@@ -196,7 +193,7 @@ class SourceReader final : public ComObject<IMFSourceReader> {
   std::vector<BYTE> held_;  // the frame a seek landed in, delivered next
 };
 
-HRESULT MakeReader(std::vector<BYTE> data, IMFSourceReader** reader) {
+HRESULT MakeMp3Reader(std::vector<BYTE> data, IMFSourceReader** reader) {
   auto* r = new (std::nothrow) SourceReader;
   if (r == nullptr) return E_OUTOFMEMORY;
   if (!r->Open(std::move(data))) {
@@ -207,21 +204,30 @@ HRESULT MakeReader(std::vector<BYTE> data, IMFSourceReader** reader) {
   return S_OK;
 }
 
+bool IsMpegAudio(const std::shared_ptr<AvMediaSource>& source) {
+  return source && AvMedia_Info(*source).container == "mp3";
+}
+
 }  // namespace
 
 HRESULT WINAPI MFCreateSourceReaderFromByteStream(IMFByteStream* stream, IMFAttributes*, IMFSourceReader** reader) {
   if (stream == nullptr || reader == nullptr) return E_POINTER;
   *reader = nullptr;
-  std::vector<BYTE> data;
-  if (!ReadWholeStream(stream, &data)) return MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
-  return MakeReader(std::move(data), reader);
+  auto data = std::make_shared<std::vector<BYTE>>();
+  if (!ReadWholeStream(stream, data.get())) return MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
+  std::shared_ptr<AvMediaSource> source = AvMedia_OpenBytes(data);
+  if (source && !IsMpegAudio(source)) return MF_CreateMediaReader(std::move(source), reader);
+  return MakeMp3Reader(std::move(*data), reader);
 }
 
 HRESULT WINAPI MFCreateSourceReaderFromURL(LPCWSTR url, IMFAttributes*, IMFSourceReader** reader) {
   if (url == nullptr || reader == nullptr) return E_POINTER;
   *reader = nullptr;
-  std::ifstream in(Kernel_ToUtf8(url), std::ios::binary);
+  const std::string path = Kernel_ResolvePath(Kernel_ToUtf8(url));
+  std::ifstream in(path, std::ios::binary);
   if (!in) return E_INVALIDARG;
+  std::shared_ptr<AvMediaSource> source = AvMedia_OpenFile(path);
+  if (source && !IsMpegAudio(source)) return MF_CreateMediaReader(std::move(source), reader);
   std::vector<BYTE> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return MakeReader(std::move(data), reader);
+  return MakeMp3Reader(std::move(data), reader);
 }

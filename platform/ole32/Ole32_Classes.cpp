@@ -10,6 +10,7 @@ const PlatformComClass* PlatformCom_GetClasses(std::size_t* count) {
       {&CLSID_DirectDraw7, &DDraw_CreateObject},
       {&CLSID_FilterGraph, &DShow_CreateFilterGraph},
       {&CLSID_NullRenderer, &DShow_CreateNullRenderer},
+      {&CLSID_SystemClock, &DShow_CreateSystemClock},
   };
   *count = std::size(kClasses);
   return kClasses;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "Source/Library/Main/VrSoundConvert.h"
@@ -9,6 +10,7 @@
 #include "platform/module/Module.h"
 #include "tests/fixtures/ConvertedSound.h"
 #include "tests/fixtures/DecodedCompare.h"
+#include "tests/fixtures/MovieFiles.h"
 #include "tests/fixtures/SoundFiles.h"
 #include "tests/fixtures/SoxMp3Cases.h"
 
@@ -84,4 +86,63 @@ TEST_F(MfKind, RefusesWhatItCannotRead) {
   Converted missing(MakeSoxMp3(scratch_, "m.mp3", 22050, 1, "", 0.5), kOnlyMf);
   EXPECT_EQ(missing.result, -1);
   PlatformModule_ResetMissing();
+}
+
+// The 16-bit samples of a file as the ffmpeg program decodes it.
+std::vector<std::int16_t> FfmpegDecode16(const ScratchFolder& scratch, const std::string& path) {
+  const std::string raw = scratch.Path("decoded.raw");
+  std::vector<std::int16_t> out;
+  if (!RunTool("ffmpeg -nostdin -v error -y -i '" + path + "' -af aresample=dither_method=none -f s16le -acodec pcm_s16le '" +
+               raw + "'"))
+    return out;
+  const Bytes b = ReadFileBytes(raw);
+  out.resize(b.size() / 2);
+  std::memcpy(out.data(), b.data(), out.size() * 2);
+  return out;
+}
+
+TEST_F(MfKind, ReadsAacAndWmaAsFfmpegDecodesThem) {
+  struct Case {
+    const char* name;
+    const char* codec;
+    int rate, channels;
+  };
+  for (const Case& k : {Case{"tone.aac", "-c:a aac -b:a 128k", 44100, 2}, Case{"tone.m4a", "-c:a aac", 22050, 1},
+                        Case{"tone.wma", "-c:a wmav2", 32000, 2}}) {
+    SCOPED_TRACE(k.name);
+    const Bytes file = MakeFfmpegSound(scratch_, k.name, k.codec, k.rate, k.channels, 1.5);
+    ASSERT_FALSE(file.empty()) << "the ffmpeg program with its AAC and WMA encoders is needed";
+    Converted mf(file, kOnlyMf);
+    ASSERT_EQ(mf.result, 0);
+    EXPECT_EQ(mf.c.Kind, SOUND_CONVERTER_MEDIA_FOUNDATION);
+    EXPECT_EQ(mf.c.OutFormat.nChannels, k.channels);
+    EXPECT_EQ(mf.c.OutFormat.nSamplesPerSec, static_cast<DWORD>(k.rate));
+    const std::vector<std::int16_t> out = mf.ReadAll16();
+    const std::vector<std::int16_t> reference = FfmpegDecode16(scratch_, scratch_.Path(k.name));
+    ASSERT_FALSE(reference.empty());
+    EXPECT_EQ(out.size(), reference.size());
+    // Both turn the decoder's floats into 16 bits without dither.
+    const DecodedComparison d = CompareDecoded(out, reference, k.channels, 0);
+    EXPECT_EQ(d.offset, 0);
+    EXPECT_LE(d.maxDifference, 1);
+    EXPECT_GT(d.snrDb, 50.0);
+    // The tone's length, within the encoder's priming and last frame.
+    EXPECT_NEAR(static_cast<double>(out.size() / k.channels), 1.5 * k.rate, 2048);
+  }
+}
+
+TEST_F(MfKind, ReadsTheSoundOfAMovie) {
+  for (const MovieSpec& m : {kMp4Movie, kAviMovie}) {
+    SCOPED_TRACE(m.name);
+    const std::string path = MakeFfmpegMovie(scratch_, m);
+    ASSERT_FALSE(path.empty()) << "the ffmpeg program (with libx264 and the AAC encoder) is needed";
+    Converted mf(ReadFileBytes(path), kOnlyMf);
+    ASSERT_EQ(mf.result, 0);
+    EXPECT_EQ(mf.c.OutFormat.nChannels, 1);
+    EXPECT_EQ(mf.c.OutFormat.nSamplesPerSec, static_cast<DWORD>(m.soundRate));
+    const std::vector<std::int16_t> out = mf.ReadAll16();
+    // AAC within one frame of the tone, PCM exactly.
+    const bool aac = std::string(m.audio).find("aac") != std::string::npos;
+    EXPECT_NEAR(static_cast<double>(out.size()), m.soundSeconds * m.soundRate, aac ? 1024 : 0);
+  }
 }

@@ -1,14 +1,18 @@
-// Runs the sound converter's fuzz targets over MP3 and compressed WAVE files
-// damaged at random: bytes changed, runs of 0xFF written, the end cut.
+// Runs the sound converter's fuzz targets over MP3, compressed WAVE and AAC
+// files, and the movie reader's over movies, damaged at random: bytes
+// changed, runs of 0xFF written, the end cut.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
 #include "tests/fixtures/FuzzRandom.h"
+#include "tests/fixtures/MovieFiles.h"
 #include "tests/fixtures/SoundFiles.h"
 
 extern "C" int FuzzAcmMp3SetupInput(const uint8_t* data, size_t size);
 extern "C" int FuzzAcmWaveSetupInput(const uint8_t* data, size_t size);
+extern "C" int FuzzMfSetupInput(const uint8_t* data, size_t size);
+extern "C" int FuzzMovieReaderInput(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -50,4 +54,18 @@ TEST(SoundConvertFuzz, SetupsSurviveDamagedFiles) {
   const Bytes mp3Wave = WaveFile({WaveChunk("fmt ", WaveFmtBody(0x55, 1, 22050, 0, 1)), WaveChunk("data", mp3)});
   for (const Bytes& seed : {mp3Wave, ReadFileBytes(scratch.Path("ima.wav")), ReadFileBytes(scratch.Path("ms.wav"))})
     RunDamaged(seed, &FuzzAcmWaveSetupInput, 300, 11);
+}
+
+TEST(SoundConvertFuzz, MediaFoundationReadersSurviveDamagedSoundsAndMovies) {
+  ScratchFolder scratch;
+  const Bytes aac = MakeFfmpegSound(scratch, "s.m4a", "-c:a aac", 22050, 1, 0.3);
+  ASSERT_FALSE(aac.empty()) << "the ffmpeg program with its AAC encoder is needed";
+  RunDamaged(aac, &FuzzMfSetupInput, 100, 13);
+  for (MovieSpec spec : {kMp4Movie, kAviMovie}) {
+    spec.frames = 4;
+    spec.soundSeconds = 0.3;
+    const std::string path = MakeFfmpegMovie(scratch, spec);
+    ASSERT_FALSE(path.empty()) << "the ffmpeg program (with libx264 and the AAC encoder) is needed";
+    RunDamaged(ReadFileBytes(path), &FuzzMovieReaderInput, 100, 17);
+  }
 }

@@ -2,8 +2,9 @@
 // media interfaces: the Media Foundation byte stream over a sound
 // converter's stream, whose asynchronous reads run on a thread of its own;
 // the memory stream and the memory reader filter that serves it to a filter
-// graph through its I/O worker; and the sample grabber that hands each
-// sample passing through it to a callback.
+// graph through its I/O worker; the sample grabber that hands each sample
+// passing through it to a callback; and the movie renderer that keeps the
+// newest frame of a movie's filter graph for the movie module.
 #pragma once
 
 #include <condition_variable>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Source/Library/Main/VrBaseImage.h"
 #include "Source/Library/Main/VrSoundConvert.h"
 #include "Source/Library/Main/Windows/VrSystemWin.h"
 #include "platform/dshow/DShowBase.h"
@@ -260,6 +262,73 @@ class D_CSampleGrabber final : public D_CTransInPlaceFilter, public D_IGrabberSa
   void* callbackUser_ = nullptr;
   bool typeChanged_ = false;
   std::recursive_mutex grabberLock_;
+};
+
+// Format codes of the movie renderer, by the subtype of its media type.
+enum : int {
+  D_MOVIERENDER_RGB24 = 0,
+  D_MOVIERENDER_RGB32 = 1,
+  D_MOVIERENDER_YV12 = 2,
+  D_MOVIERENDER_NV12 = 3,
+  D_MOVIERENDER_YUY2 = 4,
+  D_MOVIERENDER_UYVY = 5,
+  D_MOVIERENDER_YVYU = 6,
+  D_MOVIERENDER_NV11 = 7,
+  D_MOVIERENDER_RGB565 = 8,
+  D_MOVIERENDER_RGB555 = 9,
+  D_MOVIERENDER_RGB8 = 10,
+};
+
+extern const GUID CLSID_D_CMovieRender;
+
+// The video renderer that ends a movie's filter graph: it takes eleven
+// uncompressed formats and keeps the newest frame as RGB pixels in its
+// image buffer (YUV samples converted to XRGB first) and, for YUV formats
+// on a device of shader level 200 or more, as a Y plane and an
+// interleaved UV plane (then the RGB frame is made from the first sample
+// only).  The streaming thread writes the frame and raises NewFrame under
+// FrameLock; the movie module reads the fields and copies the frame under
+// the same lock, and clears NewFrame when it takes the frame.
+class D_CMovieRender final : public D_CBaseVideoRenderer {
+ public:
+  // No outer object; the result is S_OK.  The renderer starts with no
+  // reference.
+  D_CMovieRender(IUnknown* outer, HRESULT* result);
+  ~D_CMovieRender() override;
+  HRESULT SetMediaType(const D_CMediaType* pmt) override;
+  HRESULT DoRenderSample(IMediaSample* pMediaSample) override;
+  HRESULT CheckMediaType(const D_CMediaType* pmt) override;
+
+  void LockFrame() { FrameLock.lock(); }
+  void UnlockFrame() { FrameLock.unlock(); }
+
+  int SetMediaTypeFlag = 0;  // 1 once a media type has been set
+  int NoPlanesFlag = 0;      // 1: a YUV format on a device below shader level 200, RGB frames only
+  int RGBMadeFlag = 0;       // 1 once an RGB frame has been made
+  int ConvertFlag = 0;       // 1 for the YUV formats
+  BASEIMAGE XRGBImage = {};  // owned while converting
+  int FormatCode = 0;
+  BYTE Palette[256][4] = {};  // blue, green, red, reserved (format code 10)
+  BYTE* ImageBuffer = nullptr;  // Pitch x Height, owned
+  BYTE* YPlane = nullptr;       // the plane block, owned
+  BYTE* UVPlane = nullptr;      // behind the Y plane in the same block
+  int NewFrameFlag = 0;
+  int BottomUpFlag = 0;
+  int Width = 0, Height = 0, Pitch = 0;
+  int YWidth = 0, YHeight = 0, YPitch = 0;
+  int UVWidth = 0, UVHeight = 0, UVPitch = 0;
+  std::mutex FrameLock;
+  // Where the shader level comes from (the graphics front end's query);
+  // a test may point it elsewhere.
+  int (*QueryShaderLevel)() = nullptr;
+
+ private:
+  void AllocateBuffers();
+  void FreeBuffers();
+  // Bytes a sample of the format must hold; 0 when the size is not usable.
+  size_t SampleBytes() const;
+  void MakeRgbFrame(const BYTE* data);
+  void SplitPlanes(const BYTE* data);
 };
 
 }  // namespace ViRer

@@ -1,0 +1,122 @@
+// The DirectShow stand-in's movie source in each of its video layouts,
+// through a renderer on the base video renderer that takes one subtype and
+// keeps the frames it is given.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/dshow/DShowBase.h"
+#include "platform/kernel/KernelUtf8.h"
+#include "tests/fixtures/MovieFiles.h"
+
+namespace {
+
+class OneSubtypeRenderer final : public D_CBaseVideoRenderer {
+ public:
+  explicit OneSubtypeRenderer(const GUID& subtype)
+      : D_CBaseVideoRenderer(GUID_NULL, "test", nullptr, nullptr), subtype_(subtype) {}
+  HRESULT CheckMediaType(const D_CMediaType* type) override {
+    return type->majortype == MEDIATYPE_Video && type->subtype == subtype_ && type->formattype == FORMAT_VideoInfo
+               ? S_OK
+               : E_FAIL;
+  }
+  HRESULT SetMediaType(const D_CMediaType* type) override {
+    std::memcpy(&header_, type->pbFormat, sizeof(header_));
+    return S_OK;
+  }
+  HRESULT DoRenderSample(IMediaSample* sample) override {
+    BYTE* data = nullptr;
+    sample->GetPointer(&data);
+    std::lock_guard<std::mutex> hold(lock_);
+    frames_.emplace_back(data, data + sample->GetActualDataLength());
+    return S_OK;
+  }
+  std::vector<std::vector<BYTE>> Frames() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return frames_;
+  }
+  VIDEOINFOHEADER header_{};
+
+ private:
+  GUID subtype_;
+  std::mutex lock_;
+  std::vector<std::vector<BYTE>> frames_;
+};
+
+struct Layout {
+  GUID subtype;
+  const char* name;
+  int bits;
+};
+
+class DShowMovieLayouts : public ::testing::TestWithParam<Layout> {};
+
+}  // namespace
+
+TEST_P(DShowMovieLayouts, FramesComeInTheConnectedLayoutWithTheirNumbers) {
+  const Layout& l = GetParam();
+  ScratchFolder scratch;
+  MovieSpec spec = kAviMovie;
+  spec.frames = 6;
+  const std::string path = MakeFfmpegMovie(scratch, spec);
+  ASSERT_FALSE(path.empty()) << "the ffmpeg program is needed";
+  auto* graph = static_cast<IGraphBuilder*>(static_cast<IUnknown*>(DShow_CreateFilterGraph()));
+  auto* renderer = new OneSubtypeRenderer(l.subtype);
+  renderer->AddRef();
+  ASSERT_EQ(graph->AddFilter(renderer, u"Renderer"), S_OK);
+  const std::u16string file = Kernel_ToUtf16(path);
+  ASSERT_EQ(graph->RenderFile(reinterpret_cast<const WCHAR*>(file.c_str()), nullptr), S_OK);
+  const BITMAPINFOHEADER& b = renderer->header_.bmiHeader;
+  EXPECT_EQ((std::vector<LONG>{b.biWidth, b.biHeight, b.biBitCount}),
+            (std::vector<LONG>{spec.width, spec.height, l.bits}));
+  EXPECT_EQ(renderer->header_.AvgTimePerFrame, 10000000 / spec.rate);
+
+  IMediaFilter* filter = nullptr;
+  IMediaControl* control = nullptr;
+  IMediaEvent* event = nullptr;
+  ASSERT_EQ(graph->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&filter)), S_OK);
+  ASSERT_EQ(graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)), S_OK);
+  ASSERT_EQ(graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&event)), S_OK);
+  filter->SetSyncSource(nullptr);  // as fast as the filters go
+  ASSERT_EQ(control->Run(), S_OK);
+  long code = 0;
+  ASSERT_EQ(event->WaitForCompletion(30000, &code), S_OK);
+  EXPECT_EQ(code, EC_COMPLETE);
+  control->Stop();
+
+  const std::vector<std::vector<BYTE>> frames = renderer->Frames();
+  ASSERT_EQ(frames.size(), static_cast<std::size_t>(spec.frames));
+  const std::size_t w = spec.width, h = spec.height;
+  for (std::size_t n = 0; n < frames.size(); ++n) {
+    SCOPED_TRACE(n);
+    const std::vector<BYTE>& f = frames[n];
+    if (l.bits == 24) {
+      // Bottom-up rows of grey, limited-range luma spread to full range:
+      // the white band comes first.
+      const std::size_t pitch = (w * 3 + 3) & ~std::size_t{3};
+      ASSERT_EQ(f.size(), pitch * h);
+      const int expected = static_cast<int>(((16 + 6 * n) - 16) * 255 / 219.0 + 0.5);
+      EXPECT_NEAR(f[0], 255, 3);
+      EXPECT_NEAR(f[(h - 1) * pitch + 3 * (w - 1) + 2], expected, 3);
+      EXPECT_NEAR(f[8 * pitch], expected, 3);
+    } else if (l.bits == 16) {
+      ASSERT_EQ(f.size(), w * 2 * h);
+      EXPECT_EQ(PaintedFrameNumber(f[0]), static_cast<int>(n));  // Y0 U Y1 V
+      EXPECT_NEAR(f[1], 128, 2);
+    } else {
+      ASSERT_EQ(f.size(), w * h * 3 / 2);
+      EXPECT_EQ(PaintedFrameNumber(f[0]), static_cast<int>(n));
+      EXPECT_NEAR(f[w * h], 128, 2);
+      EXPECT_NEAR(f[w * h + w * h / 4], 128, 2);
+    }
+  }
+  for (IUnknown* u : std::initializer_list<IUnknown*>{event, control, filter, graph}) u->Release();
+  renderer->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Source, DShowMovieLayouts,
+                         ::testing::Values(Layout{MEDIASUBTYPE_YV12, "yv12", 12}, Layout{MEDIASUBTYPE_YUY2, "yuy2", 16},
+                                           Layout{MEDIASUBTYPE_RGB24, "rgb24", 24}),
+                         [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
