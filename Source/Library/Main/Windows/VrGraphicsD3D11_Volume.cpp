@@ -218,16 +218,22 @@ constexpr int kVolumeSize = 128, kVolumeRow = kVolumeSize * 4, kVolumeSlice = kV
 
 // Texel (x, y) of slice z holds the full-brightness colour of (2x, 2y, 2z)
 // as B, G, R, A bytes; the darkest corner (all inputs below 16) is white.
+// The rule treats the channels alike, so texel (y, x) is texel (x, y) with
+// red and green exchanged: each pair is worked out once.
 void FillFullBrightSlice(BYTE* slice, int z) {
   for (int y = 0; y < kVolumeSize; ++y)
-    for (int x = 0; x < kVolumeSize; ++x) {
+    for (int x = y; x < kVolumeSize; ++x) {
       BYTE* texel = slice + y * kVolumeRow + x * 4;
-      texel[3] = 255;
+      BYTE* mirror = slice + x * kVolumeRow + y * 4;
+      texel[3] = mirror[3] = 255;
       if (x < 8 && y < 8 && z < 8) {
-        texel[0] = texel[1] = texel[2] = 255;
+        texel[0] = texel[1] = texel[2] = mirror[0] = mirror[1] = mirror[2] = 255;
         continue;
       }
       Graphics_RgbToMaxBrightRgb(2 * x, 2 * y, 2 * z, &texel[2], &texel[1], &texel[0]);
+      mirror[0] = texel[0];
+      mirror[1] = texel[2];
+      mirror[2] = texel[1];
     }
 }
 
