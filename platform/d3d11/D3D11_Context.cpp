@@ -334,7 +334,7 @@ bool D3D11Context::PrepareDraw() {
   auto* gs = static_cast<D3D11GeometryShader*>(state.geometryShader.get());
   if (!vs) return false;
   GLuint program = device->ProgramFor({vs->id, ps ? ps->id : 0, gs ? gs->id : 0},
-                                      {vs->shader, ps ? ps->shader : 0, gs ? gs->shader : 0});
+                                      {&vs->stage, ps ? &ps->stage : nullptr, gs ? &gs->stage : nullptr});
   if (!program) return false;
   GLRenderer_MakeCurrent();
   DoPendingClearsOfDraw();

@@ -104,13 +104,24 @@ ID3D11Device* D3D11_DeviceOf(IUnknown* object) {
   return device;
 }
 
-GLuint D3D11Device::ProgramFor(const std::vector<std::uint64_t>& key, const std::vector<GLuint>& stages) {
+GLuint D3D11Device::ProgramFor(const std::vector<std::uint64_t>& key,
+                               const std::vector<const D3D11ShaderStage*>& stages) {
   auto found = programs.find(key);
   if (found != programs.end()) return found->second;
   GLuint program = glCreateProgram();
-  for (GLuint stage : stages)
-    if (stage) glAttachShader(program, stage);
+  std::vector<GLuint> compiled;
+  for (const D3D11ShaderStage* stage : stages)
+    if (stage) {
+      const GLuint shader = GLRenderer_CompileShader(stage->kind, stage->source.data(), GLint(stage->source.size()));
+      glAttachShader(program, shader);
+      compiled.push_back(shader);
+    }
   glLinkProgram(program);
+  // The linked program needs its stages no more.
+  for (GLuint shader : compiled) {
+    glDetachShader(program, shader);
+    glDeleteShader(shader);
+  }
   GLint linked = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &linked);
   if (!linked) {

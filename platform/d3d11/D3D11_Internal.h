@@ -181,10 +181,18 @@ using D3D11RenderTargetView = D3D11ViewBase<ID3D11RenderTargetView, D3D11_RENDER
 using D3D11DepthStencilView = D3D11ViewBase<ID3D11DepthStencilView, D3D11_DEPTH_STENCIL_VIEW_DESC>;
 
 // A compiled GLSL stage; programs are linked per combination by the device.
+struct D3D11ShaderStage {
+  GLenum kind = 0;
+  std::string source;
+};
+
 template <class Interface>
 class D3D11ShaderBase final : public ComObject<Interface> {
  public:
-  GLuint shader = 0;
+  // The stage and its source, compiled once when the shader was made; the
+  // programs that use it compile it again and keep only the linked result
+  // (a compiled stage kept for later links holds its compiler's tree).
+  D3D11ShaderStage stage;
   std::uint64_t id = 0;
   D3D11Device* device = nullptr;
   ~D3D11ShaderBase() override;
@@ -404,7 +412,7 @@ class D3D11Device final : public ComObject<ID3D11Device> {
   std::uint64_t nextShaderId = 1;
   // Linked programs by (vertex, pixel, geometry) shader ids.
   std::map<std::vector<std::uint64_t>, GLuint> programs;
-  GLuint ProgramFor(const std::vector<std::uint64_t>& key, const std::vector<GLuint>& stages);
+  GLuint ProgramFor(const std::vector<std::uint64_t>& key, const std::vector<const D3D11ShaderStage*>& stages);
   void ForgetShader(std::uint64_t id);
   ~D3D11Device() override;
 

@@ -10,19 +10,12 @@ template <class Shader, class Interface>
 HRESULT CompileStage(D3D11Device* device, GLenum stage, const void* code, SIZE_T size, Interface** out) {
   if (!code || size == 0 || !out) return E_INVALIDARG;
   *out = nullptr;
-  GLuint shader = glCreateShader(stage);
   const GLchar* text = static_cast<const GLchar*>(code);
-  GLint length = GLint(size);
-  glShaderSource(shader, 1, &text, &length);
-  glCompileShader(shader);
-  GLint compiled = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-  if (!compiled) {
-    glDeleteShader(shader);
-    return E_INVALIDARG;
-  }
+  GLuint shader = GLRenderer_CompileShader(stage, text, GLint(size));
+  if (!shader) return E_INVALIDARG;
+  glDeleteShader(shader);
   auto* made = new Shader();
-  made->shader = shader;
+  made->stage = {stage, std::string(text, size)};
   made->device = device;
   made->id = device->nextShaderId++;
   *out = made;
@@ -52,7 +45,6 @@ const AttributeFormat kAttributeFormats[] = {
 template <class Interface>
 D3D11ShaderBase<Interface>::~D3D11ShaderBase() {
   if (device) device->ForgetShader(id);
-  if (shader) glDeleteShader(shader);
 }
 template class D3D11ShaderBase<ID3D11VertexShader>;
 template class D3D11ShaderBase<ID3D11PixelShader>;

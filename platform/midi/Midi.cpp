@@ -88,6 +88,10 @@ bool OpenSynth(Player& p) {
   fluid_settings_setint(p.settings, "synth.reverb.active", 0);
   fluid_settings_setint(p.settings, "synth.chorus.active", 0);
   fluid_settings_setint(p.settings, "synth.threadsafe-api", 0);
+  // Only the instruments a song selects have their samples read (a General
+  // MIDI font is mostly instruments a game never plays); a program change
+  // reads its instrument's samples then.
+  fluid_settings_setint(p.settings, "synth.dynamic-sample-loading", 1);
   // The voices of a General MIDI sound module: the oldest released notes
   // give way first.
   fluid_settings_setint(p.settings, "synth.polyphony", kPolyphony);

@@ -93,4 +93,35 @@ TEST_F(D3D11UserShaderTest, VolumeTextureIsMadeAndReleased) {
   EXPECT_EQ(nullptr, g_D3D11FullBrightTexture);
 }
 
+// Every texel read back through a staging copy: (x, y, z) holds the rule's
+// colour of (2x, 2y, 2z) as B, G, R, A, and the darkest 8 x 8 x 8 corner is white.
+TEST_F(D3D11UserShaderTest, VolumeTextureHoldsTheRuleOfEveryTexel) {
+  ASSERT_EQ(0, Graphics_D3D11_CreateFullBrightVolumeTexture());
+  D3D11_TEXTURE3D_DESC desc{};
+  g_D3D11FullBrightTexture->GetDesc(&desc);
+  desc.Usage = D3D11_USAGE_STAGING;
+  desc.BindFlags = 0;
+  desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+  ID3D11Texture3D* staging = nullptr;
+  ASSERT_EQ(S_OK, D3D11Dev_CreateTexture3D_ASync(&desc, nullptr, &staging, 0));
+  D3D11Ctx_CopyResource(staging, g_D3D11FullBrightTexture);
+  D3D11_MAPPED_SUBRESOURCE mapped{};
+  ASSERT_EQ(S_OK, D3D11Ctx_Map(staging, 0, D3D11_MAP_READ, 0, &mapped));
+  int wrong = 0;
+  for (int z = 0; z < 128; ++z)
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) {
+        const BYTE* texel = static_cast<const BYTE*>(mapped.pData) + size_t(z) * mapped.DepthPitch +
+                            size_t(y) * mapped.RowPitch + size_t(x) * 4;
+        BYTE r = 255, g = 255, b = 255;
+        if (x >= 8 || y >= 8 || z >= 8) Graphics_RgbToMaxBrightRgb(2 * x, 2 * y, 2 * z, &r, &g, &b);
+        const bool right = texel[0] == b && texel[1] == g && texel[2] == r && texel[3] == 255;
+        if (!right && ++wrong <= 3) ADD_FAILURE() << "texel " << x << "," << y << "," << z;
+      }
+  EXPECT_EQ(0, wrong);
+  D3D11Ctx_Unmap_ASync(staging, 0, 0);
+  D3D11Tex3D_Release(staging);
+  Graphics_D3D11_ReleaseFullBrightVolumeTexture();
+}
+
 }  // namespace

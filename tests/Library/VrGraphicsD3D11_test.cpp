@@ -914,7 +914,7 @@ TEST_F(VrGraphicsD3D11Test, StandardThreeDPackCompilesAndLinksByGroup) {
     auto* vs = static_cast<D3D11VertexShader*>(GD3D11.Normal3DShader[pair[0]]);
     auto* ps = static_cast<D3D11PixelShader*>(GD3D11.Normal3DShader[pair[1]]);
     ASSERT_TRUE(vs && ps);
-    EXPECT_NE(0u, device->ProgramFor({vs->id, ps->id, 0}, {vs->shader, ps->shader, 0})) << pair[0] << "+" << pair[1];
+    EXPECT_NE(0u, device->ProgramFor({vs->id, ps->id, 0}, {&vs->stage, &ps->stage, nullptr})) << pair[0] << "+" << pair[1];
   }
   TerminateGraphicsSystem();
   EXPECT_EQ(0, TotalCounts());

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -186,6 +187,29 @@ TEST(Time, CounterConversions) {
   const LONGLONG elapsed = GetTimeMicroSeconds() - before;
   EXPECT_GE(elapsed, 15000);
   EXPECT_LT(elapsed, 2000000);
+}
+
+// Short sleeps, one after another on one thread's timer and at once on
+// several threads: each lasts at least its span, and a span of 0 returns.
+TEST(Time, MicroSecondSleepsLastTheirSpanOnEveryThread) {
+  auto sleepAll = [](std::vector<LONGLONG>* shortest) {
+    for (LONGLONG span : {0LL, 200LL, 1500LL, 200LL, 50LL}) {
+      const LONGLONG before = GetTimeMicroSeconds();
+      Thread_SleepMicroSeconds(span);
+      shortest->push_back(GetTimeMicroSeconds() - before - span);
+    }
+  };
+  std::vector<LONGLONG> slack[4];
+  sleepAll(&slack[0]);
+  std::vector<std::thread> others;
+  for (int i = 1; i < 4; ++i) others.emplace_back(sleepAll, &slack[i]);
+  for (std::thread& t : others) t.join();
+  for (const auto& thread : slack) {
+    ASSERT_EQ(5u, thread.size());
+    for (LONGLONG s : thread) EXPECT_GE(s, 0);
+  }
+  sleepAll(&slack[0]);  // the main thread's timer again, after the others ended
+  for (LONGLONG s : slack[0]) EXPECT_GE(s, 0);
 }
 
 // ---------------------------------------------------------------- start and end

@@ -109,11 +109,14 @@ TEST_F(FramePacingTest, FullSpeedFramesLastJustOver16650Microseconds) {
 // A sleep that wakes 0.1 ms late, with the time left of the frame when it
 // was asked for.
 constexpr int64_t kSleepLateUs = 100;
+int64_t g_SleepLateUs = kSleepLateUs;
 std::vector<int64_t> g_SleepsLeftUs;
 int64_t g_FrameStartUs = 0;
+int64_t g_SleepEndUs = 0;
 void FakeSleepUs(int64_t us) {
   g_SleepsLeftUs.push_back(FULL_SPEED_FRAME_US - (g_NowUs - g_FrameStartUs));
-  g_NowUs += us + kSleepLateUs;
+  g_NowUs += us + g_SleepLateUs;
+  g_SleepEndUs = g_NowUs;
 }
 
 TEST_F(FramePacingTest, FullSpeedSleepsTowardsTheFrameEndAndKeepsItsLength) {
@@ -134,6 +137,46 @@ TEST_F(FramePacingTest, FullSpeedSleepsTowardsTheFrameEndAndKeepsItsLength) {
     FramePacingStartFrame(pacing_, 1.0f);
   }
   EXPECT_GT(sleeps, 0u);
+}
+
+// The frame end's sleep comes nearer the end while its sleeps wake on time
+// and draws back after a late one: the pumping after the sleep is what the
+// lateness seen needs plus a 100 µs margin.  Frame work of whole
+// milliseconds leaves 650 µs after the coarse wait, so every frame sleeps.
+TEST_F(FramePacingTest, FullSpeedSleepLeavesThePumpingWhatItsLatenessNeeds) {
+  FramePacingClock.SleepUs = FakeSleepUs;
+  struct Case {
+    int64_t lateUs;
+    int frames;
+    int64_t pumpingAtLeastUs, pumpingAtMostUs;  // after the last frame's sleep
+    bool keepsLength;
+  };
+  const Case cases[] = {
+      {100, 30, 0, 100 + kPumpCostUs, true},  // on time: a margin's pumping
+      {300, 1, 0, 0, false},                  // a late wake overruns its frame once
+      {100, 1, 300 - 100, 300 + 100, true},   // and the next leaves the 300 µs seen
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lateUs);
+    g_SleepLateUs = c.lateUs;
+    for (int i = 0; i < c.frames; ++i) {
+      g_SleepsLeftUs.clear();
+      g_FrameStartUs = static_cast<int64_t>(pacing_.FrameStartUs);
+      g_NowUs += 3000;
+      FramePacingWait(pacing_, 60, carry_);
+      ASSERT_EQ(1u, g_SleepsLeftUs.size());
+      const int64_t frame = g_NowUs - g_FrameStartUs;
+      EXPECT_GT(frame, FULL_SPEED_FRAME_US);
+      if (c.keepsLength) {
+        EXPECT_LE(frame, FULL_SPEED_FRAME_US + kPumpCostUs);
+      }
+      FramePacingStartFrame(pacing_, 1.0f);
+    }
+    const int64_t pumping = g_NowUs - g_SleepEndUs;
+    EXPECT_GE(pumping, c.pumpingAtLeastUs);
+    EXPECT_LE(pumping, c.pumpingAtMostUs);
+  }
+  g_SleepLateUs = kSleepLateUs;
 }
 
 TEST_F(FramePacingTest, FullSpeedDrawsOnceTheAccumulatorReachesOne) {

@@ -216,20 +216,25 @@ namespace {
 constexpr const char* kSourceFile = "..\\..\\..\\..\\..\\Source\\Library\\Main\\Windows\\VrGraphicsD3D11_Volume";
 constexpr int kVolumeSize = 128, kVolumeRow = kVolumeSize * 4, kVolumeSlice = kVolumeRow * kVolumeSize;
 
-// Texel (x, y, z) holds the full-brightness colour of (2x, 2y, 2z) as
-// B, G, R, A bytes; the darkest corner (all inputs below 16) is white.
-void FillFullBrightTexels(BYTE* texels) {
-  for (int z = 0; z < kVolumeSize; ++z)
-    for (int y = 0; y < kVolumeSize; ++y)
-      for (int x = 0; x < kVolumeSize; ++x) {
-        BYTE* texel = texels + z * kVolumeSlice + y * kVolumeRow + x * 4;
-        texel[3] = 255;
-        if (x < 8 && y < 8 && z < 8) {
-          texel[0] = texel[1] = texel[2] = 255;
-          continue;
-        }
-        Graphics_RgbToMaxBrightRgb(2 * x, 2 * y, 2 * z, &texel[2], &texel[1], &texel[0]);
+// Texel (x, y) of slice z holds the full-brightness colour of (2x, 2y, 2z)
+// as B, G, R, A bytes; the darkest corner (all inputs below 16) is white.
+// The rule treats the channels alike, so texel (y, x) is texel (x, y) with
+// red and green exchanged: each pair is worked out once.
+void FillFullBrightSlice(BYTE* slice, int z) {
+  for (int y = 0; y < kVolumeSize; ++y)
+    for (int x = y; x < kVolumeSize; ++x) {
+      BYTE* texel = slice + y * kVolumeRow + x * 4;
+      BYTE* mirror = slice + x * kVolumeRow + y * 4;
+      texel[3] = mirror[3] = 255;
+      if (x < 8 && y < 8 && z < 8) {
+        texel[0] = texel[1] = texel[2] = mirror[0] = mirror[1] = mirror[2] = 255;
+        continue;
       }
+      Graphics_RgbToMaxBrightRgb(2 * x, 2 * y, 2 * z, &texel[2], &texel[1], &texel[0]);
+      mirror[0] = texel[0];
+      mirror[1] = texel[2];
+      mirror[2] = texel[1];
+    }
 }
 
 int VolumeFailure(const char16_t* text) {
@@ -263,13 +268,17 @@ int Graphics_D3D11_CreateFullBrightVolumeTexture() {
     return VolumeFailure(
         u"RGBカラーを輝度を最大にしたRGB値に変換する為のボリュームテクスチャ用シェーダーリソースビューの作成に失敗しま"
         u"した");
-  auto* texels = static_cast<BYTE*>(AllocTrackedMemory(size_t(kVolumeSlice) * kVolumeSize, kSourceFile, __LINE__));
-  if (!texels)
+  // The texels go up a slice at a time, so the source is a slice's 64 KiB,
+  // not the volume's 8 MiB beside the texture's own.
+  auto* slice = static_cast<BYTE*>(AllocTrackedMemory(size_t(kVolumeSlice), kSourceFile, __LINE__));
+  if (!slice)
     return VolumeFailure(u"RGBカラーを輝度を最大にしたRGB値に変換するための転送元用メモリの確保に失敗しました\n");
-  FillFullBrightTexels(texels);
-  const D3D11_BOX box{0, 0, 0, kVolumeSize, kVolumeSize, kVolumeSize};
-  D3D11Ctx_UpdateSubresource(g_D3D11FullBrightTexture, 0, &box, texels, kVolumeRow, kVolumeSlice);
-  FreeTrackedMemory(texels);
+  for (UINT z = 0; z < UINT(kVolumeSize); ++z) {
+    FillFullBrightSlice(slice, int(z));
+    const D3D11_BOX box{0, 0, z, kVolumeSize, kVolumeSize, z + 1};
+    D3D11Ctx_UpdateSubresource(g_D3D11FullBrightTexture, 0, &box, slice, kVolumeRow, kVolumeSlice);
+  }
+  FreeTrackedMemory(slice);
   return 0;
 }
 

@@ -77,14 +77,32 @@ int Thread_GetPriority(const LibThread* thread) {
 
 void Thread_Sleep(DWORD milliSeconds) { Sleep(milliSeconds); }
 
+namespace {
+
+// Each thread's high-resolution timer for its short sleeps, made at its
+// first one and closed when the thread ends.
+struct SleepTimer {
+  HANDLE handle = nullptr;
+  ~SleepTimer() {
+    if (handle) CloseHandle(handle);
+  }
+  HANDLE Get() {
+    if (!handle)
+      handle = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+    return handle;
+  }
+};
+thread_local SleepTimer t_SleepTimer;
+
+}  // namespace
+
 void Thread_SleepMicroSeconds(LONGLONG microSeconds) {
   if (microSeconds <= 0) return;
-  HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+  HANDLE timer = t_SleepTimer.Get();
   if (!timer) return;
   LARGE_INTEGER due;
   due.QuadPart = -microSeconds * 10;  // relative, in 100-ns units
   if (SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) WaitForSingleObject(timer, INFINITE);
-  CloseHandle(timer);
 }
 
 DWORD Thread_GetCurrentId() { return GetCurrentThreadId(); }
