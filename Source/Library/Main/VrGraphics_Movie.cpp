@@ -86,66 +86,38 @@ int MovieFrameToGraph(int graph) {
   return BltBaseImageToGraphImage(&whole, 0, 0, graph, frame, nullptr, 0, 0, 0, nullptr);
 }
 
-// ---- the controls: -1 for an invalid graph, 0 for a graph without a movie
+// ---- the controls and queries: -1 for an invalid graph, 0 for a graph
+// without a movie, else the movie's own result
+namespace {
+template <typename Call>
+auto WithGraphMovie(int graph, Call call) -> decltype(call(0)) {
+  int movie = -1;
+  const int has = GraphMovie(graph, &movie);
+  return has == 1 ? call(movie) : has;
+}
+}  // namespace
+
 int PlayGraphMovie(int graph, int playType, int flag) {
-  int movie = -1;
-  const int has = GraphMovie(graph, &movie);
-  return has == 1 ? StartMoviePlayback(movie, playType, flag) : has;
+  return WithGraphMovie(graph, [&](int m) { return StartMoviePlayback(m, playType, flag); });
 }
-
 int PauseGraphMovie(int graph, int flag) {
-  int movie = -1;
-  const int has = GraphMovie(graph, &movie);
-  return has == 1 ? PauseMovie(movie, flag) : has;
+  return WithGraphMovie(graph, [&](int m) { return PauseMovie(m, flag); });
 }
-
 int SeekGraphMovie(int graph, int time) {
-  int movie = -1;
-  const int has = GraphMovie(graph, &movie);
-  return has == 1 ? SeekMovie(movie, time) : has;
+  return WithGraphMovie(graph, [&](int m) { return SeekMovie(m, time); });
 }
-
 int SetGraphMovieVolume(int volume, int graph) {
-  int movie = -1;
-  const int has = GraphMovie(graph, &movie);
-  return has == 1 ? SetMovieVolume(volume, movie) : has;
+  return WithGraphMovie(graph, [&](int m) { return SetMovieVolume(volume, m); });
 }
-
 int SetGraphMoviePlaySpeed(int graph, double rate) {
-  int movie = -1;
-  const int has = GraphMovie(graph, &movie);
-  return has == 1 ? SetMoviePlaySpeed(movie, rate) : has;
+  return WithGraphMovie(graph, [&](int m) { return SetMoviePlaySpeed(m, rate); });
 }
-
-int TellGraphMovie(int graph) {
-  int movie = -1;
-  const int has = GraphMovie(graph, &movie);
-  return has == 1 ? GetMoviePlayTime(movie) : has;
-}
-
-// ---- the queries
-int GetGraphMovieState(int graph) {
-  int movie = -1;
-  const int has = GraphMovie(graph, &movie);
-  return has == 1 ? GetMoviePlayState(movie) : has;
-}
-
-int GetGraphMovieTotalFrames(int graph) {
-  int movie = -1;
-  const int has = GraphMovie(graph, &movie);
-  return has == 1 ? GetMovieFrameCount(movie) : has;
-}
-
+int TellGraphMovie(int graph) { return WithGraphMovie(graph, GetMoviePlayTime); }
+int GetGraphMovieState(int graph) { return WithGraphMovie(graph, GetMoviePlayState); }
+int GetGraphMovieTotalFrames(int graph) { return WithGraphMovie(graph, GetMovieFrameCount); }
 LONGLONG GetGraphMovieTime64(int graph) {
-  int movie = -1;
-  const int has = GraphMovie(graph, &movie);
-  return has == 1 ? LONGLONG{GetMoviePlayTime(movie)} * 1000 : has;
+  return WithGraphMovie(graph, [](int m) { return LONGLONG{GetMoviePlayTime(m)} * 1000; });
 }
-
-LONGLONG GetGraphMovieFrameTime(int graph) {
-  int movie = -1;
-  const int has = GraphMovie(graph, &movie);
-  return has == 1 ? GetMovieFrameTime(movie) : has;
-}
+LONGLONG GetGraphMovieFrameTime(int graph) { return WithGraphMovie(graph, GetMovieFrameTime); }
 
 }  // namespace ViRer
