@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <vector>
 
 #include "Source/Library/Main/VrBaseImage.h"
 #include "Source/Library/Main/VrFile.h"
+#include "Source/Library/Main/VrMemory.h"
 #include "Source/Library/Main/VrUseCLibOgg.h"
 #include "tests/fixtures/TheoraMovies.h"
 
@@ -105,6 +107,8 @@ TEST(OggTheora, RefusesWhatItCannotPlay) {
       WithTheoraRate(good, 0, 1),
       WithTheoraRate(good, 30, 0),
       MakeTheoraMovie(Frames(0)),  // headers only: no frame
+      // 65535 macroblocks across: a frame wider than 65536 pixels
+      WithTheoraHeaderField(good, 10, 0xFFFF, 2),
       {},
   };
   for (size_t i = 0; i < refused.size(); ++i) {
@@ -180,3 +184,25 @@ void ExpectColours(int pixelFormat, void (*reference)(int, int, int, int*)) {
 TEST(OggTheora, HalfSizeChromaConvertsThroughTheTables) { ExpectColours(0, ReferenceTable); }
 
 TEST(OggTheora, FullSizeChromaConvertsByTheFormulaAtHalfCoordinates) { ExpectColours(3, ReferenceFormula); }
+
+namespace {
+std::atomic<int> g_PlanesLeft{0};
+// Lets the next g_PlanesLeft luma planes (64 x 48 bytes) through, then
+// refuses them.
+bool RefuseLumaPlanes(size_t size) { return size != 64 * 48 || g_PlanesLeft.fetch_sub(1) > 0; }
+}  // namespace
+
+TEST(OggTheora, AStockBufferThatCannotBeMadeEndsDecodingInOrder) {
+  g_PlanesLeft = 2;
+  SetTrackedMemoryRequestHook(RefuseLumaPlanes);
+  {
+    OpenedMovie movie(MakeTheoraMovie(Frames(10)));
+    ASSERT_NE(movie.decoder, nullptr);
+    EXPECT_EQ(movie.ShownFrame(), 0);
+    OggTheora_IncToFrame(movie.decoder, 1);
+    EXPECT_EQ(movie.ShownFrame(), 1);
+    OggTheora_IncToFrame(movie.decoder, 1);
+    EXPECT_EQ(OggTheora_SetupImage(movie.decoder, 1, 0, 0, nullptr), 0);  // not hung: the frame is not there
+  }
+  SetTrackedMemoryRequestHook(nullptr);
+}

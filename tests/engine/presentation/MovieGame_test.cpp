@@ -1,5 +1,6 @@
-// Fixture games show movie pictures: the frames read back from the screen
-// carry the frame numbers the movie's clock names, a picture's value 22 is
+// Fixture games show movie pictures (from a data archive, or from plain
+// files in software mode): the frames read back from the screen carry the
+// frame numbers the movie's clock names, a picture's value 22 is
 // the movie's length, and in software mode a movie that cannot be opened
 // leaves the other pictures drawn.
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 
 #include "engine/base/ErrorReportHook.h"
 #include "engine/presentation/Pictures.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
+#include "Source/Library/Main/Windows/VrMovieWin.h"
 #include "tests/fixtures/PlayedGame.h"
 #include "tests/fixtures/PngFixtures.h"
 #include "tests/fixtures/TheoraMovies.h"
@@ -44,11 +47,13 @@ void PlayMovieGame(bool software, bool brokenFilePresent = true) {
   std::string error;
   TheoraMovieSpec spec;
   spec.frames = 300;  // ten seconds: the runs end long before
+  spec.soundSeconds = 10;
   std::vector<ArchiveMember> files = {{"Pictures/Block.png", SolidPng(32, 24, 250, 40, 20)},
                                       {"Movies/clip.ogv", MakeTheoraMovie(spec)}};
   if (brokenFilePresent) files.push_back({"Movies/broken.ogv", std::vector<uint8_t>(300, 'x')});
-  ASSERT_TRUE(game.Compile(PlayedGameBase({"MapData/A.mps"}, 0, 2, 3) + kShowMovie, GameFixtureOptions{}, &error,
-                           files))
+  GameFixtureOptions options;
+  options.Packed = !software;  // the movie read from the data archive
+  ASSERT_TRUE(game.Compile(PlayedGameBase({"MapData/A.mps"}, 0, 2, 3) + kShowMovie, options, &error, files))
       << error;
   if (software) std::ofstream(game.Folder() / "Game.ini") << "SoftModeFlag=1\r\n";
   ASSERT_TRUE(game.Start());
@@ -57,6 +62,13 @@ void PlayMovieGame(bool software, bool brokenFilePresent = true) {
   ASSERT_TRUE(game.StepUntil(10, [] { return FindPicture(3) != nullptr; }));
   game.Release(kDecideKey);
   EXPECT_EQ(LastRuntimeError.Count, 1);
+  // The movie's sound came from the same file (or archive member).
+  const ViRer::GRAPH_HANDLE_RECORD* graph = ViRer::GetGraphRecord(FindPicture(3)->graphHandle, 0);
+  ASSERT_NE(graph, nullptr);
+  const ViRer::MOVIE_HANDLE_DATA* movie = ViRer::GetMovieRecord(graph->Source->MovieHandle);
+  ASSERT_NE(movie, nullptr);
+  EXPECT_NE(movie->SoundHandle, -1);
+  EXPECT_NEAR(double(movie->SoundLengthMs), 10000.0, 50.0);
   int previous = -1;
   for (int steps : {20, 40}) {
     ASSERT_TRUE(game.Step(steps));
@@ -77,7 +89,7 @@ void PlayMovieGame(bool software, bool brokenFilePresent = true) {
   game.Stop();
 }
 
-TEST(MovieGame, AMoviePicturePlaysBesideABrokenOne) { PlayMovieGame(false); }
+TEST(MovieGame, AnArchivedMoviePicturePlaysBesideABrokenOne) { PlayMovieGame(false); }
 
 TEST(MovieGame, InSoftwareModeABrokenMovieLeavesTheOtherPicturesDrawn) { PlayMovieGame(true); }
 
