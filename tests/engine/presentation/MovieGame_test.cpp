@@ -77,9 +77,10 @@ void PlayMovieGame(bool software, bool brokenFilePresent = true) {
     const ScreenImage screen = game.ReadScreen();
     ASSERT_FALSE(screen.Empty());
     const int shown = ShownFrame(screen);
-    // The update polled the movie's time; the draw after it may be a frame on.
+    // The update polled the movie's time; the draw after it may be a frame
+    // on, and the window of software mode shows the present before.
     const int polled = int(std::lround(picture->movieTime * 30 / 1000.0));
-    EXPECT_GE(shown, polled) << "after " << steps;
+    EXPECT_GE(shown, polled - (software ? 1 : 0)) << "after " << steps;
     EXPECT_LE(shown, polled + 1) << "after " << steps;
     EXPECT_GT(shown, previous);
     previous = shown;
