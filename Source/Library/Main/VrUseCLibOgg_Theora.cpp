@@ -463,14 +463,14 @@ inline BYTE TableChannel(int value) {
   return BYTE(value < 0 ? 0 : value > 255 ? 255 : value);
 }
 
-void ConvertQuarterChroma(const THEORA_FRAME_STOCK& s, BASEIMAGE* image) {
-  for (int r = 0; r < s.YHeight / 2; ++r) {
+void ConvertQuarterChroma(const THEORA_FRAME_STOCK& s, BASEIMAGE* image, int width, int height) {
+  for (int r = 0; r < height / 2; ++r) {
     const BYTE* uv = s.UVPlane + size_t(r) * s.UVPitch;
     for (int half = 0; half < 2; ++half) {
       const int y = 2 * r + half;
       const BYTE* luma = s.YPlane + size_t(y) * s.YPitch;
       BYTE* out = image->pixels + size_t(y) * image->pitch;
-      for (int x = 0; x < s.YWidth; ++x, out += 4) {
+      for (int x = 0; x < width; ++x, out += 4) {
         const int u = uv[(x / 2) * 2], v = uv[(x / 2) * 2 + 1];
         const int l = YUV_TABLES[4][luma[x]];
         out[0] = TableChannel(l + YUV_TABLES[3][u]);
@@ -489,13 +489,13 @@ inline BYTE FloatChannel(float value) {
 
 // Any other chroma size: the chroma sample at (x / 2, y / 2), the formula in
 // single precision.
-void ConvertPerPixel(const THEORA_FRAME_STOCK& s, BASEIMAGE* image) {
-  for (int y = 0; y < s.YHeight; ++y) {
+void ConvertPerPixel(const THEORA_FRAME_STOCK& s, BASEIMAGE* image, int width, int height) {
+  for (int y = 0; y < height; ++y) {
     const BYTE* luma = s.YPlane + size_t(y) * s.YPitch;
     const int cy = std::min(y / 2, s.UVHeight - 1);
     const BYTE* uv = s.UVPlane + size_t(cy) * s.UVPitch;
     BYTE* out = image->pixels + size_t(y) * image->pitch;
-    for (int x = 0; x < s.YWidth; ++x, out += 4) {
+    for (int x = 0; x < width; ++x, out += 4) {
       const int cx = std::min(x / 2, s.UVWidth - 1);
       const float l = 1.164f * float(luma[x] - 16);
       const float u = float(uv[2 * cx] - 128), v = float(uv[2 * cx + 1] - 128);
@@ -507,11 +507,14 @@ void ConvertPerPixel(const THEORA_FRAME_STOCK& s, BASEIMAGE* image) {
   }
 }
 
+// Into the part of the image the frame covers.
 void ConvertToXrgb(const THEORA_FRAME_STOCK& s, BASEIMAGE* image) {
+  const int width = std::min(s.YWidth, image->width), height = std::min(s.YHeight, image->height);
+  if (s.UVWidth <= 0 || s.UVHeight <= 0) return;
   if (s.UVWidth * 2 == s.YWidth && s.UVHeight * 2 == s.YHeight) {
-    ConvertQuarterChroma(s, image);
+    ConvertQuarterChroma(s, image, width, height);
   } else {
-    ConvertPerPixel(s, image);
+    ConvertPerPixel(s, image, width, height);
   }
 }
 
