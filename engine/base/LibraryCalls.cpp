@@ -89,8 +89,7 @@ constexpr LibraryCallTable kLibraryFunctions = {
     .TellGraphMovie = &ViRer::TellGraphMovie,
     .GetGraphMovieState = &ViRer::GetGraphMovieState,
     .GetGraphMovieTotalFrames = &ViRer::GetGraphMovieTotalFrames,
-    // The movie player gives no frame time yet: every movie counts 1 us a frame.
-    .GetGraphMovieFrameTime = [](int) { return -1; },
+    .GetGraphMovieFrameTime = [](int graph) -> int64_t { return ViRer::GetGraphMovieFrameTime(graph); },
 
     .OpenFileHandle = [](const char* path) { return ViRer::OpenFileHandle(path, 0); },
     .ReadFileHandle = &ViRer::ReadFileHandle,

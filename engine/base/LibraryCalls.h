@@ -92,7 +92,7 @@ struct LibraryCallTable {
   int (*GetGraphMovieState)(int graph);
   int (*GetGraphMovieTotalFrames)(int graph);
   // The movie's frame time in microseconds.
-  int (*GetGraphMovieFrameTime)(int graph);
+  int64_t (*GetGraphMovieFrameTime)(int graph);
 
   // Files.
   int (*OpenFileHandle)(const char* path);

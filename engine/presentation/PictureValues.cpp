@@ -92,7 +92,7 @@ int32_t MouseOver(Picture& p, int32_t L, int32_t T) {
 }
 
 int32_t MovieLength(const Picture& p) {
-  const int64_t frameTime = std::max(LibraryCalls.GetGraphMovieFrameTime(p.graphHandle), 1);
+  const int64_t frameTime = std::max<int64_t>(LibraryCalls.GetGraphMovieFrameTime(p.graphHandle), 1);
   return static_cast<int32_t>(int64_t{LibraryCalls.GetGraphMovieTotalFrames(p.graphHandle)} * frameTime / 1000);
 }
 

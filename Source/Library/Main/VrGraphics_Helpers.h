@@ -55,6 +55,8 @@ int GetGraphHandleSizeF(int handle, int* width, int* height);
 int GetGraphMovieState(int graph);
 int GetGraphMovieTotalFrames(int graph);
 LONGLONG GetGraphMovieTime64(int graph);
+// One frame of the graph's movie in microseconds; 0 without a movie.
+LONGLONG GetGraphMovieFrameTime(int graph);
 int GetDrawTargetPixel(int x, int y);
 int CopyDrawTargetToGraph(int x1, int y1, int x2, int y2, int graph);
 int CopyDrawTargetToBaseImage(int x1, int y1, int x2, int y2, BASEIMAGE* image);

@@ -13,6 +13,7 @@
 #include "Source/Library/Main/VrHandle.h"
 #include "Source/Library/Main/VrMath.h"
 #include "Source/Library/Main/VrMemImg.h"
+#include "Source/Library/Main/Windows/VrMovieWin.h"
 #include "platform/base/WinTypes.h"
 
 struct BITMAPINFO;
@@ -511,6 +512,7 @@ int ComputeMipLevelSize(int width, int height, int level, int* levelWidth, int* 
 // information).
 struct GRAPH_LOAD_PARAMS {
   BASEIMAGE_LOAD_PARAMS Image;
+  MOVIE_LOAD_PARAMS Movie;
   GRAPH_SETUP_PARAMS Setup;
   int DecoderOption;
   int SpareOption[2];
@@ -576,14 +578,10 @@ int LoadDivGraphFromMemoryImage(const GRAPH_LOAD_PARAMS* params, int reload, con
                                 int columns, int rows, int floatFlag, int cellWidth, float cellWidthF, int cellHeight,
                                 float cellHeightF, int* handles, int textureFlag, int mirror, const void* alphaData,
                                 int alphaSize, int async, void* job);
-// A file that is not an image opened as the graph's movie: -1 while no
-// movie module is built.
+// A file (or file image) that is not an image opened as the graph's movie.
 int OpenMovieGraph(int graph, const GRAPH_LOAD_JOB* job);
-// Sends a movie's new frame into its graph: -1 while no movie module is built.
+// Sends the movie's current frame into its graph.
 int MovieFrameToGraph(int graph);
-// Brings a movie's frame up to date in its graph before a draw; -1 for a
-// movie that does not exist.
-int UpdateMovieFrame(int movie, int flag);
 
 // ---- reload information
 // Stores where the graph's pixels came from (the first source given: a file

@@ -1,6 +1,6 @@
 // Graphs made from image files, image files in memory, Windows bitmaps and
-// images: one load job per request, run through one path, and movie graphs
-// as far as graphs can carry a movie.
+// images: one load job per request, run through one path; a source that is
+// no image may be a movie (VrGraphics_Movie).
 #include <cstring>
 
 #include "Source/Library/Main/VrGraphics_Load.h"
@@ -63,10 +63,11 @@ bool FileExists(const WCHAR* path) {
   return true;
 }
 
-// A source that does not decode: a file that exists is taken as a movie.
+// A source that does not decode: a file that exists, or a file image, is
+// taken as a movie.
 int LoadNonImage(const GRAPH_LOAD_JOB& job) {
-  if (job.Reload || !job.Path) return -1;
-  if (!FileExists(job.Path)) {
+  if (job.Reload || (!job.Path && !job.FileImage)) return -1;
+  if (job.Path && !FileExists(job.Path)) {
     LogMissingFile(job.Path);
     return -1;
   }
@@ -149,6 +150,7 @@ int StoreGraphLoadReloadInfo(const GRAPH_LOAD_JOB& job, int handle) {
 int InitGraphLoadParams(GRAPH_LOAD_PARAMS* params) {
   *params = GRAPH_LOAD_PARAMS{};
   InitBaseImageLoadParams(&params->Image, 0);
+  InitMovieLoadParam(&params->Movie);
   CaptureGraphSetupParams(&params->Setup);
   params->DecoderOption = g_GraphCreateOptions.DecoderOption;
   return 0;
@@ -274,21 +276,5 @@ int RebuildGraphFromMemoryImage(const void* data, int size, int graph, const voi
   return CreateGraphFromMemoryImageWithLoadParams(nullptr, 1, graph, data, size, alphaData, alphaSize, textureFlag,
                                                   mirror, 0);
 }
-
-// ---- movie graphs: no movie module is built, so no graph carries a movie
-// and a file that is not an image does not open as one.
-namespace {
-int MovieControl(int graph) { return GetGraphRecord(graph, 0) ? 0 : -1; }
-}  // namespace
-
-int PlayGraphMovie(int graph, int, int) { return MovieControl(graph); }
-int PauseGraphMovie(int graph, int) { return MovieControl(graph); }
-int SeekGraphMovie(int graph, int) { return MovieControl(graph); }
-int SetGraphMovieVolume(int, int graph) { return MovieControl(graph); }
-int SetGraphMoviePlaySpeed(int graph, double) { return MovieControl(graph); }
-int TellGraphMovie(int graph) { return MovieControl(graph); }
-int OpenMovieGraph(int, const GRAPH_LOAD_JOB*) { return -1; }
-int MovieFrameToGraph(int) { return -1; }
-int UpdateMovieFrame(int, int) { return -1; }
 
 }  // namespace ViRer

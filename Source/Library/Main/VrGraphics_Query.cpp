@@ -97,11 +97,6 @@ int GetGraphTextureSize(int handle, int* width, int* height) {
   return 0;
 }
 
-// No movie module is built: a valid graph has no movie.
-int GetGraphMovieState(int graph) { return GetGraphRecord(graph, 0) ? 0 : -1; }
-int GetGraphMovieTotalFrames(int graph) { return GetGraphMovieState(graph); }
-LONGLONG GetGraphMovieTime64(int graph) { return GetGraphMovieState(graph); }
-
 int GetDrawTargetPixel(int x, int y) {
   if (x < 0 || y < 0 || x >= g_DrawState.TargetWidth || y >= g_DrawState.TargetHeight) return -1;
   return Graphics_Dispatch_GetPixelColor(x, y);

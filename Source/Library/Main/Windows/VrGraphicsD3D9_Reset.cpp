@@ -21,10 +21,9 @@
 
 namespace ViRer {
 
-// The model and movie modules' own forms replace these where they are
-// built: until then no model holds buffers and no movie holds surfaces.
+// The model module's own form replaces this where it is built: until then
+// no model holds buffers.
 __attribute__((weak)) int MDL_SetupAllVertexBuffers(int) { return 0; }
-__attribute__((weak)) int MarkMovieSurfacesLost(int) { return 0; }
 int MDL_TerminateAllVertexBuffers();
 
 namespace {

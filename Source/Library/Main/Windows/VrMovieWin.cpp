@@ -1,0 +1,385 @@
+// Movie handles: open, the per-draw frame update by the movie clock, the
+// play controls and queries, and the window's pause and resume.
+#include "Source/Library/Main/Windows/VrMovieWin.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Source/Library/Main/VrLog.h"
+#include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrSound.h"
+#include "Source/Library/Main/VrSoundConvert.h"
+#include "Source/Library/Main/VrSound_Internal.h"
+#include "Source/Library/Main/VrUseCLibOgg.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
+#include "Source/Library/Main/Windows/VrSystemWin.h"
+#include "Source/Library/Main/Windows/VrWindow_Hooks.h"
+
+namespace ViRer {
+
+namespace {
+
+constexpr const char* kSource = "VrMovieWin.cpp";
+constexpr int kTheoraStock = 20;
+constexpr int kVolumeMax = 10000;
+
+struct MovieModule {
+  int Started;
+  MovieClock Clock;
+};
+MovieModule g_Movie;
+
+LONGLONG Now() { return g_Movie.Clock ? g_Movie.Clock() : GetTimeMicroSeconds(); }
+
+// value x numerator / denominator without overflow.
+LONGLONG MulDiv64(LONGLONG value, LONGLONG numerator, LONGLONG denominator) {
+  return LONGLONG(__int128(value) * numerator / denominator);
+}
+
+bool IsLooping(const MOVIE_HANDLE_DATA* m) { return (m->PlayType & 2) != 0; }
+
+// ---------------------------------------------------------------- handle records
+int InitMovieHandle(HandleHeader* header) {
+  auto* m = reinterpret_cast<MOVIE_HANDLE_DATA*>(header);
+  m->YGraph = m->UVGraph = -1;
+  m->SoundHandle = -1;
+  m->OwnerGraph = -1;
+  return 0;
+}
+
+int EndMovieHandle(HandleHeader* header) {
+  auto* m = reinterpret_cast<MOVIE_HANDLE_DATA*>(header);
+  if (m->YGraph != -1) ReleaseHandleOfAnyType(m->YGraph);
+  if (m->UVGraph != -1) ReleaseHandleOfAnyType(m->UVGraph);
+  if (m->Theora) OggTheora_Close(m->Theora);
+  m->Theora = nullptr;
+  if (m->Stream) m->StreamFunctions.Close(m->Stream);
+  m->Stream = 0;
+  if (m->SoundHandle != -1) ReleaseHandleOfAnyType(m->SoundHandle);
+  m->SoundHandle = -1;
+  FreeTrackedMemory(m->FileImage);
+  m->FileImage = nullptr;
+  return 0;
+}
+
+// ---------------------------------------------------------------- open
+int OpenStream(MOVIE_HANDLE_DATA* m, const WCHAR* path, const void* image, int imageSize) {
+  if (path) {
+    m->StreamFunctions = GetFileStreamFunctions();
+    m->Stream = FileStream_Open(path, 0, 1, 0);
+    return m->Stream ? 0 : -1;
+  }
+  if (!image || imageSize <= 0) return -1;
+  m->FileImage = AllocTrackedMemory(size_t(imageSize), kSource, __LINE__);
+  if (!m->FileImage) return -1;
+  std::memcpy(m->FileImage, image, size_t(imageSize));
+  m->StreamFunctions = GetMemStreamFunctions();
+  m->Stream = OpenMemStream(m->FileImage, size_t(imageSize));
+  m->MemoryStream = 1;
+  return m->Stream ? 0 : -1;
+}
+
+void CloseStream(MOVIE_HANDLE_DATA* m) {
+  if (m->Stream) m->StreamFunctions.Close(m->Stream);
+  m->Stream = 0;
+}
+
+int OpenTheora(MOVIE_HANDLE_DATA* m, const WCHAR* path, int imageSize, int noSound) {
+  m->Theora = OggTheora_Open(&m->StreamFunctions, m->Stream, kTheoraStock, m->LoadParams.TheoraOption, 0, nullptr);
+  if (!m->Theora) return -1;
+  THEORA_MOVIE_INFO info{};
+  OggTheora_GetInfo(m->Theora, &info);
+  m->TheoraFlag = 1;
+  m->Width = info.Width, m->Height = info.Height;
+  m->FrameCount = info.FrameCount;
+  m->FramesPerSecond = info.FramesPerSecond;
+  m->LengthMs = int(1000.0 / info.FramesPerSecond * info.FrameCount);
+  // The sound of the same file or image: kept across the deletion of all
+  // sounds, read only as Ogg Vorbis.
+  if (!noSound) {
+    SOUND_LOAD_PARAMS p;
+    InitSoundLoadParams(&p);
+    p.KeepFlag = 1;
+    p.DataType = path ? DX_SOUNDDATATYPE_FILE : DX_SOUNDDATATYPE_MEMPRESS;
+    p.ConvertSkipFlags = SOUND_CONVERTER_SKIP_ALL & ~SOUND_CONVERTER_SKIP_VORBIS;
+    p.OggAltDecoder = 1;
+    m->SoundHandle = path ? LoadSoundFileWithParams(&p, path, 1, -1, 0, 0)
+                          : LoadSoundMemImageWithParams(&p, 1, -1, m->FileImage, imageSize, 1, -1, 0, 0);
+    if (m->SoundHandle != -1) {
+      m->SoundFrequency = GetSoundHandleFrequency(m->SoundHandle);
+      m->SoundLengthMs = GetSoundHandleTotalTime(m->SoundHandle);
+      m->SoundLonger = m->LengthMs < m->SoundLengthMs ? 1 : 0;
+    }
+  }
+  m->PlaySpeed = 1.0;
+  m->CurrentImage = OggTheora_GetBaseImage(m->Theora);
+  return 0;
+}
+
+// ---------------------------------------------------------------- update
+// Advances the play time by the clock since the last update, scaled by the
+// play speed.
+void AdvanceClock(MOVIE_HANDLE_DATA* m, double speed) {
+  const LONGLONG now = Now();
+  LONGLONG elapsed = now - m->LastCounter;
+  if (speed < 0.999999999 || speed > 1.0000000001) elapsed = MulDiv64(elapsed, LONGLONG(speed * 65536), 65536);
+  m->PlayTime += elapsed;
+  m->LastCounter = now;
+}
+
+// The frame for the play time, past the end around (looping) or held.
+int FrameAtPlayTime(const MOVIE_HANDLE_DATA* m, LONGLONG ratePerSecond16) {
+  LONGLONG frame = MulDiv64(m->PlayTime, ratePerSecond16, LONGLONG{65536} * 1000000);
+  if (frame >= m->FrameCount) frame = IsLooping(m) ? frame % m->FrameCount : m->FrameCount - 1;
+  return int(std::max<LONGLONG>(frame, 0));
+}
+
+bool SoundFinished(const MOVIE_HANDLE_DATA* m) {
+  return m->SoundHandle == -1 || IsSoundHandlePlaying(m->SoundHandle) != 1;
+}
+
+LONGLONG TheoraRate16(const MOVIE_HANDLE_DATA* m) { return LONGLONG(m->FramesPerSecond * 65536); }
+
+// The first play time at which the update's frame rule gives the frame, so
+// that a start or a seek shows that frame and not the one before it.
+LONGLONG TheoraPlayTimeOfFrame(const MOVIE_HANDLE_DATA* m, int frame) {
+  const LONGLONG rate = std::max<LONGLONG>(TheoraRate16(m), 1);
+  return LONGLONG((__int128(frame) * 65536 * 1000000 + rate - 1) / rate);
+}
+
+void UpdateTheora(MOVIE_HANDLE_DATA* m) {
+  if (!m->Halted) AdvanceClock(m, m->PlaySpeed);
+  const int frame = FrameAtPlayTime(m, TheoraRate16(m));
+  const int current = OggTheora_GetCurrentFrame(m->Theora);
+  if (frame != current) {
+    m->NewFrame = 1;
+    const bool wrap = frame < current;
+    OggTheora_IncToFrame(m->Theora, frame - current + (wrap ? m->FrameCount : 0));
+    if (wrap && !m->SoundLonger && m->SoundHandle != -1) PlaySoundHandle(m->SoundHandle, DX_PLAYTYPE_BACK, 1);
+    m->FrameChangeCounter = Now();
+  } else if (frame == m->FrameCount - 1 && !IsLooping(m) && SoundFinished(m)) {
+    m->Playing = 0;
+    m->Halted = 1;
+  }
+  m->CurrentImage = OggTheora_GetBaseImage(m->Theora);
+}
+
+void RunCallback(MOVIE_HANDLE_DATA* m) {
+  if (!m->UpdateCallback) return;
+  m->UpdateCallback(m, m->CallbackData);
+  m->CallbackRan = 1;
+}
+
+int PauseUnlessHalted(int handle, int, HandleHeader* record) {
+  auto* m = reinterpret_cast<MOVIE_HANDLE_DATA*>(record);
+  if (!m->Halted) PauseMovie(handle, 1);
+  return 0;
+}
+
+int ResumeParked(int handle, int, HandleHeader* record) {
+  auto* m = reinterpret_cast<MOVIE_HANDLE_DATA*>(record);
+  if (m->Halted && m->Playing) StartMoviePlayback(handle, m->PlayType, 1);
+  return 0;
+}
+
+// Visits every live movie, lowest slot first.
+void ForEachMovie(int (*visit)(int, int, HandleHeader*)) {
+  HandleTypeManager& type = HandleTypeManagerTable[MOVIE_HANDLE_TYPE];
+  if (!type.InitializeFlag) return;
+  for (int i = type.LowestUsedIndex; i < type.EndIndex; ++i) {
+    HandleHeader* record = type.Handle[i];
+    if (record) visit(record->Handle, i, record);
+  }
+}
+
+void MovieSurfacesLost(int movie) { MarkMovieSurfacesLost(movie); }
+
+void SetHooks(bool on) {
+  g_WindowServiceHooks.PauseAllMovies = on ? &PauseAllMovies : nullptr;
+  g_WindowServiceHooks.ResumeAllMovies = on ? &ResumeAllMovies : nullptr;
+  g_D3D11HandleReleaseHooks.MovieSurfacesLost = on ? &MovieSurfacesLost : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- module
+int InitMovieLoadParam(MOVIE_LOAD_PARAMS* params) {
+  *params = MOVIE_LOAD_PARAMS{};
+  return 0;
+}
+
+int InitializeMovieHandleManage() {
+  if (g_Movie.Started) return -1;
+  if (RegisterHandleType(MOVIE_HANDLE_TYPE, int(sizeof(MOVIE_HANDLE_DATA)), MOVIE_HANDLE_MAX, InitMovieHandle,
+                         EndMovieHandle, nullptr, u"Movie") != 0)
+    return -1;
+  SetHooks(true);
+  g_Movie.Started = 1;
+  return 0;
+}
+
+int TerminateMovieHandleManage() {
+  if (!g_Movie.Started) return 0;
+  SetHooks(false);
+  UnregisterHandleType(MOVIE_HANDLE_TYPE);
+  g_Movie.Started = 0;
+  return 0;
+}
+
+void SetMovieClock(MovieClock clock) { g_Movie.Clock = clock; }
+
+// ---------------------------------------------------------------- handles
+int OpenMovie(int ownerGraph, const MOVIE_LOAD_PARAMS* params, const WCHAR* path, const void* image, int imageSize,
+              int* width, int* height, int, int noSound, void*) {
+  const int handle = AllocateHandle(MOVIE_HANDLE_TYPE, 0, -1);
+  if (handle == -1) return -1;
+  auto* m = GetMovieRecord(handle);
+  m->OwnerGraph = ownerGraph;
+  if (params) m->LoadParams = *params;
+  int result = OpenStream(m, path, image, imageSize);
+  if (result == 0) result = OpenTheora(m, path, imageSize, noSound);
+  if (result != 0) {
+    // Movies that are not Ogg Theora are left to the platform decoders,
+    // which this build does not have: the open fails.
+    CloseStream(m);
+    WriteLogW(path ? u"ムービーファイルオープン処理時にエラーが発生しました" : u"ムービーファイルオープン処理時に失敗しました");
+    FreeHandle(handle);
+    return -1;
+  }
+  if (width) *width = m->Width;
+  if (height) *height = m->Height;
+  m->NewFrame = 0;
+  m->Halted = 1;
+  m->Playing = 0;
+  m->PlayType = DX_PLAYTYPE_BACK;
+  return handle;
+}
+
+MOVIE_HANDLE_DATA* GetMovieRecord(int movie) {
+  HandleHeader* record = GetHandleRecordOfType(movie, MOVIE_HANDLE_TYPE);
+  if (!record) return nullptr;
+  WaitHandleASyncLoadEnd(movie);
+  return reinterpret_cast<MOVIE_HANDLE_DATA*>(record);
+}
+
+int GetMoviePlayState(int movie) {
+  MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
+  return m ? m->Playing : -1;
+}
+
+int GetMovieFrameCount(int movie) {
+  MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
+  if (!m) return -1;
+  return m->TheoraFlag ? m->FrameCount : -1;
+}
+
+LONGLONG GetMovieFrameTime(int movie) {
+  MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
+  if (!m) return -1;
+  return m->TheoraFlag ? LONGLONG(1000000.0 / m->FramesPerSecond) : -1;
+}
+
+int StartMoviePlayback(int movie, int playType, int resumeOnly) {
+  MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
+  if (!m) return -1;
+  if (!m->Halted || (resumeOnly && !m->Playing)) return 0;
+  m->Halted = 0;
+  m->NewFrame = 0;
+  if (playType != -1) m->PlayType = playType == 0 ? DX_PLAYTYPE_BACK : playType;
+  m->Playing = 1;
+  if (m->TheoraFlag) {
+    m->LastCounter = Now();
+    m->PlayTime = TheoraPlayTimeOfFrame(m, OggTheora_GetCurrentFrame(m->Theora));
+    if (m->SoundHandle != -1) PlaySoundHandle(m->SoundHandle, m->SoundLonger ? m->PlayType : DX_PLAYTYPE_BACK, 0);
+  }
+  return 0;
+}
+
+int PauseMovie(int movie, int keepPlaying) {
+  MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
+  if (!m) return -1;
+  if (m->Halted) return 0;
+  if (m->TheoraFlag) {
+    if (m->SoundHandle != -1) StopSoundHandle(m->SoundHandle);
+    UpdateMovieFrame(movie, 0);
+  }
+  m->Halted = 1;
+  if (!keepPlaying) m->Playing = 0;
+  return 0;
+}
+
+int PauseAllMovies() {
+  ForEachMovie(PauseUnlessHalted);
+  return 0;
+}
+
+int ResumeAllMovies() {
+  ForEachMovie(ResumeParked);
+  return 0;
+}
+
+int SeekMovie(int movie, int milliSeconds) {
+  MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
+  if (!m) return -1;
+  if (!m->TheoraFlag) return 0;
+  if (milliSeconds >= m->LengthMs) return -1;
+  milliSeconds = std::max(milliSeconds, 0);
+  m->NewFrame = 0;
+  OggTheora_SeekToTime(m->Theora, LONGLONG{milliSeconds} * 1000);
+  m->PlayTime = TheoraPlayTimeOfFrame(m, OggTheora_GetCurrentFrame(m->Theora));
+  if (m->SoundHandle != -1) {
+    if (m->Playing) StopSoundHandle(m->SoundHandle);
+    SetSoundHandlePlayTime(milliSeconds, m->SoundHandle);
+    if (m->Playing) PlaySoundHandle(m->SoundHandle, m->SoundLonger ? m->PlayType : DX_PLAYTYPE_BACK, 0);
+  }
+  return 0;
+}
+
+int GetMoviePlayTime(int movie) {
+  MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
+  if (!m) return -1;
+  if (!m->TheoraFlag) return 0;
+  UpdateMovieFrame(movie, 0);
+  return int(OggTheora_GetCurrentFrame(m->Theora) * 1000 / m->FramesPerSecond);
+}
+
+int SetMovieVolume(int volume, int movie) {
+  MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
+  if (!m) return -1;
+  volume = std::clamp(volume, 0, kVolumeMax);
+  if (m->SoundHandle != -1) SetSoundHandleVolumeRaw(volume, m->SoundHandle);
+  return 0;
+}
+
+int SetMoviePlaySpeed(int movie, double rate) {
+  MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
+  if (!m) return -1;
+  m->PlaySpeed = rate;
+  if (m->SoundHandle != -1) SetSoundHandleFrequency(int(m->SoundFrequency * rate), m->SoundHandle);
+  return 0;
+}
+
+int SetMovieUpdateCallback(int movie, MovieUpdateCallback callback, void* user) {
+  MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
+  if (!m) return -1;
+  m->UpdateCallback = callback;
+  m->CallbackData = user;
+  return 0;
+}
+
+int UpdateMovieFrame(int movie, int) {
+  MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
+  if (!m) return -1;
+  if (m->TheoraFlag) UpdateTheora(m);
+  RunCallback(m);
+  return 0;
+}
+
+int MarkMovieSurfacesLost(int movie) {
+  MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
+  if (!m) return -1;
+  if (m->Theora) OggTheora_MarkSurfaceLost(m->Theora);
+  return 0;
+}
+
+}  // namespace ViRer

@@ -1,0 +1,94 @@
+// The movie module: movie files played into images for the graphics module,
+// each a handle of type 6 "Movie".  Ogg Theora movies are decoded by the
+// library's own decoder (VrUseCLibOgg) with their sound as a sound handle.
+#pragma once
+
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrFile.h"
+#include "Source/Library/Main/VrHandle.h"
+#include "platform/base/WinTypes.h"
+
+namespace ViRer {
+
+struct THEORA_DECODE_DATA;
+
+inline constexpr int MOVIE_HANDLE_TYPE = 6;
+inline constexpr int MOVIE_HANDLE_MAX = 100;
+
+// The three movie load options: alpha in 32-bit platform frames, the
+// Theora decoder's option, and a spare one; all 0 in this system.
+struct MOVIE_LOAD_PARAMS {
+  int AlphaFrames;
+  int TheoraOption;
+  int Spare;
+};
+int InitMovieLoadParam(MOVIE_LOAD_PARAMS* params);
+
+struct MOVIE_HANDLE_DATA;
+using MovieUpdateCallback = void (*)(MOVIE_HANDLE_DATA* movie, void* user);
+
+struct MOVIE_HANDLE_DATA {
+  HandleHeader Header;
+  int OwnerGraph;
+  int PlayType;  // 1 once, 3 loop (bit value 2)
+  int TheoraFlag;
+  THEORA_DECODE_DATA* Theora;
+  LONGLONG LastCounter;  // microseconds of the last update
+  LONGLONG PlayTime;     // microseconds
+  int LengthMs;
+  int FrameCount;
+  DWORD_PTR Stream;
+  int MemoryStream;
+  StreamAccessFunctions StreamFunctions;
+  void* FileImage;  // the movie's own copy of a file image
+  double FramesPerSecond;
+  int SoundLonger;
+  int SoundHandle;
+  int SoundFrequency;
+  LONGLONG SoundLengthMs;
+  double PlaySpeed;
+  LONGLONG FrameChangeCounter;
+  int Width, Height;
+  MOVIE_LOAD_PARAMS LoadParams;
+  int Playing;
+  int Halted;
+  int CallbackRan;
+  int NewFrame;
+  BASEIMAGE* CurrentImage;
+  int YGraph, UVGraph;
+  MovieUpdateCallback UpdateCallback;
+  void* CallbackData;
+};
+
+// ---------------------------------------------------------------- module
+int InitializeMovieHandleManage();
+int TerminateMovieHandleManage();
+
+// ---------------------------------------------------------------- handles
+// Opens a movie for the owner graph from a file name (through the file
+// layer, archives included) or a file image; the picture size goes to the
+// out arguments.  A movie handle, or -1.
+int OpenMovie(int ownerGraph, const MOVIE_LOAD_PARAMS* params, const WCHAR* path, const void* image, int imageSize,
+              int* width, int* height, int platformOption, int noSound, void* asyncInfo);
+MOVIE_HANDLE_DATA* GetMovieRecord(int movie);
+int GetMoviePlayState(int movie);
+int GetMovieFrameCount(int movie);
+LONGLONG GetMovieFrameTime(int movie);
+int StartMoviePlayback(int movie, int playType, int resumeOnly);
+int PauseMovie(int movie, int keepPlaying);
+int PauseAllMovies();
+int ResumeAllMovies();
+int SeekMovie(int movie, int milliSeconds);
+int GetMoviePlayTime(int movie);
+int SetMovieVolume(int volume, int movie);
+int SetMoviePlaySpeed(int movie, double rate);
+int SetMovieUpdateCallback(int movie, MovieUpdateCallback callback, void* user);
+int UpdateMovieFrame(int movie, int flag);
+int MarkMovieSurfacesLost(int movie);
+
+// The clock movies advance by, in microseconds (the performance counter);
+// a test may set its own, null restores the counter.
+using MovieClock = LONGLONG (*)();
+void SetMovieClock(MovieClock clock);
+
+}  // namespace ViRer

@@ -1,0 +1,138 @@
+// Graphs fed by a Theora movie on the Direct3D 11 device and in software
+// mode: the movie queries and controls of a graph, the frame the clock
+// names read back from the graph, and the Y and UV graphs at shader level
+// 200 and above.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrGraphFilter_Internal.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrUseCLibOgg.h"
+#include "Source/Library/Main/Windows/VrMovieWin.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
+#include "Source/Library/Main/Windows/VrWindow_Hooks.h"
+#include "tests/fixtures/PngFixtures.h"
+#include "tests/fixtures/TheoraMovies.h"
+
+using namespace ViRer;
+
+namespace {
+
+LONGLONG g_Clock = 0;
+LONGLONG TestClock() { return g_Clock; }
+
+class MovieGraphTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    Graphics_ResetSettings();
+    g_WindowServiceHooks = WindowServiceHooks{};
+    ChangeWindowMode(1);
+    if (GetParam()) {
+      AllowDirect3D11(0);
+      SetHardwareRenderingWanted(0);
+    }
+    InitializeBaseImageModule();
+    ASSERT_EQ(0, Window_CreateMainWindow());
+    ASSERT_EQ(0, InitializeGraphicsSystem());
+    ASSERT_EQ(0, InitializeMovieHandleManage());
+    g_Clock = 5000000;
+    SetMovieClock(TestClock);
+    TheoraMovieSpec spec;
+    spec.frames = 40;
+    bytes_ = MakeTheoraMovie(spec);
+  }
+  void TearDown() override {
+    SetMovieClock(nullptr);
+    TerminateMovieHandleManage();
+    TerminateGraphicsSystem();
+    Window_DestroyMainWindow();
+  }
+  int ShownFrame(int graph) {
+    BASEIMAGE image{};
+    if (ReadGraphRegionToBaseImage(graph, &image, nullptr) != 0) return -1;
+    BASEIMAGE xrgb{};
+    MakeXRGB8BaseImage(image.width, image.height, &xrgb);
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        int r, g, b, a;
+        GetBaseImagePixel(&image, x, y, &r, &g, &b, &a);
+        BYTE* p = xrgb.pixels + size_t(y) * xrgb.pitch + size_t(x) * 4;
+        p[0] = BYTE(b), p[1] = BYTE(g), p[2] = BYTE(r), p[3] = 255;
+      }
+    const int frame = FrameFromXrgb(xrgb.pixels, xrgb.pitch, xrgb.width, xrgb.height);
+    FreeBaseImage(&xrgb);
+    FreeBaseImage(&image);
+    return frame;
+  }
+  std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace
+
+TEST_P(MovieGraphTest, AGraphShowsTheFrameItsMoviesClockNames) {
+  const int graph = CreateGraphFromMemoryImage(bytes_.data(), int(bytes_.size()), nullptr, 0, 1, 0);
+  ASSERT_NE(graph, -1);
+  int w = 0, h = 0;
+  GetGraphHandleSize(graph, &w, &h);
+  EXPECT_EQ(w, 64);
+  EXPECT_EQ(h, 48);
+  EXPECT_EQ(GetGraphMovieTotalFrames(graph), 40);
+  EXPECT_EQ(GetGraphMovieFrameTime(graph), 33333);
+  EXPECT_EQ(GetGraphMovieState(graph), 0);
+  EXPECT_EQ(PlayGraphMovie(graph, 1, 0), 0);
+  EXPECT_EQ(GetGraphMovieState(graph), 1);
+  g_Clock += 500000;
+  EXPECT_EQ(TellGraphMovie(graph), 500);
+  EXPECT_EQ(GetGraphMovieTime64(graph), 500000);
+  EXPECT_EQ(ShownFrame(graph), 15);
+  EXPECT_EQ(SeekGraphMovie(graph, 1200), 0);
+  EXPECT_EQ(PauseGraphMovie(graph, 0), 0);
+  EXPECT_EQ(GetGraphMovieState(graph), 0);
+  g_Clock += 500000;
+  DrawGraphAt(0, 0, graph, 0);
+  EXPECT_EQ(ShownFrame(graph), 36);
+  EXPECT_EQ(SetGraphMovieVolume(5000, graph), 0);
+  EXPECT_EQ(SetGraphMoviePlaySpeed(graph, 2.0), 0);
+  ReleaseGraphHandle(graph);
+  EXPECT_EQ(HandleTypeManagerTable[MOVIE_HANDLE_TYPE].Num, 0);
+}
+
+TEST_P(MovieGraphTest, YAndUVGraphsAreMadeOnlyAtShaderLevel200) {
+  const int graph = CreateGraphFromMemoryImage(bytes_.data(), int(bytes_.size()), nullptr, 0, 1, 0);
+  ASSERT_NE(graph, -1);
+  const MOVIE_HANDLE_DATA* movie = GetMovieRecord(GetGraphRecord(graph, 0)->Source->MovieHandle);
+  ASSERT_NE(movie, nullptr);
+  const int y = OggTheora_GetYGraph(movie->Theora), uv = OggTheora_GetUVGraph(movie->Theora);
+  if (GetShaderModelLevel() < 200) {
+    EXPECT_EQ(y, -1);
+    EXPECT_EQ(uv, -1);
+  } else {
+    int w = 0, h = 0;
+    ASSERT_EQ(GetGraphHandleSize(y, &w, &h), 0);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 48);
+    ASSERT_EQ(GetGraphHandleSize(uv, &w, &h), 0);
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(h, 24);
+  }
+  ReleaseGraphHandle(graph);
+}
+
+TEST_P(MovieGraphTest, AStillImageGraphHasNoMovie) {
+  const PngBytes png = SolidPng(8, 8, 10, 20, 30);
+  const int graph = CreateGraphFromMemoryImage(png.data(), int(png.size()), nullptr, 0, 1, 0);
+  ASSERT_NE(graph, -1);
+  EXPECT_EQ(PauseGraphMovie(graph, 0), 0);
+  EXPECT_EQ(PlayGraphMovie(graph, 1, 0), 0);
+  EXPECT_EQ(GetGraphMovieTotalFrames(graph), 0);
+  EXPECT_EQ(GetGraphMovieFrameTime(graph), 0);
+  EXPECT_EQ(TellGraphMovie(-5), -1);
+  EXPECT_EQ(GetGraphMovieState(-5), -1);
+  ReleaseGraphHandle(graph);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, MovieGraphTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Software" : "Direct3D11"; });
