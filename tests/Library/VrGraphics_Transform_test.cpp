@@ -3,11 +3,17 @@
 // sizes, world to screen and back, the frustum planes and the box test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "Source/Library/Main/VrGraphics.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
+#include "tests/fixtures/GraphicsDeviceFixture.h"
 
 using namespace ViRer;
 
@@ -350,6 +356,154 @@ TEST_F(VrGraphicsTransformTest, SameViewTwiceRecomputesTheProducts) {
   EXPECT_EQ(1.0, g_DrawState.Transform.WorldView.m[3][3]);
   EXPECT_EQ(400.0, g_DrawState.Transform.WorldView.m[3][2]);
   EXPECT_EQ(1.0, g_DrawState.Transform.ViewRotationInverse.m[0][0]);
+}
+
+}  // namespace
+
+// ---- through the Direct3D 11 device
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+
+// The 48-byte VERTEX3D record: position, normal, diffuse and specular
+// colours, two texture coordinates.
+struct Vertex3D {
+  float position[3];
+  float normal[3];
+  DWORD diffuse, specular;
+  float u, v, su, sv;
+};
+static_assert(sizeof(Vertex3D) == 48);
+
+class VrGraphicsTransformDeviceTest : public GraphicsDeviceTest {
+ protected:
+  void SetUp() override {
+    GraphicsDeviceTest::SetUp();
+    ASSERT_EQ(GRAPHICS_DEVICE_D3D11, g_GraphicsSystem.DeviceKind);
+    ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
+  }
+
+  static const Vec* Triangle() {
+    static const Vec corners[3] = {{-60, -40, 50}, {70, -20, 20}, {-10, 60, 0}};
+    return corners;
+  }
+
+  // The camera, projection and world of the scene.
+  static void SetScene() {
+    const VECTOR_D eye{0, 0, -220}, at{0, 0, 0}, up{0, 1, 0};
+    SetCameraLookAtD(&eye, &at, &up);
+    g_DrawState.Projection.Kind = 0;
+    g_DrawState.Projection.FieldOfView = 1.0;
+    g_DrawState.Projection.Near = 10;
+    g_DrawState.Projection.Far = 1000;
+    RebuildProjection();
+    MATRIX_D world{};
+    CreateIdentityMatrixD(&world);
+    world.m[3][1] = 5;  // moved up
+    SetWorldMatrixD(&world);
+  }
+
+  // A grey background, then the lit triangle (lights and material as they
+  // start: the default directional light).
+  static void DrawFrame() {
+    g_GraphicsScreen.BackgroundColor[0] = g_GraphicsScreen.BackgroundColor[1] = 20;
+    g_GraphicsScreen.BackgroundColor[2] = 40;
+    ClearDrawTarget(nullptr);
+    Vertex3D vertices[3] = {};
+    for (int i = 0; i < 3; ++i) {
+      const Vec& c = Triangle()[i];
+      vertices[i].position[0] = float(c.x), vertices[i].position[1] = float(c.y), vertices[i].position[2] = float(c.z);
+      vertices[i].normal[2] = -1.0f;  // towards the camera
+      vertices[i].diffuse = 0xFFFFFFFF;
+    }
+    ApplyPending3DMatrices(0);
+    Graphics_D3D11_PrepareDrawIfNeeded(D3D11_PREP_LIGHTING);
+    ASSERT_EQ(0, Graphics_D3D11_DrawPrimitiveViaCommonBuffer(5, 4, vertices, 3, 1));
+    Graphics_Dispatch_FlushVertices(0);
+  }
+
+  static std::vector<int> ReadFrame() {
+    std::vector<int> rgb;
+    const RECT whole{0, 0, kWidth, kHeight};
+    BASEIMAGE locked{};
+    if (LockDrawTargetToBaseImage(&whole, &locked, -1, 0, 0, 0, 0) != 0) return rgb;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        int r = 0, g = 0, b = 0, a = 0;
+        GetBaseImagePixel(&locked, x, y, &r, &g, &b, &a);
+        rgb.push_back(r << 16 | g << 8 | b);
+      }
+    UnlockDrawTargetBaseImage();
+    return rgb;
+  }
+
+  // Which side of the edge a -> b the point lies on, in pixels.
+  static double EdgeDistance(Vec a, Vec b, double x, double y) {
+    const double ex = b.x - a.x, ey = b.y - a.y;
+    return ((x - a.x) * ey - (y - a.y) * ex) / std::sqrt(ex * ex + ey * ey);
+  }
+};
+
+TEST_F(VrGraphicsTransformDeviceTest, LitTriangleLandsOnTheReferencePixelsAndARestoreDrawsItAgain) {
+  SetScene();
+  const Mat view = RefLookAt({0, 0, -220}, {0, 0, 0}, {0, 1, 0});
+  const Mat projection = RefPerspective(1.0, 10, 1000, double(kHeight) / kWidth);
+  const RECT area{0, 0, kWidth, kHeight};
+  Vec screen[3];
+  for (int i = 0; i < 3; ++i) screen[i] = RefScreen(view, projection, area, Add(Triangle()[i], {0, 5, 0}));
+  DrawFrame();
+  const std::vector<int> first = ReadFrame();
+  ASSERT_EQ(size_t(kWidth * kHeight), first.size());
+  const int background = 20 << 16 | 20 << 8 | 40;
+  int inside = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      double nearest = 1e9;
+      bool in = true;
+      const double sign = EdgeDistance(screen[0], screen[1], screen[2].x, screen[2].y) > 0 ? 1 : -1;
+      for (int e = 0; e < 3; ++e) {
+        const double d = sign * EdgeDistance(screen[e], screen[(e + 1) % 3], x + 0.5, y + 0.5);
+        nearest = std::min(nearest, std::fabs(d));
+        in = in && d > 0;
+      }
+      if (nearest < 1.0) continue;  // on an edge: either
+      const int pixel = first[y * kWidth + x];
+      if (in) {
+        ++inside;
+        EXPECT_NE(background, pixel) << x << "," << y;
+        EXPECT_NE(0xFFFFFF, pixel) << x << "," << y;  // lit, not the plain vertex colour
+      } else {
+        EXPECT_EQ(background, pixel) << x << "," << y;
+      }
+    }
+  EXPECT_GT(inside, 5000);
+  // A restore of the same mode makes the device state anew; the front end's
+  // transforms reach it again without being set.
+  ASSERT_EQ(0, ChangeGraphicsScreenMode(-1, -1, -1, 1, -1, 0));
+  ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
+  DrawFrame();
+  EXPECT_EQ(first, ReadFrame());
+}
+
+// The device's projection constant is the projection itself: the viewport
+// and its inverse cancel; the 2D projection is the identity.
+TEST_F(VrGraphicsTransformDeviceTest, TwoDimensionalAndThreeDimensionalProjectionsTakeTurns) {
+  SetScene();
+  auto constant = [](int word) { return D3D11_ReadConstantWord<float>(CB_VERTEX_BASE, 16 + word); };
+  ApplyPending3DMatrices(0);
+  EXPECT_EQ(1, g_DrawState.Transform.Transforms3DCurrent);
+  const MATRIX_D& p = g_DrawState.Transform.Projection;
+  EXPECT_NEAR(p.m[0][0], constant(0), 1e-5);  // stored transposed: word c * 4 + r holds m[r][c]
+  EXPECT_NEAR(p.m[3][2], constant(2 * 4 + 3), 1e-3);
+  DrawRectangle(0, 0, 4, 4, 0xFFFFFF, 1);
+  EXPECT_EQ(1, g_DrawState.Transform.Projection2DActive);
+  EXPECT_EQ(0, g_DrawState.Transform.ProjectionSent);
+  EXPECT_NEAR(1.0, constant(0), 1e-6);
+  EXPECT_NEAR(0.0, constant(2 * 4 + 3), 1e-6);
+  ApplyPending3DMatrices(0);
+  EXPECT_EQ(0, g_DrawState.Transform.Projection2DActive);
+  EXPECT_NEAR(p.m[3][2], constant(2 * 4 + 3), 1e-3);
 }
 
 }  // namespace
