@@ -506,4 +506,20 @@ TEST_F(VrGraphicsTransformDeviceTest, TwoDimensionalAndThreeDimensionalProjectio
   EXPECT_NEAR(p.m[3][2], constant(2 * 4 + 3), 1e-3);
 }
 
+// A viewport set while the 2D projection is active leaves the 3D projection
+// unsent, so the next 3D draw sends it with the new centre.
+TEST_F(VrGraphicsTransformDeviceTest, ViewportSetDuring2DDrawingReachesTheNext3DDraw) {
+  SetScene();
+  auto constant = [](int word) { return D3D11_ReadConstantWord<float>(CB_VERTEX_BASE, 16 + word); };
+  DrawRectangle(0, 0, 4, 4, 0xFFFFFF, 1);
+  ASSERT_EQ(1, g_DrawState.Transform.Projection2DActive);
+  ASSERT_EQ(0, SetCameraViewportCentreD(400, 240));  // 80 pixels right of the middle
+  EXPECT_EQ(0, g_DrawState.Transform.ProjectionSent);
+  ApplyPending3DMatrices(0);
+  EXPECT_EQ(1, g_DrawState.Transform.ProjectionSent);
+  // Clip x moves by 80 / 320 of the w (view z) term: row 2 column 0.
+  const MATRIX_D& p = g_DrawState.Transform.Projection;
+  EXPECT_NEAR(p.m[2][0] + 0.25 * p.m[2][3], constant(0 * 4 + 2), 1e-5);
+}
+
 }  // namespace
