@@ -166,6 +166,15 @@ void RecomputeProducts() {
   UpdateCombinedMatrices();
 }
 
+// A matrix setter: flush, store, the products, and the matrix to the device.
+int StoreAndSend(const MATRIX_D& matrix, void (*store)(const MATRIX_D&), void (*send)()) {
+  FlushBatches();
+  store(matrix);
+  RecomputeProducts();
+  if (Hardware()) send();
+  return 0;
+}
+
 // Straight up or down: the horizontal angle is 0 and the twist takes it.
 void StraightAngles(const MATRIX_D& view, GRAPHICS_CAMERA* camera) {
   const auto& m = view.m;
@@ -255,26 +264,13 @@ void MarkDrawAreaTransformsStale() {
   T().ProjectionSent = 0;
 }
 
-int SetWorldMatrixD(const MATRIX_D* matrix) {
-  FlushBatches();
-  StoreWorld(*matrix);
-  RecomputeProducts();
-  if (Hardware()) SendWorld();
-  return 0;
-}
+int SetWorldMatrixD(const MATRIX_D* matrix) { return StoreAndSend(*matrix, StoreWorld, SendWorld); }
+int SetViewMatrixD(const MATRIX_D* matrix) { return StoreAndSend(*matrix, StoreView, SendView); }
 
 int SetWorldMatrix(const MATRIX* matrix) {
   MATRIX_D world;
   MatrixFloatToDouble(&world, matrix);
   return SetWorldMatrixD(&world);
-}
-
-int SetViewMatrixD(const MATRIX_D* matrix) {
-  FlushBatches();
-  StoreView(*matrix);
-  RecomputeProducts();
-  if (Hardware()) SendView();
-  return 0;
 }
 
 int SetViewMatrix(const MATRIX* matrix) {
