@@ -404,7 +404,7 @@ TEST_F(BatchTest, FailedCustomBlendKeepsDrawingWithThePreviousState) {
 }
 
 // A 3D quad (vertex kind 3: position and colour) through world, view and
-// projection matrices set once; after a device restore the same draw, with
+// projection matrices set once in the front end; after a device restore the same draw, with
 // no matrix set again, lands on the same pixels.
 TEST_F(BatchTest, ThreeDDrawLandsWhereItDidBeforeADeviceRestore) {
   struct Vertex3D {
@@ -430,9 +430,12 @@ TEST_F(BatchTest, ThreeDDrawLandsWhereItDidBeforeADeviceRestore) {
   projection.m[0][0] = projection.m[1][1] = 0.5f;
   projection.m[3][0] = -0.5f;
   projection.m[3][1] = 0.5f;
-  ASSERT_EQ(0, Graphics_D3D11_State_SetWorldMatrix(&identity));
-  ASSERT_EQ(0, Graphics_D3D11_State_SetViewMatrix(&identity));
-  ASSERT_EQ(0, Graphics_D3D11_State_SetProjectionMatrix(&projection));
+  // Set through the front end, whose matrices the restore sends again.
+  MATRIX_D projectionD;
+  MatrixFloatToDouble(&projectionD, &projection);
+  ASSERT_EQ(0, SetWorldMatrix(&identity));
+  ASSERT_EQ(0, SetViewMatrix(&identity));
+  ASSERT_EQ(0, ApplyProjectionMatrixD(&projectionD));
   const std::vector<int> white{255, 255, 255}, black{0, 0, 0};
   draw();
   ASSERT_EQ(white, ReadScreenPixel(160, 120));

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "Source/Library/Main/VrBaseImage.h"
@@ -314,6 +315,32 @@ TEST_F(HelpersTest, LightsTakeDeviceSlotsInCreationOrderAndLeaveThemWhenDeleted)
   ApplyLightsToDevice();
   EXPECT_EQ(0, g_D3D11FixedFunction.LightEnabled[1]);
   EXPECT_EQ(1, g_D3D11FixedFunction.LightEnabled[0]);
+}
+
+// Every change of the light set marks it for the next lit draw, which sends
+// it without an explicit apply.
+TEST_F(HelpersTest, LightSetChangesReachTheNextLitDraw) {
+  Graphics_D3D11_PrepareDraw(D3D11_PREP_LIGHTING);
+  int light = -1;
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    int enabledSlot1;
+  } steps[] = {
+      {"create", [&] { light = CreateDirectionalLightHandle(0, 0, 1); }, 1},
+      {"disable", [&] { SetLightHandleEnable(light, 0); }, 0},
+      {"enable", [&] { SetLightHandleEnable(light, 1); }, 1},
+      {"delete", [&] { DeleteLightHandle(light); }, 0},
+  };
+  for (const auto& step : steps) {
+    ASSERT_EQ(0, g_DrawState.LightSetChanged) << step.name;
+    step.change();
+    EXPECT_EQ(1, g_DrawState.LightSetChanged) << step.name;
+    Graphics_D3D11_PrepareDraw(D3D11_PREP_LIGHTING);
+    EXPECT_EQ(step.enabledSlot1, g_D3D11FixedFunction.LightEnabled[1]) << step.name;
+  }
+  SetLightingEnable(0);
+  EXPECT_EQ(1, g_DrawState.LightSetChanged);
 }
 
 TEST_F(HelpersTest, DeletingTheLastLightShrinksTheUsedRange) {

@@ -7,6 +7,7 @@
 
 #include "platform/base/WinTypes.h"
 #include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrMath.h"
 
 namespace ViRer {
 
@@ -67,6 +68,37 @@ int SetLibraryGraphFlag(int flag);
 // ---- draw target and draw area
 int ApplyDrawArea(int left, int top, int right, int bottom);
 int SetShaderRenderTarget(int slot, int graph, int surface, int mip);
+
+// ---- 3D transforms, camera and frustum
+// Each matrix setter flushes the batched draws, stores the matrix, brings
+// the products and the frustum up to date and, with a device, sends it.
+int SetWorldMatrixD(const MATRIX_D* matrix);
+int SetViewMatrixD(const MATRIX_D* matrix);
+int SetViewportMatrixD(const MATRIX_D* matrix);
+int SetWorldMatrix(const MATRIX* matrix);
+int SetViewMatrix(const MATRIX* matrix);
+int ApplyProjectionMatrixD(const MATRIX_D* matrix);
+// Builds the projection from its settings (aspect: target height / width x
+// the aspect scale) and applies it.
+int RebuildProjection();
+int SetUserProjectionMatrixD(const MATRIX_D* matrix);
+int SetCameraLookAtD(const VECTOR_D* position, const VECTOR_D* target, const VECTOR_D* up);
+int SetCameraLookAt(const VECTOR* position, const VECTOR* target, const VECTOR* up);
+// The viewport matrix around that screen centre with the target's size.
+int SetCameraViewportCentreD(double x, double y);
+// Before a 3D draw: sends the transforms the device does not have yet.
+int ApplyPending3DMatrices(int skipWorld);
+// Gives the fog switch to the device's cached state when it differs.
+int ApplyFogEnableToDevice();
+// Send at once; the kept matrix goes again with the next 3D draw.
+int SetDeviceWorldMatrixDirect(const MATRIX* matrix);
+int SetDeviceTextureTransform(int stage, const MATRIX* matrix, int flag);
+// 1 when all eight corners lie outside one plane of the view frustum.
+int IsBoxOutsideFrustum(const VECTOR corners[8]);
+// World to screen through world x view x projection x viewport with the w
+// divide, and back; (-1, -1, -1) when the matrix has no inverse.
+VECTOR_D ProjectWorldPosition(VECTOR_D world);
+VECTOR_D UnprojectScreenPosition(VECTOR_D screen);
 
 // ---- graph creation
 int CreateBlankImageGraph(int width, int height, int flag);

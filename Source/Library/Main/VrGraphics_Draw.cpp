@@ -26,9 +26,6 @@ int CheckBlendGraphSize(const GRAPH_HANDLE_RECORD* image) {
   return blend->Width < image->Width || blend->Height < image->Height ? -1 : 0;
 }
 
-// Nothing sends a 3D projection to the device yet: the 2D one stays current.
-int Ensure2DProjection() { return 0; }
-
 RECT ClampRectToDrawArea(const RECT& rect) {
   const RECT& area = g_DrawState.DrawArea;
   if (rect.left >= area.left && rect.top >= area.top && rect.right <= area.right && rect.bottom <= area.bottom)

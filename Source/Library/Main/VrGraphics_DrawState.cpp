@@ -69,6 +69,7 @@ int ResetDrawStateDefaults() {
   const int add[3] = {g_DrawState.AddColor[0], g_DrawState.AddColor[1], g_DrawState.AddColor[2]};
   g_DrawState = GRAPHICS_DRAW_STATE{};
   g_DrawState.RequestedDrawArea = requested;
+  ResetTransformDefaults();
   g_DrawState.Depth2D[2] = g_DrawState.Depth3D[2] = 4;
   g_DrawState.FillMode = 3;
   for (int i = 0; i < 16; ++i)

@@ -225,6 +225,51 @@ struct RENDER_TARGET_SLOT {
   int MipLevel;
 };
 
+// How the projection is built: 0 perspective from the field of view, 1
+// orthographic, 2 the user's matrix.
+struct GRAPHICS_PROJECTION_SETTINGS {
+  int Kind;
+  double FieldOfView;  // radians
+  double OrthoSize;
+  double Near, Far;
+  double AspectScale;
+  MATRIX_D User;
+};
+
+// The camera that produced the view matrix, with the angles taken from it.
+struct GRAPHICS_CAMERA {
+  VECTOR_D Position, Target, Up;
+  int Set;
+  MATRIX_D View;
+  double VerticalAngle, HorizontalAngle, Twist;
+  double CentreX, CentreY;  // the screen centre of the viewport matrix
+};
+
+// The 3D transforms (world, view, projection; the viewport matrix is the
+// draw area's) with the float copies sent to the device, their products,
+// the view frustum and what the device has been sent.
+struct GRAPHICS_TRANSFORM_STATE {
+  MATRIX_D World, View, Projection;
+  MATRIX WorldF, ViewF, ProjectionF;
+  MATRIX Projection2D;  // identity: 2D drawing in pixels
+  MATRIX_D WorldView, ViewProjectionViewport, WorldViewProjectionViewport;
+  MATRIX WorldViewProjectionViewportF;
+  MATRIX_D ViewRotationInverse;  // the view's 3 x 3 part transposed, no translation
+  MATRIX ViewRotationInverseF;
+  int ProductsCurrent;
+  // The inverse of world x view x projection x viewport, kept until the
+  // matrices change; Invertible 0 when it has none.
+  MATRIX_D ScreenToWorld;
+  MATRIX ScreenToWorldF;
+  int ScreenToWorldCurrent, ScreenToWorldInvertible;
+  // Zero while the draw area is empty.
+  VECTOR_D FrustumCorners[8];
+  PLANE_D FrustumPlanes[6];
+  int WorldSent, ViewSent, ProjectionSent;
+  int Projection2DActive;
+  int Transforms3DCurrent;
+};
+
 struct GRAPHICS_DRAW_STATE {
   int Depth2D[4];  // enable, write, compare function, bias
   int Depth3D[4];
@@ -278,6 +323,9 @@ struct GRAPHICS_DRAW_STATE {
   int TextureTransformUse;
   float TextureTransform[4][4];
   int TextureTransformApplied;  // set by the back end
+  GRAPHICS_TRANSFORM_STATE Transform;
+  GRAPHICS_PROJECTION_SETTINGS Projection;
+  GRAPHICS_CAMERA Camera;
 };
 
 // Options read when graphs are created.
@@ -433,6 +481,17 @@ int UnregisterGraphHandleType();
 
 // ---- draw state
 int ResetDrawStateDefaults();
+// The start values of the transforms, projection settings, camera and
+// material (part of ResetDrawStateDefaults).
+void ResetTransformDefaults();
+// The model module's pending batched draw drawn now (its own form where it
+// is built; nothing is pending until then).
+int MDL_FlushDrawBatch();
+// Recomputes the products and the frustum unless they are current.
+void UpdateCombinedMatrices();
+// The draw area changed: the products, the frustum and the projection on
+// the device are stale.
+void MarkDrawAreaTransformsStale();
 int FlushPendingDrawBatches();
 int BeginSubtractiveBlendEmulation(int left, int top, int right, int bottom);
 int EndSubtractiveBlendEmulation(int left, int top, int right, int bottom);

@@ -36,6 +36,7 @@ int FreeEntry() {
 
 void MarkLightsChanged() {
   g_LightSystem.Dirty = 1;
+  g_DrawState.LightSetChanged = 1;
   g_DrawState.Changed = 1;
 }
 

@@ -101,8 +101,12 @@ int ApplyDrawArea(int left, int top, int right, int bottom) {
   StoreDrawAreaRect(area);
   MemImg_SetDrawArea(&area);
   g_DrawState.DrawAreaEmpty = area.right == area.left || area.bottom == area.top;
-  if (g_DrawState.DrawAreaEmpty) return 0;
+  if (g_DrawState.DrawAreaEmpty) {
+    MarkDrawAreaTransformsStale();
+    return 0;
+  }
   BuildViewport(area);
+  MarkDrawAreaTransformsStale();
   Graphics_Dispatch_SetDrawArea(int(area.left), int(area.top), int(area.right), int(area.bottom));
   return 0;
 }

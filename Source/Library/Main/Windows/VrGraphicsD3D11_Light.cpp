@@ -40,8 +40,8 @@ int SetMatrixWords(const MATRIX* matrix, int word, int columns) {
   return 0;
 }
 
-// A matrix setter that also keeps what it sent, for the refresh after a
-// restore.
+// The pixel-to-clip matrix setter also keeps what it sent, for the refresh
+// after a restore.
 int KeepMatrix(const MATRIX* matrix, MATRIX* kept, int* set, int word, int columns) {
   if (SetMatrixWords(matrix, word, columns) != 0) return -1;
   *kept = *matrix;
@@ -248,14 +248,14 @@ int Graphics_D3D11_State_SetViewMatrix(const MATRIX* matrix) {
   return 0;
 }
 
-int Graphics_D3D11_State_SetWorldMatrix(const MATRIX* matrix) {
-  return KeepMatrix(matrix, &F().WorldMatrix, &F().WorldMatrixSet, 44, 3);
-}
+int Graphics_D3D11_State_SetWorldMatrix(const MATRIX* matrix) { return SetMatrixWords(matrix, 44, 3); }
 int Graphics_D3D11_State_SetAntiViewportMatrix(const MATRIX* matrix) {
   return KeepMatrix(matrix, &F().AntiViewportMatrix, &F().AntiViewportMatrixSet, 0, 4);
 }
 int Graphics_D3D11_State_SetProjectionMatrix(const MATRIX* matrix) {
-  return KeepMatrix(matrix, &F().ProjectionMatrix, &F().ProjectionMatrixSet, 16, 4);
+  if (SetMatrixWords(matrix, 16, 4) != 0) return -1;
+  F().ProjectionMatrix = *matrix;
+  return 0;
 }
 
 void Graphics_D3D11_State_ClearLighting() {

@@ -55,10 +55,11 @@ struct D3D11_FIXED_FUNCTION_STATE {
   int TextureTransformEnable;
   MATRIX TextureTransform;
   MATRIX ViewMatrix;  // the view the light positions are taken into
-  // The last world, projection and pixel-to-clip (viewport) matrices sent,
-  // sent again after a restore made the constant buffers anew.
-  MATRIX WorldMatrix, ProjectionMatrix, AntiViewportMatrix;
-  int WorldMatrixSet, ProjectionMatrixSet, AntiViewportMatrixSet;
+  // The last projection sent (read by the filters) and the pixel-to-clip
+  // matrix, sent again after a restore made the constant buffers anew; the
+  // world, view and projection go again from the front end's state.
+  MATRIX ProjectionMatrix, AntiViewportMatrix;
+  int AntiViewportMatrixSet;
 };
 extern D3D11_FIXED_FUNCTION_STATE g_D3D11FixedFunction;
 // The front end's four extra material values (words 0..2 go with the material).
