@@ -56,6 +56,8 @@ D3D9Device::D3D9Device() {
 D3D9Device::~D3D9Device() {
   if (fullScreen) SDL_SetWindowFullscreen(User_GetSDLWindow(window), 0);
   state.Unbind();
+  GLRenderer_MakeCurrent();
+  drawObjects.Release();
   if (swapChain) swapChain->Release();
   glDeleteFramebuffers(2, framebuffers);
   GLRenderer_Release();
@@ -336,6 +338,7 @@ HRESULT D3D9Device::SetIndices(IDirect3DIndexBuffer9* buffer) {
 }
 
 HRESULT D3D9Device::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
+  ++state.vertexFloatsVersion;
   return SetRegisters(state.vertexFloats, start, data, count);
 }
 HRESULT D3D9Device::SetVertexShaderConstantI(UINT start, const int* data, UINT count) {
@@ -345,6 +348,7 @@ HRESULT D3D9Device::SetVertexShaderConstantB(UINT start, const BOOL* data, UINT 
   return SetBools(state.vertexBools, start, data, count);
 }
 HRESULT D3D9Device::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
+  ++state.pixelFloatsVersion;
   return SetRegisters(state.pixelFloats, start, data, count);
 }
 HRESULT D3D9Device::SetPixelShaderConstantI(UINT start, const int* data, UINT count) {
@@ -357,6 +361,7 @@ HRESULT D3D9Device::SetPixelShaderConstantB(UINT start, const BOOL* data, UINT c
 void D3D9_PixelCentreShift(const D3DVIEWPORT9& viewport, float* x, float* y) {
   // Clip space spans the viewport's width and height over 2 units; GL's
   // y grows upward in clip space, downward in the picture.
-  *x = viewport.Width ? 1.0f / float(viewport.Width) : 0.0f;
-  *y = viewport.Height ? -1.0f / float(viewport.Height) : 0.0f;
+  const float pixels = 2.0f * (0.5f - D3D9_CENTRE_SHIFT_SHORTFALL);
+  *x = viewport.Width ? pixels / float(viewport.Width) : 0.0f;
+  *y = viewport.Height ? -pixels / float(viewport.Height) : 0.0f;
 }
