@@ -197,6 +197,18 @@ const char* const kAlphaTest =
     "  }\n"
     "}\n";
 
+// The texture coordinates a pixel stage reads are taken where Direct3D 9
+// puts the pixel's centre: the vertices stand 1/256 of a pixel short of
+// GL's centres (`D3D9_PixelCentreShift`), which the coordinates make up for,
+// so that a pixel centre on a texel edge samples the texel Direct3D 9 does.
+std::string AtDirect3DCentres(const std::string& source) {
+  static const std::regex input(R"(((?:layout\s*\([^)]*\)\s*)?)in\s+vec2\s+(vTexCoord[0-9])\s*;)");
+  const std::string offset = std::to_string(-D3D9_CENTRE_SHIFT_SHORTFALL);
+  return std::regex_replace(source, input,
+                            "$1in vec2 D3D9Raw_$2;\n#define $2 interpolateAtOffset(D3D9Raw_$2, vec2(" + offset +
+                                "))");
+}
+
 std::string FixedPixelSource(const std::vector<StageKey>& stages, bool specular, bool flat) {
   const char* interpolation = flat ? "flat " : "";
   std::string text = "#version 450 core\nuniform vec4 D3D9TextureFactor;\n";
@@ -205,6 +217,7 @@ std::string FixedPixelSource(const std::vector<StageKey>& stages, bool specular,
   text += std::string("layout(location = 1) ") + interpolation + "in vec4 vColor1;\n";
   for (unsigned set = 0; set < kTexCoordSets; ++set)
     text += "layout(location = " + std::to_string(2 + set) + ") in vec2 vTexCoord" + std::to_string(set) + ";\n";
+  text = AtDirect3DCentres(text);
   for (unsigned s = 0; s < stages.size(); ++s)
     if (UsesTexture(stages[s]))
       text += "layout(binding = " + std::to_string(s) + ") uniform sampler2D D3D9Stage" + std::to_string(s) + ";\n";
@@ -336,7 +349,7 @@ std::string D3D9_VertexStageSource(const std::string& source) {
 // The alpha test reads the stage's first vec4 output; a stage without one
 // is taken as it is.
 std::string D3D9_PixelStageSource(const std::string& source, bool flat) {
-  std::string text = source;
+  std::string text = AtDirect3DCentres(source);
   if (flat) text = std::regex_replace(text, std::regex(R"(\bin\s+vec4\s+vColor)"), "flat in vec4 vColor");
   std::smatch output;
   if (!std::regex_search(text, output, std::regex(R"(\bout\s+vec4\s+([A-Za-z_][A-Za-z_0-9]*))"))) return text;

@@ -1,7 +1,9 @@
 // The bundled sample game played as a newcomer plays it, heard through SDL's
 // disk driver, which writes what the device plays: its start greets once,
 // the village plays its tune through the MIDI player, and the villager's
-// choice window sounds its cursor.
+// choice window sounds its cursor.  Started with "Old_DirectX_Use=1" it
+// plays on a Direct3D 9 device, and the villager's greeting looks as it
+// does on Direct3D 11.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrSound_Internal.h"
 #include "engine/base/LibraryCalls.h"
 #include "engine/base/ErrorReportHook.h"
@@ -203,6 +206,52 @@ TEST_F(SampleGame, GreetsOnceAndTheVillageTuneAndTheChoiceCursorAreHeard) {
   for (const Window& w : Windows(heard, beforeCursor, afterCursor, rate, channels, kCursorHz))
     cursorShare = std::max(cursorShare, w.Share * w.Level);
   EXPECT_GT(cursorShare, 10 * tuneShare) << "the cursor's tone over the tune's own";
+}
+
+// The frame of the villager's greeting with its choices, on the device
+// Game.ini asks for; the device kind the run had.
+ScreenImage VillagerGreeting(bool direct3D9, int* deviceKind) {
+  ScreenImage screen;
+  PlayedGame game;
+  std::string error;
+  if (!game.Compile(SampleDescription(), GameFixtureOptions{}, &error)) return screen;
+  if (direct3D9) std::ofstream(game.Folder() / "Game.ini") << "Old_DirectX_Use=1\r\n";
+  if (!game.Start()) return screen;
+  MessageWindowRecord& message = game.Scene().MessageWindow;
+  ChoiceWindowRecord& choice = game.Scene().ChoiceWindow;
+  bool reached = game.StepUntil(300, [&] { return message.Active && message.CursorVisible; }) &&
+                 game.Tap(SDL_SCANCODE_RETURN) && game.StepUntil(30, [&] { return !message.Active; });
+  ClampCharacterIntoMap(Player, 10, 8, 0);
+  Player.direction = 8;
+  reached = reached && game.Tap(SDL_SCANCODE_RETURN) &&
+            game.StepUntil(60, [&] { return choice.Active != 0; }) && game.Step(90);
+  *deviceKind = ViRer::g_GraphicsSystem.HardwareActive ? ViRer::g_GraphicsSystem.DeviceKind : -1;
+  if (reached) screen = game.ReadScreen();
+  game.Stop();
+  return screen;
+}
+
+TEST(SampleGameOnDirect3D9, TheVillagersGreetingLooksAsOnDirect3D11) {
+  int kind11 = 0, kind9 = 0;
+  const ScreenImage direct3D11 = VillagerGreeting(false, &kind11);
+  const ScreenImage direct3D9 = VillagerGreeting(true, &kind9);
+  EXPECT_EQ(ViRer::GRAPHICS_DEVICE_D3D11, kind11);
+  EXPECT_EQ(ViRer::GRAPHICS_DEVICE_D3D9, kind9) << "no software fallback";
+  ASSERT_FALSE(direct3D11.Empty());
+  ASSERT_FALSE(direct3D9.Empty());
+  ASSERT_EQ(direct3D11.Width, direct3D9.Width);
+  ASSERT_EQ(direct3D11.Height, direct3D9.Height);
+  int differ = 0, worst = 0, firstX = -1, firstY = -1;
+  for (int y = 0; y < direct3D11.Height; ++y)
+    for (int x = 0; x < direct3D11.Width; ++x) {
+      const std::vector<int> a = direct3D11.At(x, y), b = direct3D9.At(x, y);
+      int distance = 0;
+      for (int c = 0; c < 3; ++c) distance = std::max(distance, std::abs(a[size_t(c)] - b[size_t(c)]));
+      if (distance > 1 && differ++ == 0) firstX = x, firstY = y;
+      if (distance > 1 && differ == 1) firstX = x, firstY = y;
+      worst = std::max(worst, distance);
+    }
+  EXPECT_EQ(0, differ) << "by up to " << worst << ", first at " << firstX << "," << firstY;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 namespace ViRer {
 
-int Graphics_D3D9_InitializeSecondStage() { return 0; }
+int Graphics_D3D9_InitializeSecondStage() { return Graphics_D3D9_CalibrateDrawOffset(); }
 int Graphics_D3D9_SetFullscreenState(int) { return 0; }
 int Graphics_D3D9_RenderPrimitiveList(VERTEX2D* vertices, int count, int primitiveType, GRAPH_HANDLE_RECORD* image,
                                       int trans, int depthAndFog, int ignored1, int ignored2, int tileIndex) {
