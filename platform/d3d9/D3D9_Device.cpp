@@ -361,7 +361,6 @@ HRESULT D3D9Device::SetPixelShaderConstantB(UINT start, const BOOL* data, UINT c
 void D3D9_PixelCentreShift(const D3DVIEWPORT9& viewport, float* x, float* y) {
   // Clip space spans the viewport's width and height over 2 units; GL's
   // y grows upward in clip space, downward in the picture.
-  const float pixels = 2.0f * (0.5f - D3D9_CENTRE_SHIFT_SHORTFALL);
-  *x = viewport.Width ? pixels / float(viewport.Width) : 0.0f;
-  *y = viewport.Height ? -pixels / float(viewport.Height) : 0.0f;
+  *x = viewport.Width ? 1.0f / float(viewport.Width) : 0.0f;
+  *y = viewport.Height ? -1.0f / float(viewport.Height) : 0.0f;
 }

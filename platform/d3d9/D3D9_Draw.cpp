@@ -235,12 +235,16 @@ void D3D9Device::ApplyTextures() {
   glBindSamplers(0, kPixelStages, samplers);
 }
 
-void D3D9Device::ApplyUniforms(D3D9Program& program) {
+void D3D9Device::ApplyUniforms(D3D9Program& program, bool triangles) {
   glUseProgram(program.program);
   const DWORD* rs = state.renderStates;
   const D3DVIEWPORT9& viewport = state.viewport;
   float shiftX = 0, shiftY = 0;
   D3D9_PixelCentreShift(viewport, &shiftX, &shiftY);
+  const float shortfall = triangles ? D3D9_CENTRE_SHIFT_SHORTFALL : 0.0f;
+  shiftX *= 1.0f - 2.0f * shortfall;
+  shiftY *= 1.0f - 2.0f * shortfall;
+  if (program.centreOffset >= 0) glUniform2f(program.centreOffset, -shortfall, -shortfall);
   if (program.screenToClip >= 0) {
     // Window pixels to the clip space of the viewport, shifted.
     float width = float(viewport.Width), height = float(viewport.Height);
@@ -296,7 +300,7 @@ void D3D9Device::Rasterise(const D3D9DrawInput& input) {
   ApplyRasterState();
   ApplyBlendState();
   ApplyTextures();
-  ApplyUniforms(*program);
+  ApplyUniforms(*program, input.type >= D3DPT_TRIANGLELIST);
   GLuint vertexArray = VertexArrayFor(layout);
   glVertexArrayVertexBuffer(vertexArray, 0, input.vertexBuffer, input.vertexOffset, input.stride);
   glVertexArrayElementBuffer(vertexArray, input.indexBuffer);

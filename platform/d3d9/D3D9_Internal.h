@@ -365,6 +365,7 @@ struct D3D9Program {
   GLint centreShift = -1;    // a caller's vertex stage: the shift added to its position
   GLint alphaTest = -1;      // function and reference
   GLint textureFactor = -1;  // the generated pixel stage
+  GLint centreOffset = -1;   // where texture coordinates are read, from GL's pixel centre
   std::uint64_t vertexFloatsUploaded = 0, pixelFloatsUploaded = 0;
 };
 
@@ -537,7 +538,7 @@ class D3D9Device final : public D3D9Object<IDirect3DDevice9Ex> {
   void ApplyRasterState();
   void ApplyBlendState();
   void ApplyTextures();
-  void ApplyUniforms(D3D9Program& program);
+  void ApplyUniforms(D3D9Program& program, bool triangles);
   GLuint VertexArrayFor(const D3D9VertexLayout& layout);
   // Copies user memory into a streaming buffer; gives the buffer.
   GLuint Stream(GLuint& buffer, const void* data, std::size_t bytes);

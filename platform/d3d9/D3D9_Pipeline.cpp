@@ -198,20 +198,37 @@ const char* const kAlphaTest =
     "}\n";
 
 // The texture coordinates a pixel stage reads are taken where Direct3D 9
-// puts the pixel's centre: the vertices stand 1/256 of a pixel short of
-// GL's centres (`D3D9_PixelCentreShift`), which the coordinates make up for,
-// so that a pixel centre on a texel edge samples the texel Direct3D 9 does.
+// puts the pixel's centre, `D3D9CentreOffset` from GL's: triangles stand
+// short of GL's centres (`D3D9_CENTRE_SHIFT_SHORTFALL`), which the
+// coordinates make up for, so that a pixel centre on a texel edge samples
+// the texel Direct3D 9 does.
+const char* const kCentreOffset = "uniform vec2 D3D9CentreOffset;\n";
 std::string AtDirect3DCentres(const std::string& source) {
   static const std::regex input(R"(((?:layout\s*\([^)]*\)\s*)?)in\s+vec2\s+(vTexCoord[0-9])\s*;)");
-  const std::string offset = std::to_string(-D3D9_CENTRE_SHIFT_SHORTFALL);
   return std::regex_replace(source, input,
-                            "$1in vec2 D3D9Raw_$2;\n#define $2 interpolateAtOffset(D3D9Raw_$2, vec2(" + offset +
-                                "))");
+                            "$1in vec2 D3D9Raw_$2;\n#define $2 interpolateAtOffset(D3D9Raw_$2, D3D9CentreOffset)");
+}
+
+// The text with `declarations` right after its version line.
+std::string AfterVersion(const std::string& source, const std::string& declarations) {
+  std::string text = source;
+  std::size_t at = 0;
+  std::size_t version = text.find("#version");
+  if (version != std::string::npos) {
+    std::size_t lineEnd = text.find('\n', version);
+    if (lineEnd == std::string::npos) {
+      text += '\n';
+      lineEnd = text.size() - 1;
+    }
+    at = lineEnd + 1;
+  }
+  text.insert(at, declarations);
+  return text;
 }
 
 std::string FixedPixelSource(const std::vector<StageKey>& stages, bool specular, bool flat) {
   const char* interpolation = flat ? "flat " : "";
-  std::string text = "#version 450 core\nuniform vec4 D3D9TextureFactor;\n";
+  std::string text = std::string("#version 450 core\nuniform vec4 D3D9TextureFactor;\n") + kCentreOffset;
   text += kAlphaTest;
   text += std::string("layout(location = 0) ") + interpolation + "in vec4 vColor0;\n";
   text += std::string("layout(location = 1) ") + interpolation + "in vec4 vColor1;\n";
@@ -229,18 +246,9 @@ std::string FixedPixelSource(const std::vector<StageKey>& stages, bool specular,
 // ---- a caller's stages ----
 
 // The source with its main function renamed and `epilogue` (which defines
-// the real one) after it; the rename goes right after the version line.
-std::string WrapMain(const std::string& source, const std::string& declarations, const std::string& epilogue) {
-  std::string text = source;
-  std::size_t at = 0;
-  std::size_t version = text.find("#version");
-  if (version != std::string::npos) {
-    std::size_t lineEnd = text.find('\n', version);
-    at = lineEnd == std::string::npos ? text.size() : lineEnd + 1;
-    if (lineEnd == std::string::npos) text += '\n', at = text.size();
-  }
-  text.insert(at, declarations + "#define main D3D9_ShaderMain\n");
-  return text + "\n#undef main\n" + epilogue;
+// the real one) after it.
+std::string WrapMain(const std::string& source, const std::string& epilogue) {
+  return AfterVersion(source, "#define main D3D9_ShaderMain\n") + "\n#undef main\n" + epilogue;
 }
 
 GLuint Compile(GLenum stage, const std::string& text) {
@@ -270,6 +278,7 @@ D3D9Program Link(GLuint vertex, GLuint pixel) {
   made.centreShift = Uniform(program, "D3D9PixelCentreShift");
   made.alphaTest = Uniform(program, "D3D9AlphaTest");
   made.textureFactor = Uniform(program, "D3D9TextureFactor");
+  made.centreOffset = Uniform(program, "D3D9CentreOffset");
   return made;
 }
 
@@ -342,19 +351,19 @@ bool D3D9_LayoutOfDeclaration(const D3D9VertexDeclaration& declaration, D3D9Vert
 }
 
 std::string D3D9_VertexStageSource(const std::string& source) {
-  return WrapMain(source, "", "uniform vec2 D3D9PixelCentreShift;\n"
+  return WrapMain(source, "uniform vec2 D3D9PixelCentreShift;\n"
                   "void main() {\n  D3D9_ShaderMain();\n  gl_Position.xy += D3D9PixelCentreShift * gl_Position.w;\n}\n");
 }
 
 // The alpha test reads the stage's first vec4 output; a stage without one
 // is taken as it is.
 std::string D3D9_PixelStageSource(const std::string& source, bool flat) {
-  std::string text = AtDirect3DCentres(source);
+  std::string text = AfterVersion(AtDirect3DCentres(source), kCentreOffset);
   if (flat) text = std::regex_replace(text, std::regex(R"(\bin\s+vec4\s+vColor)"), "flat in vec4 vColor");
   std::smatch output;
   if (!std::regex_search(text, output, std::regex(R"(\bout\s+vec4\s+([A-Za-z_][A-Za-z_0-9]*))"))) return text;
-  return WrapMain(text, "", std::string(kAlphaTest) + "void main() {\n  D3D9_ShaderMain();\n  if (!D3D9_AlphaPasses(" +
-                                output[1].str() + ".a)) discard;\n}\n");
+  return WrapMain(text, std::string(kAlphaTest) + "void main() {\n  D3D9_ShaderMain();\n  if (!D3D9_AlphaPasses(" +
+                            output[1].str() + ".a)) discard;\n}\n");
 }
 
 D3D9Program* D3D9_ProgramFor(D3D9DrawObjects& objects, const D3D9DeviceState& state, const D3D9VertexLayout& layout) {

@@ -5,42 +5,19 @@
 #include <gtest/gtest.h>
 
 #include "Source/Library/Main/VrGraphics_Helpers.h"
-#include "Source/Library/Main/VrGraphics_Internal.h"
-#include "Source/Library/Main/VrGraphics_ShellServices.h"
-#include "Source/Library/Main/Windows/VrGraphicsD3D9_Device.h"
-#include "Source/Library/Main/Windows/VrWindow.h"
-#include "Source/Library/Main/Windows/VrWindow_Hooks.h"
-#include "platform/d3d9/D3D9.h"
+#include "tests/fixtures/D3D9GraphicsStart.h"
 
 using namespace ViRer;
 
 namespace {
 
-class VrGraphicsD3D9CalibrateTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Graphics_ResetSettings();
-    g_WindowServiceHooks = WindowServiceHooks{};
-    ChangeWindowMode(1);
-    SetWindowScaleRate(1.0, 1.0);
-    ASSERT_EQ(0, SelectDirect3DVersion(1));
-    SetScreenModeParams(64, 48, 32, 60);
-    ASSERT_EQ(0, Window_CreateMainWindow());
-  }
-  void TearDown() override {
-    TerminateGraphicsSystem();
-    Window_DestroyMainWindow();
-    D3D9_ResetTestHooks();
-    Graphics_ResetSettings();
-  }
-};
+using VrGraphicsD3D9CalibrateTest = D3D9GraphicsStartTest;
 
 TEST_F(VrGraphicsD3D9CalibrateTest, TheStandInKeepsMinusAHalfOnBothAxes) {
   for (bool fixed : {false, true}) {
     if (fixed) D3D9_SetCapabilities(D3DVS_VERSION(1, 1), D3DPS_VERSION(1, 1), true);
     GD3D9.DrawOffsetX = GD3D9.DrawOffsetY = 1.0f;
-    ASSERT_EQ(0, InitializeGraphicsSystem());
-    ASSERT_EQ(GRAPHICS_DEVICE_D3D9, g_GraphicsSystem.DeviceKind);
+    Start();
     EXPECT_EQ(-0.5f, GD3D9.DrawOffsetX) << fixed;
     EXPECT_EQ(-0.5f, GD3D9.DrawOffsetY) << fixed;
     EXPECT_EQ(0, GD3D9.DrawOffsetFlag);

@@ -631,13 +631,12 @@ TEST_F(D3D9Test, AFullScreenDeviceTakesTheWholeDisplay) {
   EXPECT_FALSE(SDL_GetWindowFlags(User_GetSDLWindow(window)) & SDL_WINDOW_FULLSCREEN);
 }
 
-TEST(D3D9PixelCentre, ShiftsJustShortOfHalfAPixelIntoGL) {
+TEST(D3D9PixelCentre, ShiftsHalfAPixelIntoGL) {
   float x = 0, y = 0;
   D3D9_PixelCentreShift(D3DVIEWPORT9{0, 0, 640, 480, 0.0f, 1.0f}, &x, &y);
-  // Clip x of window position 0 is -1; GL's first centre is at -1 + 1/640,
-  // which the shift stops 1/256 of a pixel short of.
-  EXPECT_FLOAT_EQ((1.0f - 2.0f / 256.0f) / 640.0f, x);
-  EXPECT_FLOAT_EQ(-(1.0f - 2.0f / 256.0f) / 480.0f, y);
+  // Clip x of window position 0 is -1; GL's first centre is at -1 + 1/640.
+  EXPECT_FLOAT_EQ(1.0f / 640.0f, x);
+  EXPECT_FLOAT_EQ(-1.0f / 480.0f, y);
 }
 
 }  // namespace
