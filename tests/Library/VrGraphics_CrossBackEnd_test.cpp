@@ -18,6 +18,7 @@
 
 #include "Source/Library/Main/VrBaseImage.h"
 #include "Source/Library/Main/VrBaseImage_Save.h"
+#include "Source/Library/Main/VrFont.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
@@ -318,6 +319,37 @@ const std::vector<Scene>& Scenes() {
   return scenes;
 }
 
+// Scenes the devices alone are compared on, within 1 everywhere: strings
+// (the software renderer draws none yet) and shapes, a rotation and a
+// parallelogram without the slack the software comparison needs.
+const std::vector<Scene>& HardwareScenes() {
+  static const std::vector<Scene> scenes = {
+      {"string", 1, {},
+       [] {
+         DrawStringDefaultFont(3, 4, "Hello, 世界", 0xFFFFFF, 0x000000);
+         const int font = CreateFontToHandle(nullptr, 14, 3, VR_FONTTYPE_ANTIALIASING_EDGE_4X4, -1, 1, 0, -1);
+         DrawStringToFontHandle(5, 24, "Edge 縁", 0xF0E020, font, 0x202080, 0);
+       }},
+      {"shapes", 1, {},
+       [] {
+         DrawCircleFigure(14, 14, 9, 0xE0E020, 0, 1);
+         DrawCircleFigure(40, 20, 12, 0x20E0E0, 1, 1);
+         DrawEllipse(24, 34, 16, 9, 0xE020E0, 0, 3);
+         DrawLineSegment(2, 3, 60, 40, 0xFFFFFF, 1);
+         DrawBoxOutline(20, 10, 60, 40, 0x2080F0);
+       }},
+      {"rotated 30 degrees", 1, {},
+       [] { DrawGraphRotatedF(30, 24, 1.2, 0.5235987755982988, MakeSourceGraph(20, 12, false), 0, 0, 0); }},
+      // Direct3D 9 maps the parallelogram's texels a sixteenth of a texel
+      // inside: where a pixel's centre falls that near a texel edge it may
+      // show the neighbouring texel.  (A free quadrangle is its grid of
+      // small quads, the shared scenes' case.)
+      {"parallelogram", 1, {},
+       [] { DrawGraphToQuadF(8, 4, 40, 10, 48, 34, 16, 28, MakeSourceGraph(20, 12, false), 0); }, false, 1},
+  };
+  return scenes;
+}
+
 // The device kinds a scene is drawn with.
 enum class Kind { Software, Direct3D11, Direct3D9, Direct3D9Fixed, Direct3D9NoBlendOp };
 
@@ -377,7 +409,7 @@ class CrossBackEndTest : public ::testing::TestWithParam<int> {
                              : kind == Kind::Direct3D11 ? GRAPHICS_DEVICE_D3D11
                                                         : GRAPHICS_DEVICE_D3D9;
     if (InitializeGraphicsSystem() == 0 && (software || g_GraphicsSystem.DeviceKind == wantedDevice) &&
-        (g_GraphicsSystem.HardwareActive != 0) != software) {
+        (g_GraphicsSystem.HardwareActive != 0) != software && (IsFontSystemStarted() || InitializeFontSystem() == 0)) {
       SetDrawTarget(DRAW_TARGET_BACK);
       PaintBackground();
       scene.draw();
@@ -395,6 +427,7 @@ class CrossBackEndTest : public ::testing::TestWithParam<int> {
         UnlockDrawTargetBaseImage();
       }
     }
+    if (IsFontSystemStarted()) TerminateFontSystem();
     TerminateGraphicsSystem();
     Window_DestroyMainWindow();
     return picture;
@@ -402,7 +435,7 @@ class CrossBackEndTest : public ::testing::TestWithParam<int> {
 
   // Draws every scene with both kinds and expects each pair of pictures to
   // agree within the scene's tolerance (and its slack).
-  void ExpectKindsAgree(Kind first, Kind second);
+  void ExpectKindsAgree(Kind first, Kind second, const std::vector<Scene>& scenes = Scenes());
 
   void WritePng(const std::string& name, const Picture& picture) const {
     BASEIMAGE image{};
@@ -453,7 +486,7 @@ bool AtEdge(const Picture& one, const Picture& background, const Picture& other,
   return false;
 }
 
-void CrossBackEndTest::ExpectKindsAgree(Kind firstKind, Kind secondKind) {
+void CrossBackEndTest::ExpectKindsAgree(Kind firstKind, Kind secondKind, const std::vector<Scene>& scenes) {
   const int depth = GetParam();
   // Each back end's own background: on a 16-bit screen they may round apart.
   const Scene nothing{"background", 0, {}, [] {}};
@@ -461,8 +494,8 @@ void CrossBackEndTest::ExpectKindsAgree(Kind firstKind, Kind secondKind) {
   ASSERT_EQ(kWidth, background.width) << "no " << NameOf(firstKind) << " picture";
   ASSERT_EQ(kWidth, secondBackground.width) << "no " << NameOf(secondKind) << " picture";
   const bool firstSoftware = firstKind == Kind::Software, secondSoftware = secondKind == Kind::Software;
-  for (size_t index = 0; index < Scenes().size(); ++index) {
-    const Scene& scene = Scenes()[index];
+  for (size_t index = 0; index < scenes.size(); ++index) {
+    const Scene& scene = scenes[index];
     SCOPED_TRACE(scene.name);
     const Picture first = Render(firstKind, scene, depth), second = Render(secondKind, scene, depth);
     // On a 16-bit screen a channel has 5 or 6 bits: the software blends
@@ -528,6 +561,13 @@ TEST_P(CrossBackEndTest, Direct3D9FixedPipelineAgreesWithDirect3D11OnEveryScene)
 // No BLENDOP: the front end emulates the subtraction.
 TEST_P(CrossBackEndTest, Direct3D9WithoutBlendOpAgreesWithDirect3D11OnEveryScene) {
   ExpectKindsAgree(Kind::Direct3D9NoBlendOp, Kind::Direct3D11);
+}
+
+TEST_P(CrossBackEndTest, Direct3D9KindsAgreeWithDirect3D11OnTheHardwareScenes) {
+  for (Kind kind : {Kind::Direct3D9, Kind::Direct3D9Fixed, Kind::Direct3D9NoBlendOp}) {
+    SCOPED_TRACE(NameOf(kind));
+    ExpectKindsAgree(kind, Kind::Direct3D11, HardwareScenes());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenDepths, CrossBackEndTest, ::testing::Values(32, 16));

@@ -222,16 +222,11 @@ int Graphics_D3D9_MaskApply(const RECT& rect) {
   SetDrawAreaViewport();
   Graphics_D3D9_BeginScene();
   const bool shader = g_GraphicsSystem.ShadersUsable && GD3D9.Shader.MaskPixelShader;
-  GRAPHICS_D3D9_BLEND_INFO info{};
+  GRAPHICS_D3D9_BLEND_INFO info = Graphics_D3D9_TextureCopyBlendInfo(g_Surfaces.ScreenTexture);
   info.AlphaTestEnable = shader ? 0 : 1;
   info.AlphaRef = 255;
   info.AlphaFunc = D3DCMP_EQUAL;
-  info.TextureFactor = -1;
-  info.SrcBlend = info.DestBlend = info.BlendOp = -1;
-  info.SrcBlendAlpha = info.DestBlendAlpha = info.BlendOpAlpha = -1;
   info.UseTextureStageNum = 2;
-  info.TextureStageInfo[0] = {g_Surfaces.ScreenTexture, 0, 0,     D3DTA_TEXTURE, -1, D3DTOP_SELECTARG1,
-                              D3DTA_TEXTURE,            -1, D3DTOP_SELECTARG1};
   info.TextureStageInfo[1] = {g_Surfaces.ImageTexture, 1,  0, short(D3DTA_TEXTURE | D3DTA_COMPLEMENT), -1,
                               D3DTOP_SELECTARG1,       D3DTA_CURRENT, -1, D3DTOP_SELECTARG1};
   for (int stage = 0; stage < 2; ++stage) {

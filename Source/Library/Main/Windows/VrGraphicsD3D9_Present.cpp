@@ -113,14 +113,7 @@ void DrawSubBackBufferQuad(const RECT& source, const RECT& destination) {
   Graphics_D3D9_State_ResetPixelShader(0);
   Graphics_D3D9_State_SetVertexBuffer(nullptr, 0);
   Graphics_D3D9_State_SetIndexBuffer(nullptr);
-  GRAPHICS_D3D9_BLEND_INFO copy{};
-  copy.AlphaFunc = D3DCMP_ALWAYS;
-  copy.TextureFactor = -1;
-  copy.SrcBlend = copy.DestBlend = copy.BlendOp = -1;
-  copy.SrcBlendAlpha = copy.DestBlendAlpha = copy.BlendOpAlpha = -1;
-  copy.UseTextureStageNum = 1;
-  copy.TextureStageInfo[0] = {GD3D9.SubBackBufferTexture, 0, 0, D3DTA_TEXTURE, -1, D3DTOP_SELECTARG1,
-                              D3DTA_TEXTURE, -1, D3DTOP_SELECTARG1};
+  const GRAPHICS_D3D9_BLEND_INFO copy = Graphics_D3D9_TextureCopyBlendInfo(GD3D9.SubBackBufferTexture);
   Graphics_D3D9_State_SetCustomBlendInfo(&copy, 0, 0, 0);
   Graphics_D3D9_State_SetFVF(0x144);
   const float width = float(GD3D9.SubBackBufferWidth), height = float(GD3D9.SubBackBufferHeight);
