@@ -340,6 +340,15 @@ const std::vector<Scene>& HardwareScenes() {
        }},
       {"rotated 30 degrees", 1, {},
        [] { DrawGraphRotatedF(30, 24, 1.2, 0.5235987755982988, MakeSourceGraph(20, 12, false), 0, 0, 0); }},
+      // A blend-graph draw stretched and cut by the screen's left and bottom
+      // edges: the blend graph's coordinates of the cut corners follow the
+      // cut as the image's do (the blend-graph weight, within 2).
+      {"blend graph stretched and clipped", 2, {},
+       [] {
+         SelectBlendGraph(MakeBlendGraph(24, 16), 1, 128, 255);
+         DrawGraphStretched(-6, 20, 42, 52, MakeSourceGraph(24, 16, false), 0);
+         SelectBlendGraph(-1, 1, 0, 0);
+       }},
       // Direct3D 9 maps the parallelogram's texels a sixteenth of a texel
       // inside: where a pixel's centre falls that near a texel edge it may
       // show the neighbouring texel.  (A free quadrangle is its grid of
