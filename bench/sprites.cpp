@@ -1,5 +1,6 @@
 // 10000 alpha-blended 32 x 32 sprites of one graph per frame at 640 x 480,
-// beside the same textured quads drawn with plain OpenGL in one draw call.
+// on the Direct3D 11 and on the Direct3D 9 device, each beside the same
+// textured quads drawn with plain OpenGL in one draw call.
 // The two kinds of frame alternate in one loop on the same renderer, so a
 // change of machine load falls on both alike; the ratio is taken of the
 // median frame times.
@@ -14,6 +15,7 @@
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "Source/Library/Main/Windows/VrWindow_Hooks.h"
@@ -40,10 +42,13 @@ using bench::Seconds;
 // out, and one pixel read back to wait for the frame; the draw calls made.
 class RuntimeFrame {
  public:
+  explicit RuntimeFrame(int device) : device_(device) {}
   bool Start() {
     ViRer::Graphics_ResetSettings();
     ViRer::ChangeWindowMode(1);
+    if (device_ == ViRer::GRAPHICS_DEVICE_D3D9) ViRer::SelectDirect3DVersion(1);
     if (ViRer::Window_CreateMainWindow() != 0 || ViRer::InitializeGraphicsSystem() != 0) return false;
+    if (ViRer::g_GraphicsSystem.DeviceKind != device_ || !ViRer::g_GraphicsSystem.HardwareActive) return false;
     sprite_ = bench::MakeSpriteGraph(kSize);
     ViRer::SetDrawBlending(1, 200);
     return true;
@@ -54,17 +59,30 @@ class RuntimeFrame {
   }
   int Run(const std::vector<Position>& at) {
     const int before = ViRer::g_GraphicsScreen.DrawCallCount;
-    ViRer::Graphics_D3D11_ClearDrawTargets();
+    if (device_ == ViRer::GRAPHICS_DEVICE_D3D11) {
+      ViRer::Graphics_D3D11_ClearDrawTargets();
+    } else {
+      ViRer::ClearWholeDrawTarget();
+    }
     for (const Position& p : at) ViRer::DrawGraphAt(p.x, p.y, sprite_, 1);
-    ViRer::Graphics_D3D11_FlushVertex(0, 0);
+    if (device_ == ViRer::GRAPHICS_DEVICE_D3D11) {
+      ViRer::Graphics_D3D11_FlushVertex(0, 0);
+    } else {
+      ViRer::FlushPendingDrawBatches();
+    }
     const int calls = ViRer::g_GraphicsScreen.DrawCallCount - before;
-    ViRer::BASEIMAGE back{};
-    const RECT one{0, 0, 1, 1};
-    if (ViRer::Graphics_D3D11_ReadTargetPixels(-1, &one, &back) == 0) ViRer::FreeBaseImage(&back);
+    if (device_ == ViRer::GRAPHICS_DEVICE_D3D11) {
+      ViRer::BASEIMAGE back{};
+      const RECT one{0, 0, 1, 1};
+      if (ViRer::Graphics_D3D11_ReadTargetPixels(-1, &one, &back) == 0) ViRer::FreeBaseImage(&back);
+    } else {
+      benchmark::DoNotOptimize(ViRer::GetDrawTargetPixel(0, 0));
+    }
     return calls;
   }
 
  private:
+  int device_;
   int sprite_ = -1;
 };
 
@@ -157,8 +175,9 @@ class PlainGLFrame {
   std::vector<float> vertices_;
 };
 
-void Sprites(benchmark::State& state) {
-  RuntimeFrame runtime;
+// The frames of one device beside plain GL's.
+void SpritesOn(benchmark::State& state, int device) {
+  RuntimeFrame runtime(device);
   PlainGLFrame plain;
   if (!runtime.Start()) {
     state.SkipWithError("no graphics device");
@@ -189,6 +208,9 @@ void Sprites(benchmark::State& state) {
   plain.Stop();
   runtime.Stop();
 }
+void Sprites(benchmark::State& state) { SpritesOn(state, ViRer::GRAPHICS_DEVICE_D3D11); }
+void SpritesDirect3D9(benchmark::State& state) { SpritesOn(state, ViRer::GRAPHICS_DEVICE_D3D9); }
 BENCHMARK(Sprites)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(SpritesDirect3D9)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -263,9 +263,7 @@ void ChooseScreenMode(int start) {
     RecordStartMonitor();
   }
   ViRer::ChangeWindowMode(WindowModeFlag == 1);
-  // The Direct3D 9 back end does not draw yet: the setting starts the game in
-  // software rendering until it does.
-  if (Old_DirectX_Use == 1) ViRer::SelectDirect3DVersion(0);
+  if (Old_DirectX_Use == 1) ViRer::SelectDirect3DVersion(1);
   const bool crashed = start == 1;
   if (crashed) {
     WindowModeFlag = 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/d3d11/D3D11_Internal.h"
+#include "platform/gl/GLStateNames.h"
 
 namespace {
 
@@ -15,34 +16,11 @@ void SetRun(Bound<ID3D11Buffer>* slots, UINT slot, UINT count, ID3D11Buffer* con
   for (UINT i = 0; i < count && slot + i < 14; ++i) slots[slot + i] = buffers ? buffers[i] : nullptr;
 }
 
-GLenum BlendFactor(int factor) {
-  static const GLenum kFactors[] = {GL_ZERO,
-                                    GL_ONE,
-                                    GL_SRC_COLOR,
-                                    GL_ONE_MINUS_SRC_COLOR,
-                                    GL_SRC_ALPHA,
-                                    GL_ONE_MINUS_SRC_ALPHA,
-                                    GL_DST_ALPHA,
-                                    GL_ONE_MINUS_DST_ALPHA,
-                                    GL_DST_COLOR,
-                                    GL_ONE_MINUS_DST_COLOR,
-                                    GL_SRC_ALPHA_SATURATE,
-                                    GL_ZERO,
-                                    GL_ZERO,
-                                    GL_CONSTANT_COLOR,
-                                    GL_ONE_MINUS_CONSTANT_COLOR};
-  return factor >= 1 && factor <= 15 ? kFactors[factor - 1] : GL_ONE;
-}
-GLenum BlendOperation(int operation) {
-  static const GLenum kOperations[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
-  return operation >= 1 && operation <= 5 ? kOperations[operation - 1] : GL_FUNC_ADD;
-}
 GLenum StencilOperation(int operation) {
   static const GLenum kOperations[] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
                                        GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
   return operation >= 1 && operation <= 8 ? kOperations[operation - 1] : GL_KEEP;
 }
-GLenum Comparison(int function) { return GLenum(GL_NEVER + std::clamp(function, 1, 8) - 1); }
 GLenum PrimitiveMode(int topology) {
   switch (topology) {
     case D3D11_PRIMITIVE_TOPOLOGY_POINTLIST: return GL_POINTS;
@@ -219,9 +197,9 @@ void D3D11Context::ApplyOutputMerger() {
       continue;
     }
     glEnablei(GL_BLEND, i);
-    glBlendFuncSeparatei(i, BlendFactor(target.SrcBlend), BlendFactor(target.DestBlend),
-                         BlendFactor(target.SrcBlendAlpha), BlendFactor(target.DestBlendAlpha));
-    glBlendEquationSeparatei(i, BlendOperation(target.BlendOp), BlendOperation(target.BlendOpAlpha));
+    glBlendFuncSeparatei(i, GLState_BlendFactor(target.SrcBlend), GLState_BlendFactor(target.DestBlend),
+                         GLState_BlendFactor(target.SrcBlendAlpha), GLState_BlendFactor(target.DestBlendAlpha));
+    glBlendEquationSeparatei(i, GLState_BlendOperation(target.BlendOp), GLState_BlendOperation(target.BlendOpAlpha));
   }
   glBlendColor(state.blendFactor[0], state.blendFactor[1], state.blendFactor[2], state.blendFactor[3]);
   if (blend.AlphaToCoverageEnable)
@@ -237,7 +215,7 @@ void D3D11Context::ApplyOutputMerger() {
     glEnable(GL_DEPTH_TEST);
   else
     glDisable(GL_DEPTH_TEST);
-  glDepthFunc(depthDesc.DepthEnable ? Comparison(depthDesc.DepthFunc) : GL_ALWAYS);
+  glDepthFunc(depthDesc.DepthEnable ? GLState_Comparison(depthDesc.DepthFunc) : GL_ALWAYS);
   glDepthMask(depthDesc.DepthEnable && depthDesc.DepthWriteMask ? GL_TRUE : GL_FALSE);
   if (!depthDesc.StencilEnable) {
     glDisable(GL_STENCIL_TEST);
@@ -247,7 +225,7 @@ void D3D11Context::ApplyOutputMerger() {
   const D3D11_DEPTH_STENCILOP_DESC* faces[2] = {&depthDesc.FrontFace, &depthDesc.BackFace};
   const GLenum sides[2] = {GL_FRONT, GL_BACK};
   for (int i = 0; i < 2; ++i) {
-    glStencilFuncSeparate(sides[i], Comparison(faces[i]->StencilFunc), GLint(state.stencilRef),
+    glStencilFuncSeparate(sides[i], GLState_Comparison(faces[i]->StencilFunc), GLint(state.stencilRef),
                           depthDesc.StencilReadMask);
     glStencilOpSeparate(sides[i], StencilOperation(faces[i]->StencilFailOp),
                         StencilOperation(faces[i]->StencilDepthFailOp), StencilOperation(faces[i]->StencilPassOp));

@@ -1,6 +1,7 @@
 // Blend, depth-stencil, rasterizer and sampler state objects, with the
 // checks Direct3D makes when they are created.
 #include "platform/d3d11/D3D11_Internal.h"
+#include "platform/gl/GLStateNames.h"
 
 namespace {
 
@@ -25,12 +26,6 @@ bool ValidStencilFace(const D3D11_DEPTH_STENCILOP_DESC& face) {
   auto validOp = [](int op) { return op >= 1 && op <= 8; };
   return validOp(face.StencilFailOp) && validOp(face.StencilDepthFailOp) && validOp(face.StencilPassOp) &&
          ValidComparison(face.StencilFunc);
-}
-
-GLenum AddressMode(int mode) {
-  static const GLenum kModes[] = {GL_REPEAT, GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_BORDER,
-                                  GL_MIRROR_CLAMP_TO_EDGE};
-  return kModes[mode - 1];
 }
 
 template <class State, class Interface, class Desc>
@@ -87,9 +82,9 @@ HRESULT D3D11Device::CreateSamplerState(const D3D11_SAMPLER_DESC* desc, ID3D11Sa
                                : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
   glSamplerParameteri(state->sampler, GL_TEXTURE_MIN_FILTER, GLint(minFilter));
   glSamplerParameteri(state->sampler, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
-  glSamplerParameteri(state->sampler, GL_TEXTURE_WRAP_S, GLint(AddressMode(desc->AddressU)));
-  glSamplerParameteri(state->sampler, GL_TEXTURE_WRAP_T, GLint(AddressMode(desc->AddressV)));
-  glSamplerParameteri(state->sampler, GL_TEXTURE_WRAP_R, GLint(AddressMode(desc->AddressW)));
+  glSamplerParameteri(state->sampler, GL_TEXTURE_WRAP_S, GLint(GLState_AddressMode(desc->AddressU)));
+  glSamplerParameteri(state->sampler, GL_TEXTURE_WRAP_T, GLint(GLState_AddressMode(desc->AddressV)));
+  glSamplerParameteri(state->sampler, GL_TEXTURE_WRAP_R, GLint(GLState_AddressMode(desc->AddressW)));
   glSamplerParameterf(state->sampler, GL_TEXTURE_LOD_BIAS, desc->MipLODBias);
   glSamplerParameterf(state->sampler, GL_TEXTURE_MIN_LOD, desc->MinLOD < -1000.0f ? -1000.0f : desc->MinLOD);
   glSamplerParameterf(state->sampler, GL_TEXTURE_MAX_LOD, desc->MaxLOD > 1000.0f ? 1000.0f : desc->MaxLOD);

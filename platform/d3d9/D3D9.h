@@ -631,9 +631,9 @@ struct IDirect3DDevice9 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE SetPixelShaderConstantF(UINT start, const float* data, UINT count) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetPixelShaderConstantI(UINT start, const int* data, UINT count) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count) = 0;
-  // Draws from user memory, and from the bound streams and indices.  The
-  // stand-in records each call (see D3D9_DrawRecord); it does not
-  // rasterise yet.
+  // Draws from user memory, and from the bound streams and indices, into
+  // render target 0.  The stand-in also records each call (see
+  // D3D9DrawRecord).
   virtual HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
                                                     UINT stride) = 0;
   virtual HRESULT STDMETHODCALLTYPE DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount,
@@ -701,6 +701,14 @@ bool D3D9_ReadShaderBlob(const DWORD* code, DWORD expectedKind, std::string* gls
 // Where GL must move a vertex, in clip-space units per w, so that window
 // position x, y covers pixel x, y (Direct3D 9) rather than pixel centres at
 // x + 0.5 (GL): half a pixel right and half a pixel down the viewport.
+// Triangles stand 1/256 of a pixel short of it
+// (`D3D9_CENTRE_SHIFT_SHORTFALL`), so that an edge through a Direct3D 9
+// pixel centre lies just before GL's: the centre belongs to the triangle on
+// its right and below it, Direct3D's top-left rule, whatever GL does with
+// centres on an edge; their pixel stages read the texture coordinates as
+// far back, at Direct3D 9's centre.  Lines and points take the whole shift
+// (GL's diamond rule then draws what Direct3D 9's does).
+inline constexpr float D3D9_CENTRE_SHIFT_SHORTFALL = 1.0f / 256.0f;
 void D3D9_PixelCentreShift(const D3DVIEWPORT9& viewport, float* x, float* y);
 
 // The number of stand-in objects alive: the Direct3D 9 objects, devices,

@@ -56,6 +56,8 @@ D3D9Device::D3D9Device() {
 D3D9Device::~D3D9Device() {
   if (fullScreen) SDL_SetWindowFullscreen(User_GetSDLWindow(window), 0);
   state.Unbind();
+  GLRenderer_MakeCurrent();
+  drawObjects.Release();
   if (swapChain) swapChain->Release();
   glDeleteFramebuffers(2, framebuffers);
   GLRenderer_Release();
@@ -350,6 +352,7 @@ HRESULT D3D9Device::SetIndices(IDirect3DIndexBuffer9* buffer) {
 }
 
 HRESULT D3D9Device::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
+  ++state.vertexFloatsVersion;
   return SetRegisters(state.vertexFloats, start, data, count);
 }
 HRESULT D3D9Device::SetVertexShaderConstantI(UINT start, const int* data, UINT count) {
@@ -359,6 +362,7 @@ HRESULT D3D9Device::SetVertexShaderConstantB(UINT start, const BOOL* data, UINT 
   return SetBools(state.vertexBools, start, data, count);
 }
 HRESULT D3D9Device::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
+  ++state.pixelFloatsVersion;
   return SetRegisters(state.pixelFloats, start, data, count);
 }
 HRESULT D3D9Device::SetPixelShaderConstantI(UINT start, const int* data, UINT count) {

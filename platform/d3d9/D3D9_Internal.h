@@ -240,14 +240,24 @@ class D3D9BufferObject final : public D3D9Object<Interface> {
 using D3D9VertexBuffer = D3D9BufferObject<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC>;
 using D3D9IndexBuffer = D3D9BufferObject<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC>;
 
-// A compiled GLSL stage and the source it came from.
+// A number no other shader or declaration of the process had: what the
+// draws' caches know them by.
+std::uint64_t D3D9_NextObjectId();
+
+// A compiled GLSL stage and the source it came from.  A vertex stage is
+// compiled with the pixel-centre shift after it, a pixel stage with the
+// device's alpha test after it; the flat-shaded form of a pixel stage is
+// compiled on first use.
 template <class Interface>
 class D3D9ShaderObject final : public D3D9Object<Interface> {
  public:
   GLuint shader = 0;
+  GLuint flatShader = 0;
+  std::uint64_t id = D3D9_NextObjectId();
   std::string source;
   ~D3D9ShaderObject() override {
     if (shader) glDeleteShader(shader);
+    if (flatShader) glDeleteShader(flatShader);
   }
 };
 using D3D9VertexShader = D3D9ShaderObject<IDirect3DVertexShader9>;
@@ -256,6 +266,7 @@ using D3D9PixelShader = D3D9ShaderObject<IDirect3DPixelShader9>;
 class D3D9VertexDeclaration final : public D3D9Object<IDirect3DVertexDeclaration9> {
  public:
   std::vector<D3DVERTEXELEMENT9> elements;  // the end marker included
+  std::uint64_t id = D3D9_NextObjectId();
   HRESULT STDMETHODCALLTYPE GetDeclaration(D3DVERTEXELEMENT9* out, UINT* count) override;
 };
 
@@ -309,6 +320,8 @@ struct D3D9DeviceState {
   int vertexInts[16][4] = {};
   BOOL vertexBools[16] = {};
   float pixelFloats[224][4] = {};
+  // Raised by every change of the float register files.
+  std::uint64_t vertexFloatsVersion = 1, pixelFloatsVersion = 1;
   int pixelInts[16][4] = {};
   BOOL pixelBools[16] = {};
   // Direct3D 9's starting values of the render, sampler and stage states.
@@ -317,6 +330,81 @@ struct D3D9DeviceState {
   D3DMATRIX Transform(DWORD kind) const;
   // Gives up every reference.
   void Unbind();
+};
+
+// One vertex attribute of a draw: its GL location (the base shaders'
+// numbering), components, type and offset in the vertex.
+struct D3D9Attribute {
+  GLuint location;
+  GLint size;  // GL_BGRA for D3DCOLOR
+  GLenum type;
+  GLboolean normalized;
+  GLuint offset;
+};
+// The vertex layout of a draw, from the declaration or the FVF code.
+// `pretransformed`: a four-float position in window pixels (XYZRHW, or a
+// FLOAT4 position of a declaration), which the stand-in's own vertex stage
+// draws; other positions need a caller's vertex shader.
+struct D3D9VertexLayout {
+  std::uint64_t key = 0;
+  std::vector<D3D9Attribute> attributes;
+  bool pretransformed = false;
+  unsigned locations = 0;  // a bit per location present
+};
+// The layout of an FVF code or a declaration's elements (false when an
+// element has a type or usage the stand-in does not draw).
+bool D3D9_LayoutOfFVF(DWORD fvf, D3D9VertexLayout* layout);
+bool D3D9_LayoutOfDeclaration(const D3D9VertexDeclaration& declaration, D3D9VertexLayout* layout);
+
+// A linked program of the draws and the places of its uniforms (-1 where
+// its stages have none).
+struct D3D9Program {
+  GLuint program = 0;
+  GLint vertexFloats = -1, pixelFloats = -1;  // the register files
+  GLint screenToClip = -1;   // the stand-in's vertex stage: pixel position to clip space
+  GLint centreShift = -1;    // a caller's vertex stage: the shift added to its position
+  GLint alphaTest = -1;      // function and reference
+  GLint textureFactor = -1;  // the generated pixel stage
+  GLint centreOffset = -1;   // where texture coordinates are read, from GL's pixel centre
+  std::uint64_t vertexFloatsUploaded = 0, pixelFloatsUploaded = 0;
+};
+
+// What the draws keep on the GL side: the framebuffer of render target 0,
+// streaming buffers for vertices and indices from user memory, a vertex
+// array per layout, a sampler per pixel stage with the states it was given,
+// and the programs by their stages.
+struct D3D9DrawObjects {
+  GLuint framebuffer = 0;
+  GLuint vertexStream = 0, indexStream = 0;
+  std::map<std::uint64_t, GLuint> vertexArrays;
+  GLuint samplers[16] = {};
+  DWORD samplerStates[16][14] = {};
+  std::map<std::string, D3D9Program> programs;
+  void Release();
+};
+// The program for the device's shaders, or the stand-in's own stages where
+// none is set (the pixel stage generated from the texture stages); null
+// when a stage does not compile or link.
+D3D9Program* D3D9_ProgramFor(D3D9DrawObjects& objects, const D3D9DeviceState& state, const D3D9VertexLayout& layout);
+// The GLSL a caller's vertex stage is compiled from: its own with the
+// pixel-centre shift added after its main function.
+std::string D3D9_VertexStageSource(const std::string& source);
+// The same for a pixel stage: the alpha test after its main function, and
+// with `flat` its colour inputs (those named vColor...) not interpolated.
+std::string D3D9_PixelStageSource(const std::string& source, bool flat);
+
+// Where a draw's vertices and indices are on the GL side, and what to draw.
+struct D3D9DrawInput {
+  GLuint vertexBuffer = 0;
+  GLintptr vertexOffset = 0;
+  GLsizei stride = 0;
+  GLuint indexBuffer = 0;  // 0: not indexed
+  bool wideIndices = false;
+  std::uintptr_t indexOffset = 0;
+  GLint baseVertex = 0;
+  GLint first = 0;  // the first vertex of a draw that is not indexed
+  D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
+  GLsizei count = 0;  // vertices or indices
 };
 
 // What the last draw call was given: kind, primitive type and count, and for
@@ -346,6 +434,7 @@ class D3D9Device final : public D3D9Object<IDirect3DDevice9Ex> {
   unsigned long drawCalls = 0;  // draw calls accepted since creation
   D3D9DrawRecord lastDraw;
   std::vector<D3D9DrawRecord>* drawLog = nullptr;  // when set, every accepted draw is appended
+  D3D9DrawObjects drawObjects;
   D3D9Device();
   ~D3D9Device() override;
   // Makes the swap chain and its back buffer and binds it as render target 0.
@@ -438,4 +527,19 @@ class D3D9Device final : public D3D9Object<IDirect3DDevice9Ex> {
 
  protected:
   void* Query(REFIID iid) override;
+
+ private:
+  // Rasterises a draw into render target 0 with the kept state.
+  void Rasterise(const D3D9DrawInput& input);
+  // The vertex layout the bound declaration or FVF code gives; false when
+  // the draw is not one the stand-in draws.
+  bool DrawLayout(D3D9VertexLayout* layout) const;
+  void ApplyTargets();
+  void ApplyRasterState();
+  void ApplyBlendState();
+  void ApplyTextures();
+  void ApplyUniforms(D3D9Program& program, bool triangles);
+  GLuint VertexArrayFor(const D3D9VertexLayout& layout);
+  // Copies user memory into a streaming buffer; gives the buffer.
+  GLuint Stream(GLuint& buffer, const void* data, std::size_t bytes);
 };

@@ -24,7 +24,8 @@ HRESULT CompileShader(const DWORD* code, DWORD kind, GLenum stage, Interface** o
   std::string source;
   if (!D3D9_ReadShaderBlob(code, kind, &source)) return D3DERR_INVALIDCALL;
   GLRenderer_MakeCurrent();
-  GLuint shader = GLRenderer_CompileShader(stage, source.data(), GLint(source.size()));
+  std::string text = stage == GL_VERTEX_SHADER ? D3D9_VertexStageSource(source) : D3D9_PixelStageSource(source, false);
+  GLuint shader = GLRenderer_CompileShader(stage, text.data(), GLint(text.size()));
   if (!shader) return D3DERR_INVALIDCALL;
   auto* made = new Shader();
   made->shader = shader;

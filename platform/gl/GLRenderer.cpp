@@ -66,8 +66,10 @@ bool CreateRenderer() {
     DestroyRenderer();
     return false;
   }
-  // Direct3D's conventions: window origin at the top, depth 0 to 1.
+  // Direct3D's conventions: window origin at the top, depth 0 to 1, flat
+  // colours from a primitive's first vertex.
   glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+  glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);

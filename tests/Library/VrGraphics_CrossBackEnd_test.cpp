@@ -1,7 +1,10 @@
-// The same scenes drawn by the software renderer and by Direct3D 11, read
-// back from the back screen and compared within a tolerance written beside
-// each scene.  A failing scene leaves both pictures and their difference as
-// PNG files in the test's scratch folder (kept when the test fails).
+// The same scenes drawn by the software renderer, by Direct3D 11 and by
+// Direct3D 9 (at shader model 3.0 and 1.1, and without the BLENDOP
+// capability, where the front end emulates subtraction), read back from the
+// back screen and compared within a tolerance written beside each scene:
+// software against Direct3D 11, each Direct3D 9 kind against Direct3D 11.
+// A failing scene leaves both pictures and their difference as PNG files in
+// the test's scratch folder (kept when the test fails).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +25,7 @@
 #include "Source/Library/Main/VrMath.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "Source/Library/Main/Windows/VrWindow_Hooks.h"
+#include "platform/d3d9/D3D9.h"
 #include "platform/ddraw/DDraw.h"
 
 using namespace ViRer;
@@ -373,6 +377,71 @@ const std::vector<Scene>& StringScenes() {
   return scenes;
 }
 
+// The scenes every pair of kinds is compared on: the shared ones and the
+// strings.
+const std::vector<Scene>& AllScenes() {
+  static const std::vector<Scene> scenes = [] {
+    std::vector<Scene> all = Scenes();
+    all.insert(all.end(), StringScenes().begin(), StringScenes().end());
+    return all;
+  }();
+  return scenes;
+}
+
+// Scenes the devices alone are compared on, within 1 everywhere: a string,
+// shapes, a rotation and a parallelogram without the slacks the software
+// comparison needs.
+const std::vector<Scene>& HardwareScenes() {
+  static const std::vector<Scene> scenes = {
+      {"string", 1, {},
+       [] {
+         DrawStringDefaultFont(3, 4, "Hello, 世界", 0xFFFFFF, 0x000000);
+         const int font = CreateFontToHandle(nullptr, 14, 3, VR_FONTTYPE_ANTIALIASING_EDGE_4X4, -1, 1, 0, -1);
+         DrawStringToFontHandle(5, 24, "Edge 縁", 0xF0E020, font, 0x202080, 0);
+       }},
+      {"shapes", 1, {},
+       [] {
+         DrawCircleFigure(14, 14, 9, 0xE0E020, 0, 1);
+         DrawCircleFigure(40, 20, 12, 0x20E0E0, 1, 1);
+         DrawEllipse(24, 34, 16, 9, 0xE020E0, 0, 3);
+         DrawLineSegment(2, 3, 60, 40, 0xFFFFFF, 1);
+         DrawBoxOutline(20, 10, 60, 40, 0x2080F0);
+       }},
+      {"rotated 30 degrees", 1, {},
+       [] { DrawGraphRotatedF(30, 24, 1.2, 0.5235987755982988, MakeSourceGraph(20, 12, false), 0, 0, 0); }},
+      // A blend-graph draw stretched and cut by the screen's left and bottom
+      // edges: the blend graph's coordinates of the cut corners follow the
+      // cut as the image's do (the blend-graph weight, within 2).
+      {"blend graph stretched and clipped", 2, {},
+       [] {
+         SelectBlendGraph(MakeBlendGraph(24, 16), 1, 128, 255);
+         DrawGraphStretched(-6, 20, 42, 52, MakeSourceGraph(24, 16, false), 0);
+         SelectBlendGraph(-1, 1, 0, 0);
+       }},
+      // Direct3D 9 maps the parallelogram's texels a sixteenth of a texel
+      // inside: where a pixel's centre falls that near a texel edge it may
+      // show the neighbouring texel.  (A free quadrangle is its grid of
+      // small quads, the shared scenes' case.)
+      {"parallelogram", 1, {},
+       [] { DrawGraphToQuadF(8, 4, 40, 10, 48, 34, 16, 28, MakeSourceGraph(20, 12, false), 0); }, false, 1},
+  };
+  return scenes;
+}
+
+// The device kinds a scene is drawn with.
+enum class Kind { Software, Direct3D11, Direct3D9, Direct3D9Fixed, Direct3D9NoBlendOp };
+
+const char* NameOf(Kind kind) {
+  switch (kind) {
+    case Kind::Software: return "software";
+    case Kind::Direct3D11: return "direct3d11";
+    case Kind::Direct3D9: return "direct3d9";
+    case Kind::Direct3D9Fixed: return "direct3d9_shader1.1";
+    case Kind::Direct3D9NoBlendOp: return "direct3d9_no_blendop";
+  }
+  return "";
+}
+
 // Run on a 32-bit and on a 16-bit screen.
 class CrossBackEndTest : public ::testing::TestWithParam<int> {
  protected:
@@ -386,6 +455,7 @@ class CrossBackEndTest : public ::testing::TestWithParam<int> {
   }
   void TearDown() override {
     DDraw_SetRefreshRateOverride(0);
+    D3D9_ResetTestHooks();
     Graphics_ResetSettings();
     if (HasFailure())
       std::printf("pictures of the failing scenes: %s\n", folder_.c_str());
@@ -395,19 +465,29 @@ class CrossBackEndTest : public ::testing::TestWithParam<int> {
 
   // Starts the module on the device kind, draws the scene on the back
   // screen and reads it back.
-  static Picture Render(bool software, const Scene& scene, int depth) {
+  static Picture Render(Kind kind, const Scene& scene, int depth) {
     Picture picture;
     Graphics_ResetSettings();
+    D3D9_ResetTestHooks();
     g_WindowServiceHooks = WindowServiceHooks{};
     ChangeWindowMode(1);
     SetWindowScaleRate(1.0, 1.0);
+    const bool software = kind == Kind::Software;
     if (software) {
       AllowDirect3D11(0);
       SetHardwareRenderingWanted(0);
+    } else if (kind != Kind::Direct3D11) {
+      SelectDirect3DVersion(1);
+      if (kind == Kind::Direct3D9Fixed) D3D9_SetCapabilities(D3DVS_VERSION(1, 1), D3DPS_VERSION(1, 1), true);
+      if (kind == Kind::Direct3D9NoBlendOp) D3D9_SetCapabilities(D3DVS_VERSION(3, 0), D3DPS_VERSION(3, 0), false);
     }
     SetScreenModeParams(kWidth, kHeight, depth, 60);
     if (Window_CreateMainWindow() != 0) return picture;
-    if (InitializeGraphicsSystem() == 0 && (g_GraphicsSystem.HardwareActive != 0) != software) {
+    const int wantedDevice = software                   ? GRAPHICS_DEVICE_NONE
+                             : kind == Kind::Direct3D11 ? GRAPHICS_DEVICE_D3D11
+                                                        : GRAPHICS_DEVICE_D3D9;
+    if (InitializeGraphicsSystem() == 0 && (software || g_GraphicsSystem.DeviceKind == wantedDevice) &&
+        (g_GraphicsSystem.HardwareActive != 0) != software && (IsFontSystemStarted() || InitializeFontSystem() == 0)) {
       SetDrawTarget(DRAW_TARGET_BACK);
       PaintBackground();
       scene.draw();
@@ -425,10 +505,15 @@ class CrossBackEndTest : public ::testing::TestWithParam<int> {
         UnlockDrawTargetBaseImage();
       }
     }
+    if (IsFontSystemStarted()) TerminateFontSystem();
     TerminateGraphicsSystem();
     Window_DestroyMainWindow();
     return picture;
   }
+
+  // Draws every scene with both kinds and expects each pair of pictures to
+  // agree within the scene's tolerance (and its slack).
+  void ExpectKindsAgree(Kind first, Kind second, const std::vector<Scene>& scenes = AllScenes());
 
   void WritePng(const std::string& name, const Picture& picture) const {
     BASEIMAGE image{};
@@ -453,17 +538,16 @@ int ChannelDistance(int a, int b) {
   return worst;
 }
 
-// Each picture shows the texel its own mapping picks (see Stretch).
-bool StretchAccepts(const Stretch& st, const Picture& soft, const Picture& hard, int x, int y, int tolerance) {
+// Each picture shows the texel its own mapping picks (see Stretch): the
+// blit's for the software renderer, the pixel centre's for a device.
+bool StretchShows(const Stretch& st, const Picture& picture, bool software, int x, int y, int tolerance) {
   const int64_t width = st.rect.right - st.rect.left, height = st.rect.bottom - st.rect.top;
   const int64_t j = x - st.rect.left, i = y - st.rect.top;
   if (j < 0 || i < 0 || j >= width || i >= height) return false;
-  const int64_t softU = j * 65536 / (width * 65536 / st.sourceWidth), softV = i * 65536 / (height * 65536 / st.sourceHeight);
-  const int64_t hardU = (2 * j + 1) * st.sourceWidth / (2 * width), hardV = (2 * i + 1) * st.sourceHeight / (2 * height);
-  return ChannelDistance(soft.At(x, y), SourceColour(int(softU), int(softV), st.sourceWidth, st.sourceHeight)) <=
-             tolerance &&
-         ChannelDistance(hard.At(x, y), SourceColour(int(hardU), int(hardV), st.sourceWidth, st.sourceHeight)) <=
-             tolerance;
+  const int64_t u = software ? j * 65536 / (width * 65536 / st.sourceWidth) : (2 * j + 1) * st.sourceWidth / (2 * width);
+  const int64_t v =
+      software ? i * 65536 / (height * 65536 / st.sourceHeight) : (2 * i + 1) * st.sourceHeight / (2 * height);
+  return ChannelDistance(picture.At(x, y), SourceColour(int(u), int(v), st.sourceWidth, st.sourceHeight)) <= tolerance;
 }
 
 // A pixel `one` leaves as its background where `other` draws on its own,
@@ -486,64 +570,90 @@ bool InkedOnly(const Picture& one, const Picture& background, const Picture& oth
   return ChannelDistance(one.At(x, y), background.At(x, y)) > tolerance && other.At(x, y) == otherBackground.At(x, y);
 }
 
-TEST_P(CrossBackEndTest, SoftwareAndDirect3D11AgreeOnEveryScene) {
+void CrossBackEndTest::ExpectKindsAgree(Kind firstKind, Kind secondKind, const std::vector<Scene>& scenes) {
   const int depth = GetParam();
   // Each back end's own background: on a 16-bit screen they may round apart.
   const Scene nothing{"background", 0, {}, [] {}};
-  const Picture background = Render(true, nothing, depth), hardBackground = Render(false, nothing, depth);
-  ASSERT_EQ(kWidth, background.width);
-  ASSERT_EQ(kWidth, hardBackground.width);
-  std::vector<Scene> all = Scenes();
-  all.insert(all.end(), StringScenes().begin(), StringScenes().end());
-  for (size_t index = 0; index < all.size(); ++index) {
-    const Scene& scene = all[index];
+  const Picture background = Render(firstKind, nothing, depth), secondBackground = Render(secondKind, nothing, depth);
+  ASSERT_EQ(kWidth, background.width) << "no " << NameOf(firstKind) << " picture";
+  ASSERT_EQ(kWidth, secondBackground.width) << "no " << NameOf(secondKind) << " picture";
+  const bool firstSoftware = firstKind == Kind::Software, secondSoftware = secondKind == Kind::Software;
+  for (size_t index = 0; index < scenes.size(); ++index) {
+    const Scene& scene = scenes[index];
     SCOPED_TRACE(scene.name);
-    const Picture soft = Render(true, scene, depth), hard = Render(false, scene, depth);
+    const Picture first = Render(firstKind, scene, depth), second = Render(secondKind, scene, depth);
     // On a 16-bit screen a channel has 5 or 6 bits: the software blends
     // them in their own units, the device in 8 bits before it stores, and
     // both quantise: one step of 5 bits more than each step of 8.
     const int tolerance = depth == 16 ? (scene.tolerance + 1) * 8 : scene.tolerance;
-    ASSERT_EQ(kWidth, soft.width) << "no software picture";
-    ASSERT_EQ(kWidth, hard.width) << "no Direct3D 11 picture";
-    EXPECT_NE(background.rgb, soft.rgb) << "the scene drew nothing";
+    ASSERT_EQ(kWidth, first.width) << "no " << NameOf(firstKind) << " picture";
+    ASSERT_EQ(kWidth, second.width) << "no " << NameOf(secondKind) << " picture";
+    EXPECT_NE(background.rgb, first.rgb) << "the scene drew nothing";
     Picture difference{kWidth, kHeight, std::vector<int>(size_t(kWidth) * kHeight, 0)};
     int bad = 0, worst = 0;
-    std::string first;  // the first pixel that differs
+    std::string firstDifference;  // the first pixel that differs
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x) {
-        int distance = ChannelDistance(soft.At(x, y), hard.At(x, y));
-        if (scene.stretch && StretchAccepts(*scene.stretch, soft, hard, x, y, tolerance)) distance = 0;
-        if (scene.edgeSlack && (AtEdge(soft, background, hard, hardBackground, x, y) ||
-                                AtEdge(hard, hardBackground, soft, background, x, y)))
+        int distance = ChannelDistance(first.At(x, y), second.At(x, y));
+        if (scene.stretch && StretchShows(*scene.stretch, first, firstSoftware, x, y, tolerance) &&
+            StretchShows(*scene.stretch, second, secondSoftware, x, y, tolerance))
+          distance = 0;
+        if (scene.edgeSlack && (AtEdge(first, background, second, secondBackground, x, y) ||
+                                AtEdge(second, secondBackground, first, background, x, y)))
           distance = 0;
         const int reach = scene.neighbourSlack;
         for (int dx = -reach; dx <= reach; ++dx)
           for (int dy = -reach; dy <= reach; ++dy) {
             const int nx = x + dx, ny = y + dy;
             if (nx >= 0 && nx < kWidth && ny >= 0 && ny < kHeight)
-              distance = std::min(distance, ChannelDistance(soft.At(x, y), hard.At(nx, ny)));
+              distance = std::min(distance, ChannelDistance(first.At(x, y), second.At(nx, ny)));
           }
-        if (scene.sameInk && (InkedOnly(soft, background, hard, hardBackground, x, y, tolerance) ||
-                              InkedOnly(hard, hardBackground, soft, background, x, y, tolerance)))
+        if (scene.sameInk && (InkedOnly(first, background, second, secondBackground, x, y, tolerance) ||
+                              InkedOnly(second, secondBackground, first, background, x, y, tolerance)))
           distance = std::max(distance, tolerance + 1);
         if (distance > tolerance) {
           if (bad++ == 0) {
-            char text[96];
-            std::snprintf(text, sizeof text, "; first at %d,%d: software %06X, Direct3D 11 %06X", x, y,
-                          unsigned(soft.At(x, y)), unsigned(hard.At(x, y)));
-            first = text;
+            char text[128];
+            std::snprintf(text, sizeof text, "; first at %d,%d: %s %06X, %s %06X", x, y, NameOf(firstKind),
+                          unsigned(first.At(x, y)), NameOf(secondKind), unsigned(second.At(x, y)));
+            firstDifference = text;
           }
           worst = std::max(worst, distance);
           difference.rgb[size_t(y) * kWidth + x] = 0xFFFFFF;
         }
       }
-    EXPECT_EQ(0, bad) << bad << " pixels differ, by up to " << worst << first;
+    EXPECT_EQ(0, bad) << bad << " pixels differ, by up to " << worst << firstDifference;
     if (bad) {
-      const std::string stem = "scene" + std::to_string(index) + "_" + std::to_string(depth);
-      WritePng(stem + "_software", soft);
-      WritePng(stem + "_direct3d11", hard);
-      WritePng(stem + "_difference", difference);
+      const std::string stem = "scene" + std::to_string(index) + "_" + std::to_string(depth) + "_";
+      WritePng(stem + NameOf(firstKind), first);
+      WritePng(stem + NameOf(secondKind), second);
+      WritePng(stem + NameOf(firstKind) + "_" + NameOf(secondKind) + "_difference", difference);
     }
+  }
+}
+
+TEST_P(CrossBackEndTest, SoftwareAndDirect3D11AgreeOnEveryScene) {
+  ExpectKindsAgree(Kind::Software, Kind::Direct3D11);
+}
+
+TEST_P(CrossBackEndTest, Direct3D9AgreesWithDirect3D11OnEveryScene) {
+  ExpectKindsAgree(Kind::Direct3D9, Kind::Direct3D11);
+}
+
+// Shader model 1.1: every draw through the texture stages.
+TEST_P(CrossBackEndTest, Direct3D9FixedPipelineAgreesWithDirect3D11OnEveryScene) {
+  ExpectKindsAgree(Kind::Direct3D9Fixed, Kind::Direct3D11);
+}
+
+// No BLENDOP: the front end emulates the subtraction.
+TEST_P(CrossBackEndTest, Direct3D9WithoutBlendOpAgreesWithDirect3D11OnEveryScene) {
+  ExpectKindsAgree(Kind::Direct3D9NoBlendOp, Kind::Direct3D11);
+}
+
+TEST_P(CrossBackEndTest, Direct3D9KindsAgreeWithDirect3D11OnTheHardwareScenes) {
+  for (Kind kind : {Kind::Direct3D9, Kind::Direct3D9Fixed, Kind::Direct3D9NoBlendOp}) {
+    SCOPED_TRACE(NameOf(kind));
+    ExpectKindsAgree(kind, Kind::Direct3D11, HardwareScenes());
   }
 }
 

@@ -199,7 +199,7 @@ TEST(VrGraphicsDispatchSettings, EveryDispatcherGivesItsAnswerWithoutADevice) {
       {"MaskUpdateImageRect", 0, [&] { return Graphics_Dispatch_MaskUpdateImageRect(rect); }, -1},
       {"MaskSetActive", 0, [&] { return Graphics_Dispatch_MaskSetActive(); }, -1},
       {"MaskBegin", 0, [&] { return Graphics_Dispatch_MaskBegin(rect); }, -1},
-      {"MaskApply", 0, [&] { return Graphics_Dispatch_MaskApply(rect); }},
+      {"MaskApply", 0, [&] { return Graphics_Dispatch_MaskApply(rect); }, -1},
   };
   for (int kind : {GRAPHICS_DEVICE_NONE, GRAPHICS_DEVICE_D3D9}) {
     Graphics_ResetSettings();

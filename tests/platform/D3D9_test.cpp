@@ -13,119 +13,14 @@
 #include "platform/module/Module.h"
 #include "platform/user/User.h"
 #include "platform/user/UserSDL.h"
+#include "tests/fixtures/D3D9DeviceFixture.h"
 
 namespace {
-
-LRESULT CALLBACK TestProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
-constexpr UINT kWidth = 64, kHeight = 48;
 
 const char* const kVertexGlsl =
     "#version 450 core\nlayout(location = 0) in vec4 position;\nvoid main() { gl_Position = position; }\n";
 
-class D3D9Test : public ::testing::Test {
- protected:
-  void SetUp() override {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = TestProcedure;
-    windowClass.lpszClassName = u"D3D9TestWindow";
-    RegisterClassExW(&windowClass);
-    window = CreateWindowExW(0, u"D3D9TestWindow", u"test", WS_OVERLAPPEDWINDOW, 0, 0, 64, 48, nullptr, nullptr,
-                             nullptr, nullptr);
-    ASSERT_NE(nullptr, window);
-    module = LoadLibraryW(u"d3d9.dll");
-    ASSERT_NE(nullptr, module);
-    auto create = PlatformModule_As<PFN_DIRECT3D_CREATE9_EX>(GetProcAddress(module, "Direct3DCreate9Ex"));
-    ASSERT_NE(nullptr, create);
-    ASSERT_EQ(D3D_OK, create(D3D_SDK_VERSION, &object));
-    device = MakeDevice(D3DPRESENTFLAG_LOCKABLE_BACKBUFFER);
-    ASSERT_NE(nullptr, device);
-  }
-  void TearDown() override {
-    for (IUnknown* kept : objects) kept->Release();
-    if (device) device->Release();
-    if (object) object->Release();
-    EXPECT_EQ(0, D3D9_LiveObjectCount());
-    FreeLibrary(module);
-    DestroyWindow(window);
-    D3D9_ResetTestHooks();
-    PlatformModule_ResetMissing();
-  }
-  IDirect3DDevice9Ex* MakeDevice(DWORD flags) {
-    D3DPRESENT_PARAMETERS parameters{};
-    parameters.BackBufferWidth = kWidth;
-    parameters.BackBufferHeight = kHeight;
-    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-    parameters.BackBufferCount = 1;
-    parameters.SwapEffect = D3DSWAPEFFECT_COPY;
-    parameters.hDeviceWindow = window;
-    parameters.Windowed = TRUE;
-    parameters.Flags = flags;
-    parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    IDirect3DDevice9Ex* made = nullptr;
-    EXPECT_EQ(D3D_OK, object->CreateDeviceEx(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
-                                             D3DCREATE_MIXED_VERTEXPROCESSING, &parameters, nullptr, &made));
-    return made;
-  }
-  template <class T>
-  T* Keep(T* kept) {
-    if (kept) objects.push_back(kept);
-    return kept;
-  }
-  IDirect3DSurface9* Plain(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool = D3DPOOL_SYSTEMMEM) {
-    IDirect3DSurface9* surface = nullptr;
-    EXPECT_EQ(D3D_OK, device->CreateOffscreenPlainSurface(width, height, format, pool, &surface, nullptr));
-    return Keep(surface);
-  }
-  IDirect3DSurface9* Target(UINT width, UINT height, D3DFORMAT format) {
-    IDirect3DSurface9* surface = nullptr;
-    EXPECT_EQ(D3D_OK,
-              device->CreateRenderTarget(width, height, format, D3DMULTISAMPLE_NONE, 0, FALSE, &surface, nullptr));
-    return Keep(surface);
-  }
-  // Writes rows of bytes into a lockable surface.
-  static void Fill(IDirect3DSurface9* surface, const std::vector<std::uint8_t>& bytes, UINT rowBytes) {
-    D3DLOCKED_RECT locked{};
-    ASSERT_EQ(D3D_OK, surface->LockRect(&locked, nullptr, D3DLOCK_DISCARD));
-    for (std::size_t row = 0; row * rowBytes < bytes.size(); ++row)
-      std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + row * locked.Pitch, bytes.data() + row * rowBytes,
-                  rowBytes);
-    ASSERT_EQ(D3D_OK, surface->UnlockRect());
-  }
-  static std::vector<std::uint8_t> Read(IDirect3DSurface9* surface, UINT rowBytes) {
-    D3DSURFACE_DESC desc{};
-    surface->GetDesc(&desc);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(D3D_OK, surface->LockRect(&locked, nullptr, D3DLOCK_READONLY));
-    std::vector<std::uint8_t> bytes;
-    for (UINT row = 0; row < desc.Height && locked.pBits; ++row) {
-      auto* start = static_cast<const std::uint8_t*>(locked.pBits) + row * locked.Pitch;
-      bytes.insert(bytes.end(), start, start + rowBytes);
-    }
-    surface->UnlockRect();
-    return bytes;
-  }
-  // A render target's pixels through a system-memory copy (4 bytes each).
-  std::vector<DWORD> ReadTarget(IDirect3DSurface9* target) {
-    D3DSURFACE_DESC desc{};
-    target->GetDesc(&desc);
-    IDirect3DSurface9* copy = Plain(desc.Width, desc.Height, desc.Format);
-    EXPECT_EQ(D3D_OK, device->GetRenderTargetData(target, copy));
-    std::vector<std::uint8_t> bytes = Read(copy, desc.Width * 4);
-    std::vector<DWORD> pixels(bytes.size() / 4);
-    std::memcpy(pixels.data(), bytes.data(), bytes.size());
-    return pixels;
-  }
-
-  HWND window = nullptr;
-  HMODULE module = nullptr;
-  IDirect3D9Ex* object = nullptr;
-  IDirect3DDevice9Ex* device = nullptr;
-  std::vector<IUnknown*> objects;
-};
+class D3D9Test : public D3D9DeviceTest {};
 
 TEST_F(D3D9Test, ObjectsComeFromTheModuleAndAnswerForTheAdapter) {
   auto plainCreate = PlatformModule_As<PFN_DIRECT3D_CREATE9>(GetProcAddress(module, "Direct3DCreate9"));

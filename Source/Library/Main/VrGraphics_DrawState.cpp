@@ -53,7 +53,8 @@ void InvertRect(int left, int top, int right, int bottom, int nextMode) {
     g_DrawState.BlendParam = 255;
     SendBlending();
   }
-  DrawRectangle(left, top, right, bottom, 0xFFFFFF, 1);
+  // Straight to the back end: the front end's box would bracket itself again.
+  Graphics_Dispatch_RenderFillBox(left, top, right, bottom, 0xFFFFFF);
   if (bright[0] != 255 || bright[1] != 255 || bright[2] != 255) {
     StoreBright(bright[2], bright[1], bright[0]);
     SendBright();

@@ -1,7 +1,9 @@
 // The bundled sample game played as a newcomer plays it, heard through SDL's
 // disk driver, which writes what the device plays: its start greets once,
 // the village plays its tune through the MIDI player, and the villager's
-// choice window sounds its cursor.
+// choice window sounds its cursor.  Started with "Old_DirectX_Use=1" it
+// plays on a Direct3D 9 device, and the villager's greeting looks as it
+// does on Direct3D 11.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -15,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrSound_Internal.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "engine/base/LibraryCalls.h"
 #include "engine/base/ErrorReportHook.h"
 #include "engine/interpreter/SystemValues.h"
@@ -29,6 +33,8 @@
 #include "tests/fixtures/PlayedGame.h"
 #include "tests/fixtures/SoundFiles.h"
 #include "tests/fixtures/LibraryCallRecorder.h"
+#include "platform/d3d9/D3D9.h"
+#include "platform/d3d9/D3D9_Internal.h"
 #include "platform/midi/Midi.h"
 
 namespace {
@@ -203,6 +209,69 @@ TEST_F(SampleGame, GreetsOnceAndTheVillageTuneAndTheChoiceCursorAreHeard) {
   for (const Window& w : Windows(heard, beforeCursor, afterCursor, rate, channels, kCursorHz))
     cursorShare = std::max(cursorShare, w.Share * w.Level);
   EXPECT_GT(cursorShare, 10 * tuneShare) << "the cursor's tone over the tune's own";
+}
+
+// The frame of the villager's greeting with its choices, on the device
+// Game.ini asks for (with `lost`, after the device was lost and made again
+// on the way); the device kind the run had.
+ScreenImage VillagerGreeting(bool direct3D9, int* deviceKind, bool lost = false) {
+  ScreenImage screen;
+  PlayedGame game;
+  std::string error;
+  if (!game.Compile(SampleDescription(), GameFixtureOptions{}, &error)) return screen;
+  if (direct3D9) std::ofstream(game.Folder() / "Game.ini") << "Old_DirectX_Use=1\r\n";
+  if (!game.Start()) return screen;
+  MessageWindowRecord& message = game.Scene().MessageWindow;
+  ChoiceWindowRecord& choice = game.Scene().ChoiceWindow;
+  bool reached = game.StepUntil(300, [&] { return message.Active && message.CursorVisible; }) &&
+                 game.Tap(SDL_SCANCODE_RETURN) && game.StepUntil(30, [&] { return !message.Active; });
+  ClampCharacterIntoMap(Player, 10, 8, 0);
+  Player.direction = 8;
+  reached = reached && game.Tap(SDL_SCANCODE_RETURN) && game.StepUntil(60, [&] { return choice.Active != 0; });
+  if (lost) {
+    // Lost while the window was away: its coming back finds it so.
+    D3D9_LoseDeviceOnce();
+    ViRer::ProcessWindowActivation(0);
+    ViRer::ProcessWindowActivation(1);
+  }
+  reached = reached && game.Step(90) && !D3D9_IsDeviceLossPending();  // the loss was seen and mended
+  *deviceKind = ViRer::g_GraphicsSystem.HardwareActive ? ViRer::g_GraphicsSystem.DeviceKind : -1;
+  if (reached) screen = game.ReadScreen();
+  game.Stop();
+  return screen;
+}
+
+// Two frames agree within 1 in every channel.
+void ExpectWithinOne(const ScreenImage& expected, const ScreenImage& seen) {
+  ASSERT_FALSE(expected.Empty());
+  ASSERT_FALSE(seen.Empty());
+  ASSERT_EQ(expected.Width, seen.Width);
+  ASSERT_EQ(expected.Height, seen.Height);
+  int differ = 0, worst = 0, firstX = -1, firstY = -1;
+  for (int y = 0; y < expected.Height; ++y)
+    for (int x = 0; x < expected.Width; ++x) {
+      const std::vector<int> a = expected.At(x, y), b = seen.At(x, y);
+      int distance = 0;
+      for (int c = 0; c < 3; ++c) distance = std::max(distance, std::abs(a[size_t(c)] - b[size_t(c)]));
+      if (distance > 1 && differ++ == 0) firstX = x, firstY = y;
+      worst = std::max(worst, distance);
+    }
+  EXPECT_EQ(0, differ) << "by up to " << worst << ", first at " << firstX << "," << firstY;
+}
+
+TEST(SampleGameOnDirect3D9, TheVillagersGreetingLooksAsOnDirect3D11) {
+  int kind11 = 0, kind9 = 0, kindLost = 0;
+  const ScreenImage direct3D11 = VillagerGreeting(false, &kind11);
+  const ScreenImage direct3D9 = VillagerGreeting(true, &kind9);
+  EXPECT_EQ(ViRer::GRAPHICS_DEVICE_D3D11, kind11);
+  EXPECT_EQ(ViRer::GRAPHICS_DEVICE_D3D9, kind9) << "no software fallback";
+  ExpectWithinOne(direct3D11, direct3D9);
+  // A device lost while the greeting types out comes back with the map,
+  // the windows and the glyphs.
+  const ScreenImage afterLoss = VillagerGreeting(true, &kindLost, true);
+  D3D9_ResetTestHooks();
+  EXPECT_EQ(ViRer::GRAPHICS_DEVICE_D3D9, kindLost);
+  ExpectWithinOne(direct3D11, afterLoss);
 }
 
 }  // namespace

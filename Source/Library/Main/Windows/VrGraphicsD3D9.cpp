@@ -1,5 +1,5 @@
 // The Direct3D 9 back end's small entries: the forms that do nothing yet
-// (the buffer handles and the mask composition answer 0), the vertex-list
+// (the buffer handles answer 0), the second-stage start, the vertex-list
 // draw and stream unbinding, and the answers that set it apart for the
 // front end.
 #include "Source/Library/Main/VrGraphics_Internal.h"
@@ -9,7 +9,7 @@
 
 namespace ViRer {
 
-int Graphics_D3D9_InitializeSecondStage() { return 0; }
+int Graphics_D3D9_InitializeSecondStage() { return Graphics_D3D9_CalibrateDrawOffset(); }
 int Graphics_D3D9_SetFullscreenState(int) { return 0; }
 int Graphics_D3D9_RenderPrimitiveList(VERTEX2D* vertices, int count, int primitiveType, GRAPH_HANDLE_RECORD* image,
                                       int trans, int depthAndFog, int ignored1, int ignored2, int tileIndex) {
@@ -30,7 +30,6 @@ int Graphics_D3D9_UnbindStreams() {
 int Graphics_D3D9_SetVertexBufferData(VERTEX_BUFFER_HANDLE_RECORD*, int, const void*, int) { return 0; }
 int Graphics_D3D9_SetIndexBufferData(INDEX_BUFFER_HANDLE_RECORD*, int, const void*, int) { return 0; }
 int Graphics_D3D9_ReleaseIndexBuffer(INDEX_BUFFER_HANDLE_RECORD*) { return 0; }
-int Graphics_D3D9_MaskApply(const RECT&) { return 0; }
 int Graphics_D3D9_ShaderConstantBuffer_Release(SHADER_CONSTANT_BUFFER_HANDLE_RECORD*) {
   return 0;
 }  // none on Direct3D 9

@@ -501,6 +501,17 @@ int Graphics_D3D9_State_ApplyBlendInfo(const GRAPHICS_D3D9_BLEND_INFO* info, int
   return 0;
 }
 
+GRAPHICS_D3D9_BLEND_INFO Graphics_D3D9_TextureCopyBlendInfo(IDirect3DBaseTexture9* texture) {
+  GRAPHICS_D3D9_BLEND_INFO info{};
+  info.AlphaFunc = D3DCMP_ALWAYS;
+  info.TextureFactor = -1;
+  info.SrcBlend = info.DestBlend = info.BlendOp = -1;
+  info.SrcBlendAlpha = info.DestBlendAlpha = info.BlendOpAlpha = -1;
+  info.UseTextureStageNum = 1;
+  info.TextureStageInfo[0] = {texture, 0, 0, D3DTA_TEXTURE, -1, D3DTOP_SELECTARG1, D3DTA_TEXTURE, -1, D3DTOP_SELECTARG1};
+  return info;
+}
+
 int Graphics_D3D9_State_SetCustomBlendInfo(const GRAPHICS_D3D9_BLEND_INFO* info, int texturesOnly, int handles,
                                            int shaderAllowed) {
   if (!GD3D9.Device) return 0;

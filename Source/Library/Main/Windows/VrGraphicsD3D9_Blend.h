@@ -39,5 +39,8 @@ int Graphics_D3D9_State_ApplyBlendInfo(const GRAPHICS_D3D9_BLEND_INFO* info, int
                                        int shaderAllowed);
 int Graphics_D3D9_State_SetCustomBlendInfo(const GRAPHICS_D3D9_BLEND_INFO* info, int texturesOnly, int handles,
                                            int shaderAllowed);
+// A description of one stage that takes colour and alpha from `texture`
+// unchanged, with the blend factors left as they are and no alpha test.
+GRAPHICS_D3D9_BLEND_INFO Graphics_D3D9_TextureCopyBlendInfo(IDirect3DBaseTexture9* texture);
 
 }  // namespace ViRer

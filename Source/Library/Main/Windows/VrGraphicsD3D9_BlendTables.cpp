@@ -147,7 +147,9 @@ D3D9_STAGE_RECIPE BlendRecipe(int recipe, int kind, int colorFlag, int alphaFlag
       b.Stage(1, Select1(CUR), Modulate(SPEC, CUR));
       b.Stage(1, Select1(texel), Modulate(TEX, CUR));
     } else {
-      b.Stage(1, Select1(texel), Select1(CUR));
+      // The border range replaces this alpha operation with a modulation:
+      // by the white specular colour, so that it scales the current alpha.
+      b.Stage(1, Select1(texel), Of(D3DTOP_SELECTARG1, CUR, SPEC));
     }
     if (modulate) b.Stage(0, Modulate(CUR, DIF), Modulate(CUR, DIF));
   } else {

@@ -341,10 +341,13 @@ int Graphics_D3D9_RenderImageRotatedFast(int, int, float xf, float yf, float sca
   return 0;
 }
 
+// The corners go half a pixel up and left, as in every other image draw:
+// on whole pixels the pixel centres then meet texel centres, not the texel
+// edges, where a tile would show one column and one row twice.
 int Graphics_D3D9_RenderImageQuad(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
                                   GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blend, int trans, int) {
-  const float p[4][2] = {{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}};
   if (blend) {
+    const float p[4][2] = {{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}};
     // The blend-graph draw takes whole pixels: corners that have none (not
     // finite, or beyond the integer range) draw nothing.
     int whole[4][2];
@@ -356,6 +359,9 @@ int Graphics_D3D9_RenderImageQuad(float x1, float y1, float x2, float y2, float 
       }
     return Graphics_D3D9_RenderImageQuadBlend(whole, image, blend, trans);
   }
+  x1 -= 0.5f, x2 -= 0.5f, x3 -= 0.5f, x4 -= 0.5f;
+  y1 -= 0.5f, y2 -= 0.5f, y3 -= 0.5f, y4 -= 0.5f;
+  const float p[4][2] = {{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}};
   if (!image) return -1;
   const unsigned flags = Graphics_D3D9_ImageFlags(image) | unsigned(trans);
   if (!BeginImage(image, nullptr, flags)) return -1;

@@ -1,7 +1,8 @@
 // The Direct3D 9 surfaces of the mask layer: the mask image texture (the
 // layer's bytes in its alpha), the mask screen texture that masked draws go
 // into and its level surface, their uploads, the binding while masking is
-// on and the copy of the draw target into the mask screen at a draw's start.
+// on, the copy of the draw target into the mask screen at a draw's start and
+// the mask screen drawn back where the mask lets it through at its end.
 #include <algorithm>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMask_Internal.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Blend.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Device.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
 
@@ -200,6 +202,57 @@ int Graphics_D3D9_MaskBegin(const RECT& rect) {
   D3D9Dev_StretchRect(g_TargetSurface, &clipped, g_Surfaces.ScreenSurface, &clipped, D3DTEXF_NONE);
   Graphics_D3D9_State_SetRenderTarget(g_Surfaces.ScreenSurface, 0);
   SetDrawAreaViewport();
+  return 0;
+}
+
+// The rectangle of the mask screen drawn onto the draw target of the masked
+// draw as one quad of two textures (the mask screen, and the mask image,
+// whose alpha holds the layer's bytes): only pixels whose mask byte is 0
+// are written.  With shaders the mask-blend pixel shader decides; without,
+// the stages carry the mask's complement as the alpha, which the alpha test
+// lets through when it is 255.
+int Graphics_D3D9_MaskApply(const RECT& rect) {
+  if (!GD3D9.Device || !g_Surfaces.ScreenTexture || !g_Surfaces.ImageTexture || !g_TargetSurface) return -1;
+  RECT r = rect;
+  const RECT limit{0, 0, g_Surfaces.Width, g_Surfaces.Height};
+  ClipRectToRect(&r, &limit);
+  if (r.right <= r.left || r.bottom <= r.top) return 0;
+  Graphics_D3D9_FlushAll(0);
+  Graphics_D3D9_State_SetRenderTarget(g_TargetSurface, 0);
+  SetDrawAreaViewport();
+  Graphics_D3D9_BeginScene();
+  const bool shader = g_GraphicsSystem.ShadersUsable && GD3D9.Shader.MaskPixelShader;
+  GRAPHICS_D3D9_BLEND_INFO info = Graphics_D3D9_TextureCopyBlendInfo(g_Surfaces.ScreenTexture);
+  info.AlphaTestEnable = shader ? 0 : 1;
+  info.AlphaRef = 255;
+  info.AlphaFunc = D3DCMP_EQUAL;
+  info.UseTextureStageNum = 2;
+  info.TextureStageInfo[1] = {g_Surfaces.ImageTexture, 1,  0, short(D3DTA_TEXTURE | D3DTA_COMPLEMENT), -1,
+                              D3DTOP_SELECTARG1,       D3DTA_CURRENT, -1, D3DTOP_SELECTARG1};
+  for (int stage = 0; stage < 2; ++stage) {
+    Graphics_D3D9_State_SetSampleFilter(stage, 16, D3DTEXF_POINT);
+    Graphics_D3D9_State_SetSampleFilter(stage, 17, D3DTEXF_POINT);
+  }
+  Graphics_D3D9_State_ResetVertexShader(0);
+  Graphics_D3D9_State_SetCustomBlendInfo(&info, 0, 0, 0);
+  if (shader) Graphics_D3D9_State_SetPixelShader(GD3D9.Shader.MaskPixelShader, 1);
+  Graphics_D3D9_State_SetFVF(0x2C4);
+  // Positions half a pixel up and left; both textures share the
+  // power-of-two size.
+  const float width = float(PowerOfTwoAtLeast(g_Surfaces.Width)), height = float(PowerOfTwoAtLeast(g_Surfaces.Height));
+  struct BLENDTEX_VERTEX {
+    float x, y, z, rhw;
+    DWORD diffuse, specular;
+    float u0, v0, u1, v1;
+  } quad[4];
+  for (int i = 0; i < 4; ++i) {
+    const LONG x = (i & 1) ? r.right : r.left, y = (i & 2) ? r.bottom : r.top;
+    const float u = float(x) / width, v = float(y) / height;
+    quad[i] = {float(x) - 0.5f, float(y) - 0.5f, 0.0f, 1.0f, 0xFFFFFFFF, 0xFFFFFFFF, u, v, u, v};
+  }
+  D3D9Dev_DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(BLENDTEX_VERTEX));
+  ++g_GraphicsScreen.DrawCallCount;
+  if (shader) Graphics_D3D9_State_ResetPixelShader(0);
   return 0;
 }
 

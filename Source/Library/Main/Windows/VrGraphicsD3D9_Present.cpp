@@ -2,8 +2,12 @@
 // mode needs) into the back buffer and the swap chain presented, with the
 // bands around a maximised window's picture painted for a few frames after
 // the window changed.
+#include <algorithm>
+#include <cstring>
+
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Blend.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Device.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
 #include "Source/Library/Main/Windows/VrGraphicsDDraw7.h"
@@ -89,6 +93,55 @@ int PresentLayered() {
   return 0;
 }
 
+// The sub back buffer texture drawn over `destination` of the back buffer
+// as one textured quad (the texels of `source`), the states it changes put
+// back afterwards.
+void DrawSubBackBufferQuad(const RECT& source, const RECT& destination) {
+  GRAPHICS_D3D9_STATE_CACHE& cache = GD3D9.State;
+  IDirect3DSurface9* targets[8];
+  std::copy(std::begin(cache.RenderTargets), std::end(cache.RenderTargets), targets);
+  const int magFilter = cache.Samplers[0].MagFilter, minFilter = cache.Samplers[0].MinFilter;
+  const int zEnable = cache.ZEnable;
+  Graphics_D3D9_State_SetRenderTarget(GD3D9.BackBufferSurface, 0);
+  for (int i = 1; i < 8; ++i) Graphics_D3D9_State_SetRenderTarget(nullptr, i);
+  Graphics_D3D9_BeginScene();
+  const int filter = g_GraphicsScreen.ScalingFilter == 1 ? D3DTEXF_POINT : D3DTEXF_LINEAR;
+  Graphics_D3D9_State_SetSampleFilter(0, 16, filter);
+  Graphics_D3D9_State_SetSampleFilter(0, 17, filter);
+  Graphics_D3D9_State_SetZEnable(0);
+  Graphics_D3D9_State_ResetVertexShader(0);
+  Graphics_D3D9_State_ResetPixelShader(0);
+  Graphics_D3D9_State_SetVertexBuffer(nullptr, 0);
+  Graphics_D3D9_State_SetIndexBuffer(nullptr);
+  const GRAPHICS_D3D9_BLEND_INFO copy = Graphics_D3D9_TextureCopyBlendInfo(GD3D9.SubBackBufferTexture);
+  Graphics_D3D9_State_SetCustomBlendInfo(&copy, 0, 0, 0);
+  Graphics_D3D9_State_SetFVF(0x144);
+  const float width = float(GD3D9.SubBackBufferWidth), height = float(GD3D9.SubBackBufferHeight);
+  const float l = float(destination.left) - 0.5f, t = float(destination.top) - 0.5f;
+  const float r = float(destination.right) - 0.5f, b = float(destination.bottom) - 0.5f;
+  const float u0 = float(source.left) / width, v0 = float(source.top) / height;
+  const float u1 = float(source.right) / width, v1 = float(source.bottom) / height;
+  const DWORD white = 0xFFFFFFFF;
+  const VERTEX2D quad[4] = {{l, t, 0, 1, {}, u0, v0}, {r, t, 0, 1, {}, u1, v0}, {l, b, 0, 1, {}, u0, v1},
+                            {r, b, 0, 1, {}, u1, v1}};
+  VERTEX2D vertices[4];
+  for (int i = 0; i < 4; ++i) {
+    vertices[i] = quad[i];
+    std::memcpy(&vertices[i].dif, &white, 4);
+  }
+  D3D9Dev_DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, sizeof(VERTEX2D));
+  Graphics_D3D9_EndScene();
+  for (int i = 0; i < 8; ++i) Graphics_D3D9_State_SetRenderTarget(targets[i], i);
+  Graphics_D3D9_State_SetSampleFilter(0, 16, magFilter);
+  Graphics_D3D9_State_SetSampleFilter(0, 17, minFilter);
+  Graphics_D3D9_State_SetZEnable(zEnable);
+  const D3DVIEWPORT9 viewport = cache.Viewport;
+  const int force = cache.ForceAll;
+  cache.ForceAll = 1;
+  Graphics_D3D9_State_SetViewport(&viewport);
+  cache.ForceAll = force;
+}
+
 }  // namespace
 
 int Graphics_D3D9_NoteWindowChange() {
@@ -103,8 +156,10 @@ int Graphics_D3D9_SubBackBufferToBackBuffer(const RECT* source) {
       g_GraphicsScreen.ScalingFilter != 1 && (GD3D9.Caps.StretchRectFilterCaps & D3DPTFILTERCAPS_MAGFLINEAR)
           ? D3DTEXF_LINEAR
           : D3DTEXF_POINT;
-  // The textured quad of a sub back buffer texture comes with the draws;
-  // until then both go through StretchRect.
+  if (GD3D9.SubBackBufferTexture) {
+    DrawSubBackBufferQuad(*source, destination);
+    return 0;
+  }
   const int result =
       D3D9Dev_StretchRect(GD3D9.SubBackBufferSurface, source, GD3D9.BackBufferSurface, &destination, filter);
   if (result != D3D_OK) return StretchFailed(u"Direct3DDevice9 StretchRect 失敗 箇所３ 戻り値 0x%08x", result);

@@ -3,14 +3,26 @@
 #ifndef INVERT
 #define INVERT 0
 #endif
-// The mask channel (Direct3D 9's channel variants; r otherwise).
+// The mask channel (Direct3D 9's channel variants; otherwise the alpha, where
+// Direct3D 9's mask image holds the layer, or r).
 #ifndef CHANNEL
+#ifdef D3D9
+#define CHANNEL a
+#else
 #define CHANNEL r
+#endif
 #endif
 layout(binding = 0) uniform sampler2D Picture;
 layout(binding = 1) uniform sampler2D MaskTexture;
+// Direct3D 9 draws it with the 2D vertices: texture coordinates after the
+// two colours.
+#ifdef D3D9
+layout(location = 2) in vec2 vTexCoord0;
+layout(location = 3) in vec2 vTexCoord1;
+#else
 layout(location = 0) in vec2 vTexCoord0;
 layout(location = 1) in vec2 vTexCoord1;
+#endif
 layout(location = 0) out vec4 outColor;
 
 void main() {

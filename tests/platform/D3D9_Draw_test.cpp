@@ -1,0 +1,453 @@
+// The Direct3D 9 stand-in's rasterising, read back from render target 0:
+// pixel coverage and texel placement of pre-transformed vertices, flat
+// colours from a primitive's first vertex, the fixed pipeline's texture
+// stages against a reference model of their formulas, blending with
+// separate alpha, the alpha test, viewport, scissor, culling and depth,
+// caller shaders with their register files, and the indexed draws with the
+// bounds of their buffers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/fixtures/D3D9DeviceFixture.h"
+
+namespace {
+
+struct Vertex2D {  // FVF 0x144
+  float x, y, z, rhw;
+  DWORD colour;
+  float u, v;
+};
+constexpr DWORD kTexturedFVF = 0x144;
+
+using Rgba = std::array<float, 4>;  // red, green, blue, alpha in 0..1
+
+Rgba RgbaOf(D3DCOLOR c) {
+  return {float((c >> 16) & 0xFF) / 255, float((c >> 8) & 0xFF) / 255, float(c & 0xFF) / 255, float(c >> 24) / 255};
+}
+D3DCOLOR ColorOf(const Rgba& v) {
+  auto byte = [](float f) { return DWORD(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); };
+  return (byte(v[3]) << 24) | (byte(v[0]) << 16) | (byte(v[1]) << 8) | byte(v[2]);
+}
+bool Near(D3DCOLOR a, D3DCOLOR b) {
+  constexpr int tolerance = 1;
+  for (int shift = 0; shift < 32; shift += 8)
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+// Two triangles in the media library's order: top-left, top-right,
+// bottom-left; bottom-right, bottom-left, top-right (clockwise on screen).
+std::vector<Vertex2D> Quad(float x0, float y0, float x1, float y1, D3DCOLOR first, D3DCOLOR second,
+                           D3DCOLOR others) {
+  return {{x0, y0, 0, 1, first, 0, 0},   {x1, y0, 0, 1, others, 1, 0}, {x0, y1, 0, 1, others, 0, 1},
+          {x1, y1, 0, 1, second, 1, 1},  {x0, y1, 0, 1, others, 0, 1}, {x1, y0, 0, 1, others, 1, 0}};
+}
+
+class D3D9DrawTest : public D3D9DeviceTest {
+ protected:
+  void SetUp() override {
+    D3D9DeviceTest::SetUp();
+    target = Target(kWidth, kHeight, D3DFMT_A8R8G8B8);
+    ASSERT_EQ(D3D_OK, device->SetRenderTarget(0, target));
+    ASSERT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0));
+    device->SetFVF(kTexturedFVF);
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    SetStage(0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_DIFFUSE);
+  }
+  void SetStage(DWORD stage, DWORD colorOp, DWORD colorArg1, DWORD colorArg2, DWORD alphaOp, DWORD alphaArg1,
+                DWORD alphaArg2, DWORD result = D3DTA_CURRENT) {
+    device->SetTextureStageState(stage, D3DTSS_COLOROP, colorOp);
+    device->SetTextureStageState(stage, D3DTSS_COLORARG1, colorArg1);
+    device->SetTextureStageState(stage, D3DTSS_COLORARG2, colorArg2);
+    device->SetTextureStageState(stage, D3DTSS_ALPHAOP, alphaOp);
+    device->SetTextureStageState(stage, D3DTSS_ALPHAARG1, alphaArg1);
+    device->SetTextureStageState(stage, D3DTSS_ALPHAARG2, alphaArg2);
+    device->SetTextureStageState(stage, D3DTSS_RESULTARG, result);
+  }
+  void Draw(const std::vector<Vertex2D>& vertices, D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST) {
+    UINT count = type == D3DPT_TRIANGLELIST ? UINT(vertices.size() / 3) : UINT(vertices.size() - 2);
+    ASSERT_EQ(D3D_OK, device->DrawPrimitiveUP(type, count, vertices.data(), sizeof(Vertex2D)));
+  }
+  // A managed A8R8G8B8 texture of one row.
+  IDirect3DTexture9* RowTexture(const std::vector<DWORD>& texels) {
+    IDirect3DTexture9* texture = nullptr;
+    EXPECT_EQ(D3D_OK, device->CreateTexture(UINT(texels.size()), 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
+                                            nullptr));
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(D3D_OK, texture->LockRect(0, &locked, nullptr, 0));
+    std::memcpy(locked.pBits, texels.data(), texels.size() * 4);
+    texture->UnlockRect(0);
+    return Keep(texture);
+  }
+  DWORD Pixel(int x, int y) { return ReadTarget(target)[std::size_t(y) * kWidth + std::size_t(x)]; }
+  // The pixels a draw changed, as a mask of rows.
+  std::vector<std::string> Covered() {
+    std::vector<DWORD> pixels = ReadTarget(target);
+    std::vector<std::string> rows(kHeight, std::string(kWidth, '.'));
+    for (UINT y = 0; y < kHeight; ++y)
+      for (UINT x = 0; x < kWidth; ++x)
+        if (pixels[y * kWidth + x] != kBackground) rows[y][x] = '#';
+    return rows;
+  }
+  static bool Inside(const std::vector<std::string>& rows, int x0, int y0, int x1, int y1) {
+    for (int y = 0; y < int(rows.size()); ++y)
+      for (int x = 0; x < int(rows[y].size()); ++x)
+        if ((rows[y][x] == '#') != (x >= x0 && x < x1 && y >= y0 && y < y1)) return false;
+    return true;
+  }
+
+  static constexpr D3DCOLOR kBackground = 0x80402010;
+  IDirect3DSurface9* target = nullptr;
+};
+
+TEST_F(D3D9DrawTest, QuadsCoverTheirPixelsInTheFirstVertexColour) {
+  // Whole-pixel corners and corners half a pixel up-left cover the same
+  // pixels: Direct3D 9 has its pixel centres on whole coordinates.
+  for (float offset : {0.0f, -0.5f}) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+    Draw(Quad(2 + offset, 3 + offset, 6 + offset, 8 + offset, 0xFFFF0000, 0xFF0000FF, 0xFF00FF00));
+    EXPECT_TRUE(Inside(Covered(), 2, 3, 6, 8)) << offset;
+    EXPECT_EQ(0xFFFF0000u, Pixel(2, 3));  // the first triangle's first vertex
+    EXPECT_EQ(0xFF0000FFu, Pixel(5, 7));  // the second one's
+  }
+  device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+  Draw(Quad(10, 10, 20, 20, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000));
+  Draw(Quad(10, 10, 20, 20, 0xFF000000, 0xFFFFFFFF, 0xFF808080));
+  DWORD middle = Pixel(14, 14);
+  EXPECT_NE(0xFF000000u, middle);
+  EXPECT_NE(0xFFFFFFFFu, middle);
+}
+
+TEST_F(D3D9DrawTest, TexelsLandOnTheirPixelsHalfAPixelUpLeft) {
+  const std::vector<DWORD> texels = {0xFF100000, 0xFF200000, 0xFF300000, 0xFF400000};
+  device->SetTexture(0, RowTexture(texels));
+  device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+  SetStage(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+  Draw(Quad(9.5f, 1.5f, 13.5f, 2.5f, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(texels[std::size_t(i)], Pixel(10 + i, 2)) << i;  // filtered, yet exact
+}
+
+// The fixed pipeline's formulas, evaluated apart from the generated stages.
+struct StageModel {
+  Rgba diffuse, texel, factor;
+  Rgba current, temp{};
+  Rgba Argument(DWORD argument) const {
+    Rgba v{};
+    switch (argument & 7) {
+      case D3DTA_DIFFUSE: v = diffuse; break;
+      case D3DTA_CURRENT: v = current; break;
+      case D3DTA_TEXTURE: v = texel; break;
+      case D3DTA_TFACTOR: v = factor; break;
+      case D3DTA_TEMP: v = temp; break;
+    }
+    if (argument & D3DTA_COMPLEMENT)
+      for (float& c : v) c = 1 - c;
+    if (argument & D3DTA_ALPHAREPLICATE) v = {v[3], v[3], v[3], v[3]};
+    return v;
+  }
+  float Op(DWORD op, float a, float b, int channel) const {
+    switch (op) {
+      case D3DTOP_SELECTARG1: return a;
+      case D3DTOP_SELECTARG2: return b;
+      case D3DTOP_MODULATE: return a * b;
+      case D3DTOP_MODULATE2X: return 2 * a * b;
+      case D3DTOP_MODULATE4X: return 4 * a * b;
+      case D3DTOP_ADD: return a + b;
+      case D3DTOP_SUBTRACT: return a - b;
+      case D3DTOP_BLENDDIFFUSEALPHA: return a * diffuse[3] + b * (1 - diffuse[3]);
+      case D3DTOP_BLENDFACTORALPHA: return a * factor[3] + b * (1 - factor[3]);
+      case D3DTOP_BLENDCURRENTALPHA: return a * current[3] + b * (1 - current[3]);
+    }
+    (void)channel;
+    return a;
+  }
+  struct Stage {
+    DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, result;
+  };
+  void Run(const Stage& s) {
+    Rgba c1 = Argument(s.colorArg1), c2 = Argument(s.colorArg2), a1 = Argument(s.alphaArg1),
+         a2 = Argument(s.alphaArg2);
+    Rgba out{};
+    for (int i = 0; i < 3; ++i) out[i] = std::clamp(Op(s.colorOp, c1[i], c2[i], i), 0.0f, 1.0f);
+    out[3] = std::clamp(Op(s.alphaOp, a1[3], a2[3], 3), 0.0f, 1.0f);
+    (s.result == D3DTA_TEMP ? temp : current) = out;
+  }
+};
+
+TEST_F(D3D9DrawTest, FixedStagesFollowTheirFormulas) {
+  constexpr D3DCOLOR kTexel = 0xC0804020, kDiffuse = 0x8060FF10, kFactor = 0x55203040;
+  using S = StageModel::Stage;
+  const DWORD T = D3DTA_TEXTURE, D = D3DTA_DIFFUSE, F = D3DTA_TFACTOR, C = D3DTA_CURRENT, M = D3DTA_TEMP;
+  const DWORD Cpl = D3DTA_COMPLEMENT, Rep = D3DTA_ALPHAREPLICATE, Cur = D3DTA_CURRENT;
+  const std::vector<std::vector<S>> cases = {
+      {{D3DTOP_SELECTARG1, T, D, D3DTOP_SELECTARG1, T, D, Cur}},
+      {{D3DTOP_MODULATE, T, D, D3DTOP_MODULATE, T, D, Cur}},
+      {{D3DTOP_MODULATE4X, T, D, D3DTOP_SELECTARG2, T, D, Cur}},
+      {{D3DTOP_MODULATE2X, T, D, D3DTOP_MODULATE2X, T, D, Cur}},
+      {{D3DTOP_SELECTARG1, T | Cpl, D, D3DTOP_SELECTARG1, T | Cpl, D, Cur}},
+      {{D3DTOP_MODULATE, T, D | Rep, D3DTOP_SELECTARG1, F, D, Cur}},
+      {{D3DTOP_SUBTRACT, T, D, D3DTOP_ADD, T, F, Cur}},
+      {{D3DTOP_BLENDDIFFUSEALPHA, T, F, D3DTOP_SELECTARG2, T, D, Cur}},
+      {{D3DTOP_SELECTARG1, T, D, D3DTOP_SELECTARG1, T, D, Cur},
+       {D3DTOP_BLENDCURRENTALPHA, C, F, D3DTOP_SELECTARG1, C, D, Cur}},
+      {{D3DTOP_SELECTARG1, T, D, D3DTOP_SELECTARG1, T, D, Cur},
+       {D3DTOP_BLENDFACTORALPHA, C, D, D3DTOP_MODULATE, C, F, Cur}},
+      {{D3DTOP_SELECTARG1, D, D, D3DTOP_SELECTARG1, D, D, M},
+       {D3DTOP_SELECTARG1, T, D, D3DTOP_SELECTARG1, T, D, Cur},
+       {D3DTOP_ADD, C, M, D3DTOP_SELECTARG1, M, D, Cur}},
+  };
+  device->SetTexture(0, RowTexture({kTexel}));
+  device->SetTexture(1, RowTexture({kTexel}));
+  device->SetTexture(2, RowTexture({kTexel}));
+  device->SetRenderState(D3DRS_TEXTUREFACTOR, kFactor);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    StageModel model{RgbaOf(kDiffuse), RgbaOf(kTexel), RgbaOf(kFactor), RgbaOf(kDiffuse)};
+    for (DWORD s = 0; s < 8; ++s) {
+      if (s < cases[i].size()) {
+        const S& stage = cases[i][s];
+        SetStage(s, stage.colorOp, stage.colorArg1, stage.colorArg2, stage.alphaOp, stage.alphaArg1, stage.alphaArg2,
+                 stage.result);
+        model.Run(stage);
+      } else {
+        SetStage(s, D3DTOP_DISABLE, D, D, D3DTOP_DISABLE, D, D);
+      }
+    }
+    Draw(Quad(0, 0, 4, 4, kDiffuse, kDiffuse, kDiffuse));
+    EXPECT_PRED2(Near, ColorOf(model.current), Pixel(1, 1)) << "case " << i;
+  }
+  // Nothing in use: the diffuse colour.
+  SetStage(0, D3DTOP_DISABLE, T, D, D3DTOP_DISABLE, T, D);
+  Draw(Quad(0, 0, 4, 4, kDiffuse, kDiffuse, kDiffuse));
+  EXPECT_EQ(kDiffuse, Pixel(1, 1));
+}
+
+TEST_F(D3D9DrawTest, BlendingTakesItsFactorsOperationsAndSeparateAlpha) {
+  constexpr D3DCOLOR kSource = 0x40FF8000;
+  struct Case {
+    DWORD source, destination, operation;
+    bool separate;
+    DWORD sourceAlpha, destinationAlpha, operationAlpha;
+  };
+  const Case cases[] = {
+      {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD, false, 0, 0, 0},
+      {D3DBLEND_SRCALPHA, D3DBLEND_ONE, D3DBLENDOP_REVSUBTRACT, false, 0, 0, 0},
+      {D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_SUBTRACT, false, 0, 0, 0},
+      {D3DBLEND_DESTCOLOR, D3DBLEND_ZERO, D3DBLENDOP_ADD, true, D3DBLEND_ZERO, D3DBLEND_ONE, D3DBLENDOP_ADD},
+      {D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_MAX, true, D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_MIN},
+  };
+  auto factor = [](DWORD f, const Rgba& s, const Rgba& d, int i) -> float {
+    switch (f) {
+      case D3DBLEND_ZERO: return 0;
+      case D3DBLEND_ONE: return 1;
+      case D3DBLEND_SRCALPHA: return s[3];
+      case D3DBLEND_INVSRCALPHA: return 1 - s[3];
+      case D3DBLEND_DESTCOLOR: return d[std::size_t(i)];
+    }
+    return 1;
+  };
+  auto combine = [](DWORD op, float s, float d) {
+    switch (op) {
+      case D3DBLENDOP_SUBTRACT: return s - d;
+      case D3DBLENDOP_REVSUBTRACT: return d - s;
+      case D3DBLENDOP_MIN: return std::min(s, d);
+      case D3DBLENDOP_MAX: return std::max(s, d);
+    }
+    return s + d;
+  };
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+  for (const Case& c : cases) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+    device->SetRenderState(D3DRS_SRCBLEND, c.source);
+    device->SetRenderState(D3DRS_DESTBLEND, c.destination);
+    device->SetRenderState(D3DRS_BLENDOP, c.operation);
+    device->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, c.separate);
+    device->SetRenderState(D3DRS_SRCBLENDALPHA, c.sourceAlpha);
+    device->SetRenderState(D3DRS_DESTBLENDALPHA, c.destinationAlpha);
+    device->SetRenderState(D3DRS_BLENDOPALPHA, c.operationAlpha);
+    Draw(Quad(0, 0, 4, 4, kSource, kSource, kSource));
+    Rgba s = RgbaOf(kSource), d = RgbaOf(kBackground), out{};
+    for (int i = 0; i < 4; ++i) {
+      bool alpha = i == 3 && c.separate;
+      DWORD sf = alpha ? c.sourceAlpha : c.source, df = alpha ? c.destinationAlpha : c.destination;
+      DWORD op = alpha ? c.operationAlpha : c.operation;
+      out[std::size_t(i)] =
+          combine(op, s[std::size_t(i)] * factor(sf, s, d, i), d[std::size_t(i)] * factor(df, s, d, i));
+    }
+    EXPECT_PRED2(Near, ColorOf(out), Pixel(2, 2)) << c.source << " " << c.destination << " " << c.operation;
+  }
+}
+
+TEST_F(D3D9DrawTest, AlphaTestKeepsTexelsAboveTheReference) {
+  device->SetTexture(0, RowTexture({0x00FFFFFF, 0x10FFFFFF, 0x11FFFFFF, 0xFFFFFFFF}));
+  SetStage(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+  device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+  device->SetRenderState(D3DRS_ALPHAREF, 16);
+  Draw(Quad(-0.5f, -0.5f, 3.5f, 0.5f, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF));
+  EXPECT_EQ(kBackground, Pixel(0, 0));
+  EXPECT_EQ(kBackground, Pixel(1, 0));
+  EXPECT_EQ(0x11FFFFFFu, Pixel(2, 0));
+  EXPECT_EQ(0xFFFFFFFFu, Pixel(3, 0));
+}
+
+TEST_F(D3D9DrawTest, ViewportScissorCullingAndDepthLimitTheDraw) {
+  D3DVIEWPORT9 viewport{8, 4, 16, 16, 0.0f, 1.0f};
+  device->SetViewport(&viewport);
+  RECT scissor{10, 6, 30, 40};
+  device->SetScissorRect(&scissor);
+  device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+  Draw(Quad(0, 0, 64, 48, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF));
+  EXPECT_TRUE(Inside(Covered(), 10, 6, 24, 20));
+
+  // Counter-clockwise faces go under the default culling, and with none.
+  device->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
+  viewport = {0, 0, kWidth, kHeight, 0.0f, 1.0f};
+  device->SetViewport(&viewport);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+  std::vector<Vertex2D> reversed = Quad(0, 0, 8, 8, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
+  std::reverse(reversed.begin(), reversed.end());
+  Draw(reversed);
+  EXPECT_EQ(kBackground, Pixel(4, 4));
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+  Draw(Quad(0, 0, 8, 8, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF));
+  EXPECT_EQ(kBackground, Pixel(4, 4));
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  Draw(reversed);
+  EXPECT_EQ(0xFFFFFFFFu, Pixel(4, 4));
+
+  // The nearer quad stays under the depth test.
+  IDirect3DSurface9* depth = nullptr;
+  ASSERT_EQ(D3D_OK, device->CreateDepthStencilSurface(kWidth, kHeight, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE,
+                                                      &depth, nullptr));
+  Keep(depth);
+  device->SetDepthStencilSurface(depth);
+  device->SetRenderState(D3DRS_ZENABLE, 1);
+  device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+  std::vector<Vertex2D> near = Quad(20, 20, 30, 30, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000);
+  std::vector<Vertex2D> far = Quad(20, 20, 30, 30, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00);
+  for (Vertex2D& v : near) v.z = 0.25f;
+  for (Vertex2D& v : far) v.z = 0.75f;
+  Draw(near);
+  Draw(far);
+  EXPECT_EQ(0xFFFF0000u, Pixel(25, 25));
+  device->SetRenderState(D3DRS_ZENABLE, 0);
+  Draw(far);
+  EXPECT_EQ(0xFF00FF00u, Pixel(25, 25));
+}
+
+TEST_F(D3D9DrawTest, CallerShadersReadTheirRegistersUnderTheDeviceRules) {
+  const char* vertexGlsl =
+      "#version 450 core\n"
+      "uniform vec4 D3D9VertexFloat[256];\n"
+      "layout(location = 0) in vec4 inPosition;\n"
+      "layout(location = 3) in vec4 inColor0;\n"
+      "layout(location = 0) out vec4 vColor0;\n"
+      "void main() {\n"
+      "  gl_Position = vec4(inPosition.xy, 0.0, 1.0) *\n"
+      "                mat4(D3D9VertexFloat[2], D3D9VertexFloat[3], D3D9VertexFloat[4], D3D9VertexFloat[5]);\n"
+      "  vColor0 = inColor0;\n"
+      "}\n";
+  const char* pixelGlsl =
+      "#version 450 core\n"
+      "uniform vec4 D3D9PixelFloat[224];\n"
+      "layout(location = 0) in vec4 vColor0;\n"
+      "layout(location = 0) out vec4 result;\n"
+      "void main() { result = vColor0 * D3D9PixelFloat[5]; }\n";
+  std::vector<DWORD> vertexBlob = D3D9_MakeShaderBlob(D3DVS_VERSION(3, 0), vertexGlsl);
+  std::vector<DWORD> pixelBlob = D3D9_MakeShaderBlob(D3DPS_VERSION(3, 0), pixelGlsl);
+  IDirect3DVertexShader9* vertexShader = nullptr;
+  IDirect3DPixelShader9* pixelShader = nullptr;
+  ASSERT_EQ(D3D_OK, device->CreateVertexShader(vertexBlob.data(), &vertexShader));
+  ASSERT_EQ(D3D_OK, device->CreatePixelShader(pixelBlob.data(), &pixelShader));
+  device->SetVertexShader(Keep(vertexShader));
+  device->SetPixelShader(Keep(pixelShader));
+  // Window pixels to clip space, as columns.
+  const float toClip[16] = {2.0f / kWidth, 0, 0, -1, 0, -2.0f / kHeight, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1};
+  device->SetVertexShaderConstantF(2, toClip, 4);
+  const float half[4] = {1.0f, 0.5f, 1.0f, 1.0f};
+  device->SetPixelShaderConstantF(5, half, 1);
+
+  Draw(Quad(2, 3, 6, 8, 0xFFFF0000, 0xFF0000FF, 0xFF00FF00));
+  EXPECT_TRUE(Inside(Covered(), 2, 3, 6, 8));  // the same pixels as without shaders
+  EXPECT_EQ(0xFFFF0000u, Pixel(2, 3));         // flat: the first vertex
+  EXPECT_EQ(0xFF0000FFu, Pixel(5, 7));
+  device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+  Draw(Quad(2, 3, 6, 8, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00));
+  EXPECT_PRED2(Near, 0xFF008000u, Pixel(3, 4));  // green halved by the register
+
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+  device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  device->SetRenderState(D3DRS_ALPHAREF, 0x81);
+  Draw(Quad(10, 10, 14, 14, 0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF));
+  EXPECT_EQ(kBackground, Pixel(11, 11));
+  device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+  Draw(Quad(10, 10, 14, 14, 0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF));
+  EXPECT_PRED2(Near, 0x80FF80FFu, Pixel(11, 11));
+}
+
+TEST_F(D3D9DrawTest, IndexedDrawsStayWithinTheirBuffers) {
+  const std::vector<Vertex2D> corners = {{2, 2, 0, 1, 0xFFFF0000, 0, 0},
+                                         {6, 2, 0, 1, 0xFF00FF00, 0, 0},
+                                         {2, 6, 0, 1, 0xFF00FF00, 0, 0},
+                                         {6, 6, 0, 1, 0xFF0000FF, 0, 0}};
+  const WORD indices[6] = {0, 1, 2, 3, 2, 1};
+  ASSERT_EQ(D3D_OK, device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16,
+                                                   corners.data(), sizeof(Vertex2D)));
+  std::vector<DWORD> fromUser = ReadTarget(target);
+  EXPECT_EQ(0xFFFF0000u, Pixel(2, 2));
+  EXPECT_EQ(0xFF0000FFu, Pixel(5, 5));
+  const WORD outside[6] = {0, 1, 4, 3, 2, 1};
+  EXPECT_EQ(D3DERR_INVALIDCALL, device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, outside, D3DFMT_INDEX16,
+                                                               corners.data(), sizeof(Vertex2D)));
+
+  // The same quad from device buffers, one vertex into the buffer.
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+  IDirect3DVertexBuffer9* vertexBuffer = nullptr;
+  IDirect3DIndexBuffer9* indexBuffer = nullptr;
+  ASSERT_EQ(D3D_OK, device->CreateVertexBuffer(5 * sizeof(Vertex2D), D3DUSAGE_WRITEONLY, kTexturedFVF,
+                                               D3DPOOL_DEFAULT, &vertexBuffer, nullptr));
+  ASSERT_EQ(D3D_OK, device->CreateIndexBuffer(sizeof(indices), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT,
+                                              &indexBuffer, nullptr));
+  Keep(vertexBuffer);
+  Keep(indexBuffer);
+  void* data = nullptr;
+  ASSERT_EQ(D3D_OK, vertexBuffer->Lock(sizeof(Vertex2D), 0, &data, 0));
+  std::memcpy(data, corners.data(), 4 * sizeof(Vertex2D));
+  vertexBuffer->Unlock();
+  ASSERT_EQ(D3D_OK, indexBuffer->Lock(0, 0, &data, 0));
+  std::memcpy(data, indices, sizeof(indices));
+  indexBuffer->Unlock();
+  device->SetStreamSource(0, vertexBuffer, 0, sizeof(Vertex2D));
+  device->SetIndices(indexBuffer);
+  ASSERT_EQ(D3D_OK, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 1, 0, 4, 0, 2));
+  EXPECT_EQ(fromUser, ReadTarget(target));
+  EXPECT_EQ(D3DERR_INVALIDCALL, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 2, 0, 4, 0, 2));   // past the end
+  EXPECT_EQ(D3DERR_INVALIDCALL, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, -1, 0, 4, 0, 2));  // before it
+  EXPECT_EQ(D3DERR_INVALIDCALL, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 1, 0, 4, 1, 2));   // too many
+}
+
+TEST_F(D3D9DrawTest, UntransformedVerticesNeedAVertexShader) {
+  struct Vertex3D {  // FVF 0x2D2
+    float x, y, z, nx, ny, nz;
+    DWORD diffuse, specular;
+    float u0, v0, u1, v1;
+  };
+  const Vertex3D triangle[3] = {{0, 0, 0, 0, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+                                {1, 0, 0, 0, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+                                {0, 1, 0, 0, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0}};
+  device->SetFVF(0x2D2);
+  unsigned long before = static_cast<D3D9Device*>(device)->drawCalls;
+  ASSERT_EQ(D3D_OK, device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(Vertex3D)));
+  EXPECT_EQ(before + 1, static_cast<D3D9Device*>(device)->drawCalls);
+  EXPECT_TRUE(Inside(Covered(), 0, 0, 0, 0));
+}
+
+}  // namespace
