@@ -15,6 +15,7 @@
 #include "Source/Library/Main/VrMask_Internal.h"
 #include "Source/Library/Main/VrGraphics_Soft.h"
 #include "Source/Library/Main/VrMemImg.h"
+#include "Source/Library/Main/VrHandle.h"
 
 using namespace ViRer;
 
@@ -278,7 +279,42 @@ TEST(VrGraphicsDispatchSettings, OnlySoftwareMakesTheScreenImages) {
   Graphics_ResetSettings();
 }
 
+// A source held in a memory image is made and let go by the software
+// renderer under every device kind: it follows the back end that made it,
+// not the kind of the moment.
+TEST(VrGraphicsDispatchSettings, AMemoryImageSourceStaysTheSoftwareRenderers) {
+  for (int kind : {GRAPHICS_DEVICE_D3D11, GRAPHICS_DEVICE_D3D9, GRAPHICS_DEVICE_NONE}) {
+    Graphics_ResetSettings();
+    g_GraphicsSystem.DeviceKind = kind;
+    GRAPH_IMAGE_SOURCE source{};
+    source.BackEnd = GRAPHICS_DEVICE_NONE;
+    source.Width = 8, source.Height = 4;
+    source.Format.ColorBits = 32;
+    ASSERT_EQ(0, Graphics_Dispatch_CreateImageSource(&source, 0)) << "kind " << kind;
+    EXPECT_EQ(1, MemImg_IsValid(&source.Memory)) << "kind " << kind;
+    EXPECT_EQ(8, source.Memory.width) << "kind " << kind;
+    g_SoftwareScreen.BlendGraphImage = &source.Memory;
+    EXPECT_EQ(0, Graphics_Dispatch_ReleaseImageSource(&source)) << "kind " << kind;
+    EXPECT_EQ(nullptr, g_SoftwareScreen.BlendGraphImage) << "kind " << kind;
+    EXPECT_EQ(0, MemImg_IsValid(&source.Memory)) << "kind " << kind;
+  }
+  Graphics_ResetSettings();
+}
+
 class VrGraphicsDispatchTest : public GraphicsDeviceTest {};
+
+// A graph made while the device draws keeps its pixels in the device's
+// textures and has no memory-image view; one made as a memory image has.
+TEST_F(VrGraphicsDispatchTest, AGraphRecordsTheBackEndThatMadeItsSource) {
+  const int graph = CreateBlankImageGraph(8, 8, 0);
+  ASSERT_NE(-1, graph);
+  const GRAPH_HANDLE_RECORD* record = GetGraphRecord(graph, 0);
+  ASSERT_NE(nullptr, record);
+  EXPECT_EQ(GRAPHICS_DEVICE_D3D11, record->Source->BackEnd);
+  EXPECT_EQ(1, record->Source->Format.Textures);
+  EXPECT_EQ(0, MemImg_IsValid(&record->SoftImage));
+  EXPECT_EQ(0, FreeHandle(graph));
+}
 
 TEST_F(VrGraphicsDispatchTest, FillImageClearsADrawableGraphAndRefusesAPlainOne) {
   const int drawable = CreateRenderTargetGraph(8, 8, 0);
