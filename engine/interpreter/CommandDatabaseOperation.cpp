@@ -361,9 +361,4 @@ CommandResult CommandDatabaseOperation(EventInterpreter& interp) {
   return COMMAND_CONTINUE;
 }
 
-void InstallDatabaseCommands() {
-  CommandHandlers.DatabaseOperation = &CommandDatabaseOperation;
-  CommandHandlers.DatabaseCsv = &CommandDatabaseCsv;
-  CommandHandlers.DatabaseInsertRemove = &CommandDatabaseInsertRemove;
-  CommandHandlers.VariableOperationPlus = &CommandVariableOperationPlus;
-}
+

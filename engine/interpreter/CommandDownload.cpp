@@ -79,4 +79,3 @@ CommandResult CommandDownload(EventInterpreter& interp) {
   return COMMAND_DONE;
 }
 
-void InstallDownloadCommand() { CommandHandlers.Download = &CommandDownload; }

@@ -217,4 +217,3 @@ CommandResult CommandPicture(EventInterpreter& interp) {
   return COMMAND_DONE;
 }
 
-void InstallPictureCommands() { CommandHandlers.Picture = &CommandPicture; }

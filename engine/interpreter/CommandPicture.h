@@ -5,5 +5,3 @@
 #include "engine/interpreter/InterpreterNeighbours.h"
 
 CommandResult CommandPicture(EventInterpreter& interp);
-// Sets the command's handler.
-void InstallPictureCommands();

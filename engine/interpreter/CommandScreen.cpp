@@ -97,15 +97,4 @@ CommandResult CommandUnfreezeMap(EventInterpreter&) {
   return COMMAND_DONE;
 }
 
-void InstallScreenCommands() {
-  CommandHandlerTable& h = CommandHandlers;
-  h.ScreenColor = &CommandScreenColor;
-  h.TransitionSetting = &CommandTransitionSetting;
-  h.PrepareTransition = &CommandPrepareTransition;
-  h.CaptureTransition = &CaptureTransitionScreen;
-  h.FreezeMap = &CommandFreezeMap;
-  h.UnfreezeMap = &CommandUnfreezeMap;
-  h.SaveLoad = &CommandSaveLoad;
-  h.ReadSaveData = &CommandReadSaveData;
-  h.SaveDataVariable = &CommandSaveDataVariable;
-}
+

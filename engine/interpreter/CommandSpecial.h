@@ -25,6 +25,6 @@ struct RestartStepTable {
 extern RestartStepTable RestartSteps;
 
 CommandResult CommandSpecial(EventInterpreter& interp);
-// Sets the command's handler; the shell gives its debug window's close and
-// the program's path.
-void InstallSpecialCommand(void (*closeDebugWindow)(), std::string (*programPath)());
+// The restart's steps that the shell gives: its debug window's close and the
+// program's path.
+void InstallRestartSteps(void (*closeDebugWindow)(), std::string (*programPath)());

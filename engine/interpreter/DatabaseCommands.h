@@ -11,9 +11,6 @@
 
 struct Database;
 
-// Sets the four commands' handlers.  Called at the shell's start (and by
-// tests that run these commands).
-void InstallDatabaseCommands();
 
 CommandResult CommandDatabaseOperation(EventInterpreter& interp);
 CommandResult CommandDatabaseCsv(EventInterpreter& interp);

@@ -13,7 +13,6 @@
 
 struct EventInterpreter;
 struct Game_Character;
-struct MapRenderer;
 
 // What a command handler answers the dispatcher.
 enum CommandResult : int {
@@ -41,9 +40,6 @@ struct InterpreterNeighbourTable {
   void (*ChangeSoundVolume)(int kind, int32_t percent, bool master);
   void (*SetSoundSpeed)(int kind, int32_t percent);
   std::string (*UpgradeEncodedTextCodes)(const std::string& text);
-  // The map renderer of the game scene, whose autotile parts the variable
-  // operation plus reads; none before the scene is set up.
-  const MapRenderer* MapTiles = nullptr;
 };
 extern InterpreterNeighbourTable InterpreterNeighbours;
 
@@ -59,35 +55,19 @@ struct CommandHandlerTable {
   CommandHandler ClearDebugText = &ContinueCommand;
   CommandHandler StringOperation = &ContinueCommand;
   CommandHandler WaitKeyInput = &ContinueCommand;
-  CommandHandler VariableOperationPlus = &ContinueCommand;
   CommandHandler KeyInput = &ContinueCommand;
   CommandHandler InputControl = &ContinueCommand;
   CommandHandler Transfer = &ContinueCommand;
   CommandHandler Sound = &ContinueCommand;
-  CommandHandler Picture = &ContinueCommand;
-  CommandHandler ScreenColor = &ContinueCommand;
-  CommandHandler TransitionSetting = &ContinueCommand;
-  CommandHandler PrepareTransition = &ContinueCommand;
-  CommandHandler CaptureTransition = &ContinueCommand;
-  CommandHandler FreezeMap = &ContinueCommand;
-  CommandHandler UnfreezeMap = &ContinueCommand;
-  CommandHandler SaveLoad = &ContinueCommand;
-  CommandHandler ReadSaveData = &ContinueCommand;
-  CommandHandler SaveDataVariable = &ContinueCommand;
   CommandHandler RouteDuringBlock = &ContinueCommand;
   CommandHandler RouteDuringBlockOff = &ContinueCommand;
   CommandHandler TileSetting = &ContinueCommand;
   CommandHandler TileSetChange = &ContinueCommand;
   CommandHandler SetMapTile = &ContinueCommand;
-  CommandHandler DatabaseOperation = &ContinueCommand;
-  CommandHandler DatabaseCsv = &ContinueCommand;
-  CommandHandler DatabaseInsertRemove = &ContinueCommand;
-  CommandHandler Download = &ContinueCommand;
   CommandHandler PartyOperation = &ContinueCommand;
   CommandHandler ScreenShake = &ContinueCommand;
   CommandHandler ScrollScreen = &ContinueCommand;
   CommandHandler Effect = &ContinueCommand;
-  CommandHandler Special = &ContinueCommand;
   CommandHandler CloseChoice = &ContinueCommand;
   CommandHandler CloseMessage = &ContinueCommand;
 };

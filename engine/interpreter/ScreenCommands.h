@@ -5,8 +5,6 @@
 
 #include "engine/interpreter/InterpreterNeighbours.h"
 
-// Sets these commands' handlers (the start-up's list of services).
-void InstallScreenCommands();
 
 CommandResult CommandScreenColor(EventInterpreter& interp);
 CommandResult CommandTransitionSetting(EventInterpreter& interp);

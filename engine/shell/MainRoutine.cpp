@@ -23,12 +23,8 @@ static_assert(sizeof(kArchiveKeyTextV11) == 41, "the format-11 archive key text 
 #include "engine/data/Random_Save.h"
 #include "engine/data/SaveSystem.h"
 #include "engine/base/TextUtil.h"
-#include "engine/interpreter/CommandPicture.h"
-#include "engine/interpreter/CommandDownload.h"
 #include "engine/interpreter/ErrorLocation.h"
-#include "engine/interpreter/DatabaseCommands.h"
 #include "engine/interpreter/CommandSpecial.h"
-#include "engine/interpreter/ScreenCommands.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapCommands.h"
 #include "engine/map/MapState.h"
@@ -426,12 +422,8 @@ void InstallEngineServices() {
   InstallPictureSaveHooks();
   // The services and command handlers the interpreter calls.
   InstallSoundServices();
-  InstallScreenCommands();
-  InstallDownloadCommand();
-  InstallDatabaseCommands();
-  InstallSpecialCommand(&CloseDebugWindow, [] { return ProgramPathSource(); });
+  InstallRestartSteps(&CloseDebugWindow, [] { return ProgramPathSource(); });
   InstallTextServices();
-  InstallPictureCommands();
   InstallMapCommandHandlers();
 }
 
