@@ -10,6 +10,7 @@
 #include "engine/interpreter/CommonEventPrescan.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/map/MapEventNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapState.h"
@@ -135,7 +136,7 @@ void CallCommonEvent(EventInterpreter& caller, const EventCommand& command, int3
 void CallMapEvent(EventInterpreter& caller, const EventCommand& command, int32_t e) {
   const int32_t event = e == -1 ? caller.mapEvent : e;
   const int32_t page = EventInterpreterGetValue(caller, command.Argument(2));
-  const std::vector<EventCommand>* commands = InterpreterNeighbours.MapEventPage(event, page);
+  const std::vector<EventCommand>* commands = MapEventPage(event, page);
   if (!commands) {
     if (TestPlay)
       ReportInterpreterError(CatalogueText(u"【テストプレイ専用エラー】"),

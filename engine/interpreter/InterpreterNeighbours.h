@@ -27,8 +27,6 @@ struct InterpreterNeighbourTable {
   std::string (*ExpandTextControlCodes)(EventInterpreter& interp, const std::string& text);
   // The internal codes of an expanded text turned back into printable codes.
   std::string (*RestoreTextControlCodes)(const std::string& text);
-  // Page `page` of a map event (negative: its active page), or none.
-  const std::vector<EventCommand>* (*MapEventPage)(int32_t eventNumber, int32_t page);
   bool (*MessageOrChoiceShown)();
   // The text input of the media library: 0 editing, 1 confirmed, 2 cancelled.
   int (*TextInputState)(int32_t handle);

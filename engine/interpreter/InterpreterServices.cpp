@@ -4,7 +4,6 @@
 
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
-#include "engine/map/MapEventNeighbours.h"
 #include "engine/presentation/TextCodes.h"
 #include "engine/presentation/SoundManager.h"
 
@@ -30,7 +29,6 @@ CommandResult ContinueCommand(EventInterpreter&) { return COMMAND_CONTINUE; }
 InterpreterNeighbourTable InterpreterNeighbours = {
     .ExpandTextControlCodes = &SameText,
     .RestoreTextControlCodes = &UnchangedText,
-    .MapEventPage = &MapEventPage,
     .MessageOrChoiceShown = &False,
     .TextInputState = &InputConfirmed,
     .TextInputTake = &NoText,

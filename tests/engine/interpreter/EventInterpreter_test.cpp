@@ -611,19 +611,20 @@ TEST_F(InterpreterTest, MainInterpreterStartsReservedThenAutoStartEvents) {
 
 // ------------------------------------------------------------ map events
 
-std::vector<EventCommand> SelfCallingPage;
-const std::vector<EventCommand>* PageOfAnyEvent(int32_t, int32_t) { return &SelfCallingPage; }
-
+// Event 7 of the current map, whose first page calls that page again.
 TEST_F(InterpreterTest, SelfCallingMapEventIsRefusedAtTheNestingLimit) {
-  SelfCallingPage = {Add(V + 1, 1), Cmd({210, -1, 0}), End()};
-  const InterpreterNeighbourTable kept = InterpreterNeighbours;
-  InterpreterNeighbours.MapEventPage = &PageOfAnyEvent;
+  const std::vector<EventCommand> selfCallingPage = {Add(V + 1, 1), Cmd({210, -1, 0}), End()};
+  CurrentMap.Events.clear();
+  Game_Event& event = CurrentMap.Events.emplace_back();
+  event.mapEvent.Id = 7;
+  event.mapEvent.Pages.resize(1);
+  event.mapEvent.Pages[0].Commands = selfCallingPage;
   EventInterpreter interp;
-  std::vector<EventCommand> list = SelfCallingPage;
+  std::vector<EventCommand> list = selfCallingPage;
   EventInterpreterStart(interp, 7, -1, &list);
   FrameStepCounter = 0;
   EventInterpreterRun(interp);
-  InterpreterNeighbours = kept;
+  CurrentMap.Events.clear();
   EXPECT_EQ(Var(1), 502);  // the top level and 501 nested calls
   EXPECT_EQ(LastRuntimeError.Count, 1);
   EXPECT_EQ(interp.commands, nullptr);
