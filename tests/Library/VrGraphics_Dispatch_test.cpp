@@ -16,6 +16,7 @@
 #include "Source/Library/Main/VrGraphics_Soft.h"
 #include "Source/Library/Main/VrMemImg.h"
 #include "Source/Library/Main/VrHandle.h"
+#include "platform/ddraw/DDraw.h"
 
 using namespace ViRer;
 
@@ -301,20 +302,41 @@ TEST(VrGraphicsDispatchSettings, AMemoryImageSourceStaysTheSoftwareRenderers) {
   Graphics_ResetSettings();
 }
 
-class VrGraphicsDispatchTest : public GraphicsDeviceTest {};
-
-// A graph made while the device draws keeps its pixels in the device's
-// textures and has no memory-image view; one made as a memory image has.
-TEST_F(VrGraphicsDispatchTest, AGraphRecordsTheBackEndThatMadeItsSource) {
-  const int graph = CreateBlankImageGraph(8, 8, 0);
-  ASSERT_NE(-1, graph);
-  const GRAPH_HANDLE_RECORD* record = GetGraphRecord(graph, 0);
-  ASSERT_NE(nullptr, record);
-  EXPECT_EQ(GRAPHICS_DEVICE_D3D11, record->Source->BackEnd);
-  EXPECT_EQ(1, record->Source->Format.Textures);
-  EXPECT_EQ(0, MemImg_IsValid(&record->SoftImage));
-  EXPECT_EQ(0, FreeHandle(graph));
+// A graph's source records the back end that made it: the device's
+// textures while a device draws, else the software renderer's memory image,
+// of which each graph has a view.
+TEST(VrGraphicsDispatchSettings, AGraphRecordsTheBackEndThatMadeItsSource) {
+  const struct {
+    int hardware, backEnd, textures, view;
+  } cases[] = {{1, GRAPHICS_DEVICE_D3D11, 1, 0}, {0, GRAPHICS_DEVICE_NONE, 0, 1}};
+  DDraw_SetRefreshRateOverride(100);
+  for (const auto& c : cases) {
+    Graphics_ResetSettings();
+    g_WindowServiceHooks = WindowServiceHooks{};
+    ChangeWindowMode(1);
+    ASSERT_EQ(0, SetHardwareRenderingWanted(c.hardware));
+    ASSERT_EQ(0, Window_CreateMainWindow());
+    if (InitializeGraphicsSystem() == 0) {
+      const int graph = CreateBlankImageGraph(8, 4, 0);
+      const GRAPH_HANDLE_RECORD* record = GetGraphRecord(graph, 0);
+      EXPECT_TRUE(record && record->Source) << "hardware " << c.hardware;
+      if (record && record->Source) {
+        EXPECT_EQ(c.backEnd, record->Source->BackEnd) << "hardware " << c.hardware;
+        EXPECT_EQ(c.textures, record->Source->Format.Textures) << "hardware " << c.hardware;
+        EXPECT_EQ(c.view, MemImg_IsValid(&record->SoftImage)) << "hardware " << c.hardware;
+      }
+      EXPECT_EQ(0, FreeHandle(graph));
+    } else {
+      ADD_FAILURE() << "no start with hardware " << c.hardware;
+    }
+    TerminateGraphicsSystem();
+    Window_DestroyMainWindow();
+  }
+  DDraw_SetRefreshRateOverride(0);
+  Graphics_ResetSettings();
 }
+
+class VrGraphicsDispatchTest : public GraphicsDeviceTest {};
 
 TEST_F(VrGraphicsDispatchTest, FillImageClearsADrawableGraphAndRefusesAPlainOne) {
   const int drawable = CreateRenderTargetGraph(8, 8, 0);

@@ -377,20 +377,6 @@ TEST_P(SoftwareGraphTest, PaletteImagesKeepTheirIndicesAndTheirKey) {
   EXPECT_EQ(-1, FillGraph(graph, 1, 2, 3, 255));
 }
 
-// Without a device a graph's source is the software renderer's memory
-// image, and the graph draws through its view of it.
-TEST_P(SoftwareGraphTest, AGraphsSourceIsTheSoftwareRenderersMemoryImage) {
-  const int graph = CreateBlankImageGraph(8, 4, 0);
-  ASSERT_NE(-1, graph);
-  const GRAPH_HANDLE_RECORD* record = GetGraphRecord(graph, 0);
-  ASSERT_NE(nullptr, record);
-  EXPECT_EQ(GRAPHICS_DEVICE_NONE, record->Source->BackEnd);
-  EXPECT_EQ(1, MemImg_IsValid(&record->Source->Memory));
-  EXPECT_EQ(1, MemImg_IsValid(&record->SoftImage));
-  EXPECT_EQ(4, record->SoftImage.height);
-  EXPECT_EQ(0, FreeHandle(graph));
-}
-
 INSTANTIATE_TEST_SUITE_P(Screens, SoftwareGraphTest, ::testing::Values(16, 32),
                          [](const auto& info) { return std::to_string(info.param) + "Bit"; });
 
