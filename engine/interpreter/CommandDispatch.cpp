@@ -12,7 +12,9 @@
 #include "engine/interpreter/DatabaseCommands.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/map/MapCommands.h"
 #include "engine/map/MapEventNeighbours.h"
+#include "engine/presentation/CommandSound.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/ScreenCommands.h"
 #include "engine/interpreter/SystemValues.h"
@@ -295,8 +297,8 @@ CommandResult Execute(EventInterpreter& interp, EventCommand& command) {
     case 124: return CommandVariableOperationPlus(interp);
     case 125: return Later(h.KeyInput, interp);
     case 126: return Later(h.InputControl, interp);
-    case 130: return Later(h.Transfer, interp);
-    case 140: return Later(h.Sound, interp);
+    case 130: return CommandTransfer(interp);
+    case 140: return CommandSound(interp);
     case 141: return RefusedSpeech(interp);
     case 150: return CommandPicture(interp);
     case 151: return CommandScreenColor(interp);
@@ -325,19 +327,19 @@ CommandResult Execute(EventInterpreter& interp, EventCommand& command) {
     case 220: return CommandSaveLoad(interp);
     case 221: return CommandReadSaveData(interp);
     case 222: return CommandSaveDataVariable(interp);
-    case 230: return Later(h.RouteDuringBlock, interp);
-    case 231: return Later(h.RouteDuringBlockOff, interp);
-    case 240: return Later(h.TileSetting, interp);
-    case 241: return Later(h.TileSetChange, interp);
-    case 242: return Later(h.SetMapTile, interp);
+    case 230: return CommandRouteDuringBlock(interp);
+    case 231: return CommandRouteDuringBlockOff(interp);
+    case 240: return CommandTileSetting(interp);
+    case 241: return CommandTileSetChange(interp);
+    case 242: return CommandSetMapTile(interp);
     case 250: return CommandDatabaseOperation(interp);
     case 251: return CommandDatabaseCsv(interp);
     case 252: return CommandDatabaseInsertRemove(interp);
     case 260: return CommandDownload(interp);
-    case 270: return Later(h.PartyOperation, interp);
-    case 280: return Later(h.ScreenShake, interp);
-    case 281: return Later(h.ScrollScreen, interp);
-    case 290: return Later(h.Effect, interp);
+    case 270: return CommandPartyOperation(interp);
+    case 280: return CommandScreenShake(interp);
+    case 281: return CommandScrollScreen(interp);
+    case 290: return CommandEffect(interp);
     case 300: return Result(CommandInsertCommonEvent(interp));
     case 401:
     case 420: return CaseHeader(interp, command);

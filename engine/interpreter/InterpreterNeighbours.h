@@ -55,17 +55,6 @@ struct CommandHandlerTable {
   CommandHandler WaitKeyInput = &ContinueCommand;
   CommandHandler KeyInput = &ContinueCommand;
   CommandHandler InputControl = &ContinueCommand;
-  CommandHandler Transfer = &ContinueCommand;
-  CommandHandler Sound = &ContinueCommand;
-  CommandHandler RouteDuringBlock = &ContinueCommand;
-  CommandHandler RouteDuringBlockOff = &ContinueCommand;
-  CommandHandler TileSetting = &ContinueCommand;
-  CommandHandler TileSetChange = &ContinueCommand;
-  CommandHandler SetMapTile = &ContinueCommand;
-  CommandHandler PartyOperation = &ContinueCommand;
-  CommandHandler ScreenShake = &ContinueCommand;
-  CommandHandler ScrollScreen = &ContinueCommand;
-  CommandHandler Effect = &ContinueCommand;
   CommandHandler CloseChoice = &ContinueCommand;
   CommandHandler CloseMessage = &ContinueCommand;
 };

@@ -55,7 +55,4 @@ CommandResult CommandSound(EventInterpreter& interp) {
   return COMMAND_CONTINUE;
 }
 
-void InstallSoundServices() {
-  CommandHandlers.Sound = &CommandSound;
-  GetSaveHooks().beforeApply = &ReleaseSoundsBeforeLoad;
-}
+void InstallSoundServices() { GetSaveHooks().beforeApply = &ReleaseSoundsBeforeLoad; }

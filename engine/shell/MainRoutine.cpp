@@ -26,7 +26,6 @@ static_assert(sizeof(kArchiveKeyTextV11) == 41, "the format-11 archive key text 
 #include "engine/interpreter/ErrorLocation.h"
 #include "engine/interpreter/CommandSpecial.h"
 #include "engine/interpreter/VariableStore.h"
-#include "engine/map/MapCommands.h"
 #include "engine/map/MapState.h"
 #include "engine/presentation/CommandSound.h"
 #include "engine/presentation/Pictures.h"
@@ -424,7 +423,6 @@ void InstallEngineServices() {
   InstallSoundServices();
   InstallRestartSteps(&CloseDebugWindow, [] { return ProgramPathSource(); });
   InstallTextServices();
-  InstallMapCommandHandlers();
 }
 
 bool MainRoutineSetUp(HINSTANCE instance, const char* commandLine, GameScene& scene) {

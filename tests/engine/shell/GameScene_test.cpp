@@ -178,7 +178,6 @@ TEST_F(SampleGameTest, TheWindowImagesLoadAndNothingIsReportedAtStart) {
   ClearDataReports();
   // The command handlers start-up installs.
   InstallTextServices();
-  InstallMapCommandHandlers();
   GameScene scene;
   GameSceneSetUp(scene);
   SystemRuntime.Scene = 0;
