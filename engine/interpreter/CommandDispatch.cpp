@@ -8,6 +8,7 @@
 #include "engine/interpreter/CommandDownload.h"
 #include "engine/interpreter/CommandPicture.h"
 #include "engine/interpreter/CommandSpecial.h"
+#include "engine/interpreter/CommandText.h"
 #include "engine/interpreter/CommonEventPrescan.h"
 #include "engine/interpreter/DatabaseCommands.h"
 #include "engine/interpreter/EventInterpreter.h"
@@ -239,19 +240,15 @@ CommandResult CompiledElse(EventInterpreter& interp, EventCommand& command) {
 // The choice window gets a copy of the command of its own, which outlives
 // changes of the event's list.
 CommandResult ShowChoicesWhenFree(EventInterpreter& interp) {
-  if (InterpreterNeighbours.MessageOrChoiceShown()) return COMMAND_WAIT;
+  if (MessageOrChoiceShown()) return COMMAND_WAIT;
   SystemRuntime.ChoicesWithMessage = 0;
   SystemRuntime.ChoiceCommand = *interp.currentCommand;
   EventCommand* const own = interp.currentCommand;
   interp.currentCommand = &SystemRuntime.ChoiceCommand;
-  const CommandResult result = CommandHandlers.ShowChoices(interp);
+  const CommandResult result = CommandShowChoiceWindow(interp);
   interp.currentCommand = own;
   return result == COMMAND_WAIT ? COMMAND_WAIT : COMMAND_DONE;
 }
-
-// Runs a handler of another module; "its result" commands answer done or
-// wait, the others continue.
-CommandResult Later(CommandHandler handler, EventInterpreter& interp) { return handler(interp); }
 
 CommandResult ExecuteCompiled(EventInterpreter& interp, EventCommand& command, int32_t code) {
   if (code >= CODE_VARIABLE_COMPILED && code < CODE_VARIABLE_COMPILED + 40) {
@@ -279,24 +276,23 @@ CommandResult ExecuteCompiled(EventInterpreter& interp, EventCommand& command, i
 
 CommandResult Execute(EventInterpreter& interp, EventCommand& command) {
   const int32_t code = command.Code();
-  const CommandHandlerTable& h = CommandHandlers;
   switch (code) {
     case -1:
     case 172: return FinishEvent(interp);
-    case 101: return Later(h.ShowMessage, interp);
+    case 101: return CommandShowMessage(interp);
     case 102: return ShowChoicesWhenFree(interp);
-    case 104: return Later(h.CloseChoice, interp);
-    case 105: return Later(h.CloseMessage, interp);
-    case 106: return Later(h.DebugText, interp);
-    case 107: return Later(h.ClearDebugText, interp);
+    case 104: return CommandCloseChoice(interp);
+    case 105: return CommandCloseMessage(interp);
+    case 106: return CommandDebugText(interp);
+    case 107: return CommandClearDebugText(interp);
     case 111: return Handler(CommandBranchByNumber(interp));
     case 112: return Handler(CommandBranchByString(interp));
     case 121: return Handler(CommandVariableOperation(interp));
-    case 122: return Later(h.StringOperation, interp);
-    case 123: return Later(h.WaitKeyInput, interp);
+    case 122: return CommandStringOperation(interp);
+    case 123: return CommandWaitKeyInput(interp);
     case 124: return CommandVariableOperationPlus(interp);
-    case 125: return Later(h.KeyInput, interp);
-    case 126: return Later(h.InputControl, interp);
+    case 125: return CommandKeyInput(interp);
+    case 126: return CommandInputControl(interp);
     case 130: return CommandTransfer(interp);
     case 140: return CommandSound(interp);
     case 141: return RefusedSpeech(interp);

@@ -1,8 +1,7 @@
-// What the interpreter uses of the windows, the text system and the sound,
-// and the handlers of the commands that other modules carry.  Entries start
-// with a neutral default (no window shown, texts unchanged, commands that
-// continue) or the module's own function; the start-up's list of services
-// (InstallEngineServices) sets the rest.
+// What a command handler answers, and what the interpreter uses of the text
+// system, the text input and the sound.  Entries start with a neutral
+// default (texts unchanged, input confirmed) or the module's own function;
+// the start-up's list of services (InstallEngineServices) sets the rest.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +26,6 @@ struct InterpreterNeighbourTable {
   std::string (*ExpandTextControlCodes)(EventInterpreter& interp, const std::string& text);
   // The internal codes of an expanded text turned back into printable codes.
   std::string (*RestoreTextControlCodes)(const std::string& text);
-  bool (*MessageOrChoiceShown)();
   // The text input of the media library: 0 editing, 1 confirmed, 2 cancelled.
   int (*TextInputState)(int32_t handle);
   std::string (*TextInputTake)(int32_t handle);
@@ -40,22 +38,3 @@ struct InterpreterNeighbourTable {
   std::string (*UpgradeEncodedTextCodes)(const std::string& text);
 };
 extern InterpreterNeighbourTable InterpreterNeighbours;
-
-// A handler that does nothing: the command counts as done and the next one
-// runs at once.  Every handler starts as it.
-CommandResult ContinueCommand(EventInterpreter& interp);
-
-// The handlers of the commands other modules carry, by command.
-struct CommandHandlerTable {
-  CommandHandler ShowMessage = &ContinueCommand;
-  CommandHandler ShowChoices = &ContinueCommand;
-  CommandHandler DebugText = &ContinueCommand;
-  CommandHandler ClearDebugText = &ContinueCommand;
-  CommandHandler StringOperation = &ContinueCommand;
-  CommandHandler WaitKeyInput = &ContinueCommand;
-  CommandHandler KeyInput = &ContinueCommand;
-  CommandHandler InputControl = &ContinueCommand;
-  CommandHandler CloseChoice = &ContinueCommand;
-  CommandHandler CloseMessage = &ContinueCommand;
-};
-extern CommandHandlerTable CommandHandlers;

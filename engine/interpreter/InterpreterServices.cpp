@@ -18,18 +18,14 @@ namespace {
 std::string SameText(EventInterpreter&, const std::string& text) { return text; }
 std::string UnchangedText(const std::string& text) { return text; }
 void NothingFor(int32_t) {}
-bool False() { return false; }
 int InputConfirmed(int32_t) { return 1; }
 std::string NoText(int32_t) { return {}; }
 
 }  // namespace
 
-CommandResult ContinueCommand(EventInterpreter&) { return COMMAND_CONTINUE; }
-
 InterpreterNeighbourTable InterpreterNeighbours = {
     .ExpandTextControlCodes = &SameText,
     .RestoreTextControlCodes = &UnchangedText,
-    .MessageOrChoiceShown = &False,
     .TextInputState = &InputConfirmed,
     .TextInputTake = &NoText,
     .TextInputDelete = &NothingFor,
@@ -38,4 +34,3 @@ InterpreterNeighbourTable InterpreterNeighbours = {
     .UpgradeEncodedTextCodes = &UpgradeEncodedTextCodes,
 };
 
-CommandHandlerTable CommandHandlers;

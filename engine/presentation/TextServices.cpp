@@ -38,15 +38,4 @@ void InstallTextServices() {
   InterpreterNeighbours.TextInputState = &EntryState;
   InterpreterNeighbours.TextInputTake = &EntryText;
   InterpreterNeighbours.TextInputDelete = &DeleteEntry;
-  InterpreterNeighbours.MessageOrChoiceShown = &MessageOrChoiceShown;
-  CommandHandlers.ShowMessage = &CommandShowMessage;
-  CommandHandlers.ShowChoices = &CommandShowChoiceWindow;
-  CommandHandlers.CloseChoice = &CommandCloseChoice;
-  CommandHandlers.CloseMessage = &CommandCloseMessage;
-  CommandHandlers.DebugText = &CommandDebugText;
-  CommandHandlers.ClearDebugText = &CommandClearDebugText;
-  CommandHandlers.StringOperation = &CommandStringOperation;
-  CommandHandlers.WaitKeyInput = &CommandWaitKeyInput;
-  CommandHandlers.KeyInput = &CommandKeyInput;
-  CommandHandlers.InputControl = &CommandInputControl;
 }

@@ -744,36 +744,25 @@ TEST_F(InterpreterTest, TouchBeyondThePointsEndsTheWaitWithMinusOne) {
   EXPECT_EQ(interp.keyWait, 0);
 }
 
-bool g_ChoiceShown = true;
-bool ChoiceShown() { return g_ChoiceShown; }
-std::vector<int32_t> g_ChoiceArguments;
-CommandResult TakeChoices(EventInterpreter& interp) {
-  EXPECT_EQ(interp.currentCommand, &SystemRuntime.ChoiceCommand);
-  g_ChoiceArguments = interp.currentCommand->Arguments;
-  return COMMAND_DONE;
-}
-
+// While a message is shown the choices wait; then the choice window takes
+// a copy of the command, which outlives the event's list.
 TEST_F(InterpreterTest, ChoicesWaitForTheShownMessageThenTakeACopyOfTheirCommand) {
-  const InterpreterNeighbourTable keptNeighbours = InterpreterNeighbours;
-  const CommandHandlerTable keptHandlers = CommandHandlers;
-  InterpreterNeighbours.MessageOrChoiceShown = &ChoiceShown;
-  CommandHandlers.ShowChoices = &TakeChoices;
   SystemRuntime.ChoicesWithMessage = 1;
+  SystemRuntime.MessageText = "shown";
+  SystemRuntime.ChoiceCommand = EventCommand{};
   Load(0, {Cmd({102, 3, 1})}, false);
-  g_ChoiceShown = true;
-  g_ChoiceArguments.clear();
   EventInterpreter interp;
   EventInterpreterStart(interp, -1, 0, &CommonEvents[0].Commands);
   FrameStepCounter = 0;
   EventInterpreterRun(interp);
   EXPECT_EQ(interp.pc, 0);  // waits on the command
   EXPECT_EQ(SystemRuntime.ChoicesWithMessage, 1);
-  g_ChoiceShown = false;
+  SystemRuntime.MessageText.clear();
   EventInterpreterRun(interp);
-  InterpreterNeighbours = keptNeighbours;
-  CommandHandlers = keptHandlers;
-  EXPECT_EQ(g_ChoiceArguments, (std::vector<int32_t>{102, 3, 1}));
+  CommonEvents[0].Commands.clear();
+  EXPECT_EQ(SystemRuntime.ChoiceCommand.Arguments, (std::vector<int32_t>{102, 3, 1}));
   EXPECT_EQ(SystemRuntime.ChoicesWithMessage, 0);
+  SystemRuntime.ChoiceText.clear();
 }
 
 // Frames of a wait for a 4-way direction (sub-kind 1) with the first repeat
