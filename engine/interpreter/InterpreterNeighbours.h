@@ -1,7 +1,7 @@
 // What a command handler answers, and what the interpreter uses of the text
-// system, the text input and the sound.  Entries start with a neutral
-// default (texts unchanged, input confirmed) or the module's own function;
-// the start-up's list of services (InstallEngineServices) sets the rest.
+// system and the text input.  Entries start with a neutral default (texts
+// unchanged, input confirmed); the start-up's list of services
+// (InstallEngineServices) sets the real ones.
 #pragma once
 
 #include <cstdint>
@@ -30,11 +30,5 @@ struct InterpreterNeighbourTable {
   int (*TextInputState)(int32_t handle);
   std::string (*TextInputTake)(int32_t handle);
   void (*TextInputDelete)(int32_t handle);
-  // The sound and text services the system values and the variable store's
-  // save part call: by default the presentation's own functions.
-  // A new volume, or with `master` a new master volume, of kind 0 or 1.
-  void (*ChangeSoundVolume)(int kind, int32_t percent, bool master);
-  void (*SetSoundSpeed)(int kind, int32_t percent);
-  std::string (*UpgradeEncodedTextCodes)(const std::string& text);
 };
 extern InterpreterNeighbourTable InterpreterNeighbours;

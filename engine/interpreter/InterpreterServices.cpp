@@ -4,8 +4,6 @@
 
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
-#include "engine/presentation/TextCodes.h"
-#include "engine/presentation/SoundManager.h"
 
 InterpreterReportFunction ReportInterpreterError = &ReportRuntimeError;
 
@@ -29,8 +27,5 @@ InterpreterNeighbourTable InterpreterNeighbours = {
     .TextInputState = &InputConfirmed,
     .TextInputTake = &NoText,
     .TextInputDelete = &NothingFor,
-    .ChangeSoundVolume = &ChangeSoundVolume,
-    .SetSoundSpeed = &SetSoundSpeed,
-    .UpgradeEncodedTextCodes = &UpgradeEncodedTextCodes,
 };
 

@@ -34,7 +34,6 @@ void DeleteEntry(int32_t handle) { ViRer::DeleteKeyInputHandle(handle); }
 void InstallTextServices() {
   InterpreterNeighbours.ExpandTextControlCodes = &ExpandForEvent;
   InterpreterNeighbours.RestoreTextControlCodes = &RestoreText;
-  InterpreterNeighbours.UpgradeEncodedTextCodes = &UpgradeEncodedTextCodes;
   InterpreterNeighbours.TextInputState = &EntryState;
   InterpreterNeighbours.TextInputTake = &EntryText;
   InterpreterNeighbours.TextInputDelete = &DeleteEntry;

@@ -160,7 +160,7 @@ TEST_F(TextExpansion, InstalledForTheInterpreter) {
   EventInterpreter interp;
   EXPECT_EQ(InterpreterNeighbours.ExpandTextControlCodes(interp, "\\v[1]\\E"), "8" + Bytes({1, 2, 5}));
   EXPECT_EQ(InterpreterNeighbours.RestoreTextControlCodes(Bytes({1, 2, 5})), "\\E");
-  EXPECT_EQ(InterpreterNeighbours.UpgradeEncodedTextCodes(Bytes({1, 5})), Bytes({1, 2, 5}));
+  EXPECT_EQ(UpgradeEncodedTextCodes(Bytes({1, 5})), Bytes({1, 2, 5}));
 }
 
 }  // namespace
