@@ -15,6 +15,7 @@
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapState.h"
 #include "engine/base/EngineGlobals.h"
+#include "engine/presentation/TextCodes.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void PassArguments(EventInterpreter& caller, const EventCommand& command, int32_
     std::string text;
     if (word & (1 << (12 + i)))
       text = static_cast<size_t>(i + 1) < command.Texts.size()
-                 ? InterpreterNeighbours.ExpandTextControlCodes(caller, command.Texts[i + 1])
+                 ? ExpandTextForEvent(caller, command.Texts[i + 1])
                  : std::string();
     else
       text = EventInterpreterGetString(caller, command.Argument(3 + numbers + i));
@@ -200,7 +201,7 @@ bool CommandInsertCommonEvent(EventInterpreter& interp) {
   // The list may be renewed by an import: work on a copy of the command.
   const EventCommand command = *interp.currentCommand;
   std::string name = command.Texts.empty() ? std::string() : command.Texts[0];
-  if (command.Argument(2) & 0x100) name = InterpreterNeighbours.ExpandTextControlCodes(interp, name);
+  if (command.Argument(2) & 0x100) name = ExpandTextForEvent(interp, name);
   int32_t n = -1;
   if (name.find(".common") != std::string::npos) {
     n = ImportCommonFile(interp, name);

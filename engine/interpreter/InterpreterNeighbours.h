@@ -22,10 +22,6 @@ enum CommandResult : int {
 using CommandHandler = CommandResult (*)(EventInterpreter& interp);
 
 struct InterpreterNeighbourTable {
-  // Text control codes of a text, expanded in the event's context.
-  std::string (*ExpandTextControlCodes)(EventInterpreter& interp, const std::string& text);
-  // The internal codes of an expanded text turned back into printable codes.
-  std::string (*RestoreTextControlCodes)(const std::string& text);
   // The text input of the media library: 0 editing, 1 confirmed, 2 cancelled.
   int (*TextInputState)(int32_t handle);
   std::string (*TextInputTake)(int32_t handle);

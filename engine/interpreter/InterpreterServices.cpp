@@ -13,8 +13,6 @@ int32_t DebugWindowShown = 0;
 
 namespace {
 
-std::string SameText(EventInterpreter&, const std::string& text) { return text; }
-std::string UnchangedText(const std::string& text) { return text; }
 void NothingFor(int32_t) {}
 int InputConfirmed(int32_t) { return 1; }
 std::string NoText(int32_t) { return {}; }
@@ -22,8 +20,6 @@ std::string NoText(int32_t) { return {}; }
 }  // namespace
 
 InterpreterNeighbourTable InterpreterNeighbours = {
-    .ExpandTextControlCodes = &SameText,
-    .RestoreTextControlCodes = &UnchangedText,
     .TextInputState = &InputConfirmed,
     .TextInputTake = &NoText,
     .TextInputDelete = &NothingFor,

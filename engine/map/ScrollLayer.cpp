@@ -16,6 +16,7 @@
 #include "engine/map/MapState.h"
 #include "engine/base/ScreenStateRecord.h"
 #include "engine/base/EngineGlobals.h"
+#include "engine/presentation/TextCodes.h"
 
 namespace {
 
@@ -59,9 +60,7 @@ int32_t& Setting(const LayerKind& kind, int offset) {
 std::string& FileText(const LayerKind& kind) { return ScreenState.TextGroup[kind.TextIndex]; }
 int32_t& Parallax(const LayerKind& kind) { return ScreenState.ScrollLayerParallax[kind.TextIndex]; }
 
-std::string Restored(const std::string& text) {
-  return InterpreterNeighbours.RestoreTextControlCodes ? InterpreterNeighbours.RestoreTextControlCodes(text) : text;
-}
+std::string Restored(const std::string& text) { return RestoreTextControlCodes(text); }
 
 // A decimal integer after leading white space, as the file texts hold them.
 int32_t ReadDecimal(const std::string& line) {

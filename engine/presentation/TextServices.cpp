@@ -7,14 +7,11 @@
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/presentation/TextCodes.h"
 
-namespace {
-
-// A command's text expanded for the event that runs it.
-std::string ExpandForEvent(EventInterpreter& interp, const std::string& text) {
+std::string ExpandTextForEvent(EventInterpreter& interp, const std::string& text) {
   return ExpandTextControlCodes(text, interp.mapEvent, interp.commonEvent, interp.ownerMap);
 }
 
-std::string RestoreText(const std::string& text) { return RestoreTextControlCodes(text); }
+namespace {
 
 int EntryState(int32_t handle) { return ViRer::CheckKeyInputState(handle); }
 
@@ -32,8 +29,6 @@ void DeleteEntry(int32_t handle) { ViRer::DeleteKeyInputHandle(handle); }
 }  // namespace
 
 void InstallTextServices() {
-  InterpreterNeighbours.ExpandTextControlCodes = &ExpandForEvent;
-  InterpreterNeighbours.RestoreTextControlCodes = &RestoreText;
   InterpreterNeighbours.TextInputState = &EntryState;
   InterpreterNeighbours.TextInputTake = &EntryText;
   InterpreterNeighbours.TextInputDelete = &DeleteEntry;

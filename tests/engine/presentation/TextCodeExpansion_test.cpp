@@ -158,8 +158,8 @@ TEST_F(TextExpansion, InstalledForTheInterpreter) {
   InstallTextServices();
   SetNumber(1, 8);
   EventInterpreter interp;
-  EXPECT_EQ(InterpreterNeighbours.ExpandTextControlCodes(interp, "\\v[1]\\E"), "8" + Bytes({1, 2, 5}));
-  EXPECT_EQ(InterpreterNeighbours.RestoreTextControlCodes(Bytes({1, 2, 5})), "\\E");
+  EXPECT_EQ(ExpandTextForEvent(interp, "\\v[1]\\E"), "8" + Bytes({1, 2, 5}));
+  EXPECT_EQ(RestoreTextControlCodes(Bytes({1, 2, 5})), "\\E");
   EXPECT_EQ(UpgradeEncodedTextCodes(Bytes({1, 5})), Bytes({1, 2, 5}));
 }
 
