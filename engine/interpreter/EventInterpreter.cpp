@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Source/Library/Main/VrInputString.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/map/MapEventNeighbours.h"
 #include "engine/interpreter/VariableStore.h"
@@ -203,7 +204,7 @@ void EventInterpreterInit(EventInterpreter& interp) {
 void EventInterpreterDestroy(EventInterpreter& interp) {
   if (interp.textInputHandle != 0) {
     TextInputOpen = 0;
-    InterpreterNeighbours.TextInputDelete(interp.textInputHandle);
+    ViRer::DeleteKeyInputHandle(interp.textInputHandle);
     interp.textInputHandle = 0;
     TextInputResult = -1;
     EventInterpreterSetString(interp, interp.textInputTarget, interp.textInputText);

@@ -1,7 +1,4 @@
-// What a command handler answers, and what the interpreter uses of the text
-// system and the text input.  Entries start with a neutral default (texts
-// unchanged, input confirmed); the start-up's list of services
-// (InstallEngineServices) sets the real ones.
+// What a command handler answers the interpreter's dispatcher.
 #pragma once
 
 #include <cstdint>
@@ -20,11 +17,3 @@ enum CommandResult : int {
   COMMAND_CONTINUE = 2,  // the next command runs at once
 };
 using CommandHandler = CommandResult (*)(EventInterpreter& interp);
-
-struct InterpreterNeighbourTable {
-  // The text input of the media library: 0 editing, 1 confirmed, 2 cancelled.
-  int (*TextInputState)(int32_t handle);
-  std::string (*TextInputTake)(int32_t handle);
-  void (*TextInputDelete)(int32_t handle);
-};
-extern InterpreterNeighbourTable InterpreterNeighbours;

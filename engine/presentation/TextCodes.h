@@ -78,9 +78,6 @@ std::string ExpandTextControlCodes(std::string text, int32_t mapEvent, int32_t c
 struct EventInterpreter;
 std::string ExpandTextForEvent(EventInterpreter& interp, const std::string& text);
 
-// Puts the text input into the interpreter's neighbour table; the start-up's
-// list of services calls it.
-void InstallTextServices();
 
 // A text of an old save (format below 125) with its encoded codes in the
 // current form.

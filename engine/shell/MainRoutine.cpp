@@ -419,10 +419,9 @@ void InstallEngineServices() {
   InstallMapSaveHooks();
   InstallScreenStateSaveHooks();
   InstallPictureSaveHooks();
-  // The services and command handlers the interpreter calls.
+  // The sound's step before a load, and the restart's steps.
   InstallSoundServices();
   InstallRestartSteps(&CloseDebugWindow, [] { return ProgramPathSource(); });
-  InstallTextServices();
 }
 
 bool MainRoutineSetUp(HINSTANCE instance, const char* commandLine, GameScene& scene) {

@@ -9,6 +9,7 @@
 #include "engine/data/Database.h"
 #include "engine/base/ErrorReportHook.h"
 #include "engine/interpreter/InterpreterReports.h"
+#include "Source/Library/Main/VrInputString.h"
 #include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/shell/FrameUpdate.h"
@@ -789,9 +790,20 @@ TEST_F(InterpreterTest, DirectionWaitTakesNewPressesAndRepeatsOnly) {
   EXPECT_EQ(stored, (std::vector<int>{3, 7, 9}));
 }
 
-int StillEditing(int32_t) { return 0; }
-std::string EnteredText(int32_t) { return "a\\b"; }
-void NoDelete(int32_t) {}
+// An entry of the library's text input, still being edited, holding `text`.
+class TextInputEntry {
+ public:
+  explicit TextInputEntry(const char* text) {
+    ViRer::InitializeKeyInputBuffer();
+    handle = ViRer::CreateKeyInputHandle(20, 1);
+    ViRer::SetKeyInputHandleText(text, handle);
+  }
+  ~TextInputEntry() {
+    ViRer::DeleteKeyInputHandle(handle);
+    ViRer::TerminateKeyInputBuffer();
+  }
+  int handle = 0;
+};
 
 // A scroll started with the wait bit holds the event until the map's scroll
 // has no distance left on either axis.
@@ -814,13 +826,11 @@ TEST_F(InterpreterTest, ScrollWaitHoldsWhileTheMapStillScrolls) {
 
 // Escape newly pressed cancels an open text input without asking the handle.
 TEST_F(InterpreterTest, EscapeCancelsTheOpenTextInput) {
-  const InterpreterNeighbourTable kept = InterpreterNeighbours;
-  InterpreterNeighbours.TextInputState = &StillEditing;
-  InterpreterNeighbours.TextInputDelete = &NoDelete;
+  const TextInputEntry entry("typed");
   Load(0, {}, false);
   EventInterpreter interp;
   EventInterpreterStart(interp, -1, 0, &CommonEvents[0].Commands);
-  interp.textInputHandle = 5;
+  interp.textInputHandle = entry.handle;
   interp.textInputTarget = 3000001;
   interp.textInputText = "kept";
   TextInputOpen = 1;
@@ -828,31 +838,26 @@ TEST_F(InterpreterTest, EscapeCancelsTheOpenTextInput) {
   InputState.EscapePressed = 1;
   EventInterpreterRun(interp);
   InputState.EscapePressed = 0;
-  InterpreterNeighbours = kept;
   EXPECT_EQ(interp.textInputHandle, 0);
   EXPECT_EQ(TextInputResult, -1);
   EXPECT_EQ(GetStringVariableById(Variables, 3000001), "kept");
 }
 
 TEST_F(InterpreterTest, FinishRequestConfirmsTheOpenTextInputWithoutAskingTheHandle) {
-  const InterpreterNeighbourTable kept = InterpreterNeighbours;
-  InterpreterNeighbours.TextInputState = &StillEditing;
-  InterpreterNeighbours.TextInputTake = &EnteredText;
-  InterpreterNeighbours.TextInputDelete = &NoDelete;
+  const TextInputEntry entry("a\\b");
   InputState.EscapePressed = 0;
   Load(0, {}, false);
   EventInterpreter interp;
   EventInterpreterStart(interp, -1, 0, &CommonEvents[0].Commands);
-  interp.textInputHandle = 5;
+  interp.textInputHandle = entry.handle;
   interp.textInputTarget = 3000001;
   interp.textInputText = "x";
   TextInputOpen = 1;
   FrameStepCounter = 0;
   EventInterpreterRun(interp);
-  EXPECT_EQ(interp.textInputHandle, 5);  // still editing
+  EXPECT_EQ(interp.textInputHandle, entry.handle);  // still editing
   TextInputFinishRequest = 1;
   EventInterpreterRun(interp);
-  InterpreterNeighbours = kept;
   EXPECT_EQ(interp.textInputHandle, 0);
   EXPECT_EQ(TextInputResult, 0);
   EXPECT_EQ(TextInputFinishRequest, 0);

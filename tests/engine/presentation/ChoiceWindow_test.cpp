@@ -287,7 +287,6 @@ TEST_F(ChoiceWindowTest, BlinkSkinFadeAndCursorFrames) {
 // and lets the message close.
 TEST_F(ChoiceWindowTest, InstalledCommandsReachTheWindows) {
   MakeVariableStoreGame(100);
-  InstallTextServices();
   ScreenState.SystemValues.Values[9] = 60;  // the message types two units a frame
   MessageWindowRecord message;
   message.Text.PaletteStale = 0;

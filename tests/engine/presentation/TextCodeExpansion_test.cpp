@@ -155,7 +155,6 @@ TEST_F(TextExpansion, MessageModeTakesTheNumberLine) {
 }
 
 TEST_F(TextExpansion, InstalledForTheInterpreter) {
-  InstallTextServices();
   SetNumber(1, 8);
   EventInterpreter interp;
   EXPECT_EQ(ExpandTextForEvent(interp, "\\v[1]\\E"), "8" + Bytes({1, 2, 5}));

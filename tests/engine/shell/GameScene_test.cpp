@@ -177,7 +177,6 @@ TEST_F(SampleGameTest, TheWindowImagesLoadAndNothingIsReportedAtStart) {
   ReportInterpreterError = &RecordReport;
   ClearDataReports();
   // The command handlers start-up installs.
-  InstallTextServices();
   GameScene scene;
   GameSceneSetUp(scene);
   SystemRuntime.Scene = 0;
