@@ -12,7 +12,7 @@
 #include "engine/interpreter/CommonEventPrescan.h"
 #include "engine/interpreter/DatabaseCommands.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/map/MapCommands.h"
 #include "engine/map/MapEventNeighbours.h"
 #include "engine/presentation/CommandSound.h"

@@ -7,7 +7,7 @@
 #include "engine/data/NetServices.h"
 #include "engine/interpreter/CommandDownload.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/base/FileUtil.h"
 #include "engine/presentation/TextCodes.h"

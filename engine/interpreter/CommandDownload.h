@@ -1,6 +1,6 @@
 // The download command (260).
 #pragma once
 
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 
 CommandResult CommandDownload(EventInterpreter& interp);

@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/map/MapEventNeighbours.h"
 #include "engine/map/Game_Event.h"
 #include "engine/map/MapCommands.h"

@@ -8,7 +8,7 @@
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/base/TextUtil.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/presentation/TextCodes.h"

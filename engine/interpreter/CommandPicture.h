@@ -2,6 +2,6 @@
 // or drops their delayed commands.
 #pragma once
 
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 
 CommandResult CommandPicture(EventInterpreter& interp);

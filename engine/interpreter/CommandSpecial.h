@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "platform/base/WinTypes.h"
 
 // The highest chip a chip image may be set for: its entry, 100032, is the

@@ -11,7 +11,7 @@
 #include "engine/base/TextUtil.h"
 #include "engine/interpreter/CommandStringOperation_Internal.h"
 #include "engine/interpreter/CommandText.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/interpreter/VariableStore.h"

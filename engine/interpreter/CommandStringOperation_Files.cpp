@@ -17,7 +17,7 @@
 #include "engine/data/CommonEvent.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/CommandStringOperation_Internal.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/map/MapState.h"
 #include "engine/presentation/Pictures.h"

@@ -4,7 +4,7 @@
 #include "engine/data/Database.h"
 #include "engine/interpreter/CommandText.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/map/MapEventNeighbours.h"
 #include "engine/map/MapCommands.h"
 #include "engine/map/MapState.h"

@@ -2,7 +2,7 @@
 // the else case.
 #include "engine/base/TextUtil.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/presentation/TextCodes.h"
 
 namespace {

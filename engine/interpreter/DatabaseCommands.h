@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 
 struct Database;
 

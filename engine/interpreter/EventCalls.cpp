@@ -9,7 +9,7 @@
 #include "engine/data/GameDataLoader.h"
 #include "engine/interpreter/CommonEventPrescan.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/map/MapEventNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/VariableStore.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Source/Library/Main/VrInputString.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/map/MapEventNeighbours.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapStateServices.h"

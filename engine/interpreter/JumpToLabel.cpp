@@ -5,7 +5,7 @@
 
 #include "engine/interpreter/CommonEventPrescan.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/presentation/TextCodes.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/map/MoveRouteRun.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/presentation/ScreenTransition.h"

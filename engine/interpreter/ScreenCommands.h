@@ -3,7 +3,7 @@
 // save, load and save-file variable commands (220 to 222).
 #pragma once
 
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 
 
 CommandResult CommandScreenColor(EventInterpreter& interp);

@@ -4,7 +4,7 @@
 
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/CommandText.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/map/Game_Event.h"
 #include "engine/map/MapState.h"

@@ -1,7 +1,7 @@
 // The event commands the map carries.
 #pragma once
 
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 
 CommandResult CommandTransfer(EventInterpreter& interp);
 CommandResult CommandScrollScreen(EventInterpreter& interp);

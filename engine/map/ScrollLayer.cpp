@@ -11,7 +11,7 @@
 #include "engine/base/ErrorReportHook.h"
 #include "engine/data/GraphicList.h"
 #include "engine/base/TextUtil.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/map/MapRenderer.h"
 #include "engine/map/MapState.h"
 #include "engine/base/ScreenStateRecord.h"

@@ -2,7 +2,7 @@
 // save hooks.
 #pragma once
 
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 
 CommandResult CommandSound(EventInterpreter& interp);
 // Sets the sound's step before a save is read into the game (the start-up's

@@ -18,7 +18,7 @@
 #include "engine/data/Database.h"
 #include "engine/interpreter/DatabaseCommands.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapRenderer.h"

@@ -10,7 +10,7 @@
 #include "engine/base/ErrorReportHook.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "Source/Library/Main/VrInputString.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/shell/FrameUpdate.h"
 #include "engine/shell/GameScene.h"

@@ -9,7 +9,7 @@
 #include "Source/Library/Main/VrInputString.h"
 #include "engine/base/ScreenStateRecord.h"
 #include "engine/data/Database.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/presentation/TextCodes.h"
 #include "engine/base/EngineGlobals.h"

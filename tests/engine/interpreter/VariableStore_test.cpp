@@ -16,7 +16,7 @@
 #include "engine/data/SaveStream.h"
 #include "engine/data/SaveSystem.h"
 #include "engine/data/SaveSystem_Internal.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/data/SystemRuntimeState.h"
 #include "engine/presentation/SoundManager.h"
 #include "engine/interpreter/InterpreterReports.h"

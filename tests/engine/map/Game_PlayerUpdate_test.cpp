@@ -5,7 +5,7 @@
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/CommandText.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/data/SystemRuntimeState.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/interpreter/VariableStore.h"

@@ -16,7 +16,7 @@
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/InputPoll.h"
 #include "engine/interpreter/CommandText.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/presentation/TextCodes.h"
 #include "tests/fixtures/LibraryCallRecorder.h"

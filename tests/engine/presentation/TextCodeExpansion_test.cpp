@@ -5,7 +5,7 @@
 #include "engine/data/Database.h"
 #include "engine/base/ErrorReportHook.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/presentation/TextCodes.h"

@@ -11,7 +11,7 @@
 #include "engine/data/DataServices.h"
 #include "engine/data/Database.h"
 #include "engine/data/GameSettings.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/base/EngineGlobals.h"

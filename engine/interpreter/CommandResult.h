@@ -10,7 +10,6 @@
 struct EventInterpreter;
 struct Game_Character;
 
-// What a command handler answers the dispatcher.
 enum CommandResult : int {
   COMMAND_WAIT = 0,      // not done: the command runs again next frame
   COMMAND_DONE = 1,      // done: the run loop advances and looks at the waits
