@@ -8,6 +8,7 @@
 #include "engine/interpreter/DatabaseCommands.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/InterpreterReports.h"
+#include "engine/presentation/TextCodes.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr int kWriteFile = 1, kReadFile = 0;
 // pointing out included).
 bool CsvFileName(EventInterpreter& interp, const EventCommand& command, std::string& file) {
   const std::string raw = command.Texts.empty() ? std::string() : command.Texts[0];
-  file = InterpreterNeighbours.RestoreTextControlCodes(InterpreterNeighbours.ExpandTextControlCodes(interp, raw));
+  file = RestoreTextControlCodes(ExpandTextForEvent(interp, raw));
   if (IsSafeRelativePath(file, 1) && IsInsideGameFolder(file)) return true;
   ReportInterpreterError(CatalogueText(u"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"),
                          file, FormatErrorLocation());

@@ -11,6 +11,7 @@
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/VariableStore.h"
+#include "engine/presentation/TextCodes.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ struct Operation {
   int op() const { return (word >> 4) & 15; }
   int32_t V(int32_t id) const { return EventInterpreterGetValue(interp, id); }
   std::string S(int32_t id) const { return EventInterpreterGetString(interp, id); }
-  std::string Expanded(const std::string& text) const { return InterpreterNeighbours.ExpandTextControlCodes(interp, text); }
+  std::string Expanded(const std::string& text) const { return ExpandTextForEvent(interp, text); }
 };
 
 // Whole-type reset: back to the loaded entry count, every entry emptied.
@@ -361,9 +362,4 @@ CommandResult CommandDatabaseOperation(EventInterpreter& interp) {
   return COMMAND_CONTINUE;
 }
 
-void InstallDatabaseCommands() {
-  CommandHandlers.DatabaseOperation = &CommandDatabaseOperation;
-  CommandHandlers.DatabaseCsv = &CommandDatabaseCsv;
-  CommandHandlers.DatabaseInsertRemove = &CommandDatabaseInsertRemove;
-  CommandHandlers.VariableOperationPlus = &CommandVariableOperationPlus;
-}
+

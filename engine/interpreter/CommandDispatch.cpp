@@ -5,12 +5,19 @@
 
 #include "engine/data/CommonEvent.h"
 #include "engine/data/Database.h"
+#include "engine/interpreter/CommandDownload.h"
+#include "engine/interpreter/CommandPicture.h"
+#include "engine/interpreter/CommandSpecial.h"
+#include "engine/interpreter/CommandText.h"
 #include "engine/interpreter/CommonEventPrescan.h"
 #include "engine/interpreter/DatabaseCommands.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
+#include "engine/map/MapCommands.h"
 #include "engine/map/MapEventNeighbours.h"
+#include "engine/presentation/CommandSound.h"
 #include "engine/interpreter/InterpreterReports.h"
+#include "engine/interpreter/ScreenCommands.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/interpreter/VariableOperation.h"
 #include "engine/data/SystemRuntimeState.h"
@@ -233,19 +240,15 @@ CommandResult CompiledElse(EventInterpreter& interp, EventCommand& command) {
 // The choice window gets a copy of the command of its own, which outlives
 // changes of the event's list.
 CommandResult ShowChoicesWhenFree(EventInterpreter& interp) {
-  if (InterpreterNeighbours.MessageOrChoiceShown()) return COMMAND_WAIT;
+  if (MessageOrChoiceShown()) return COMMAND_WAIT;
   SystemRuntime.ChoicesWithMessage = 0;
   SystemRuntime.ChoiceCommand = *interp.currentCommand;
   EventCommand* const own = interp.currentCommand;
   interp.currentCommand = &SystemRuntime.ChoiceCommand;
-  const CommandResult result = CommandHandlers.ShowChoices(interp);
+  const CommandResult result = CommandShowChoiceWindow(interp);
   interp.currentCommand = own;
   return result == COMMAND_WAIT ? COMMAND_WAIT : COMMAND_DONE;
 }
-
-// Runs a handler of another module; "its result" commands answer done or
-// wait, the others continue.
-CommandResult Later(CommandHandler handler, EventInterpreter& interp) { return handler(interp); }
 
 CommandResult ExecuteCompiled(EventInterpreter& interp, EventCommand& command, int32_t code) {
   if (code >= CODE_VARIABLE_COMPILED && code < CODE_VARIABLE_COMPILED + 40) {
@@ -273,32 +276,31 @@ CommandResult ExecuteCompiled(EventInterpreter& interp, EventCommand& command, i
 
 CommandResult Execute(EventInterpreter& interp, EventCommand& command) {
   const int32_t code = command.Code();
-  const CommandHandlerTable& h = CommandHandlers;
   switch (code) {
     case -1:
     case 172: return FinishEvent(interp);
-    case 101: return Later(h.ShowMessage, interp);
+    case 101: return CommandShowMessage(interp);
     case 102: return ShowChoicesWhenFree(interp);
-    case 104: return Later(h.CloseChoice, interp);
-    case 105: return Later(h.CloseMessage, interp);
-    case 106: return Later(h.DebugText, interp);
-    case 107: return Later(h.ClearDebugText, interp);
+    case 104: return CommandCloseChoice(interp);
+    case 105: return CommandCloseMessage(interp);
+    case 106: return CommandDebugText(interp);
+    case 107: return CommandClearDebugText(interp);
     case 111: return Handler(CommandBranchByNumber(interp));
     case 112: return Handler(CommandBranchByString(interp));
     case 121: return Handler(CommandVariableOperation(interp));
-    case 122: return Later(h.StringOperation, interp);
-    case 123: return Later(h.WaitKeyInput, interp);
-    case 124: return Later(h.VariableOperationPlus, interp);
-    case 125: return Later(h.KeyInput, interp);
-    case 126: return Later(h.InputControl, interp);
-    case 130: return Later(h.Transfer, interp);
-    case 140: return Later(h.Sound, interp);
+    case 122: return CommandStringOperation(interp);
+    case 123: return CommandWaitKeyInput(interp);
+    case 124: return CommandVariableOperationPlus(interp);
+    case 125: return CommandKeyInput(interp);
+    case 126: return CommandInputControl(interp);
+    case 130: return CommandTransfer(interp);
+    case 140: return CommandSound(interp);
     case 141: return RefusedSpeech(interp);
-    case 150: return Later(h.Picture, interp);
-    case 151: return Later(h.ScreenColor, interp);
-    case 160: return Later(h.TransitionSetting, interp);
-    case 161: return Later(h.PrepareTransition, interp);
-    case 162: return Later(h.CaptureTransition, interp);
+    case 150: return CommandPicture(interp);
+    case 151: return CommandScreenColor(interp);
+    case 160: return CommandTransitionSetting(interp);
+    case 161: return CommandPrepareTransition(interp);
+    case 162: return CaptureTransitionScreen(interp);
     case 170:
       interp.loopIndents.push_back(command.Indent);
       interp.loopCounters.push_back(ENDLESS_LOOP_COUNT);
@@ -308,8 +310,8 @@ CommandResult Execute(EventInterpreter& interp, EventCommand& command) {
     case 174: return BackToStart(interp);
     case 175: return Quit(interp);
     case 176: return LoopContinue(interp);
-    case 177: return Later(h.FreezeMap, interp);
-    case 178: return Later(h.UnfreezeMap, interp);
+    case 177: return CommandFreezeMap(interp);
+    case 178: return CommandUnfreezeMap(interp);
     case 179: return LoopCount(interp, command);
     case 180: return Wait(interp, command);
     case 201: return Result(CommandSetMoveRoute(interp));
@@ -318,22 +320,22 @@ CommandResult Execute(EventInterpreter& interp, EventCommand& command) {
     case 211: return ReserveEvent(interp, command);
     case 212: return COMMAND_CONTINUE;
     case 213: return Handler(CommandJumpToLabel(interp));
-    case 220: return Later(h.SaveLoad, interp);
-    case 221: return Later(h.ReadSaveData, interp);
-    case 222: return Later(h.SaveDataVariable, interp);
-    case 230: return Later(h.RouteDuringBlock, interp);
-    case 231: return Later(h.RouteDuringBlockOff, interp);
-    case 240: return Later(h.TileSetting, interp);
-    case 241: return Later(h.TileSetChange, interp);
-    case 242: return Later(h.SetMapTile, interp);
-    case 250: return Later(h.DatabaseOperation, interp);
-    case 251: return Later(h.DatabaseCsv, interp);
-    case 252: return Later(h.DatabaseInsertRemove, interp);
-    case 260: return Later(h.Download, interp);
-    case 270: return Later(h.PartyOperation, interp);
-    case 280: return Later(h.ScreenShake, interp);
-    case 281: return Later(h.ScrollScreen, interp);
-    case 290: return Later(h.Effect, interp);
+    case 220: return CommandSaveLoad(interp);
+    case 221: return CommandReadSaveData(interp);
+    case 222: return CommandSaveDataVariable(interp);
+    case 230: return CommandRouteDuringBlock(interp);
+    case 231: return CommandRouteDuringBlockOff(interp);
+    case 240: return CommandTileSetting(interp);
+    case 241: return CommandTileSetChange(interp);
+    case 242: return CommandSetMapTile(interp);
+    case 250: return CommandDatabaseOperation(interp);
+    case 251: return CommandDatabaseCsv(interp);
+    case 252: return CommandDatabaseInsertRemove(interp);
+    case 260: return CommandDownload(interp);
+    case 270: return CommandPartyOperation(interp);
+    case 280: return CommandScreenShake(interp);
+    case 281: return CommandScrollScreen(interp);
+    case 290: return CommandEffect(interp);
     case 300: return Result(CommandInsertCommonEvent(interp));
     case 401:
     case 420: return CaseHeader(interp, command);
@@ -341,7 +343,7 @@ CommandResult Execute(EventInterpreter& interp, EventCommand& command) {
     case 421: return ChoiceHeader(interp, command);
     case 498: return LoopEnd(interp, command);
     case 499: return BranchEnd(interp, command);
-    case 10001: return Later(h.Special, interp);
+    case 10001: return CommandSpecial(interp);
     default: return code >= CODE_COMMENT_RUN ? ExecuteCompiled(interp, command, code) : COMMAND_CONTINUE;
   }
 }

@@ -7,9 +7,10 @@
 #include "engine/data/NetServices.h"
 #include "engine/interpreter/CommandDownload.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/base/FileUtil.h"
+#include "engine/presentation/TextCodes.h"
 
 namespace {
 
@@ -40,11 +41,11 @@ int32_t ResultVariable(const EventInterpreter& interp, int32_t id) {
 }
 
 std::string Expanded(EventInterpreter& interp, const EventCommand& command, size_t k) {
-  return InterpreterNeighbours.ExpandTextControlCodes(interp, k < command.Texts.size() ? command.Texts[k] : "");
+  return ExpandTextForEvent(interp, k < command.Texts.size() ? command.Texts[k] : "");
 }
 
 std::string ExpandedAndRestored(EventInterpreter& interp, const EventCommand& command, size_t k) {
-  return InterpreterNeighbours.RestoreTextControlCodes(Expanded(interp, command, k));
+  return RestoreTextControlCodes(Expanded(interp, command, k));
 }
 
 }  // namespace
@@ -79,4 +80,3 @@ CommandResult CommandDownload(EventInterpreter& interp) {
   return COMMAND_DONE;
 }
 
-void InstallDownloadCommand() { CommandHandlers.Download = &CommandDownload; }

@@ -1,7 +1,6 @@
-// The download command (260), set in the command table at start.
+// The download command (260).
 #pragma once
 
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 
 CommandResult CommandDownload(EventInterpreter& interp);
-void InstallDownloadCommand();

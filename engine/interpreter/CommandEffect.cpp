@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/map/MapEventNeighbours.h"
 #include "engine/map/Game_Event.h"
 #include "engine/map/MapCommands.h"
@@ -15,6 +15,7 @@
 #include "engine/presentation/MaskScreen.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/base/ScreenStateRecord.h"
+#include "engine/presentation/TextCodes.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void CharacterEffect(EventInterpreter& interp, Game_Character& c, int code, cons
   const EventCommand& command = (*interp.commands)[static_cast<size_t>(interp.pc)];
   const auto text = [&] {
     const std::string raw = command.Texts.empty() ? std::string() : command.Texts[0];
-    return InterpreterNeighbours.ExpandTextControlCodes(interp, raw);
+    return ExpandTextForEvent(interp, raw);
   };
   switch (code) {
     case 0:
@@ -125,7 +126,7 @@ void MaskEffect(EventInterpreter& interp, const EventCommand& command, int code,
     case 6: {
       const std::string name = command.Texts.empty()
                                    ? std::string()
-                                   : InterpreterNeighbours.ExpandTextControlCodes(interp, command.Texts[0]);
+                                   : ExpandTextForEvent(interp, command.Texts[0]);
       SetMaskImage(p.p1, p.p2, code - 5, command.Argument(7), name);
       return;
     }

@@ -75,7 +75,7 @@ bool WatchMode(std::string& rest) {
 
 int32_t ExpandedNumber(EventInterpreter& interp, const std::string& text) {
   return static_cast<int32_t>(
-      std::strtol(InterpreterNeighbours.ExpandTextControlCodes(interp, text).c_str(), nullptr, 10));
+      std::strtol(ExpandTextForEvent(interp, text).c_str(), nullptr, 10));
 }
 
 void WatchPicture(EventInterpreter& interp, std::string rest) {
@@ -109,7 +109,7 @@ void WatchValue(EventInterpreter& interp, std::string rest) {
 
 void WriteDebugText(EventInterpreter& interp, const std::string& text) {
   if (DebugWindowShown != 1) return;
-  std::string line = ReplaceAll(InterpreterNeighbours.ExpandTextControlCodes(interp, text), "\n", "\r\n");
+  std::string line = ReplaceAll(ExpandTextForEvent(interp, text), "\n", "\r\n");
   line = StripTextControlBlocks(line);
   DebugText += Utf8ToCodePage(line, CurrentGameSettings.TextEncodingLocale);
   DebugText += Utf8ToCodePage(" " + DebugLocationSuffix(), CurrentGameSettings.TextEncodingLocale);
@@ -129,7 +129,7 @@ bool CommandShowChoices(EventInterpreter& interp, const EventCommand& command) {
   bool allEmpty = true;
   const size_t texts = std::min<size_t>(command.Texts.size(), kChoiceSlots);
   for (size_t i = 0; i < texts; ++i) {
-    const std::string t = InterpreterNeighbours.ExpandTextControlCodes(interp, command.Texts[i]);
+    const std::string t = ExpandTextForEvent(interp, command.Texts[i]);
     if (!t.empty()) allEmpty = false;
     window.ChoiceText += t + "\n";
     SetStringSystemValue(kFirstChoiceSlotValue + static_cast<int>(i), t);
@@ -201,7 +201,7 @@ CommandResult CommandDebugText(EventInterpreter& interp) {
     WatchValue(interp, t.substr(9));
   } else {
     if (StartsWith(t, "MessageBox:")) {
-      const std::string text = InterpreterNeighbours.ExpandTextControlCodes(interp, t.substr(11));
+      const std::string text = ExpandTextForEvent(interp, t.substr(11));
       MessageBoxW(nullptr, Utf8ToWide(text), u"Message", MB_OK);
     }
     WriteDebugText(interp, t);

@@ -8,9 +8,10 @@
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/base/TextUtil.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/presentation/Pictures.h"
+#include "engine/presentation/TextCodes.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ Decoded Decode(const Operands& o) {
 }
 
 std::string NameOfVariable(const Operands& o, bool lineBreaksAsText) {
-  std::string name = InterpreterNeighbours.RestoreTextControlCodes(EventInterpreterGetString(o.interp, o.Argument(12)));
+  std::string name = RestoreTextControlCodes(EventInterpreterGetString(o.interp, o.Argument(12)));
   if (!lineBreaksAsText) return name;
   std::string joined;
   for (char c : name) joined += c == '\n' ? std::string("\\n") : std::string(1, c);
@@ -130,7 +131,7 @@ void Show(const Operands& o, const Decoded& d) {
   if (d.kind > 4) return;
   const std::vector<std::string>& texts = o.interp.currentCommand->Texts;
   if (d.kind == 2) {
-    const std::string text = InterpreterNeighbours.ExpandTextControlCodes(o.interp, texts.empty() ? "" : texts[0]);
+    const std::string text = ExpandTextForEvent(o.interp, texts.empty() ? "" : texts[0]);
     PictureCommandValues v = DecodeValues(o, d);
     v.source = text;
     return ShowStringPicture(d.first, d.last, v);
@@ -217,4 +218,3 @@ CommandResult CommandPicture(EventInterpreter& interp) {
   return COMMAND_DONE;
 }
 
-void InstallPictureCommands() { CommandHandlers.Picture = &CommandPicture; }

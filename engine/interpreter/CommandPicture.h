@@ -2,8 +2,6 @@
 // or drops their delayed commands.
 #pragma once
 
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 
 CommandResult CommandPicture(EventInterpreter& interp);
-// Sets the command's handler.
-void InstallPictureCommands();

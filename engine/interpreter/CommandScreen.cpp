@@ -1,6 +1,7 @@
 // Screen colour, flash, transitions and the map freeze.
 #include <algorithm>
 
+#include "engine/interpreter/CommandText.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/ScreenCommands.h"
 #include "engine/base/LibraryCalls.h"
@@ -77,7 +78,7 @@ CommandResult CommandPrepareTransition(EventInterpreter&) {
 
 CommandResult CaptureTransitionScreen(EventInterpreter&) {
   SystemRuntimeState& r = SystemRuntime;
-  if (!r.TransitionWaiting && !r.TransitionRunning && !InterpreterNeighbours.MessageOrChoiceShown()) {
+  if (!r.TransitionWaiting && !r.TransitionRunning && !MessageOrChoiceShown()) {
     r.TransitionWaiting = 1;
     CopyScreenTo(r.OldScreen);
   }
@@ -97,15 +98,4 @@ CommandResult CommandUnfreezeMap(EventInterpreter&) {
   return COMMAND_DONE;
 }
 
-void InstallScreenCommands() {
-  CommandHandlerTable& h = CommandHandlers;
-  h.ScreenColor = &CommandScreenColor;
-  h.TransitionSetting = &CommandTransitionSetting;
-  h.PrepareTransition = &CommandPrepareTransition;
-  h.CaptureTransition = &CaptureTransitionScreen;
-  h.FreezeMap = &CommandFreezeMap;
-  h.UnfreezeMap = &CommandUnfreezeMap;
-  h.SaveLoad = &CommandSaveLoad;
-  h.ReadSaveData = &CommandReadSaveData;
-  h.SaveDataVariable = &CommandSaveDataVariable;
-}
+

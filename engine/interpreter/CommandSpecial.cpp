@@ -230,8 +230,7 @@ CommandResult CommandSpecial(EventInterpreter& interp) {
   return COMMAND_DONE;
 }
 
-void InstallSpecialCommand(void (*closeDebugWindow)(), std::string (*programPath)()) {
+void InstallRestartSteps(void (*closeDebugWindow)(), std::string (*programPath)()) {
   RestartSteps.CloseDebugWindow = closeDebugWindow;
   RestartSteps.ProgramPath = programPath;
-  CommandHandlers.Special = &CommandSpecial;
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "platform/base/WinTypes.h"
 
 // The highest chip a chip image may be set for: its entry, 100032, is the
@@ -25,6 +25,6 @@ struct RestartStepTable {
 extern RestartStepTable RestartSteps;
 
 CommandResult CommandSpecial(EventInterpreter& interp);
-// Sets the command's handler; the shell gives its debug window's close and
-// the program's path.
-void InstallSpecialCommand(void (*closeDebugWindow)(), std::string (*programPath)());
+// The restart's steps that the shell gives: its debug window's close and the
+// program's path.
+void InstallRestartSteps(void (*closeDebugWindow)(), std::string (*programPath)());

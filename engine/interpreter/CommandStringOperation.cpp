@@ -11,13 +11,14 @@
 #include "engine/base/TextUtil.h"
 #include "engine/interpreter/CommandStringOperation_Internal.h"
 #include "engine/interpreter/CommandText.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/presentation/FontHandleCache.h"
 #include "engine/base/ScreenStateRecord.h"
 #include "engine/base/EngineGlobals.h"
+#include "engine/presentation/TextCodes.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ std::string AroundFirst(const std::string& base, std::string search, bool after)
 std::string SourceText(EventInterpreter& interp, const EventCommand& command, int32_t kind) {
   const int32_t argument = command.Argument(3);
   switch (kind) {
-    case 0: return InterpreterNeighbours.ExpandTextControlCodes(interp, command.Texts.empty() ? "" : command.Texts[0]);
+    case 0: return ExpandTextForEvent(interp, command.Texts.empty() ? "" : command.Texts[0]);
     case 1: return EventInterpreterGetString(interp, argument);
     case 2:
       return EventInterpreterGetString(
@@ -180,7 +181,7 @@ bool RunOperation(EventInterpreter& interp, const EventCommand& command, int32_t
     case OP_REPLACE_ALL:
       base = ReplaceEvery(
           base, source,
-          InterpreterNeighbours.ExpandTextControlCodes(interp, command.Texts.size() > 1 ? command.Texts[1] : ""));
+          ExpandTextForEvent(interp, command.Texts.size() > 1 ? command.Texts[1] : ""));
       source.clear();
       break;
     case OP_BEFORE_FIRST:
@@ -196,7 +197,7 @@ bool RunOperation(EventInterpreter& interp, const EventCommand& command, int32_t
 }
 
 void Store(EventInterpreter& interp, int32_t target, const std::string& base, const std::string& source) {
-  const std::string text = base + InterpreterNeighbours.ExpandTextControlCodes(interp, source);
+  const std::string text = base + ExpandTextForEvent(interp, source);
   if (IsNumericVariableId(target)) {
     EventInterpreterSetValue(interp, target, static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10)));
   } else {

@@ -17,11 +17,12 @@
 #include "engine/data/CommonEvent.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/CommandStringOperation_Internal.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/map/MapState.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/base/LibraryCalls.h"
+#include "engine/presentation/TextCodes.h"
 #include "platform/kernel/Kernel.h"
 
 namespace {
@@ -104,7 +105,7 @@ std::string MapEventFileName(int32_t index) {
 }
 
 std::string StringWidth(EventInterpreter& interp, const std::string& text) {
-  std::string shown = StripTextControlBlocks(InterpreterNeighbours.ExpandTextControlCodes(interp, text));
+  std::string shown = StripTextControlBlocks(ExpandTextForEvent(interp, text));
   shown = ReplaceAll(ReplaceAll(shown, "\r\n", ""), "\n", "");
   return IntToText(CountTextColumns(shown));
 }
@@ -183,7 +184,7 @@ bool NamesBasicDataFile(const std::string& name) {
 // The file's bytes: line feeds as carriage return and line feed, in the
 // game's code page when its texts are in that code page.
 std::vector<uint8_t> TextFileBytes(const std::string& content) {
-  std::string text = InterpreterNeighbours.RestoreTextControlCodes(content);
+  std::string text = RestoreTextControlCodes(content);
   if (CurrentGameSettings.TextEncodingMode == 0)
     text = WideToCodePage(CurrentGameSettings.TextEncodingLocale, Utf8ToWide(text));
   text = ReplaceAll(text, "\n", "\r\n");
@@ -256,7 +257,7 @@ std::string FolderEntries(const std::string& folder) {
 }  // namespace
 
 bool ReadFileOrQuery(EventInterpreter& interp, const EventCommand& command, std::string& source) {
-  const std::string name = InterpreterNeighbours.RestoreTextControlCodes(source);
+  const std::string name = RestoreTextControlCodes(source);
   if (Contains(name, ":") || Contains(name, "..")) {
     ReportOutsideFolder();
     return false;
@@ -271,7 +272,7 @@ bool ReadFileOrQuery(EventInterpreter& interp, const EventCommand& command, std:
 }
 
 bool WriteTextToFile(const std::string& written, const std::string& content) {
-  const std::string name = InterpreterNeighbours.RestoreTextControlCodes(written);
+  const std::string name = RestoreTextControlCodes(written);
   if (!MayWrite(written, name)) return false;
   if (ReplaceFileWhole(name, TextFileBytes(content), ViRer::WriteOnlyFileWrite) == ERROR_SUCCESS) return true;
   ReportInterpreterError(CatalogueText(u"【テキスト出力】 ファイルを出力できませんでした。"),
@@ -280,7 +281,7 @@ bool WriteTextToFile(const std::string& written, const std::string& content) {
 }
 
 bool ListFolder(std::string& source) {
-  const std::string name = InterpreterNeighbours.RestoreTextControlCodes(source);
+  const std::string name = RestoreTextControlCodes(source);
   if (!IsSafeRelativePath(name, 1) || !IsReadInsideGameFolder(name.empty() ? "." : name)) {
     if (TestPlay) ReportInterpreterError(CatalogueText(kOutsideFolderTest), name, FormatErrorLocation());
     return false;
@@ -296,7 +297,7 @@ bool ListFolder(std::string& source) {
 }
 
 bool ReadFileAsBase64(std::string& source) {
-  const std::string name = InterpreterNeighbours.RestoreTextControlCodes(source);
+  const std::string name = RestoreTextControlCodes(source);
   if (Contains(name, ":") || Contains(name, "..") || !IsSafeRelativePath(name, 1)) {
     ReportOutsideFolder();
     return false;

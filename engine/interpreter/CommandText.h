@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 
 CommandResult CommandStringOperation(EventInterpreter& interp);
 CommandResult CommandWaitKeyInput(EventInterpreter& interp);

@@ -2,8 +2,9 @@
 // transfer the frame carries out), or a character within the map at once,
 // either with a screen transition from the current screen.
 #include "engine/data/Database.h"
+#include "engine/interpreter/CommandText.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/map/MapEventNeighbours.h"
 #include "engine/map/MapCommands.h"
 #include "engine/map/MapState.h"
@@ -29,7 +30,7 @@ void TransitionStep(const EventCommand& command) {
   const int32_t kind = (command.Argument(5) >> 4) & 0xF;
   if (kind != 1 && kind != 2) return;
   if (kind == 2) SystemRuntime.TransitionHold = 1;
-  if (InterpreterNeighbours.MessageOrChoiceShown() || SystemRuntime.TransitionRunning) return;
+  if (MessageOrChoiceShown() || SystemRuntime.TransitionRunning) return;
   LibraryCalls.CopyDrawTargetToGraph(0, 0, ScreenWidth, ScreenHeight, SystemRuntime.OldScreen);
   StartScreenTransition();
 }

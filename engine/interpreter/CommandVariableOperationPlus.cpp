@@ -206,7 +206,7 @@ int32_t TopTile(const Position& p) {
 
 const MapRenderer& TileRenderer() {
   static const MapRenderer none{};
-  return InterpreterNeighbours.MapTiles ? *InterpreterNeighbours.MapTiles : none;
+  return SceneMapRenderer ? *SceneMapRenderer : none;
 }
 
 int32_t AutotilePart(const Position& p, int part) {

@@ -2,7 +2,8 @@
 // the else case.
 #include "engine/base/TextUtil.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
+#include "engine/presentation/TextCodes.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ bool CommandBranchByString(EventInterpreter& interp) {
       r = EventInterpreterGetString(interp, command.Argument(2 + conditions + k));
     else if (static_cast<size_t>(k) < command.Texts.size())
       r = command.Texts[k];
-    r = InterpreterNeighbours.ExpandTextControlCodes(interp, r);
+    r = ExpandTextForEvent(interp, r);
     if (StringHolds(static_cast<int>(word >> 28), s, r)) result = k + 1;
   }
   return StoreCase(interp, result);

@@ -7,13 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 
 struct Database;
 
-// Sets the four commands' handlers.  Called at the shell's start (and by
-// tests that run these commands).
-void InstallDatabaseCommands();
 
 CommandResult CommandDatabaseOperation(EventInterpreter& interp);
 CommandResult CommandDatabaseCsv(EventInterpreter& interp);

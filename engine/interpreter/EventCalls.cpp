@@ -9,11 +9,13 @@
 #include "engine/data/GameDataLoader.h"
 #include "engine/interpreter/CommonEventPrescan.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
+#include "engine/map/MapEventNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapState.h"
 #include "engine/base/EngineGlobals.h"
+#include "engine/presentation/TextCodes.h"
 
 namespace {
 
@@ -54,7 +56,7 @@ void PassArguments(EventInterpreter& caller, const EventCommand& command, int32_
     std::string text;
     if (word & (1 << (12 + i)))
       text = static_cast<size_t>(i + 1) < command.Texts.size()
-                 ? InterpreterNeighbours.ExpandTextControlCodes(caller, command.Texts[i + 1])
+                 ? ExpandTextForEvent(caller, command.Texts[i + 1])
                  : std::string();
     else
       text = EventInterpreterGetString(caller, command.Argument(3 + numbers + i));
@@ -135,7 +137,7 @@ void CallCommonEvent(EventInterpreter& caller, const EventCommand& command, int3
 void CallMapEvent(EventInterpreter& caller, const EventCommand& command, int32_t e) {
   const int32_t event = e == -1 ? caller.mapEvent : e;
   const int32_t page = EventInterpreterGetValue(caller, command.Argument(2));
-  const std::vector<EventCommand>* commands = InterpreterNeighbours.MapEventPage(event, page);
+  const std::vector<EventCommand>* commands = MapEventPage(event, page);
   if (!commands) {
     if (TestPlay)
       ReportInterpreterError(CatalogueText(u"【テストプレイ専用エラー】"),
@@ -199,7 +201,7 @@ bool CommandInsertCommonEvent(EventInterpreter& interp) {
   // The list may be renewed by an import: work on a copy of the command.
   const EventCommand command = *interp.currentCommand;
   std::string name = command.Texts.empty() ? std::string() : command.Texts[0];
-  if (command.Argument(2) & 0x100) name = InterpreterNeighbours.ExpandTextControlCodes(interp, name);
+  if (command.Argument(2) & 0x100) name = ExpandTextForEvent(interp, name);
   int32_t n = -1;
   if (name.find(".common") != std::string::npos) {
     n = ImportCommonFile(interp, name);

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "Source/Library/Main/VrInputString.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/map/MapEventNeighbours.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapStateServices.h"
@@ -203,7 +204,7 @@ void EventInterpreterInit(EventInterpreter& interp) {
 void EventInterpreterDestroy(EventInterpreter& interp) {
   if (interp.textInputHandle != 0) {
     TextInputOpen = 0;
-    InterpreterNeighbours.TextInputDelete(interp.textInputHandle);
+    ViRer::DeleteKeyInputHandle(interp.textInputHandle);
     interp.textInputHandle = 0;
     TextInputResult = -1;
     EventInterpreterSetString(interp, interp.textInputTarget, interp.textInputText);

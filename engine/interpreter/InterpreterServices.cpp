@@ -1,43 +1,11 @@
 // The debug text shared by the error report, the value watch and the debug
-// window, and the interpreter's neighbour table with its defaults.
+// window, and the interpreter's error report.
 #include "engine/interpreter/InterpreterServices.h"
 
-#include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
-#include "engine/map/MapEventNeighbours.h"
-#include "engine/presentation/TextCodes.h"
-#include "engine/presentation/SoundManager.h"
 
 InterpreterReportFunction ReportInterpreterError = &ReportRuntimeError;
 
 std::string DebugText;
 uint8_t DebugTextChanged = 0;
 int32_t DebugWindowShown = 0;
-
-namespace {
-
-std::string SameText(EventInterpreter&, const std::string& text) { return text; }
-std::string UnchangedText(const std::string& text) { return text; }
-void NothingFor(int32_t) {}
-bool False() { return false; }
-int InputConfirmed(int32_t) { return 1; }
-std::string NoText(int32_t) { return {}; }
-
-}  // namespace
-
-CommandResult ContinueCommand(EventInterpreter&) { return COMMAND_CONTINUE; }
-
-InterpreterNeighbourTable InterpreterNeighbours = {
-    .ExpandTextControlCodes = &SameText,
-    .RestoreTextControlCodes = &UnchangedText,
-    .MapEventPage = &MapEventPage,
-    .MessageOrChoiceShown = &False,
-    .TextInputState = &InputConfirmed,
-    .TextInputTake = &NoText,
-    .TextInputDelete = &NothingFor,
-    .ChangeSoundVolume = &ChangeSoundVolume,
-    .SetSoundSpeed = &SetSoundSpeed,
-    .UpgradeEncodedTextCodes = &UpgradeEncodedTextCodes,
-};
-
-CommandHandlerTable CommandHandlers;

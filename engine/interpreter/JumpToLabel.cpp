@@ -5,7 +5,8 @@
 
 #include "engine/interpreter/CommonEventPrescan.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
+#include "engine/presentation/TextCodes.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ bool IsLoopEnd(int32_t code) { return code == 498 || code == 498000 || code == 4
 int32_t Descriptor(const EventCommand& command) { return command.Indent * 10 + (command.Code() == 170 ? 1 : 0); }
 
 std::string LabelName(EventInterpreter& interp, const EventCommand& command) {
-  return command.Texts.empty() ? std::string() : InterpreterNeighbours.ExpandTextControlCodes(interp, command.Texts[0]);
+  return command.Texts.empty() ? std::string() : ExpandTextForEvent(interp, command.Texts[0]);
 }
 
 // Pops both loop stacks; an empty stack stays empty.

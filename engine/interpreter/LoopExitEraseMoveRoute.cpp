@@ -3,7 +3,7 @@
 #include "engine/data/GameSettings.h"
 #include "engine/data/MoveRoute.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/map/MapEventNeighbours.h"
 #include "engine/map/MoveRouteRun.h"
 #include "engine/interpreter/InterpreterReports.h"

@@ -1,10 +1,14 @@
 // One interpreter's share of a frame: its first child, the text input, every
 // kind of wait, the next event of the main interpreter and the dispatcher,
 // under the frame's step limit.
+#include <string>
+#include <vector>
+
+#include "Source/Library/Main/VrInputString.h"
 #include "engine/base/ErrorReportHook.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/map/MoveRouteRun.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/presentation/ScreenTransition.h"
@@ -59,6 +63,15 @@ std::string EncodeEnteredText(const std::string& entered) {
   return text;
 }
 
+// What the player typed into the text input.
+std::string EnteredText(int32_t handle) {
+  const int bytes = ViRer::GetKeyInputText(nullptr, handle, 0);
+  if (bytes < 0) return {};
+  std::vector<char> buffer(static_cast<size_t>(bytes) + 1, '\0');
+  if (ViRer::GetKeyInputText(buffer.data(), handle, buffer.size()) < 0) return {};
+  return std::string(buffer.data());
+}
+
 // false while the text input is still being edited.
 bool FinishTextInput(EventInterpreter& interp) {
   const bool cancelAllowed = CurrentGameSettings.EditorVersion <= 202 || interp.textInputNoCancel == 0;
@@ -66,12 +79,12 @@ bool FinishTextInput(EventInterpreter& interp) {
   const bool cancelKey = InputState.EscapePressed != 0 && cancelAllowed;
   const int state = cancelKey                ? 2
                     : TextInputFinishRequest ? 1
-                                             : InterpreterNeighbours.TextInputState(interp.textInputHandle);
+                                             : ViRer::CheckKeyInputState(interp.textInputHandle);
   if (state == 0) return false;
   TextInputOpen = 0;
   TextInputFinishRequest = 0;
   if (cancelKey || state == 2) {
-    InterpreterNeighbours.TextInputDelete(interp.textInputHandle);
+    ViRer::DeleteKeyInputHandle(interp.textInputHandle);
     TextInputResult = -1;
     EventInterpreterSetString(interp, interp.textInputTarget, interp.textInputText);
     interp.textInputHandle = 0;
@@ -79,8 +92,8 @@ bool FinishTextInput(EventInterpreter& interp) {
     return true;
   }
   TextInputResult = 0;
-  const std::string entered = InterpreterNeighbours.TextInputTake(interp.textInputHandle);
-  InterpreterNeighbours.TextInputDelete(interp.textInputHandle);
+  const std::string entered = EnteredText(interp.textInputHandle);
+  ViRer::DeleteKeyInputHandle(interp.textInputHandle);
   interp.textInputText += EncodeEnteredText(entered);
   EventInterpreterSetString(interp, interp.textInputTarget, interp.textInputText);
   interp.textInputHandle = 0;

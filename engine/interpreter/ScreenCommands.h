@@ -3,10 +3,8 @@
 // save, load and save-file variable commands (220 to 222).
 #pragma once
 
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 
-// Sets these commands' handlers (the start-up's list of services).
-void InstallScreenCommands();
 
 CommandResult CommandScreenColor(EventInterpreter& interp);
 CommandResult CommandTransitionSetting(EventInterpreter& interp);

@@ -12,7 +12,7 @@
 #include "engine/data/DataServices.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/presentation/SoundManager.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/base/ScreenStateRecord.h"
@@ -280,11 +280,11 @@ void ApplySoundSetting(int k) {
   const int32_t* values = ScreenState.SystemValues.Values;
   switch (k) {
     case 95:
-    case 97: InterpreterNeighbours.ChangeSoundVolume((k - 95) / 2, values[k], false); return;
+    case 97: ChangeSoundVolume((k - 95) / 2, values[k], false); return;
     case 100:
-    case 101: InterpreterNeighbours.ChangeSoundVolume(k - 100, values[k], true); return;
-    case 96: InterpreterNeighbours.SetSoundSpeed(0, values[96]); return;
-    case 98: InterpreterNeighbours.SetSoundSpeed(1, values[98]); return;
+    case 101: ChangeSoundVolume(k - 100, values[k], true); return;
+    case 96: SetSoundSpeed(0, values[96]); return;
+    case 98: SetSoundSpeed(1, values[98]); return;
     default: return;
   }
 }

@@ -4,7 +4,7 @@
 #include "engine/data/CommonEvent.h"
 #include "engine/data/DataNeighbours.h"
 #include "engine/data/Database.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/map/MapEventNeighbours.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/SystemValues.h"

@@ -6,9 +6,10 @@
 #include <cmath>
 
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/VariableStore.h"
+#include "engine/presentation/TextCodes.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ void StringForm(EventInterpreter& interp, const EventCommand& command, int32_t f
     source = EventInterpreterGetString(interp, b);
     if (source == ERROR_TEXT) source.clear();
   }
-  text += InterpreterNeighbours.ExpandTextControlCodes(interp, source);
+  text += ExpandTextForEvent(interp, source);
   EventInterpreterSetString(interp, target, text);
 }
 

@@ -6,7 +6,6 @@
 #include "engine/data/SaveStream.h"
 #include "engine/base/TextUtil.h"
 #include "engine/interpreter/CommonEventPrescan.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/presentation/TextCodes.h"
 #include "engine/base/Random.h"
@@ -23,7 +22,7 @@ void WriteText(SaveStream& stream, const std::string& text) { stream.WriteText32
 bool ReadText(SaveStream& stream, std::string& text) {
   if (stream.formatNumber >= kFirstText32Format ? !stream.ReadText32(text) : !stream.ReadText16(text)) return false;
   if (!stream.utf8) text = CodePageToUtf8KeepBlocks(text);
-  if (stream.formatNumber < kFirstThreeByteCodeFormat) text = InterpreterNeighbours.UpgradeEncodedTextCodes(text);
+  if (stream.formatNumber < kFirstThreeByteCodeFormat) text = UpgradeEncodedTextCodes(text);
   return true;
 }
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "engine/data/GameSettings.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandText.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/map/Game_Event.h"
 #include "engine/map/MapState.h"
@@ -50,7 +51,7 @@ int32_t AllowedDirection(int32_t d) {
 // The keys move the player only while nothing else holds it.
 bool KeysMoveThePlayer(const Game_Player& player) {
   return !player.moving && MainInterpreterIdle() && !player.routeActive &&
-         !InterpreterNeighbours.MessageOrChoiceShown() && !TransitionHoldsEvents();
+         !MessageOrChoiceShown() && !TransitionHoldsEvents();
 }
 
 // The event's trigger area.

@@ -1,8 +1,7 @@
-// The event commands the map carries, and their place in the interpreter's
-// handler table.
+// The event commands the map carries.
 #pragma once
 
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 
 CommandResult CommandTransfer(EventInterpreter& interp);
 CommandResult CommandScrollScreen(EventInterpreter& interp);
@@ -17,7 +16,3 @@ CommandResult CommandEffect(EventInterpreter& interp);
 // The connection code of an autotile cell from its nine neighbour flags in
 // reading order (the centre unused): one digit per quarter, upper-left first.
 int32_t ComputeTileConnectionCode(const bool joined[9]);
-
-// Puts the map's commands into the handler table (the start-up's list of
-// services).
-void InstallMapCommandHandlers();

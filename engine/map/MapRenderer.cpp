@@ -19,6 +19,8 @@
 #include "engine/base/ScreenStateRecord.h"
 #include "engine/base/EngineGlobals.h"
 
+const MapRenderer* SceneMapRenderer = nullptr;
+
 namespace {
 
 constexpr int kSubPixelSwitch = 122;  // system value: corners kept in floats

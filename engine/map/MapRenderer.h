@@ -92,6 +92,10 @@ int32_t LoadMapGraphic(const std::string& name, int32_t a, int32_t b, int32_t by
 int64_t LoadedGraphicCount(int32_t entry);
 int32_t LoadedGraphicHandle(int32_t entry, int64_t position);
 
+// The renderer of the game scene, whose autotile parts the variable
+// operation plus reads; none while no scene is set up.
+extern const MapRenderer* SceneMapRenderer;
+
 // Starts the renderer on a map; a cache graph it held is released.
 void MapRendererInit(MapRenderer& renderer, MapState& map);
 void MapRendererRefreshTileset(MapRenderer& renderer);

@@ -11,11 +11,12 @@
 #include "engine/base/ErrorReportHook.h"
 #include "engine/data/GraphicList.h"
 #include "engine/base/TextUtil.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/map/MapRenderer.h"
 #include "engine/map/MapState.h"
 #include "engine/base/ScreenStateRecord.h"
 #include "engine/base/EngineGlobals.h"
+#include "engine/presentation/TextCodes.h"
 
 namespace {
 
@@ -59,9 +60,7 @@ int32_t& Setting(const LayerKind& kind, int offset) {
 std::string& FileText(const LayerKind& kind) { return ScreenState.TextGroup[kind.TextIndex]; }
 int32_t& Parallax(const LayerKind& kind) { return ScreenState.ScrollLayerParallax[kind.TextIndex]; }
 
-std::string Restored(const std::string& text) {
-  return InterpreterNeighbours.RestoreTextControlCodes ? InterpreterNeighbours.RestoreTextControlCodes(text) : text;
-}
+std::string Restored(const std::string& text) { return RestoreTextControlCodes(text); }
 
 // A decimal integer after leading white space, as the file texts hold them.
 int32_t ReadDecimal(const std::string& line) {

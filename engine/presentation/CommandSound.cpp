@@ -7,6 +7,7 @@
 #include "engine/data/SaveParts.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/presentation/SoundManager.h"
+#include "engine/presentation/TextCodes.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ CommandResult CommandSound(EventInterpreter& interp) {
   if (source == SOURCE_FILE_NAMES) {
     const std::string text = command.Texts.empty() ? std::string() : command.Texts[0];
     const std::string request =
-        InterpreterNeighbours.RestoreTextControlCodes(InterpreterNeighbours.ExpandTextControlCodes(interp, text));
+        RestoreTextControlCodes(ExpandTextForEvent(interp, text));
     const int32_t volume = value(5), speed = value(6);
     const int32_t extra = kind == 0 || kind == 1 ? value(7) : 0;
     number = PlaySoundByFileName(kind, value(2), extra, volume == 0 ? 100 : volume, speed == 0 ? 100 : speed, start,
@@ -55,7 +56,4 @@ CommandResult CommandSound(EventInterpreter& interp) {
   return COMMAND_CONTINUE;
 }
 
-void InstallSoundServices() {
-  CommandHandlers.Sound = &CommandSound;
-  GetSaveHooks().beforeApply = &ReleaseSoundsBeforeLoad;
-}
+void InstallSoundServices() { GetSaveHooks().beforeApply = &ReleaseSoundsBeforeLoad; }

@@ -14,7 +14,7 @@
 #include "engine/data/SaveParts.h"
 #include "engine/data/SaveStream.h"
 #include "engine/base/TextUtil.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/presentation/TextCodes.h"
 #include "engine/presentation/ScreenEffects.h"
 #include "engine/base/LibraryCalls.h"
 #include "engine/base/EngineGlobals.h"
@@ -301,7 +301,7 @@ bool ReadScreenStateFromSave(ScreenStateRecord& state, SaveStream& stream) {
   if (build < kKeepRouteBuildFirst || build > kKeepRouteBuildLast)
     state.SystemValues.Values[49] = state.SystemValues.Values[50] = 0;
   if (stream.formatNumber < kFirstThreeByteCodeFormat)
-    for (std::string& text : state.TextGroup) text = InterpreterNeighbours.UpgradeEncodedTextCodes(text);
+    for (std::string& text : state.TextGroup) text = UpgradeEncodedTextCodes(text);
   return reader.ok;
 }
 

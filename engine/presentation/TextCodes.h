@@ -74,9 +74,10 @@ std::string ExpandTextControlCodes(std::string text, int32_t mapEvent, int32_t c
                                    bool valuesOnly = false, bool wrap = false, const std::string* prefix = nullptr,
                                    const std::string* suffix = nullptr, bool messageMode = false);
 
-// Puts the text routines into the interpreter's neighbour table; the
-// start-up's list of services calls it.
-void InstallTextServices();
+// A command's text expanded in the context of the event that runs it.
+struct EventInterpreter;
+std::string ExpandTextForEvent(EventInterpreter& interp, const std::string& text);
+
 
 // A text of an old save (format below 125) with its encoded codes in the
 // current form.

@@ -1,52 +1,7 @@
 // The text routines as the interpreter reaches them.
-#include <vector>
-
-#include "Source/Library/Main/VrInputString.h"
-#include "engine/interpreter/CommandText.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
 #include "engine/presentation/TextCodes.h"
 
-namespace {
-
-// A command's text expanded for the event that runs it.
-std::string ExpandForEvent(EventInterpreter& interp, const std::string& text) {
+std::string ExpandTextForEvent(EventInterpreter& interp, const std::string& text) {
   return ExpandTextControlCodes(text, interp.mapEvent, interp.commonEvent, interp.ownerMap);
-}
-
-std::string RestoreText(const std::string& text) { return RestoreTextControlCodes(text); }
-
-int EntryState(int32_t handle) { return ViRer::CheckKeyInputState(handle); }
-
-// What the player typed.
-std::string EntryText(int32_t handle) {
-  const int bytes = ViRer::GetKeyInputText(nullptr, handle, 0);
-  if (bytes < 0) return {};
-  std::vector<char> buffer(static_cast<size_t>(bytes) + 1, '\0');
-  if (ViRer::GetKeyInputText(buffer.data(), handle, buffer.size()) < 0) return {};
-  return std::string(buffer.data());
-}
-
-void DeleteEntry(int32_t handle) { ViRer::DeleteKeyInputHandle(handle); }
-
-}  // namespace
-
-void InstallTextServices() {
-  InterpreterNeighbours.ExpandTextControlCodes = &ExpandForEvent;
-  InterpreterNeighbours.RestoreTextControlCodes = &RestoreText;
-  InterpreterNeighbours.UpgradeEncodedTextCodes = &UpgradeEncodedTextCodes;
-  InterpreterNeighbours.TextInputState = &EntryState;
-  InterpreterNeighbours.TextInputTake = &EntryText;
-  InterpreterNeighbours.TextInputDelete = &DeleteEntry;
-  InterpreterNeighbours.MessageOrChoiceShown = &MessageOrChoiceShown;
-  CommandHandlers.ShowMessage = &CommandShowMessage;
-  CommandHandlers.ShowChoices = &CommandShowChoiceWindow;
-  CommandHandlers.CloseChoice = &CommandCloseChoice;
-  CommandHandlers.CloseMessage = &CommandCloseMessage;
-  CommandHandlers.DebugText = &CommandDebugText;
-  CommandHandlers.ClearDebugText = &CommandClearDebugText;
-  CommandHandlers.StringOperation = &CommandStringOperation;
-  CommandHandlers.WaitKeyInput = &CommandWaitKeyInput;
-  CommandHandlers.KeyInput = &CommandKeyInput;
-  CommandHandlers.InputControl = &CommandInputControl;
 }

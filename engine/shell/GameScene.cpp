@@ -15,7 +15,7 @@
 #include "engine/data/GameSettings.h"
 #include "engine/data/GraphicList.h"
 #include "engine/data/SaveSystem.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/map/MapRenderer.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/presentation/MaskScreen.h"
 #include "engine/presentation/Pictures.h"
@@ -154,7 +154,7 @@ void GameSceneReset(GameScene& scene) {
   scene.EventSprites.clear();
   for (int32_t i = 0; i < CurrentMap.EventCount(); ++i) scene.EventSprites.emplace_back(i);
   MapRendererInit(scene.Renderer, CurrentMap);
-  InterpreterNeighbours.MapTiles = &scene.Renderer;
+  SceneMapRenderer = &scene.Renderer;
   scene.Panorama = scene.Fog = ScrollLayerState{};
 }
 
@@ -166,7 +166,7 @@ void ReloadSceneWindowResources(GameScene&) {
 }
 
 void GameSceneDestroy(GameScene& scene) {
-  if (InterpreterNeighbours.MapTiles == &scene.Renderer) InterpreterNeighbours.MapTiles = nullptr;
+  if (SceneMapRenderer == &scene.Renderer) SceneMapRenderer = nullptr;
   SceneChoiceWindow = &scene.ChoiceWindow;
   FreeWindowImages();
   TextRendererDestroy(scene.ChoiceWindow.Renderer);

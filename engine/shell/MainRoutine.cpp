@@ -23,14 +23,9 @@ static_assert(sizeof(kArchiveKeyTextV11) == 41, "the format-11 archive key text 
 #include "engine/data/Random_Save.h"
 #include "engine/data/SaveSystem.h"
 #include "engine/base/TextUtil.h"
-#include "engine/interpreter/CommandPicture.h"
-#include "engine/interpreter/CommandDownload.h"
 #include "engine/interpreter/ErrorLocation.h"
-#include "engine/interpreter/DatabaseCommands.h"
 #include "engine/interpreter/CommandSpecial.h"
-#include "engine/interpreter/ScreenCommands.h"
 #include "engine/interpreter/VariableStore.h"
-#include "engine/map/MapCommands.h"
 #include "engine/map/MapState.h"
 #include "engine/presentation/CommandSound.h"
 #include "engine/presentation/Pictures.h"
@@ -422,15 +417,9 @@ void InstallEngineServices() {
   InstallMapSaveHooks();
   InstallScreenStateSaveHooks();
   InstallPictureSaveHooks();
-  // The services and command handlers the interpreter calls.
+  // The sound's step before a load, and the restart's steps.
   InstallSoundServices();
-  InstallScreenCommands();
-  InstallDownloadCommand();
-  InstallDatabaseCommands();
-  InstallSpecialCommand(&CloseDebugWindow, [] { return ProgramPathSource(); });
-  InstallTextServices();
-  InstallPictureCommands();
-  InstallMapCommandHandlers();
+  InstallRestartSteps(&CloseDebugWindow, [] { return ProgramPathSource(); });
 }
 
 bool MainRoutineSetUp(HINSTANCE instance, const char* commandLine, GameScene& scene) {

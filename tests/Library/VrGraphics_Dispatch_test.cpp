@@ -15,6 +15,8 @@
 #include "Source/Library/Main/VrMask_Internal.h"
 #include "Source/Library/Main/VrGraphics_Soft.h"
 #include "Source/Library/Main/VrMemImg.h"
+#include "Source/Library/Main/VrHandle.h"
+#include "platform/ddraw/DDraw.h"
 
 using namespace ViRer;
 
@@ -275,6 +277,62 @@ TEST(VrGraphicsDispatchSettings, OnlySoftwareMakesTheScreenImages) {
     EXPECT_EQ(made, MemImg_IsValid(&g_SoftwareScreen.Screen)) << "kind " << kind;
     ReleaseSoftwareScreenImages();
   }
+  Graphics_ResetSettings();
+}
+
+// A source held in a memory image is made and let go by the software
+// renderer under every device kind: it follows the back end that made it,
+// not the kind of the moment.
+TEST(VrGraphicsDispatchSettings, AMemoryImageSourceStaysTheSoftwareRenderers) {
+  for (int kind : {GRAPHICS_DEVICE_D3D11, GRAPHICS_DEVICE_D3D9, GRAPHICS_DEVICE_NONE}) {
+    Graphics_ResetSettings();
+    g_GraphicsSystem.DeviceKind = kind;
+    GRAPH_IMAGE_SOURCE source{};
+    source.BackEnd = GRAPHICS_DEVICE_NONE;
+    source.Width = 8, source.Height = 4;
+    source.Format.ColorBits = 32;
+    ASSERT_EQ(0, Graphics_Dispatch_CreateImageSource(&source, 0)) << "kind " << kind;
+    EXPECT_EQ(1, MemImg_IsValid(&source.Memory)) << "kind " << kind;
+    EXPECT_EQ(8, source.Memory.width) << "kind " << kind;
+    g_SoftwareScreen.BlendGraphImage = &source.Memory;
+    EXPECT_EQ(0, Graphics_Dispatch_ReleaseImageSource(&source)) << "kind " << kind;
+    EXPECT_EQ(nullptr, g_SoftwareScreen.BlendGraphImage) << "kind " << kind;
+    EXPECT_EQ(0, MemImg_IsValid(&source.Memory)) << "kind " << kind;
+  }
+  Graphics_ResetSettings();
+}
+
+// A graph's source records the back end that made it: the device's
+// textures while a device draws, else the software renderer's memory image,
+// of which each graph has a view.
+TEST(VrGraphicsDispatchSettings, AGraphRecordsTheBackEndThatMadeItsSource) {
+  const struct {
+    int hardware, backEnd, textures, view;
+  } cases[] = {{1, GRAPHICS_DEVICE_D3D11, 1, 0}, {0, GRAPHICS_DEVICE_NONE, 0, 1}};
+  DDraw_SetRefreshRateOverride(100);
+  for (const auto& c : cases) {
+    Graphics_ResetSettings();
+    g_WindowServiceHooks = WindowServiceHooks{};
+    ChangeWindowMode(1);
+    ASSERT_EQ(0, SetHardwareRenderingWanted(c.hardware));
+    ASSERT_EQ(0, Window_CreateMainWindow());
+    if (InitializeGraphicsSystem() == 0) {
+      const int graph = CreateBlankImageGraph(8, 4, 0);
+      const GRAPH_HANDLE_RECORD* record = GetGraphRecord(graph, 0);
+      EXPECT_TRUE(record && record->Source) << "hardware " << c.hardware;
+      if (record && record->Source) {
+        EXPECT_EQ(c.backEnd, record->Source->BackEnd) << "hardware " << c.hardware;
+        EXPECT_EQ(c.textures, record->Source->Format.Textures) << "hardware " << c.hardware;
+        EXPECT_EQ(c.view, MemImg_IsValid(&record->SoftImage)) << "hardware " << c.hardware;
+      }
+      EXPECT_EQ(0, FreeHandle(graph));
+    } else {
+      ADD_FAILURE() << "no start with hardware " << c.hardware;
+    }
+    TerminateGraphicsSystem();
+    Window_DestroyMainWindow();
+  }
+  DDraw_SetRefreshRateOverride(0);
   Graphics_ResetSettings();
 }
 

@@ -55,7 +55,7 @@ int ReadGraphRegionToBaseImage(int handle, BASEIMAGE* out, const RECT* rect) {
     rect = &whole;
   }
   if (MakeARGB8BaseImage(rect->right - rect->left, rect->bottom - rect->top, out) != 0) return -1;
-  const bool pieces = graph && graph->Source && g_GraphicsSystem.HardwareActive && graph->Source->Format.Textures &&
+  const bool pieces = graph && graph->Source && Graphics_Dispatch_DrawsWithTextures() && graph->Source->Format.Textures &&
                       graph->Source->TextureCount > 0;
   const bool read = pieces ? CopyTexturePieces(handle, *graph, *rect, out) : CopyLockedRect(handle, *rect, 0, 0, out);
   if (read) return 0;

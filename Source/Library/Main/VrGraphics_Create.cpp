@@ -6,7 +6,6 @@
 
 #include "Source/Library/Main/VrGraphics_Internal.h"
 
-#include "Source/Library/Main/VrGraphics_Soft.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMemory.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
@@ -70,7 +69,7 @@ int BuildGraphTextureDrawInfo(int handle) {
   GRAPH_HANDLE_RECORD* graph = GetGraphRecord(handle, 1);
   if (!graph || !graph->Source) return -1;
   GRAPH_IMAGE_SOURCE* source = graph->Source;
-  if (!source->Format.Textures) return Graphics_Soft_BuildGraphView(graph);
+  if (!source->Format.Textures) return Graphics_Dispatch_BuildGraphView(graph);
   const RECT area{graph->UseX, graph->UseY, graph->UseX + graph->Width, graph->UseY + graph->Height};
   int count = 0;
   for (int i = 0; i < source->TextureCount; ++i) {
@@ -253,6 +252,7 @@ int SetupGraphImageSource(const GRAPH_SETUP_PARAMS* setup, int handle, int width
   source->TransColor = DWORD(setup->TransColor);
   source->Width = width, source->Height = height;
   source->RefCount = 1;
+  source->BackEnd = info.Textures ? g_GraphicsSystem.DeviceKind : int(GRAPHICS_DEVICE_NONE);
   source->FormatIndex = SelectTextureColorFormatIndex(&info);
   graph->Source = source;
   graph->Width = width, graph->Height = height;
@@ -268,10 +268,8 @@ int SetupGraphImageSource(const GRAPH_SETUP_PARAMS* setup, int handle, int width
       source->DepthBuffer = 1;
       source->DepthFormat = setup->DepthBits == 24 ? 1 : setup->DepthBits == 32 ? 2 : 0;
     }
-    if (Graphics_Dispatch_CreateImageTextures(source, job != nullptr) != 0) return -1;
-  } else if (Graphics_Soft_CreateImageSource(source) != 0) {
-    return -1;
   }
+  if (Graphics_Dispatch_CreateImageSource(source, job != nullptr) != 0) return -1;
   return BuildGraphTextureDrawInfo(handle);
 }
 

@@ -36,12 +36,12 @@ int AllowDirect3D9Ex(int flag) {
   return flag == 0 ? SelectDirect3DVersion(1) : 0;
 }
 
+// The back end of the moment sets its dialog-box mode; only a Direct3D 9
+// device that exists has one.
 int SetAllowGDIDrawing(int flag) {
   g_GraphicsSystem.GDIDrawingAllowed = flag;
-  if (g_GraphicsSystem.HardwareActive) {
-    Graphics_Dispatch_SetGDIDialogMode(0);
-    if (flag) Graphics_Dispatch_SetGDIDialogMode(1);
-  }
+  Graphics_Dispatch_SetGDIDialogMode(0);
+  if (flag) Graphics_Dispatch_SetGDIDialogMode(1);
   return 0;
 }
 

@@ -9,18 +9,12 @@
 
 namespace ViRer {
 
-namespace {
-
-bool Hardware() { return g_GraphicsSystem.HardwareActive != 0; }
-
-}  // namespace
-
 int GraphHasTextures(const GRAPH_HANDLE_RECORD* image) {
   return image && image->Source && image->Source->TextureCount > 0 ? 1 : 0;
 }
 
 int CheckBlendGraphSize(const GRAPH_HANDLE_RECORD* image) {
-  if (Hardware()) return 0;
+  if (Graphics_Dispatch_DrawsWithTextures()) return 0;
   const GRAPH_HANDLE_RECORD* blend = GetGraphRecord(g_DrawState.BlendGraph, 0);
   if (!blend || !image) return -1;
   return blend->Width < image->Width || blend->Height < image->Height ? -1 : 0;
@@ -53,7 +47,7 @@ bool BeginGraphDraw(int handle, GRAPH_DRAW_RECORDS* records, int* result) {
 }
 
 bool BeginDrawBracket(const RECT& touched, int hasTextures, DRAW_BRACKET* bracket) {
-  if (Hardware()) Ensure2DProjection();
+  Ensure2DProjection();
   bracket->Emulated = g_DrawState.BlendMode == 3 && !g_GraphicsSystem.NativeSubtractBlend && hasTextures ? 1 : 0;
   bracket->Masked = IsMaskDrawActive();
   if (!bracket->Emulated && !bracket->Masked) return false;
@@ -126,14 +120,14 @@ int DrawGraphStretchedF(float x1, float y1, float x2, float y2, int handle, int 
 int DrawFilledBox(int x1, int y1, int x2, int y2, unsigned color) {
   if (g_DrawState.DrawAreaEmpty) return 0;
   WaitWhileWindowInactive();
-  return RunDrawPath(RECT{x1, y1, x2, y2}, g_GraphicsSystem.HardwareActive,
+  return RunDrawPath(RECT{x1, y1, x2, y2}, Graphics_Dispatch_DrawsWithTextures(),
                      [&] { return Graphics_Dispatch_RenderFillBox(x1, y1, x2, y2, color); });
 }
 
 int DrawBoxOutline(int x1, int y1, int x2, int y2, unsigned color) {
   if (g_DrawState.DrawAreaEmpty) return 0;
   WaitWhileWindowInactive();
-  return RunDrawPath(RECT{x1, y1, x2, y2}, g_GraphicsSystem.HardwareActive,
+  return RunDrawPath(RECT{x1, y1, x2, y2}, Graphics_Dispatch_DrawsWithTextures(),
                      [&] { return Graphics_Dispatch_RenderBoxOutline(x1, y1, x2, y2, color); });
 }
 
@@ -147,7 +141,7 @@ int DrawLineSegment(int x1, int y1, int x2, int y2, unsigned color, int thicknes
   WaitWhileWindowInactive();
   const RECT line = OrderedRect(x1, y1, x2, y2);
   const RECT touched{line.left - 1, line.top - 1, line.right + 2, line.bottom + 2};
-  return RunDrawPath(touched, g_GraphicsSystem.HardwareActive,
+  return RunDrawPath(touched, Graphics_Dispatch_DrawsWithTextures(),
                      [&] { return Graphics_Dispatch_RenderLine(x1, y1, x2, y2, color); });
 }
 
@@ -159,7 +153,7 @@ int DrawThickLine(int x1, int y1, int x2, int y2, unsigned color, int thickness)
   if (thickness % 2 == 1 && x1 == x2) return DrawFilledBox(x1 - half, y1, x1 + thickness - half, y2, color);
   if (thickness % 2 == 1 && y1 == y2) return DrawFilledBox(x1, y1 - half, x2, y1 + thickness - half, color);
   WaitWhileWindowInactive();
-  if (Hardware()) Ensure2DProjection();
+  Ensure2DProjection();
   const double dx = double(x2) - x1, dy = double(y2) - y1;
   const double d = thickness * 0.5 / std::sqrt(dx * dx + dy * dy);
   const float ox = float(dy * d), oy = float(-dx * d);

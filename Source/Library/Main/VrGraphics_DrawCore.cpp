@@ -53,7 +53,7 @@ int DrawGraphQuadCore(const float corners[4][2], int handle, int trans, int inte
   if (!BeginGraphDraw(handle, &g, &result)) return result;
   const int hasTextures = GraphHasTextures(g.Image);
   // In software the graph's memory image is drawn.
-  const bool drawn = hasTextures || !g_GraphicsSystem.HardwareActive;
+  const bool drawn = hasTextures || !Graphics_Dispatch_DrawsWithTextures();
   return RunDrawPath(PointBounds(&corners[0][0], 4, 2, 0), hasTextures,
                      [&] { return drawn ? RenderQuad(corners, g.Image, g.Blend, trans, integerCoords) : 0; });
 }
@@ -123,7 +123,7 @@ void VisibleTiles(const FIELD_MAP& map, const RECT& area, int range[4]) {
 
 int DrawGraphTiledRotatedCore(int x1, int y1, int x2, int y2, int offsetX, int offsetY, double scale, double angle,
                               GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blendImage, int trans) {
-  const bool software = !g_GraphicsSystem.HardwareActive;
+  const bool software = !Graphics_Dispatch_DrawsWithTextures();
   if (!image || (!software && !GraphHasTextures(image))) return 0;
   const ROTATED_TILE_FIELD field =
       ComputeRotatedTileField(x1, y1, x2, y2, offsetX, offsetY, scale, image->Width, image->Height);

@@ -126,7 +126,7 @@ int DrawGraphRotatedF(float x, float y, double scale, double angle, int handle, 
   const int hasTextures = GraphHasTextures(g.Image);
   const RECT touched = RotatedDrawRect(x, y, g.Image, scale, std::sin(angle), std::cos(angle));
   return RunDrawPath(touched, hasTextures, [&] {
-    if (!hasTextures && g_GraphicsSystem.HardwareActive) return 0;
+    if (!hasTextures && Graphics_Dispatch_DrawsWithTextures()) return 0;
     return Graphics_Dispatch_RenderImageRotated(int(x), int(y), x, y, scale, angle, g.Image, g.Blend, trans, turnX,
                                                 turnY, 0);
   });
@@ -141,7 +141,7 @@ int DrawGraphRotatedFastF(float x, float y, float scale, float angle, int handle
   LookupSinCos(angle, &sine, &cosine);
   const RECT touched = RotatedDrawRect(x, y, g.Image, scale, sine, cosine);
   return RunDrawPath(touched, hasTextures, [&] {
-    if (!hasTextures && g_GraphicsSystem.HardwareActive) return 0;
+    if (!hasTextures && Graphics_Dispatch_DrawsWithTextures()) return 0;
     return Graphics_Dispatch_RenderImageRotatedFast(int(x), int(y), x, y, scale, angle, g.Image, g.Blend, trans, turnX,
                                                     turnY, 0);
   });

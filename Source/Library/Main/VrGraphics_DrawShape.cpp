@@ -16,8 +16,6 @@ namespace ViRer {
 
 namespace {
 
-bool Hardware() { return g_GraphicsSystem.HardwareActive != 0; }
-
 // The head of a primitive draw: false (nothing drawn) while the draw area
 // is empty; else the inactive-window wait.
 bool BeginPrimitiveDraw() {
@@ -29,7 +27,7 @@ bool BeginPrimitiveDraw() {
 // The draw on the device or in the software renderer.
 template <class Draw>
 int RunPrimitive(const RECT& touched, Draw&& draw) {
-  return RunDrawPath(touched, g_GraphicsSystem.HardwareActive, draw);
+  return RunDrawPath(touched, Graphics_Dispatch_DrawsWithTextures(), draw);
 }
 
 // How far a ring of the thickness reaches beyond its radius.
@@ -112,7 +110,7 @@ int DrawTriangle2D(int x1, int y1, int x2, int y2, int x3, int y3, unsigned colo
   const RECT touched{std::min({x1, x2, x3}), std::min({y1, y2, y3}), std::max({x1, x2, x3}) + 1,
                      std::max({y1, y2, y3}) + 1};
   // The software renderer fills triangles too.
-  return RunDrawPath(touched, g_GraphicsSystem.HardwareActive,
+  return RunDrawPath(touched, Graphics_Dispatch_DrawsWithTextures(),
                      [&] { return Graphics_Dispatch_RenderTriangle(x1, y1, x2, y2, x3, y3, color, fill); });
 }
 
@@ -125,7 +123,7 @@ int DrawPrimitiveList2D(VERTEX2D* vertices, int count, int primitiveType, int ha
     if (!image || !image->Source) return -1;
     if (image->Source->MovieHandle != -1) UpdateMovieFrame(image->Source->MovieHandle, 0);
   }
-  const int hasTextures = image ? GraphHasTextures(image) : g_GraphicsSystem.HardwareActive;
+  const int hasTextures = image ? GraphHasTextures(image) : Graphics_Dispatch_DrawsWithTextures();
   if (!hasTextures || count == 0) return 0;
   int failed = 0;
   VERTEX2D* scaled = ScaledVertexColors(vertices, count, &failed);
@@ -159,7 +157,7 @@ int CanComposeThroughAlphaTarget() {
   const GRAPHICS_DRAW_STATE& s = g_DrawState;
   const bool plainColour = s.DrawTargetAlpha == 0 && s.Bright[0] == 255 && s.Bright[1] == 255 && s.Bright[2] == 255 &&
                            s.AddColor[0] == 0 && s.AddColor[1] == 0 && s.AddColor[2] == 0 && s.BlendGraph <= 0;
-  if (!Hardware() || !plainColour) return 0;
+  if (!Graphics_Dispatch_DrawsWithTextures() || !plainColour) return 0;
   return Graphics_Dispatch_CanComposeThroughAlphaTarget();
 }
 

@@ -5,7 +5,6 @@
 
 #include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
-#include "Source/Library/Main/VrGraphics_Soft.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMemory.h"
 
@@ -16,10 +15,7 @@ namespace {
 void ReleaseImageSource(GRAPH_IMAGE_SOURCE* source) {
   if (--source->RefCount > 0) return;
   if (source->MovieHandle != -1) ReleaseHandleOfAnyType(source->MovieHandle);
-  if (source->Format.Textures)
-    Graphics_Dispatch_ReleaseImageTextures(source);
-  else
-    Graphics_Soft_ReleaseImageSource(source);
+  Graphics_Dispatch_ReleaseImageSource(source);
   FreeTrackedMemory(source);
 }
 
@@ -44,8 +40,10 @@ int TerminateGraphHandle(HandleHeader* header) {
     g_DrawState.DepthGraph = NO_DEPTH_GRAPH;
     if (g_GraphicsSystem.Started) ApplyDrawTargetDepthBuffer();
   }
-  Graphics_Soft_ReleaseGraphView(graph);
-  if (graph->Source) ReleaseImageSource(graph->Source);
+  if (graph->Source) {
+    Graphics_Dispatch_ReleaseGraphView(graph);
+    ReleaseImageSource(graph->Source);
+  }
   graph->Source = nullptr;
   for (void*& block : graph->WorkBlock) {
     if (block) FreeTrackedMemory(block);

@@ -134,6 +134,7 @@ struct GRAPH_IMAGE_SOURCE {
   int MipCount;
   int TextureCount;
   int Restored;                     // set while ReloadAllGraphs has refilled it whole
+  int BackEnd;                      // the device kind whose back end made it: NONE for a memory image
   MEMIMG Memory;                    // software mode: the image itself
   GRAPH_IMAGE_TEXTURE Textures[1];  // TextureCount entries
 };
@@ -385,6 +386,15 @@ int Graphics_Dispatch_ReadTextureLevel(const GRAPH_IMAGE_SOURCE* source, int fac
 int Graphics_Dispatch_RestoreOrChangeScreen(int change, int width, int height, int colorBits, int refreshRate);
 int Graphics_Dispatch_CreateImageTextures(GRAPH_IMAGE_SOURCE* source, int async);
 int Graphics_Dispatch_ReleaseImageTextures(GRAPH_IMAGE_SOURCE* source);
+// An image source and the views of its graphs belong to the back end that
+// made the source (its BackEnd), whatever the device kind is now: the
+// device's textures, or the software renderer's memory image with one view
+// of it per graph (a device's graphs draw through their texture entries and
+// have no view).  0, or -1 logged.
+int Graphics_Dispatch_CreateImageSource(GRAPH_IMAGE_SOURCE* source, int async);
+int Graphics_Dispatch_ReleaseImageSource(GRAPH_IMAGE_SOURCE* source);
+int Graphics_Dispatch_BuildGraphView(GRAPH_HANDLE_RECORD* graph);
+int Graphics_Dispatch_ReleaseGraphView(GRAPH_HANDLE_RECORD* graph);
 int Graphics_Dispatch_TransferImageToTexture(const RECT* rect, int x, int y, GRAPH_IMAGE_SOURCE* source,
                                              const BASEIMAGE* image, const BASEIMAGE* alphaImage);
 int Graphics_Dispatch_ClearDrawTarget(const RECT* rect);

@@ -44,10 +44,10 @@ struct GRAPH_HANDLE_RECORD;
 // The memory image of a new image source, of the colour type its
 // description gives (one byte per pixel for blend graphs): 0 or -1 logged.
 int Graphics_Soft_CreateImageSource(GRAPH_IMAGE_SOURCE* source);
-void Graphics_Soft_ReleaseImageSource(GRAPH_IMAGE_SOURCE* source);
+int Graphics_Soft_ReleaseImageSource(GRAPH_IMAGE_SOURCE* source);
 // The graph's view of its rectangle of the source's memory image.
 int Graphics_Soft_BuildGraphView(GRAPH_HANDLE_RECORD* graph);
-void Graphics_Soft_ReleaseGraphView(GRAPH_HANDLE_RECORD* graph);
+int Graphics_Soft_ReleaseGraphView(GRAPH_HANDLE_RECORD* graph);
 // The memory image of a target: the screen for a negative value, else the
 // graph's view; null when there is none.
 MEMIMG* Graphics_Soft_TargetImage(int target);

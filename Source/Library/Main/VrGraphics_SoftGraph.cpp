@@ -66,9 +66,10 @@ int Graphics_Soft_CreateImageSource(GRAPH_IMAGE_SOURCE* source) {
 }
 
 // The software renderer lets go of a blend graph or draw image that goes.
-void Graphics_Soft_ReleaseImageSource(GRAPH_IMAGE_SOURCE* source) {
+int Graphics_Soft_ReleaseImageSource(GRAPH_IMAGE_SOURCE* source) {
   if (g_SoftwareScreen.BlendGraphImage == &source->Memory) g_SoftwareScreen.BlendGraphImage = nullptr;
   MemImg_Terminate(&source->Memory);
+  return 0;
 }
 
 int Graphics_Soft_BuildGraphView(GRAPH_HANDLE_RECORD* graph) {
@@ -78,11 +79,12 @@ int Graphics_Soft_BuildGraphView(GRAPH_HANDLE_RECORD* graph) {
   return MemImg_IsValid(&graph->SoftImage) ? 0 : -1;
 }
 
-void Graphics_Soft_ReleaseGraphView(GRAPH_HANDLE_RECORD* graph) {
+int Graphics_Soft_ReleaseGraphView(GRAPH_HANDLE_RECORD* graph) {
   if (g_SoftwareScreen.DrawImage == &graph->SoftImage)
     g_SoftwareScreen.DrawImage = Graphics_Soft_TargetImage(DRAW_TARGET_BACK);
   MemImg_Terminate(&graph->SoftImage);
   graph->SoftImage = MEMIMG{};
+  return 0;
 }
 
 int Graphics_Soft_TransferImageToTexture(const RECT* rect, int x, int y, GRAPH_IMAGE_SOURCE* source,

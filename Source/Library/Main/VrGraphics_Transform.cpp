@@ -13,7 +13,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 GRAPHICS_TRANSFORM_STATE& T() { return g_DrawState.Transform; }
-bool Hardware() { return g_GraphicsSystem.HardwareActive != 0; }
+// Only a device back end keeps matrices.
+bool Hardware() { return Graphics_Dispatch_DrawsWithTextures() != 0; }
 
 void FlushBatches() {
   Graphics_Dispatch_FlushVertices(0);

@@ -34,7 +34,6 @@ class DownloadCommand : public ::testing::Test {
     MakeVariableStoreGame(100);
     ClearDataReports();
     ReportInterpreterError = &RecordReport;
-    InstallTextServices();
     CurrentGameSettings.Utf8Flag = 1;
     NetRequestRunning = false;
   }

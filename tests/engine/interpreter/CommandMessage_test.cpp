@@ -27,7 +27,6 @@ class MessageCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     MakeVariableStoreGame(100);
-    InstallTextServices();
     ReportInterpreterError = &RecordReport;
     ClearDataReports();
     SystemRuntime = SystemRuntimeState{};

@@ -38,7 +38,6 @@ class FileOperations : public ::testing::Test {
     MakeVariableStoreGame(100);
     ClearDataReports();
     ReportInterpreterError = &RecordReport;
-    InstallTextServices();
     TestPlay = 0;
     savedData_ = DataFolder;
     DataFolder = "Data/";

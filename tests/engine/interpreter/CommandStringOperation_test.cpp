@@ -25,7 +25,6 @@ class StringOperation : public ::testing::Test {
     MakeVariableStoreGame(100);
     ClearDataReports();
     ReportInterpreterError = &RecordReport;
-    InstallTextServices();
     TextInputOpen = 0;
   }
   void TearDown() override { VariableStoreDestroy(Variables); }

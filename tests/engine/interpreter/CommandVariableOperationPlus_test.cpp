@@ -18,7 +18,7 @@
 #include "engine/data/Database.h"
 #include "engine/interpreter/DatabaseCommands.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapRenderer.h"
@@ -200,9 +200,9 @@ TEST_F(VariableOperationPlusTest, MapPositionsReadTilesTagsFlagsAndEvents) {
   MapRenderer renderer;
   renderer.Layers = &CurrentMap;
   renderer.AutotileFrames[20 - 1] = 3;
-  InterpreterNeighbours.MapTiles = &renderer;
+  SceneMapRenderer = &renderer;
   EXPECT_EQ(Run(Flags(0, kPosition, 13), 2, 3), 3);  // part 2: the frame count of autotile 20
-  InterpreterNeighbours.MapTiles = nullptr;
+  SceneMapRenderer = nullptr;
   // Older games number tiles without the upper autotiles.
   CurrentGameSettings.EditorVersion = 229;
   EXPECT_EQ(Run(Flags(0, kPosition, 6), 2, 3), -1);

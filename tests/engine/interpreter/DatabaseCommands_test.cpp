@@ -71,8 +71,6 @@ int32_t& Cell(Database& db, int t, int e, int slot) { return db.Types[t].Entries
 class DatabaseCommandsTest : public testing::Test {
  protected:
   void SetUp() override {
-    savedHandlers_ = CommandHandlers;
-    InstallDatabaseCommands();
     UserDatabase = Database(DATABASE_USER);
     ChangeableDatabase = Database(DATABASE_CHANGEABLE);
     SystemDatabase = Database(DATABASE_SYSTEM);
@@ -95,7 +93,6 @@ class DatabaseCommandsTest : public testing::Test {
     UiLanguage = 0;
   }
   void TearDown() override {
-    CommandHandlers = savedHandlers_;
     UiLanguage = savedLanguage_;
     LoadedEntryCounts.clear();
   }
@@ -117,7 +114,6 @@ class DatabaseCommandsTest : public testing::Test {
   std::string& Str(int32_t i) { return Variables.Strings[i]; }
   int Reports() const { return LastRuntimeError.Count; }
 
-  CommandHandlerTable savedHandlers_;
   int32_t savedLanguage_ = 0;
 };
 

@@ -186,8 +186,6 @@ cmd 0 0
 // the loading event does not run in that frame.
 TEST_F(FixtureGameTest, VariablesAndScreenStateComeBackFromASaveItsEventsMade) {
   LibraryCallRecorder recorder{LibraryCallRecorder::kNoteScreenCalls};
-  const CommandHandlerTable savedHandlers = CommandHandlers;
-  InstallScreenCommands();
   const std::string description = "game\nutf8 1\neditor 231\nscreen 640 480\n" + SystemDatabaseText() + kSaveLoadEvents;
   std::string error;
   ASSERT_TRUE(CompileGameFixture(description, "Data/", GameFixtureOptions{}, &error)) << error;
@@ -206,7 +204,6 @@ TEST_F(FixtureGameTest, VariablesAndScreenStateComeBackFromASaveItsEventsMade) {
   EventInterpreterSetup(MainInterpreter, 1);
   FrameStepCounter = 0;
   EventInterpreterRun(MainInterpreter);
-  CommandHandlers = savedHandlers;
   EXPECT_EQ(LastRuntimeError.Count, 0) << LastRuntimeError.Text1;
   EXPECT_TRUE(fs::exists("Save/SaveData02.sav"));
   EXPECT_EQ(GameLoadedFlag, 1);

@@ -9,7 +9,8 @@
 #include "engine/data/Database.h"
 #include "engine/base/ErrorReportHook.h"
 #include "engine/interpreter/InterpreterReports.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "Source/Library/Main/VrInputString.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/shell/FrameUpdate.h"
 #include "engine/shell/GameScene.h"
@@ -611,19 +612,20 @@ TEST_F(InterpreterTest, MainInterpreterStartsReservedThenAutoStartEvents) {
 
 // ------------------------------------------------------------ map events
 
-std::vector<EventCommand> SelfCallingPage;
-const std::vector<EventCommand>* PageOfAnyEvent(int32_t, int32_t) { return &SelfCallingPage; }
-
+// Event 7 of the current map, whose first page calls that page again.
 TEST_F(InterpreterTest, SelfCallingMapEventIsRefusedAtTheNestingLimit) {
-  SelfCallingPage = {Add(V + 1, 1), Cmd({210, -1, 0}), End()};
-  const InterpreterNeighbourTable kept = InterpreterNeighbours;
-  InterpreterNeighbours.MapEventPage = &PageOfAnyEvent;
+  const std::vector<EventCommand> selfCallingPage = {Add(V + 1, 1), Cmd({210, -1, 0}), End()};
+  CurrentMap.Events.clear();
+  Game_Event& event = CurrentMap.Events.emplace_back();
+  event.mapEvent.Id = 7;
+  event.mapEvent.Pages.resize(1);
+  event.mapEvent.Pages[0].Commands = selfCallingPage;
   EventInterpreter interp;
-  std::vector<EventCommand> list = SelfCallingPage;
+  std::vector<EventCommand> list = selfCallingPage;
   EventInterpreterStart(interp, 7, -1, &list);
   FrameStepCounter = 0;
   EventInterpreterRun(interp);
-  InterpreterNeighbours = kept;
+  CurrentMap.Events.clear();
   EXPECT_EQ(Var(1), 502);  // the top level and 501 nested calls
   EXPECT_EQ(LastRuntimeError.Count, 1);
   EXPECT_EQ(interp.commands, nullptr);
@@ -743,36 +745,25 @@ TEST_F(InterpreterTest, TouchBeyondThePointsEndsTheWaitWithMinusOne) {
   EXPECT_EQ(interp.keyWait, 0);
 }
 
-bool g_ChoiceShown = true;
-bool ChoiceShown() { return g_ChoiceShown; }
-std::vector<int32_t> g_ChoiceArguments;
-CommandResult TakeChoices(EventInterpreter& interp) {
-  EXPECT_EQ(interp.currentCommand, &SystemRuntime.ChoiceCommand);
-  g_ChoiceArguments = interp.currentCommand->Arguments;
-  return COMMAND_DONE;
-}
-
+// While a message is shown the choices wait; then the choice window takes
+// a copy of the command, which outlives the event's list.
 TEST_F(InterpreterTest, ChoicesWaitForTheShownMessageThenTakeACopyOfTheirCommand) {
-  const InterpreterNeighbourTable keptNeighbours = InterpreterNeighbours;
-  const CommandHandlerTable keptHandlers = CommandHandlers;
-  InterpreterNeighbours.MessageOrChoiceShown = &ChoiceShown;
-  CommandHandlers.ShowChoices = &TakeChoices;
   SystemRuntime.ChoicesWithMessage = 1;
+  SystemRuntime.MessageText = "shown";
+  SystemRuntime.ChoiceCommand = EventCommand{};
   Load(0, {Cmd({102, 3, 1})}, false);
-  g_ChoiceShown = true;
-  g_ChoiceArguments.clear();
   EventInterpreter interp;
   EventInterpreterStart(interp, -1, 0, &CommonEvents[0].Commands);
   FrameStepCounter = 0;
   EventInterpreterRun(interp);
   EXPECT_EQ(interp.pc, 0);  // waits on the command
   EXPECT_EQ(SystemRuntime.ChoicesWithMessage, 1);
-  g_ChoiceShown = false;
+  SystemRuntime.MessageText.clear();
   EventInterpreterRun(interp);
-  InterpreterNeighbours = keptNeighbours;
-  CommandHandlers = keptHandlers;
-  EXPECT_EQ(g_ChoiceArguments, (std::vector<int32_t>{102, 3, 1}));
+  CommonEvents[0].Commands.clear();
+  EXPECT_EQ(SystemRuntime.ChoiceCommand.Arguments, (std::vector<int32_t>{102, 3, 1}));
   EXPECT_EQ(SystemRuntime.ChoicesWithMessage, 0);
+  SystemRuntime.ChoiceText.clear();
 }
 
 // Frames of a wait for a 4-way direction (sub-kind 1) with the first repeat
@@ -799,9 +790,20 @@ TEST_F(InterpreterTest, DirectionWaitTakesNewPressesAndRepeatsOnly) {
   EXPECT_EQ(stored, (std::vector<int>{3, 7, 9}));
 }
 
-int StillEditing(int32_t) { return 0; }
-std::string EnteredText(int32_t) { return "a\\b"; }
-void NoDelete(int32_t) {}
+// An entry of the library's text input, still being edited, holding `text`.
+class TextInputEntry {
+ public:
+  explicit TextInputEntry(const char* text) {
+    ViRer::InitializeKeyInputBuffer();
+    handle = ViRer::CreateKeyInputHandle(20, 1);
+    ViRer::SetKeyInputHandleText(text, handle);
+  }
+  ~TextInputEntry() {
+    ViRer::DeleteKeyInputHandle(handle);
+    ViRer::TerminateKeyInputBuffer();
+  }
+  int handle = 0;
+};
 
 // A scroll started with the wait bit holds the event until the map's scroll
 // has no distance left on either axis.
@@ -824,13 +826,11 @@ TEST_F(InterpreterTest, ScrollWaitHoldsWhileTheMapStillScrolls) {
 
 // Escape newly pressed cancels an open text input without asking the handle.
 TEST_F(InterpreterTest, EscapeCancelsTheOpenTextInput) {
-  const InterpreterNeighbourTable kept = InterpreterNeighbours;
-  InterpreterNeighbours.TextInputState = &StillEditing;
-  InterpreterNeighbours.TextInputDelete = &NoDelete;
+  const TextInputEntry entry("typed");
   Load(0, {}, false);
   EventInterpreter interp;
   EventInterpreterStart(interp, -1, 0, &CommonEvents[0].Commands);
-  interp.textInputHandle = 5;
+  interp.textInputHandle = entry.handle;
   interp.textInputTarget = 3000001;
   interp.textInputText = "kept";
   TextInputOpen = 1;
@@ -838,31 +838,26 @@ TEST_F(InterpreterTest, EscapeCancelsTheOpenTextInput) {
   InputState.EscapePressed = 1;
   EventInterpreterRun(interp);
   InputState.EscapePressed = 0;
-  InterpreterNeighbours = kept;
   EXPECT_EQ(interp.textInputHandle, 0);
   EXPECT_EQ(TextInputResult, -1);
   EXPECT_EQ(GetStringVariableById(Variables, 3000001), "kept");
 }
 
 TEST_F(InterpreterTest, FinishRequestConfirmsTheOpenTextInputWithoutAskingTheHandle) {
-  const InterpreterNeighbourTable kept = InterpreterNeighbours;
-  InterpreterNeighbours.TextInputState = &StillEditing;
-  InterpreterNeighbours.TextInputTake = &EnteredText;
-  InterpreterNeighbours.TextInputDelete = &NoDelete;
+  const TextInputEntry entry("a\\b");
   InputState.EscapePressed = 0;
   Load(0, {}, false);
   EventInterpreter interp;
   EventInterpreterStart(interp, -1, 0, &CommonEvents[0].Commands);
-  interp.textInputHandle = 5;
+  interp.textInputHandle = entry.handle;
   interp.textInputTarget = 3000001;
   interp.textInputText = "x";
   TextInputOpen = 1;
   FrameStepCounter = 0;
   EventInterpreterRun(interp);
-  EXPECT_EQ(interp.textInputHandle, 5);  // still editing
+  EXPECT_EQ(interp.textInputHandle, entry.handle);  // still editing
   TextInputFinishRequest = 1;
   EventInterpreterRun(interp);
-  InterpreterNeighbours = kept;
   EXPECT_EQ(interp.textInputHandle, 0);
   EXPECT_EQ(TextInputResult, 0);
   EXPECT_EQ(TextInputFinishRequest, 0);

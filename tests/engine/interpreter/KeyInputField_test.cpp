@@ -9,7 +9,7 @@
 #include "Source/Library/Main/VrInputString.h"
 #include "engine/base/ScreenStateRecord.h"
 #include "engine/data/Database.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/presentation/TextCodes.h"
 #include "engine/base/EngineGlobals.h"
@@ -94,10 +94,11 @@ TEST_F(KeyInputFieldTest, FieldTypesAndAnInvalidHandle) {
   EXPECT_EQ(ViRer::DrawKeyInputHandle(0, 0, handle + 12345, 1), -1);
 }
 
-TEST_F(KeyInputFieldTest, TheInterpreterReadsTheEntryThroughItsNeighbours) {
-  InstallTextServices();
-  EXPECT_EQ(InterpreterNeighbours.TextInputState(handle), ViRer::KEYINPUT_EDITING);
-  EXPECT_EQ(InterpreterNeighbours.TextInputTake(handle), "MMMM");
+TEST_F(KeyInputFieldTest, TheInterpreterReadsTheEntryFromTheLibrary) {
+  EXPECT_EQ(ViRer::CheckKeyInputState(handle), ViRer::KEYINPUT_EDITING);
+  char text[8] = {};
+  ASSERT_GE(ViRer::GetKeyInputText(text, handle, sizeof(text)), 0);
+  EXPECT_EQ(std::string(text), "MMMM");
 }
 
 }  // namespace

@@ -47,9 +47,6 @@ class ScreenCommandsTest : public testing::Test {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     fs::current_path(folder_);
-    savedHandlers_ = CommandHandlers;
-    savedNeighbours_ = InterpreterNeighbours;
-    InstallScreenCommands();
     SystemDatabase = Database(DATABASE_SYSTEM);
     SystemDatabase.Types.resize(24);
     for (size_t t = 14; t < 24; ++t) SystemDatabase.Types[t].Entries.resize(100);
@@ -75,8 +72,6 @@ class ScreenCommandsTest : public testing::Test {
     g_NotedCalls.clear();
   }
   void TearDown() override {
-    CommandHandlers = savedHandlers_;
-    InterpreterNeighbours = savedNeighbours_;
     SystemRuntimeConstruct(SystemRuntime);
     UiLanguage = savedLanguage_;
     fs::current_path(previous_);
@@ -94,8 +89,6 @@ class ScreenCommandsTest : public testing::Test {
   int32_t Var(int32_t i) { return Variables.Sets[0][i]; }
 
   LibraryCallRecorder recorder{LibraryCallRecorder::kNoteScreenCalls};
-  CommandHandlerTable savedHandlers_;
-  InterpreterNeighbourTable savedNeighbours_;
   fs::path previous_, folder_;
   int32_t savedLanguage_ = 0;
 };

@@ -16,7 +16,9 @@
 #include "engine/data/SaveStream.h"
 #include "engine/data/SaveSystem.h"
 #include "engine/data/SaveSystem_Internal.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
+#include "engine/data/SystemRuntimeState.h"
+#include "engine/presentation/SoundManager.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/map/MapState.h"
@@ -34,22 +36,10 @@
 
 namespace {
 
-// Old saves' texts are marked, so the test sees which ones were upgraded.
-std::string MarkUpgraded(const std::string& text) { return "up:" + text; }
-
-// The sound settings reaching the playing sounds, as kind and per cent.
-std::vector<std::pair<int, int32_t>> g_Speeds;
-std::vector<std::tuple<int, int32_t, bool>> g_Volumes;
-void RecordVolume(int kind, int32_t percent, bool master) { g_Volumes.emplace_back(kind, percent, master); }
-void RecordSpeed(int kind, int32_t percent) { g_Speeds.emplace_back(kind, percent); }
-
-// The suite's services, through the interpreter's neighbour table (in
-// place of the ones the start-up installed).
-void RecordServices() {
-  InterpreterNeighbours.UpgradeEncodedTextCodes = &MarkUpgraded;
-  InterpreterNeighbours.ChangeSoundVolume = &RecordVolume;
-  InterpreterNeighbours.SetSoundSpeed = &RecordSpeed;
-}
+// A text with a control code in the two-byte form of saves before format
+// 125, and the same text with the code in its three-byte form.
+std::string OldCoded(const std::string& text) { return text + "\x01\x05"; }
+std::string Upgraded(const std::string& text) { return text + "\x01\x02\x05"; }
 
 // A system database of 24 types whose types 14 to 23 size the ten variable
 // sets (10, 20, ... entries), a user database with one number and one text
@@ -77,7 +67,6 @@ void MakeGame(size_t systemTypes = 24) {
 class VariableStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RecordServices();
     MakeGame();
   }
 };
@@ -266,13 +255,13 @@ TEST_F(VariableStoreTest, SaveAndLoadRoundTripWithFreshListsForNewCommonEvents) 
 }
 
 TEST_F(VariableStoreTest, OnlySavesBeforeFormat125UpgradeTheirTexts) {
-  SetStringVariableById(Variables, 3000001, nullptr, "t");
+  SetStringVariableById(Variables, 3000001, nullptr, OldCoded("t"));
   SaveStream stream;
   stream.BeginMeasure();
   VariableStoreSave(Variables, stream);
   stream.BeginWrite(stream.position);
   VariableStoreSave(Variables, stream);
-  for (auto [format, text] : {std::pair<int16_t, const char*>{124, "up:t"}, {125, "t"}}) {
+  for (auto [format, text] : {std::pair<int16_t, std::string>{124, Upgraded("t")}, {125, OldCoded("t")}}) {
     SaveStream reader;
     reader.BeginRead(stream.buffer);
     reader.formatNumber = format;
@@ -352,17 +341,17 @@ class VariableStoreSaveFileTest : public VariableStoreTest {
 TEST_F(VariableStoreSaveFileTest, AnOlderUnmarkedSaveIsReadChangedAndWrittenBackWhole) {
   VariableStore saved;
   saved.Sets = {{5, 6, 7}};
-  saved.Strings = {"alpha", "beta"};
+  saved.Strings = {OldCoded("alpha"), OldCoded("beta")};
   WriteFileBytes("Save/SaveData01.sav",
                  OlderSaveFile(110, false, "Store game",
                                OlderSaveParts(CurrentMap, ScreenState, saved, 77, Player, GamePictures,
                                               ChangeableDatabase, 110)));
-  const auto expectSaved = [](const char* gamma) {
-    EXPECT_EQ(GetSaveFileStringVariable(1, 3000000, "Save/SaveData"), "up:alpha");
+  const auto expectSaved = [](const std::string& gamma) {
+    EXPECT_EQ(GetSaveFileStringVariable(1, 3000000, "Save/SaveData"), Upgraded("alpha"));
     EXPECT_EQ(GetSaveFileStringVariable(1, 3000001, "Save/SaveData"), gamma);
     EXPECT_EQ(GetSaveFileVariable(1, 2000001, "Save/SaveData"), 6);
   };
-  expectSaved("up:beta");
+  expectSaved(Upgraded("beta"));
   SetSaveFileVariable(1, 2000002, 9, "Save/SaveData");
   SetSaveFileStringVariable(1, 3000001, "gamma", "Save/SaveData");
   GlobalSaveSystem = SaveSystem{};  // read the written file again
@@ -370,7 +359,7 @@ TEST_F(VariableStoreSaveFileTest, AnOlderUnmarkedSaveIsReadChangedAndWrittenBack
   EXPECT_EQ(GetSaveFileVariable(1, 2000002, "Save/SaveData"), 9);
   ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
   EXPECT_EQ(RandomNext(1, 0), 77);  // the seed of the old save, kept through the writes
-  EXPECT_EQ(GetStringVariableById(Variables, 3000000), "up:alpha");
+  EXPECT_EQ(GetStringVariableById(Variables, 3000000), Upgraded("alpha"));
   EXPECT_EQ(LastRuntimeError.Count, 0);
 }
 
@@ -488,17 +477,25 @@ TEST_F(VariableStoreTest, WindowModeReadsFullScreenFromTheSettingAndIgnoresOther
   WindowModeFlag = 1;
 }
 
+// Volumes and master volumes reach the music and the background sound
+// apart, each sound's target the product of both; a speed reaches its kind.
 TEST_F(VariableStoreTest, SoundSettingsReachThePlayingSoundsWithVolumeAndMasterApart) {
-  g_Volumes.clear();
-  g_Speeds.clear();
+  SoundManager = SoundManagerRecord{};
+  SystemRuntime.SoundEntryVolume[0] = SystemRuntime.SoundEntryVolume[1] = 100;
   SetVariableById(Variables, 9000100, 50);
   SetVariableById(Variables, 9000095, 80);
   SetVariableById(Variables, 9000101, 30);
   SetVariableById(Variables, 9000097, 70);
   SetVariableById(Variables, 9000098, 150);
-  EXPECT_EQ(g_Volumes, (std::vector<std::tuple<int, int32_t, bool>>{
-                           {0, 50, true}, {0, 80, false}, {1, 30, true}, {1, 70, false}}));
-  EXPECT_EQ(g_Speeds, (std::vector<std::pair<int, int32_t>>{{1, 150}}));
+  EXPECT_EQ(ScreenState.SystemValues.Values[100], 50);
+  EXPECT_EQ(ScreenState.SystemValues.Values[101], 30);
+  EXPECT_EQ(SystemRuntime.SoundEntryVolume[0], 80);
+  EXPECT_EQ(SystemRuntime.SoundEntryVolume[1], 70);
+  EXPECT_EQ(SoundManager.Music[0].Target, 80 * 50 / 100);
+  EXPECT_EQ(SoundManager.Music[1].Target, 70 * 30 / 100);
+  EXPECT_NE(SoundManager.Music[0].Tempo, 150);
+  EXPECT_EQ(SoundManager.Music[1].Tempo, 150);
+  SoundManager = SoundManagerRecord{};
 }
 
 TEST_F(CharacterPropertyTest, StringSystemValuesNameFollowerGraphicsAndMarkThePanorama) {

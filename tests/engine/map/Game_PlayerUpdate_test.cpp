@@ -5,7 +5,8 @@
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/CommandText.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
+#include "engine/data/SystemRuntimeState.h"
 #include "engine/interpreter/SystemValues.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/Game_Event.h"
@@ -36,7 +37,7 @@ class PlayerTest : public testing::Test {
   void TearDown() override {
     ScreenState.SystemValues.Values[37] = ScreenState.SystemValues.Values[129] = ScreenState.SystemValues.Values[130] =
         0;
-    InterpreterNeighbours.MessageOrChoiceShown = savedShown_;
+    SystemRuntime.MessageText.clear();
     InputState = InputStateRecord{};
     world_.reset();
   }
@@ -70,7 +71,6 @@ class PlayerTest : public testing::Test {
     return added;
   }
   std::optional<MapTestWorld> world_;
-  bool (*savedShown_)() = InterpreterNeighbours.MessageOrChoiceShown;
 };
 
 TEST_F(PlayerTest, KeysStepAndTheScrollFollows) {
@@ -90,10 +90,10 @@ TEST_F(PlayerTest, KeysStepAndTheScrollFollows) {
 
 TEST_F(PlayerTest, NothingMovesThePlayerWhileAMessageOrAnEventRuns) {
   Press({kLeft});
-  InterpreterNeighbours.MessageOrChoiceShown = [] { return true; };
+  SystemRuntime.MessageText = "shown";
   Frames(1);
   EXPECT_EQ(Player.cellX, 20);
-  InterpreterNeighbours.MessageOrChoiceShown = savedShown_;
+  SystemRuntime.MessageText.clear();
   std::vector<EventCommand> running(1);
   MainInterpreter.commands = &running;
   Frames(1);

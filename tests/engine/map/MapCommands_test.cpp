@@ -28,7 +28,6 @@ class TransferCommandTest : public testing::Test {
     Player = Game_Player{};
     Player.direction = 4;
     EventInterpreterInit(interp_);
-    InstallMapCommandHandlers();
   }
   void TearDown() override {
     ChipSize = saved_;
@@ -40,7 +39,7 @@ class TransferCommandTest : public testing::Test {
     commands_[0].Arguments = std::move(arguments);
     interp_.commands = &commands_;
     interp_.pc = 0;
-    return CommandHandlers.Transfer(interp_);
+    return CommandTransfer(interp_);
   }
   int saved_ = 0;
   EventInterpreter interp_;
@@ -84,7 +83,7 @@ class ScrollCommandTest : public TransferCommandTest {
     commands_[0].Arguments = std::move(arguments);
     interp_.commands = &commands_;
     interp_.pc = 0;
-    return CommandHandlers.ScrollScreen(interp_);
+    return CommandScrollScreen(interp_);
   }
 };
 
@@ -136,15 +135,15 @@ class MapSettingCommandTest : public TransferCommandTest {
 };
 
 TEST_F(MapSettingCommandTest, ShakesStartAndStop) {
-  EXPECT_EQ(RunWith(CommandHandlers.ScreenShake, {280, 0x023, 29}), COMMAND_DONE);
+  EXPECT_EQ(RunWith(CommandScreenShake, {280, 0x023, 29}), COMMAND_DONE);
   EXPECT_EQ(CurrentMap.Shake[SHAKE_POWER_X], 8);
   EXPECT_EQ(CurrentMap.Shake[SHAKE_SPEED_X], 4);
   EXPECT_EQ(CurrentMap.Shake[SHAKE_DURATION_X], 30);
   EXPECT_EQ(CurrentMap.Shake[SHAKE_DIRECTION_X], 1);
-  RunWith(CommandHandlers.ScreenShake, {280, 0x100, 99999});  // 100000 frames: no end
+  RunWith(CommandScreenShake, {280, 0x100, 99999});  // 100000 frames: no end
   EXPECT_EQ(CurrentMap.Shake[SHAKE_POWER_Y], 1);
   EXPECT_EQ(CurrentMap.Shake[SHAKE_DURATION_Y], 100000);
-  RunWith(CommandHandlers.ScreenShake, {280, 0x200, 0});
+  RunWith(CommandScreenShake, {280, 0x200, 0});
   EXPECT_EQ(CurrentMap.Shake[SHAKE_DURATION_X], 0);
   EXPECT_EQ(CurrentMap.Shake[SHAKE_DURATION_Y], 0);
 }
@@ -156,22 +155,22 @@ TEST_F(MapSettingCommandTest, TilesetChangeAndRoutesDuringBlocks) {
   other.Flags = {0, 15};
   other.Tags = {0, 3};
   TileSets.Sets = {TileSet{}, other};
-  RunWith(CommandHandlers.TileSetChange, {241, 1});
+  RunWith(CommandTileSetChange, {241, 1});
   EXPECT_EQ(CurrentMap.TileSetFileNames[0], "MapChip/Other.png");
   EXPECT_EQ(CurrentMap.TileFlags, other.Flags);
   EXPECT_EQ(CurrentMap.TileSetFlags, other.Flags);
   EXPECT_EQ(CurrentMap.TileTags, other.Tags);
-  RunWith(CommandHandlers.TileSetChange, {241, 2});  // no such tileset: nothing
+  RunWith(CommandTileSetChange, {241, 2});  // no such tileset: nothing
   EXPECT_EQ(CurrentMap.TileFlags, other.Flags);
   TileSets = saved;
-  RunWith(CommandHandlers.TileSetting, {240, 1, 0x20});  // editor chip 1: index 1
-  RunWith(CommandHandlers.TileSetting, {240, 9, 0x20});  // editor chip 9: index 33, beyond the table
+  RunWith(CommandTileSetting, {240, 1, 0x20});  // editor chip 1: index 1
+  RunWith(CommandTileSetting, {240, 9, 0x20});  // editor chip 9: index 33, beyond the table
   EXPECT_EQ(CurrentMap.TileFlags, (std::vector<int32_t>{0, 0x20}));
-  RunWith(CommandHandlers.TileSetting, {240, -1000000});
+  RunWith(CommandTileSetting, {240, -1000000});
   EXPECT_EQ(CurrentMap.TileFlags, other.Flags);  // back to the tileset's
-  RunWith(CommandHandlers.RouteDuringBlock, {230});
+  RunWith(CommandRouteDuringBlock, {230});
   EXPECT_EQ(ScreenState.KeepMoving, 1);
-  RunWith(CommandHandlers.RouteDuringBlockOff, {231});
+  RunWith(CommandRouteDuringBlockOff, {231});
   EXPECT_EQ(ScreenState.KeepMoving, 0);
 }
 
@@ -184,7 +183,7 @@ TEST_F(MapSettingCommandTest, TheAutotileOffsetModeRaisesTheChipByOne) {
   for (const auto& row : cases) {
     ScreenState.ScrollMode = row.mode;
     CurrentMap.TileFlags.assign(40, 0);
-    RunWith(CommandHandlers.TileSetting, {240, row.operand, 0x80});
+    RunWith(CommandTileSetting, {240, row.operand, 0x80});
     std::vector<int32_t> expected(40, 0);
     expected[static_cast<size_t>(row.index)] = 0x80;
     EXPECT_EQ(CurrentMap.TileFlags, expected) << "mode " << row.mode << " operand " << row.operand;
@@ -206,7 +205,7 @@ class SetMapTileTest : public MapSettingCommandTest {
   }
   int32_t At(int layer, int x, int y) { return CurrentMap.Data.Layers[layer][x][y]; }
   void Set(int32_t layer, int32_t x, int32_t y, int32_t w, int32_t h, int32_t chip) {
-    RunWith(CommandHandlers.SetMapTile, {242, layer, x, y, w, h, chip});
+    RunWith(CommandSetMapTile, {242, layer, x, y, w, h, chip});
   }
 };
 
@@ -271,7 +270,7 @@ class PartyCommandTest : public MapSettingCommandTest {
     commands_[0].Texts = {text};
     interp_.commands = &commands_;
     interp_.pc = 0;
-    CommandHandlers.PartyOperation(interp_);
+    CommandPartyOperation(interp_);
   }
 };
 
@@ -312,7 +311,7 @@ namespace {
 class EffectCommandTest : public MapSettingCommandTest {
  protected:
   void Effect(int32_t word, int32_t frames, int32_t a, int32_t b, int32_t p1, int32_t p2, int32_t p3) {
-    RunWith(CommandHandlers.Effect, {290, word, frames, a, b, p1, p2, p3});
+    RunWith(CommandEffect, {290, word, frames, a, b, p1, p2, p3});
   }
 };
 

@@ -15,7 +15,8 @@
 #include "engine/presentation/ChoiceWindow.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/InputPoll.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandText.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/presentation/TextCodes.h"
 #include "tests/fixtures/LibraryCallRecorder.h"
@@ -286,7 +287,6 @@ TEST_F(ChoiceWindowTest, BlinkSkinFadeAndCursorFrames) {
 // and lets the message close.
 TEST_F(ChoiceWindowTest, InstalledCommandsReachTheWindows) {
   MakeVariableStoreGame(100);
-  InstallTextServices();
   ScreenState.SystemValues.Values[9] = 60;  // the message types two units a frame
   MessageWindowRecord message;
   message.Text.PaletteStale = 0;
@@ -301,9 +301,9 @@ TEST_F(ChoiceWindowTest, InstalledCommandsReachTheWindows) {
   interp.commands = &list;
   interp.pc = 0;
   interp.currentCommand = &list[0];
-  ASSERT_EQ(CommandHandlers.ShowMessage(interp), COMMAND_DONE);
+  ASSERT_EQ(CommandShowMessage(interp), COMMAND_DONE);
   EXPECT_EQ(interp.pc, 1);
-  EXPECT_TRUE(InterpreterNeighbours.MessageOrChoiceShown());
+  EXPECT_TRUE(MessageOrChoiceShown());
   int frames = 0;
   for (; frames < 60 && !(window.Active && SystemRuntime.ChoiceAnswer != -1); ++frames) {
     Frame();
@@ -317,7 +317,7 @@ TEST_F(ChoiceWindowTest, InstalledCommandsReachTheWindows) {
   EXPECT_EQ(interp.branchTable[4], 1 + 2);
   UpdateMessageWindow();
   EXPECT_TRUE(SystemRuntime.MessageText.empty());
-  EXPECT_FALSE(InterpreterNeighbours.MessageOrChoiceShown());
+  EXPECT_FALSE(MessageOrChoiceShown());
   EXPECT_EQ(interp.messageWait, 0);
 
   // A choice alone goes through the choices handler; cancel answers 0 + 2.
@@ -328,7 +328,7 @@ TEST_F(ChoiceWindowTest, InstalledCommandsReachTheWindows) {
   interp.currentCommand = &list[0];
   interp.pc = 0;
   SystemRuntime.ChoiceAnswer = -1;
-  ASSERT_EQ(CommandHandlers.ShowChoices(interp), COMMAND_DONE);
+  ASSERT_EQ(CommandShowChoiceWindow(interp), COMMAND_DONE);
   UpdateMessageWindow();  // the next frame's message step: nothing typed
   ASSERT_GT(FramesUntilReady(), 0);
   EXPECT_EQ(PressOnce([](InputStateRecord& in) { in.GameButtonPressed[BUTTON_CANCEL] = 1; }), 0 + 2);

@@ -11,7 +11,7 @@
 #include "engine/data/SaveStream.h"
 #include "engine/interpreter/CommandPicture.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapStateServices.h"
 #include "engine/presentation/FontHandleCache.h"
 #include "engine/base/ScreenStateRecord.h"
@@ -20,6 +20,7 @@
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/InputPoll.h"
 #include "tests/fixtures/PictureWorld.h"
+#include "tests/fixtures/VariableStoreGame.h"
 
 namespace {
 
@@ -286,22 +287,21 @@ TEST_F(PictureStringTest, SaveRoundTripKeepsTheTextAndMeasuresIt) {
   EXPECT_EQ(p.textRenderer.Speed, 30.0);
 }
 
-std::string Bracketed(EventInterpreter&, const std::string& text) { return "[" + text + "]"; }
-
+// The text's value code is replaced by the variable's value.
 TEST_F(PictureStringTest, TheCommandShowsTheExpandedText) {
-  const InterpreterNeighbourTable saved = InterpreterNeighbours;
-  InterpreterNeighbours.ExpandTextControlCodes = &Bracketed;
+  MakeVariableStoreGame(100);
+  SetVariableById(Variables, 2000001, 12);
   EventCommand command;
   command.Arguments = {150, 2 << 4, 6, 0, 1, 1, 1, 255, 10, 20, 100, 0};
-  command.Texts = {"AB"};
+  command.Texts = {"[\\v[1]]"};
   EventInterpreter interp;
   interp.currentCommand = &command;
   CommandPicture(interp);
-  InterpreterNeighbours = saved;
+  VariableStoreDestroy(Variables);
   const Picture* p = FindPicture(6);
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(p->isString);
-  EXPECT_EQ(p->textRenderer.Text, "[AB]");
+  EXPECT_EQ(p->textRenderer.Text, "[12]");
   EXPECT_EQ(p->targetX, 10);
   EXPECT_EQ(p->width, 40);
 }

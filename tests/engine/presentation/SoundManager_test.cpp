@@ -668,7 +668,7 @@ TEST_F(SoundManagerTest, SoundCommandDecodesItsOperands) {
   const auto run = [&](std::vector<int32_t> args, std::string text = "") {
     command.Arguments = args;
     command.Texts = {text};
-    EXPECT_EQ(CommandHandlers.Sound(interp), COMMAND_CONTINUE);
+    EXPECT_EQ(CommandSound(interp), COMMAND_CONTINUE);
   };
   run({140, 0x000100, 0, 0});  // play BGM 1, four arguments: from the top
   EXPECT_EQ(ScreenState.BgmNumber, 1);
@@ -695,7 +695,6 @@ TEST_F(SoundManagerTest, SoundCommandDecodesItsOperands) {
   EXPECT_EQ(ScreenState.BgmNumber, -1);
   EXPECT_FALSE(SoundManager.ListsScanned);
   run({140, 0x00000003});
-  CommandHandlers.Sound = &ContinueCommand;
   EXPECT_EQ(GetSaveHooks().beforeApply, &ReleaseSoundsBeforeLoad);
   GetSaveHooks() = DefaultSaveHooks();
 }

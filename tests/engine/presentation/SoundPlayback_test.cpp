@@ -86,7 +86,7 @@ void RunSoundCommand(std::vector<int32_t> operands) {
   command.Arguments.insert(command.Arguments.begin(), 140);
   EventInterpreter interp;
   interp.currentCommand = &command;
-  CommandHandlers.Sound(interp);
+  CommandSound(interp);
 }
 
 TEST(SoundPlaybackHeard, OggMusicFadesOutThenMidiMusicSounds) {
@@ -133,7 +133,6 @@ TEST(SoundPlaybackHeard, OggMusicFadesOutThenMidiMusicSounds) {
   RunFrames(50);
   RunSoundCommand({0xFFFF00, 0});
   RunFrames(4);
-  CommandHandlers.Sound = &ContinueCommand;
   EndSoundSystem();
   Midi_Close();
   for (FARPROC& entry : MidiLibraryFunctions) entry = nullptr;

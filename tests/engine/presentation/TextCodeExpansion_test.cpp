@@ -5,7 +5,7 @@
 #include "engine/data/Database.h"
 #include "engine/base/ErrorReportHook.h"
 #include "engine/interpreter/EventInterpreter.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/VariableStore.h"
 #include "engine/presentation/TextCodes.h"
@@ -155,12 +155,11 @@ TEST_F(TextExpansion, MessageModeTakesTheNumberLine) {
 }
 
 TEST_F(TextExpansion, InstalledForTheInterpreter) {
-  InstallTextServices();
   SetNumber(1, 8);
   EventInterpreter interp;
-  EXPECT_EQ(InterpreterNeighbours.ExpandTextControlCodes(interp, "\\v[1]\\E"), "8" + Bytes({1, 2, 5}));
-  EXPECT_EQ(InterpreterNeighbours.RestoreTextControlCodes(Bytes({1, 2, 5})), "\\E");
-  EXPECT_EQ(InterpreterNeighbours.UpgradeEncodedTextCodes(Bytes({1, 5})), Bytes({1, 2, 5}));
+  EXPECT_EQ(ExpandTextForEvent(interp, "\\v[1]\\E"), "8" + Bytes({1, 2, 5}));
+  EXPECT_EQ(RestoreTextControlCodes(Bytes({1, 2, 5})), "\\E");
+  EXPECT_EQ(UpgradeEncodedTextCodes(Bytes({1, 5})), Bytes({1, 2, 5}));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "engine/data/DataServices.h"
 #include "engine/data/Database.h"
 #include "engine/data/GameSettings.h"
-#include "engine/interpreter/InterpreterNeighbours.h"
+#include "engine/interpreter/CommandResult.h"
 #include "engine/interpreter/InterpreterReports.h"
 #include "engine/interpreter/InterpreterServices.h"
 #include "engine/base/EngineGlobals.h"
@@ -94,20 +94,20 @@ FrameStepTable RecordingSteps() {
   };
 }
 
-// The parallel common event's one command notes where the interpreters ran,
-// and sets the loaded flag when the test asks it to.
+// The parallel common event's one command, an import of a ".common" file
+// that a parallel event may not make, is refused with a report every time
+// it runs: the report notes where the interpreters ran, and sets the loaded
+// flag when the test asks it to.
 bool g_LoadGameInEvent = false;
-CommandResult NoteInterpreters(EventInterpreter&) {
+void NoteInterpreters(const std::string&, const std::string&, const std::string&) {
   Note("interpreters");
   if (g_LoadGameInEvent) GameLoadedFlag = 1;
-  return COMMAND_CONTINUE;
 }
 
-void NoteReport(const std::string& text, const std::string&, const std::string&) { Note("report " + text); }
-
-EventCommand Command(int32_t code) {
+EventCommand RefusedImport() {
   EventCommand command;
-  command.Arguments = {code};
+  command.Arguments = {300};
+  command.Texts = {"probe.common"};
   return command;
 }
 
@@ -116,13 +116,11 @@ class GameFrameUpdateTest : public testing::Test {
   void SetUp() override {
     savedSteps_ = FrameSteps;
     FrameSteps = RecordingSteps();
-    savedHandlers_ = CommandHandlers;
     savedReport_ = ReportInterpreterError;
-    ReportInterpreterError = &NoteReport;
-    CommandHandlers.DebugText = &NoteInterpreters;
+    ReportInterpreterError = &NoteInterpreters;
     CommonEvent parallel;
     parallel.StartCondition = 3;
-    parallel.Commands.push_back(Command(106));
+    parallel.Commands.push_back(RefusedImport());
     parallel.Commands.emplace_back();
     TerminateCommandList(parallel.Commands);
     CommonEvents = {parallel};
@@ -146,7 +144,6 @@ class GameFrameUpdateTest : public testing::Test {
   }
   void TearDown() override {
     FrameSteps = savedSteps_;
-    CommandHandlers = savedHandlers_;
     ReportInterpreterError = savedReport_;
     CurrentMap.Clear();
     CommonEvents.clear();
@@ -159,7 +156,6 @@ class GameFrameUpdateTest : public testing::Test {
   }
 
   FrameStepTable savedSteps_{};
-  CommandHandlerTable savedHandlers_{};
   InterpreterReportFunction savedReport_ = nullptr;
   GameScene scene_;
 };

@@ -206,8 +206,6 @@ TEST_F(SampleGameTest, TheWindowImagesLoadAndNothingIsReportedAtStart) {
   ReportInterpreterError = &RecordReport;
   ClearDataReports();
   // The command handlers start-up installs.
-  InstallTextServices();
-  InstallMapCommandHandlers();
   GameScene scene;
   GameSceneSetUp(scene);
   SystemRuntime.Scene = 0;
