@@ -331,6 +331,14 @@ void DrawTwoLines(int type, int vertical = 0) {
   DeleteFontToHandle(font);
 }
 
+// Two lines turned by the angle and scaled about their middle, which lands
+// on the screen's middle.
+void DrawTurnedLines(int type, int vertical, double angle, double scale) {
+  const int font = CreateFontToHandle("ＭＳ ゴシック", 12, 6, type, 1, 2, 0, -1);
+  DrawRotatedWideStringCore(32, 24, scale, scale, 12, 14, angle, 0xFFFFFF, font, 0x2040FF, vertical, u"日本\nAb", -1);
+  DeleteFontToHandle(font);
+}
+
 // Strings in every route.  Fonts without anti-aliasing ink the same cells
 // in the same colours.  The memory cache keeps an anti-aliased level in 16
 // steps (alpha 16 v), the texture cache of an 8 x 8 type in 64 (alpha
@@ -360,6 +368,20 @@ const std::vector<Scene>& StringScenes() {
          DrawTwoLines(VR_FONTTYPE_EDGE, 1);
        },
        false, 0, true},
+      // Turned strings, horizontal and vertical, through the rotated blit on
+      // one side and glyph quads on the other: the same string turned about
+      // the same point of its own axes.  The two rasterisers cover the rims
+      // of the glyphs differently, as with the turned graphs above.
+      {"turned string, type 1", 1, {}, [] { DrawTurnedLines(VR_FONTTYPE_EDGE, 0, 0.4, 1); }, true, 1},
+      {"turned vertical string, type 1", 1, {}, [] { DrawTurnedLines(VR_FONTTYPE_EDGE, 1, 0.4, 1); }, true, 1},
+      {"vertical string at angle 0 scaled, type 1", 1, {}, [] { DrawTurnedLines(VR_FONTTYPE_EDGE, 1, 0, 1.3); }, true,
+       1},
+      {"turned vertical string scaled, type 1", 1, {}, [] { DrawTurnedLines(VR_FONTTYPE_EDGE, 1, -0.5, 1.3); }, true,
+       1},
+      {"turned vertical string, type 34", kAlphaTolerance, {},
+       [] { DrawTurnedLines(VR_FONTTYPE_ANTIALIASING_8X8, 1, 0.4, 1); }, true, 1},
+      {"turned vertical string, type 35", kEdgeSumTolerance, {},
+       [] { DrawTurnedLines(VR_FONTTYPE_ANTIALIASING_EDGE_8X8, 1, 0.4, 1); }, true, 1},
       // A blend graph smaller than the screen is set aside for the glyphs
       // on both sides.
       {"string under a small blend graph", kAlphaTolerance, {},
