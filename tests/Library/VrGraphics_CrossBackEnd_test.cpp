@@ -124,6 +124,9 @@ struct Scene {
   // Strings: a pixel inked (further from the background than the
   // tolerance) in one picture is inked in the other.
   bool sameInk = false;
+  // The ink's own tolerance where it is tighter than the colours' (-1: the
+  // colours' tolerance).
+  int inkTolerance = -1;
 };
 
 const std::vector<Scene>& Scenes() {
@@ -343,11 +346,12 @@ void DrawTurnedLines(int type, int vertical, double angle, double scale) {
 // in the same colours.  The memory cache keeps an anti-aliased level in 16
 // steps (alpha 16 v), the texture cache of an 8 x 8 type in 64 (alpha
 // 4 (n - 1)): their alphas lie up to 24 apart, the colours up to 24 and the
-// blend's rounding.  The edge of an anti-aliased edge font differs more:
-// the texture cache sums the stamps of neighbouring partly inked pixels
-// toward full cover (e + (M - e) n / M), the memory cache keeps the
-// strongest, so along the outer rim of the edge the texture's is the more
-// opaque, by up to a third of full cover.
+// blend's rounding.  The edge of an anti-aliased edge font differs more, as
+// the two caches are made to build it: the texture cache sums the stamps of
+// neighbouring partly inked pixels toward full cover (e + (M - e) n / M),
+// the memory cache keeps the strongest, so along the outer rim of the edge
+// the texture's is the more opaque, by up to a third of full cover; yet both
+// ink the same cells within the alphas' tolerance.
 const std::vector<Scene>& StringScenes() {
   constexpr int kAlphaTolerance = 24 + 1, kEdgeSumTolerance = 88;
   static const std::vector<Scene> scenes = {
@@ -355,7 +359,7 @@ const std::vector<Scene>& StringScenes() {
       {"string, type 1", 0, {}, [] { DrawTwoLines(VR_FONTTYPE_EDGE); }, false, 0, true},
       {"string, type 34", kAlphaTolerance, {}, [] { DrawTwoLines(VR_FONTTYPE_ANTIALIASING_8X8); }, false, 0, true},
       {"string, type 35", kEdgeSumTolerance, {}, [] { DrawTwoLines(VR_FONTTYPE_ANTIALIASING_EDGE_8X8); }, false, 0,
-       true},
+       true, kAlphaTolerance},
       {"string, type 0 at 128", 1, {},
        [] {
          SetDrawBlending(1, 128);
@@ -524,7 +528,9 @@ TEST_P(CrossBackEndTest, SoftwareAndDirect3D11AgreeOnEveryScene) {
     // On a 16-bit screen a channel has 5 or 6 bits: the software blends
     // them in their own units, the device in 8 bits before it stores, and
     // both quantise: one step of 5 bits more than each step of 8.
-    const int tolerance = depth == 16 ? (scene.tolerance + 1) * 8 : scene.tolerance;
+    const auto onDepth = [depth](int t) { return depth == 16 ? (t + 1) * 8 : t; };
+    const int tolerance = onDepth(scene.tolerance);
+    const int inkTolerance = scene.inkTolerance < 0 ? tolerance : onDepth(scene.inkTolerance);
     ASSERT_EQ(kWidth, soft.width) << "no software picture";
     ASSERT_EQ(kWidth, hard.width) << "no Direct3D 11 picture";
     EXPECT_NE(background.rgb, soft.rgb) << "the scene drew nothing";
@@ -545,8 +551,8 @@ TEST_P(CrossBackEndTest, SoftwareAndDirect3D11AgreeOnEveryScene) {
             if (nx >= 0 && nx < kWidth && ny >= 0 && ny < kHeight)
               distance = std::min(distance, ChannelDistance(soft.At(x, y), hard.At(nx, ny)));
           }
-        if (scene.sameInk && (InkedOnly(soft, background, hard, hardBackground, x, y, tolerance) ||
-                              InkedOnly(hard, hardBackground, soft, background, x, y, tolerance)))
+        if (scene.sameInk && (InkedOnly(soft, background, hard, hardBackground, x, y, inkTolerance) ||
+                              InkedOnly(hard, hardBackground, soft, background, x, y, inkTolerance)))
           distance = std::max(distance, tolerance + 1);
         if (distance > tolerance) {
           if (bad++ == 0) {
