@@ -2,6 +2,7 @@
 // a model of their formulas, and the three routes on a software screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -287,6 +288,67 @@ TEST_F(SoftwareStringTest, RotationZeroWithScalesTwoLandsTheCentreOnThePoint) {
   ASSERT_EQ(0, DrawRotatedWideStringCore(200, 100, 1, 1, 0, 0, 1.5707963267948966, 0xFFFFFF, font, 0, 0, u"AB", -1));
   EXPECT_GT(InkIn(190, 100, 201, 116), 80);
   EXPECT_EQ(InkIn(202, 90, 220, 130) + InkIn(180, 80, 220, 98), 0);
+  DeleteFontToHandle(font);
+}
+
+// Where the point (u along the line, v across it from the line's top) of a
+// turned string lands, as the texture route places its glyph corners: turned
+// about the centre (a quarter turn more for vertical text, whose scales trade
+// places) and lifted by half the extra height on the screen.
+struct ScreenPoint {
+  double x, y;
+};
+ScreenPoint TurnedStringPoint(double u, double v, int x, int y, double sx, double sy, double cx, double cy,
+                              double angle, int vertical, int extraHeight) {
+  const double lift = double(int(double(extraHeight / 2) * sy));
+  const double X = x - (vertical ? lift : 0), Y = y - (vertical ? 0 : lift);
+  const double a = angle + (vertical ? 1.5707963267948966 : 0);
+  const double du = (vertical ? sy : sx) * (u - cx), dv = (vertical ? sx : sy) * (v - cy);
+  return {X + du * std::cos(a) - dv * std::sin(a), Y + du * std::sin(a) + dv * std::cos(a)};
+}
+
+TEST_F(SoftwareStringTest, TurnedStringsTurnAboutTheCentreOfTheirOwnAxes) {
+  // Lines of height 16 with extra height 4 (a step of 12, the start lifted
+  // by 2); A and B are 6 x 8 blocks, 2 below the line's top.
+  FontDataSpec layout = BlockSpec();
+  layout.extraHeight = 4;
+  for (FontDataGlyphSpec& glyph : layout.glyphs) glyph.topOffset = 2;
+  const int font = FromData(layout);
+  ASSERT_NE(font, -1);
+  const double quarter = 1.5707963267948966;
+  const struct {
+    int vertical;
+    double angle, sx, sy;
+  } cases[] = {
+      {1, 0, 1, 1},        // drawn as it is
+      {1, 0, 2, 1},        // scaled: across the columns by x, along them by y
+      {1, quarter, 1, 1},  // turned
+      {0, quarter, 1, 1}, {0, 2 * quarter, 2, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "vertical " << c.vertical << " angle " << c.angle << " scales " << c.sx << ","
+                                    << c.sy);
+    DrawFilledBox(0, 0, kWidth, kHeight, 0);
+    ASSERT_EQ(
+        0, DrawRotatedWideStringCore(160, 120, c.sx, c.sy, 3, 10, c.angle, 0xFFFFFF, font, 0, c.vertical, u"A\nB", -1));
+    // Each glyph's box on the screen, from its corners in string pixels:
+    // every pixel a pixel inside it inked, none beyond a pixel outside.
+    int inked = 0;
+    for (const double line : {0.0, 12.0}) {
+      double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+      for (const double u : {0.0, 6.0})
+        for (const double v : {2.0, 10.0}) {
+          const ScreenPoint p = TurnedStringPoint(u, line + v, 160, 120, c.sx, c.sy, 3, 10, c.angle, c.vertical, 4);
+          left = std::min(left, p.x), right = std::max(right, p.x);
+          top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+        }
+      const int l = int(std::lround(left)), t = int(std::lround(top)), r = int(std::lround(right)),
+                b = int(std::lround(bottom));
+      EXPECT_EQ(InkIn(l + 1, t + 1, r - 1, b - 1), (r - l - 2) * (b - t - 2)) << "line at " << line;
+      inked += InkIn(l - 1, t - 1, r + 1, b + 1);
+    }
+    EXPECT_EQ(InkIn(0, 0, kWidth, kHeight), inked);
+  }
   DeleteFontToHandle(font);
 }
 

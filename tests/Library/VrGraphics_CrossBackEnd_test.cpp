@@ -128,6 +128,9 @@ struct Scene {
   // Strings: a pixel inked (further from the background than the
   // tolerance) in one picture is inked in the other.
   bool sameInk = false;
+  // The ink's own tolerance where it is tighter than the colours' (-1: the
+  // colours' tolerance).
+  int inkTolerance = -1;
 };
 
 const std::vector<Scene>& Scenes() {
@@ -335,15 +338,24 @@ void DrawTwoLines(int type, int vertical = 0) {
   DeleteFontToHandle(font);
 }
 
+// Two lines turned by the angle and scaled about their middle, which lands
+// on the screen's middle.
+void DrawTurnedLines(int type, int vertical, double angle, double scale) {
+  const int font = CreateFontToHandle("ＭＳ ゴシック", 12, 6, type, 1, 2, 0, -1);
+  DrawRotatedWideStringCore(32, 24, scale, scale, 12, 14, angle, 0xFFFFFF, font, 0x2040FF, vertical, u"日本\nAb", -1);
+  DeleteFontToHandle(font);
+}
+
 // Strings in every route.  Fonts without anti-aliasing ink the same cells
 // in the same colours.  The memory cache keeps an anti-aliased level in 16
 // steps (alpha 16 v), the texture cache of an 8 x 8 type in 64 (alpha
 // 4 (n - 1)): their alphas lie up to 24 apart, the colours up to 24 and the
-// blend's rounding.  The edge of an anti-aliased edge font differs more:
-// the texture cache sums the stamps of neighbouring partly inked pixels
-// toward full cover (e + (M - e) n / M), the memory cache keeps the
-// strongest, so along the outer rim of the edge the texture's is the more
-// opaque, by up to a third of full cover.
+// blend's rounding.  The edge of an anti-aliased edge font differs more, as
+// the two caches are made to build it: the texture cache sums the stamps of
+// neighbouring partly inked pixels toward full cover (e + (M - e) n / M),
+// the memory cache keeps the strongest, so along the outer rim of the edge
+// the texture's is the more opaque, by up to a third of full cover; yet both
+// ink the same cells within the alphas' tolerance.
 const std::vector<Scene>& StringScenes() {
   constexpr int kAlphaTolerance = 24 + 1, kEdgeSumTolerance = 88;
   static const std::vector<Scene> scenes = {
@@ -351,7 +363,7 @@ const std::vector<Scene>& StringScenes() {
       {"string, type 1", 0, {}, [] { DrawTwoLines(VR_FONTTYPE_EDGE); }, false, 0, true},
       {"string, type 34", kAlphaTolerance, {}, [] { DrawTwoLines(VR_FONTTYPE_ANTIALIASING_8X8); }, false, 0, true},
       {"string, type 35", kEdgeSumTolerance, {}, [] { DrawTwoLines(VR_FONTTYPE_ANTIALIASING_EDGE_8X8); }, false, 0,
-       true},
+       true, kAlphaTolerance},
       {"string, type 0 at 128", 1, {},
        [] {
          SetDrawBlending(1, 128);
@@ -364,6 +376,20 @@ const std::vector<Scene>& StringScenes() {
          DrawTwoLines(VR_FONTTYPE_EDGE, 1);
        },
        false, 0, true},
+      // Turned strings, horizontal and vertical, through the rotated blit on
+      // one side and glyph quads on the other: the same string turned about
+      // the same point of its own axes.  The two rasterisers cover the rims
+      // of the glyphs differently, as with the turned graphs above.
+      {"turned string, type 1", 1, {}, [] { DrawTurnedLines(VR_FONTTYPE_EDGE, 0, 0.4, 1); }, true, 1},
+      {"turned vertical string, type 1", 1, {}, [] { DrawTurnedLines(VR_FONTTYPE_EDGE, 1, 0.4, 1); }, true, 1},
+      {"vertical string at angle 0 scaled, type 1", 1, {}, [] { DrawTurnedLines(VR_FONTTYPE_EDGE, 1, 0, 1.3); }, true,
+       1},
+      {"turned vertical string scaled, type 1", 1, {}, [] { DrawTurnedLines(VR_FONTTYPE_EDGE, 1, -0.5, 1.3); }, true,
+       1},
+      {"turned vertical string, type 34", kAlphaTolerance, {},
+       [] { DrawTurnedLines(VR_FONTTYPE_ANTIALIASING_8X8, 1, 0.4, 1); }, true, 1},
+      {"turned vertical string, type 35", kEdgeSumTolerance, {},
+       [] { DrawTurnedLines(VR_FONTTYPE_ANTIALIASING_EDGE_8X8, 1, 0.4, 1); }, true, 1},
       // A blend graph smaller than the screen is set aside for the glyphs
       // on both sides.
       {"string under a small blend graph", kAlphaTolerance, {},
@@ -585,7 +611,9 @@ void CrossBackEndTest::ExpectKindsAgree(Kind firstKind, Kind secondKind, const s
     // On a 16-bit screen a channel has 5 or 6 bits: the software blends
     // them in their own units, the device in 8 bits before it stores, and
     // both quantise: one step of 5 bits more than each step of 8.
-    const int tolerance = depth == 16 ? (scene.tolerance + 1) * 8 : scene.tolerance;
+    const auto onDepth = [depth](int t) { return depth == 16 ? (t + 1) * 8 : t; };
+    const int tolerance = onDepth(scene.tolerance);
+    const int inkTolerance = scene.inkTolerance < 0 ? tolerance : onDepth(scene.inkTolerance);
     ASSERT_EQ(kWidth, first.width) << "no " << NameOf(firstKind) << " picture";
     ASSERT_EQ(kWidth, second.width) << "no " << NameOf(secondKind) << " picture";
     EXPECT_NE(background.rgb, first.rgb) << "the scene drew nothing";
@@ -608,8 +636,8 @@ void CrossBackEndTest::ExpectKindsAgree(Kind firstKind, Kind secondKind, const s
             if (nx >= 0 && nx < kWidth && ny >= 0 && ny < kHeight)
               distance = std::min(distance, ChannelDistance(first.At(x, y), second.At(nx, ny)));
           }
-        if (scene.sameInk && (InkedOnly(first, background, second, secondBackground, x, y, tolerance) ||
-                              InkedOnly(second, secondBackground, first, background, x, y, tolerance)))
+        if (scene.sameInk && (InkedOnly(first, background, second, secondBackground, x, y, inkTolerance) ||
+                              InkedOnly(second, secondBackground, first, background, x, y, inkTolerance)))
           distance = std::max(distance, tolerance + 1);
         if (distance > tolerance) {
           if (bad++ == 0) {

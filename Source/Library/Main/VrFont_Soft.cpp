@@ -293,6 +293,12 @@ DWORD CurrentBright() {
 
 int ClampToInt(double v) { return int(std::clamp<int64_t>(Floor64(v + 0.5), INT_MIN, INT_MAX)); }
 
+// Where the work image's vertical text starts: its first column (the
+// rightmost) ends at the string's width.
+int VerticalOrigin(const FONT_HANDLE_RECORD* font, const SIZE& size) {
+  return int(size.cx) - int(font->Metrics.Height);
+}
+
 }  // namespace
 
 int RenderFontStringToWorkImage(FONT_HANDLE_RECORD* font, const WCHAR* text, int length, unsigned color,
@@ -309,8 +315,8 @@ int RenderFontStringToWorkImage(FONT_HANDLE_RECORD* font, const WCHAR* text, int
   MemImg_SetDrawArea(&area);
   const RECT cleared = OnImage(work, int64_t(measured.cx) + 4, int64_t(measured.cy) + 4);
   MemImg_Clear(work, &cleared, PickClearColor(work, font, color, edgeColor));
-  const int x = vertical ? int(measured.cx) - int(font->Metrics.Height) : 0;
-  LayoutInto(work, area, x, 0, font, text, length, color, edgeColor, vertical);
+  LayoutInto(work, area, vertical ? VerticalOrigin(font, measured) : 0, 0, font, text, length, color, edgeColor,
+             vertical);
   SetWhiteBright();
   return 0;
 }
@@ -385,6 +391,30 @@ int DrawFontStringScaledSoftware(int x, int y, double scaleX, double scaleY, con
   return 0;
 }
 
+namespace {
+
+// The string's point (centre x, centre y) in the work image and the screen
+// point it lands on.  Like the texture route, the string turns about that
+// point of its own unturned axes (along the line, across it), and the start
+// is lifted by half the extra height on the screen, as a straight line's;
+// vertical text lies in the work image already turned a quarter clockwise,
+// its first column's right edge at the origin of the layout plus the
+// font's height.
+struct TURN_POINT {
+  double ImageX, ImageY, ScreenX, ScreenY;
+};
+
+TURN_POINT TurnPoint(const FONT_HANDLE_RECORD* font, const SIZE& size, int x, int y, double scaleY, double centerX,
+                     double centerY, int vertical) {
+  const int half = font->Metrics.ExtraHeight / 2;
+  const double lift = double(int(double(half) * scaleY));
+  if (!vertical) return {centerX, centerY - half, double(x), y - lift};
+  const double right = double(VerticalOrigin(font, size)) - half + font->Metrics.Height;
+  return {right - centerY, centerX, x - lift, double(y)};
+}
+
+}  // namespace
+
 int DrawFontStringRotatedSoftware(int x, int y, double scaleX, double scaleY, double centerX, double centerY,
                                   double angle, const WCHAR* text, int length, unsigned color, FONT_HANDLE_RECORD* font,
                                   unsigned edgeColor, int vertical) {
@@ -398,18 +428,19 @@ int DrawFontStringRotatedSoftware(int x, int y, double scaleX, double scaleY, do
   MemImg_Derive(&view, work, 0, 0, int(part.right), int(part.bottom));
   MemImg_SetDrawArea(&saved);
   MEMIMG* draw = g_SoftwareScreen.DrawImage;
+  const TURN_POINT p = TurnPoint(font, size, x, y, scaleY, centerX, centerY, vertical);
   if (MemImg_IsValid(&view) && view.width > 0 && view.height > 0) {
     if (angle != 0) {
-      const double u = (view.width / 2 - centerX) * scaleX, v = (view.height / 2 - centerY) * scaleY;
+      const double u = (view.width / 2 - p.ImageX) * scaleX, v = (view.height / 2 - p.ImageY) * scaleY;
       const double sn = std::sin(angle), cs = std::cos(angle);
-      MemImg_DrawRotated(draw, &view, ClampToInt(x + u * cs - v * sn), ClampToInt(y + u * sn + v * cs), float(angle),
-                         float(scaleX), float(scaleY), 1, 0, 0, nullptr);
+      MemImg_DrawRotated(draw, &view, ClampToInt(p.ScreenX + u * cs - v * sn), ClampToInt(p.ScreenY + u * sn + v * cs),
+                         float(angle), float(scaleX), float(scaleY), 1, 0, 0, nullptr);
     } else if (scaleX != 1 || scaleY != 1) {
-      const double left = x - scaleX * centerX, top = y - scaleY * centerY;
+      const double left = p.ScreenX - scaleX * p.ImageX, top = p.ScreenY - scaleY * p.ImageY;
       DrawScaledAnywhere(draw, &view, Floor64(left), Floor64(top), Floor64(left + view.width * scaleX),
                          Floor64(top + view.height * scaleY));
     } else {
-      MemImg_Draw(draw, &view, ClampToInt(x - centerX), ClampToInt(y - centerY), 1, nullptr);
+      MemImg_Draw(draw, &view, ClampToInt(p.ScreenX - p.ImageX), ClampToInt(p.ScreenY - p.ImageY), 1, nullptr);
     }
   }
   MemImg_Terminate(&view);
