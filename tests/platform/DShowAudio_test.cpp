@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/dshow/DShowBase.h"
+#include "platform/dshow/DShow_Filters.h"
 #include "platform/dxcommon/ComObject.h"
 #include "platform/kernel/KernelUtf8.h"
 #include "platform/midi/Midi.h"
@@ -314,6 +315,87 @@ TEST_F(DShowSound, MidiAndMovieSoundShareTheMix) {
     EXPECT_GT(std::sqrt(rest / static_cast<double>(to - from)), 1e-3);
   }
   Midi_Close();
+}
+
+void AddOne(float* interleaved, std::uint32_t frames, int) {
+  for (std::uint32_t i = 0; i < 2 * frames; ++i) interleaved[i] += 1.0f;
+}
+void AddTen(float* interleaved, std::uint32_t frames, int) {
+  for (std::uint32_t i = 0; i < 2 * frames; ++i) interleaved[i] += 10.0f;
+}
+void AddNothing(float*, std::uint32_t, int) {}
+void AddNothingEither(float*, std::uint32_t, int) {}
+void AddNothingAtAll(float*, std::uint32_t, int) {}
+
+float MixedValue() {
+  float block[4] = {0, 0, 0, 0};
+  SdlAudio_MixSources(block, 2, kRate);
+  EXPECT_EQ(block[0], block[3]);
+  return block[0];
+}
+
+TEST(SdlAudioSources, EverySourceAddsIntoTheBlockOnceUpToTheListsSize) {
+  ASSERT_EQ(MixedValue(), 0.0f);
+  EXPECT_TRUE(SdlAudio_AddSource(&AddOne));
+  EXPECT_TRUE(SdlAudio_AddSource(&AddTen));
+  EXPECT_TRUE(SdlAudio_AddSource(&AddOne));  // already in: once
+  EXPECT_EQ(MixedValue(), 11.0f);
+  EXPECT_TRUE(SdlAudio_AddSource(&AddNothing));
+  EXPECT_TRUE(SdlAudio_AddSource(&AddNothingEither));
+  EXPECT_FALSE(SdlAudio_AddSource(&AddNothingAtAll));
+  SdlAudio_RemoveSource(&AddOne);
+  EXPECT_EQ(MixedValue(), 10.0f);
+  EXPECT_TRUE(SdlAudio_AddSource(&AddNothingAtAll));
+  for (SdlAudioSource s : {&AddTen, &AddNothing, &AddNothingEither, &AddNothingAtAll}) SdlAudio_RemoveSource(s);
+  EXPECT_EQ(MixedValue(), 0.0f);
+}
+
+TEST(DShowAudioRenderer, TakesThePcmItCanPlayAndRefusesTheRest) {
+  const auto format = [](WORD tag, WORD channels, DWORD rate, WORD bits) {
+    WAVEFORMATEXTENSIBLE x{};
+    x.Format = {tag, channels, rate, 0, static_cast<WORD>(channels * bits / 8), bits, 22};
+    x.Format.nAvgBytesPerSec = rate * x.Format.nBlockAlign;
+    x.SubFormat = KSDATAFORMAT_SUBTYPE_IEEE_FLOAT;
+    return x;
+  };
+  WAVEFORMATEXTENSIBLE badAlign = format(WAVE_FORMAT_PCM, 2, 44100, 16);
+  badAlign.Format.nBlockAlign = 3;
+  const struct {
+    const char* name;
+    WAVEFORMATEXTENSIBLE format;
+    ULONG size;
+    bool accepted;
+  } cases[] = {
+      {"16-bit stereo", format(WAVE_FORMAT_PCM, 2, 44100, 16), sizeof(WAVEFORMATEX), true},
+      {"8-bit mono", format(WAVE_FORMAT_PCM, 1, 8000, 8), sizeof(WAVEFORMATEX), true},
+      {"32-bit six channels", format(WAVE_FORMAT_PCM, 6, 48000, 32), sizeof(WAVEFORMATEX), true},
+      {"float", format(WAVE_FORMAT_IEEE_FLOAT, 2, 48000, 32), sizeof(WAVEFORMATEX), true},
+      {"extensible float", format(WAVE_FORMAT_EXTENSIBLE, 2, 48000, 32), sizeof(WAVEFORMATEXTENSIBLE), true},
+      {"extensible cut short", format(WAVE_FORMAT_EXTENSIBLE, 2, 48000, 32), sizeof(WAVEFORMATEX), false},
+      {"24-bit", format(WAVE_FORMAT_PCM, 2, 44100, 24), sizeof(WAVEFORMATEX), false},
+      {"64-bit float", format(WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 64), sizeof(WAVEFORMATEX), false},
+      {"nine channels", format(WAVE_FORMAT_PCM, 9, 44100, 16), sizeof(WAVEFORMATEX), false},
+      {"no rate", format(WAVE_FORMAT_PCM, 2, 0, 16), sizeof(WAVEFORMATEX), false},
+      {"block not the channels' samples", badAlign, sizeof(WAVEFORMATEX), false},
+      {"format block cut short", format(WAVE_FORMAT_PCM, 2, 44100, 16), 16, false},
+  };
+  IBaseFilter* renderer = DShow_CreateAudioRenderer();
+  ASSERT_NE(renderer, nullptr);
+  IPin* in = DShow_FindPin(renderer, PINDIR_INPUT, true);
+  ASSERT_NE(in, nullptr);
+  for (const auto& c : cases) {
+    D_CMediaType type;
+    type.SetType(MEDIATYPE_Audio);
+    type.SetSubtype(MEDIASUBTYPE_PCM);
+    type.SetFormatType(FORMAT_WaveFormatEx);
+    ASSERT_TRUE(type.SetFormat(&c.format, c.size));
+    EXPECT_EQ(in->QueryAccept(&type), c.accepted ? S_OK : S_FALSE) << c.name;
+  }
+  D_CMediaType video;
+  video.SetType(MEDIATYPE_Video);
+  EXPECT_EQ(in->QueryAccept(&video), S_FALSE);
+  in->Release();
+  renderer->Release();
 }
 
 }  // namespace
