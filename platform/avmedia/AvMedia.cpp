@@ -408,3 +408,56 @@ bool AvMedia_NextAudio(AvMediaAudioDecoder* decoder, std::vector<std::uint8_t>* 
 }
 
 bool AvMedia_SeekAudio(AvMediaAudioDecoder* decoder, std::int64_t time) { return decoder->Seek(time); }
+
+struct AvMediaResampler {
+  SwrContext* context = nullptr;
+};
+
+namespace {
+
+void DeleteResampler(AvMediaResampler* r) {
+  swr_free(&r->context);
+  delete r;
+}
+
+AVSampleFormat SampleFormatOf(AvPcmFormat format) {
+  switch (format) {
+    case AvPcmFormat::U8: return AV_SAMPLE_FMT_U8;
+    case AvPcmFormat::S16: return AV_SAMPLE_FMT_S16;
+    case AvPcmFormat::S32: return AV_SAMPLE_FMT_S32;
+    default: return AV_SAMPLE_FMT_FLT;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<AvMediaResampler, void (*)(AvMediaResampler*)> AvMedia_OpenResampler(AvPcmFormat format, int channels,
+                                                                                      int inRate, int outRate) {
+  std::unique_ptr<AvMediaResampler, void (*)(AvMediaResampler*)> r(nullptr, &DeleteResampler);
+  if (channels < 1 || channels > 8 || inRate <= 0 || outRate <= 0) return r;
+  QuietLog();
+  r.reset(new AvMediaResampler);
+  AVChannelLayout in{}, out{};
+  av_channel_layout_default(&in, channels);
+  av_channel_layout_default(&out, 2);
+  const int made = swr_alloc_set_opts2(&r->context, &out, AV_SAMPLE_FMT_FLT, outRate, &in, SampleFormatOf(format),
+                                       inRate, 0, nullptr);
+  av_channel_layout_uninit(&in);
+  av_channel_layout_uninit(&out);
+  // One channel plays whole on both sides, as a mono sound does.
+  const double mono[2] = {1.0, 1.0};
+  if (made != 0 || (channels == 1 && swr_set_matrix(r->context, mono, 1) < 0) || swr_init(r->context) != 0) r.reset();
+  return r;
+}
+
+bool AvMedia_Resample(AvMediaResampler* resampler, const std::uint8_t* pcm, int frames, std::vector<float>* out) {
+  if (frames <= 0) return true;
+  const int room = swr_get_out_samples(resampler->context, frames);
+  if (room < 0) return false;
+  const std::size_t had = out->size();
+  out->resize(had + static_cast<std::size_t>(room) * 2);
+  auto* to = reinterpret_cast<std::uint8_t*>(out->data() + had);
+  const int got = swr_convert(resampler->context, &to, room, &pcm, frames);
+  out->resize(had + static_cast<std::size_t>(std::max(got, 0)) * 2);
+  return got >= 0;
+}

@@ -69,3 +69,17 @@ std::unique_ptr<AvMediaAudioDecoder, void (*)(AvMediaAudioDecoder*)> AvMedia_Ope
 // sample; false at the end of the stream or on an error.
 bool AvMedia_NextAudio(AvMediaAudioDecoder* decoder, std::vector<std::uint8_t>* pcm, std::int64_t* time);
 bool AvMedia_SeekAudio(AvMediaAudioDecoder* decoder, std::int64_t time);
+
+// The integer and float sample layouts interleaved PCM comes in.
+enum class AvPcmFormat { U8, S16, S32, F32 };
+
+class AvMediaResampler;
+
+// Converts interleaved PCM of a layout, channel count (1 to 8) and rate to
+// interleaved stereo 32-bit float at another rate; null when FFmpeg
+// refuses the conversion.
+std::unique_ptr<AvMediaResampler, void (*)(AvMediaResampler*)> AvMedia_OpenResampler(AvPcmFormat format, int channels,
+                                                                                      int inRate, int outRate);
+// Converts whole frames and appends what comes out (the converter keeps a
+// few frames back for its filter); false on an error.
+bool AvMedia_Resample(AvMediaResampler* resampler, const std::uint8_t* pcm, int frames, std::vector<float>* out);

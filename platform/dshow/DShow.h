@@ -6,7 +6,8 @@
 // splitter-decoder over the shared MPEG audio decoder, and movie files
 // through a source and decoder filter over the shared FFmpeg reader
 // (platform/avmedia) that offers YV12, YUY2 or RGB24 video and PCM sound;
-// its audio renderer takes the sound at its volume and plays nothing.
+// its audio renderer plays the sound at the graph's volume and balance
+// through the shared SDL device's mix (platform/sdlaudio).
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -386,3 +387,6 @@ void DShow_SetAudioRendererMissing(bool missing);
 void DShow_SetDecoderOutputsFloat(bool outputsFloat);
 // Test hook: the bytes of PCM the audio renderers have taken.
 long long DShow_AudioRendererBytes();
+// Test hook: the frames the audio renderers hold for the device's mix, and
+// whether every one has had the end of its stream.
+long long DShow_AudioRendererQueuedFrames(bool* ended);

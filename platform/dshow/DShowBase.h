@@ -328,18 +328,22 @@ class D_CBaseVideoRenderer : public D_CBaseFilter {
 
   // The input pin's work, on the streaming thread.
   HRESULT Receive(IMediaSample* sample);
-  HRESULT EndOfStream();
-  void BeginFlush();
+  virtual HRESULT EndOfStream();
+  virtual void BeginFlush();
   void EndFlush();
   // Samples rendered since the filter was made.
   long RenderedCount() const { return rendered_; }
 
  protected:
   std::recursive_mutex rendererLock_;
+  // Waits until the clock reaches the run's start plus a stream time (at
+  // once without a clock); false when stopped or flushed meanwhile.
+  bool WaitUntilStreamTime(REFERENCE_TIME time);
 
  private:
   // Waits until the sample is due; false when it is not to be rendered.
   bool WaitUntilDue(IMediaSample* sample);
+  bool WaitUntil(bool timed, REFERENCE_TIME time);
   D_CRendererInputPin input_;
   std::mutex waitLock_;
   std::condition_variable changed_;

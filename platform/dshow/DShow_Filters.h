@@ -8,8 +8,12 @@
 // The MPEG-1 audio splitter and decoder: pulls the stream through the
 // source's IAsyncReader and pushes 16-bit PCM (one reference, or null).
 IBaseFilter* DShow_CreateMpegAudioDecoder();
-// The audio renderer: takes PCM and plays nothing (one reference, or null).
+// The audio renderer: plays PCM through the shared SDL device's mix (one
+// reference, or null).
 IBaseFilter* DShow_CreateAudioRenderer();
+// Gives an audio renderer the graph's volume and balance (-10000..0 and
+// -10000..10000, hundredths of a decibel) and rate; other filters pass.
+void DShow_TuneAudioRenderer(IBaseFilter* filter, long volume, long balance, double rate);
 // Whether the graph builder may insert the audio renderer.
 bool DShow_AudioRendererAvailable();
 // Makes the type the PCM-subtype audio type of the wave format.

@@ -2,7 +2,7 @@
 // of movie files, media control, the media filter with its reference clock
 // (the system clock unless the caller sets another or none, when the graph
 // runs as fast as its filters go), the media event that reports
-// completion, and, for a rendered movie, media seeking and basic audio.
+// completion, basic audio, and, for a rendered movie, media seeking.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -335,11 +335,12 @@ class FilterGraph final : public IGraphBuilder, public IMediaControl, public IMe
     return S_OK;
   }
 
-  // IBasicAudio: kept for the graph's sound (which the stand-in's audio
-  // renderer does not play).
-  HRESULT STDMETHODCALLTYPE put_Volume(long volume) override { return PutIn(volume, -10000, 0, &volume_); }
+  // IBasicAudio: the audio renderers play at the graph's volume and balance.
+  HRESULT STDMETHODCALLTYPE put_Volume(long volume) override { return Tuned(PutIn(volume, -10000, 0, &volume_)); }
   HRESULT STDMETHODCALLTYPE get_Volume(long* volume) override { return GetOf(volume_, volume); }
-  HRESULT STDMETHODCALLTYPE put_Balance(long balance) override { return PutIn(balance, -10000, 10000, &balance_); }
+  HRESULT STDMETHODCALLTYPE put_Balance(long balance) override {
+    return Tuned(PutIn(balance, -10000, 10000, &balance_));
+  }
   HRESULT STDMETHODCALLTYPE get_Balance(long* balance) override { return GetOf(balance_, balance); }
 
   // IMediaEvent
@@ -375,6 +376,11 @@ class FilterGraph final : public IGraphBuilder, public IMediaControl, public IMe
     *out = value;
     return S_OK;
   }
+  // Passes the sound's settings on to the audio renderers.
+  HRESULT Tuned(HRESULT hr) {
+    for (IBaseFilter* f : filters_) DShow_TuneAudioRenderer(f, volume_, balance_, rate_);
+    return hr;
+  }
   HRESULT Fail(HRESULT hr) {
     Stop();
     return hr;
@@ -384,6 +390,7 @@ class FilterGraph final : public IGraphBuilder, public IMediaControl, public IMe
   void LeaveStopped() {
     if (movie_ != nullptr) movie_->SetSegment(segmentStart_, rate_);
     for (IBaseFilter* f : filters_) f->SetSyncSource(clock_);
+    Tuned(S_OK);
   }
   LONGLONG FrameTime() const {
     const LONGLONG t = movie_ != nullptr ? movie_->FrameTime() : 0;

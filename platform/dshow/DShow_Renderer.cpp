@@ -1,39 +1,23 @@
-// The renderers: the null renderer takes any type, the audio renderer PCM
-// (it counts the bytes it takes and plays nothing); both tell the graph
-// EC_COMPLETE at the end of the stream.
-#include <atomic>
+// The null renderer: takes any type and tells the graph EC_COMPLETE at the
+// end of the stream.
 #include <new>
 
 #include "platform/dshow/DShow_Filters.h"
 
 namespace {
 
-bool g_AudioRendererMissing = false;
-std::atomic<long long> g_AudioRendererBytes{0};
-
-class RendererFilter;
-
 class RendererInputPin final : public D_CBaseInputPin {
  public:
-  RendererInputPin(D_CBaseFilter* filter, std::recursive_mutex* lock, bool pcmOnly)
-      : D_CBaseInputPin("Renderer input pin", filter, lock, nullptr, u"In"), pcmOnly_(pcmOnly) {}
-  HRESULT CheckMediaType(const D_CMediaType* type) override {
-    if (!pcmOnly_) return S_OK;
-    return type->majortype == MEDIATYPE_Audio && type->formattype == FORMAT_WaveFormatEx ? S_OK : S_FALSE;
-  }
+  RendererInputPin(D_CBaseFilter* filter, std::recursive_mutex* lock)
+      : D_CBaseInputPin("Renderer input pin", filter, lock, nullptr, u"In") {}
+  HRESULT CheckMediaType(const D_CMediaType*) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE EndOfStream() override;
-  HRESULT STDMETHODCALLTYPE Receive(IMediaSample* sample) override {
-    if (pcmOnly_ && sample != nullptr) g_AudioRendererBytes += sample->GetActualDataLength();
-    return S_OK;
-  }
-
- private:
-  bool pcmOnly_;
+  HRESULT STDMETHODCALLTYPE Receive(IMediaSample*) override { return S_OK; }
 };
 
 class RendererFilter final : public D_CBaseFilter {
  public:
-  explicit RendererFilter(bool pcmOnly) : D_CBaseFilter("Renderer", nullptr, &lock_, GUID_NULL), pin_(this, &lock_, pcmOnly) {}
+  RendererFilter() : D_CBaseFilter("Null renderer", nullptr, &lock_, GUID_NULL), pin_(this, &lock_) {}
   int GetPinCount() override { return 1; }
   D_CBasePin* GetPin(int index) override { return index == 0 ? &pin_ : nullptr; }
 
@@ -47,19 +31,13 @@ HRESULT RendererInputPin::EndOfStream() {
   return S_OK;
 }
 
-IBaseFilter* MakeRenderer(bool pcmOnly) {
-  auto* f = new (std::nothrow) RendererFilter(pcmOnly);
-  if (f != nullptr) f->AddRef();
-  return f;
-}
-
 }  // namespace
 
-void* DShow_CreateNullRenderer() { return static_cast<IUnknown*>(MakeRenderer(false)); }
-IBaseFilter* DShow_CreateAudioRenderer() { return MakeRenderer(true); }
-bool DShow_AudioRendererAvailable() { return !g_AudioRendererMissing; }
-void DShow_SetAudioRendererMissing(bool missing) { g_AudioRendererMissing = missing; }
-long long DShow_AudioRendererBytes() { return g_AudioRendererBytes; }
+void* DShow_CreateNullRenderer() {
+  auto* f = new (std::nothrow) RendererFilter;
+  if (f != nullptr) f->AddRef();
+  return static_cast<IUnknown*>(static_cast<IBaseFilter*>(f));
+}
 
 HRESULT DShow_SetPcmMediaType(D_CMediaType* type, const WAVEFORMATEX& format) {
   type->Clear();

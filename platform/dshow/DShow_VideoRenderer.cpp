@@ -93,6 +93,12 @@ HRESULT D_CBaseVideoRenderer::SetSyncSource(IReferenceClock* clock) {
 bool D_CBaseVideoRenderer::WaitUntilDue(IMediaSample* sample) {
   REFERENCE_TIME sampleStart = 0, sampleStop = 0;
   const bool timed = sample->GetTime(&sampleStart, &sampleStop) == S_OK;
+  return WaitUntil(timed, sampleStart);
+}
+
+bool D_CBaseVideoRenderer::WaitUntilStreamTime(REFERENCE_TIME time) { return WaitUntil(true, time); }
+
+bool D_CBaseVideoRenderer::WaitUntil(bool timed, REFERENCE_TIME time) {
   std::unique_lock<std::mutex> hold(waitLock_);
   for (;;) {
     if (flushing_ || waitState_ == State_Stopped) return false;
@@ -103,7 +109,7 @@ bool D_CBaseVideoRenderer::WaitUntilDue(IMediaSample* sample) {
     if (!timed || clock_ == nullptr) return true;
     REFERENCE_TIME now = 0;
     clock_->GetTime(&now);
-    const REFERENCE_TIME due = start_ + sampleStart;
+    const REFERENCE_TIME due = start_ + time;
     if (now >= due) return true;
     changed_.wait_for(hold, std::chrono::microseconds((due - now) / 10 + 1));
   }

@@ -165,7 +165,7 @@ int WINAPI GGS4OpenDevice(int, HWND) {
     std::lock_guard<std::mutex> guard(p.lock);
     if (!OpenSynth(p)) return GGS4_ERROR_NO_DEVICE;
   }
-  SdlAudio_SetSecondSource(&MixSource);
+  SdlAudio_AddSource(&MixSource);
   return 0;
 }
 
@@ -287,7 +287,7 @@ void Midi_MixInto(float* interleaved, std::uint32_t frames) {
 }
 
 void Midi_Close() {
-  SdlAudio_SetSecondSource(nullptr);
+  SdlAudio_RemoveSource(&MixSource);
   Player& p = ThePlayer();
   std::lock_guard<std::mutex> guard(p.lock);
   p.seq = MidiSequencer{};

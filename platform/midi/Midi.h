@@ -4,7 +4,7 @@
 // the sound-font packages install as "default-GM.sf2".  Without that sound
 // font the module has no entries, as on a machine without the library.
 //
-// The synthesis is a second source of the one SDL device: platform/sdlaudio
+// The synthesis is one of the sources of the one SDL device: platform/sdlaudio
 // adds it into every block it queues.  One lock covers the entries and the
 // synthesis.
 //
@@ -99,7 +99,7 @@ const PlatformModuleExport* Midi_ModuleExports(std::size_t* count);
 // The gain of a master volume value (see above).
 float Midi_MasterGain(int volume);
 // Adds `frames` stereo float frames of the synthesis at MIDI_STANDIN_RATE
-// into the interleaved buffer (the SDL device's second source calls it; an
+// into the interleaved buffer (the SDL device's mix of sources calls it; an
 // offline renderer may too).
 void Midi_MixInto(float* interleaved, std::uint32_t frames);
 // Closes the synthesizer and forgets the list (tests and shutdown).

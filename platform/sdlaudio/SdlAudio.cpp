@@ -15,7 +15,7 @@ struct DeviceState {
   SDL_AudioDeviceID device = 0;
   SdlAudioFormat format{};
   std::atomic<std::uint64_t> pushedFrames{0};
-  std::atomic<SdlAudioSource> secondSource{nullptr};
+  std::atomic<SdlAudioSource> sources[kSdlAudioSources] = {};
 };
 
 DeviceState& State() {
@@ -84,18 +84,50 @@ void SdlAudio_Close() {
 
 int SdlAudio_IsOpen() { return State().device != 0; }
 
-void SdlAudio_SetSecondSource(SdlAudioSource source) { State().secondSource = source; }
+bool SdlAudio_AddSource(SdlAudioSource source) {
+  DeviceState& s = State();
+  for (auto& slot : s.sources)
+    if (slot.load() == source) return true;
+  for (auto& slot : s.sources) {
+    SdlAudioSource empty = nullptr;
+    if (slot.compare_exchange_strong(empty, source)) return true;
+  }
+  return false;
+}
+
+void SdlAudio_RemoveSource(SdlAudioSource source) {
+  for (auto& slot : State().sources) {
+    SdlAudioSource expected = source;
+    slot.compare_exchange_strong(expected, nullptr);
+  }
+}
+
+void SdlAudio_MixSources(float* interleaved, std::uint32_t frames, int rate) {
+  for (auto& slot : State().sources) {
+    const SdlAudioSource source = slot.load();
+    if (source != nullptr) source(interleaved, frames, rate);
+  }
+}
+
+namespace {
+
+bool AnySource() {
+  for (auto& slot : State().sources)
+    if (slot.load() != nullptr) return true;
+  return false;
+}
+
+}  // namespace
 
 int SdlAudio_Queue(const void* data, std::uint32_t bytes) {
   DeviceState& s = State();
   if (s.device == 0 || s.format.bytesPerFrame == 0) return -1;
-  const SdlAudioSource source = s.secondSource;
-  if (source && s.format.channels == 2 && data) {
+  if (AnySource() && s.format.channels == 2 && data) {
     // Only the pushing thread uses its own block.
     thread_local std::vector<float> block;
     const std::uint32_t frames = bytes / s.format.bytesPerFrame;
     block.assign(static_cast<const float*>(data), static_cast<const float*>(data) + std::size_t{frames} * 2);
-    source(block.data(), frames, s.format.rate);
+    SdlAudio_MixSources(block.data(), frames, s.format.rate);
     data = block.data();
     bytes = frames * s.format.bytesPerFrame;
   }

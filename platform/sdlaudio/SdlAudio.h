@@ -19,12 +19,16 @@ struct SdlAudioFormat {
 int SdlAudio_Open(SdlAudioFormat* format);
 void SdlAudio_Close();
 int SdlAudio_IsOpen();
-// A second source (the MIDI synthesis) that adds its frames into every
-// block queued, at the device's rate; null removes it.  The source keeps its
-// own lock.
+// Sources (the MIDI synthesis, the movies' sound) that add their frames into
+// every block queued, at the device's rate.  Each source keeps its own lock.
 using SdlAudioSource = void (*)(float* interleaved, std::uint32_t frames, int rate);
-void SdlAudio_SetSecondSource(SdlAudioSource source);
-// Queues frames for playing, the second source summed in; 0 or -1.
+inline constexpr int kSdlAudioSources = 4;
+// Adds a source once; false when kSdlAudioSources are in already.
+bool SdlAudio_AddSource(SdlAudioSource source);
+void SdlAudio_RemoveSource(SdlAudioSource source);
+// Adds every source's frames into a stereo block, as queuing does.
+void SdlAudio_MixSources(float* interleaved, std::uint32_t frames, int rate);
+// Queues frames for playing, the sources summed in; 0 or -1.
 int SdlAudio_Queue(const void* data, std::uint32_t bytes);
 // Frames queued and not yet handed to the device.
 std::uint32_t SdlAudio_QueuedFrames();
