@@ -205,7 +205,6 @@ TEST_F(SampleGameTest, ANewGameStartsOnTheVillagePath) {
 TEST_F(SampleGameTest, TheWindowImagesLoadAndNothingIsReportedAtStart) {
   ReportInterpreterError = &RecordReport;
   ClearDataReports();
-  // The command handlers start-up installs.
   GameScene scene;
   GameSceneSetUp(scene);
   SystemRuntime.Scene = 0;
@@ -263,8 +262,6 @@ TEST_F(SampleGameTest, TheWindowImagesLoadAndNothingIsReportedAtStart) {
 // alike.  The text is the anti-aliased 8 x 8 type: the cross-back-end
 // suite's tolerance for it, from the two caches' alpha steps.
 TEST_F(SampleGameTest, InSoftwareModeTheVillagersTalkShowsAsOnDirect3D11) {
-  InstallTextServices();
-  InstallMapCommandHandlers();
   auto play = [&](bool software) {
     if (software) {
       ViRer::TerminateGraphicsSystem();
