@@ -1,7 +1,5 @@
 #include "engine/shell/GameFrameLoop.h"
 
-#include <algorithm>
-
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/Windows/VrInputWin.h"
 #include "Source/Library/Main/Windows/VrSystemWin.h"
@@ -20,29 +18,6 @@ constexpr int kReplayFastTarget = 5;
 constexpr int kReplayFastestTarget = 1;
 constexpr int kBucketMs = 500;
 constexpr int kSecondMs = 1000;
-
-// A sleep of the frame's end leaves the pumping the lateness its sleeps have
-// shown and a margin, at most 500 µs; none is longer than the pump's own
-// step of a millisecond.
-constexpr int64_t kFrameEndSleepLeavesUs = 500;
-constexpr int64_t kFrameEndSleepMarginUs = 100;
-constexpr int64_t kFrameEndSleepLongestUs = 1000;
-
-// The lateness of the frame end's sleeps: the latest one when it is later,
-// else falling by an eighth a sleep; until a sleep is seen, the most left.
-int64_t g_FrameEndSleepLateUs = kFrameEndSleepLeavesUs - kFrameEndSleepMarginUs;
-
-void NoteFrameEndSleepLateness(int64_t lateUs) {
-  g_FrameEndSleepLateUs = std::max(lateUs, g_FrameEndSleepLateUs - g_FrameEndSleepLateUs / 8);
-}
-
-void SleepTowardsFrameEnd(const PacingClock& clock, int64_t leftUs) {
-  const int64_t leave = std::min(kFrameEndSleepLeavesUs, g_FrameEndSleepLateUs + kFrameEndSleepMarginUs);
-  const int64_t length = std::min(leftUs - leave, kFrameEndSleepLongestUs);
-  const int64_t before = clock.NowUs();
-  clock.SleepUs(length);
-  NoteFrameEndSleepLateness(clock.NowUs() - before - length);
-}
 
 // Start times (microseconds) of the four latest frames, newest first, for
 // the test-play overlay.
@@ -66,16 +41,16 @@ void ShiftDurations(FramePacing& p, int32_t newest) {
 }
 
 // Pumps until more than 16650 µs have passed since the frame's start,
-// sleeping between the pumps while the end is more than 0.6 ms away: a
-// sleeping thread is woken on time where a spinning one loses its slice,
-// and the sleep ends as near the end as its lateness lets it.
+// sleeping after a pump to just past the end, so that the pump on waking is
+// the last: a sleeping thread is woken on time where a spinning one loses
+// its slice, and costs nothing while it waits.
 void WaitForFrameEnd(const FramePacing& p) {
   const PacingClock& clock = FramePacingClock;
   const int64_t start = static_cast<int64_t>(p.FrameStartUs);
-  for (int64_t passed = clock.NowUs() - start; passed <= FULL_SPEED_FRAME_US; passed = clock.NowUs() - start) {
-    if (clock.Pump() != 0) return;
+  while (clock.Pump() == 0) {
     const int64_t left = FULL_SPEED_FRAME_US - (clock.NowUs() - start);
-    if (left > FRAME_END_SLEEP_ABOVE_US && clock.SleepUs) SleepTowardsFrameEnd(clock, left);
+    if (left < 0) return;
+    if (clock.SleepUs) clock.SleepUs(left + 1);
   }
 }
 

@@ -10,9 +10,6 @@
 
 inline constexpr int FULL_SPEED_FPS = 54;
 inline constexpr int64_t FULL_SPEED_FRAME_US = 16650;
-// The full-speed branch sleeps between pumps while more than this is left
-// of the frame, and pumps alone for the rest.
-inline constexpr int64_t FRAME_END_SLEEP_ABOVE_US = 600;
 
 // (int)(16.6 x divisor + 0.5) and (int)(16.6 x divisor x 3 + 0.5).
 int32_t NormalFrameTarget(int divisor);

@@ -106,77 +106,47 @@ TEST_F(FramePacingTest, FullSpeedFramesLastJustOver16650Microseconds) {
   }
 }
 
-// A sleep that wakes 0.1 ms late, with the time left of the frame when it
-// was asked for.
-constexpr int64_t kSleepLateUs = 100;
-int64_t g_SleepLateUs = kSleepLateUs;
+// A sleep that wakes a set time late, with the time left of the frame when
+// it was asked for and the pumps after it.
+int64_t g_SleepLateUs = 0;
 std::vector<int64_t> g_SleepsLeftUs;
 int64_t g_FrameStartUs = 0;
-int64_t g_SleepEndUs = 0;
+int g_PumpsSinceSleep = 0;
 void FakeSleepUs(int64_t us) {
   g_SleepsLeftUs.push_back(FULL_SPEED_FRAME_US - (g_NowUs - g_FrameStartUs));
   g_NowUs += us + g_SleepLateUs;
-  g_SleepEndUs = g_NowUs;
+  g_PumpsSinceSleep = 0;
+}
+int CountedPump() {
+  ++g_PumpsSinceSleep;
+  return FakePump();
 }
 
-TEST_F(FramePacingTest, FullSpeedSleepsTowardsTheFrameEndAndKeepsItsLength) {
+// The frame's end is slept to once, to just past it, and the pump on waking
+// ends the wait: the frame lasts the sleep's lateness and a pump beyond
+// 16650 µs.  Frame work of whole milliseconds and at most 600 µs leaves
+// some of the frame after the coarse wait and its first pump, whatever the
+// frame's start.
+TEST_F(FramePacingTest, FullSpeedSleepsToJustPastTheFrameEndAndPumpsOnWaking) {
   FramePacingClock.SleepUs = FakeSleepUs;
-  // Frame work that leaves 0 to 1.7 ms of the frame after the coarse wait.
-  std::size_t sleeps = 0;
-  for (int64_t workUs : {3000, 3400, 3900, 2100, 2600}) {
-    SCOPED_TRACE(workUs);
-    g_SleepsLeftUs.clear();
-    g_FrameStartUs = static_cast<int64_t>(pacing_.FrameStartUs);
-    g_NowUs += workUs;
-    FramePacingWait(pacing_, 60, carry_);
-    const int64_t frame = g_NowUs - g_FrameStartUs;
-    EXPECT_GT(frame, FULL_SPEED_FRAME_US);
-    EXPECT_LE(frame, FULL_SPEED_FRAME_US + kPumpCostUs);
-    for (int64_t left : g_SleepsLeftUs) EXPECT_GT(left, FRAME_END_SLEEP_ABOVE_US);
-    sleeps += g_SleepsLeftUs.size();
-    FramePacingStartFrame(pacing_, 1.0f);
-  }
-  EXPECT_GT(sleeps, 0u);
-}
-
-// The frame end's sleep comes nearer the end while its sleeps wake on time
-// and draws back after a late one: the pumping after the sleep is what the
-// lateness seen needs plus a 100 µs margin.  Frame work of whole
-// milliseconds leaves 650 µs after the coarse wait, so every frame sleeps.
-TEST_F(FramePacingTest, FullSpeedSleepLeavesThePumpingWhatItsLatenessNeeds) {
-  FramePacingClock.SleepUs = FakeSleepUs;
-  struct Case {
-    int64_t lateUs;
-    int frames;
-    int64_t pumpingAtLeastUs, pumpingAtMostUs;  // after the last frame's sleep
-    bool keepsLength;
-  };
-  const Case cases[] = {
-      {100, 30, 0, 100 + kPumpCostUs, true},  // on time: a margin's pumping
-      {300, 1, 0, 0, false},                  // a late wake overruns its frame once
-      {100, 1, 300 - 100, 300 + 100, true},   // and the next leaves the 300 µs seen
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.lateUs);
-    g_SleepLateUs = c.lateUs;
-    for (int i = 0; i < c.frames; ++i) {
+  FramePacingClock.Pump = CountedPump;
+  for (int64_t lateUs : {0, 100, 300}) {
+    g_SleepLateUs = lateUs;
+    for (int64_t workUs : {3000, 3400, 3600, 2100, 2600}) {
+      SCOPED_TRACE(testing::Message() << "late " << lateUs << " work " << workUs);
       g_SleepsLeftUs.clear();
       g_FrameStartUs = static_cast<int64_t>(pacing_.FrameStartUs);
-      g_NowUs += 3000;
+      g_NowUs += workUs;
       FramePacingWait(pacing_, 60, carry_);
-      ASSERT_EQ(1u, g_SleepsLeftUs.size());
       const int64_t frame = g_NowUs - g_FrameStartUs;
       EXPECT_GT(frame, FULL_SPEED_FRAME_US);
-      if (c.keepsLength) {
-        EXPECT_LE(frame, FULL_SPEED_FRAME_US + kPumpCostUs);
-      }
+      EXPECT_LE(frame, FULL_SPEED_FRAME_US + 1 + lateUs + kPumpCostUs);
+      ASSERT_EQ(1u, g_SleepsLeftUs.size());
+      EXPECT_GE(g_SleepsLeftUs[0], 0);
+      EXPECT_EQ(1, g_PumpsSinceSleep);
       FramePacingStartFrame(pacing_, 1.0f);
     }
-    const int64_t pumping = g_NowUs - g_SleepEndUs;
-    EXPECT_GE(pumping, c.pumpingAtLeastUs);
-    EXPECT_LE(pumping, c.pumpingAtMostUs);
   }
-  g_SleepLateUs = kSleepLateUs;
 }
 
 TEST_F(FramePacingTest, FullSpeedDrawsOnceTheAccumulatorReachesOne) {
