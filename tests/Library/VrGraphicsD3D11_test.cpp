@@ -794,7 +794,7 @@ TEST_F(VrGraphicsD3D11Test, ExclusiveFullScreenDrawsIntoTheSubBackBuffer) {
   Window_DestroyMainWindow();
   ChangeWindowMode(0);
   ASSERT_EQ(0, Window_CreateMainWindow());
-  g_GraphicsScreen.FullScreenResolutionMode = 1;
+  g_GraphicsScreen.RequestedFullScreenResolutionMode = g_GraphicsScreen.FullScreenResolutionMode = 1;
   DEVMODEW mode{};
   mode.dmSize = sizeof(mode);
   ASSERT_TRUE(EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode));

@@ -6,7 +6,6 @@
 
 namespace ViRer {
 
-VR_EMPTY_STEP int EnumerateDisplays() { return 0; }
 VR_EMPTY_STEP int InitializeMovieHandleManage() { return 0; }
 VR_EMPTY_STEP int TerminateMovieHandleManage() { return 0; }
 VR_EMPTY_STEP int MDL_StartModule() { return 0; }
