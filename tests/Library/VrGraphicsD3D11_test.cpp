@@ -1184,6 +1184,7 @@ void RecordShaderRelease(HandleHeader* record) { g_ReleasedShaders.push_back(rec
 // slot order, and skips a freed slot.
 TEST(VrGraphicsD3D11Handles, ReleaseWalksLiveShaderHandlesInSlotOrder) {
   constexpr int kShaderType = 12;
+  UnregisterHandleType(kShaderType);  // left registered by a graphics start without an end
   ASSERT_EQ(0, RegisterHandleType(kShaderType, int(sizeof(HandleHeader)), 16, nullptr, nullptr, nullptr, u"Shader"));
   const int first = AllocateHandle(kShaderType, 0, -1), second = AllocateHandle(kShaderType, 0, -1),
             third = AllocateHandle(kShaderType, 0, -1);
