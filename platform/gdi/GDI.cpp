@@ -1,4 +1,5 @@
 // Memory device contexts and DIB sections.
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -7,6 +8,7 @@
 #include "platform/gdi/GDI_FontInternal.h"
 #include "platform/gdi/GDI_Internal.h"
 #include "platform/module/Module.h"
+#include "platform/user/UserDisplayTable.h"
 
 namespace {
 
@@ -53,6 +55,29 @@ size_t Gdi_DibRowBytes(int bitCount, int width) {
 HDC WINAPI CreateCompatibleDC(HDC) {
   auto* c = new (std::nothrow) GdiContext{kGdiContextMagic, &g_DefaultBitmap};
   return reinterpret_cast<HDC>(c);
+}
+
+HDC WINAPI CreateDCW(LPCWSTR, LPCWSTR device, LPCWSTR, const void*) {
+  UserDisplayCaps caps{};
+  if (!User_GetDisplayCaps(device, &caps)) return nullptr;
+  auto* c = new (std::nothrow) GdiContext{kGdiContextMagic, &g_DefaultBitmap};
+  if (!c) return nullptr;
+  c->display = true;
+  const int values[7] = {caps.horzRes,   caps.vertRes, caps.desktopHorzRes, caps.desktopVertRes,
+                         caps.bitsPixel, caps.planes,  caps.refresh};
+  std::copy(values, values + 7, c->displayCaps);
+  return reinterpret_cast<HDC>(c);
+}
+
+int WINAPI GetDeviceCaps(HDC dc, int index) {
+  GdiContext* c = Gdi_Context(dc);
+  if (!c) return 0;
+  static constexpr int kIndices[7] = {HORZRES, VERTRES, DESKTOPHORZRES, DESKTOPVERTRES, BITSPIXEL, PLANES, VREFRESH};
+  const GdiSection* s = c->selected;
+  const int drawn[7] = {s->width, s->height, s->width, s->height, s->bitCount, 1, 1};
+  for (int i = 0; i < 7; ++i)
+    if (kIndices[i] == index) return c->display ? c->displayCaps[i] : drawn[i];
+  return 0;
 }
 
 BOOL WINAPI DeleteDC(HDC dc) {
@@ -187,6 +212,8 @@ const PlatformModuleExport* Gdi_ModuleExports(std::size_t* count) {
   static const PlatformModuleExport kExports[] = {
       {"gdi32.dll", "CreateCompatibleDC", PlatformModule_Proc(&CreateCompatibleDC)},
       {"gdi32.dll", "DeleteDC", PlatformModule_Proc(&DeleteDC)},
+      {"gdi32.dll", "CreateDCW", PlatformModule_Proc(&CreateDCW)},
+      {"gdi32.dll", "GetDeviceCaps", PlatformModule_Proc(&GetDeviceCaps)},
       {"gdi32.dll", "CreateDIBSection", PlatformModule_Proc(&CreateDIBSection)},
       {"gdi32.dll", "DeleteObject", PlatformModule_Proc(&DeleteObject)},
       {"gdi32.dll", "SelectObject", PlatformModule_Proc(&SelectObject)},

@@ -68,6 +68,23 @@ struct BLENDFUNCTION {
 inline constexpr BYTE AC_SRC_OVER = 0x00;
 inline constexpr BYTE AC_SRC_ALPHA = 0x01;
 
+// Device capabilities (GetDeviceCaps).
+inline constexpr int HORZRES = 8;
+inline constexpr int VERTRES = 10;
+inline constexpr int BITSPIXEL = 12;
+inline constexpr int PLANES = 14;
+inline constexpr int VREFRESH = 116;
+inline constexpr int DESKTOPVERTRES = 117;
+inline constexpr int DESKTOPHORZRES = 118;
+
+// A context of a display named by its device name ("\\.\DISPLAY1" ...);
+// it reads the display's capabilities and draws nothing.  Null for other
+// names.  DeleteDC ends it.
+HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const void* mode);
+// Of a display context: its mode's size, bits and refresh rate, 1 plane;
+// of a memory or window context: the size and bits of what it draws on.
+// 0 for other indices.
+int WINAPI GetDeviceCaps(HDC dc, int index);
 HDC WINAPI CreateCompatibleDC(HDC dc);
 BOOL WINAPI DeleteDC(HDC dc);
 // Sections of 1, 4, 8, 16, 24 and 32 bits, compression BI_RGB or (16 and

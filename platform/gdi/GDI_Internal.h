@@ -39,6 +39,11 @@ struct GdiContext {
   COLORREF textColor = 0;
   COLORREF backColor = 0xFFFFFF;
   int backMode = 2;  // opaque
+  // A display's context (CreateDCW): its capabilities, in GetDeviceCaps
+  // order HORZRES, VERTRES, DESKTOPHORZRES, DESKTOPVERTRES, BITSPIXEL,
+  // PLANES, VREFRESH.
+  bool display = false;
+  int displayCaps[7] = {};
 };
 
 inline constexpr DWORD kGdiSectionMagic = 0x42444953;  // "SIDB"

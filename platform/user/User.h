@@ -485,6 +485,70 @@ struct DEVMODEW {
 // ENUM_REGISTRY_SETTINGS give the desktop mode, 0, 1, ... the modes offered.
 BOOL WINAPI EnumDisplaySettingsW(LPCWSTR device, DWORD modeNumber, DEVMODEW* mode);
 
+// The display devices, one per monitor: DeviceName is the monitor's device
+// name ("\\.\DISPLAY1" ...), StateFlags DISPLAY_DEVICE_ATTACHED_TO_DESKTOP
+// and, for the primary one, DISPLAY_DEVICE_PRIMARY_DEVICE.  A null device
+// lists the adapters (index 0, 1, ...); FALSE past the last.
+inline constexpr DWORD DISPLAY_DEVICE_ATTACHED_TO_DESKTOP = 0x00000001u;
+inline constexpr DWORD DISPLAY_DEVICE_PRIMARY_DEVICE = 0x00000004u;
+struct DISPLAY_DEVICEW {
+  DWORD cb;
+  WCHAR DeviceName[32];
+  WCHAR DeviceString[128];
+  DWORD StateFlags;
+  WCHAR DeviceID[128];
+  WCHAR DeviceKey[128];
+};
+BOOL WINAPI EnumDisplayDevicesW(LPCWSTR device, DWORD index, DISPLAY_DEVICEW* info, DWORD flags);
+
+// The effective DPI (type MDT_EFFECTIVE_DPI) of a monitor ("shcore.dll").
+inline constexpr int MDT_EFFECTIVE_DPI = 0;
+HRESULT WINAPI GetDpiForMonitor(HMONITOR monitor, int type, UINT* dpiX, UINT* dpiY);
+
+// A display mode to switch to: the fields that dmFields names (bits, width,
+// height, frequency) are read.
+struct DEVMODEA {
+  CHAR dmDeviceName[32];
+  WORD dmSpecVersion;
+  WORD dmDriverVersion;
+  WORD dmSize;
+  WORD dmDriverExtra;
+  DWORD dmFields;
+  POINT dmPosition;
+  DWORD dmDisplayOrientation;
+  DWORD dmDisplayFixedOutput;
+  short dmColor;
+  short dmDuplex;
+  short dmYResolution;
+  short dmTTOption;
+  short dmCollate;
+  CHAR dmFormName[32];
+  WORD dmLogPixels;
+  DWORD dmBitsPerPel;
+  DWORD dmPelsWidth;
+  DWORD dmPelsHeight;
+  DWORD dmDisplayFlags;
+  DWORD dmDisplayFrequency;
+  DWORD dmICMMethod;
+  DWORD dmICMIntent;
+  DWORD dmMediaType;
+  DWORD dmDitherType;
+  DWORD dmReserved1;
+  DWORD dmReserved2;
+  DWORD dmPanningWidth;
+  DWORD dmPanningHeight;
+};
+static_assert(sizeof(DEVMODEA) == 156);
+inline constexpr DWORD CDS_FULLSCREEN = 0x00000004u;
+inline constexpr LONG DISP_CHANGE_SUCCESSFUL = 0;
+inline constexpr LONG DISP_CHANGE_FAILED = -1;
+inline constexpr LONG DISP_CHANGE_BADMODE = -2;
+// With CDS_FULLSCREEN (or no flags): the main window's display takes the
+// mode, which must be one the display offers (the frequency too when
+// dmFields names it); DISP_CHANGE_BADMODE otherwise.  A null mode puts the
+// desktop mode back.
+LONG WINAPI ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags);
+
 inline constexpr int SM_CXSCREEN = 0;
 inline constexpr int SM_CYSCREEN = 1;
 inline constexpr int SM_CXVSCROLL = 2;

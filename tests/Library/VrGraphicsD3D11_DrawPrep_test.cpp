@@ -216,8 +216,6 @@ TEST_F(DrawPrepTest, DrawingStaysRightAfterTheDeviceIsLostAndRestored) {
 // A shadow map set for drawing goes to texture slot 8 + its slot, sampled
 // clamped and linear.
 TEST_F(DrawPrepTest, ShadowMapsAreBoundBesideTheTexture) {
-  ASSERT_EQ(0, RegisterHandleType(SHADOWMAP_HANDLE_TYPE, sizeof(SHADOWMAP_HANDLE_RECORD), 4, nullptr, nullptr, nullptr,
-                                  u"ShadowMap"));
   const int handle = AllocateHandle(SHADOWMAP_HANDLE_TYPE, 0, -1);
   ASSERT_GT(handle, 0);
   auto* map = reinterpret_cast<SHADOWMAP_HANDLE_RECORD*>(GetHandleRecordOfType(handle, SHADOWMAP_HANDLE_TYPE));
@@ -236,8 +234,7 @@ TEST_F(DrawPrepTest, ShadowMapsAreBoundBesideTheTexture) {
   EXPECT_EQ(D3D11_FILTER_MIN_MAG_MIP_LINEAR, cache.SamplerDesc[9].Filter);
   EXPECT_EQ(nullptr, cache.PSResources[8]);
   g_ShadowMapSlots[1] = -1;
-  Graphics_D3D11_ShadowMap_Release(map);
-  UnregisterHandleType(SHADOWMAP_HANDLE_TYPE);
+  FreeHandle(handle);
 }
 
 TEST_F(DrawPrepTest, RefreshSendsTheSettingsAgainAndForgetsTheTexture) {

@@ -794,7 +794,7 @@ TEST_F(VrGraphicsD3D11Test, ExclusiveFullScreenDrawsIntoTheSubBackBuffer) {
   Window_DestroyMainWindow();
   ChangeWindowMode(0);
   ASSERT_EQ(0, Window_CreateMainWindow());
-  g_GraphicsScreen.FullScreenResolutionMode = 1;
+  g_GraphicsScreen.RequestedFullScreenResolutionMode = g_GraphicsScreen.FullScreenResolutionMode = 1;
   DEVMODEW mode{};
   mode.dmSize = sizeof(mode);
   ASSERT_TRUE(EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode));
@@ -1184,6 +1184,7 @@ void RecordShaderRelease(HandleHeader* record) { g_ReleasedShaders.push_back(rec
 // slot order, and skips a freed slot.
 TEST(VrGraphicsD3D11Handles, ReleaseWalksLiveShaderHandlesInSlotOrder) {
   constexpr int kShaderType = 12;
+  UnregisterHandleType(kShaderType);  // left registered by a graphics start without an end
   ASSERT_EQ(0, RegisterHandleType(kShaderType, int(sizeof(HandleHeader)), 16, nullptr, nullptr, nullptr, u"Shader"));
   const int first = AllocateHandle(kShaderType, 0, -1), second = AllocateHandle(kShaderType, 0, -1),
             third = AllocateHandle(kShaderType, 0, -1);

@@ -81,6 +81,7 @@ TEST(VrGraphicsScreen, ScaleRectangleKeepsTheScreenAspect) {
   for (const auto& c : cases) {
     Graphics_ResetSettings();
     SetScreenSizeValues(c[0], c[1]);
+    g_GraphicsScreen.FullScreenResolutionMode = 3;  // the display mode is the monitor
     g_GraphicsScreen.DisplayModeWidth = c[2];
     g_GraphicsScreen.DisplayModeHeight = c[3];
     ComputeFullScreenScaleRect();

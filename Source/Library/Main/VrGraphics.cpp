@@ -98,10 +98,17 @@ int InitializeGraphicsSystem() {
     g_GraphicsScreen.ColorBits = 16;
     MemImg_SetDefaultColorType(0);
   }
-  UnregisterGraphHandleType();  // left over when the record was reset without an end
+  UnregisterShaderHandleTypes();  // left over when the record was reset without an end
+  UnregisterGraphHandleType();
   if (RegisterGraphHandleType() != 0) return -1;
+  if (RegisterShaderHandleTypes() != 0) {
+    UnregisterShaderHandleTypes();
+    UnregisterGraphHandleType();
+    return -1;
+  }
   if (Graphics_Dispatch_InitializeFirstStage() != 0) {
     TerminateGraphicsSystem();
+    UnregisterShaderHandleTypes();
     UnregisterGraphHandleType();
     return -1;
   }
@@ -142,7 +149,7 @@ int TerminateGraphicsSystem() {
   TerminateMaskSystem();
   FreeAllHandlesOfType(GRAPH_HANDLE_TYPE, KeepGraphOnBulkDelete);
   Graphics_Dispatch_ReleaseSysMemPools();
-  UnregisterShaderHandleType();
+  UnregisterShaderHandleTypes();
   TerminateLightHandles();
   Graphics_Dispatch_UnbindStreams();
   ReleaseSoftwareScreenImages();

@@ -53,13 +53,18 @@ int Graphics_Dispatch_CreateScreenImages() {
   }
 }
 
+// The display list ends here, once per end of the module (the back ends'
+// own release also runs inside every restore).
 int Graphics_Dispatch_Terminate() {
   EnsureSystemFunctionTable();
+  int result = 0;
   switch (DispatchDeviceKind()) {
-    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_ReleaseSystem();
-    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_ReleaseSystem();
-    default: return Graphics_Soft_ReleaseSystem();
+    case GRAPHICS_DEVICE_D3D11: result = Graphics_D3D11_ReleaseSystem(); break;
+    case GRAPHICS_DEVICE_D3D9: result = Graphics_D3D9_ReleaseSystem(); break;
+    default: result = Graphics_Soft_ReleaseSystem(); break;
   }
+  FreeDisplayList();
+  return result;
 }
 
 int Graphics_Dispatch_Present() {

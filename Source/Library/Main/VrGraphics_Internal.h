@@ -74,8 +74,12 @@ struct GRAPHICS_SCREEN_SETTINGS {
   int FullScreenResolutionMode;
   int RequestedFullScreenResolutionMode;
   RECT FullScreenScaleRect;
-  int DisplayModeWidth;
+  int DisplayModeWidth;  // the chosen full-screen display mode
   int DisplayModeHeight;
+  int DisplayModeColorBits;
+  int DisplayModeRefreshRate;
+  int DisplayIndex;  // the display to use while DisplayIndexChosen
+  int DisplayIndexChosen;
   int ScalingFilter;  // 1 nearest, otherwise linear
   int Emulation320x240;
   int VSync;
@@ -555,20 +559,63 @@ int KeepGraphReloadImages(int handle, const BASEIMAGE* image, const BASEIMAGE* a
 // back; a failing graph is skipped.
 int ReloadAllGraphs();
 int SetScreenSizeValues(int width, int height);
-// Stores the current desktop mode of the main window's display as the
-// full-screen display mode.
-int SelectFullScreenDisplayMode();
 struct DISPLAY_MODE {
   int Width, Height, ColorBits, RefreshRate;
 };
+// Chooses the full-screen display mode of the display in use for the
+// screen under the wanted resolution mode: the chosen mode and the
+// effective resolution mode are stored in the screen settings.  0.
+int SelectFullScreenDisplayMode();
 // The display mode of a list for a screen of that size, bits and refresh
 // under a resolution mode (1 desktop when large enough, 2 native multiple,
 // 3 largest); stores the mode in effect and returns the mode's index, or -1
-// for the desktop mode (the desktop is entry desktopIndex of the list).
+// for the desktop mode.
 int ChooseFullScreenDisplayMode(const DISPLAY_MODE* modes, int count, const DISPLAY_MODE* desktop,
                                 const DISPLAY_MODE& screen, int resolutionMode, int* effectiveMode);
-// The largest rectangle of the screen's aspect centred in the display mode.
+// The largest rectangle of the screen's aspect centred on the monitor (the
+// display's desktop for resolution modes 0 and 1, the chosen display mode
+// for 3); -1 for other modes.
 int ComputeFullScreenScaleRect();
+
+// ---- displays: the list of the machine's monitors, built on first use and
+// freed when the graphics module's device layer ends.
+struct DISPLAY_INFO {
+  int Primary;
+  HMONITOR Monitor;
+  int DpiX, DpiY;  // 0 without a per-monitor DPI query
+  RECT DesktopRect;
+  int Width, Height;
+  int DesktopWidth, DesktopHeight;
+  int ColorBits;
+  int RefreshRate;
+  WCHAR DeviceName[128];
+  int ModeCount;
+  DISPLAY_MODE* Modes;  // modes of 16 bits or more, each once
+};
+struct DISPLAY_LIST {
+  DISPLAY_INFO* Displays;  // null until built
+  int Count;
+  int Allocated;  // entries of Displays
+  int PrimaryIndex;
+};
+extern DISPLAY_LIST g_DisplayList;
+// Builds the list; 0 or -1.
+int EnumerateDisplays();
+// Frees the list and every mode list.
+void FreeDisplayList();
+// The display count, or -1 when the list cannot be built.
+int GetDisplayCount();
+// The display's mode count; -1 without a list or for an index outside it.
+int GetDisplayModeCount(int display);
+// Copies the mode into out (four -1 values without a list or for indices
+// outside it); out.
+DISPLAY_MODE* GetDisplayModeEntry(DISPLAY_MODE* out, int mode, int display);
+// The display in use: the chosen one, else the one the main window is on,
+// else the primary one; null without a list.
+const DISPLAY_INFO* GetDisplayInUse();
+// Software rendering in full screen: switches the monitor to the chosen
+// display mode; 0 or -1.
+int ChangeFullScreenDisplayMode();
 // Orders the rectangle (right at least left, bottom at least top), then
 // moves each edge into the clip rectangle.
 int ClipRectToRect(RECT* rect, const RECT* clip);

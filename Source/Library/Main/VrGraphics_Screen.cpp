@@ -6,6 +6,7 @@
 #include "Source/Library/Main/VrFont.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMask_Internal.h"
+#include "Source/Library/Main/VrMemImg.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "platform/user/User.h"
@@ -71,32 +72,74 @@ int ChooseFullScreenDisplayMode(const DISPLAY_MODE* modes, int count, const DISP
 
 int GetFullScreenResolutionMode() { return g_GraphicsScreen.FullScreenResolutionMode; }
 
-int SelectFullScreenDisplayMode() {
+namespace {
+
+// The display's own mode and its list, or the system's desktop mode and no
+// list when the display list cannot be set up.
+struct DISPLAY_CHOICE {
+  DISPLAY_MODE Desktop;
+  const DISPLAY_MODE* Modes;
+  int ModeCount;
+};
+
+DISPLAY_CHOICE DisplayToChooseFrom() {
+  if (const DISPLAY_INFO* d = GetDisplayInUse())
+    return DISPLAY_CHOICE{{d->DesktopWidth, d->DesktopHeight, d->ColorBits, d->RefreshRate}, d->Modes, d->ModeCount};
   DEVMODEW mode{};
   mode.dmSize = sizeof(mode);
-  if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode)) return -1;
-  g_GraphicsScreen.DisplayModeWidth = int(mode.dmPelsWidth);
-  g_GraphicsScreen.DisplayModeHeight = int(mode.dmPelsHeight);
-  g_GraphicsScreen.ColorBits = mode.dmBitsPerPel ? int(mode.dmBitsPerPel) : 32;
-  g_GraphicsScreen.RefreshRate = int(mode.dmDisplayFrequency);
+  DISPLAY_CHOICE choice{};
+  if (EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode))
+    choice.Desktop = DISPLAY_MODE{int(mode.dmPelsWidth), int(mode.dmPelsHeight), int(mode.dmBitsPerPel),
+                                  int(mode.dmDisplayFrequency)};
+  return choice;
+}
+
+// The monitor size of the scale rectangle in resolution modes 0 and 1.
+void DesktopSize(long long* width, long long* height) {
+  if (const DISPLAY_INFO* d = GetDisplayInUse()) {
+    *width = d->DesktopWidth, *height = d->DesktopHeight;
+    return;
+  }
+  *width = GetSystemMetrics(SM_CXSCREEN), *height = GetSystemMetrics(SM_CYSCREEN);
+}
+
+}  // namespace
+
+int SelectFullScreenDisplayMode() {
+  GRAPHICS_SCREEN_SETTINGS& screen = g_GraphicsScreen;
+  if (screen.Width == 0 || screen.Height == 0) SetScreenSizeValues(DEFAULT_SCREEN_WIDTH, DEFAULT_SCREEN_HEIGHT);
+  if (screen.ColorBits == 0) {
+    screen.ColorBits = 16;
+    MemImg_SetDefaultColorType(0);
+  }
+  const DISPLAY_CHOICE choice = DisplayToChooseFrom();
+  const DISPLAY_MODE wanted{screen.Width, screen.Height, screen.ColorBits, screen.RefreshRate};
+  const int chosen = ChooseFullScreenDisplayMode(choice.Modes, choice.ModeCount, &choice.Desktop, wanted,
+                                                 screen.RequestedFullScreenResolutionMode,
+                                                 &screen.FullScreenResolutionMode);
+  const DISPLAY_MODE& mode = chosen >= 0 ? choice.Modes[chosen] : choice.Desktop;
+  screen.DisplayModeWidth = mode.Width;
+  screen.DisplayModeHeight = mode.Height;
+  screen.DisplayModeColorBits = mode.ColorBits;
+  screen.DisplayModeRefreshRate = mode.RefreshRate;
   return 0;
 }
 
 int ComputeFullScreenScaleRect() {
-  int screenWidth = 0, screenHeight = 0;
-  GetEffectiveScreenSize(&screenWidth, &screenHeight);
-  long long modeWidth = g_GraphicsScreen.DisplayModeWidth, modeHeight = g_GraphicsScreen.DisplayModeHeight;
-  if (modeWidth <= 0 || modeHeight <= 0) {
-    g_GraphicsScreen.FullScreenScaleRect = RECT{0, 0, screenWidth, screenHeight};
-    return 0;
+  GRAPHICS_SCREEN_SETTINGS& screen = g_GraphicsScreen;
+  const int resolutionMode = screen.FullScreenResolutionMode;
+  if (resolutionMode != 0 && resolutionMode != 1 && resolutionMode != 3) return -1;
+  if (screen.Width == 0 || screen.Height == 0) SetScreenSizeValues(DEFAULT_SCREEN_WIDTH, DEFAULT_SCREEN_HEIGHT);
+  const long long screenWidth = screen.Width, screenHeight = screen.Height;
+  long long monitorWidth = screen.DisplayModeWidth, monitorHeight = screen.DisplayModeHeight;
+  if (resolutionMode != 3) DesktopSize(&monitorWidth, &monitorHeight);
+  long long width = monitorHeight * screenWidth / screenHeight, height = monitorHeight;
+  if (width >= monitorWidth) {
+    width = monitorWidth;
+    height = monitorWidth * screenHeight / screenWidth;
   }
-  long long width = modeHeight * screenWidth / screenHeight, height = modeHeight;
-  if (width >= modeWidth) {
-    width = modeWidth;
-    height = modeWidth * screenHeight / screenWidth;
-  }
-  const LONG left = LONG((modeWidth - width) / 2), top = LONG((modeHeight - height) / 2);
-  g_GraphicsScreen.FullScreenScaleRect = RECT{left, top, left + LONG(width), top + LONG(height)};
+  const LONG left = LONG((monitorWidth - width) / 2), top = LONG((monitorHeight - height) / 2);
+  screen.FullScreenScaleRect = RECT{left, top, left + LONG(width), top + LONG(height)};
   return 0;
 }
 
@@ -220,14 +263,29 @@ int RunGraphRestoreHandler() {
 
 namespace {
 
-// The largest desktop of the displays: a mode must fit it in window mode
-// or with the desktop resolution mode.
+// In window mode or with the desktop resolution mode a mode must fit the
+// chosen display's desktop, or with none chosen the largest desktop width
+// and height of all displays.
 bool FitsTheDesktop(int width, int height) {
   if (IsWindowModeActive() == 0 && g_GraphicsScreen.FullScreenResolutionMode != 0) return true;
-  DEVMODEW desktop{};
-  desktop.dmSize = sizeof(desktop);
-  if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &desktop)) return true;
-  return width <= int(desktop.dmPelsWidth) && height <= int(desktop.dmPelsHeight);
+  if (GetDisplayCount() <= 0) {
+    DEVMODEW desktop{};
+    desktop.dmSize = sizeof(desktop);
+    if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &desktop)) return true;
+    return width <= int(desktop.dmPelsWidth) && height <= int(desktop.dmPelsHeight);
+  }
+  const DISPLAY_LIST& list = g_DisplayList;
+  const GRAPHICS_SCREEN_SETTINGS& screen = g_GraphicsScreen;
+  if (screen.DisplayIndexChosen && screen.DisplayIndex >= 0 && screen.DisplayIndex < list.Count) {
+    const DISPLAY_INFO& d = list.Displays[screen.DisplayIndex];
+    return width <= d.DesktopWidth && height <= d.DesktopHeight;
+  }
+  int largestWidth = 0, largestHeight = 0;
+  for (int i = 0; i < list.Count; ++i) {
+    if (list.Displays[i].DesktopWidth > largestWidth) largestWidth = list.Displays[i].DesktopWidth;
+    if (list.Displays[i].DesktopHeight > largestHeight) largestHeight = list.Displays[i].DesktopHeight;
+  }
+  return width <= largestWidth && height <= largestHeight;
 }
 
 void StoreScreenMode(int width, int height, int colorBits, int refreshRate) {

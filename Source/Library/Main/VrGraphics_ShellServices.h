@@ -1,8 +1,6 @@
 // The graphics calls the game shell makes: settings before the screen is made,
 // the draw target, flip, the draw state and boxes, and the release of every
-// graph and mask at the end (the font calls are the font module's, VrFont.h).  The display
-// choice beside this header is a least form (weak, so the display module's
-// own definitions take its place): one display, always chosen.
+// graph and mask at the end (the font calls are the font module's, VrFont.h).
 #pragma once
 
 #include "Source/Library/Main/VrBaseImage.h"  // MakeScreenColor

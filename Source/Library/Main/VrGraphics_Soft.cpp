@@ -125,12 +125,21 @@ void PresentWindow(const PresentCopy& copy, int width, int height) {
   copy.Stretch(left, top, width, height);
 }
 
+// In full screen, unless the desktop mode is wanted, the monitor takes the
+// chosen display mode; -1 (with the DirectDraw object released) when it
+// cannot.
+int EnterFullScreenDisplayMode() {
+  if (IsWindowModeActive() || g_GraphicsScreen.FullScreenResolutionMode == 0) return 0;
+  if (ChangeFullScreenDisplayMode() == 0) return 0;
+  DDraw7_Release();
+  return -1;
+}
+
 }  // namespace
 
-// The full-screen display-mode change is not made here yet: in full screen
-// the software renderer keeps the desktop's mode.
 int Graphics_Soft_InitializeFirstStage() {
   DDraw7_Create();
+  if (EnterFullScreenDisplayMode() != 0) return -1;
   DDraw7_InitializeVSyncWait();
   return 0;
 }
@@ -144,6 +153,7 @@ int Graphics_Soft_RestoreOrChangeScreen(int change, int width, int height, int c
   }
   g_GraphicsScreen.FullScreenResolutionMode = g_GraphicsScreen.RequestedFullScreenResolutionMode;
   if (DDraw7_Create() != 0) return -1;
+  if (EnterFullScreenDisplayMode() != 0) return -1;
   DDraw7_InitializeVSyncWait();
   return 0;
 }

@@ -42,6 +42,7 @@ struct WinAPITable {
   DWORD(WINAPI* timeGetTimeFunc)();
   // shcore.dll
   HRESULT(WINAPI* SetProcessDpiAwarenessFunc)(int awareness);
+  HRESULT(WINAPI* GetDpiForMonitorFunc)(HMONITOR monitor, int type, UINT* dpiX, UINT* dpiY);
   // user32.dll
   BOOL(WINAPI* IsWindowFunc)(HWND window);
   BOOL(WINAPI* GetClientRectFunc)(HWND window, RECT* rect);

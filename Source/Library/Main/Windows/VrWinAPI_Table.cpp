@@ -15,6 +15,7 @@ static const WinAPITableEntry kWinAPIEntries[] = {
     WINAPI_ENTRY("kernel32.dll", DeleteFileA),
     WINAPI_ENTRY("winmm.dll", timeGetTime),
     WINAPI_ENTRY("shcore.dll", SetProcessDpiAwareness),
+    WINAPI_ENTRY("shcore.dll", GetDpiForMonitor),
     WINAPI_ENTRY("user32.dll", IsWindow),
     WINAPI_ENTRY("user32.dll", GetClientRect),
     WINAPI_ENTRY("user32.dll", GetWindowRect),

@@ -195,6 +195,10 @@ int Window_CreateMainWindow() {
 
 void Window_DestroyMainWindow() {
   WindowSystemState& s = g_WindowSystemState;
+  if (s.DisplayModeChanged) {
+    ChangeDisplaySettingsA(nullptr, 0);
+    s.DisplayModeChanged = 0;
+  }
   if (s.MainWindow) {
     s.MainWindowDestroying = 1;
     DestroyWindow(s.MainWindow);

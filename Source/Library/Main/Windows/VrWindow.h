@@ -21,6 +21,7 @@ struct WindowSystemState {
   int ClassRegistered;
   int MainWindowDestroying;  // 1 from WM_DESTROY of the main window
   int QuitRequestFlag;       // 1 once the quit message arrived
+  int DisplayModeChanged;    // 1 while the monitor is in a full-screen mode of ours
   int PumpRunning;           // re-entry guard of the pump
   int MainWindowActive;
   int AlwaysRunFlag;
