@@ -53,6 +53,9 @@ TEST_F(VrGraphicsD3D9SubBackBufferTest, TheTextureIsDrawnOverTheScaleRectangle) 
   Graphics_D3D9_FlushAll(0);
   const D3DVIEWPORT9 viewport = GD3D9.State.Viewport;
   const int magFilter = GD3D9.State.Samplers[0].MagFilter;
+  // Resolution mode 3 takes the scale rectangle from the chosen mode (the
+  // others from the display's desktop).
+  g_GraphicsScreen.FullScreenResolutionMode = 3;
   g_GraphicsScreen.DisplayModeWidth = kWidth;
   g_GraphicsScreen.DisplayModeHeight = kHeight;
   g_GraphicsScreen.ScalingFilter = 1;
