@@ -10,6 +10,7 @@
 #include "Source/Library/Main/VrGraphics.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
@@ -364,6 +365,7 @@ TEST_F(VrGraphicsTransformTest, SameViewTwiceRecomputesTheProducts) {
 
 namespace {
 
+
 constexpr int kWidth = 640, kHeight = 480;
 
 // The 48-byte VERTEX3D record: position, normal, diffuse and specular
@@ -479,9 +481,12 @@ TEST_F(VrGraphicsTransformDeviceTest, LitTriangleLandsOnTheReferencePixelsAndARe
     }
   EXPECT_GT(inside, 5000);
   // A restore of the same mode makes the device state anew; the front end's
-  // transforms reach it again without being set.
+  // transforms reach it again without being set.  The restore sets the draw
+  // target again itself and then puts the transforms back (a change of
+  // target made here would reset the camera to the target's).
   ASSERT_EQ(0, ChangeGraphicsScreenMode(-1, -1, -1, 1, -1, 0));
-  ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
+  ASSERT_EQ(DRAW_TARGET_BACK, g_DrawState.Targets[0].Target);
+  ExpectMatrix(view, g_DrawState.Transform.View, 1e-12, "view kept");
   DrawFrame();
   EXPECT_EQ(first, ReadFrame());
 }
@@ -520,6 +525,125 @@ TEST_F(VrGraphicsTransformDeviceTest, ViewportSetDuring2DDrawingReachesTheNext3D
   // Clip x moves by 80 / 320 of the w (view z) term: row 2 column 0.
   const MATRIX_D& p = g_DrawState.Transform.Projection;
   EXPECT_NEAR(p.m[2][0] + 0.25 * p.m[2][3], constant(0 * 4 + 2), 1e-5);
+}
+
+}  // namespace
+
+namespace {
+
+struct TargetSize {
+  int width, height;
+};
+
+// The camera distance after a change of target: half the target's height
+// (in whole pixels) seen under half of a 60-degree view.
+double ResetCameraDistance(int height) { return float(double(height / 2) / std::tan(kPi / 6)); }
+
+// Each target gets the camera of its own size, whatever was set before.
+TEST_F(VrGraphicsTransformDeviceTest, TargetChangeResetsTheCameraToTheTargetSize) {
+  const TargetSize sizes[] = {{640, 480}, {64, 32}, {300, 201}, {17, 90}};
+  for (const TargetSize& size : sizes) {
+    SetScene();
+    g_DrawState.Projection.Kind = 1;
+    g_DrawState.Projection.AspectScale = 3.0;
+    RebuildProjection();
+    const int target = size.width == kWidth ? DRAW_TARGET_BACK : CreateRenderTargetGraph(size.width, size.height, 0);
+    ASSERT_NE(-1, target);
+    ASSERT_EQ(0, SetDrawTarget(target));
+    const double w = size.width, h = size.height, d = ResetCameraDistance(size.height);
+    const Vec eye{w / 2, h / 2, -d};
+    const GRAPHICS_CAMERA& camera = g_DrawState.Camera;
+    ExpectNear(eye, V(camera.Position), 1e-3, "position");
+    ExpectNear(Add(eye, {0, 0, 1}), V(camera.Target), 1e-3, "target");
+    ExpectNear({0, 1, 0}, V(camera.Up), 0, "up");
+    EXPECT_EQ(w / 2, camera.CentreX);
+    EXPECT_EQ(h / 2, camera.CentreY);
+    ExpectMatrix(RefLookAt(eye, Add(eye, {0, 0, 1}), {0, 1, 0}), g_DrawState.Transform.View, 1e-3, "view");
+    const GRAPHICS_PROJECTION_SETTINGS& p = g_DrawState.Projection;
+    EXPECT_EQ(0, p.Kind);
+    EXPECT_EQ(1.0, p.AspectScale);
+    EXPECT_NEAR(kPi / 3, p.FieldOfView, 1e-7);
+    EXPECT_NEAR(d * 0.1, p.Near, 1e-3);
+    EXPECT_NEAR(d + 20000, p.Far, 1e-3);
+    ExpectMatrix(RefPerspective(kPi / 3, d * 0.1, d + 20000, h / w), g_DrawState.Transform.Projection, 1e-6,
+                 "projection");
+    ExpectMatrix(Mat{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}, g_DrawState.Transform.World, 0,
+                 "world");
+    EXPECT_EQ(0, g_DrawState.DrawArea.left);
+    EXPECT_EQ(size.width, g_DrawState.DrawArea.right);
+    EXPECT_EQ(size.height, g_DrawState.DrawArea.bottom);
+    if (target != DRAW_TARGET_BACK) ReleaseGraphHandle(target);
+  }
+}
+
+// With that camera the plane z = 0 is the target in pixels: its points land
+// where their x and y say, top and bottom a target's height apart.
+TEST_F(VrGraphicsTransformDeviceTest, ResetCameraSpansTheTargetHeightAtTheCentre) {
+  const TargetSize sizes[] = {{640, 480}, {128, 64}, {50, 300}};
+  for (const TargetSize& size : sizes) {
+    const int target = size.width == kWidth ? DRAW_TARGET_BACK : CreateRenderTargetGraph(size.width, size.height, 0);
+    ASSERT_EQ(0, SetDrawTarget(target));
+    const double w = size.width, h = size.height;
+    const Vec top = V(ProjectWorldPosition({w / 2, 0, 0})), bottom = V(ProjectWorldPosition({w / 2, h, 0}));
+    EXPECT_NEAR(w / 2, top.x, 1e-3);
+    EXPECT_NEAR(w / 2, bottom.x, 1e-3);
+    EXPECT_NEAR(h, std::fabs(bottom.y - top.y), 1e-3 * h) << size.width << "x" << size.height;
+    EXPECT_NEAR(0.0, std::min(top.y, bottom.y), 1e-3 * h);
+    if (target != DRAW_TARGET_BACK) ReleaseGraphHandle(target);
+  }
+}
+
+// The matrices and the projection settings come back as they were saved,
+// after a change of target has reset them all.
+TEST_F(VrGraphicsTransformDeviceTest, SavedMatricesAndProjectionComeBack) {
+  const int other = CreateRenderTargetGraph(96, 40, 0);
+  ASSERT_NE(-1, other);
+  for (int kind = 0; kind < 3; ++kind) {
+    ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
+    SetScene();
+    ASSERT_EQ(0, ApplyDrawArea(10, 20, 500, 400));
+    GRAPHICS_PROJECTION_SETTINGS& p = g_DrawState.Projection;
+    p.Kind = kind;
+    p.FieldOfView = 0.8;
+    p.OrthoSize = 333;
+    p.Near = 7;
+    p.Far = 777;
+    p.AspectScale = 1.5;
+    for (int i = 0; i < 4; ++i) p.User.m[i][i] = i + 1.25;
+    RebuildProjection();
+    ASSERT_EQ(0, SetCameraViewportCentreD(300, 200));
+    const GRAPHICS_TRANSFORM_STATE before = g_DrawState.Transform;
+    const GRAPHICS_PROJECTION_SETTINGS settings = p;
+    double viewport[4][4];
+    std::copy(&g_DrawState.Viewport[0][0], &g_DrawState.Viewport[0][0] + 16, &viewport[0][0]);
+    DRAW_SETTINGS_SNAPSHOT saved;
+    ASSERT_EQ(0, SaveDrawSettings(&saved));
+    ASSERT_EQ(0, SetDrawTarget(other));
+    ASSERT_EQ(0, RestoreDrawSettings(&saved));
+    const GRAPHICS_TRANSFORM_STATE& after = g_DrawState.Transform;
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(before.World.m[r][c], after.World.m[r][c]) << kind;
+        EXPECT_EQ(before.View.m[r][c], after.View.m[r][c]) << kind;
+        EXPECT_EQ(before.Projection.m[r][c], after.Projection.m[r][c]) << kind;
+        EXPECT_EQ(viewport[r][c], g_DrawState.Viewport[r][c]) << kind;
+        EXPECT_EQ(settings.User.m[r][c], p.User.m[r][c]) << kind;
+      }
+    EXPECT_EQ(settings.Kind, p.Kind);
+    // The kind brings its own value back; the other kind's stays as it is.
+    if (kind == 0) {
+      EXPECT_EQ(settings.FieldOfView, p.FieldOfView);
+    }
+    if (kind == 1) {
+      EXPECT_EQ(settings.OrthoSize, p.OrthoSize);
+    }
+    EXPECT_EQ(settings.Near, p.Near);
+    EXPECT_EQ(settings.Far, p.Far);
+    EXPECT_EQ(settings.AspectScale, p.AspectScale);
+    EXPECT_EQ(10, g_DrawState.DrawArea.left);
+    EXPECT_EQ(400, g_DrawState.DrawArea.bottom);
+  }
+  ReleaseGraphHandle(other);
 }
 
 }  // namespace

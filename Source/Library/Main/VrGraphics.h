@@ -36,7 +36,9 @@ int GetGraphTextureSize(int handle, int* width, int* height);
 // ---- draw state
 // The draw settings a routine saves before it draws with its own: the
 // device choice, background colour, blending, sampling, vertical sync, draw
-// target and area, texture address modes, anisotropy and cull mode.
+// target, the view, projection, viewport and world matrices with the
+// projection settings, draw area, texture address modes, anisotropy and
+// cull mode.
 struct DRAW_SETTINGS_SNAPSHOT {
   int Hardware;
   int Reserved;
@@ -45,6 +47,10 @@ struct DRAW_SETTINGS_SNAPSHOT {
   int SamplingMode;
   int VSyncWanted;
   int DrawTarget;
+  MATRIX_D View, Projection, Viewport, World;
+  int ProjectionKind;
+  double FieldOfView, OrthoSize, Near, Far, AspectScale;
+  MATRIX_D UserProjection;
   RECT DrawArea;
   int TextureAddress[3][16];  // U, V, W of each stage
   int MaxAnisotropy;

@@ -112,14 +112,23 @@ int Graphics_Dispatch_ReleaseDeviceObjects() {
 }
 
 // After the back end made its device objects again: the handles' mask
-// surfaces, the graphs to drop, the draw target and area, then the pixels.
+// surfaces, the graphs to drop, the draw target, then the draw area and the
+// world, view, projection and viewport matrices as they were before (setting
+// the target reset them to the target's camera), then the pixels.
 void RestoreFrontEndAfterDeviceChange() {
   RecreateMaskLayerSurfaces();
   ReleaseResetFlaggedGraphs();
   const RENDER_TARGET_SLOT target = g_DrawState.Targets[0];
   const RECT area = g_DrawState.RequestedDrawArea;
+  const GRAPHICS_TRANSFORM_STATE& transform = g_DrawState.Transform;
+  const MATRIX_D world = transform.World, view = transform.View, projection = transform.Projection;
+  const MATRIX_D viewport = CurrentViewportMatrixD();
   if (SetDrawTarget(target.Target) != 0) SetDrawTarget(DRAW_TARGET_BACK);
   ApplyDrawArea(int(area.left), int(area.top), int(area.right), int(area.bottom));
+  SetWorldMatrixD(&world);
+  SetViewMatrixD(&view);
+  ApplyProjectionMatrixD(&projection);
+  SetViewportMatrixD(&viewport);
   RunGraphRestoreHandler();
 }
 

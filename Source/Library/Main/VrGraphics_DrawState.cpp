@@ -17,7 +17,11 @@ namespace {
 
 int Clamp255(int value) { return std::clamp(value, 0, 255); }
 
-void Flush() { Graphics_Dispatch_FlushVertices(0); }
+// The buffered vertices drawn out, then a pending batched model draw.
+void Flush() {
+  Graphics_Dispatch_FlushVertices(0);
+  MDL_FlushDrawBatch();
+}
 
 // The bright colour to the device, or to the software renderer.
 void SendBright() { Graphics_Dispatch_SetDiffuseColor(); }

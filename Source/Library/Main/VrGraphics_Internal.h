@@ -503,6 +503,8 @@ void ResetTransformDefaults();
 int MDL_FlushDrawBatch();
 // Recomputes the products and the frustum unless they are current.
 void UpdateCombinedMatrices();
+// The viewport matrix of the draw area (or the one last set) as a matrix.
+MATRIX_D CurrentViewportMatrixD();
 // The draw area changed: the products, the frustum and the projection on
 // the device are stale.
 void MarkDrawAreaTransformsStale();
@@ -514,6 +516,10 @@ int EndSubtractiveBlendEmulation(int left, int top, int right, int bottom);
 // Stores the draw area in both its integer and float forms (no clipping, no
 // device call).
 void StoreDrawAreaRect(const RECT& area);
+// After a change of draw target: the draw area becomes the whole target and
+// the camera, world matrix and projection look at it as a 2D screen (the
+// plane z = 0 spans the target's height).  The previous target is not read.
+int ResetTargetCamera(int previousTarget);
 // Makes the device use the depth buffer of the current draw target.
 int ApplyDrawTargetDepthBuffer();
 

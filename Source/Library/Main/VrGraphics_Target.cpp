@@ -73,7 +73,7 @@ int SetDrawTarget(int target) {
   GetGraphHandleSize(target, &g_DrawState.TargetWidth, &g_DrawState.TargetHeight);
   Graphics_Dispatch_ResolveDrawTarget();
   Graphics_Dispatch_SetRenderTarget(target, previous.SurfaceIndex, previous.MipLevel, graph, previousGraph);
-  ApplyDrawArea(0, 0, g_DrawState.TargetWidth, g_DrawState.TargetHeight);
+  ResetTargetCamera(previous.Target);
   if (maskLayer) SetMaskLayerActive(maskWanted);
   Graphics_Dispatch_AfterSetDrawTarget(target);
   return 0;
@@ -88,7 +88,7 @@ void StoreDrawAreaRect(const RECT& area) {
 }
 
 int ApplyDrawArea(int left, int top, int right, int bottom) {
-  Graphics_Dispatch_FlushVertices(0);
+  FlushPendingDrawBatches();
   EndPendingMaskedDraw();
   g_DrawState.RequestedDrawArea = RECT{left, top, right, bottom};
   int width = 0, height = 0;
@@ -118,6 +118,7 @@ int SetShaderRenderTarget(int slot, int graph, int surface, int mip) {
   if (!Graphics_Dispatch_IsDeviceReady()) return -1;
   // The graph leaving the slot is resolved before the slot names another.
   Graphics_Dispatch_ResolveDrawTarget();
+  const RENDER_TARGET_SLOT previous = g_DrawState.Targets[slot];
   g_DrawState.Targets[slot] = RENDER_TARGET_SLOT{graph, surface, mip};
   if (slot == 0) {
     GetGraphHandleSize(graph, &g_DrawState.TargetWidth, &g_DrawState.TargetHeight);
@@ -125,7 +126,33 @@ int SetShaderRenderTarget(int slot, int graph, int surface, int mip) {
                         &g_DrawState.TargetHeight);
   }
   if (Graphics_Dispatch_SetShaderRenderTarget(slot, graph, surface, mip) != 0) return -1;
-  if (slot == 0) ApplyDrawArea(0, 0, g_DrawState.TargetWidth, g_DrawState.TargetHeight);
+  if (slot == 0) ResetTargetCamera(previous.Target);
+  return 0;
+}
+
+int ResetTargetCamera(int) {
+  const int width = g_DrawState.TargetWidth, height = g_DrawState.TargetHeight;
+  ApplyDrawArea(0, 0, width, height);
+  GRAPHICS_PROJECTION_SETTINGS& projection = g_DrawState.Projection;
+  projection.AspectScale = 1.0;
+  RebuildProjection();
+  MATRIX_D world;
+  CreateIdentityMatrixD(&world);
+  SetWorldMatrixD(&world);
+  const double centreX = width * 0.5, centreY = height * 0.5;
+  g_DrawState.Camera.CentreX = centreX;
+  g_DrawState.Camera.CentreY = centreY;
+  // The distance at which a 60-degree view spans the target's height.
+  const float distance = float((height / 2) / 0.57735026);
+  const VECTOR_D position{centreX, centreY, -distance}, target{centreX, centreY, -distance + 1}, up{0, 1, 0};
+  SetCameraLookAtD(&position, &target, &up);
+  projection.Kind = 0;
+  projection.FieldOfView = 1.0471975803375244;
+  RebuildProjection();
+  projection.Near = distance * 0.1;
+  RebuildProjection();
+  projection.Far = distance + 20000;
+  RebuildProjection();
   return 0;
 }
 

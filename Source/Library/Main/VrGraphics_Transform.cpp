@@ -16,11 +16,6 @@ GRAPHICS_TRANSFORM_STATE& T() { return g_DrawState.Transform; }
 // Only a device back end keeps matrices.
 bool Hardware() { return Graphics_Dispatch_DrawsWithTextures() != 0; }
 
-void FlushBatches() {
-  Graphics_Dispatch_FlushVertices(0);
-  MDL_FlushDrawBatch();
-}
-
 MATRIX_D IdentityD() {
   MATRIX_D m;
   CreateIdentityMatrixD(&m);
@@ -31,13 +26,6 @@ MATRIX_D Product(const MATRIX_D& a, const MATRIX_D& b) {
   MATRIX_D out;
   MultiplyMatrixD(&out, &a, &b);
   return out;
-}
-
-MATRIX_D ViewportD() {
-  MATRIX_D m;
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) m.m[r][c] = g_DrawState.Viewport[r][c];
-  return m;
 }
 
 MATRIX_D ViewportInverseD() {
@@ -114,7 +102,7 @@ MATRIX DeviceProjection() {
     MatrixFloatToDouble(&projection, &T().Projection2D);
   else
     projection = T().Projection;
-  const MATRIX_D composed = Product(Product(projection, ViewportD()), ViewportInverseD());
+  const MATRIX_D composed = Product(Product(projection, CurrentViewportMatrixD()), ViewportInverseD());
   MATRIX out;
   MatrixDoubleToFloat(&out, &composed);
   return out;
@@ -169,7 +157,7 @@ void RecomputeProducts() {
 
 // A matrix setter: flush, store, the products, and the matrix to the device.
 int StoreAndSend(const MATRIX_D& matrix, void (*store)(const MATRIX_D&), void (*send)()) {
-  FlushBatches();
+  FlushPendingDrawBatches();
   store(matrix);
   RecomputeProducts();
   if (Hardware()) send();
@@ -216,6 +204,13 @@ void ComputeCameraAnglesFromView(const MATRIX_D& view, GRAPHICS_CAMERA* camera) 
 
 }  // namespace
 
+MATRIX_D CurrentViewportMatrixD() {
+  MATRIX_D m;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) m.m[r][c] = g_DrawState.Viewport[r][c];
+  return m;
+}
+
 void ResetTransformDefaults() {
   GRAPHICS_TRANSFORM_STATE& t = T();
   t = GRAPHICS_TRANSFORM_STATE{};
@@ -246,7 +241,7 @@ void ResetTransformDefaults() {
 void UpdateCombinedMatrices() {
   GRAPHICS_TRANSFORM_STATE& t = T();
   if (t.ProductsCurrent) return;
-  const MATRIX_D viewport = ViewportD();
+  const MATRIX_D viewport = CurrentViewportMatrixD();
   t.WorldView = Product(t.World, t.View);
   t.ViewProjectionViewport = Product(Product(t.View, t.Projection), viewport);
   t.WorldViewProjectionViewport = Product(t.World, t.ViewProjectionViewport);
@@ -281,7 +276,7 @@ int SetViewMatrix(const MATRIX* matrix) {
 }
 
 int SetViewportMatrixD(const MATRIX_D* matrix) {
-  FlushBatches();
+  FlushPendingDrawBatches();
   StoreViewport(*matrix);
   RecomputeProducts();
   if (Hardware()) {
@@ -293,12 +288,12 @@ int SetViewportMatrixD(const MATRIX_D* matrix) {
 }
 
 int ApplyProjectionMatrixD(const MATRIX_D* matrix) {
-  FlushBatches();
+  FlushPendingDrawBatches();
   T().Projection = *matrix;
   MatrixDoubleToFloat(&T().ProjectionF, matrix);
   RecomputeProducts();
   if (Hardware()) {
-    FlushBatches();
+    FlushPendingDrawBatches();
     T().Projection2DActive = 0;
     T().ProjectionSent = 1;
     SendProjection();
@@ -363,7 +358,7 @@ int SetCameraViewportCentreD(double x, double y) {
 
 int Ensure2DProjection() {
   if (!Hardware() || T().Projection2DActive) return 0;
-  FlushBatches();
+  FlushPendingDrawBatches();
   T().Projection2DActive = 1;
   T().Transforms3DCurrent = 0;
   T().ProjectionSent = 0;
@@ -377,7 +372,7 @@ int ApplyPending3DMatrices(int skipWorld) {
   if (!skipWorld && !t.WorldSent) SendWorld();
   if (!t.ViewSent) SendView();
   if (!t.ProjectionSent) {
-    FlushBatches();
+    FlushPendingDrawBatches();
     t.Projection2DActive = 0;
     t.ProjectionSent = 1;
     SendProjection();
