@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrFile.h"
 #include "Source/Library/Main/VrSound.h"
 #include "Source/Library/Main/Windows/VrMovieWin.h"
 #include "Source/Library/Main/Windows/VrWinAPI.h"
@@ -19,6 +23,7 @@
 #include "platform/module/Module.h"
 #include "tests/fixtures/HeldSoundOutput.h"
 #include "tests/fixtures/MovieFiles.h"
+#include "tools/ArchiveWriter.h"
 
 using namespace ViRer;
 
@@ -59,6 +64,44 @@ class MovieModule {
     const std::u16string file = Kernel_ToUtf16(path_);
     int w = 0, h = 0;
     return OpenMovie(-1, nullptr, reinterpret_cast<const WCHAR*>(file.c_str()), nullptr, 0, &w, &h, 0, 0, nullptr);
+  }
+  // The movie as "Movies/<name>" of a data archive "Data.zark".
+  int OpenArchived(const MovieSpec& spec) {
+    const std::string made = MakeFfmpegMovie(scratch_, spec);
+    if (made.empty()) return -1;
+    SetUseArchiveFlag(1);
+    SetArchiveFileExtension("zark");
+    SetArchiveKeyText("");
+    const std::string name = std::string("Movies/") + spec.name;
+    if (!WriteBytesToFile(scratch_.Path("Data.zark"), BuildArchive({{name, ReadFileBytes(made), false}}, {})))
+      return -1;
+    std::remove(made.c_str());
+    const std::u16string file = Kernel_ToUtf16(scratch_.Path("Data/" + name));
+    int w = 0, h = 0;
+    return OpenMovie(-1, nullptr, reinterpret_cast<const WCHAR*>(file.c_str()), nullptr, 0, &w, &h, 0, 0, nullptr);
+  }
+  // A movie from an archive plays from a temporary copy of the same
+  // extension, deleted with the movie.
+  static void ExpectTemporaryCopyGoesWithIt(int movie, const char* extension) {
+    const MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->TempFileFlag, 1);
+    const std::string copy = Kernel_ToUtf8(m->PlatformPath);
+    EXPECT_EQ(copy.substr(copy.size() - std::strlen(extension)), extension);
+    EXPECT_TRUE(std::ifstream(copy).good()) << copy;
+    ReleaseHandleOfAnyType(movie);
+    EXPECT_FALSE(std::ifstream(copy).good()) << copy;
+    SetUseArchiveFlag(0);
+  }
+  // The decoder, size, frame count and frame time an open movie has.
+  static void ExpectOpenedAs(int movie, int decoder, const MovieSpec& spec) {
+    const MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->Decoder, decoder);
+    EXPECT_EQ(m->Width, spec.width);
+    EXPECT_EQ(m->Height, spec.height);
+    EXPECT_EQ(GetMovieFrameCount(movie), spec.frames);
+    EXPECT_EQ(GetMovieFrameTime(movie), 1000000 / spec.rate);
   }
   int ShownAfter(int movie, LONGLONG microSeconds) {
     g_Clock += microSeconds;
@@ -104,12 +147,8 @@ TEST_P(MediaFoundationMovie, FramesFollowTheClockAndTheMovieEndsWithItsSound) {
   const MovieSpec& spec = GetParam();
   const int movie = Open();
   ASSERT_NE(movie, -1);
+  ExpectOpenedAs(movie, MOVIE_DECODER_MEDIA_FOUNDATION, spec);
   MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
-  EXPECT_EQ(m->Decoder, MOVIE_DECODER_MEDIA_FOUNDATION);
-  EXPECT_EQ(m->Width, spec.width);
-  EXPECT_EQ(m->Height, spec.height);
-  EXPECT_EQ(GetMovieFrameCount(movie), spec.frames);
-  EXPECT_EQ(GetMovieFrameTime(movie), 1000000 / spec.rate);
   ASSERT_NE(m->SoundHandle, -1);
   // The sound handle takes the length of the whole movie file.
   EXPECT_GE(m->SoundLengthMs, LONGLONG(spec.soundSeconds * 1000) - 50);
@@ -179,6 +218,16 @@ TEST_P(MediaFoundationMovie, SpeedScalesFramesAndSoundAndVolumeIsClamped) {
   EXPECT_EQ(ShownAfter(movie, 250000), 9);
 }
 
+TEST_P(MediaFoundationMovie, AnArchivedMovieReadsFromATemporaryCopy) {
+  const int movie = OpenArchived(GetParam());
+  ASSERT_NE(movie, -1);
+  ExpectOpenedAs(movie, MOVIE_DECODER_MEDIA_FOUNDATION, GetParam());
+  EXPECT_NE(GetMovieRecord(movie)->SoundHandle, -1);
+  SeekMovie(movie, 1500);
+  EXPECT_EQ(ShownFrame(GetMovieRecord(movie)->CurrentImage), 15);
+  ExpectTemporaryCopyGoesWithIt(movie, GetParam().name + std::strlen("movie"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Ffmpeg, MediaFoundationMovie, ::testing::Values(kMp4Movie, kAviMovie), SpecName);
 
 TEST_P(DirectShowMovie, PlaysEveryFrameInOrderToItsEndWithItsSound) {
@@ -186,12 +235,8 @@ TEST_P(DirectShowMovie, PlaysEveryFrameInOrderToItsEndWithItsSound) {
   const long long soundBefore = DShow_AudioRendererBytes();
   const int movie = Open();
   ASSERT_NE(movie, -1);
+  ExpectOpenedAs(movie, MOVIE_DECODER_DIRECTSHOW, spec);
   MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
-  EXPECT_EQ(m->Decoder, MOVIE_DECODER_DIRECTSHOW);
-  EXPECT_EQ(m->Width, spec.width);
-  EXPECT_EQ(m->Height, spec.height);
-  EXPECT_EQ(GetMovieFrameCount(movie), spec.frames);
-  EXPECT_EQ(GetMovieFrameTime(movie), 1000000 / spec.rate);
   std::vector<int> shown;
   SetMovieUpdateCallback(
       movie,
@@ -226,6 +271,13 @@ TEST_P(DirectShowMovie, PlaysEveryFrameInOrderToItsEndWithItsSound) {
   // A seek puts the graph at the time.
   EXPECT_EQ(SeekMovie(movie, 500), 0);
   EXPECT_EQ(GetMoviePlayTime(movie), 500);
+}
+
+TEST_P(DirectShowMovie, AnArchivedMovieRendersFromATemporaryCopy) {
+  const int movie = OpenArchived(GetParam());
+  ASSERT_NE(movie, -1);
+  ExpectOpenedAs(movie, MOVIE_DECODER_DIRECTSHOW, GetParam());
+  ExpectTemporaryCopyGoesWithIt(movie, GetParam().name + std::strlen("movie"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ffmpeg, DirectShowMovie, ::testing::Values(kMp4Movie, kAviMovie), SpecName);
