@@ -15,6 +15,7 @@
 
 #include "Source/Library/Main/VrBaseImage.h"
 #include "Source/Library/Main/VrFile.h"
+#include "Source/Library/Main/VrMemory.h"
 #include "Source/Library/Main/VrSound.h"
 #include "Source/Library/Main/Windows/VrMovieWin.h"
 #include "Source/Library/Main/Windows/VrWinAPI.h"
@@ -145,6 +146,7 @@ std::string SpecName(const ::testing::TestParamInfo<MovieSpec>& info) {
 
 TEST_P(MediaFoundationMovie, FramesFollowTheClockAndTheMovieEndsWithItsSound) {
   const MovieSpec& spec = GetParam();
+  const LONGLONG memoryBefore = GetTrackedMemoryTotalSize();
   const int movie = Open();
   ASSERT_NE(movie, -1);
   ExpectOpenedAs(movie, MOVIE_DECODER_MEDIA_FOUNDATION, spec);
@@ -175,6 +177,9 @@ TEST_P(MediaFoundationMovie, FramesFollowTheClockAndTheMovieEndsWithItsSound) {
   ShownAfter(movie, 10000);
   EXPECT_EQ(GetMoviePlayState(movie), 0);
   EXPECT_EQ(m->Halted, 1);
+  // Deleted, the movie leaves none of its memory behind.
+  ReleaseHandleOfAnyType(movie);
+  EXPECT_EQ(GetTrackedMemoryTotalSize(), memoryBefore);
 }
 
 TEST_P(MediaFoundationMovie, SeeksClampFailAtTheLengthAndALoopWrapsWithItsSound) {

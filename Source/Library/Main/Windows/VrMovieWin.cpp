@@ -40,6 +40,7 @@ void ReleasePlatformParts(MOVIE_HANDLE_DATA* m) {
   MovieMF_Release(m);
   MovieDShow_Release(m);
   DeleteMovieTempFile(m);
+  // Pixels the record does not own were the renderer's, gone with it.
   if (m->FrameImageOwned) FreeTrackedMemory(m->FrameImage.pixels);
   m->FrameImage = BASEIMAGE{};
   m->FrameImageOwned = 0;

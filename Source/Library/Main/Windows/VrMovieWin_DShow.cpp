@@ -144,7 +144,6 @@ void MovieDShow_Release(MOVIE_HANDLE_DATA* m) {
   ReleaseInto(g.Control);
   ReleaseInto(g.Graph);
   ReleaseInto(g.Renderer);
-  m->FrameImage.pixels = nullptr;
 }
 
 void MovieDShow_Update(MOVIE_HANDLE_DATA* m) {
