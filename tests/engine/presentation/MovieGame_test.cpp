@@ -52,6 +52,7 @@ struct GameMovie {
   int rate, frames;
   double soundSeconds;
   int (*shown)(const ScreenImage& screen);
+  int paintedFrames;  // the frames whose numbers the picture can tell
 };
 
 // Ten seconds of Ogg Theora at 30 frames a second: the runs end long before.
@@ -59,9 +60,13 @@ GameMovie TheoraGameMovie() {
   TheoraMovieSpec spec;
   spec.frames = 300;
   spec.soundSeconds = 10;
-  return {"Movies/clip.ogv", MakeTheoraMovie(spec), 30, 300, 10.0, [](const ScreenImage& s) {
-            return FrameFromLuma(ShownLuma(s, 16), ShownLuma(s, 48));
-          }};
+  return {"Movies/clip.ogv",
+          MakeTheoraMovie(spec),
+          30,
+          300,
+          10.0,
+          [](const ScreenImage& s) { return FrameFromLuma(ShownLuma(s, 16), ShownLuma(s, 48)); },
+          300};
 }
 
 void PlayMovieGame(bool software, bool brokenFilePresent = true, const GameMovie& clip = TheoraGameMovie()) {
@@ -99,10 +104,13 @@ void PlayMovieGame(bool software, bool brokenFilePresent = true, const GameMovie
     // The update polled the movie's time; the draw after it may be a frame
     // on, and the window of software mode shows the present before.
     const int polled = int(std::lround(picture->movieTime * clip.rate / 1000.0));
-    EXPECT_GE(shown, polled - (software ? 1 : 0)) << "after " << steps;
-    EXPECT_LE(shown, polled + 1) << "after " << steps;
-    EXPECT_GT(shown, previous);
-    previous = shown;
+    // A slow run may pass the frames the picture can tell.
+    if (polled + 1 < clip.paintedFrames) {
+      EXPECT_GE(shown, polled - (software ? 1 : 0)) << "after " << steps;
+      EXPECT_LE(shown, polled + 1) << "after " << steps;
+      EXPECT_GT(shown, previous);
+      previous = shown;
+    }
     EXPECT_EQ(screen.At(210, 10), (std::vector<int>{250, 40, 20}));
     EXPECT_EQ(GetPictureValue(*picture, 22), clip.frames * frameTime / 1000);
   }
@@ -126,7 +134,9 @@ TEST(MovieGame, AnArchivedMp4MoviePicturePlays) {
   ASSERT_FALSE(path.empty()) << "the ffmpeg program (with libx264 and the AAC encoder) is needed";
   PlayMovieGame(false, true,
                 {"Movies/clip.mp4", ReadFileBytes(path), spec.rate, spec.frames, spec.soundSeconds,
-                 [](const ScreenImage& s) { return PaintedFrameNumber(ShownLuma(s, 32)); }});
+                 [](const ScreenImage& s) { return PaintedFrameNumber(ShownLuma(s, 32)); },
+                 // 16 + 6 n stays below the luma's top for 40 frames
+                 40});
 }
 
 TEST(MovieGame, InSoftwareModeABrokenMovieLeavesTheOtherPicturesDrawn) { PlayMovieGame(true); }
