@@ -135,8 +135,9 @@ TEST(MovieGame, AnArchivedMp4MoviePicturePlays) {
   PlayMovieGame(false, true,
                 {"Movies/clip.mp4", ReadFileBytes(path), spec.rate, spec.frames, spec.soundSeconds,
                  [](const ScreenImage& s) { return PaintedFrameNumber(ShownLuma(s, 32)); },
-                 // 16 + 6 n stays below the luma's top for 40 frames
-                 40});
+                 // 16 + 6 n stays within the conversion's white (235) for 37
+                 // frames; above it green clips
+                 37});
 }
 
 TEST(MovieGame, InSoftwareModeABrokenMovieLeavesTheOtherPicturesDrawn) { PlayMovieGame(true); }
