@@ -168,8 +168,12 @@ class StreamDecoder {
     AVFormatContext* f = demuxer_->Format();
     int r = 0;
     if (time <= 0) {
-      // The very start, priming packets (before time 0) included.
-      r = avformat_seek_file(f, index_, INT64_MIN, INT64_MIN, INT64_MIN, 0);
+      // The very start, priming packets (before time 0) included; a video
+      // stream has none, and the MP4 demuxer does not move its video back
+      // to the first key frame by the unbounded seek.
+      r = s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO
+              ? -1
+              : avformat_seek_file(f, index_, INT64_MIN, INT64_MIN, INT64_MIN, 0);
       if (r < 0)
         r = av_seek_frame(f, index_, s->start_time != AV_NOPTS_VALUE ? s->start_time : 0, AVSEEK_FLAG_BACKWARD);
     } else {

@@ -1,6 +1,7 @@
 // YUV to XRGB32 (full-range BT.601, 15 fraction bits) and YUV to planes.
 #include "Source/Library/Main/VrBaseImage_Video.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ViRer {
@@ -109,6 +110,57 @@ int QuarterToPlanes(const BYTE* src, int width, int height, BYTE* yPlane, BYTE* 
   return 0;
 }
 
+// The 2 x 2 path: each block shares one chroma pair, through the tables.
+inline BYTE TableChannel(int value) {
+  value >>= 14;
+  return BYTE(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+
+void ConvertQuarterChroma(const YUV_PLANES& s, BASEIMAGE* image, int width, int height) {
+  for (int r = 0; r < height / 2; ++r) {
+    const BYTE* uv = s.UVPlane + size_t(r) * s.UVPitch;
+    for (int half = 0; half < 2; ++half) {
+      const int y = 2 * r + half;
+      const BYTE* luma = s.YPlane + size_t(y) * s.YPitch;
+      BYTE* out = image->pixels + size_t(y) * image->pitch;
+      for (int x = 0; x < width; ++x, out += 4) {
+        const int u = uv[(x / 2) * 2], v = uv[(x / 2) * 2 + 1];
+        const int l = YUV_TABLES[4][luma[x]];
+        out[0] = TableChannel(l + YUV_TABLES[3][u]);
+        out[1] = TableChannel(l + YUV_TABLES[1][u] + YUV_TABLES[2][v]);
+        out[2] = TableChannel(l + YUV_TABLES[0][v]);
+        out[3] = 255;
+      }
+    }
+  }
+}
+
+inline BYTE FloatChannel(float value) {
+  const int i = int(value);
+  return BYTE(i < 0 ? 0 : i > 255 ? 255 : i);
+}
+
+// Any other chroma size: the chroma sample at (x / 2, y / 2), the formula in
+// single precision.
+void ConvertPerPixel(const YUV_PLANES& s, BASEIMAGE* image, int width, int height) {
+  for (int y = 0; y < height; ++y) {
+    const BYTE* luma = s.YPlane + size_t(y) * s.YPitch;
+    const int cy = std::min(y / 2, s.UVHeight - 1);
+    const BYTE* uv = s.UVPlane + size_t(cy) * s.UVPitch;
+    BYTE* out = image->pixels + size_t(y) * image->pitch;
+    for (int x = 0; x < width; ++x, out += 4) {
+      const int cx = std::min(x / 2, s.UVWidth - 1);
+      const float l = 1.164f * float(luma[x] - 16);
+      const float u = float(uv[2 * cx] - 128), v = float(uv[2 * cx + 1] - 128);
+      out[2] = FloatChannel(l + 1.596f * v);
+      out[1] = FloatChannel(l - 0.391f * u - 0.813f * v);
+      out[0] = FloatChannel(l + 2.018f * u);
+      out[3] = 255;
+    }
+  }
+}
+
+// Into the part of the image the frame covers.
 }  // namespace
 
 int YuvNV11ToXRGB32(const BYTE* source, int width, int height, BASEIMAGE* destination) {
@@ -154,5 +206,17 @@ int YuvYV12ToPlanes(const BYTE* s, int w, int h, BYTE* y, BYTE* uv) {
 int YuvYUY2ToPlanes(const BYTE* s, int w, int h, BYTE* y, BYTE* uv) { return PackedToPlanes(s, w, h, y, uv, kYUY2); }
 int YuvUYVYToPlanes(const BYTE* s, int w, int h, BYTE* y, BYTE* uv) { return PackedToPlanes(s, w, h, y, uv, kUYVY); }
 int YuvYVYUToPlanes(const BYTE* s, int w, int h, BYTE* y, BYTE* uv) { return PackedToPlanes(s, w, h, y, uv, kYVYU); }
+
+int YuvPlanesToXRGB32(const YUV_PLANES* planes, BASEIMAGE* image) {
+  const YUV_PLANES& s = *planes;
+  const int width = std::min(s.YWidth, image->width), height = std::min(s.YHeight, image->height);
+  if (s.UVWidth <= 0 || s.UVHeight <= 0) return -1;
+  if (s.UVWidth * 2 == s.YWidth && s.UVHeight * 2 == s.YHeight) {
+    ConvertQuarterChroma(s, image, width, height);
+  } else {
+    ConvertPerPixel(s, image, width, height);
+  }
+  return 0;
+}
 
 }  // namespace ViRer

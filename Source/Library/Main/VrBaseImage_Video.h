@@ -14,6 +14,18 @@ int YuvYUY2ToXRGB32(const BYTE* source, int width, int height, BASEIMAGE* destin
 int YuvUYVYToXRGB32(const BYTE* source, int width, int height, BASEIMAGE* destination);
 int YuvYVYUToXRGB32(const BYTE* source, int width, int height, BASEIMAGE* destination);
 
+// A Y plane and an interleaved UV plane (U first) of one frame.
+struct YUV_PLANES {
+  const BYTE* YPlane;
+  const BYTE* UVPlane;
+  int YWidth, YHeight, YPitch;
+  int UVWidth, UVHeight, UVPitch;  // UV width in pairs
+};
+// Into the part of the image the planes cover: through YUV_TABLES a block
+// of 2 x 2 pixels at a time when the chroma is exactly half the luma each
+// way, else pixel by pixel by the formula; -1 without chroma.
+int YuvPlanesToXRGB32(const YUV_PLANES* planes, BASEIMAGE* image);
+
 int YuvNV11ToPlanes(const BYTE* source, int width, int height, BYTE* yPlane, BYTE* uvPlane);
 int YuvNV12ToPlanes(const BYTE* source, int width, int height, BYTE* yPlane, BYTE* uvPlane);
 int YuvYV12ToPlanes(const BYTE* source, int width, int height, BYTE* yPlane, BYTE* uvPlane);

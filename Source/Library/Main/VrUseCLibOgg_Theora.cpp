@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Source/Library/Main/VrBaseImage.h"
+#include "Source/Library/Main/VrBaseImage_Video.h"
 #include "Source/Library/Main/VrFile.h"
 #include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
@@ -457,65 +458,9 @@ int ReadState(THEORA_DECODE_DATA* d) {
 }
 
 // ---------------------------------------------------------------- images
-// The 2 x 2 path: each block shares one chroma pair, through the tables.
-inline BYTE TableChannel(int value) {
-  value >>= 14;
-  return BYTE(value < 0 ? 0 : value > 255 ? 255 : value);
-}
-
-void ConvertQuarterChroma(const THEORA_FRAME_STOCK& s, BASEIMAGE* image, int width, int height) {
-  for (int r = 0; r < height / 2; ++r) {
-    const BYTE* uv = s.UVPlane + size_t(r) * s.UVPitch;
-    for (int half = 0; half < 2; ++half) {
-      const int y = 2 * r + half;
-      const BYTE* luma = s.YPlane + size_t(y) * s.YPitch;
-      BYTE* out = image->pixels + size_t(y) * image->pitch;
-      for (int x = 0; x < width; ++x, out += 4) {
-        const int u = uv[(x / 2) * 2], v = uv[(x / 2) * 2 + 1];
-        const int l = YUV_TABLES[4][luma[x]];
-        out[0] = TableChannel(l + YUV_TABLES[3][u]);
-        out[1] = TableChannel(l + YUV_TABLES[1][u] + YUV_TABLES[2][v]);
-        out[2] = TableChannel(l + YUV_TABLES[0][v]);
-        out[3] = 255;
-      }
-    }
-  }
-}
-
-inline BYTE FloatChannel(float value) {
-  const int i = int(value);
-  return BYTE(i < 0 ? 0 : i > 255 ? 255 : i);
-}
-
-// Any other chroma size: the chroma sample at (x / 2, y / 2), the formula in
-// single precision.
-void ConvertPerPixel(const THEORA_FRAME_STOCK& s, BASEIMAGE* image, int width, int height) {
-  for (int y = 0; y < height; ++y) {
-    const BYTE* luma = s.YPlane + size_t(y) * s.YPitch;
-    const int cy = std::min(y / 2, s.UVHeight - 1);
-    const BYTE* uv = s.UVPlane + size_t(cy) * s.UVPitch;
-    BYTE* out = image->pixels + size_t(y) * image->pitch;
-    for (int x = 0; x < width; ++x, out += 4) {
-      const int cx = std::min(x / 2, s.UVWidth - 1);
-      const float l = 1.164f * float(luma[x] - 16);
-      const float u = float(uv[2 * cx] - 128), v = float(uv[2 * cx + 1] - 128);
-      out[2] = FloatChannel(l + 1.596f * v);
-      out[1] = FloatChannel(l - 0.391f * u - 0.813f * v);
-      out[0] = FloatChannel(l + 2.018f * u);
-      out[3] = 255;
-    }
-  }
-}
-
-// Into the part of the image the frame covers.
 void ConvertToXrgb(const THEORA_FRAME_STOCK& s, BASEIMAGE* image) {
-  const int width = std::min(s.YWidth, image->width), height = std::min(s.YHeight, image->height);
-  if (s.UVWidth <= 0 || s.UVHeight <= 0) return;
-  if (s.UVWidth * 2 == s.YWidth && s.UVHeight * 2 == s.YHeight) {
-    ConvertQuarterChroma(s, image, width, height);
-  } else {
-    ConvertPerPixel(s, image, width, height);
-  }
+  const YUV_PLANES planes{s.YPlane, s.UVPlane, s.YWidth, s.YHeight, s.YPitch, s.UVWidth, s.UVHeight, s.UVPitch};
+  YuvPlanesToXRGB32(&planes, image);
 }
 
 BASEIMAGE PlaneImage(BYTE* pixels, int width, int height, int pitch, int channels) {

@@ -1,8 +1,9 @@
 // Fixture games show movie pictures (from a data archive, or from plain
-// files in software mode): the frames read back from the screen carry the
-// frame numbers the movie's clock names, a picture's value 22 is
-// the movie's length, and in software mode a movie that cannot be opened
-// leaves the other pictures drawn.
+// files in software mode), an Ogg Theora movie or an MP4 made by the ffmpeg
+// program: the frames read back from the screen carry the frame numbers the
+// movie's clock names, a picture's value 22 is the movie's length, and in
+// software mode a movie that cannot be opened leaves the other pictures
+// drawn.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "engine/presentation/Pictures.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrMovieWin.h"
+#include "tests/fixtures/MovieFiles.h"
 #include "tests/fixtures/PlayedGame.h"
 #include "tests/fixtures/PngFixtures.h"
 #include "tests/fixtures/TheoraMovies.h"
@@ -23,37 +25,59 @@ constexpr int kDecideKey = 44;  // SDL_SCANCODE_SPACE
 
 // Common event 0, once at the start: picture 1 shows the broken movie at
 // (300, 0), picture 2 the block at (200, 0), picture 3 the movie at (0, 0).
-const char* const kShowMovie = R"(
+std::string ShowMovie(const std::string& movie) {
+  return R"(
 common 0 "show"
 condition 0x21 2000000 0
 cmd 0 121 2000000 1 0 0
 cmd 0 150 0 1 0 1 1 1 255 300 0 100 0 0 0x646464 "Movies/broken.ogv"
 cmd 0 150 0 2 0 1 1 1 255 200 0 100 0 0 0x646464 "Pictures/Block.png"
-cmd 0 150 0 3 0 1 1 1 255 0 0 100 0 0 0x646464 "Movies/clip.ogv"
+cmd 0 150 0 3 0 1 1 1 255 0 0 100 0 0 0x646464 ")" +
+         movie + R"("
 cmd 0 0
 map "MapData/A.mps" "A"
 size 40 30 0
 fill 0 0
 )";
-
-// The frame shown at the movie picture's place: green = 1.164 (Y - 16).
-int ShownFrame(const ScreenImage& screen) {
-  auto luma = [&](int x) { return int(std::lround(screen.At(x, 24)[1] / 1.164 + 16)); };
-  return FrameFromLuma(luma(16), luma(48));
 }
 
-void PlayMovieGame(bool software, bool brokenFilePresent = true) {
+// The luma shown at the movie picture's place: green = 1.164 (Y - 16).
+int ShownLuma(const ScreenImage& screen, int x) { return int(std::lround(screen.At(x, 24)[1] / 1.164 + 16)); }
+
+// The movie a game shows: its archive member, its rate, frame count and
+// sound length, and how the number of the frame on the screen is read.
+struct GameMovie {
+  std::string member;
+  std::vector<uint8_t> bytes;
+  int rate, frames;
+  double soundSeconds;
+  int (*shown)(const ScreenImage& screen);
+  int paintedFrames;  // the frames whose numbers the picture can tell
+};
+
+// Ten seconds of Ogg Theora at 30 frames a second: the runs end long before.
+GameMovie TheoraGameMovie() {
+  TheoraMovieSpec spec;
+  spec.frames = 300;
+  spec.soundSeconds = 10;
+  return {"Movies/clip.ogv",
+          MakeTheoraMovie(spec),
+          30,
+          300,
+          10.0,
+          [](const ScreenImage& s) { return FrameFromLuma(ShownLuma(s, 16), ShownLuma(s, 48)); },
+          300};
+}
+
+void PlayMovieGame(bool software, bool brokenFilePresent = true, const GameMovie& clip = TheoraGameMovie()) {
   PlayedGame game;
   std::string error;
-  TheoraMovieSpec spec;
-  spec.frames = 300;  // ten seconds: the runs end long before
-  spec.soundSeconds = 10;
-  std::vector<ArchiveMember> files = {{"Pictures/Block.png", SolidPng(32, 24, 250, 40, 20)},
-                                      {"Movies/clip.ogv", MakeTheoraMovie(spec)}};
+  const int frameTime = 1000000 / clip.rate;
+  std::vector<ArchiveMember> files = {{"Pictures/Block.png", SolidPng(32, 24, 250, 40, 20)}, {clip.member, clip.bytes}};
   if (brokenFilePresent) files.push_back({"Movies/broken.ogv", std::vector<uint8_t>(300, 'x')});
   GameFixtureOptions options;
   options.Packed = !software;  // the movie read from the data archive
-  ASSERT_TRUE(game.Compile(PlayedGameBase({"MapData/A.mps"}, 0, 2, 3) + kShowMovie, options, &error, files))
+  ASSERT_TRUE(game.Compile(PlayedGameBase({"MapData/A.mps"}, 0, 2, 3) + ShowMovie(clip.member), options, &error, files))
       << error;
   if (software) std::ofstream(game.Folder() / "Game.ini") << "SoftModeFlag=1\r\n";
   ASSERT_TRUE(game.Start());
@@ -68,7 +92,7 @@ void PlayMovieGame(bool software, bool brokenFilePresent = true) {
   const ViRer::MOVIE_HANDLE_DATA* movie = ViRer::GetMovieRecord(graph->Source->MovieHandle);
   ASSERT_NE(movie, nullptr);
   EXPECT_NE(movie->SoundHandle, -1);
-  EXPECT_NEAR(double(movie->SoundLengthMs), 10000.0, 50.0);
+  EXPECT_NEAR(double(movie->SoundLengthMs), clip.soundSeconds * 1000, 50.0);
   int previous = -1;
   for (int steps : {20, 40}) {
     ASSERT_TRUE(game.Step(steps));
@@ -76,22 +100,46 @@ void PlayMovieGame(bool software, bool brokenFilePresent = true) {
     ASSERT_NE(picture, nullptr);
     const ScreenImage screen = game.ReadScreen();
     ASSERT_FALSE(screen.Empty());
-    const int shown = ShownFrame(screen);
+    const int shown = clip.shown(screen);
     // The update polled the movie's time; the draw after it may be a frame
     // on, and the window of software mode shows the present before, from a
     // decoding thread that a loaded machine can keep a frame or two behind.
-    const int polled = int(std::lround(picture->movieTime * 30 / 1000.0));
-    EXPECT_GE(shown, polled - (software ? 3 : 0)) << "after " << steps;
-    EXPECT_LE(shown, polled + 1) << "after " << steps;
-    EXPECT_GT(shown, previous);
-    previous = shown;
+    const int polled = int(std::lround(picture->movieTime * clip.rate / 1000.0));
+    // A slow run may pass the frames the picture can tell.
+    if (polled + 1 < clip.paintedFrames) {
+      EXPECT_GE(shown, polled - (software ? 3 : 0)) << "after " << steps;
+      EXPECT_LE(shown, polled + 1) << "after " << steps;
+      EXPECT_GT(shown, previous);
+      previous = shown;
+    }
     EXPECT_EQ(screen.At(210, 10), (std::vector<int>{250, 40, 20}));
-    EXPECT_EQ(GetPictureValue(*picture, 22), 300 * 33333 / 1000);
+    EXPECT_EQ(GetPictureValue(*picture, 22), clip.frames * frameTime / 1000);
   }
   game.Stop();
 }
 
 TEST(MovieGame, AnArchivedMoviePicturePlaysBesideABrokenOne) { PlayMovieGame(false); }
+
+// Ten seconds of H.264 and AAC at 30 frames a second, read by Media
+// Foundation through a temporary copy of the archive member.  (Before the
+// software-mode games: a hardware game after one in the same process reads
+// a black screen.)
+TEST(MovieGame, AnArchivedMp4MoviePicturePlays) {
+  ScratchFolder scratch;
+  MovieSpec spec = kMp4Movie;
+  spec.name = "clip.mp4";
+  spec.rate = 30;  // the steps may run faster than the clock
+  spec.frames = 300;
+  spec.soundSeconds = 10;
+  const std::string path = MakeFfmpegMovie(scratch, spec);
+  ASSERT_FALSE(path.empty()) << "the ffmpeg program (with libx264 and the AAC encoder) is needed";
+  PlayMovieGame(false, true,
+                {"Movies/clip.mp4", ReadFileBytes(path), spec.rate, spec.frames, spec.soundSeconds,
+                 [](const ScreenImage& s) { return PaintedFrameNumber(ShownLuma(s, 32)); },
+                 // 16 + 6 n stays within the conversion's white (235) for 37
+                 // frames; above it green clips
+                 37});
+}
 
 TEST(MovieGame, InSoftwareModeABrokenMovieLeavesTheOtherPicturesDrawn) { PlayMovieGame(true); }
 

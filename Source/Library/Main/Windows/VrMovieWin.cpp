@@ -11,7 +11,9 @@
 #include "Source/Library/Main/VrSoundConvert.h"
 #include "Source/Library/Main/VrSound_Internal.h"
 #include "Source/Library/Main/VrUseCLibOgg.h"
+#include "Source/Library/Main/Windows/VrFileWin.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
+#include "Source/Library/Main/Windows/VrMovieWin_Internal.h"
 #include "Source/Library/Main/Windows/VrSystemWin.h"
 #include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 
@@ -21,7 +23,7 @@ namespace {
 
 constexpr const char* kSource = "VrMovieWin.cpp";
 constexpr int kTheoraStock = 20;
-constexpr int kVolumeMax = 10000;
+constexpr size_t kCopyPiece = size_t{1} << 20;
 
 struct MovieModule {
   int Started;
@@ -29,16 +31,24 @@ struct MovieModule {
 };
 MovieModule g_Movie;
 
-LONGLONG Now() { return g_Movie.Clock ? g_Movie.Clock() : GetTimeMicroSeconds(); }
-
-// value x numerator / denominator without overflow.
-LONGLONG MulDiv64(LONGLONG value, LONGLONG numerator, LONGLONG denominator) {
-  return LONGLONG(__int128(value) * numerator / denominator);
+// ---------------------------------------------------------------- handle records
+// The sound, the platform decoders' objects, the temporary copy and the
+// frame image, each left empty.
+void ReleasePlatformParts(MOVIE_HANDLE_DATA* m) {
+  if (m->SoundHandle != -1) ReleaseHandleOfAnyType(m->SoundHandle);
+  m->SoundHandle = -1;
+  MovieMF_Release(m);
+  MovieDShow_Release(m);
+  DeleteMovieTempFile(m);
+  // Pixels the record does not own were the renderer's, gone with it.
+  if (m->FrameImageOwned) FreeTrackedMemory(m->FrameImage.pixels);
+  m->FrameImage = BASEIMAGE{};
+  m->FrameImageOwned = 0;
+  m->Mf = MOVIE_MF_PART{};
+  m->DShow = MOVIE_DSHOW_PART{};
+  m->Decoder = 0;
 }
 
-bool IsLooping(const MOVIE_HANDLE_DATA* m) { return (m->PlayType & 2) != 0; }
-
-// ---------------------------------------------------------------- handle records
 int InitMovieHandle(HandleHeader* header) {
   auto* m = reinterpret_cast<MOVIE_HANDLE_DATA*>(header);
   m->YGraph = m->UVGraph = -1;
@@ -55,10 +65,9 @@ int EndMovieHandle(HandleHeader* header) {
   m->Theora = nullptr;
   if (m->Stream) m->StreamFunctions.Close(m->Stream);
   m->Stream = 0;
-  if (m->SoundHandle != -1) ReleaseHandleOfAnyType(m->SoundHandle);
-  m->SoundHandle = -1;
   FreeTrackedMemory(m->FileImage);
   m->FileImage = nullptr;
+  ReleasePlatformParts(m);
   return 0;
 }
 
@@ -84,6 +93,12 @@ void CloseStream(MOVIE_HANDLE_DATA* m) {
   m->Stream = 0;
 }
 
+int OpenOnPlatform(MOVIE_HANDLE_DATA* m, const WCHAR* path, int noSound) {
+  if (MovieMF_Open(m, path, noSound) == 0) return 0;
+  ReleasePlatformParts(m);
+  return MovieDShow_Open(m, path);
+}
+
 int OpenTheora(MOVIE_HANDLE_DATA* m, const WCHAR* path, int imageSize, int noSound) {
   m->Theora = OggTheora_Open(&m->StreamFunctions, m->Stream, kTheoraStock, m->LoadParams.TheoraOption, 0, nullptr);
   if (!m->Theora) return -1;
@@ -94,80 +109,47 @@ int OpenTheora(MOVIE_HANDLE_DATA* m, const WCHAR* path, int imageSize, int noSou
   m->FrameCount = info.FrameCount;
   m->FramesPerSecond = info.FramesPerSecond;
   m->LengthMs = int(1000.0 / info.FramesPerSecond * info.FrameCount);
-  // The sound of the same file or image: kept across the deletion of all
-  // sounds, read only as Ogg Vorbis.
-  if (!noSound) {
-    SOUND_LOAD_PARAMS p;
-    InitSoundLoadParams(&p);
-    p.KeepFlag = 1;
-    p.DataType = path ? DX_SOUNDDATATYPE_FILE : DX_SOUNDDATATYPE_MEMPRESS;
-    p.ConvertSkipFlags = SOUND_CONVERTER_SKIP_ALL & ~SOUND_CONVERTER_SKIP_VORBIS;
-    p.OggAltDecoder = 1;
-    m->SoundHandle = path ? LoadSoundFileWithParams(&p, path, 1, -1, 0, 0)
-                          : LoadSoundMemImageWithParams(&p, 1, -1, m->FileImage, imageSize, 1, -1, 0, 0);
-    if (m->SoundHandle != -1) {
-      m->SoundFrequency = GetSoundHandleFrequency(m->SoundHandle);
-      m->SoundLengthMs = GetSoundHandleTotalTime(m->SoundHandle);
-      m->SoundLonger = m->LengthMs < m->SoundLengthMs ? 1 : 0;
-    }
-  }
+  m->Decoder = MOVIE_DECODER_THEORA;
+  if (!noSound) LoadMovieSound(m, path, imageSize, SOUND_CONVERTER_SKIP_ALL & ~SOUND_CONVERTER_SKIP_VORBIS);
   m->PlaySpeed = 1.0;
   m->CurrentImage = OggTheora_GetBaseImage(m->Theora);
   return 0;
 }
 
 // ---------------------------------------------------------------- update
-// Advances the play time by the clock since the last update, scaled by the
-// play speed.
-void AdvanceClock(MOVIE_HANDLE_DATA* m, double speed) {
-  const LONGLONG now = Now();
-  LONGLONG elapsed = now - m->LastCounter;
-  if (speed < 0.999999999 || speed > 1.0000000001) elapsed = MulDiv64(elapsed, LONGLONG(speed * 65536), 65536);
-  m->PlayTime += elapsed;
-  m->LastCounter = now;
-}
-
-// The frame for the play time, past the end around (looping) or held.
-int FrameAtPlayTime(const MOVIE_HANDLE_DATA* m, LONGLONG ratePerSecond16) {
-  LONGLONG frame = MulDiv64(m->PlayTime, ratePerSecond16, LONGLONG{65536} * 1000000);
-  if (frame >= m->FrameCount) frame = IsLooping(m) ? frame % m->FrameCount : m->FrameCount - 1;
-  return int(std::max<LONGLONG>(frame, 0));
-}
-
-bool SoundFinished(const MOVIE_HANDLE_DATA* m) {
-  return m->SoundHandle == -1 || IsSoundHandlePlaying(m->SoundHandle) != 1;
-}
-
 LONGLONG TheoraRate16(const MOVIE_HANDLE_DATA* m) { return LONGLONG(m->FramesPerSecond * 65536); }
 
 // The first play time at which the update's frame rule gives the frame, so
 // that a start or a seek shows that frame and not the one before it.
 LONGLONG TheoraPlayTimeOfFrame(const MOVIE_HANDLE_DATA* m, int frame) {
-  const LONGLONG rate = std::max<LONGLONG>(TheoraRate16(m), 1);
-  return LONGLONG((__int128(frame) * 65536 * 1000000 + rate - 1) / rate);
+  return MoviePlayTimeOfFrame(frame, TheoraRate16(m));
 }
 
 void UpdateTheora(MOVIE_HANDLE_DATA* m) {
-  if (!m->Halted) AdvanceClock(m, m->PlaySpeed);
-  const int frame = FrameAtPlayTime(m, TheoraRate16(m));
+  if (!m->Halted) MovieAdvanceClock(m, m->PlaySpeed);
+  const int frame = MovieFrameAtPlayTime(m, TheoraRate16(m));
   const int current = OggTheora_GetCurrentFrame(m->Theora);
   if (frame != current) {
     m->NewFrame = 1;
     const bool wrap = frame < current;
     OggTheora_IncToFrame(m->Theora, frame - current + (wrap ? m->FrameCount : 0));
     if (wrap && !m->SoundLonger && m->SoundHandle != -1) PlaySoundHandle(m->SoundHandle, DX_PLAYTYPE_BACK, 1);
-    m->FrameChangeCounter = Now();
-  } else if (frame == m->FrameCount - 1 && !IsLooping(m) && SoundFinished(m)) {
+    m->FrameChangeCounter = MovieNow();
+  } else if (frame == m->FrameCount - 1 && !MovieIsLooping(m) && MovieSoundFinished(m)) {
     m->Playing = 0;
     m->Halted = 1;
   }
   m->CurrentImage = OggTheora_GetBaseImage(m->Theora);
 }
 
-void RunCallback(MOVIE_HANDLE_DATA* m) {
-  if (!m->UpdateCallback) return;
-  m->UpdateCallback(m, m->CallbackData);
-  m->CallbackRan = 1;
+// A time at or beyond the length fails and changes nothing.
+int SeekTheora(MOVIE_HANDLE_DATA* m, int milliSeconds) {
+  if (milliSeconds >= m->LengthMs) return -1;
+  milliSeconds = std::max(milliSeconds, 0);
+  OggTheora_SeekToTime(m->Theora, LONGLONG{milliSeconds} * 1000);
+  m->PlayTime = TheoraPlayTimeOfFrame(m, OggTheora_GetCurrentFrame(m->Theora));
+  MoveMovieSound(m, milliSeconds, m->SoundLonger ? m->PlayType : DX_PLAYTYPE_BACK);
+  return 0;
 }
 
 int PauseUnlessHalted(int handle, int, HandleHeader* record) {
@@ -202,6 +184,112 @@ void SetHooks(bool on) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- shared
+LONGLONG MovieNow() { return g_Movie.Clock ? g_Movie.Clock() : GetTimeMicroSeconds(); }
+
+LONGLONG MovieMulDiv(LONGLONG value, LONGLONG numerator, LONGLONG denominator) {
+  return LONGLONG(__int128(value) * numerator / denominator);
+}
+
+bool MovieIsLooping(const MOVIE_HANDLE_DATA* m) { return (m->PlayType & 2) != 0; }
+
+void MovieAdvanceClock(MOVIE_HANDLE_DATA* m, double speed) {
+  const LONGLONG now = MovieNow();
+  LONGLONG elapsed = now - m->LastCounter;
+  if (speed < 0.999999999 || speed > 1.0000000001) elapsed = MovieMulDiv(elapsed, LONGLONG(speed * 65536), 65536);
+  m->PlayTime += elapsed;
+  m->LastCounter = now;
+}
+
+int MovieFrameAtPlayTime(const MOVIE_HANDLE_DATA* m, LONGLONG ratePerSecond16) {
+  LONGLONG frame = MovieMulDiv(m->PlayTime, ratePerSecond16, LONGLONG{65536} * 1000000);
+  if (frame >= m->FrameCount) frame = MovieIsLooping(m) ? frame % m->FrameCount : m->FrameCount - 1;
+  return int(std::max<LONGLONG>(frame, 0));
+}
+
+LONGLONG MoviePlayTimeOfFrame(int frame, LONGLONG ratePerSecond16) {
+  const LONGLONG rate = std::max<LONGLONG>(ratePerSecond16, 1);
+  return LONGLONG((__int128(frame) * 65536 * 1000000 + rate - 1) / rate);
+}
+
+bool MovieSoundFinished(const MOVIE_HANDLE_DATA* m) {
+  return m->SoundHandle == -1 || IsSoundHandlePlaying(m->SoundHandle) != 1;
+}
+
+void RunMovieCallback(MOVIE_HANDLE_DATA* m) {
+  if (!m->UpdateCallback) return;
+  m->UpdateCallback(m, m->CallbackData);
+  m->CallbackRan = 1;
+}
+
+void LoadMovieSound(MOVIE_HANDLE_DATA* m, const WCHAR* path, int imageSize, int convertSkipFlags) {
+  SOUND_LOAD_PARAMS p;
+  InitSoundLoadParams(&p);
+  p.KeepFlag = 1;
+  p.DataType = path ? DX_SOUNDDATATYPE_FILE : DX_SOUNDDATATYPE_MEMPRESS;
+  p.ConvertSkipFlags = convertSkipFlags;
+  p.OggAltDecoder = 1;
+  m->SoundHandle = path ? LoadSoundFileWithParams(&p, path, 1, -1, 0, 0)
+                        : LoadSoundMemImageWithParams(&p, 1, -1, m->FileImage, imageSize, 1, -1, 0, 0);
+  if (m->SoundHandle == -1) return;
+  m->SoundFrequency = GetSoundHandleFrequency(m->SoundHandle);
+  m->SoundLengthMs = GetSoundHandleTotalTime(m->SoundHandle);
+  m->SoundLonger = m->LengthMs < m->SoundLengthMs ? 1 : 0;
+}
+
+void MoveMovieSound(MOVIE_HANDLE_DATA* m, int milliSeconds, int playType) {
+  if (m->SoundHandle == -1) return;
+  if (m->Playing) StopSoundHandle(m->SoundHandle);
+  SetSoundHandlePlayTime(milliSeconds, m->SoundHandle);
+  if (m->Playing) PlaySoundHandle(m->SoundHandle, playType, 0);
+}
+
+void SetMoviePlatformPath(MOVIE_HANDLE_DATA* m, const WCHAR* path, bool backslashes) {
+  const size_t units = sizeof(m->PlatformPath) / sizeof(WCHAR);
+  size_t i = 0;
+  for (; path[i] && i + 1 < units; ++i) m->PlatformPath[i] = backslashes && path[i] == u'/' ? u'\\' : path[i];
+  m->PlatformPath[i] = 0;
+}
+
+int MovieFileIsArchived(const WCHAR* path) {
+  const DWORD_PTR stream = FileStream_Open(path, 0, 1, 0);
+  if (!stream) return 0;
+  const int archived = FileStream_IsArchived(stream);
+  FileStream_Close(stream);
+  return archived;
+}
+
+int CopyMovieToTempFile(MOVIE_HANDLE_DATA* m, const WCHAR* path) {
+  const WCHAR* dot = nullptr;
+  for (const WCHAR* p = path; *p; ++p) {
+    if (*p == u'.') dot = p;
+    if (*p == u'/' || *p == u'\\') dot = nullptr;
+  }
+  const DWORD_PTR stream = FileStream_Open(path, 0, 1, 0);
+  if (!stream) return -1;
+  HANDLE file = CreateTempFile(m->PlatformPath, sizeof(m->PlatformPath), dot ? dot : u"");
+  BYTE* piece = file ? static_cast<BYTE*>(AllocTrackedMemory(kCopyPiece, kSource, __LINE__)) : nullptr;
+  bool ok = piece != nullptr;
+  while (ok) {
+    const size_t read = FileStream_Read(piece, 1, kCopyPiece, stream);
+    if (read == 0) break;
+    ok = WriteOnlyFileWrite(file, piece, DWORD(read), nullptr) == 0;
+  }
+  FreeTrackedMemory(piece);
+  FileStream_Close(stream);
+  if (file) WriteOnlyFileClose(file);
+  if (!file) return -1;
+  m->TempFileFlag = 1;
+  if (!ok) DeleteMovieTempFile(m);
+  return ok ? 0 : -1;
+}
+
+void DeleteMovieTempFile(MOVIE_HANDLE_DATA* m) {
+  if (!m->TempFileFlag) return;
+  DeleteFileByName(m->PlatformPath);
+  m->TempFileFlag = 0;
+}
+
 // ---------------------------------------------------------------- module
 int InitMovieLoadParam(MOVIE_LOAD_PARAMS* params) {
   *params = MOVIE_LOAD_PARAMS{};
@@ -221,6 +309,7 @@ int InitializeMovieHandleManage() {
 int TerminateMovieHandleManage() {
   if (!g_Movie.Started) return 0;
   SetHooks(false);
+  MovieMF_Shutdown();
   UnregisterHandleType(MOVIE_HANDLE_TYPE);
   g_Movie.Started = 0;
   return 0;
@@ -239,10 +328,14 @@ int OpenMovie(int ownerGraph, const MOVIE_LOAD_PARAMS* params, const WCHAR* path
   int result = OpenStream(m, path, image, imageSize);
   if (result == 0) result = OpenTheora(m, path, imageSize, noSound);
   if (result != 0) {
-    // Movies that are not Ogg Theora are left to the platform decoders,
-    // which this build does not have: the open fails.
+    // Not Ogg Theora: a file goes to the platform decoders, Media
+    // Foundation first; a file image fails.
     CloseStream(m);
-    WriteLogW(path ? u"ムービーファイルオープン処理時にエラーが発生しました" : u"ムービーファイルオープン処理時に失敗しました");
+    if (path) result = OpenOnPlatform(m, path, noSound);
+  }
+  if (result != 0) {
+    WriteLogW(path ? u"ムービーファイルオープン処理時にエラーが発生しました"
+                   : u"ムービーファイルオープン処理時に失敗しました");
     FreeHandle(handle);
     return -1;
   }
@@ -264,19 +357,25 @@ MOVIE_HANDLE_DATA* GetMovieRecord(int movie) {
 
 int GetMoviePlayState(int movie) {
   MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
-  return m ? m->Playing : -1;
+  if (!m) return -1;
+  return m->Decoder == MOVIE_DECODER_DIRECTSHOW ? MovieDShow_PlayState(m) : m->Playing;
 }
 
 int GetMovieFrameCount(int movie) {
   MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
   if (!m) return -1;
-  return m->TheoraFlag ? m->FrameCount : -1;
+  return m->Decoder != 0 ? m->FrameCount : -1;
 }
 
 LONGLONG GetMovieFrameTime(int movie) {
   MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
   if (!m) return -1;
-  return m->TheoraFlag ? LONGLONG(1000000.0 / m->FramesPerSecond) : -1;
+  switch (m->Decoder) {
+    case MOVIE_DECODER_THEORA: return LONGLONG(1000000.0 / m->FramesPerSecond);
+    case MOVIE_DECODER_MEDIA_FOUNDATION: return m->Mf.FrameTime / 10;
+    case MOVIE_DECODER_DIRECTSHOW: return m->DShow.FrameTime / 10;
+    default: return -1;
+  }
 }
 
 int StartMoviePlayback(int movie, int playType, int resumeOnly) {
@@ -287,10 +386,14 @@ int StartMoviePlayback(int movie, int playType, int resumeOnly) {
   m->NewFrame = 0;
   if (playType != -1) m->PlayType = playType == 0 ? DX_PLAYTYPE_BACK : playType;
   m->Playing = 1;
-  if (m->TheoraFlag) {
-    m->LastCounter = Now();
+  if (m->Decoder == MOVIE_DECODER_THEORA) {
+    m->LastCounter = MovieNow();
     m->PlayTime = TheoraPlayTimeOfFrame(m, OggTheora_GetCurrentFrame(m->Theora));
     if (m->SoundHandle != -1) PlaySoundHandle(m->SoundHandle, m->SoundLonger ? m->PlayType : DX_PLAYTYPE_BACK, 0);
+  } else if (m->Decoder == MOVIE_DECODER_MEDIA_FOUNDATION) {
+    MovieMF_Start(m);
+  } else if (m->Decoder == MOVIE_DECODER_DIRECTSHOW) {
+    MovieDShow_Run(m);
   }
   return 0;
 }
@@ -299,7 +402,10 @@ int PauseMovie(int movie, int keepPlaying) {
   MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
   if (!m) return -1;
   if (m->Halted) return 0;
-  if (m->TheoraFlag) {
+  if (m->Decoder == MOVIE_DECODER_DIRECTSHOW) {
+    // A graph that cannot be paused leaves the movie as it was.
+    if (MovieDShow_Pause(m) != 0) return 0;
+  } else {
     if (m->SoundHandle != -1) StopSoundHandle(m->SoundHandle);
     UpdateMovieFrame(movie, 0);
   }
@@ -321,39 +427,46 @@ int ResumeAllMovies() {
 int SeekMovie(int movie, int milliSeconds) {
   MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
   if (!m) return -1;
-  if (!m->TheoraFlag) return 0;
-  if (milliSeconds >= m->LengthMs) return -1;
-  milliSeconds = std::max(milliSeconds, 0);
-  m->NewFrame = 0;
-  OggTheora_SeekToTime(m->Theora, LONGLONG{milliSeconds} * 1000);
-  m->PlayTime = TheoraPlayTimeOfFrame(m, OggTheora_GetCurrentFrame(m->Theora));
-  if (m->SoundHandle != -1) {
-    if (m->Playing) StopSoundHandle(m->SoundHandle);
-    SetSoundHandlePlayTime(milliSeconds, m->SoundHandle);
-    if (m->Playing) PlaySoundHandle(m->SoundHandle, m->SoundLonger ? m->PlayType : DX_PLAYTYPE_BACK, 0);
+  int result = 0;
+  switch (m->Decoder) {
+    case MOVIE_DECODER_THEORA: result = SeekTheora(m, milliSeconds); break;
+    case MOVIE_DECODER_MEDIA_FOUNDATION: result = MovieMF_Seek(m, milliSeconds); break;
+    case MOVIE_DECODER_DIRECTSHOW: result = MovieDShow_Seek(m, milliSeconds); break;
+    default: return 0;
   }
-  return 0;
+  if (result == 0) m->NewFrame = 0;
+  return result;
 }
 
 int GetMoviePlayTime(int movie) {
   MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
   if (!m) return -1;
-  if (!m->TheoraFlag) return 0;
+  if (m->Decoder == MOVIE_DECODER_DIRECTSHOW) return MovieDShow_PlayTime(m);
+  if (m->Decoder == 0) return 0;
   UpdateMovieFrame(movie, 0);
+  if (m->Decoder == MOVIE_DECODER_MEDIA_FOUNDATION) return MovieMF_PlayTime(m);
   return int(OggTheora_GetCurrentFrame(m->Theora) * 1000 / m->FramesPerSecond);
 }
 
 int SetMovieVolume(int volume, int movie) {
   MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
   if (!m) return -1;
-  volume = std::clamp(volume, 0, kVolumeMax);
-  if (m->SoundHandle != -1) SetSoundHandleVolumeRaw(volume, m->SoundHandle);
+  volume = std::clamp(volume, 0, MOVIE_VOLUME_MAX);
+  if (m->Decoder == MOVIE_DECODER_DIRECTSHOW) {
+    MovieDShow_SetVolume(m, volume);
+  } else if (m->SoundHandle != -1) {
+    SetSoundHandleVolumeRaw(volume, m->SoundHandle);
+  }
   return 0;
 }
 
 int SetMoviePlaySpeed(int movie, double rate) {
   MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
   if (!m) return -1;
+  if (m->Decoder == MOVIE_DECODER_DIRECTSHOW) {
+    MovieDShow_SetRate(m, rate);
+    return 0;
+  }
   m->PlaySpeed = rate;
   if (m->SoundHandle != -1) SetSoundHandleFrequency(int(m->SoundFrequency * rate), m->SoundHandle);
   return 0;
@@ -370,8 +483,14 @@ int SetMovieUpdateCallback(int movie, MovieUpdateCallback callback, void* user) 
 int UpdateMovieFrame(int movie, int) {
   MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
   if (!m) return -1;
-  if (m->TheoraFlag) UpdateTheora(m);
-  RunCallback(m);
+  switch (m->Decoder) {
+    case MOVIE_DECODER_THEORA: UpdateTheora(m); break;
+    case MOVIE_DECODER_MEDIA_FOUNDATION: MovieMF_Update(m); break;
+    // The graph's newest frame goes to the callback only when it is new.
+    case MOVIE_DECODER_DIRECTSHOW: MovieDShow_Update(m); return 0;
+    default: break;
+  }
+  RunMovieCallback(m);
   return 0;
 }
 

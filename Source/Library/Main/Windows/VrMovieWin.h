@@ -1,6 +1,9 @@
 // The movie module: movie files played into images for the graphics module,
 // each a handle of type 6 "Movie".  Ogg Theora movies are decoded by the
-// library's own decoder (VrUseCLibOgg) with their sound as a sound handle.
+// library's own decoder (VrUseCLibOgg) with their sound as a sound handle;
+// other movie files go to a Media Foundation source reader (the sound again
+// a sound handle) and, failing that, to a DirectShow filter graph that ends
+// in the library's movie renderer and plays the sound itself.
 #pragma once
 
 #include "Source/Library/Main/VrBaseImage.h"
@@ -8,9 +11,18 @@
 #include "Source/Library/Main/VrHandle.h"
 #include "platform/base/WinTypes.h"
 
+struct IMFSourceReader;
+struct IMFMediaType;
+struct IMFSample;
+struct IGraphBuilder;
+struct IMediaControl;
+struct IMediaSeeking;
+struct IBasicAudio;
+
 namespace ViRer {
 
 struct THEORA_DECODE_DATA;
+class D_CMovieRender;
 
 inline constexpr int MOVIE_HANDLE_TYPE = 6;
 inline constexpr int MOVIE_HANDLE_MAX = 100;
@@ -26,6 +38,45 @@ int InitMovieLoadParam(MOVIE_LOAD_PARAMS* params);
 
 struct MOVIE_HANDLE_DATA;
 using MovieUpdateCallback = void (*)(MOVIE_HANDLE_DATA* movie, void* user);
+
+// A movie read by a Media Foundation source reader as IYUV frames.
+struct MOVIE_MF_PART {
+  IMFSourceReader* Reader;
+  IMFMediaType* OutputType;
+  IMFSample* Sample;  // the last decoded sample
+  int Width, Height;
+  UINT RateNumerator, RateDenominator;  // as the stream gives them (0/0 when it has no rate)
+  UINT AspectNumerator, AspectDenominator;
+  LONGLONG Duration;   // 100 ns units
+  LONGLONG FrameTime;  // 100 ns units
+  int FrameCount;
+  LONGLONG SampleTime;
+  int SampleFrame;  // the frame of the last decoded sample, -1 for none
+  int EndOfStream;
+  int CurrentFrame;
+  BYTE* YBuffer;
+  int YWidth, YHeight, YPitch;
+  BYTE* UVBuffer;  // U and V interleaved
+  int UVWidth, UVHeight, UVPitch;
+  int RgbMade;  // the frame image holds the current frame
+};
+
+// A movie played by a DirectShow filter graph.
+struct MOVIE_DSHOW_PART {
+  IGraphBuilder* Graph;
+  IMediaControl* Control;
+  IMediaSeeking* Seeking;
+  IBasicAudio* Audio;
+  D_CMovieRender* Renderer;
+  LONGLONG StopPosition;  // 100 ns units
+  LONGLONG FrameTime;     // 100 ns units
+  int FrameCount;
+};
+
+// Which decoder plays a movie.
+inline constexpr int MOVIE_DECODER_THEORA = 1;
+inline constexpr int MOVIE_DECODER_MEDIA_FOUNDATION = 2;
+inline constexpr int MOVIE_DECODER_DIRECTSHOW = 3;
 
 struct MOVIE_HANDLE_DATA {
   HandleHeader Header;
@@ -58,6 +109,13 @@ struct MOVIE_HANDLE_DATA {
   int YGraph, UVGraph;
   MovieUpdateCallback UpdateCallback;
   void* CallbackData;
+  int Decoder;           // MOVIE_DECODER_*, 0 while opening
+  BASEIMAGE FrameImage;  // the platform decoders' frame
+  int FrameImageOwned;   // the pixels are the record's own
+  MOVIE_MF_PART Mf;
+  MOVIE_DSHOW_PART DShow;
+  int TempFileFlag;  // PlatformPath is a temporary copy, deleted with the movie
+  WCHAR PlatformPath[1536];
 };
 
 // ---------------------------------------------------------------- module

@@ -109,6 +109,7 @@ struct WinAPITable {
   (const GUID& classId, void* outer, DWORD context, const GUID& interfaceId, void** object);
   // mfplat.dll and mfreadwrite.dll: callers cast to the entry's own type
   FARPROC MFStartupFunc;
+  FARPROC MFShutdownFunc;
   FARPROC MFCreateMediaTypeFunc;
   FARPROC MFCreateAttributesFunc;
   FARPROC MFCreateAsyncResultFunc;

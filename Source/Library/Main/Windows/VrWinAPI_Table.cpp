@@ -60,6 +60,7 @@ static const WinAPITableEntry kWinAPIEntries[] = {
     WINAPI_ENTRY("ole32.dll", CoUninitialize),
     WINAPI_ENTRY("ole32.dll", CoCreateInstance),
     WINAPI_ENTRY("mfplat.dll", MFStartup),
+    WINAPI_ENTRY("mfplat.dll", MFShutdown),
     WINAPI_ENTRY("mfplat.dll", MFCreateMediaType),
     WINAPI_ENTRY("mfplat.dll", MFCreateAttributes),
     WINAPI_ENTRY("mfplat.dll", MFCreateAsyncResult),
