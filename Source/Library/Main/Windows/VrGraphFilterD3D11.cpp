@@ -249,29 +249,12 @@ int Filter_D3D11_Finish(GRAPH_FILTER_JOB* job, int lastDestination, int lastResu
 }
 
 int Filter_D3D11_LoadShader(const char* fileName, int kind) {
-  if (!GD3D11.FilterArchive.Opened) return -1;
-  const VRA_FileEntry* entry = VRA_FindEntryUtf8(&GD3D11.FilterArchive, fileName, std::strlen(fileName));
-  if (!entry) return -1;
-  std::vector<BYTE> code(size_t(entry->Size));
-  if (code.empty() || VRA_DecodeMember(entry, GD3D11.FilterArchive.Image + entry->Position, code.data()) != 0)
-    return -1;
-  return CreateShaderHandleFromMem(kind, code.data(), int(code.size()), 0, 0, nullptr);
+  return Filter_LoadArchiveShader(&GD3D11.FilterArchive, fileName, kind);
 }
 
 int Filter_D3D11_FetchShader(int entry) {
-  int& handle = FilterShaderHandleTable[entry];
-  if (handle >= 0 && GetShaderRecord(handle, 0)) return handle;
-  const char* name = entry >= 0 && entry < 50 ? kShaderFileNames[entry] : nullptr;
-  handle = name ? Filter_D3D11_LoadShader(name, 1) : -1;
-  if (handle < 0) {
-    char16_t wide[128] = {};
-    for (int i = 0; name && name[i] && i < 127; ++i) wide[i] = char16_t(static_cast<unsigned char>(name[i]));
-    WriteLogFmtW(u"フィルター用シェーダーの作成に失敗しました %s\n", wide);
-    handle = -1;
-    return -1;
-  }
-  SetHandleUserData(handle, &handle);
-  return handle;
+  return Filter_FetchTableShader(entry, entry >= 0 && entry < 50 ? kShaderFileNames[entry] : nullptr,
+                                 Filter_D3D11_LoadShader);
 }
 
 void Filter_D3D11_SetConstants(int first, const float* values, int count) {

@@ -1,0 +1,72 @@
+// The Direct3D 9 shader path of the graph filters on a stand-in device:
+// the filter shaders loaded from the back end's archive by table entry.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Source/Library/Main/VrGraphFilter.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
+#include "Source/Library/Main/VrGraphics_ShaderHandles.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrHandle.h"
+#include "Source/Library/Main/Windows/VrGraphFilterD3D9.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
+#include "Source/Library/Main/Windows/VrWindow_Hooks.h"
+#include "platform/d3d9/D3D9.h"
+#include "tests/fixtures/LogCapture.h"
+
+using namespace ViRer;
+
+namespace {
+
+// The graphics module started on the Direct3D 9 device (shader model 3.0).
+class GraphFilterD3D9Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Graphics_ResetSettings();
+    D3D9_ResetTestHooks();
+    g_WindowServiceHooks = WindowServiceHooks{};
+    ChangeWindowMode(1);
+    SetWindowScaleRate(1.0, 1.0);
+    SelectDirect3DVersion(1);
+    ASSERT_EQ(0, Window_CreateMainWindow());
+    ASSERT_EQ(0, InitializeGraphicsSystem());
+    ASSERT_EQ(GRAPHICS_DEVICE_D3D9, g_GraphicsSystem.DeviceKind);
+    ASSERT_EQ(1, g_GraphicsSystem.ShadersUsable);
+    ResetFilterShaderHandles();
+  }
+  void TearDown() override {
+    TerminateGraphicsSystem();
+    Window_DestroyMainWindow();
+    D3D9_ResetTestHooks();
+  }
+};
+
+TEST_F(GraphFilterD3D9Test, ShadersAreLoadedOnceByEntry) {
+  // The two HSB passes, the hue-locked HSB and the resizes: each made once.
+  for (int entry : {16, 18, 20, 43, 44}) {
+    const int handle = Filter_D3D9_FetchShader(entry);
+    ASSERT_GE(handle, 0) << entry;
+    EXPECT_EQ(handle, FilterShaderHandleTable[entry]);
+    EXPECT_EQ(handle, Filter_D3D9_FetchShader(entry)) << entry;
+  }
+  // Deleting the handle empties its entry through the user-data link.
+  const int hsb = FilterShaderHandleTable[16];
+  FreeHandle(hsb);
+  EXPECT_EQ(-1, FilterShaderHandleTable[16]);
+  EXPECT_GE(Filter_D3D9_FetchShader(16), 0);
+}
+
+TEST_F(GraphFilterD3D9Test, EntriesWithoutADirect3D9ShaderLogAndAnswerMinusOne) {
+  EXPECT_EQ(-1, Filter_D3D9_LoadShader("SSAO.pso", 1));
+  EXPECT_EQ(-1, Filter_D3D9_LoadShader("FloatColorScale.pso", 1));
+  for (int entry : {45, 49}) {
+    int result = 0;
+    const std::u16string log = CaptureLibraryLog([&] { result = Filter_D3D9_FetchShader(entry); });
+    EXPECT_EQ(-1, result) << entry;
+    EXPECT_EQ(-1, FilterShaderHandleTable[entry]);
+    EXPECT_NE(std::u16string::npos, log.find(u"フィルター用シェーダーの作成に失敗しました")) << entry;
+  }
+}
+
+}  // namespace
