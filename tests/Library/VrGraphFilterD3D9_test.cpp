@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Source/Library/Main/VrGraphFilter.h"
+#include "Source/Library/Main/VrGraphics.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
@@ -67,6 +68,44 @@ TEST_F(GraphFilterD3D9Test, EntriesWithoutADirect3D9ShaderLogAndAnswerMinusOne) 
     EXPECT_EQ(-1, FilterShaderHandleTable[entry]);
     EXPECT_NE(std::u16string::npos, log.find(u"フィルター用シェーダーの作成に失敗しました")) << entry;
   }
+}
+
+struct WorkTextureCase {
+  int floatFlag, channelBits, width, height, slot;
+  int index, textureWidth, textureHeight, floatChannels, bits, channels;
+};
+
+// The cache index of each request and the texture it holds, against the
+// index formula: slot + 2 x hexp + 36 x wexp + 648 x (float, 32-bit) + 1296 x float.
+TEST_F(GraphFilterD3D9Test, WorkTexturesAreCachedByFormatSizeAndSlot) {
+  const WorkTextureCase cases[] = {
+      {0, 8, 100, 30, 1, 1 + 2 * 5 + 36 * 7, 128, 32, 0, -1, -1},
+      {0, 32, 1, 0, 0, 0, 1, 1, 0, -1, -1},
+      {1, 16, 64, 64, 0, 2 * 6 + 36 * 6 + 1296, 64, 64, 1, 16, 4},
+      {1, 32, 65, 3, 1, 1 + 2 * 2 + 36 * 7 + 648 + 1296, 128, 4, 1, 32, 4},
+  };
+  for (const WorkTextureCase& c : cases) {
+    const int handle = Filter_D3D9_GetWorkTexture(c.floatFlag, c.channelBits, c.width, c.height, c.slot);
+    ASSERT_GE(handle, 0) << c.index;
+    EXPECT_EQ(handle, g_D3D9WorkTextureCache[c.index]);
+    EXPECT_EQ(handle, Filter_D3D9_GetWorkTexture(c.floatFlag, c.channelBits, c.width, c.height, c.slot));
+    int w = 0, h = 0;
+    GetGraphHandleSize(handle, &w, &h);
+    EXPECT_EQ(c.textureWidth, w) << c.index;
+    EXPECT_EQ(c.textureHeight, h) << c.index;
+    const GRAPH_HANDLE_RECORD* graph = GetGraphRecord(handle, 0);
+    ASSERT_NE(nullptr, graph);
+    EXPECT_EQ(c.floatChannels, graph->Source->Format.FloatChannels) << c.index;
+    if (c.bits > 0) {
+      EXPECT_EQ(c.bits, graph->Source->Format.ChannelBits) << c.index;
+      EXPECT_EQ(c.channels, graph->Source->Format.ChannelCount) << c.index;
+    }
+    // Deleting the graph empties the entry; the next request makes another.
+    FreeHandle(handle);
+    EXPECT_EQ(-1, g_D3D9WorkTextureCache[c.index]);
+    EXPECT_GE(Filter_D3D9_GetWorkTexture(c.floatFlag, c.channelBits, c.width, c.height, c.slot), 0);
+  }
+  EXPECT_EQ(-1, Filter_D3D9_GetWorkTexture(0, 8, 1 << 18 | 1, 4, 0));
 }
 
 }  // namespace

@@ -236,4 +236,13 @@ int Filter_D3D11_FloatColorScale(GRAPH_FILTER_JOB* job, const float* first, cons
 int Filter_LoadArchiveShader(VRA_Archive* archive, const char* fileName, int kind);
 int Filter_FetchTableShader(int entry, const char* fileName, int (*load)(const char* fileName, int kind));
 
+// The work textures of the shader path, shared by the back ends: the
+// exponent of the smallest power of two at least `size` (0 for 0 and 1),
+// and the drawable graph of a cache entry, 2^we x 2^he, made when the entry
+// holds no live graph (the entry is the handle's user data, so deleting the
+// graph empties it).  A float texture with `floatChannelBits` set gets four
+// channels of that depth.  -1 with one log line when it cannot be made.
+int Filter_SizeExponent(int size);
+int Filter_CachedWorkTexture(int* entry, int we, int he, int floatFlag, int floatChannelBits);
+
 }  // namespace ViRer

@@ -134,12 +134,6 @@ int FloatFlagOf(int handle) {
   return GetShadowMapRecord(handle, 0) ? 1 : 0;
 }
 
-int SizeExponent(int size) {
-  int e = 0;
-  while (e < 31 && (1 << e) < size) ++e;
-  return e;
-}
-
 // The graph is read in place when it is the one texture part of its image
 // and starts at its texture's origin.
 bool HeldInOneTextureAtOrigin(const GRAPH_HANDLE_RECORD* graph) {
@@ -173,22 +167,11 @@ bool IntermediatePass(const GRAPH_FILTER_JOB* job) {
 int Filter_D3D11_TextureSize(int handle, int* width, int* height) { return GetGraphTextureSize(handle, width, height); }
 
 int Filter_D3D11_GetWorkTexture(int floatFlag, int width, int height, int slot) {
-  const int we = SizeExponent(width), he = SizeExponent(height);
+  const int we = Filter_SizeExponent(width), he = Filter_SizeExponent(height);
   // Exponents beyond the cache's 0..17 have no entry.
   if (we > 17 || he > 17) return -1;
-  int& entry = g_D3D11WorkTextureCache[slot + 2 * he + 36 * we + 648 * (floatFlag ? 1 : 0)];
-  if (GetGraphRecord(entry, 0)) return entry;
-  GRAPH_SETUP_PARAMS setup;
-  InitWorkTextureSetupParams(&setup, 32, 1);
-  setup.TransColor = 0xff00ff;
-  setup.DrawableFloat = floatFlag ? 1 : 0;
-  entry = CreateBlankGraph(&setup, 1 << we, 1 << he, 1, 0, 0, 0, nullptr);
-  if (entry < 0) {
-    WriteLogFmtW(u"作業用描画可能テクスチャの作成に失敗しました Size:%dx%d\n", 1 << we, 1 << he);
-    return -1;
-  }
-  SetHandleUserData(entry, &entry);
-  return entry;
+  return Filter_CachedWorkTexture(&g_D3D11WorkTextureCache[slot + 2 * he + 36 * we + 648 * (floatFlag ? 1 : 0)], we, he,
+                                  floatFlag, 0);
 }
 
 int Filter_D3D11_BeginPasses(GRAPH_FILTER_JOB* job, const GRAPH_FILTER_PARAMS*) {

@@ -1,10 +1,12 @@
 // The shader path of the graph filters on Direct3D 9: the filter shaders by
-// file name from the back end's filter archive.
+// file name from the back end's filter archive and the work textures.
 #include "Source/Library/Main/Windows/VrGraphFilterD3D9.h"
 
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_StateCache.h"
 
 namespace ViRer {
+
+int g_D3D9WorkTextureCache[FILTER_D3D9_WORK_TEXTURE_NUM];
 
 namespace {
 
@@ -72,6 +74,16 @@ int Filter_D3D9_LoadShader(const char* fileName, int kind) {
 int Filter_D3D9_FetchShader(int entry) {
   return Filter_FetchTableShader(entry, entry >= 0 && entry < 50 ? kShaderFileNames[entry] : nullptr,
                                  Filter_D3D9_LoadShader);
+}
+
+int Filter_D3D9_GetWorkTexture(int floatFlag, int channelBits, int width, int height, int slot) {
+  const int we = Filter_SizeExponent(width), he = Filter_SizeExponent(height);
+  // Exponents beyond the cache's 0..17 have no entry.
+  if (we > 17 || he > 17) return -1;
+  const int wide = floatFlag && channelBits == 32 ? 1 : 0;
+  return Filter_CachedWorkTexture(
+      &g_D3D9WorkTextureCache[slot + 2 * he + 36 * we + 648 * wide + 1296 * (floatFlag ? 1 : 0)], we, he, floatFlag,
+      channelBits);
 }
 
 }  // namespace ViRer
