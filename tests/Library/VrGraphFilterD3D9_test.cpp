@@ -1,16 +1,19 @@
 // The Direct3D 9 shader path of the graph filters on a stand-in device:
-// the filter shaders loaded from the back end's archive by table entry.
+// the filter shaders loaded from the back end's archive by table entry,
+// the work textures and the draw state kept around a filter.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Source/Library/Main/VrGraphFilter.h"
 #include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrHandle.h"
 #include "Source/Library/Main/Windows/VrGraphFilterD3D9.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_StateCache.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 #include "platform/d3d9/D3D9.h"
@@ -106,6 +109,65 @@ TEST_F(GraphFilterD3D9Test, WorkTexturesAreCachedByFormatSizeAndSlot) {
     EXPECT_GE(Filter_D3D9_GetWorkTexture(c.floatFlag, c.channelBits, c.width, c.height, c.slot), 0);
   }
   EXPECT_EQ(-1, Filter_D3D9_GetWorkTexture(0, 8, 1 << 18 | 1, 4, 0));
+}
+
+// Each setting set before a filter application: the push sets the filter
+// draw state, the pop brings back what was set.
+struct DrawStateCase {
+  const char* name;
+  void (*set)();
+  int (*read)();
+  int filterValue;
+};
+
+TEST_F(GraphFilterD3D9Test, PushAndPopKeepTheDrawState) {
+  const DrawStateCase cases[] = {
+      {"blend mode", [] { SetDrawBlending(1, 128); }, [] { return g_DrawState.BlendMode; }, 14},
+      {"blend parameter", [] { SetDrawBlending(1, 128); }, [] { return g_DrawState.BlendParam; }, 255},
+      {"alpha test mode", [] { SetAlphaTestForDraw(5, 77); }, [] { return g_DrawState.AlphaTestMode; }, 8},
+      {"alpha test reference", [] { SetAlphaTestForDraw(5, 77); }, [] { return g_DrawState.AlphaTestRef; }, 0},
+      {"sampling", [] { SetDrawSamplingMode(0); }, [] { return g_DrawState.SamplingMode; }, 1},
+      {"fog", [] { SetFogEnableFlag(1); }, [] { return g_DrawState.FogEnable; }, 0},
+      {"lighting", [] { SetLightingEnable(1); }, [] { return g_LightSystem.LightingDisabled ? 0 : 1; }, 0},
+      {"depth use", [] { SetUseDepthBuffer(1); }, [] { return g_DrawState.Depth3D[0]; }, 0},
+  };
+  for (const DrawStateCase& c : cases) {
+    c.set();
+    const int before = c.read();
+    ASSERT_NE(before, c.filterValue) << c.name;
+    Filter_D3D9_PushDrawState(0);
+    EXPECT_EQ(c.filterValue, c.read()) << c.name;
+    Filter_D3D9_PopDrawState();
+    EXPECT_EQ(before, c.read()) << c.name;
+  }
+}
+
+TEST_F(GraphFilterD3D9Test, PushAndPopKeepTargetsDepthStencilAndViewport) {
+  IDirect3DSurface9* target0 = GD3D9.State.RenderTargets[0];
+  ASSERT_NE(nullptr, target0);
+  IDirect3DSurface9* depthBefore = nullptr;
+  GD3D9.Device->GetDepthStencilSurface(&depthBefore);
+  Filter_D3D9_PushDrawState(0);
+  IDirect3DSurface9* during = nullptr;
+  GD3D9.Device->GetDepthStencilSurface(&during);
+  EXPECT_EQ(nullptr, during);
+  if (during) during->Release();
+  // A pass moves render target 0 and the viewport.
+  Graphics_D3D9_State_SetRenderTarget(nullptr, 0);
+  Graphics_D3D9_State_SetViewportRect(0, 0, 3, 3);
+  Filter_D3D9_PopDrawState();
+  EXPECT_EQ(target0, GD3D9.State.RenderTargets[0]);
+  IDirect3DSurface9* after = nullptr;
+  GD3D9.Device->GetDepthStencilSurface(&after);
+  EXPECT_EQ(depthBefore, after);
+  if (after) after->Release();
+  if (depthBefore) depthBefore->Release();
+  EXPECT_EQ(nullptr, FilterDrawStateSave.DepthStencil);
+  const D3DVIEWPORT9& viewport = GD3D9.State.Viewport;
+  const RECT& area = g_DrawState.DrawArea;
+  EXPECT_EQ(DWORD(area.left), viewport.X);
+  EXPECT_EQ(DWORD(area.right - area.left), viewport.Width);
+  EXPECT_EQ(DWORD(area.bottom - area.top), viewport.Height);
 }
 
 }  // namespace
