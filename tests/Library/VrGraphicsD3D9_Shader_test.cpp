@@ -3,10 +3,13 @@
 // model variants' answers and the filter code table's layout and bounds.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "Source/Library/Main/VrArchive_.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Shader.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "tools/Base64Writer.h"
 #include "tests/fixtures/D3D9BackEndFixture.h"
@@ -104,6 +107,43 @@ TEST_F(D3D9ShaderTest, FilterCodesFollowOneAnotherFromByte1024AndMayNotRunPastTh
   EXPECT_EQ(0, Graphics_D3D9_UnpackShaderPack());
   EXPECT_EQ(nullptr, GD3D9.Shader.PackImage[0]);
   EXPECT_EQ(0, GD3D9.Shader.BaseArchive.Opened);
+}
+
+}  // namespace
+
+namespace {
+
+// Every filter shader the Direct3D 9 filters name is a member of the filter
+// archive that the stand-in device compiles as a pixel shader.
+TEST_F(D3D9ShaderTest, FilterArchiveHoldsEveryDirect3D9FilterShader) {
+  static const char* const kNames[] = {
+      "Gauss_08Pixel_PS.pso", "Gauss_16Pixel_PS.pso", "Gauss_32Pixel_PS.pso", "BrightClipLess.pso",
+      "BrightClipLess_PMA.pso", "BrightClipFillLess.pso", "BrightClipFillLess_PMA.pso", "BrightClipGreater.pso",
+      "BrightClipGreater_PMA.pso", "BrightClipFillGreater.pso", "BrightClipFillGreater_PMA.pso",
+      "BrightnessScale.pso", "BrightnessScale_PMA.pso", "DownScaleX2.pso", "DownScaleX4.pso", "DownScaleX8.pso",
+      "Hsb_RGB_TO_HSB.pso", "Hsb_RGB_TO_HSB_PMA.pso", "Hsb_HSB_TO_RGB.pso", "Hsb_HSB_TO_RGB_PMA.pso",
+      "Hsb_HSB_HLOCK.pso", "Hsb_HSB_HLOCK_PMA.pso", "Mono.pso", "Invert.pso", "Invert_PMA.pso", "Level.pso",
+      "Level_PMA.pso", "TwoColor.pso", "TwoColor_PMA.pso", "GradientMap.pso", "GradientMap_PMA.pso",
+      "GradientMapRev.pso", "GradientMapRev_PMA.pso", "Replacement.pso", "Replacement_PMA.pso",
+      "PremultipliedAlpha.pso", "InterpolatedAlpha.pso", "Y2uv2ToRgb.pso", "Y2uv1ToRgb.pso",
+      "Y2uv2ToRgb_RRA.pso", "Y2uv1ToRgb_RRA.pso", "Bicubic.pso", "Lanczos3.pso"};
+  GD3D9.Caps.VertexShaderVersion = D3DVS_VERSION(3, 0);
+  GD3D9.Caps.PixelShaderVersion = D3DPS_VERSION(3, 0);
+  ASSERT_EQ(1, Graphics_D3D9_Shader_Setup());
+  VRA_Archive& archive = GD3D9.Shader.FilterArchive;
+  ASSERT_EQ(1, archive.Opened);
+  for (const char* name : kNames) {
+    const VRA_FileEntry* entry = VRA_FindEntryUtf8(&archive, name, std::strlen(name));
+    ASSERT_NE(nullptr, entry) << name;
+    std::vector<DWORD> words(size_t(entry->Size / 4));
+    ASSERT_EQ(0, VRA_DecodeMember(entry, VRA_GetMemoryImage(&archive) + entry->Position, words.data())) << name;
+    IDirect3DPixelShader9* shader = nullptr;
+    EXPECT_EQ(D3D_OK, D3D9Dev_CreatePixelShader(words.data(), &shader)) << name;
+    if (shader) shader->Release();
+  }
+  // No shader of this back end for SSAO or the float colour scale.
+  for (const char* name : {"SSAO.pso", "FloatColorScale.pso", "Hsb_HSB_BASE.pso"})
+    EXPECT_EQ(nullptr, VRA_FindEntryUtf8(&archive, name, std::strlen(name))) << name;
 }
 
 }  // namespace

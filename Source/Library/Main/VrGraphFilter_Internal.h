@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstddef>
 
+#include "Source/Library/Main/VrArchive_.h"
 #include "Source/Library/Main/VrBaseImage.h"
 #include "Source/Library/Main/VrGraphFilter.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
@@ -226,5 +227,22 @@ int Filter_D3D11_Lanczos3(GRAPH_FILTER_JOB* job, int width, int height);
 int Filter_D3D11_Ssao(GRAPH_FILTER_JOB* job, int depthGraph, const float* params, int color, float blend,
                       int colorGraph);
 int Filter_D3D11_FloatColorScale(GRAPH_FILTER_JOB* job, const float* first, const float* second);
+
+// The filter shaders of the shader path, shared by the back ends: a shader
+// handle made from the member of that name of a filter archive (-1 when the
+// archive is closed or has no such member), and the shader of a handle-table
+// entry, loaded by `load` from `fileName` on first use with the entry as the
+// handle's user data; -1 with one log line when it cannot be had.
+int Filter_LoadArchiveShader(VRA_Archive* archive, const char* fileName, int kind);
+int Filter_FetchTableShader(int entry, const char* fileName, int (*load)(const char* fileName, int kind));
+
+// The work textures of the shader path, shared by the back ends: the
+// exponent of the smallest power of two at least `size` (0 for 0 and 1),
+// and the drawable graph of a cache entry, 2^we x 2^he, made when the entry
+// holds no live graph (the entry is the handle's user data, so deleting the
+// graph empties it).  A float texture with `floatChannelBits` set gets four
+// channels of that depth.  -1 with one log line when it cannot be made.
+int Filter_SizeExponent(int size);
+int Filter_CachedWorkTexture(int* entry, int we, int he, int floatFlag, int floatChannelBits);
 
 }  // namespace ViRer

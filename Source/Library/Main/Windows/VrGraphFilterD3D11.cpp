@@ -134,12 +134,6 @@ int FloatFlagOf(int handle) {
   return GetShadowMapRecord(handle, 0) ? 1 : 0;
 }
 
-int SizeExponent(int size) {
-  int e = 0;
-  while (e < 31 && (1 << e) < size) ++e;
-  return e;
-}
-
 // The graph is read in place when it is the one texture part of its image
 // and starts at its texture's origin.
 bool HeldInOneTextureAtOrigin(const GRAPH_HANDLE_RECORD* graph) {
@@ -173,22 +167,11 @@ bool IntermediatePass(const GRAPH_FILTER_JOB* job) {
 int Filter_D3D11_TextureSize(int handle, int* width, int* height) { return GetGraphTextureSize(handle, width, height); }
 
 int Filter_D3D11_GetWorkTexture(int floatFlag, int width, int height, int slot) {
-  const int we = SizeExponent(width), he = SizeExponent(height);
+  const int we = Filter_SizeExponent(width), he = Filter_SizeExponent(height);
   // Exponents beyond the cache's 0..17 have no entry.
   if (we > 17 || he > 17) return -1;
-  int& entry = g_D3D11WorkTextureCache[slot + 2 * he + 36 * we + 648 * (floatFlag ? 1 : 0)];
-  if (GetGraphRecord(entry, 0)) return entry;
-  GRAPH_SETUP_PARAMS setup;
-  InitWorkTextureSetupParams(&setup, 32, 1);
-  setup.TransColor = 0xff00ff;
-  setup.DrawableFloat = floatFlag ? 1 : 0;
-  entry = CreateBlankGraph(&setup, 1 << we, 1 << he, 1, 0, 0, 0, nullptr);
-  if (entry < 0) {
-    WriteLogFmtW(u"作業用描画可能テクスチャの作成に失敗しました Size:%dx%d\n", 1 << we, 1 << he);
-    return -1;
-  }
-  SetHandleUserData(entry, &entry);
-  return entry;
+  return Filter_CachedWorkTexture(&g_D3D11WorkTextureCache[slot + 2 * he + 36 * we + 648 * (floatFlag ? 1 : 0)], we, he,
+                                  floatFlag, 0);
 }
 
 int Filter_D3D11_BeginPasses(GRAPH_FILTER_JOB* job, const GRAPH_FILTER_PARAMS*) {
@@ -249,29 +232,12 @@ int Filter_D3D11_Finish(GRAPH_FILTER_JOB* job, int lastDestination, int lastResu
 }
 
 int Filter_D3D11_LoadShader(const char* fileName, int kind) {
-  if (!GD3D11.FilterArchive.Opened) return -1;
-  const VRA_FileEntry* entry = VRA_FindEntryUtf8(&GD3D11.FilterArchive, fileName, std::strlen(fileName));
-  if (!entry) return -1;
-  std::vector<BYTE> code(size_t(entry->Size));
-  if (code.empty() || VRA_DecodeMember(entry, GD3D11.FilterArchive.Image + entry->Position, code.data()) != 0)
-    return -1;
-  return CreateShaderHandleFromMem(kind, code.data(), int(code.size()), 0, 0, nullptr);
+  return Filter_LoadArchiveShader(&GD3D11.FilterArchive, fileName, kind);
 }
 
 int Filter_D3D11_FetchShader(int entry) {
-  int& handle = FilterShaderHandleTable[entry];
-  if (handle >= 0 && GetShaderRecord(handle, 0)) return handle;
-  const char* name = entry >= 0 && entry < 50 ? kShaderFileNames[entry] : nullptr;
-  handle = name ? Filter_D3D11_LoadShader(name, 1) : -1;
-  if (handle < 0) {
-    char16_t wide[128] = {};
-    for (int i = 0; name && name[i] && i < 127; ++i) wide[i] = char16_t(static_cast<unsigned char>(name[i]));
-    WriteLogFmtW(u"フィルター用シェーダーの作成に失敗しました %s\n", wide);
-    handle = -1;
-    return -1;
-  }
-  SetHandleUserData(handle, &handle);
-  return handle;
+  return Filter_FetchTableShader(entry, entry >= 0 && entry < 50 ? kShaderFileNames[entry] : nullptr,
+                                 Filter_D3D11_LoadShader);
 }
 
 void Filter_D3D11_SetConstants(int first, const float* values, int count) {

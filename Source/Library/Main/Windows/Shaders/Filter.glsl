@@ -6,10 +6,19 @@
 layout(binding = 0) uniform sampler2D Source;
 layout(binding = 1) uniform sampler2D Second;
 layout(binding = 2) uniform sampler2D Third;
+#ifdef D3D9
+// Direct3D 9: the registers are the pixel-shader float constants, and the
+// texture coordinates follow the two vertex colours.
+uniform vec4 D3D9PixelFloat[224];
+#define c D3D9PixelFloat
+#define FILTER_TEXCOORD_LOCATION 2
+#else
 layout(std140, binding = 17) uniform FilterConstants { vec4 c[80]; };
+#define FILTER_TEXCOORD_LOCATION 0
+#endif
 #ifndef CALLER_VERTICES
-layout(location = 0) in vec2 vTexCoord0;
-layout(location = 1) in vec2 vTexCoord1;
+layout(location = FILTER_TEXCOORD_LOCATION) in vec2 vTexCoord0;
+layout(location = FILTER_TEXCOORD_LOCATION + 1) in vec2 vTexCoord1;
 #endif
 layout(location = 0) out vec4 outColor;
 

@@ -3,14 +3,26 @@
 // half weight.  The direction comes from the offsets (c4-c11); neighbours
 // beyond the source rectangle (c12) repeat its edge.  The four neighbours
 // of a weight are summed as texels and rounded to their byte sum once.
+// Direct3D 9 keeps the texture size in c0, the weights in c1-c4 and one
+// offset per register from c5; neighbours beyond the texture repeat its
+// edge.
 #include "Filter.glsl"
 
+#ifdef D3D9
+int Weight(int j) { return int(c[1 + j / 4][j % 4] * 65536.0); }
+bool Horizontal() { return c[6].x != 0.0; }
+ivec4 Bounds() { return ivec4(0, 0, textureSize(Source, 0)); }
+#else
 int Weight(int j) { return int(c[j / 4][j % 4] * 65536.0); }
+bool Horizontal() { return c[4].z != 0.0; }
+ivec4 Bounds() { return ivec4(c[12]); }
+#endif
 
 void main() {
   ivec2 p = SourcePixel();
-  ivec2 axis = c[4].z != 0.0 ? ivec2(1, 0) : ivec2(0, 1);
-  ivec2 low = ivec2(c[12].xy), high = ivec2(c[12].zw) - 1;
+  ivec2 axis = Horizontal() ? ivec2(1, 0) : ivec2(0, 1);
+  ivec4 bounds = Bounds();
+  ivec2 low = bounds.xy, high = bounds.zw - 1;
   ivec4 acc = ivec4(0);
   for (int k = 1; k < TAPS; ++k) {
     vec4 sum = texelFetch(Source, clamp(p - axis * (2 * k - 1), low, high), 0) +

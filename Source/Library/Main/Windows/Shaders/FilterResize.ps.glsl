@@ -3,7 +3,7 @@
 // Lanczos-3 window over 6 x 6 texels.  c0 = texture width, height.
 #define CALLER_VERTICES 1
 #include "Filter.glsl"
-layout(location = 0) in vec2 vTexCoord[8];
+layout(location = FILTER_TEXCOORD_LOCATION) in vec2 vTexCoord[8];
 
 float Cubic(float x) {
   x = abs(x);

@@ -1,0 +1,173 @@
+// The Direct3D 9 shader path of the graph filters on a stand-in device:
+// the filter shaders loaded from the back end's archive by table entry,
+// the work textures and the draw state kept around a filter.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Source/Library/Main/VrGraphFilter.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
+#include "Source/Library/Main/VrGraphics_ShaderHandles.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrHandle.h"
+#include "Source/Library/Main/Windows/VrGraphFilterD3D9.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_StateCache.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
+#include "Source/Library/Main/Windows/VrWindow_Hooks.h"
+#include "platform/d3d9/D3D9.h"
+#include "tests/fixtures/LogCapture.h"
+
+using namespace ViRer;
+
+namespace {
+
+// The graphics module started on the Direct3D 9 device (shader model 3.0).
+class GraphFilterD3D9Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Graphics_ResetSettings();
+    D3D9_ResetTestHooks();
+    g_WindowServiceHooks = WindowServiceHooks{};
+    ChangeWindowMode(1);
+    SetWindowScaleRate(1.0, 1.0);
+    SelectDirect3DVersion(1);
+    ASSERT_EQ(0, Window_CreateMainWindow());
+    ASSERT_EQ(0, InitializeGraphicsSystem());
+    ASSERT_EQ(GRAPHICS_DEVICE_D3D9, g_GraphicsSystem.DeviceKind);
+    ASSERT_EQ(1, g_GraphicsSystem.ShadersUsable);
+    ResetFilterShaderHandles();
+  }
+  void TearDown() override {
+    TerminateGraphicsSystem();
+    Window_DestroyMainWindow();
+    D3D9_ResetTestHooks();
+  }
+};
+
+TEST_F(GraphFilterD3D9Test, ShadersAreLoadedOnceByEntry) {
+  // The two HSB passes, the hue-locked HSB and the resizes: each made once.
+  for (int entry : {16, 18, 20, 43, 44}) {
+    const int handle = Filter_D3D9_FetchShader(entry);
+    ASSERT_GE(handle, 0) << entry;
+    EXPECT_EQ(handle, FilterShaderHandleTable[entry]);
+    EXPECT_EQ(handle, Filter_D3D9_FetchShader(entry)) << entry;
+  }
+  // Deleting the handle empties its entry through the user-data link.
+  const int hsb = FilterShaderHandleTable[16];
+  FreeHandle(hsb);
+  EXPECT_EQ(-1, FilterShaderHandleTable[16]);
+  EXPECT_GE(Filter_D3D9_FetchShader(16), 0);
+}
+
+TEST_F(GraphFilterD3D9Test, EntriesWithoutADirect3D9ShaderLogAndAnswerMinusOne) {
+  EXPECT_EQ(-1, Filter_D3D9_LoadShader("SSAO.pso", 1));
+  EXPECT_EQ(-1, Filter_D3D9_LoadShader("FloatColorScale.pso", 1));
+  for (int entry : {45, 49}) {
+    int result = 0;
+    const std::u16string log = CaptureLibraryLog([&] { result = Filter_D3D9_FetchShader(entry); });
+    EXPECT_EQ(-1, result) << entry;
+    EXPECT_EQ(-1, FilterShaderHandleTable[entry]);
+    EXPECT_NE(std::u16string::npos, log.find(u"フィルター用シェーダーの作成に失敗しました")) << entry;
+  }
+}
+
+struct WorkTextureCase {
+  int floatFlag, channelBits, width, height, slot;
+  int index, textureWidth, textureHeight, floatChannels, bits, channels;
+};
+
+// The cache index of each request and the texture it holds, against the
+// index formula: slot + 2 x hexp + 36 x wexp + 648 x (float, 32-bit) + 1296 x float.
+TEST_F(GraphFilterD3D9Test, WorkTexturesAreCachedByFormatSizeAndSlot) {
+  const WorkTextureCase cases[] = {
+      {0, 8, 100, 30, 1, 1 + 2 * 5 + 36 * 7, 128, 32, 0, -1, -1},
+      {0, 32, 1, 0, 0, 0, 1, 1, 0, -1, -1},
+      {1, 16, 64, 64, 0, 2 * 6 + 36 * 6 + 1296, 64, 64, 1, 16, 4},
+      {1, 32, 65, 3, 1, 1 + 2 * 2 + 36 * 7 + 648 + 1296, 128, 4, 1, 32, 4},
+  };
+  for (const WorkTextureCase& c : cases) {
+    const int handle = Filter_D3D9_GetWorkTexture(c.floatFlag, c.channelBits, c.width, c.height, c.slot);
+    ASSERT_GE(handle, 0) << c.index;
+    EXPECT_EQ(handle, g_D3D9WorkTextureCache[c.index]);
+    EXPECT_EQ(handle, Filter_D3D9_GetWorkTexture(c.floatFlag, c.channelBits, c.width, c.height, c.slot));
+    int w = 0, h = 0;
+    GetGraphHandleSize(handle, &w, &h);
+    EXPECT_EQ(c.textureWidth, w) << c.index;
+    EXPECT_EQ(c.textureHeight, h) << c.index;
+    const GRAPH_HANDLE_RECORD* graph = GetGraphRecord(handle, 0);
+    ASSERT_NE(nullptr, graph);
+    EXPECT_EQ(c.floatChannels, graph->Source->Format.FloatChannels) << c.index;
+    if (c.bits > 0) {
+      EXPECT_EQ(c.bits, graph->Source->Format.ChannelBits) << c.index;
+      EXPECT_EQ(c.channels, graph->Source->Format.ChannelCount) << c.index;
+    }
+    // Deleting the graph empties the entry; the next request makes another.
+    FreeHandle(handle);
+    EXPECT_EQ(-1, g_D3D9WorkTextureCache[c.index]);
+    EXPECT_GE(Filter_D3D9_GetWorkTexture(c.floatFlag, c.channelBits, c.width, c.height, c.slot), 0);
+  }
+  EXPECT_EQ(-1, Filter_D3D9_GetWorkTexture(0, 8, 1 << 18 | 1, 4, 0));
+}
+
+// Each setting set before a filter application: the push sets the filter
+// draw state, the pop brings back what was set.
+struct DrawStateCase {
+  const char* name;
+  void (*set)();
+  int (*read)();
+  int filterValue;
+};
+
+TEST_F(GraphFilterD3D9Test, PushAndPopKeepTheDrawState) {
+  const DrawStateCase cases[] = {
+      {"blend mode", [] { SetDrawBlending(1, 128); }, [] { return g_DrawState.BlendMode; }, 14},
+      {"blend parameter", [] { SetDrawBlending(1, 128); }, [] { return g_DrawState.BlendParam; }, 255},
+      {"alpha test mode", [] { SetAlphaTestForDraw(5, 77); }, [] { return g_DrawState.AlphaTestMode; }, 8},
+      {"alpha test reference", [] { SetAlphaTestForDraw(5, 77); }, [] { return g_DrawState.AlphaTestRef; }, 0},
+      {"sampling", [] { SetDrawSamplingMode(0); }, [] { return g_DrawState.SamplingMode; }, 1},
+      {"fog", [] { SetFogEnableFlag(1); }, [] { return g_DrawState.FogEnable; }, 0},
+      {"lighting", [] { SetLightingEnable(1); }, [] { return g_LightSystem.LightingDisabled ? 0 : 1; }, 0},
+      {"depth use", [] { SetUseDepthBuffer(1); }, [] { return g_DrawState.Depth3D[0]; }, 0},
+  };
+  for (const DrawStateCase& c : cases) {
+    c.set();
+    const int before = c.read();
+    ASSERT_NE(before, c.filterValue) << c.name;
+    Filter_D3D9_PushDrawState(0);
+    EXPECT_EQ(c.filterValue, c.read()) << c.name;
+    Filter_D3D9_PopDrawState();
+    EXPECT_EQ(before, c.read()) << c.name;
+  }
+}
+
+TEST_F(GraphFilterD3D9Test, PushAndPopKeepTargetsDepthStencilAndViewport) {
+  IDirect3DSurface9* target0 = GD3D9.State.RenderTargets[0];
+  ASSERT_NE(nullptr, target0);
+  IDirect3DSurface9* depthBefore = nullptr;
+  GD3D9.Device->GetDepthStencilSurface(&depthBefore);
+  Filter_D3D9_PushDrawState(0);
+  IDirect3DSurface9* during = nullptr;
+  GD3D9.Device->GetDepthStencilSurface(&during);
+  EXPECT_EQ(nullptr, during);
+  if (during) during->Release();
+  // A pass moves render target 0 and the viewport.
+  Graphics_D3D9_State_SetRenderTarget(nullptr, 0);
+  Graphics_D3D9_State_SetViewportRect(0, 0, 3, 3);
+  Filter_D3D9_PopDrawState();
+  EXPECT_EQ(target0, GD3D9.State.RenderTargets[0]);
+  IDirect3DSurface9* after = nullptr;
+  GD3D9.Device->GetDepthStencilSurface(&after);
+  EXPECT_EQ(depthBefore, after);
+  if (after) after->Release();
+  if (depthBefore) depthBefore->Release();
+  EXPECT_EQ(nullptr, FilterDrawStateSave.DepthStencil);
+  const D3DVIEWPORT9& viewport = GD3D9.State.Viewport;
+  const RECT& area = g_DrawState.DrawArea;
+  EXPECT_EQ(DWORD(area.left), viewport.X);
+  EXPECT_EQ(DWORD(area.right - area.left), viewport.Width);
+  EXPECT_EQ(DWORD(area.bottom - area.top), viewport.Height);
+}
+
+}  // namespace
