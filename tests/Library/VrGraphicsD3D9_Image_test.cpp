@@ -181,10 +181,10 @@ TEST_F(D3D9ImageTest, ParallelogramsTakeOneQuadAndOtherQuadranglesAGrid) {
   ASSERT_EQ(0, Graphics_D3D9_RenderImageQuad(10, 10, 18, 10, 10, 18, 18.5f, 18.5f, Image(8, 8), nullptr, 0, 0));
   const std::vector<TexVertex> v = Quad();
   ASSERT_EQ(6u, v.size());
-  // Half a pixel up and left, as the other image draws.
-  EXPECT_FLOAT_EQ(square[0][0] - 0.5f, v[0].x);
-  EXPECT_FLOAT_EQ(square[0][1] - 0.5f, v[0].y);
-  EXPECT_FLOAT_EQ(square[3][0] - 0.5f, v[3].x);
+  // The corners as given: the front end has made its half-pixel adjustment.
+  EXPECT_FLOAT_EQ(square[0][0], v[0].x);
+  EXPECT_FLOAT_EQ(square[0][1], v[0].y);
+  EXPECT_FLOAT_EQ(square[3][0], v[3].x);
   EXPECT_FLOAT_EQ(0.0625f / kTex, v[0].u);
   EXPECT_FLOAT_EQ(0.5f - 0.0625f / kTex, v[1].u);
   EXPECT_FLOAT_EQ(0.5f - 0.0625f / kTex, v[2].v);

@@ -665,17 +665,17 @@ TEST_P(CrossBackEndTest, SoftwareAndDirect3D11AgreeOnEveryScene) {
 }
 
 TEST_P(CrossBackEndTest, Direct3D9AgreesWithDirect3D11OnEveryScene) {
-  ExpectKindsAgree(Kind::Direct3D9, Kind::Direct3D11, Scenes());
+  ExpectKindsAgree(Kind::Direct3D9, Kind::Direct3D11);
 }
 
 // Shader model 1.1: every draw through the texture stages.
 TEST_P(CrossBackEndTest, Direct3D9FixedPipelineAgreesWithDirect3D11OnEveryScene) {
-  ExpectKindsAgree(Kind::Direct3D9Fixed, Kind::Direct3D11, Scenes());
+  ExpectKindsAgree(Kind::Direct3D9Fixed, Kind::Direct3D11);
 }
 
 // No BLENDOP: the front end emulates the subtraction.
 TEST_P(CrossBackEndTest, Direct3D9WithoutBlendOpAgreesWithDirect3D11OnEveryScene) {
-  ExpectKindsAgree(Kind::Direct3D9NoBlendOp, Kind::Direct3D11, Scenes());
+  ExpectKindsAgree(Kind::Direct3D9NoBlendOp, Kind::Direct3D11);
 }
 
 TEST_P(CrossBackEndTest, Direct3D9KindsAgreeWithDirect3D11OnTheHardwareScenes) {

@@ -135,6 +135,11 @@ int DrawGraphTiledRotatedCore(int x1, int y1, int x2, int y2, int offsetX, int o
   ApplyDrawArea(int(area.left), int(area.top), int(area.right), int(area.bottom));
   Ensure2DProjection();
   const FIELD_MAP map{field, std::sin(angle), std::cos(angle)};
+  // The tiles are quads on whole-pixel corners: a device that needs it gets
+  // the half-pixel adjustment, as every other quad the front end places
+  // (the blend-graph quadrangle takes whole pixels and places them itself).
+  const float half =
+      !software && !blendImage && !Graphics_Dispatch_NeedsNoHalfPixelOffset() ? -0.5f : 0.0f;
   int range[4];
   VisibleTiles(map, area, range);
   for (int j = range[1]; j <= range[3]; ++j)
@@ -154,6 +159,7 @@ int DrawGraphTiledRotatedCore(int x1, int y1, int x2, int y2, int offsetX, int o
         Graphics_Dispatch_RenderImageScaled(left, top, right, bottom, float(left), float(top), float(right),
                                             float(bottom), image, blendImage, trans, 1);
       } else {
+        for (float* corner : corners) corner[0] += half, corner[1] += half;
         RenderQuad(corners, image, blendImage, trans, 0);
       }
     }

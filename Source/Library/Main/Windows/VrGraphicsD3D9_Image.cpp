@@ -341,9 +341,8 @@ int Graphics_D3D9_RenderImageRotatedFast(int, int, float xf, float yf, float sca
   return 0;
 }
 
-// The corners go half a pixel up and left, as in every other image draw:
-// on whole pixels the pixel centres then meet texel centres, not the texel
-// edges, where a tile would show one column and one row twice.
+// The corners are taken as given: the front end has made the half-pixel
+// adjustment its quads need on this device.
 int Graphics_D3D9_RenderImageQuad(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
                                   GRAPH_HANDLE_RECORD* image, GRAPH_HANDLE_RECORD* blend, int trans, int) {
   if (blend) {
@@ -359,8 +358,6 @@ int Graphics_D3D9_RenderImageQuad(float x1, float y1, float x2, float y2, float 
       }
     return Graphics_D3D9_RenderImageQuadBlend(whole, image, blend, trans);
   }
-  x1 -= 0.5f, x2 -= 0.5f, x3 -= 0.5f, x4 -= 0.5f;
-  y1 -= 0.5f, y2 -= 0.5f, y3 -= 0.5f, y4 -= 0.5f;
   const float p[4][2] = {{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}};
   if (!image) return -1;
   const unsigned flags = Graphics_D3D9_ImageFlags(image) | unsigned(trans);
