@@ -309,8 +309,9 @@ class D_CRendererInputPin final : public D_CBaseInputPin {
 // is rendered (DoRenderSample) when the reference clock reaches the time
 // the filter started plus the sample's start time (at once without a clock
 // or without a time); while paused the streaming thread waits; stopping or
-// flushing lets it go without rendering.  At the end of the stream it
-// tells the graph EC_COMPLETE.
+// flushing lets it go without rendering, and returns only once a sample
+// being rendered is done, so nothing received before is rendered after.
+// At the end of the stream it tells the graph EC_COMPLETE.
 class D_CBaseVideoRenderer : public D_CBaseFilter {
  public:
   D_CBaseVideoRenderer(const GUID& classId, const char* name, IUnknown* outer, HRESULT* result);
@@ -344,7 +345,10 @@ class D_CBaseVideoRenderer : public D_CBaseFilter {
   // Waits until the sample is due; false when it is not to be rendered.
   bool WaitUntilDue(IMediaSample* sample);
   bool WaitUntil(bool timed, REFERENCE_TIME time);
+  // Returns once a sample being rendered is done.
+  void WaitForRenderToEnd();
   D_CRendererInputPin input_;
+  std::mutex renderLock_;  // held while a sample is rendered
   std::mutex waitLock_;
   std::condition_variable changed_;
   IReferenceClock* clock_ = nullptr;

@@ -83,6 +83,47 @@ bool IsRenderer(IBaseFilter* filter) {
   return input && !output;
 }
 
+// The filters an output pin of a filter delivers to, with a reference each.
+std::vector<IBaseFilter*> DownstreamOf(IBaseFilter* filter) {
+  std::vector<IBaseFilter*> next;
+  ForEachPin(filter, [&](IPin* pin) {
+    PIN_DIRECTION d;
+    IPin* peer = nullptr;
+    if (pin->QueryDirection(&d) != S_OK || d != PINDIR_OUTPUT || pin->ConnectedTo(&peer) != S_OK) return;
+    PIN_INFO info{};
+    if (peer->QueryPinInfo(&info) == S_OK && info.pFilter != nullptr) next.push_back(info.pFilter);
+    peer->Release();
+  });
+  return next;
+}
+
+// The filters with each one after all it delivers to: renderers first,
+// sources last.  A filter leaves the stopped state in this order, so none
+// streams to one that is still stopped and would drop its samples.
+std::vector<IBaseFilter*> DownstreamFirst(const std::vector<IBaseFilter*>& filters) {
+  std::vector<IBaseFilter*> order, left = filters;
+  while (!left.empty()) {
+    const std::size_t had = left.size();
+    for (auto it = left.begin(); it != left.end();) {
+      const std::vector<IBaseFilter*> next = DownstreamOf(*it);
+      const bool ready = std::all_of(next.begin(), next.end(), [&](IBaseFilter* f) {
+        return std::find(left.begin(), left.end(), f) == left.end();
+      });
+      for (IBaseFilter* f : next) f->Release();
+      if (ready) {
+        order.push_back(*it);
+        it = left.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    // A loop of connections, which a graph never has: the rest as added.
+    if (left.size() == had) break;
+  }
+  order.insert(order.end(), left.begin(), left.end());
+  return order;
+}
+
 constexpr LONGLONG kFallbackFrameTime = 166666;
 
 class FilterGraph final : public IGraphBuilder, public IMediaControl, public IMediaFilter, public IMediaEvent,
@@ -231,11 +272,12 @@ class FilterGraph final : public IGraphBuilder, public IMediaControl, public IMe
       runStart_ = start;
     }
     if (state_ == State_Stopped) LeaveStopped();
-    for (IBaseFilter* f : filters_) {
+    const std::vector<IBaseFilter*> order = DownstreamFirst(filters_);
+    for (IBaseFilter* f : order) {
       const HRESULT hr = f->Pause();
       if (FAILED(hr)) return Fail(hr);
     }
-    for (IBaseFilter* f : filters_) {
+    for (IBaseFilter* f : order) {
       const HRESULT hr = f->Run(start);
       if (FAILED(hr)) return Fail(hr);
     }
@@ -246,7 +288,7 @@ class FilterGraph final : public IGraphBuilder, public IMediaControl, public IMe
   HRESULT STDMETHODCALLTYPE Pause() override {
     const LONGLONG at = Position();
     if (state_ == State_Stopped) LeaveStopped();
-    for (IBaseFilter* f : filters_) f->Pause();
+    for (IBaseFilter* f : DownstreamFirst(filters_)) f->Pause();
     std::lock_guard<std::mutex> hold(eventLock_);
     paused_ = at;
     state_ = State_Paused;
@@ -254,7 +296,10 @@ class FilterGraph final : public IGraphBuilder, public IMediaControl, public IMe
   }
   HRESULT STDMETHODCALLTYPE Stop() override {
     const LONGLONG at = Position();
-    for (IBaseFilter* f : filters_) f->Stop();
+    // Sources first: each flushes its stream and ends its streaming thread
+    // before the filters it delivers to stop.
+    const std::vector<IBaseFilter*> order = DownstreamFirst(filters_);
+    for (auto f = order.rbegin(); f != order.rend(); ++f) (*f)->Stop();
     std::lock_guard<std::mutex> hold(eventLock_);
     // A later run goes on from where the graph stood.
     segmentStart_ = paused_ = at;

@@ -61,6 +61,7 @@ HRESULT D_CBaseVideoRenderer::Stop() {
     waitState_ = State_Stopped;
     changed_.notify_all();
   }
+  WaitForRenderToEnd();
   return D_CBaseFilter::Stop();
 }
 
@@ -118,10 +119,19 @@ bool D_CBaseVideoRenderer::WaitUntil(bool timed, REFERENCE_TIME time) {
 HRESULT D_CBaseVideoRenderer::Receive(IMediaSample* sample) {
   if (sample == nullptr) return E_POINTER;
   if (!WaitUntilDue(sample)) return S_FALSE;
+  // A flush or stop that came after the wait rejects the sample: once it
+  // has returned, nothing from before it is rendered.
+  std::lock_guard<std::mutex> rendering(renderLock_);
+  {
+    std::lock_guard<std::mutex> hold(waitLock_);
+    if (flushing_ || waitState_ == State_Stopped) return S_FALSE;
+  }
   const HRESULT hr = DoRenderSample(sample);
   ++rendered_;
   return hr;
 }
+
+void D_CBaseVideoRenderer::WaitForRenderToEnd() { std::lock_guard<std::mutex> rendering(renderLock_); }
 
 HRESULT D_CBaseVideoRenderer::EndOfStream() {
   NotifyEvent(EC_COMPLETE, S_OK, reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(this)));
@@ -129,9 +139,12 @@ HRESULT D_CBaseVideoRenderer::EndOfStream() {
 }
 
 void D_CBaseVideoRenderer::BeginFlush() {
-  std::lock_guard<std::mutex> hold(waitLock_);
-  flushing_ = true;
-  changed_.notify_all();
+  {
+    std::lock_guard<std::mutex> hold(waitLock_);
+    flushing_ = true;
+    changed_.notify_all();
+  }
+  WaitForRenderToEnd();
 }
 
 void D_CBaseVideoRenderer::EndFlush() {

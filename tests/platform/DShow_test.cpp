@@ -3,8 +3,10 @@
 // keeps the frames it is given.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/dshow/DShowBase.h"
@@ -37,7 +39,13 @@ class OneSubtypeRenderer final : public D_CBaseVideoRenderer {
     std::lock_guard<std::mutex> hold(lock_);
     return frames_;
   }
+  // Leaving the stopped state takes this long.
+  HRESULT STDMETHODCALLTYPE Pause() override {
+    std::this_thread::sleep_for(pauseDelay_);
+    return D_CBaseVideoRenderer::Pause();
+  }
   VIDEOINFOHEADER header_{};
+  std::chrono::milliseconds pauseDelay_{0};
 
  private:
   GUID subtype_;
@@ -120,3 +128,72 @@ INSTANTIATE_TEST_SUITE_P(Source, DShowMovieLayouts,
                          ::testing::Values(Layout{MEDIASUBTYPE_YV12, "yv12", 12}, Layout{MEDIASUBTYPE_YUY2, "yuy2", 16},
                                            Layout{MEDIASUBTYPE_RGB24, "rgb24", 24}),
                          [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The painted numbers of the frames a renderer kept, from their luma.
+std::vector<int> FrameNumbers(OneSubtypeRenderer* renderer) {
+  std::vector<int> numbers;
+  for (const std::vector<BYTE>& f : renderer->Frames()) numbers.push_back(f.empty() ? -1 : PaintedFrameNumber(f[0]));
+  return numbers;
+}
+
+}  // namespace
+
+// The graph leaves the stopped state from the renderers up, whatever order
+// the filters came in: a source added before a renderer slow to pause
+// streams nothing it would drop, at the start and after a seek.
+TEST(DShowGraph, ARendererAddedAfterTheSourceGetsEveryFrameFromTheSegmentsStart) {
+  ScratchFolder scratch;
+  MovieSpec spec = kAviMovie;
+  spec.frames = 6;
+  const std::string path = MakeFfmpegMovie(scratch, spec);
+  ASSERT_FALSE(path.empty()) << "the ffmpeg program is needed";
+  auto* graph = static_cast<IGraphBuilder*>(static_cast<IUnknown*>(DShow_CreateFilterGraph()));
+  auto* renderer = new OneSubtypeRenderer(MEDIASUBTYPE_YV12);
+  renderer->AddRef();
+  ASSERT_EQ(graph->AddFilter(renderer, u"Renderer"), S_OK);
+  const std::u16string file = Kernel_ToUtf16(path);
+  ASSERT_EQ(graph->RenderFile(reinterpret_cast<const WCHAR*>(file.c_str()), nullptr), S_OK);
+  // The renderer again, now after the source, connected by hand.
+  ASSERT_EQ(graph->RemoveFilter(renderer), S_OK);
+  ASSERT_EQ(graph->AddFilter(renderer, u"Renderer"), S_OK);
+  IEnumFilters* filters = nullptr;
+  IBaseFilter* source = nullptr;
+  ASSERT_EQ(graph->EnumFilters(&filters), S_OK);
+  ASSERT_EQ(filters->Next(1, &source, nullptr), S_OK);
+  filters->Release();
+  ASSERT_NE(source, static_cast<IBaseFilter*>(renderer));
+  IPin* out = DShow_FindPin(source, PINDIR_OUTPUT, true);
+  IPin* in = DShow_FindPin(renderer, PINDIR_INPUT, true);
+  ASSERT_TRUE(out != nullptr && in != nullptr);
+  ASSERT_EQ(graph->ConnectDirect(out, in, nullptr), S_OK);
+  out->Release();
+  in->Release();
+  source->Release();
+  renderer->pauseDelay_ = std::chrono::milliseconds(150);
+
+  IMediaFilter* filter = nullptr;
+  IMediaControl* control = nullptr;
+  IMediaEvent* event = nullptr;
+  IMediaSeeking* seeking = nullptr;
+  ASSERT_EQ(graph->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&filter)), S_OK);
+  ASSERT_EQ(graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)), S_OK);
+  ASSERT_EQ(graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&event)), S_OK);
+  ASSERT_EQ(graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
+  filter->SetSyncSource(nullptr);  // as fast as the filters go
+  long code = 0;
+  ASSERT_EQ(control->Run(), S_OK);
+  ASSERT_EQ(event->WaitForCompletion(30000, &code), S_OK);
+  EXPECT_EQ(FrameNumbers(renderer), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  // A seek runs the graph again from frame 3.
+  ASSERT_EQ(seeking->SetTimeFormat(&TIME_FORMAT_FRAME), S_OK);
+  LONGLONG to = 3;
+  ASSERT_EQ(seeking->SetPositions(&to, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning), S_OK);
+  ASSERT_EQ(event->WaitForCompletion(30000, &code), S_OK);
+  EXPECT_EQ(code, EC_COMPLETE);
+  control->Stop();
+  EXPECT_EQ(FrameNumbers(renderer), (std::vector<int>{0, 1, 2, 3, 4, 5, 3, 4, 5}));
+  for (IUnknown* u : std::initializer_list<IUnknown*>{seeking, event, control, filter, graph}) u->Release();
+  renderer->Release();
+}
