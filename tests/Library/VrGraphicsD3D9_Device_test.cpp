@@ -22,6 +22,7 @@
 #include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 #include "Source/Library/Main/VrMask.h"
 #include "Source/Library/Main/VrMemImg.h"
+#include "Source/Library/Main/VrHandle.h"
 #include "Source/Library/Main/VrMemory.h"
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/D3D9_Internal.h"
@@ -748,3 +749,64 @@ TEST(VrGraphicsD3D9Shader, TheConstantTableIsReadOnlyInsideTheCode) {
 }
 
 }  // namespace
+
+namespace {
+
+// A buffer handle of eight 4-byte elements with its system copy, as the
+// handle's maker leaves it.
+int MakeBufferHandle(int type) {
+  const int handle = AllocateHandle(type, 0, -1);
+  if (handle == -1) return -1;
+  auto* record = reinterpret_cast<BUFFER_HANDLE_RECORD*>(GetHandleRecordOfType(handle, type));
+  record->ElementSize = 4;
+  record->Capacity = 8;
+  record->SystemCopy = AllocTrackedMemory(32, "test", __LINE__);
+  std::memset(record->SystemCopy, 0, 32);
+  return handle;
+}
+
+BUFFER_HANDLE_RECORD* BufferRecord(int handle, int type) {
+  return reinterpret_cast<BUFFER_HANDLE_RECORD*>(GetHandleRecordOfType(handle, type));
+}
+
+
+}  // namespace
+
+// Written data reaches the device buffer, a range past the capacity is
+// refused, a lost device brings the buffers back with their data, and the
+// handles' deletion leaves nothing alive.
+TEST_F(VrGraphicsD3D9DeviceTest, BufferHandlesKeepTheirDeviceBuffersThroughARestore) {
+  Start();
+  const long objects = D3D9_LiveObjectCount();
+  const int vertices = MakeBufferHandle(VERTEX_BUFFER_HANDLE_TYPE), indices = MakeBufferHandle(INDEX_BUFFER_HANDLE_TYPE);
+  ASSERT_TRUE(vertices > 0 && indices > 0);
+  ASSERT_EQ(0, ResetGraphicsDevice());  // the restore makes their device buffers
+  BUFFER_HANDLE_RECORD* v = BufferRecord(vertices, VERTEX_BUFFER_HANDLE_TYPE);
+  BUFFER_HANDLE_RECORD* i = BufferRecord(indices, INDEX_BUFFER_HANDLE_TYPE);
+  ASSERT_NE(nullptr, v->Buffer);
+  ASSERT_NE(nullptr, i->Buffer);
+  EXPECT_EQ(objects + 2, D3D9_LiveObjectCount());
+  const std::uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(0, SetVertexBufferData(6, data, 2, vertices));
+  EXPECT_EQ(-1, SetVertexBufferData(7, data, 2, vertices)) << "past the capacity";
+  EXPECT_EQ(0, SetIndexBufferData(0, data, 2, indices));
+  auto bytes = [](const BUFFER_HANDLE_RECORD* record) {
+    return static_cast<D3D9VertexBuffer*>(static_cast<IDirect3DVertexBuffer9*>(record->Buffer))->shadow;
+  };
+  auto indexBytes = [](const BUFFER_HANDLE_RECORD* record) {
+    return static_cast<D3D9IndexBuffer*>(static_cast<IDirect3DIndexBuffer9*>(record->Buffer))->shadow;
+  };
+  std::vector<std::uint8_t> expectV(32, 0), expectI(32, 0);
+  std::memcpy(expectV.data() + 24, data, 8);
+  std::memcpy(expectI.data(), data, 8);
+  EXPECT_EQ(expectV, bytes(v));
+  EXPECT_EQ(expectI, indexBytes(i));
+  D3D9_LoseDeviceOnce();
+  EXPECT_EQ(1, Graphics_Dispatch_CheckDeviceLost());
+  ASSERT_NE(nullptr, v->Buffer);
+  EXPECT_EQ(expectV, bytes(v)) << "written again from the system copy";
+  EXPECT_EQ(expectI, indexBytes(i));
+  EXPECT_EQ(0, FreeHandle(vertices));
+  EXPECT_EQ(0, FreeHandle(indices));
+  EXPECT_EQ(objects, D3D9_LiveObjectCount());
+}
