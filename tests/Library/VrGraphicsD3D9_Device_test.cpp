@@ -28,6 +28,7 @@
 #include "platform/d3d9/D3D9_Internal.h"
 #include "platform/module/Module.h"
 #include "platform/user/User.h"
+#include "tests/fixtures/BufferHandleFixture.h"
 #include "tests/fixtures/LogCapture.h"
 #include "tests/fixtures/PngFixtures.h"
 
@@ -750,39 +751,17 @@ TEST(VrGraphicsD3D9Shader, TheConstantTableIsReadOnlyInsideTheCode) {
 
 }  // namespace
 
-namespace {
-
-// A buffer handle of eight 4-byte elements with its system copy, as the
-// handle's maker leaves it.
-int MakeBufferHandle(int type) {
-  const int handle = AllocateHandle(type, 0, -1);
-  if (handle == -1) return -1;
-  auto* record = reinterpret_cast<BUFFER_HANDLE_RECORD*>(GetHandleRecordOfType(handle, type));
-  record->ElementSize = 4;
-  record->Capacity = 8;
-  record->SystemCopy = AllocTrackedMemory(32, "test", __LINE__);
-  std::memset(record->SystemCopy, 0, 32);
-  return handle;
-}
-
-BUFFER_HANDLE_RECORD* BufferRecord(int handle, int type) {
-  return reinterpret_cast<BUFFER_HANDLE_RECORD*>(GetHandleRecordOfType(handle, type));
-}
-
-
-}  // namespace
-
 // Written data reaches the device buffer, a range past the capacity is
 // refused, a lost device brings the buffers back with their data, and the
 // handles' deletion leaves nothing alive.
 TEST_F(VrGraphicsD3D9DeviceTest, BufferHandlesKeepTheirDeviceBuffersThroughARestore) {
   Start();
   const long objects = D3D9_LiveObjectCount();
-  const int vertices = MakeBufferHandle(VERTEX_BUFFER_HANDLE_TYPE), indices = MakeBufferHandle(INDEX_BUFFER_HANDLE_TYPE);
+  const int vertices = MakeTestBufferHandle(VERTEX_BUFFER_HANDLE_TYPE), indices = MakeTestBufferHandle(INDEX_BUFFER_HANDLE_TYPE);
   ASSERT_TRUE(vertices > 0 && indices > 0);
   ASSERT_EQ(0, ResetGraphicsDevice());  // the restore makes their device buffers
-  BUFFER_HANDLE_RECORD* v = BufferRecord(vertices, VERTEX_BUFFER_HANDLE_TYPE);
-  BUFFER_HANDLE_RECORD* i = BufferRecord(indices, INDEX_BUFFER_HANDLE_TYPE);
+  BUFFER_HANDLE_RECORD* v = TestBufferRecord(vertices, VERTEX_BUFFER_HANDLE_TYPE);
+  BUFFER_HANDLE_RECORD* i = TestBufferRecord(indices, INDEX_BUFFER_HANDLE_TYPE);
   ASSERT_NE(nullptr, v->Buffer);
   ASSERT_NE(nullptr, i->Buffer);
   EXPECT_EQ(objects + 2, D3D9_LiveObjectCount());
