@@ -28,6 +28,7 @@
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 #include "platform/d3d11/D3D11_Internal.h"
+#include "tests/fixtures/BufferHandleFixture.h"
 #include "platform/module/Module.h"
 #include "platform/user/User.h"
 
@@ -1224,3 +1225,48 @@ TEST_F(VrGraphicsD3D11Test, InitialFixedFunctionStateFillsTheCommonConstants) {
   Graphics_D3D11_ReleaseSystem();
   EXPECT_EQ(-1, Graphics_D3D11_State_SetInitialFixedFunctionState());
 }
+
+namespace {
+
+// What the device buffer of a buffer handle holds, read from the stand-in.
+std::vector<std::uint8_t> DeviceBufferBytes(const BUFFER_HANDLE_RECORD* record) {
+  auto* buffer = static_cast<D3D11Buffer*>(static_cast<ID3D11Buffer*>(record->Buffer));
+  std::vector<std::uint8_t> bytes(buffer->desc.ByteWidth);
+  glGetNamedBufferSubData(buffer->buffer, 0, GLsizeiptr(bytes.size()), bytes.data());
+  return bytes;
+}
+
+// Buffer handles get device buffers at the restore, filled from their
+// system copies; the setters write them, a range past the capacity is
+// refused, and deleting the handles leaves no buffer alive.
+TEST_F(VrGraphicsD3D11Test, BufferHandlesKeepTheirDeviceBuffersThroughARestore) {
+  int result = -1;
+  Start(&result);
+  ASSERT_EQ(0, result);
+  const int vertices = MakeTestBufferHandle(VERTEX_BUFFER_HANDLE_TYPE);
+  const int indices = MakeTestBufferHandle(INDEX_BUFFER_HANDLE_TYPE);
+  ASSERT_TRUE(vertices > 0 && indices > 0);
+  const int buffersBefore = GD3D11.Counts.Buffer;
+  const std::uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_EQ(0, SetVertexBufferData(0, data, 2, vertices)) << "no device buffer yet: the system copy only";
+  ASSERT_EQ(0, ResetGraphicsDevice());
+  BUFFER_HANDLE_RECORD* v = TestBufferRecord(vertices, VERTEX_BUFFER_HANDLE_TYPE);
+  BUFFER_HANDLE_RECORD* i = TestBufferRecord(indices, INDEX_BUFFER_HANDLE_TYPE);
+  ASSERT_NE(nullptr, v->Buffer);
+  ASSERT_NE(nullptr, i->Buffer);
+  EXPECT_EQ(buffersBefore + 2, GD3D11.Counts.Buffer);
+  std::vector<std::uint8_t> expectV(32, 0), expectI(32, 0);
+  std::memcpy(expectV.data(), data, 8);
+  EXPECT_EQ(expectV, DeviceBufferBytes(v)) << "the restore writes the system copy";
+  EXPECT_EQ(0, SetIndexBufferData(6, data, 2, indices));
+  EXPECT_EQ(-1, SetIndexBufferData(7, data, 2, indices)) << "past the capacity";
+  std::memcpy(expectI.data() + 24, data, 8);
+  EXPECT_EQ(expectI, DeviceBufferBytes(i));
+  ASSERT_EQ(0, ResetGraphicsDevice());
+  EXPECT_EQ(expectI, DeviceBufferBytes(i)) << "a second restore keeps the data";
+  EXPECT_EQ(0, FreeHandle(vertices));
+  EXPECT_EQ(0, FreeHandle(indices));
+  EXPECT_EQ(buffersBefore, GD3D11.Counts.Buffer);
+}
+
+}  // namespace

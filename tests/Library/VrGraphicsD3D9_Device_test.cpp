@@ -22,11 +22,13 @@
 #include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 #include "Source/Library/Main/VrMask.h"
 #include "Source/Library/Main/VrMemImg.h"
+#include "Source/Library/Main/VrHandle.h"
 #include "Source/Library/Main/VrMemory.h"
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/D3D9_Internal.h"
 #include "platform/module/Module.h"
 #include "platform/user/User.h"
+#include "tests/fixtures/BufferHandleFixture.h"
 #include "tests/fixtures/LogCapture.h"
 #include "tests/fixtures/PngFixtures.h"
 
@@ -748,3 +750,42 @@ TEST(VrGraphicsD3D9Shader, TheConstantTableIsReadOnlyInsideTheCode) {
 }
 
 }  // namespace
+
+// Written data reaches the device buffer, a range past the capacity is
+// refused, a lost device brings the buffers back with their data, and the
+// handles' deletion leaves nothing alive.
+TEST_F(VrGraphicsD3D9DeviceTest, BufferHandlesKeepTheirDeviceBuffersThroughARestore) {
+  Start();
+  const long objects = D3D9_LiveObjectCount();
+  const int vertices = MakeTestBufferHandle(VERTEX_BUFFER_HANDLE_TYPE), indices = MakeTestBufferHandle(INDEX_BUFFER_HANDLE_TYPE);
+  ASSERT_TRUE(vertices > 0 && indices > 0);
+  ASSERT_EQ(0, ResetGraphicsDevice());  // the restore makes their device buffers
+  BUFFER_HANDLE_RECORD* v = TestBufferRecord(vertices, VERTEX_BUFFER_HANDLE_TYPE);
+  BUFFER_HANDLE_RECORD* i = TestBufferRecord(indices, INDEX_BUFFER_HANDLE_TYPE);
+  ASSERT_NE(nullptr, v->Buffer);
+  ASSERT_NE(nullptr, i->Buffer);
+  EXPECT_EQ(objects + 2, D3D9_LiveObjectCount());
+  const std::uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(0, SetVertexBufferData(6, data, 2, vertices));
+  EXPECT_EQ(-1, SetVertexBufferData(7, data, 2, vertices)) << "past the capacity";
+  EXPECT_EQ(0, SetIndexBufferData(0, data, 2, indices));
+  auto bytes = [](const BUFFER_HANDLE_RECORD* record) {
+    return static_cast<D3D9VertexBuffer*>(static_cast<IDirect3DVertexBuffer9*>(record->Buffer))->shadow;
+  };
+  auto indexBytes = [](const BUFFER_HANDLE_RECORD* record) {
+    return static_cast<D3D9IndexBuffer*>(static_cast<IDirect3DIndexBuffer9*>(record->Buffer))->shadow;
+  };
+  std::vector<std::uint8_t> expectV(32, 0), expectI(32, 0);
+  std::memcpy(expectV.data() + 24, data, 8);
+  std::memcpy(expectI.data(), data, 8);
+  EXPECT_EQ(expectV, bytes(v));
+  EXPECT_EQ(expectI, indexBytes(i));
+  D3D9_LoseDeviceOnce();
+  EXPECT_EQ(1, Graphics_Dispatch_CheckDeviceLost());
+  ASSERT_NE(nullptr, v->Buffer);
+  EXPECT_EQ(expectV, bytes(v)) << "written again from the system copy";
+  EXPECT_EQ(expectI, indexBytes(i));
+  EXPECT_EQ(0, FreeHandle(vertices));
+  EXPECT_EQ(0, FreeHandle(indices));
+  EXPECT_EQ(objects, D3D9_LiveObjectCount());
+}

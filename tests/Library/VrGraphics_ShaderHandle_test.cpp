@@ -11,6 +11,7 @@
 #include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 #include "Source/Library/Main/VrHandle.h"
 #include "Source/Library/Main/VrMemory.h"
+#include "tests/fixtures/BufferHandleFixture.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "tests/fixtures/ScreenPixels.h"
 
@@ -26,16 +27,7 @@ class ShaderHandleTest : public GraphicsDeviceTest {
     return handle;
   }
   // Eight 4-byte elements, kept in system memory.
-  int MakeBuffer(int type) {
-    const int handle = AllocateHandle(type, 0, -1);
-    if (handle == -1) return -1;
-    auto* record = reinterpret_cast<BUFFER_HANDLE_RECORD*>(GetHandleRecordOfType(handle, type));
-    record->ElementSize = 4;
-    record->Capacity = 8;
-    record->SystemCopy = AllocTrackedMemory(32, "test", __LINE__);
-    std::memset(record->SystemCopy, 0, 32);
-    return handle;
-  }
+  int MakeBuffer(int type) { return MakeTestBufferHandle(type); }
 };
 
 TEST_F(ShaderHandleTest, TheFiveTypesAreRegisteredWithTheirMaximums) {

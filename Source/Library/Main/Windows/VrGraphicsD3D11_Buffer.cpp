@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Source/Library/Main/VrGraphics_Internal.h"
+#include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
 #include "Source/Library/Main/VrHandle.h"
 #include "Source/Library/Main/VrLog.h"
@@ -48,9 +49,56 @@ void ForEachHandleRecord(int type, Visit visit) {
     if (HandleHeader* record = manager.Handle[slot]) visit(record);
 }
 
+void RecreateVertexBuffer(HandleHeader* header) {
+  Graphics_D3D11_BufferHandle_Create(reinterpret_cast<BUFFER_HANDLE_RECORD*>(header), 0);
+}
+void RecreateIndexBuffer(HandleHeader* header) {
+  Graphics_D3D11_BufferHandle_Create(reinterpret_cast<BUFFER_HANDLE_RECORD*>(header), 1);
+}
+
 }  // namespace
 
 D3D11_HANDLE_RECREATE_HOOKS g_D3D11HandleRecreateHooks;
+
+// A device buffer of capacity x element size bytes, default usage, no CPU
+// access, refilled from the system copy; a failure is logged and the
+// handle goes on without one.
+int Graphics_D3D11_BufferHandle_Create(BUFFER_HANDLE_RECORD* buffer, int isIndex) {
+  if (!buffer || buffer->Buffer || !GD3D11.Device) return 0;
+  const unsigned long long bytes = (unsigned long long)buffer->Capacity * (unsigned long long)buffer->ElementSize;
+  D3D11_BUFFER_DESC desc{UINT(bytes), D3D11_USAGE_DEFAULT,
+                         isIndex ? D3D11_BIND_INDEX_BUFFER : D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+  ID3D11Buffer* made = nullptr;
+  if (buffer->Capacity <= 0 || buffer->ElementSize <= 0 || bytes > 0x7FFFFFFFull ||
+      D3D11Dev_CreateBuffer(&desc, nullptr, &made) != S_OK) {
+    WriteLogUTF16LE(isIndex ? u"インデックスバッファハンドル用のインデックスバッファの作成に失敗しました\n"
+                            : u"頂点バッファハンドル用の頂点バッファの作成に失敗しました\n");
+    return -1;
+  }
+  buffer->Buffer = made;
+  const int count = buffer->SystemCopy ? buffer->Capacity : 0;
+  return isIndex ? SetIndexBufferData(0, buffer->SystemCopy, count, buffer->Header.Handle)
+                 : SetVertexBufferData(0, buffer->SystemCopy, count, buffer->Header.Handle);
+}
+
+// The front end has checked first and count against the capacity.
+int Graphics_D3D11_BufferHandle_SetData(BUFFER_HANDLE_RECORD* buffer, int first, const void* data, int count) {
+  auto* device = buffer ? static_cast<ID3D11Buffer*>(buffer->Buffer) : nullptr;
+  if (!device || count <= 0) return 0;
+  const D3D11_BOX box{UINT((unsigned long long)first * buffer->ElementSize), 0, 0,
+                      UINT(((unsigned long long)first + count) * buffer->ElementSize), 1, 1};
+  return D3D11Ctx_UpdateSubresource(device, 0, &box, data, 0, 0) == S_OK ? 0 : -1;
+}
+
+int Graphics_D3D11_BufferHandle_Release(BUFFER_HANDLE_RECORD* buffer) {
+  if (!buffer || !buffer->Buffer) return 0;
+  auto* device = static_cast<ID3D11Buffer*>(buffer->Buffer);
+  if (GD3D11.State.VertexBuffer == device) GD3D11.State.VertexBuffer = nullptr;
+  if (GD3D11.State.IndexBuffer == device) GD3D11.State.IndexBuffer = nullptr;
+  D3D11Buffer_Release(device);
+  buffer->Buffer = nullptr;
+  return 0;
+}
 
 int Graphics_D3D11_BatchBuffer_Create() {
   WriteLogUTF16LE(u"標準描画用の頂点バッファの作成.... ");
@@ -196,7 +244,10 @@ int Graphics_D3D11_BufferHandle_Recreate() {
   const struct {
     int type;
     void (*recreate)(HandleHeader*);
-  } walks[4] = {{18, hooks.ShadowMap}, {15, hooks.VertexBuffer}, {16, hooks.IndexBuffer}, {12, hooks.Shader}};
+  } walks[4] = {{18, hooks.ShadowMap},
+                {15, hooks.VertexBuffer ? hooks.VertexBuffer : &RecreateVertexBuffer},
+                {16, hooks.IndexBuffer ? hooks.IndexBuffer : &RecreateIndexBuffer},
+                {12, hooks.Shader}};
   for (const auto& walk : walks)
     if (walk.recreate) ForEachHandleRecord(walk.type, walk.recreate);
   return 0;

@@ -7,6 +7,8 @@
 
 namespace ViRer {
 
+struct BUFFER_HANDLE_RECORD;
+
 // A texture of an image. A multisampled drawable image draws into its
 // multisample twin (the render-target view belongs to it) and is resolved
 // into Texture before it is read or drawn.
@@ -69,6 +71,11 @@ int Graphics_D3D11_ReadTargetPixels(int target, const RECT* rect, BASEIMAGE* ima
 // Binds constant buffers to consecutive pixel-shader slots; -1 past slot 14.
 int Graphics_D3D11_ConstantBuffer_SetPS(int first, int count, D3D11_CONSTANT_BUFFER* const* records);
 int Graphics_D3D11_BufferHandle_Recreate();
+// The device buffer of a vertex (isIndex 0) or index buffer handle: made
+// and filled from the system copy, written, released and forgotten.
+int Graphics_D3D11_BufferHandle_Create(BUFFER_HANDLE_RECORD* buffer, int isIndex);
+int Graphics_D3D11_BufferHandle_SetData(BUFFER_HANDLE_RECORD* buffer, int first, const void* data, int count);
+int Graphics_D3D11_BufferHandle_Release(BUFFER_HANDLE_RECORD* buffer);
 
 // What the restore does with a live handle of each walked type (shadow map,
 // vertex buffer, index buffer, shader): set by the modules owning those

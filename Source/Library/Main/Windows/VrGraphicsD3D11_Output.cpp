@@ -370,6 +370,11 @@ void ReleaseShaderDeviceObject(HandleHeader* record) {
   Graphics_D3D11_Shader_Release(reinterpret_cast<SHADER_HANDLE_RECORD*>(record));
 }
 
+// A vertex or index buffer handle's device buffer goes, and is forgotten.
+void ReleaseBufferDeviceObject(HandleHeader* record) {
+  Graphics_D3D11_BufferHandle_Release(reinterpret_cast<BUFFER_HANDLE_RECORD*>(record));
+}
+
 }  // namespace
 
 int Graphics_D3D11_ReleaseHandleDeviceObjects() {
@@ -377,8 +382,8 @@ int Graphics_D3D11_ReleaseHandleDeviceObjects() {
   const D3D11_HANDLE_RELEASE_HOOKS& hooks = g_D3D11HandleReleaseHooks;
   ReleaseLiveHandles(GRAPH_HANDLE_TYPE, &ReleaseGraphDeviceObjects);
   ReleaseLiveHandles(18, hooks.ShadowMap);
-  ReleaseLiveHandles(15, hooks.VertexBuffer);
-  ReleaseLiveHandles(16, hooks.IndexBuffer);
+  ReleaseLiveHandles(15, hooks.VertexBuffer ? hooks.VertexBuffer : &ReleaseBufferDeviceObject);
+  ReleaseLiveHandles(16, hooks.IndexBuffer ? hooks.IndexBuffer : &ReleaseBufferDeviceObject);
   ReleaseLiveHandles(SHADER_HANDLE_TYPE, hooks.Shader ? hooks.Shader : &ReleaseShaderDeviceObject);
   D3D11_STATE_CACHE& cache = GD3D11.State;
   for (ID3D11ShaderResourceView*& view : cache.PSResources) view = nullptr;

@@ -2,7 +2,9 @@
 // own, and the seam's forms of its cached setters.
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
+#include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
 
 namespace ViRer {
 
@@ -40,11 +42,16 @@ int Graphics_D3D11_EnsureSubBackBuffer() { return 0; }
 // Its present clears the bands around the picture every frame.
 int Graphics_D3D11_NoteWindowChange() { return 0; }
 int Graphics_D3D11_SetGDIDialogMode(int) { return 0; }
-// Vertex and index buffer records hold only their system-memory copy: no
-// device buffers are made for them, so there is nothing to send.
-int Graphics_D3D11_SetVertexBufferData(VERTEX_BUFFER_HANDLE_RECORD*, int, const void*, int) { return 0; }
-int Graphics_D3D11_SetIndexBufferData(INDEX_BUFFER_HANDLE_RECORD*, int, const void*, int) { return 0; }
-int Graphics_D3D11_ReleaseIndexBuffer(INDEX_BUFFER_HANDLE_RECORD*) { return 0; }
+// Vertex and index buffer handles share one set of buffer routines.
+int Graphics_D3D11_SetVertexBufferData(VERTEX_BUFFER_HANDLE_RECORD* buffer, int first, const void* data, int count) {
+  return Graphics_D3D11_BufferHandle_SetData(buffer, first, data, count);
+}
+int Graphics_D3D11_SetIndexBufferData(INDEX_BUFFER_HANDLE_RECORD* buffer, int first, const void* data, int count) {
+  return Graphics_D3D11_BufferHandle_SetData(buffer, first, data, count);
+}
+int Graphics_D3D11_ReleaseIndexBuffer(INDEX_BUFFER_HANDLE_RECORD* buffer) {
+  return Graphics_D3D11_BufferHandle_Release(buffer);
+}
 
 // Texel centres need no half-pixel offset, the swap chain switches full
 // screen, a screen-mode change resizes the device in place, and plain

@@ -1,7 +1,6 @@
-// The Direct3D 9 back end's small entries: the forms that do nothing yet
-// (the buffer handles answer 0), the second-stage start, the vertex-list
-// draw and stream unbinding, and the answers that set it apart for the
-// front end.
+// The Direct3D 9 back end's small entries: the second-stage start, the
+// vertex-list draw and stream unbinding, and the answers that set it apart
+// for the front end.
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Device.h"
@@ -27,9 +26,6 @@ int Graphics_D3D9_UnbindStreams() {
   GD3D9.State.VertexStride = 0;
   return 0;
 }
-int Graphics_D3D9_SetVertexBufferData(VERTEX_BUFFER_HANDLE_RECORD*, int, const void*, int) { return 0; }
-int Graphics_D3D9_SetIndexBufferData(INDEX_BUFFER_HANDLE_RECORD*, int, const void*, int) { return 0; }
-int Graphics_D3D9_ReleaseIndexBuffer(INDEX_BUFFER_HANDLE_RECORD*) { return 0; }
 int Graphics_D3D9_ShaderConstantBuffer_Release(SHADER_CONSTANT_BUFFER_HANDLE_RECORD*) {
   return 0;
 }  // none on Direct3D 9

@@ -10,6 +10,7 @@
 namespace ViRer {
 
 struct SHADOWMAP_HANDLE_RECORD;
+struct BUFFER_HANDLE_RECORD;
 
 // ---- the runtime, the object and the device
 int D3D9_LoadDLL();
@@ -62,6 +63,11 @@ int Graphics_D3D9_SetupDeviceStates();
 int Graphics_D3D9_CalibrateDrawOffset();
 int Graphics_D3D9_ResolveRenderSurface(GRAPHICS_D3D9_TEXTURE* texture, int surface);
 int Graphics_D3D9_RecreateHandleDeviceObjects();
+// The device buffer of a vertex (isIndex 0) or index buffer handle: made
+// with the record's capacity and filled from its system copy; released and
+// cleared.
+int Graphics_D3D9_CreateBufferObject(BUFFER_HANDLE_RECORD* buffer, int isIndex);
+int Graphics_D3D9_ReleaseBufferObject(BUFFER_HANDLE_RECORD* buffer);
 // A shadow map's depth surface, texture and its level surface (kept in the
 // record's depth-texture, texture and target-view slots).
 int Graphics_D3D9_CreateShadowMapTexture(SHADOWMAP_HANDLE_RECORD* map, int async);

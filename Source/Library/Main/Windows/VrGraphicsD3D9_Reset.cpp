@@ -121,6 +121,8 @@ int Graphics_D3D9_ReleaseHandleDeviceObjects() {
     ReleasePointer(map->TargetView);
     ReleasePointer(map->Texture);
   });
+  ForEachLiveHandle<BUFFER_HANDLE_RECORD>(VERTEX_BUFFER_HANDLE_TYPE, Graphics_D3D9_ReleaseBufferObject);
+  ForEachLiveHandle<BUFFER_HANDLE_RECORD>(INDEX_BUFFER_HANDLE_TYPE, Graphics_D3D9_ReleaseBufferObject);
   ForEachLiveHandle<SHADER_HANDLE_RECORD>(SHADER_HANDLE_TYPE,
                                           [](SHADER_HANDLE_RECORD* shader) { ReleasePointer(shader->Shader); });
   ReleasePoolObjects();
@@ -290,6 +292,10 @@ int Graphics_D3D9_RecreateHandleDeviceObjects() {
   });
   ForEachLiveHandle<SHADOWMAP_HANDLE_RECORD>(
       SHADOWMAP_HANDLE_TYPE, [](SHADOWMAP_HANDLE_RECORD* map) { Graphics_D3D9_CreateShadowMapTexture(map, 0); });
+  ForEachLiveHandle<BUFFER_HANDLE_RECORD>(VERTEX_BUFFER_HANDLE_TYPE,
+                                          [](BUFFER_HANDLE_RECORD* buffer) { Graphics_D3D9_CreateBufferObject(buffer, 0); });
+  ForEachLiveHandle<BUFFER_HANDLE_RECORD>(INDEX_BUFFER_HANDLE_TYPE,
+                                          [](BUFFER_HANDLE_RECORD* buffer) { Graphics_D3D9_CreateBufferObject(buffer, 1); });
   ForEachLiveHandle<SHADER_HANDLE_RECORD>(SHADER_HANDLE_TYPE, [](SHADER_HANDLE_RECORD* shader) {
     if (!shader->Code || shader->Shader) return;
     const DWORD* code = static_cast<const DWORD*>(shader->Code);
