@@ -139,10 +139,10 @@ double MoviePlayback(int graph) {
 }
 
 void VsTheoraDecode(benchmark::State& state) {
-  TheoraMovieSpec spec;
-  spec.width = kWidth, spec.height = kHeight, spec.frames = kFrames, spec.keyframeInterval = 30;
-  spec.colourPattern = true;
-  const std::vector<std::uint8_t> bytes = MakeTheoraMovie(spec);
+  TheoraMovieRecipe recipe;
+  recipe.width = kWidth, recipe.height = kHeight, recipe.frames = kFrames, recipe.keyframeInterval = 30;
+  recipe.colourPattern = true;
+  const std::vector<std::uint8_t> bytes = MakeTheoraMovie(recipe);
   if (!StartGraphics()) {
     state.SkipWithError("the graphics module did not start");
     return;

@@ -40,9 +40,9 @@ class MovieGraphTest : public ::testing::TestWithParam<bool> {
     ASSERT_EQ(0, InitializeMovieHandleManage());
     g_Clock = 5000000;
     SetMovieClock(TestClock);
-    TheoraMovieSpec spec;
-    spec.frames = 40;
-    bytes_ = MakeTheoraMovie(spec);
+    TheoraMovieRecipe recipe;
+    recipe.frames = 40;
+    bytes_ = MakeTheoraMovie(recipe);
   }
   void TearDown() override {
     SetMovieClock(nullptr);

@@ -59,21 +59,21 @@ class MovieModule {
     ReleaseSystemFunctionTable();
     PlatformModule_SetMissing("mfplat.dll", nullptr, false);
   }
-  int Open(const MovieSpec& spec) {
-    path_ = MakeFfmpegMovie(scratch_, spec);
+  int Open(const MovieRecipe& recipe) {
+    path_ = MakeFfmpegMovie(scratch_, recipe);
     if (path_.empty()) return -1;
     const std::u16string file = Kernel_ToUtf16(path_);
     int w = 0, h = 0;
     return OpenMovie(-1, nullptr, reinterpret_cast<const WCHAR*>(file.c_str()), nullptr, 0, &w, &h, 0, 0, nullptr);
   }
   // The movie as "Movies/<name>" of a data archive "Data.zark".
-  int OpenArchived(const MovieSpec& spec) {
-    const std::string made = MakeFfmpegMovie(scratch_, spec);
+  int OpenArchived(const MovieRecipe& recipe) {
+    const std::string made = MakeFfmpegMovie(scratch_, recipe);
     if (made.empty()) return -1;
     SetUseArchiveFlag(1);
     SetArchiveFileExtension("zark");
     SetArchiveKeyText("");
-    const std::string name = std::string("Movies/") + spec.name;
+    const std::string name = std::string("Movies/") + recipe.name;
     if (!WriteBytesToFile(scratch_.Path("Data.zark"), BuildArchive({{name, ReadFileBytes(made), false}}, {})))
       return -1;
     std::remove(made.c_str());
@@ -95,14 +95,14 @@ class MovieModule {
     SetUseArchiveFlag(0);
   }
   // The decoder, size, frame count and frame time an open movie has.
-  static void ExpectOpenedAs(int movie, int decoder, const MovieSpec& spec) {
+  static void ExpectOpenedAs(int movie, int decoder, const MovieRecipe& recipe) {
     const MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->Decoder, decoder);
-    EXPECT_EQ(m->Width, spec.width);
-    EXPECT_EQ(m->Height, spec.height);
-    EXPECT_EQ(GetMovieFrameCount(movie), spec.frames);
-    EXPECT_EQ(GetMovieFrameTime(movie), 1000000 / spec.rate);
+    EXPECT_EQ(m->Width, recipe.width);
+    EXPECT_EQ(m->Height, recipe.height);
+    EXPECT_EQ(GetMovieFrameCount(movie), recipe.frames);
+    EXPECT_EQ(GetMovieFrameTime(movie), 1000000 / recipe.rate);
   }
   int ShownAfter(int movie, LONGLONG microSeconds) {
     g_Clock += microSeconds;
@@ -115,7 +115,7 @@ class MovieModule {
 
 // Media Foundation: the sound is a sound handle on the held output.
 class MediaFoundationMovie : public HeldSoundOutputTest,
-                             public ::testing::WithParamInterface<MovieSpec>,
+                             public ::testing::WithParamInterface<MovieRecipe>,
                              protected MovieModule {
  protected:
   void SetUp() override {
@@ -130,14 +130,14 @@ class MediaFoundationMovie : public HeldSoundOutputTest,
 };
 
 // DirectShow: the graph plays the sound through its own audio renderer.
-class DirectShowMovie : public ::testing::TestWithParam<MovieSpec>, protected MovieModule {
+class DirectShowMovie : public ::testing::TestWithParam<MovieRecipe>, protected MovieModule {
  protected:
   void SetUp() override { Start(false); }
   void TearDown() override { Stop(); }
   int Open() { return MovieModule::Open(GetParam()); }
 };
 
-std::string SpecName(const ::testing::TestParamInfo<MovieSpec>& info) {
+std::string SpecName(const ::testing::TestParamInfo<MovieRecipe>& info) {
   const std::string name = info.param.name;
   return name.substr(name.find('.') + 1);
 }
@@ -145,17 +145,17 @@ std::string SpecName(const ::testing::TestParamInfo<MovieSpec>& info) {
 }  // namespace
 
 TEST_P(MediaFoundationMovie, FramesFollowTheClockAndTheMovieEndsWithItsSound) {
-  const MovieSpec& spec = GetParam();
+  const MovieRecipe& recipe = GetParam();
   const LONGLONG memoryBefore = GetTrackedMemoryTotalSize();
   const int movie = Open();
   ASSERT_NE(movie, -1);
-  ExpectOpenedAs(movie, MOVIE_DECODER_MEDIA_FOUNDATION, spec);
+  ExpectOpenedAs(movie, MOVIE_DECODER_MEDIA_FOUNDATION, recipe);
   MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
   ASSERT_NE(m->SoundHandle, -1);
   // The sound handle takes the length of the whole movie file.
-  EXPECT_GE(m->SoundLengthMs, LONGLONG(spec.soundSeconds * 1000) - 50);
+  EXPECT_GE(m->SoundLengthMs, LONGLONG(recipe.soundSeconds * 1000) - 50);
   EXPECT_LE(m->SoundLengthMs, m->LengthMs + 50);
-  EXPECT_EQ(m->LengthMs, spec.frames * 1000 / spec.rate);
+  EXPECT_EQ(m->LengthMs, recipe.frames * 1000 / recipe.rate);
   EXPECT_EQ(ShownFrame(m->CurrentImage), 0);
   EXPECT_EQ(ShownAfter(movie, 300000), 0);  // halted: the clock does not move it
 
@@ -170,7 +170,7 @@ TEST_P(MediaFoundationMovie, FramesFollowTheClockAndTheMovieEndsWithItsSound) {
        {Step{300000, 3}, Step{1200000, 15}, Step{200000, 16}, Step{100000, 17}, Step{400000, 22}, Step{1000000, 29}}) {
     EXPECT_EQ(ShownAfter(movie, s.advance), s.shown) << g_Clock;
   }
-  EXPECT_EQ(GetMoviePlayTime(movie), 29 * 1000 / spec.rate);
+  EXPECT_EQ(GetMoviePlayTime(movie), 29 * 1000 / recipe.rate);
   // At its last frame the movie plays on while its sound does.
   EXPECT_EQ(GetMoviePlayState(movie), 1);
   StopSoundHandle(m->SoundHandle);
@@ -236,11 +236,11 @@ TEST_P(MediaFoundationMovie, AnArchivedMovieReadsFromATemporaryCopy) {
 INSTANTIATE_TEST_SUITE_P(Ffmpeg, MediaFoundationMovie, ::testing::Values(kMp4Movie, kAviMovie), SpecName);
 
 TEST_P(DirectShowMovie, PlaysEveryFrameInOrderToItsEndWithItsSound) {
-  const MovieSpec& spec = GetParam();
+  const MovieRecipe& recipe = GetParam();
   const long long soundBefore = DShow_AudioRendererBytes();
   const int movie = Open();
   ASSERT_NE(movie, -1);
-  ExpectOpenedAs(movie, MOVIE_DECODER_DIRECTSHOW, spec);
+  ExpectOpenedAs(movie, MOVIE_DECODER_DIRECTSHOW, recipe);
   MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
   std::vector<int> shown;
   SetMovieUpdateCallback(
@@ -266,12 +266,12 @@ TEST_P(DirectShowMovie, PlaysEveryFrameInOrderToItsEndWithItsSound) {
   EXPECT_EQ(GetMoviePlayState(movie), 0);
   ASSERT_FALSE(shown.empty());
   EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
-  EXPECT_EQ(shown.back(), spec.frames - 1);
-  EXPECT_EQ(GetMoviePlayTime(movie), spec.frames * 1000 / spec.rate);
+  EXPECT_EQ(shown.back(), recipe.frames - 1);
+  EXPECT_EQ(GetMoviePlayTime(movie), recipe.frames * 1000 / recipe.rate);
   // The graph played the sound: 16-bit mono of the tone's length (AAC
   // within a frame).
   const double frames = double(DShow_AudioRendererBytes() - soundBefore) / 2;
-  EXPECT_NEAR(frames, spec.soundSeconds * spec.soundRate, 1024);
+  EXPECT_NEAR(frames, recipe.soundSeconds * recipe.soundRate, 1024);
 
   // A seek puts the graph at the time.
   EXPECT_EQ(SeekMovie(movie, 500), 0);

@@ -17,12 +17,12 @@ namespace {
 LONGLONG g_Clock = 0;
 LONGLONG TestClock() { return g_Clock; }
 
-// 30 frames at 30 frames a second unless the spec says otherwise.
-TheoraMovieSpec Movie(int frames, double soundSeconds) {
-  TheoraMovieSpec spec;
-  spec.frames = frames;
-  spec.soundSeconds = soundSeconds;
-  return spec;
+// 30 frames at 30 frames a second unless the recipe says otherwise.
+TheoraMovieRecipe Movie(int frames, double soundSeconds) {
+  TheoraMovieRecipe recipe;
+  recipe.frames = frames;
+  recipe.soundSeconds = soundSeconds;
+  return recipe;
 }
 
 class MovieTest : public HeldSoundOutputTest {
@@ -39,8 +39,8 @@ class MovieTest : public HeldSoundOutputTest {
     TerminateMovieHandleManage();
     HeldSoundOutputTest::TearDown();
   }
-  int Open(const TheoraMovieSpec& spec, int noSound = 0) {
-    bytes_ = MakeTheoraMovie(spec);
+  int Open(const TheoraMovieRecipe& recipe, int noSound = 0) {
+    bytes_ = MakeTheoraMovie(recipe);
     int w = 0, h = 0;
     return OpenMovie(-1, nullptr, nullptr, bytes_.data(), int(bytes_.size()), &w, &h, 0, noSound, nullptr);
   }

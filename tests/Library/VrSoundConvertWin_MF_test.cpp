@@ -132,7 +132,7 @@ TEST_F(MfKind, ReadsAacAndWmaAsFfmpegDecodesThem) {
 }
 
 TEST_F(MfKind, ReadsTheSoundOfAMovie) {
-  for (const MovieSpec& m : {kMp4Movie, kAviMovie}) {
+  for (const MovieRecipe& m : {kMp4Movie, kAviMovie}) {
     SCOPED_TRACE(m.name);
     const std::string path = MakeFfmpegMovie(scratch_, m);
     ASSERT_FALSE(path.empty()) << "the ffmpeg program (with libx264 and the AAC encoder) is needed";

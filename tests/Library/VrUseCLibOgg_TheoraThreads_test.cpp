@@ -20,10 +20,10 @@ class TheoraThreadsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     InitializeBaseImageModule();
-    TheoraMovieSpec spec;
-    spec.frames = 50;
-    spec.keyframeInterval = 9;
-    movie_ = new std::vector<std::uint8_t>(MakeTheoraMovie(spec));
+    TheoraMovieRecipe recipe;
+    recipe.frames = 50;
+    recipe.keyframeInterval = 9;
+    movie_ = new std::vector<std::uint8_t>(MakeTheoraMovie(recipe));
   }
   static void TearDownTestSuite() { delete movie_; }
   THEORA_DECODE_DATA* Open(int stock) {

@@ -36,19 +36,19 @@ struct OpenedMovie {
   THEORA_DECODE_DATA* decoder = nullptr;
 };
 
-TheoraMovieSpec Frames(int frames, int keyframeInterval = 8) {
-  TheoraMovieSpec spec;
-  spec.frames = frames;
-  spec.keyframeInterval = keyframeInterval;
-  return spec;
+TheoraMovieRecipe Frames(int frames, int keyframeInterval = 8) {
+  TheoraMovieRecipe recipe;
+  recipe.frames = frames;
+  recipe.keyframeInterval = keyframeInterval;
+  return recipe;
 }
 
 }  // namespace
 
 TEST(OggTheora, OpenReadsRateLengthAndSize) {
-  TheoraMovieSpec spec = Frames(12);
-  spec.width = 80, spec.height = 32, spec.fpsNumerator = 25, spec.fpsDenominator = 2;
-  OpenedMovie movie(MakeTheoraMovie(spec));
+  TheoraMovieRecipe recipe = Frames(12);
+  recipe.width = 80, recipe.height = 32, recipe.fpsNumerator = 25, recipe.fpsDenominator = 2;
+  OpenedMovie movie(MakeTheoraMovie(recipe));
   ASSERT_NE(movie.decoder, nullptr);
   THEORA_MOVIE_INFO info{};
   ASSERT_EQ(OggTheora_GetInfo(movie.decoder, &info), 0);
@@ -123,9 +123,9 @@ TEST(OggTheora, RefusesWhatItCannotPlay) {
 }
 
 TEST(OggTheora, SoundPagesBesideTheVideoArePassedOver) {
-  TheoraMovieSpec spec = Frames(20);
-  spec.soundSeconds = 0.5;
-  OpenedMovie movie(MakeTheoraMovie(spec));
+  TheoraMovieRecipe recipe = Frames(20);
+  recipe.soundSeconds = 0.5;
+  OpenedMovie movie(MakeTheoraMovie(recipe));
   ASSERT_NE(movie.decoder, nullptr);
   THEORA_MOVIE_INFO info{};
   OggTheora_GetInfo(movie.decoder, &info);
@@ -154,10 +154,10 @@ void ReferenceFormula(int y, int u, int v, int out[3]) {
 }
 
 void ExpectColours(int pixelFormat, void (*reference)(int, int, int, int*)) {
-  TheoraMovieSpec spec = Frames(3);
-  spec.colourPattern = true;
-  spec.pixelFormat = pixelFormat;
-  const std::vector<std::uint8_t> bytes = MakeTheoraMovie(spec);
+  TheoraMovieRecipe recipe = Frames(3);
+  recipe.colourPattern = true;
+  recipe.pixelFormat = pixelFormat;
+  const std::vector<std::uint8_t> bytes = MakeTheoraMovie(recipe);
   const std::vector<DecodedTheoraFrame> frames = DecodeTheoraFrames(bytes);
   ASSERT_EQ(frames.size(), 3u);
   OpenedMovie movie(bytes);

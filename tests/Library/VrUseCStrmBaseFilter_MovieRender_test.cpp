@@ -247,7 +247,7 @@ namespace {
 
 constexpr LONGLONG kSecond = 10000000;
 
-class MovieRenderGraph : public ::testing::TestWithParam<MovieSpec> {
+class MovieRenderGraph : public ::testing::TestWithParam<MovieRecipe> {
  protected:
   void SetUp() override {
     g_ShaderLevel = 200;
@@ -290,14 +290,14 @@ class MovieRenderGraph : public ::testing::TestWithParam<MovieSpec> {
   D_CMovieRender* render_ = nullptr;
 };
 
-std::string SpecName(const ::testing::TestParamInfo<MovieSpec>& info) {
+std::string SpecName(const ::testing::TestParamInfo<MovieRecipe>& info) {
   return std::string(info.param.name).substr(std::string(info.param.name).find('.') + 1);
 }
 
 }  // namespace
 
 TEST_P(MovieRenderGraph, PlaysEveryFrameInOrderNotBeforeItsTimeWithItsSound) {
-  const MovieSpec& m = GetParam();
+  const MovieRecipe& m = GetParam();
   const long long soundBefore = DShow_AudioRendererBytes();
   ASSERT_EQ(Render(), S_OK);
   EXPECT_EQ(render_->FormatCode, D_MOVIERENDER_YV12);
@@ -335,7 +335,7 @@ TEST_P(MovieRenderGraph, PlaysEveryFrameInOrderNotBeforeItsTimeWithItsSound) {
 }
 
 TEST_P(MovieRenderGraph, SeeksToAFrameRunsAtTheRateAndKeepsStateAndVolume) {
-  const MovieSpec& m = GetParam();
+  const MovieRecipe& m = GetParam();
   ASSERT_EQ(Render(), S_OK);
   ASSERT_EQ(control_->Pause(), S_OK);
   ASSERT_EQ(seeking_->SetTimeFormat(&TIME_FORMAT_FRAME), S_OK);

@@ -61,10 +61,10 @@ TEST(SoundConvertFuzz, MediaFoundationReadersSurviveDamagedSoundsAndMovies) {
   const Bytes aac = MakeFfmpegSound(scratch, "s.m4a", "-c:a aac", 22050, 1, 0.3);
   ASSERT_FALSE(aac.empty()) << "the ffmpeg program with its AAC encoder is needed";
   RunDamaged(aac, &FuzzMfSetupInput, 100, 13);
-  for (MovieSpec spec : {kMp4Movie, kAviMovie}) {
-    spec.frames = 4;
-    spec.soundSeconds = 0.3;
-    const std::string path = MakeFfmpegMovie(scratch, spec);
+  for (MovieRecipe recipe : {kMp4Movie, kAviMovie}) {
+    recipe.frames = 4;
+    recipe.soundSeconds = 0.3;
+    const std::string path = MakeFfmpegMovie(scratch, recipe);
     ASSERT_FALSE(path.empty()) << "the ffmpeg program (with libx264 and the AAC encoder) is needed";
     RunDamaged(ReadFileBytes(path), &FuzzMovieReaderInput, 100, 17);
   }

@@ -47,10 +47,10 @@ void Checksum(Bytes* movie, const PageSpan& span) {
 }  // namespace
 
 TEST(TheoraOpenFuzz, DamagedPagesNeverCrashTheDecoder) {
-  TheoraMovieSpec spec;
-  spec.width = 64, spec.height = 64, spec.frames = 16, spec.keyframeInterval = 4;
-  spec.colourPattern = true;  // frames of some size: several pages
-  const Bytes movie = MakeTheoraMovie(spec);
+  TheoraMovieRecipe recipe;
+  recipe.width = 64, recipe.height = 64, recipe.frames = 16, recipe.keyframeInterval = 4;
+  recipe.colourPattern = true;  // frames of some size: several pages
+  const Bytes movie = MakeTheoraMovie(recipe);
   const std::vector<PageSpan> pages = Pages(movie);
   ASSERT_GE(pages.size(), 4u);
   EXPECT_EQ(FuzzTheoraOpenInput(movie.data(), movie.size()), 0);

@@ -66,9 +66,9 @@ class DShowMovieLayouts : public ::testing::TestWithParam<Layout> {};
 TEST_P(DShowMovieLayouts, FramesComeInTheConnectedLayoutWithTheirNumbers) {
   const Layout& l = GetParam();
   ScratchFolder scratch;
-  MovieSpec spec = kAviMovie;
-  spec.frames = 6;
-  const std::string path = MakeFfmpegMovie(scratch, spec);
+  MovieRecipe recipe = kAviMovie;
+  recipe.frames = 6;
+  const std::string path = MakeFfmpegMovie(scratch, recipe);
   ASSERT_FALSE(path.empty()) << "the ffmpeg program is needed";
   auto* graph = static_cast<IGraphBuilder*>(static_cast<IUnknown*>(DShow_CreateFilterGraph()));
   auto* renderer = new OneSubtypeRenderer(l.subtype);
@@ -78,8 +78,8 @@ TEST_P(DShowMovieLayouts, FramesComeInTheConnectedLayoutWithTheirNumbers) {
   ASSERT_EQ(graph->RenderFile(reinterpret_cast<const WCHAR*>(file.c_str()), nullptr), S_OK);
   const BITMAPINFOHEADER& b = renderer->header_.bmiHeader;
   EXPECT_EQ((std::vector<LONG>{b.biWidth, b.biHeight, b.biBitCount}),
-            (std::vector<LONG>{spec.width, spec.height, l.bits}));
-  EXPECT_EQ(renderer->header_.AvgTimePerFrame, 10000000 / spec.rate);
+            (std::vector<LONG>{recipe.width, recipe.height, l.bits}));
+  EXPECT_EQ(renderer->header_.AvgTimePerFrame, 10000000 / recipe.rate);
 
   IMediaFilter* filter = nullptr;
   IMediaControl* control = nullptr;
@@ -95,8 +95,8 @@ TEST_P(DShowMovieLayouts, FramesComeInTheConnectedLayoutWithTheirNumbers) {
   control->Stop();
 
   const std::vector<std::vector<BYTE>> frames = renderer->Frames();
-  ASSERT_EQ(frames.size(), static_cast<std::size_t>(spec.frames));
-  const std::size_t w = spec.width, h = spec.height;
+  ASSERT_EQ(frames.size(), static_cast<std::size_t>(recipe.frames));
+  const std::size_t w = recipe.width, h = recipe.height;
   for (std::size_t n = 0; n < frames.size(); ++n) {
     SCOPED_TRACE(n);
     const std::vector<BYTE>& f = frames[n];
@@ -145,9 +145,9 @@ std::vector<int> FrameNumbers(OneSubtypeRenderer* renderer) {
 // streams nothing it would drop, at the start and after a seek.
 TEST(DShowGraph, ARendererAddedAfterTheSourceGetsEveryFrameFromTheSegmentsStart) {
   ScratchFolder scratch;
-  MovieSpec spec = kAviMovie;
-  spec.frames = 6;
-  const std::string path = MakeFfmpegMovie(scratch, spec);
+  MovieRecipe recipe = kAviMovie;
+  recipe.frames = 6;
+  const std::string path = MakeFfmpegMovie(scratch, recipe);
   ASSERT_FALSE(path.empty()) << "the ffmpeg program is needed";
   auto* graph = static_cast<IGraphBuilder*>(static_cast<IUnknown*>(DShow_CreateFilterGraph()));
   auto* renderer = new OneSubtypeRenderer(MEDIASUBTYPE_YV12);

@@ -46,7 +46,7 @@ bool ReadOne(IMFSourceReader* r, DWORD stream, std::vector<BYTE>* bytes, LONGLON
   return true;
 }
 
-class MfMovie : public ::testing::TestWithParam<MovieSpec> {
+class MfMovie : public ::testing::TestWithParam<MovieRecipe> {
  protected:
   void SetUp() override {
     path_ = MakeFfmpegMovie(scratch_, GetParam());
@@ -56,14 +56,14 @@ class MfMovie : public ::testing::TestWithParam<MovieSpec> {
   std::string path_;
 };
 
-std::string SpecName(const ::testing::TestParamInfo<MovieSpec>& info) {
+std::string SpecName(const ::testing::TestParamInfo<MovieRecipe>& info) {
   return std::string(info.param.name).substr(std::string(info.param.name).find('.') + 1);
 }
 
 }  // namespace
 
 TEST_P(MfMovie, VideoTypeGivesSizeRateAspectAndDuration) {
-  const MovieSpec& m = GetParam();
+  const MovieRecipe& m = GetParam();
   Reader r(path_);
   ASSERT_EQ(r.result, S_OK);
   IMFMediaType* t = nullptr;
@@ -92,7 +92,7 @@ TEST_P(MfMovie, VideoTypeGivesSizeRateAspectAndDuration) {
 }
 
 TEST_P(MfMovie, FramesCarryTheirPaintedNumbersInThePaddedIyuvLayout) {
-  const MovieSpec& m = GetParam();
+  const MovieRecipe& m = GetParam();
   Reader r(path_);
   ASSERT_EQ(r.result, S_OK);
   // Y rows padded to 16 bytes and 32 rows, chroma to 8 bytes and 16 rows.
@@ -117,7 +117,7 @@ TEST_P(MfMovie, FramesCarryTheirPaintedNumbersInThePaddedIyuvLayout) {
 }
 
 TEST_P(MfMovie, SeekingResumesAtTheKeyFrameBeforeTheTarget) {
-  const MovieSpec& m = GetParam();
+  const MovieRecipe& m = GetParam();
   Reader r(path_);
   ASSERT_EQ(r.result, S_OK);
   std::vector<BYTE> frame;
@@ -137,7 +137,7 @@ TEST_P(MfMovie, SeekingResumesAtTheKeyFrameBeforeTheTarget) {
 }
 
 TEST_P(MfMovie, SoundIsPcmOfItsLength) {
-  const MovieSpec& m = GetParam();
+  const MovieRecipe& m = GetParam();
   Reader r(path_);
   ASSERT_EQ(r.result, S_OK);
   IMFMediaType* t = nullptr;

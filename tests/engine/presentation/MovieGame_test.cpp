@@ -57,11 +57,11 @@ struct GameMovie {
 
 // Ten seconds of Ogg Theora at 30 frames a second: the runs end long before.
 GameMovie TheoraGameMovie() {
-  TheoraMovieSpec spec;
-  spec.frames = 300;
-  spec.soundSeconds = 10;
+  TheoraMovieRecipe recipe;
+  recipe.frames = 300;
+  recipe.soundSeconds = 10;
   return {"Movies/clip.ogv",
-          MakeTheoraMovie(spec),
+          MakeTheoraMovie(recipe),
           30,
           300,
           10.0,
@@ -126,15 +126,15 @@ TEST(MovieGame, AnArchivedMoviePicturePlaysBesideABrokenOne) { PlayMovieGame(fal
 // a black screen.)
 TEST(MovieGame, AnArchivedMp4MoviePicturePlays) {
   ScratchFolder scratch;
-  MovieSpec spec = kMp4Movie;
-  spec.name = "clip.mp4";
-  spec.rate = 30;  // the steps may run faster than the clock
-  spec.frames = 300;
-  spec.soundSeconds = 10;
-  const std::string path = MakeFfmpegMovie(scratch, spec);
+  MovieRecipe recipe = kMp4Movie;
+  recipe.name = "clip.mp4";
+  recipe.rate = 30;  // the steps may run faster than the clock
+  recipe.frames = 300;
+  recipe.soundSeconds = 10;
+  const std::string path = MakeFfmpegMovie(scratch, recipe);
   ASSERT_FALSE(path.empty()) << "the ffmpeg program (with libx264 and the AAC encoder) is needed";
   PlayMovieGame(false, true,
-                {"Movies/clip.mp4", ReadFileBytes(path), spec.rate, spec.frames, spec.soundSeconds,
+                {"Movies/clip.mp4", ReadFileBytes(path), recipe.rate, recipe.frames, recipe.soundSeconds,
                  [](const ScreenImage& s) { return PaintedFrameNumber(ShownLuma(s, 32)); },
                  // 16 + 6 n stays within the conversion's white (235) for 37
                  // frames; above it green clips
