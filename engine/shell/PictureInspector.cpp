@@ -15,7 +15,7 @@
 #include "engine/map/MapState.h"
 #include "engine/presentation/Pictures.h"
 #include "engine/presentation/TextCodes.h"
-#include "engine/shell/InspectorScreen.h"
+#include "engine/shell/ToolScreen.h"
 #include "engine/shell/TestPlayOverlay.h"
 
 int32_t PictureInspectorPage = 0;

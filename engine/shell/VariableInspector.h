@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/shell/InspectorScreen.h"
+#include "engine/shell/ToolScreen.h"
 
 // The wait after a page: false when the window closed meanwhile.  A new
 // press of the first action button or the left mouse button turns the page,

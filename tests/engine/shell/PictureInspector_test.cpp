@@ -14,7 +14,7 @@
 #include "engine/data/SystemRuntimeState.h"
 #include "engine/map/MapState.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/shell/InspectorScreen.h"
+#include "engine/shell/ToolScreen.h"
 #include "engine/shell/PictureInspector.h"
 #include "engine/shell/TestPlayOverlay.h"
 #include "tests/fixtures/PictureWorld.h"

@@ -26,7 +26,7 @@
 #include "engine/interpreter/VariableStore.h"
 #include "engine/map/MapState.h"
 #include "engine/presentation/Pictures.h"
-#include "engine/shell/InspectorScreen.h"
+#include "engine/shell/ToolScreen.h"
 #include "engine/shell/PictureInspector.h"
 #include "engine/shell/TestPlayOverlay.h"
 #include "engine/shell/VariableInspector.h"

@@ -1,4 +1,4 @@
-#include "engine/shell/InspectorScreen.h"
+#include "engine/shell/ToolScreen.h"
 
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
