@@ -67,9 +67,13 @@ HRESULT D_CBaseVideoRenderer::Stop() {
 
 HRESULT D_CBaseVideoRenderer::Pause() {
   const HRESULT hr = D_CBaseFilter::Pause();
-  std::lock_guard<std::mutex> hold(waitLock_);
-  waitState_ = State_Paused;
-  changed_.notify_all();
+  {
+    std::lock_guard<std::mutex> hold(waitLock_);
+    waitState_ = State_Paused;
+    changed_.notify_all();
+  }
+  // Once paused, nothing more is rendered until the next run.
+  WaitForRenderToEnd();
   return hr;
 }
 
@@ -118,17 +122,21 @@ bool D_CBaseVideoRenderer::WaitUntil(bool timed, REFERENCE_TIME time) {
 
 HRESULT D_CBaseVideoRenderer::Receive(IMediaSample* sample) {
   if (sample == nullptr) return E_POINTER;
-  if (!WaitUntilDue(sample)) return S_FALSE;
-  // A flush or stop that came after the wait rejects the sample: once it
-  // has returned, nothing from before it is rendered.
-  std::lock_guard<std::mutex> rendering(renderLock_);
-  {
-    std::lock_guard<std::mutex> hold(waitLock_);
-    if (flushing_ || waitState_ == State_Stopped) return S_FALSE;
+  for (;;) {
+    if (!WaitUntilDue(sample)) return S_FALSE;
+    // A flush or stop that came after the wait rejects the sample: once it
+    // has returned, nothing from before it is rendered.  A pause that came
+    // after it holds the sample until the next run.
+    std::lock_guard<std::mutex> rendering(renderLock_);
+    {
+      std::lock_guard<std::mutex> hold(waitLock_);
+      if (flushing_ || waitState_ == State_Stopped) return S_FALSE;
+      if (waitState_ == State_Paused) continue;
+    }
+    const HRESULT hr = DoRenderSample(sample);
+    ++rendered_;
+    return hr;
   }
-  const HRESULT hr = DoRenderSample(sample);
-  ++rendered_;
-  return hr;
 }
 
 void D_CBaseVideoRenderer::WaitForRenderToEnd() { std::lock_guard<std::mutex> rendering(renderLock_); }

@@ -31,6 +31,7 @@ class OneSubtypeRenderer final : public D_CBaseVideoRenderer {
   HRESULT DoRenderSample(IMediaSample* sample) override {
     BYTE* data = nullptr;
     sample->GetPointer(&data);
+    std::this_thread::sleep_for(renderDelay_);
     std::lock_guard<std::mutex> hold(lock_);
     frames_.emplace_back(data, data + sample->GetActualDataLength());
     return S_OK;
@@ -46,6 +47,7 @@ class OneSubtypeRenderer final : public D_CBaseVideoRenderer {
   }
   VIDEOINFOHEADER header_{};
   std::chrono::milliseconds pauseDelay_{0};
+  std::chrono::milliseconds renderDelay_{0};  // rendering a frame takes this long
 
  private:
   GUID subtype_;
@@ -195,5 +197,43 @@ TEST(DShowGraph, ARendererAddedAfterTheSourceGetsEveryFrameFromTheSegmentsStart)
   control->Stop();
   EXPECT_EQ(FrameNumbers(renderer), (std::vector<int>{0, 1, 2, 3, 4, 5, 3, 4, 5}));
   for (IUnknown* u : std::initializer_list<IUnknown*>{seeking, event, control, filter, graph}) u->Release();
+  renderer->Release();
+}
+
+// A pause that comes while a frame is being rendered returns once it is
+// done, and nothing more is rendered until the graph runs again.
+TEST(DShowGraph, APauseDuringARenderHoldsEveryLaterFrameUntilTheNextRun) {
+  ScratchFolder scratch;
+  MovieRecipe recipe = kAviMovie;
+  recipe.frames = 6;
+  const std::string path = MakeFfmpegMovie(scratch, recipe);
+  ASSERT_FALSE(path.empty()) << "the ffmpeg program is needed";
+  auto* graph = static_cast<IGraphBuilder*>(static_cast<IUnknown*>(DShow_CreateFilterGraph()));
+  auto* renderer = new OneSubtypeRenderer(MEDIASUBTYPE_YV12);
+  renderer->AddRef();
+  ASSERT_EQ(graph->AddFilter(renderer, u"Renderer"), S_OK);
+  const std::u16string file = Kernel_ToUtf16(path);
+  ASSERT_EQ(graph->RenderFile(reinterpret_cast<const WCHAR*>(file.c_str()), nullptr), S_OK);
+  renderer->renderDelay_ = std::chrono::milliseconds(100);
+  IMediaFilter* filter = nullptr;
+  IMediaControl* control = nullptr;
+  IMediaEvent* event = nullptr;
+  ASSERT_EQ(graph->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&filter)), S_OK);
+  ASSERT_EQ(graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)), S_OK);
+  ASSERT_EQ(graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&event)), S_OK);
+  filter->SetSyncSource(nullptr);  // as fast as the filters go
+  ASSERT_EQ(control->Run(), S_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));  // inside the second frame's render
+  ASSERT_EQ(control->Pause(), S_OK);
+  const std::size_t held = renderer->Frames().size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(renderer->Frames().size(), held);
+  EXPECT_LT(held, 6u);
+  ASSERT_EQ(control->Run(), S_OK);
+  long code = 0;
+  ASSERT_EQ(event->WaitForCompletion(30000, &code), S_OK);
+  control->Stop();
+  EXPECT_EQ(FrameNumbers(renderer), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  for (IUnknown* u : std::initializer_list<IUnknown*>{event, control, filter, graph}) u->Release();
   renderer->Release();
 }

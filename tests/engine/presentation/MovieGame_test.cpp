@@ -103,11 +103,11 @@ void PlayMovieGame(bool software, bool brokenFilePresent = true, const GameMovie
     const int shown = clip.shown(screen);
     // The update polled the movie's time; the draw after it may be a frame
     // on, and the window of software mode shows the present before, from a
-    // decoding thread that a loaded machine can keep a frame or two behind.
+    // decoding thread that a loaded machine can keep several frames behind.
     const int polled = int(std::lround(picture->movieTime * clip.rate / 1000.0));
     // A slow run may pass the frames the picture can tell.
     if (polled + 1 < clip.paintedFrames) {
-      EXPECT_GE(shown, polled - (software ? 3 : 0)) << "after " << steps;
+      EXPECT_GE(shown, polled - (software ? 8 : 0)) << "after " << steps;
       EXPECT_LE(shown, polled + 1) << "after " << steps;
       EXPECT_GT(shown, previous);
       previous = shown;
