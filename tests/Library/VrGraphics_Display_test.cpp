@@ -13,6 +13,7 @@
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "platform/user/User.h"
 #include "platform/user/UserDisplayTable.h"
+#include "tests/fixtures/DisplayTableFixture.h"
 #include "tests/fixtures/LogCapture.h"
 
 using namespace ViRer;
@@ -25,21 +26,15 @@ bool operator==(const DISPLAY_MODE& a, const DISPLAY_MODE& b) {
 
 namespace {
 
-UserDisplay MakeDisplay(RECT bounds, bool primary, std::vector<UserDisplayMode> modes) {
-  const int w = int(bounds.right - bounds.left), h = int(bounds.bottom - bounds.top);
-  UserDisplay d{bounds, bounds, primary, w, h, w, h, 96, 96, UserDisplayMode{w, h, 32, 60}, std::move(modes)};
-  return d;
-}
-
 class DisplayTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Graphics_ResetSettings();
     FreeDisplayList();
     EnsureSystemFunctionTable();
-    table_.displays.push_back(MakeDisplay(RECT{1920, 0, 3200, 1024}, false,
+    table_.displays.push_back(MakeTableDisplay(RECT{1920, 0, 3200, 1024}, false,
                                           {{1280, 1024, 32, 60}, {640, 480, 8, 60}, {1280, 1024, 32, 60}}));
-    table_.displays.push_back(MakeDisplay(RECT{0, 0, 1920, 1080}, true,
+    table_.displays.push_back(MakeTableDisplay(RECT{0, 0, 1920, 1080}, true,
                                           {{640, 480, 32, 60},
                                            {1280, 960, 32, 60},
                                            {1280, 960, 16, 75},
@@ -117,7 +112,7 @@ TEST_F(DisplayTableTest, ZeroDesktopResolutionTakesTheDeviceSize) {
 // The second pass fills only the entries the first pass counted.
 TEST_F(DisplayTableTest, MonitorAddedBetweenThePassesIsLeftOut) {
   table_.beforeMonitorEnumeration = [this](int call) {
-    if (call == 1) table_.displays.push_back(MakeDisplay(RECT{3200, 0, 4000, 600}, false, {{800, 600, 32, 60}}));
+    if (call == 1) table_.displays.push_back(MakeTableDisplay(RECT{3200, 0, 4000, 600}, false, {{800, 600, 32, 60}}));
   };
   Install();
   ASSERT_EQ(0, EnumerateDisplays());

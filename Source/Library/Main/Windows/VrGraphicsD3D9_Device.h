@@ -58,6 +58,8 @@ int Graphics_D3D9_ReadBackSquareSize(int screenWidth, int screenHeight);
 // ---- release, rebuild and present
 int Graphics_D3D9_RestoreOrChangeSetup(int change, int width, int height, int colorBits, int refreshRate);
 int Graphics_D3D9_ReleaseHandleDeviceObjects();
+// Ends the device and every object of the back end, and puts a display mode
+// of ours back to the desktop's (it runs inside every rebuild too).
 int Graphics_D3D9_Terminate();
 int Graphics_D3D9_SetupDeviceStates();
 int Graphics_D3D9_CalibrateDrawOffset();

@@ -133,6 +133,7 @@ int Graphics_D3D9_Terminate() {
   MDL_TerminateAllVertexBuffers();
   Graphics_D3D9_ReleaseVertexDeclarations();
   Graphics_D3D9_Shader_ReleaseAll();
+  RestoreDesktopDisplayMode();
   D3D9_ReleaseAndClear(GD3D9.DepthBufferSurface);
   D3D9_ReleaseAndClear(GD3D9.SubBackBufferSurface);
   D3D9_ReleaseAndClear(GD3D9.SubBackBufferTexture);

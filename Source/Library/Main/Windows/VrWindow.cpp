@@ -193,12 +193,16 @@ int Window_CreateMainWindow() {
   return 0;
 }
 
+void RestoreDesktopDisplayMode() {
+  WindowSystemState& s = g_WindowSystemState;
+  if (!s.DisplayModeChanged) return;
+  s.DisplayModeChanged = 0;
+  ChangeDisplaySettingsA(nullptr, 0);
+}
+
 void Window_DestroyMainWindow() {
   WindowSystemState& s = g_WindowSystemState;
-  if (s.DisplayModeChanged) {
-    ChangeDisplaySettingsA(nullptr, 0);
-    s.DisplayModeChanged = 0;
-  }
+  RestoreDesktopDisplayMode();
   if (s.MainWindow) {
     s.MainWindowDestroying = 1;
     DestroyWindow(s.MainWindow);

@@ -62,6 +62,9 @@ extern WindowSystemState g_WindowSystemState;
 // Start and end (run by the library's start and end steps).
 int Window_CreateMainWindow();
 void Window_DestroyMainWindow();
+// Puts the desktop's display mode back when a full-screen mode of ours is
+// in force, and clears the mark.
+void RestoreDesktopDisplayMode();
 
 // The main window's procedure.
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
