@@ -11,6 +11,7 @@
 #include "Source/Library/Main/VrLive2DCubism4_Internal.h"
 #include "Source/Library/Main/VrMemory.h"
 #include "platform/module/Module.h"
+#include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "tests/fixtures/LogCapture.h"
 
 using namespace ViRer;
@@ -256,6 +257,30 @@ TEST_F(Live2DModule, ModelHandlesStartWithTheirWordsAndDeleteTheirModel) {
 
   Live2D_Terminate();
   EXPECT_EQ(Live2D_DeleteAllModels(), -1);
+}
+
+// The graphics system's end (which a screen-mode change that remakes the
+// device runs too) deletes the Live2D models; the module stays started.
+class Live2DOnTheDevice : public GraphicsDeviceTest {
+ protected:
+  void TearDown() override {
+    Live2D_Terminate();
+    PlatformModule_RemoveProvider(&FakeCoreExports);
+    GraphicsDeviceTest::TearDown();
+  }
+};
+
+TEST_F(Live2DOnTheDevice, TheGraphicsEndDeletesTheModels) {
+  PlatformModule_AddProvider(&FakeCoreExports);
+  ASSERT_EQ(g_GraphicsSystem.DeviceKind, GRAPHICS_DEVICE_D3D11);
+  ASSERT_EQ(Live2D_Initialize(), 0);
+  const int handle = AllocateHandle(LIVE2D_MODEL_HANDLE_TYPE, 0, -1);
+  ASSERT_GE(handle, 0);
+  TerminateGraphicsSystem();
+  EXPECT_EQ(GetHandleRecord(handle), nullptr);
+  EXPECT_EQ(g_Live2D.Started, 1);
+  EXPECT_TRUE(TypeRegistered());
+  ASSERT_EQ(InitializeGraphicsSystem(), 0);
 }
 
 }  // namespace
