@@ -10,6 +10,7 @@
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrLive2DCubism4_Internal.h"
 #include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
 #include "platform/module/Module.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "tests/fixtures/LogCapture.h"
@@ -281,6 +282,31 @@ TEST_F(Live2DOnTheDevice, TheGraphicsEndDeletesTheModels) {
   EXPECT_EQ(g_Live2D.Started, 1);
   EXPECT_TRUE(TypeRegistered());
   ASSERT_EQ(InitializeGraphicsSystem(), 0);
+}
+
+TEST_F(Live2DOnTheDevice, TheArchivesShadersAreSourcesTheDeviceTakes) {
+  PlatformModule_AddProvider(&FakeCoreExports);
+  ASSERT_EQ(Live2D_Initialize(), 0);
+  const VRA_Archive& archive = g_Live2D.ShaderArchive;
+  ASSERT_GT(archive.EntryCount, 0);
+  for (int i = 0; i < archive.EntryCount; ++i) {
+    const VRA_FileEntry& entry = archive.Entries[i];
+    const std::string name(entry.Name, entry.NameLength);
+    BYTE* code = VRA_UnpackMember(&entry, archive.Image + entry.Position, 0, 1 << 20);
+    ASSERT_NE(code, nullptr) << name;
+    HRESULT made = E_FAIL;
+    if (name.ends_with(".vso")) {
+      ID3D11VertexShader* shader = nullptr;
+      made = GD3D11.Device->CreateVertexShader(code, SIZE_T(entry.Size), nullptr, &shader);
+      if (shader) shader->Release();
+    } else {
+      ID3D11PixelShader* shader = nullptr;
+      made = GD3D11.Device->CreatePixelShader(code, SIZE_T(entry.Size), nullptr, &shader);
+      if (shader) shader->Release();
+    }
+    EXPECT_EQ(made, S_OK) << name;
+    FreeTrackedMemory(code);
+  }
 }
 
 }  // namespace
