@@ -189,6 +189,20 @@ TEST_F(Live2DSupport, AssignmentClearAndComparison) {
   };
   for (const Case& c : cases) EXPECT_EQ(D_csmString(c.text).Equals(c.other), c.equal) << c.text;
 
+  // A long text assigned takes a heap buffer of its own.
+  const std::string longText(90, 'L');
+  {
+    D_csmString source(longText.c_str());
+    D_csmString copy;
+    copy = source;
+    EXPECT_NE(copy.HeapText, nullptr);
+    EXPECT_NE(copy.HeapText, source.HeapText);
+    EXPECT_EQ(std::string(copy.GetRawString()), longText);
+    EXPECT_EQ(copy.Hash, source.Hash);
+    source = "short";
+    EXPECT_EQ(std::string(copy.GetRawString()), longText);
+  }
+
   D_csmString cleared(std::string(64, 'c').c_str());
   cleared.Clear();
   EXPECT_EQ(cleared.Length, 0);
