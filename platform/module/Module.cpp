@@ -41,18 +41,20 @@ std::string CanonicalName(std::string_view name) {
   return out;
 }
 
+void AddExports(Registry& registry, PlatformModuleProvider provider) {
+  std::size_t count = 0;
+  const PlatformModuleExport* exports = provider(&count);
+  for (std::size_t i = 0; i < count; ++i) {
+    ModuleRecord& module = registry.modules[CanonicalName(exports[i].module)];
+    module.name = CanonicalName(exports[i].module);
+    module.entries[exports[i].name] = exports[i].proc;
+  }
+}
+
 Registry& TheRegistry() {
   static Registry* registry = [] {
     auto* built = new Registry;
-    for (std::size_t p = 0; p < g_PlatformModuleProviderCount; ++p) {
-      std::size_t count = 0;
-      const PlatformModuleExport* exports = g_PlatformModuleProviders[p](&count);
-      for (std::size_t i = 0; i < count; ++i) {
-        ModuleRecord& module = built->modules[CanonicalName(exports[i].module)];
-        module.name = CanonicalName(exports[i].module);
-        module.entries[exports[i].name] = exports[i].proc;
-      }
-    }
+    for (std::size_t p = 0; p < g_PlatformModuleProviderCount; ++p) AddExports(*built, g_PlatformModuleProviders[p]);
     return built;
   }();
   return *registry;
@@ -164,4 +166,26 @@ void PlatformModule_ResetMissing() {
   std::lock_guard<std::mutex> lock(registry.lock);
   registry.missingModules.clear();
   registry.missingEntries.clear();
+}
+
+void PlatformModule_AddProvider(PlatformModuleProvider provider) {
+  if (!provider) return;
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.lock);
+  AddExports(registry, provider);
+}
+
+void PlatformModule_RemoveProvider(PlatformModuleProvider provider) {
+  if (!provider) return;
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.lock);
+  std::size_t count = 0;
+  const PlatformModuleExport* exports = provider(&count);
+  for (std::size_t i = 0; i < count; ++i) {
+    auto it = registry.modules.find(CanonicalName(exports[i].module));
+    if (it == registry.modules.end()) continue;
+    it->second.entries.erase(exports[i].name);
+    // A module left without entries goes once nothing holds it loaded.
+    if (it->second.entries.empty() && it->second.loads == 0) registry.modules.erase(it);
+  }
 }

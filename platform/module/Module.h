@@ -60,3 +60,9 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR name);
 // fails.  ResetMissing makes everything present again.
 void PlatformModule_SetMissing(const char* module, const char* entry, bool missing);
 void PlatformModule_ResetMissing();
+
+// Test hook: add the entries of a provider that the bootstrap table lacks
+// (a fake of an outside library) to the registry, or remove them again.  A
+// module left without entries, when not loaded, is unknown again.
+void PlatformModule_AddProvider(PlatformModuleProvider provider);
+void PlatformModule_RemoveProvider(PlatformModuleProvider provider);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "platform/kernel/Kernel.h"
 
 namespace {
@@ -98,6 +100,36 @@ TEST_F(ModuleRegistry, ModuleHandlesOfLoadedModules) {
   WCHAR path[MAX_PATH];
   EXPECT_GT(GetModuleFileNameW(GetModuleHandleW(nullptr), path, MAX_PATH), 0u);
   EXPECT_EQ(GetModuleFileNameW(d, path, MAX_PATH), 0u);
+}
+
+int WINAPI FakeAnswer() { return 42; }
+
+const PlatformModuleExport* FakeOutsideExports(std::size_t* count) {
+  static const PlatformModuleExport exports[] = {
+      {"FakeOutside.dll", "Answer", PlatformModule_Proc(&FakeAnswer)},
+      {"FakeOutside.dll", "Other", PlatformModule_Proc(&FakeAnswer)},
+  };
+  *count = std::size(exports);
+  return exports;
+}
+
+TEST_F(ModuleRegistry, AddedProviderIsAModuleUntilRemoved) {
+  EXPECT_EQ(LoadLibraryW(u"FakeOutside.dll"), nullptr);
+  PlatformModule_AddProvider(&FakeOutsideExports);
+  HMODULE fake = LoadLibraryW(u"fakeoutside");
+  ASSERT_NE(fake, nullptr);
+  auto answer = PlatformModule_As<int(WINAPI*)()>(GetProcAddress(fake, "Answer"));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer(), 42);
+  PlatformModule_SetMissing("FakeOutside.dll", "Other", true);
+  EXPECT_EQ(GetProcAddress(fake, "Other"), nullptr);
+  EXPECT_TRUE(FreeLibrary(fake));
+  PlatformModule_RemoveProvider(&FakeOutsideExports);
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryW(u"FakeOutside.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+  // The bootstrap table's modules stay.
+  EXPECT_NE(LoadLibraryW(u"kernel32.dll"), nullptr);
 }
 
 }  // namespace

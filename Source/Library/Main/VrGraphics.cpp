@@ -8,6 +8,7 @@
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrGraphics_Spans.h"
 #include "Source/Library/Main/VrGraphics_Soft.h"
+#include "Source/Library/Main/VrLive2DCubism4.h"
 #include "Source/Library/Main/VrMask.h"
 #include "Source/Library/Main/VrMemImg.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
@@ -148,6 +149,7 @@ int TerminateGraphicsSystem() {
   g_GraphicsSystem.Terminating = 1;
   TerminateMaskSystem();
   FreeAllHandlesOfType(GRAPH_HANDLE_TYPE, KeepGraphOnBulkDelete);
+  Live2D_DeleteAllModels();
   Graphics_Dispatch_ReleaseSysMemPools();
   UnregisterShaderHandleTypes();
   TerminateLightHandles();

@@ -36,7 +36,5 @@ int InitializeGraphicsSystem();
 int TerminateGraphicsSystem();
 int MDL_StartModule();
 int MDL_EndModule();
-int Live2D_Initialize();
-int Live2D_Terminate();
 
 }  // namespace ViRer
