@@ -70,11 +70,13 @@ D3D11_DEPTH_STENCIL_DESC DepthStateOf(const D3D11PipelineState& state) {
 void D3D11Context::Setup() {
   glCreateFramebuffers(1, &drawFramebuffer);
   glCreateFramebuffers(2, scratchFramebuffers);
+  glCreateVertexArrays(1, &emptyVertexArray);
 }
 
 D3D11Context::~D3D11Context() {
   if (drawFramebuffer) glDeleteFramebuffers(1, &drawFramebuffer);
   glDeleteFramebuffers(2, scratchFramebuffers);
+  if (emptyVertexArray) glDeleteVertexArrays(1, &emptyVertexArray);
 }
 
 void D3D11Context::VSSetConstantBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers) {
@@ -270,40 +272,79 @@ void D3D11Context::ApplyRasterizer() {
   glDepthRangeIndexed(0, viewport.MinDepth, viewport.MaxDepth);
 }
 
-void D3D11Context::ApplyResources(GLuint program) {
-  glUseProgram(program);
-  for (int i = 0; i < 14; ++i) {
-    auto* vs = static_cast<D3D11Buffer*>(state.vsConstants[i].get());
-    auto* ps = static_cast<D3D11Buffer*>(state.psConstants[i].get());
-    glBindBufferBase(GL_UNIFORM_BUFFER, i, vs ? vs->buffer : 0);
-    auto* gs = static_cast<D3D11Buffer*>(state.gsConstants[i].get());
-    glBindBufferBase(GL_UNIFORM_BUFFER, kPixelConstantBase + i, ps ? ps->buffer : 0);
-    glBindBufferBase(GL_UNIFORM_BUFFER, kGeometryConstantBase + i, gs ? gs->buffer : 0);
-  }
+// Sets a binding only when it differs from what the shadow says it holds.
+template <class Bind>
+void BindChanged(GLuint& held, GLuint wanted, bool known, Bind bind) {
+  if (known && held == wanted) return;
+  bind(wanted);
+  held = wanted;
+}
+
+void D3D11Context::BindUniformBuffers() {
+  const Bound<ID3D11Buffer>* stages[3] = {state.vsConstants, state.psConstants, state.gsConstants};
+  const int bases[3] = {0, kPixelConstantBase, kGeometryConstantBase};
+  for (int stage = 0; stage < 3; ++stage)
+    for (int i = 0; i < 14; ++i) {
+      auto* buffer = static_cast<D3D11Buffer*>(stages[stage][i].get());
+      const GLuint binding = GLuint(bases[stage] + i);
+      BindChanged(bound.uniformBuffers[binding], buffer ? buffer->buffer : 0, bound.valid,
+                  [binding](GLuint name) { glBindBufferBase(GL_UNIFORM_BUFFER, binding, name); });
+    }
+}
+
+void D3D11Context::BindTextureUnits() {
   if (textureUnits == 0) {
     GLint units = 16;
     glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
     textureUnits = std::clamp(units, 1, 128);
   }
-  const int units = textureUnits;
-  for (int i = 0; i < units; ++i) {
+  for (int i = 0; i < textureUnits; ++i) {
     auto* view = static_cast<D3D11ShaderResourceView*>(state.psResources[i].get());
-    glBindTextureUnit(i, view ? view->texture : 0);
     auto* sampler = static_cast<D3D11SamplerState*>(state.psSamplers[i < 16 ? i : 0].get());
-    glBindSampler(i, sampler ? sampler->sampler : 0);
+    const GLuint unit = GLuint(i);
+    BindChanged(bound.textures[i], view ? view->texture : 0, bound.valid,
+                [unit](GLuint name) { glBindTextureUnit(unit, name); });
+    BindChanged(bound.samplers[i], sampler ? sampler->sampler : 0, bound.valid,
+                [unit](GLuint name) { glBindSampler(unit, name); });
   }
-  auto* layout = static_cast<D3D11InputLayout*>(state.inputLayout.get());
-  static GLuint emptyArray = 0;
-  if (!layout && !emptyArray) glCreateVertexArrays(1, &emptyArray);
-  GLuint vertexArray = layout ? layout->vertexArray : emptyArray;
-  for (UINT slot = 0; layout && slot < D3D11_IA_VERTEX_INPUT_SLOTS; ++slot) {
+}
+
+void D3D11Context::AttachVertexBuffers(GLuint vertexArray, D3D11VertexArrayBuffers& attached, bool withLayout) {
+  const bool known = attached.afterDeletions == g_D3D11ObjectDeletions;
+  for (UINT slot = 0; withLayout && slot < D3D11_IA_VERTEX_INPUT_SLOTS; ++slot) {
     auto* vertices = static_cast<D3D11Buffer*>(state.vertexBuffers[slot].get());
-    glVertexArrayVertexBuffer(vertexArray, slot, vertices ? vertices->buffer : 0, state.vertexOffsets[slot],
-                              GLsizei(state.vertexStrides[slot]));
+    const GLuint name = vertices ? vertices->buffer : 0;
+    if (known && attached.vertexBuffers[slot] == name && attached.offsets[slot] == state.vertexOffsets[slot] &&
+        attached.strides[slot] == state.vertexStrides[slot])
+      continue;
+    glVertexArrayVertexBuffer(vertexArray, slot, name, state.vertexOffsets[slot], GLsizei(state.vertexStrides[slot]));
+    attached.vertexBuffers[slot] = name;
+    attached.offsets[slot] = state.vertexOffsets[slot];
+    attached.strides[slot] = state.vertexStrides[slot];
   }
   auto* indices = static_cast<D3D11Buffer*>(state.indexBuffer.get());
-  glVertexArrayElementBuffer(vertexArray, indices ? indices->buffer : 0);
-  glBindVertexArray(vertexArray);
+  const GLuint indexName = indices ? indices->buffer : 0;
+  if (!known || attached.indexBuffer != indexName) glVertexArrayElementBuffer(vertexArray, indexName);
+  attached.indexBuffer = indexName;
+  attached.afterDeletions = g_D3D11ObjectDeletions;
+}
+
+// The program, constant buffers, textures, samplers and vertex buffers of
+// the draw; what the last draw bound already is left as it is.
+void D3D11Context::ApplyResources(GLuint program) {
+  if (!GLRenderer_ClaimState(this) || bound.afterTextureDeletions != g_D3D11TextureDeletions ||
+      bound.afterObjectDeletions != g_D3D11ObjectDeletions)
+    bound.valid = false;
+  BindChanged(bound.program, program, bound.valid, [](GLuint name) { glUseProgram(name); });
+  BindUniformBuffers();
+  BindTextureUnits();
+  auto* layout = static_cast<D3D11InputLayout*>(state.inputLayout.get());
+  const GLuint vertexArray = layout ? layout->vertexArray : emptyVertexArray;
+  AttachVertexBuffers(vertexArray, layout ? layout->attached : emptyVertexArrayAttached, layout != nullptr);
+  BindChanged(bound.vertexArray, vertexArray, bound.valid, [](GLuint name) { glBindVertexArray(name); });
+  bound.valid = true;
+  bound.afterTextureDeletions = g_D3D11TextureDeletions;
+  bound.afterObjectDeletions = g_D3D11ObjectDeletions;
 }
 
 bool D3D11Context::PrepareDraw() {

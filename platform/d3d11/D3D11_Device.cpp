@@ -84,6 +84,7 @@ HRESULT WINAPI D3D11CreateDevice(IDXGIAdapter* adapter, UINT, HMODULE, UINT, con
 D3D11Device::~D3D11Device() {
   for (auto& entry : programs) glDeleteProgram(entry.second);
   programs.clear();
+  ++g_D3D11ObjectDeletions;
   if (context) context->Release();
   if (adapter) adapter->Release();
   delete static_cast<DXGIDeviceFace*>(dxgiFace);
@@ -126,6 +127,7 @@ GLuint D3D11Device::ProgramFor(const std::vector<std::uint64_t>& key,
   glGetProgramiv(program, GL_LINK_STATUS, &linked);
   if (!linked) {
     glDeleteProgram(program);
+    ++g_D3D11ObjectDeletions;
     program = 0;
   }
   programs[key] = program;
@@ -138,6 +140,7 @@ void D3D11Device::ForgetShader(std::uint64_t id) {
     for (std::uint64_t part : entry->first) uses = uses || part == id;
     if (uses) {
       if (entry->second) glDeleteProgram(entry->second);
+      ++g_D3D11ObjectDeletions;
       entry = programs.erase(entry);
     } else {
       ++entry;
@@ -172,7 +175,9 @@ HRESULT D3D11Device::CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUB
 }
 
 D3D11Buffer::~D3D11Buffer() {
-  if (buffer) glDeleteBuffers(1, &buffer);
+  if (!buffer) return;
+  glDeleteBuffers(1, &buffer);
+  ++g_D3D11ObjectDeletions;
 }
 
 void* D3D11Buffer::Query(REFIID iid) {

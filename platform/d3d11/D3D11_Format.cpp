@@ -85,6 +85,7 @@ void D3D11_SetStateCreationFails(bool fails) { g_StateCreationFails = fails; }
 bool D3D11_StateCreationFails() { return g_StateCreationFails; }
 
 std::uint64_t g_D3D11TextureDeletions = 0;
+std::uint64_t g_D3D11ObjectDeletions = 0;
 unsigned long long g_D3D11ContextCalls = 0;
 unsigned long long D3D11_ContextCallCount() { return g_D3D11ContextCalls; }
 

@@ -96,6 +96,11 @@ void D3D11_DoPendingClear(D3D11TextureStore* store);
 // it); false when none is pending there.
 bool D3D11_TakePendingClear(D3D11TextureStore* store, UINT mip, int layer, D3D11PendingClear* clear);
 
+// Counts the deletions of the stand-in's buffers, samplers, programs and
+// vertex arrays: a name may be given out again afterwards, so what a
+// binding remembers under it is stale.
+extern std::uint64_t g_D3D11ObjectDeletions;
+
 class D3D11Buffer final : public ComObject<ID3D11Buffer> {
  public:
   D3D11_BUFFER_DESC desc{};
@@ -201,11 +206,24 @@ using D3D11VertexShader = D3D11ShaderBase<ID3D11VertexShader>;
 using D3D11PixelShader = D3D11ShaderBase<ID3D11PixelShader>;
 using D3D11GeometryShader = D3D11ShaderBase<ID3D11GeometryShader>;
 
+// The buffers attached to a vertex array, as last set: a draw attaches only
+// what changed.  Only the stand-in attaches buffers to its vertex arrays.
+struct D3D11VertexArrayBuffers {
+  GLuint vertexBuffers[D3D11_IA_VERTEX_INPUT_SLOTS] = {};
+  UINT offsets[D3D11_IA_VERTEX_INPUT_SLOTS] = {};
+  UINT strides[D3D11_IA_VERTEX_INPUT_SLOTS] = {};
+  GLuint indexBuffer = 0;
+  std::uint64_t afterDeletions = ~std::uint64_t(0);  // g_D3D11ObjectDeletions when set
+};
+
 class D3D11InputLayout final : public ComObject<ID3D11InputLayout> {
  public:
   GLuint vertexArray = 0;
+  D3D11VertexArrayBuffers attached;
   ~D3D11InputLayout() override {
-    if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
+    if (!vertexArray) return;
+    glDeleteVertexArrays(1, &vertexArray);
+    ++g_D3D11ObjectDeletions;
   }
 };
 
@@ -216,7 +234,9 @@ class D3D11StateBase final : public ComObject<Interface> {
   GLuint sampler = 0;  // samplers only
   void STDMETHODCALLTYPE GetDesc(Desc* out) override { *out = desc; }
   ~D3D11StateBase() override {
-    if (sampler) glDeleteSamplers(1, &sampler);
+    if (!sampler) return;
+    glDeleteSamplers(1, &sampler);
+    ++g_D3D11ObjectDeletions;
   }
 };
 using D3D11BlendState = D3D11StateBase<ID3D11BlendState, D3D11_BLEND_DESC>;
@@ -283,6 +303,24 @@ struct D3D11PipelineState {
   D3D11_VIEWPORT viewport{};
 };
 
+// Constant buffers of the vertex, pixel and geometry stages: uniform-buffer
+// bindings 0 to 41.
+constexpr int kD3D11UniformBindings = 42;
+
+// What the last draw bound in the context: the program, the uniform
+// buffers, the texture units and their samplers, the vertex array.  A draw
+// binds only what differs; it all holds while the context's state is the
+// stand-in's (GLRenderer_ClaimState) and no object was deleted since.
+struct D3D11BoundResources {
+  bool valid = false;
+  std::uint64_t afterTextureDeletions = 0, afterObjectDeletions = 0;
+  GLuint program = 0;
+  GLuint uniformBuffers[kD3D11UniformBindings] = {};
+  GLuint textures[128] = {};
+  GLuint samplers[128] = {};
+  GLuint vertexArray = 0;
+};
+
 // Every call on a device context adds one (D3D11_ContextCallCount).
 extern unsigned long long g_D3D11ContextCalls;
 
@@ -310,6 +348,9 @@ class D3D11Context final : public ComObject<ID3D11DeviceContext> {
   SDL_Window* targetWindow = nullptr;
   GLint targetWindowHeight = 0;
   int textureUnits = 0;  // texture image units of the renderer, asked once
+  D3D11BoundResources bound;
+  GLuint emptyVertexArray = 0;  // for draws without an input layout
+  D3D11VertexArrayBuffers emptyVertexArrayAttached;
   void Setup();
   ~D3D11Context() override;
 
@@ -400,6 +441,9 @@ class D3D11Context final : public ComObject<ID3D11DeviceContext> {
   void ApplyOutputMerger();
   void ApplyRasterizer();
   void ApplyResources(GLuint program);
+  void BindUniformBuffers();
+  void BindTextureUnits();
+  void AttachVertexBuffers(GLuint vertexArray, D3D11VertexArrayBuffers& attached, bool withLayout);
 };
 
 class D3D11Device final : public ComObject<ID3D11Device> {

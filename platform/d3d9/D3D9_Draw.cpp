@@ -294,6 +294,7 @@ void D3D9Device::Rasterise(const D3D9DrawInput& input) {
   D3D9VertexLayout layout;
   if (!DrawLayout(&layout)) return;
   GLRenderer_MakeCurrent();
+  GLRenderer_ClaimState(this);
   D3D9Program* program = D3D9_ProgramFor(drawObjects, state, layout);
   if (!program) return;
   ApplyTargets();

@@ -14,8 +14,9 @@ struct RendererState {
   int references = 0;
   SDL_Window* helper = nullptr;
   SDL_GLContext context = nullptr;
-  SDL_Window* drawable = nullptr;  // the window the context is current on; null: the helper
-  int swapInterval = -1;           // the drawable's swap interval; -1: not set yet
+  SDL_Window* drawable = nullptr;   // the window the context is current on; null: the helper
+  int swapInterval = -1;            // the drawable's swap interval; -1: not set yet
+  const void* stateUser = nullptr;  // the user that set state last
 };
 RendererState g_Renderer;
 
@@ -129,6 +130,12 @@ void GLRenderer_PresentRectToWindow(SDL_Window* window, GLuint framebuffer, cons
                          drawableHeight - target[1], target[2], drawableHeight - target[3], GL_COLOR_BUFFER_BIT,
                          GL_LINEAR);
   GLRenderer_SwapWindow(window, syncInterval);
+}
+
+bool GLRenderer_ClaimState(const void* user) {
+  const bool held = g_Renderer.stateUser == user;
+  g_Renderer.stateUser = user;
+  return held;
 }
 
 const char* GLRenderer_Name() {

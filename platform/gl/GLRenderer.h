@@ -31,6 +31,11 @@ void GLRenderer_PresentToWindow(SDL_Window* window, GLuint framebuffer, int widt
 // way up), or into the whole drawable when `destination` is null.
 void GLRenderer_PresentRectToWindow(SDL_Window* window, GLuint framebuffer, const int source[4], const int* destination,
                                     int syncInterval);
+// Each stand-in drawing with the context claims it before it binds its
+// program, textures, samplers, buffers and vertex arrays: true when no other
+// stand-in claimed it since this one's last claim, so that what this one
+// remembers having bound still holds.
+bool GLRenderer_ClaimState(const void* user);
 // The renderer string of the context ("llvmpipe ...").
 const char* GLRenderer_Name();
 // Whether an internal format supports the given GL usage query (for example

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/d3d11/D3D11.h"
+#include "platform/gl/GLRenderer.h"
 
 namespace {
 
@@ -596,3 +597,100 @@ TEST_F(D3D11Test, UpdateSubresourceWritesOnlyDefaultResources) {
     EXPECT_EQ(c.written ? update : before, ReadBack(texture, 4)) << "usage " << c.usage;
   }
 }
+
+namespace {
+
+const char kFetchPS[] = R"(#version 450 core
+layout(binding = 0) uniform sampler2D chips;
+layout(location = 0) out vec4 outColor;
+void main() { outColor = texelFetch(chips, ivec2(0, 0), 0); }
+)";
+
+// What happens between two draws that sample slot 0.
+enum class BetweenDraws { Nothing, AnotherStandInBindsUnitZero, TextureReplacedUnderItsName };
+
+class D3D11RebindTest : public D3D11Test, public ::testing::WithParamInterface<BetweenDraws> {
+ protected:
+  // A 1 x 1 texture of one colour and its shader view.
+  ID3D11ShaderResourceView* Chip(std::uint32_t rgba, ID3D11Texture2D** made = nullptr) {
+    D3D11_TEXTURE2D_DESC desc{
+        1, 1, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 0};
+    D3D11_SUBRESOURCE_DATA data{&rgba, 4, 0};
+    ID3D11Texture2D* texture = nullptr;
+    EXPECT_EQ(S_OK, device->CreateTexture2D(&desc, &data, &texture));
+    ID3D11ShaderResourceView* view = nullptr;
+    EXPECT_EQ(S_OK, device->CreateShaderResourceView(texture, nullptr, &view));
+    if (made) {
+      *made = texture;
+      return view;
+    }
+    Keep(texture);
+    return Keep(view);
+  }
+  // The first pixel of the target, cleared to blue, after a draw sampling
+  // `chip` at slot 0.
+  std::uint32_t DrawSampling(ID3D11ShaderResourceView* chip, ID3D11Texture2D* target, ID3D11RenderTargetView* view) {
+    const float blue[4] = {0, 0, 1, 1};
+    context->ClearRenderTargetView(view, blue);
+    context->PSSetShaderResources(0, 1, &chip);
+    context->Draw(4, 0);
+    const std::vector<std::uint8_t> pixels = ReadBack(target, 4);
+    std::uint32_t first = 0;
+    std::memcpy(&first, pixels.data(), 4);
+    return first;
+  }
+};
+
+// A draw samples what its slot holds now, whatever the draw before it bound
+// there: after another stand-in drawing with the same renderer bound the
+// unit to something else, and after the texture was released and a new one
+// made (the renderer may give it the same name).
+TEST_P(D3D11RebindTest, DrawSamplesWhatItsSlotHoldsNow) {
+  const UINT size = 4;
+  const std::uint32_t red = 0xFF0000FFu, green = 0xFF00FF00u;
+  ID3D11Texture2D* target = Texture(DXGI_FORMAT_R8G8B8A8_UNORM, size, size, D3D11_BIND_RENDER_TARGET);
+  ID3D11RenderTargetView* view = BlueTarget(target);
+  ASSERT_NO_FATAL_FAILURE(BindRedUpperHalfStrip(size));
+  context->PSSetShader(PixelShader(kFetchPS), nullptr, 0);
+  context->OMSetRenderTargets(1, &view, nullptr);
+  ID3D11Texture2D* firstTexture = nullptr;
+  ID3D11ShaderResourceView* first = Chip(red, &firstTexture);
+  EXPECT_EQ(red, DrawSampling(first, target, view));
+  ID3D11ShaderResourceView* second = first;
+  std::uint32_t expected = red;
+  switch (GetParam()) {
+    case BetweenDraws::Nothing:
+      second = Chip(green);
+      expected = green;
+      break;
+    case BetweenDraws::AnotherStandInBindsUnitZero: {
+      static const int otherStandIn = 0;
+      GLRenderer_ClaimState(&otherStandIn);
+      glBindTextureUnit(0, 0);
+      glUseProgram(0);
+      glBindVertexArray(0);
+      break;
+    }
+    case BetweenDraws::TextureReplacedUnderItsName: {
+      ID3D11ShaderResourceView* none = nullptr;
+      context->PSSetShaderResources(0, 1, &none);
+      first->Release();
+      firstTexture->Release();
+      first = nullptr;
+      second = Chip(green);
+      expected = green;
+      break;
+    }
+  }
+  EXPECT_EQ(expected, DrawSampling(second, target, view));
+  if (first) {
+    Keep(firstTexture);
+    Keep(first);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rebinds, D3D11RebindTest,
+                         ::testing::Values(BetweenDraws::Nothing, BetweenDraws::AnotherStandInBindsUnitZero,
+                                           BetweenDraws::TextureReplacedUnderItsName));
+
+}  // namespace
