@@ -3,9 +3,9 @@
 // target 0 with the kept state: viewport and scissor, culling, depth, blend
 // factors and operations with separate alpha, the colour write mask, the
 // alpha test, the textures of the pixel stages with their sampler states,
-// and the caller's shaders or the stand-in's own stages.  Fog is kept, not
-// drawn; vertices whose positions need transforming are drawn only through
-// a caller's vertex shader.
+// and the caller's shaders or the stand-in's own stages; vertices whose
+// positions need transforming go through a caller's vertex shader or the
+// fixed pipeline's transforms and lighting.  Fog is kept, not drawn.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -118,10 +118,9 @@ void SetSampler(GLuint sampler, const DWORD (&states)[14]) {
 }  // namespace
 
 bool D3D9Device::DrawLayout(D3D9VertexLayout* layout) const {
-  bool known = state.declaration
-                   ? D3D9_LayoutOfDeclaration(*static_cast<D3D9VertexDeclaration*>(state.declaration), layout)
-                   : D3D9_LayoutOfFVF(state.fvf, layout);
-  return known && (layout->pretransformed || state.vertexShader);
+  return state.declaration
+             ? D3D9_LayoutOfDeclaration(*static_cast<D3D9VertexDeclaration*>(state.declaration), layout)
+             : D3D9_LayoutOfFVF(state.fvf, layout);
 }
 
 void D3D9Device::ApplyTargets() {
@@ -260,6 +259,11 @@ void D3D9Device::ApplyUniforms(D3D9Program& program, bool triangles) {
     float factor[4];
     ColorOf(rs[D3DRS_TEXTUREFACTOR], factor);
     glUniform4fv(program.textureFactor, 1, factor);
+  }
+  if (program.fixedFunction >= 0) {
+    float registers[D3D9_FIXED_REGISTERS][4];
+    D3D9_FixedFunctionRegisters(state, registers);
+    glUniform4fv(program.fixedFunction, D3D9_FIXED_REGISTERS, &registers[0][0]);
   }
   if (program.vertexFloats >= 0 && program.vertexFloatsUploaded != state.vertexFloatsVersion) {
     glUniform4fv(program.vertexFloats, 256, &state.vertexFloats[0][0]);

@@ -344,7 +344,8 @@ struct D3D9Attribute {
 // The vertex layout of a draw, from the declaration or the FVF code.
 // `pretransformed`: a four-float position in window pixels (XYZRHW, or a
 // FLOAT4 position of a declaration), which the stand-in's own vertex stage
-// draws; other positions need a caller's vertex shader.
+// draws; other positions go through a caller's vertex shader or, without
+// one, the fixed pipeline's transforms and lighting.
 struct D3D9VertexLayout {
   std::uint64_t key = 0;
   std::vector<D3D9Attribute> attributes;
@@ -366,6 +367,7 @@ struct D3D9Program {
   GLint alphaTest = -1;      // function and reference
   GLint textureFactor = -1;  // the generated pixel stage
   GLint centreOffset = -1;   // where texture coordinates are read, from GL's pixel centre
+  GLint fixedFunction = -1;  // the fixed pipeline's vertex stage: its registers
   std::uint64_t vertexFloatsUploaded = 0, pixelFloatsUploaded = 0;
 };
 
@@ -392,6 +394,17 @@ std::string D3D9_VertexStageSource(const std::string& source);
 // The same for a pixel stage: the alpha test after its main function, and
 // with `flat` its colour inputs (those named vColor...) not interpolated.
 std::string D3D9_PixelStageSource(const std::string& source, bool flat);
+
+// The fixed pipeline's vertex stage for positions that need transforming
+// and no vertex shader: its source (lit or not) and the registers of
+// `D3D9Fixed` the draw fills from the kept state (transforms, material,
+// ambient colour, lighting states and the first D3D9_FIXED_LIGHTS enabled
+// lights).
+inline constexpr int D3D9_FIXED_LIGHTS = 8;
+inline constexpr int D3D9_FIXED_LIGHT_REGISTERS = 8;
+inline constexpr int D3D9_FIXED_REGISTERS = 17 + D3D9_FIXED_LIGHTS * D3D9_FIXED_LIGHT_REGISTERS;
+std::string D3D9_FixedVertexSource(unsigned locations, bool flat, bool lighting);
+void D3D9_FixedFunctionRegisters(const D3D9DeviceState& state, float (*registers)[4]);
 
 // Where a draw's vertices and indices are on the GL side, and what to draw.
 struct D3D9DrawInput {

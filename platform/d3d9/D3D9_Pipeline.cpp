@@ -1,6 +1,7 @@
 // The programs of the draws: vertex layouts from FVF codes and
 // declarations, the stand-in's own vertex stage for pre-transformed
-// vertices, the pixel stage generated from the texture stages of the fixed
+// vertices, the fixed pipeline's vertex stage for the others (when no
+// vertex shader is set), the pixel stage generated from the texture stages of the fixed
 // pipeline, a caller's shaders with the pixel-centre shift and the alpha
 // test put after them, and the programs linked per pair of stages.
 #include <atomic>
@@ -279,6 +280,7 @@ D3D9Program Link(GLuint vertex, GLuint pixel) {
   made.alphaTest = Uniform(program, "D3D9AlphaTest");
   made.textureFactor = Uniform(program, "D3D9TextureFactor");
   made.centreOffset = Uniform(program, "D3D9CentreOffset");
+  made.fixedFunction = Uniform(program, "D3D9Fixed");
   return made;
 }
 
@@ -293,8 +295,8 @@ std::uint64_t D3D9_NextObjectId() {
   return next++;
 }
 
-// FVF position kinds other than XYZRHW carry positions a caller's vertex
-// shader must transform.
+// FVF position kinds other than XYZRHW carry positions that a caller's
+// vertex shader or the fixed pipeline transforms.
 bool D3D9_LayoutOfFVF(DWORD fvf, D3D9VertexLayout* layout) {
   constexpr DWORD kPositionMask = 0x400E;
   *layout = D3D9VertexLayout{};
@@ -369,6 +371,7 @@ std::string D3D9_PixelStageSource(const std::string& source, bool flat) {
 D3D9Program* D3D9_ProgramFor(D3D9DrawObjects& objects, const D3D9DeviceState& state, const D3D9VertexLayout& layout) {
   bool flat = state.renderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
   bool specular = state.renderStates[D3DRS_SPECULARENABLE] != 0;
+  bool lighting = state.renderStates[D3DRS_LIGHTING] != 0;
   auto* vertexShader = static_cast<D3D9VertexShader*>(state.vertexShader);
   auto* pixelShader = static_cast<D3D9PixelShader*>(state.pixelShader);
   std::vector<StageKey> stages;
@@ -377,7 +380,7 @@ D3D9Program* D3D9_ProgramFor(D3D9DrawObjects& objects, const D3D9DeviceState& st
   if (vertexShader) {
     AppendWords(&key, &vertexShader->id, sizeof(vertexShader->id));
   } else {
-    key += 'v';
+    key += layout.pretransformed ? 'v' : lighting ? 'L' : 'x';
     AppendWords(&key, &layout.locations, sizeof(layout.locations));
   }
   if (pixelShader) {
@@ -392,7 +395,12 @@ D3D9Program* D3D9_ProgramFor(D3D9DrawObjects& objects, const D3D9DeviceState& st
   if (found != objects.programs.end()) return found->second.program ? &found->second : nullptr;
 
   GLuint ownVertex = 0, ownPixel = 0;
-  GLuint vertex = vertexShader ? vertexShader->shader : (ownVertex = Compile(GL_VERTEX_SHADER, OwnVertexSource(layout.locations, flat)));
+  if (!vertexShader) {
+    ownVertex = Compile(GL_VERTEX_SHADER, layout.pretransformed ? OwnVertexSource(layout.locations, flat)
+                                                                : D3D9_VertexStageSource(D3D9_FixedVertexSource(
+                                                                      layout.locations, flat, lighting)));
+  }
+  GLuint vertex = vertexShader ? vertexShader->shader : ownVertex;
   GLuint pixel = 0;
   if (pixelShader) {
     if (flat && !pixelShader->flatShader)

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "Source/Library/Main/VrGraphics.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_DrawPrep.h"
@@ -115,13 +116,37 @@ TEST_F(D3D9StateRowsTest, LightStateConvertsTheFrontEndsLightFieldByField) {
 
 TEST_F(D3D9StateRowsTest, TextureTransformReachesTheDrawStagesAndOffDisablesThem) {
   const MATRIX matrix = Counting(1.0f);
-  ASSERT_EQ(0, Graphics_Dispatch_SetTextureTransform(1, &matrix));
+  ASSERT_EQ(0, Graphics_Dispatch_SetTextureTransform(1, &matrix, -1));
   for (int stage = 0; stage < 4; ++stage) {
     EXPECT_EQ(DWORD(D3DTTFF_COUNT3), Kept().stageStates[stage][D3DTSS_TEXTURETRANSFORMFLAGS]) << stage;
     EXPECT_FLOAT_EQ(matrix.m[2][1], Kept().Transform(D3DTS_TEXTURE0 + stage).m[2][1]) << stage;
   }
-  ASSERT_EQ(0, Graphics_Dispatch_SetTextureTransform(0, &matrix));
+  ASSERT_EQ(0, Graphics_Dispatch_SetTextureTransform(0, &matrix, -1));
   EXPECT_EQ(DWORD(D3DTTFF_DISABLE), Kept().stageStates[3][D3DTSS_TEXTURETRANSFORMFLAGS]);
+}
+
+// A transform sent straight to the device takes its one stage and leaves
+// the front end's own to be sent again by the next draw; a stage the device
+// does not have is left alone.
+TEST_F(D3D9StateRowsTest, DeviceTextureTransformTakesItsStage) {
+  const MATRIX matrix = Counting(3.0f);
+  g_DrawState.TextureTransformApplied = 1;
+  ASSERT_EQ(0, SetDeviceTextureTransform(2, &matrix, 1));
+  EXPECT_EQ(0, g_DrawState.TextureTransformApplied);
+  for (int stage = 0; stage < 4; ++stage) {
+    const bool set = stage == 2;
+    EXPECT_EQ(DWORD(set ? D3DTTFF_COUNT3 : D3DTTFF_DISABLE), Kept().stageStates[stage][D3DTSS_TEXTURETRANSFORMFLAGS])
+        << stage;
+    EXPECT_FLOAT_EQ(set ? matrix.m[1][3] : 0.0f, Kept().Transform(D3DTS_TEXTURE0 + stage).m[1][3]) << stage;
+  }
+  const int stages = Graphics_D3D9_MaxStageNum();
+  ASSERT_EQ(0, SetDeviceTextureTransform(stages, &matrix, 1));
+  EXPECT_EQ(0u, Kept().transforms.count(D3DTS_TEXTURE0 + stages));
+  ASSERT_EQ(0, SetDeviceTextureTransform(2, &matrix, 0));
+  EXPECT_EQ(DWORD(D3DTTFF_DISABLE), Kept().stageStates[2][D3DTSS_TEXTURETRANSFORMFLAGS]);
+  ASSERT_EQ(0, SetDeviceTextureTransform(-1, &matrix, 1));
+  for (int stage = 0; stage < 4; ++stage)
+    EXPECT_EQ(DWORD(D3DTTFF_COUNT3), Kept().stageStates[stage][D3DTSS_TEXTURETRANSFORMFLAGS]) << stage;
 }
 
 TEST_F(D3D9StateRowsTest, ProjectionGoesToTheFixedPipelineAndTransposedIntoC2ToC5) {

@@ -140,7 +140,7 @@ TEST(VrGraphicsDispatchSettings, EveryDispatcherGivesItsAnswerWithoutADevice) {
       {"SetLightState", 0, [&] { return Graphics_Dispatch_SetLightState(0, &light); }},
       {"SetLighting", 0, [&] { return Graphics_Dispatch_SetLighting(1); }},
       {"SetMaterial", 0, [&] { return Graphics_Dispatch_SetMaterial(&material); }},
-      {"SetTextureTransform", 0, [&] { return Graphics_Dispatch_SetTextureTransform(1, &matrix); }},
+      {"SetTextureTransform", 0, [&] { return Graphics_Dispatch_SetTextureTransform(1, &matrix, -1); }},
       {"SetViewMatrix", 0, [&] { return Graphics_Dispatch_SetViewMatrix(&matrix); }},
       {"SetWorldMatrix", 0, [&] { return Graphics_Dispatch_SetWorldMatrix(&matrix); }},
       {"SetProjectionMatrix", 0, [&] { return Graphics_Dispatch_SetProjectionMatrix(&matrix); }},

@@ -1,10 +1,13 @@
 // The front end's 3D transforms against a reference written here from the
 // formulas: look-at views and the camera angles, the projections for target
-// sizes, world to screen and back, the frustum planes and the box test.
+// sizes, world to screen and back, the frustum planes and the box test; on
+// both devices a lit triangle against the reference's pixels and colour,
+// before and after the device is made again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Source/Library/Main/VrGraphics.h"
@@ -13,7 +16,14 @@
 #include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_DrawPrep.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_StateCache.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
+#include "Source/Library/Main/Windows/VrWindow_Hooks.h"
+#include "platform/d3d9/D3D9.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 
 using namespace ViRer;
@@ -361,10 +371,9 @@ TEST_F(VrGraphicsTransformTest, SameViewTwiceRecomputesTheProducts) {
 
 }  // namespace
 
-// ---- through the Direct3D 11 device
+// ---- through the devices
 
 namespace {
-
 
 constexpr int kWidth = 640, kHeight = 480;
 
@@ -378,36 +387,91 @@ struct Vertex3D {
 };
 static_assert(sizeof(Vertex3D) == 48);
 
-class VrGraphicsTransformDeviceTest : public GraphicsDeviceTest {
+const Vec* Triangle() {
+  static const Vec corners[3] = {{-60, -40, 50}, {70, -20, 20}, {-10, 60, 0}};
+  return corners;
+}
+
+// The vertex colour, the material's diffuse colour under lighting.
+constexpr DWORD kVertexColour = 0xFFC0A080;
+
+// The camera, projection and world of the scene.
+void SetScene() {
+  const VECTOR_D eye{0, 0, -220}, at{0, 0, 0}, up{0, 1, 0};
+  SetCameraLookAtD(&eye, &at, &up);
+  g_DrawState.Projection.Kind = 0;
+  g_DrawState.Projection.FieldOfView = 1.0;
+  g_DrawState.Projection.Near = 10;
+  g_DrawState.Projection.Far = 1000;
+  RebuildProjection();
+  MATRIX_D world{};
+  CreateIdentityMatrixD(&world);
+  world.m[3][1] = 5;  // moved up
+  SetWorldMatrixD(&world);
+}
+
+std::vector<int> ReadFrame() {
+  std::vector<int> rgb;
+  const RECT whole{0, 0, kWidth, kHeight};
+  BASEIMAGE locked{};
+  if (LockDrawTargetToBaseImage(&whole, &locked, -1, 0, 0, 0, 0) != 0) return rgb;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      int r = 0, g = 0, b = 0, a = 0;
+      GetBaseImagePixel(&locked, x, y, &r, &g, &b, &a);
+      rgb.push_back(r << 16 | g << 8 | b);
+    }
+  UnlockDrawTargetBaseImage();
+  return rgb;
+}
+
+// Which side of the edge a -> b the point lies on, in pixels.
+double EdgeDistance(Vec a, Vec b, double x, double y) {
+  const double ex = b.x - a.x, ey = b.y - a.y;
+  return ((x - a.x) * ey - (y - a.y) * ex) / std::sqrt(ex * ex + ey * ey);
+}
+
+// The lit colour of the triangle's face under the lights and material the
+// front end starts with: the default directional light along (1, -1, 1),
+// diffuse 1, over a face turned to the camera; the material's diffuse
+// colour is the vertex colour, its ambient colour black.
+int ReferenceLitColour() {
+  const double facing = Dot(Vec{0, 0, -1}, Unit(Vec{-1, 1, -1}));
+  auto channel = [&](int shift) { return int(std::lround(((kVertexColour >> shift) & 0xFF) * facing)); };
+  return channel(16) << 16 | channel(8) << 8 | channel(0);
+}
+
+bool NearColour(int a, int b, int tolerance) {
+  for (int shift = 0; shift < 24; shift += 8)
+    if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+// The main window and the graphics module on the device of the parameter,
+// drawing into the back screen.
+class VrGraphicsTransformBackEndTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    GraphicsDeviceTest::SetUp();
-    ASSERT_EQ(GRAPHICS_DEVICE_D3D11, g_GraphicsSystem.DeviceKind);
+    Graphics_ResetSettings();
+    g_WindowServiceHooks = WindowServiceHooks{};
+    ChangeWindowMode(1);
+    SetWindowScaleRate(1.0, 1.0);
+    if (D3D9()) ASSERT_EQ(0, SelectDirect3DVersion(1));
+    ASSERT_EQ(0, Window_CreateMainWindow());
+    ASSERT_EQ(0, InitializeGraphicsSystem());
+    ASSERT_EQ(GetParam(), g_GraphicsSystem.DeviceKind);
     ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
   }
-
-  static const Vec* Triangle() {
-    static const Vec corners[3] = {{-60, -40, 50}, {70, -20, 20}, {-10, 60, 0}};
-    return corners;
+  void TearDown() override {
+    TerminateGraphicsSystem();
+    Window_DestroyMainWindow();
+    D3D9_ResetTestHooks();
+    Graphics_ResetSettings();
   }
-
-  // The camera, projection and world of the scene.
-  static void SetScene() {
-    const VECTOR_D eye{0, 0, -220}, at{0, 0, 0}, up{0, 1, 0};
-    SetCameraLookAtD(&eye, &at, &up);
-    g_DrawState.Projection.Kind = 0;
-    g_DrawState.Projection.FieldOfView = 1.0;
-    g_DrawState.Projection.Near = 10;
-    g_DrawState.Projection.Far = 1000;
-    RebuildProjection();
-    MATRIX_D world{};
-    CreateIdentityMatrixD(&world);
-    world.m[3][1] = 5;  // moved up
-    SetWorldMatrixD(&world);
-  }
+  static bool D3D9() { return GetParam() == GRAPHICS_DEVICE_D3D9; }
 
   // A grey background, then the lit triangle (lights and material as they
-  // start: the default directional light).
+  // start), drawn as each back end draws lit VERTEX3D lists.
   static void DrawFrame() {
     g_GraphicsScreen.BackgroundColor[0] = g_GraphicsScreen.BackgroundColor[1] = 20;
     g_GraphicsScreen.BackgroundColor[2] = 40;
@@ -417,43 +481,55 @@ class VrGraphicsTransformDeviceTest : public GraphicsDeviceTest {
       const Vec& c = Triangle()[i];
       vertices[i].position[0] = float(c.x), vertices[i].position[1] = float(c.y), vertices[i].position[2] = float(c.z);
       vertices[i].normal[2] = -1.0f;  // towards the camera
-      vertices[i].diffuse = 0xFFFFFFFF;
+      vertices[i].diffuse = kVertexColour;
     }
     ApplyPending3DMatrices(0);
-    Graphics_D3D11_PrepareDrawIfNeeded(D3D11_PREP_LIGHTING);
-    ASSERT_EQ(0, Graphics_D3D11_DrawPrimitiveViaCommonBuffer(5, 4, vertices, 3, 1));
+    if (D3D9()) {
+      Graphics_D3D9_BeginScene();
+      Graphics_D3D9_SetDrawTexture(nullptr);
+      Graphics_D3D9_PrepareDraw(D3D9_PREPARE_LIT_3D | D3D9_PREPARE_GOURAUD | D3D9_PREPARE_VERTEX_COLOR);
+      Graphics_D3D9_State_SetFVF(0x2D2);
+      ASSERT_EQ(0, D3D9Dev_DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertices, sizeof(Vertex3D)));
+    } else {
+      // The standard 3D draw reads its image texture: a white one stands
+      // for none.
+      const int white = CreateBlankImageGraph(8, 8, 0);
+      ASSERT_EQ(0, FillGraph(white, 255, 255, 255, 255));
+      const auto* texture = static_cast<D3D11_IMAGE_TEXTURE*>(GetGraphRecord(white, 0)->Source->Textures[0].BackEnd);
+      Graphics_D3D11_SetDrawTexture(texture->Texture, texture->View);
+      Graphics_D3D11_PrepareDrawIfNeeded(D3D11_PREP_LIGHTING);
+      ASSERT_EQ(0, Graphics_D3D11_DrawPrimitiveViaCommonBuffer(5, 4, vertices, 3, 1));
+      Graphics_Dispatch_FlushVertices(0);
+      Graphics_D3D11_SetDrawTexture(nullptr, nullptr);
+      ReleaseGraphHandle(white);
+    }
     Graphics_Dispatch_FlushVertices(0);
   }
 
-  static std::vector<int> ReadFrame() {
-    std::vector<int> rgb;
-    const RECT whole{0, 0, kWidth, kHeight};
-    BASEIMAGE locked{};
-    if (LockDrawTargetToBaseImage(&whole, &locked, -1, 0, 0, 0, 0) != 0) return rgb;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        int r = 0, g = 0, b = 0, a = 0;
-        GetBaseImagePixel(&locked, x, y, &r, &g, &b, &a);
-        rgb.push_back(r << 16 | g << 8 | b);
-      }
-    UnlockDrawTargetBaseImage();
-    return rgb;
-  }
-
-  // Which side of the edge a -> b the point lies on, in pixels.
-  static double EdgeDistance(Vec a, Vec b, double x, double y) {
-    const double ex = b.x - a.x, ey = b.y - a.y;
-    return ((x - a.x) * ey - (y - a.y) * ex) / std::sqrt(ex * ex + ey * ey);
+  // The device made again as after a lost device (Direct3D 9) or a change
+  // to the same screen mode (Direct3D 11); the front end's transforms reach
+  // the new device without being set again.
+  static void Restore() {
+    if (D3D9()) {
+      D3D9_LoseDeviceOnce();
+      ASSERT_EQ(1, Graphics_Dispatch_CheckDeviceLost());
+    } else {
+      ASSERT_EQ(0, ChangeGraphicsScreenMode(-1, -1, -1, 1, -1, 0));
+    }
   }
 };
 
-TEST_F(VrGraphicsTransformDeviceTest, LitTriangleLandsOnTheReferencePixelsAndARestoreDrawsItAgain) {
+TEST_P(VrGraphicsTransformBackEndTest, LitTriangleLandsOnTheReferencePixelsAndARestoreDrawsItAgain) {
   SetScene();
   const Mat view = RefLookAt({0, 0, -220}, {0, 0, 0}, {0, 1, 0});
   const Mat projection = RefPerspective(1.0, 10, 1000, double(kHeight) / kWidth);
   const RECT area{0, 0, kWidth, kHeight};
   Vec screen[3];
   for (int i = 0; i < 3; ++i) screen[i] = RefScreen(view, projection, area, Add(Triangle()[i], {0, 5, 0}));
+  // Direct3D 9 puts a pixel's centre on its whole coordinates, Direct3D 11
+  // half a pixel further.
+  const double centre = D3D9() ? 0.0 : 0.5;
+  const int lit = ReferenceLitColour();
   DrawFrame();
   const std::vector<int> first = ReadFrame();
   ASSERT_EQ(size_t(kWidth * kHeight), first.size());
@@ -465,7 +541,7 @@ TEST_F(VrGraphicsTransformDeviceTest, LitTriangleLandsOnTheReferencePixelsAndARe
       bool in = true;
       const double sign = EdgeDistance(screen[0], screen[1], screen[2].x, screen[2].y) > 0 ? 1 : -1;
       for (int e = 0; e < 3; ++e) {
-        const double d = sign * EdgeDistance(screen[e], screen[(e + 1) % 3], x + 0.5, y + 0.5);
+        const double d = sign * EdgeDistance(screen[e], screen[(e + 1) % 3], x + centre, y + centre);
         nearest = std::min(nearest, std::fabs(d));
         in = in && d > 0;
       }
@@ -473,23 +549,38 @@ TEST_F(VrGraphicsTransformDeviceTest, LitTriangleLandsOnTheReferencePixelsAndARe
       const int pixel = first[y * kWidth + x];
       if (in) {
         ++inside;
-        EXPECT_NE(background, pixel) << x << "," << y;
-        EXPECT_NE(0xFFFFFF, pixel) << x << "," << y;  // lit, not the plain vertex colour
+        EXPECT_PRED3(NearColour, lit, pixel, 2) << x << "," << y << std::hex << " " << pixel;
       } else {
         EXPECT_EQ(background, pixel) << x << "," << y;
       }
+      if (HasFailure()) return;
     }
   EXPECT_GT(inside, 5000);
-  // A restore of the same mode makes the device state anew; the front end's
-  // transforms reach it again without being set.  The restore sets the draw
-  // target again itself and then puts the transforms back (a change of
-  // target made here would reset the camera to the target's).
-  ASSERT_EQ(0, ChangeGraphicsScreenMode(-1, -1, -1, 1, -1, 0));
+  // The restore sets the draw target again itself and then puts the
+  // transforms back (a change of target made here would reset the camera
+  // to the target's).
+  Restore();
   ASSERT_EQ(DRAW_TARGET_BACK, g_DrawState.Targets[0].Target);
   ExpectMatrix(view, g_DrawState.Transform.View, 1e-12, "view kept");
+  EXPECT_EQ(5.0, g_DrawState.Transform.World.m[3][1]);
   DrawFrame();
   EXPECT_EQ(first, ReadFrame());
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, VrGraphicsTransformBackEndTest,
+                         ::testing::Values(int(GRAPHICS_DEVICE_D3D11), int(GRAPHICS_DEVICE_D3D9)),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == GRAPHICS_DEVICE_D3D9 ? std::string("D3D9") : std::string("D3D11");
+                         });
+
+class VrGraphicsTransformDeviceTest : public GraphicsDeviceTest {
+ protected:
+  void SetUp() override {
+    GraphicsDeviceTest::SetUp();
+    ASSERT_EQ(GRAPHICS_DEVICE_D3D11, g_GraphicsSystem.DeviceKind);
+    ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
+  }
+};
 
 // The device's projection constant is the projection itself: the viewport
 // and its inverse cancel; the 2D projection is the identity.
@@ -644,6 +735,39 @@ TEST_F(VrGraphicsTransformDeviceTest, SavedMatricesAndProjectionComeBack) {
     EXPECT_EQ(400, g_DrawState.DrawArea.bottom);
   }
   ReleaseGraphHandle(other);
+}
+
+}  // namespace
+
+namespace {
+
+// A drawable graph's mip level bound as target 0 is the target the camera
+// and the draw area reset to: the level's size, not the graph's.
+TEST_P(VrGraphicsTransformBackEndTest, ShaderTargetAtAMipLevelResetsTheCameraToTheLevelSize) {
+  GRAPH_SETUP_PARAMS setup;
+  CaptureGraphSetupParams(&setup);
+  setup.Drawable = 1;
+  setup.DrawableMipLevels = 3;
+  const int graph = CreateBlankGraph(&setup, 64, 32, 0, 0, 0, 0, nullptr);
+  ASSERT_NE(-1, graph);
+  SetScene();
+  ASSERT_EQ(0, SetShaderRenderTarget(0, graph, 0, 1));
+  EXPECT_EQ(32, g_DrawState.TargetWidth);
+  EXPECT_EQ(16, g_DrawState.TargetHeight);
+  EXPECT_EQ(32, g_DrawState.DrawArea.right);
+  EXPECT_EQ(16, g_DrawState.DrawArea.bottom);
+  const double d = float(double(16 / 2) / std::tan(kPi / 6));
+  const Vec eye{16, 8, -d};
+  ExpectNear(eye, V(g_DrawState.Camera.Position), 1e-3, "position");
+  EXPECT_EQ(16.0, g_DrawState.Camera.CentreX);
+  EXPECT_EQ(8.0, g_DrawState.Camera.CentreY);
+  ExpectMatrix(RefLookAt(eye, Add(eye, {0, 0, 1}), {0, 1, 0}), g_DrawState.Transform.View, 1e-3, "view");
+  ExpectMatrix(RefPerspective(kPi / 3, d * 0.1, d + 20000, 16.0 / 32.0), g_DrawState.Transform.Projection, 1e-6,
+               "projection");
+  EXPECT_EQ(0.0, g_DrawState.Transform.World.m[3][1]);
+  ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
+  EXPECT_EQ(kWidth, g_DrawState.TargetWidth);
+  ReleaseGraphHandle(graph);
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 // colours from a primitive's first vertex, the fixed pipeline's texture
 // stages against a reference model of their formulas, blending with
 // separate alpha, the alpha test, viewport, scissor, culling and depth,
-// caller shaders with their register files, and the indexed draws with the
-// bounds of their buffers.
+// caller shaders with their register files, the indexed draws with the
+// bounds of their buffers, and the fixed pipeline's transforms and lighting
+// against a reference model of Direct3D 9's lighting.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -434,20 +435,242 @@ TEST_F(D3D9DrawTest, IndexedDrawsStayWithinTheirBuffers) {
   EXPECT_EQ(D3DERR_INVALIDCALL, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 1, 0, 4, 1, 2));   // too many
 }
 
-TEST_F(D3D9DrawTest, UntransformedVerticesNeedAVertexShader) {
-  struct Vertex3D {  // FVF 0x2D2
-    float x, y, z, nx, ny, nz;
-    DWORD diffuse, specular;
-    float u0, v0, u1, v1;
+// ---- the fixed pipeline's transforms and lighting
+
+struct Vertex3D {  // FVF 0x2D2
+  float x, y, z, nx, ny, nz;
+  DWORD diffuse, specular;
+  float u0, v0, u1, v1;
+};
+constexpr DWORD kVertex3DFVF = 0x2D2;
+
+// Render states of the lighting model the library never sends.
+constexpr DWORD kColorVertex = 141, kLocalViewer = 142, kNormalizeNormals = 143, kAmbientSource = 147,
+                kEmissiveSource = 148;
+
+struct Vec3 {
+  double x, y, z;
+};
+Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 operator*(Vec3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 Unit(Vec3 a) { return a * (1.0 / std::sqrt(Dot(a, a))); }
+Vec3 Of(const D3DVECTOR& v) { return {v.x, v.y, v.z}; }
+Vec3 Rgb(const D3DCOLORVALUE& c) { return {c.r, c.g, c.b}; }
+Vec3 Rgb(D3DCOLOR c) { return {((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0}; }
+Vec3 Times(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+
+// One lit vertex: world x view is a uniform scale, so the view-space
+// normal is the normal over that scale, normalised only when asked.
+struct LightingCase {
+  const char* name;
+  bool lighting = true;
+  std::vector<D3DLIGHT9> lights;
+  D3DMATERIAL9 material{{0.6f, 0.5f, 0.4f, 0.75f}, {0.5f, 0.5f, 0.5f, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}, 8};
+  DWORD diffuseSource = D3DMCS_COLOR1, ambientSource = D3DMCS_MATERIAL, specularSource = D3DMCS_COLOR2,
+        emissiveSource = D3DMCS_MATERIAL;
+  bool colorVertex = true, specular = false, localViewer = true, normalize = false;
+  DWORD ambient = 0x00202020;
+  float scale = 1.0f;            // the world matrix
+  Vec3 normal{0, 0, -1};         // towards the camera
+  DWORD diffuse = 0xC080C0FF, specularColour = 0xFF404040;
+};
+
+// Direct3D 9's lighting model, in view space with the camera at the origin.
+D3DCOLOR ReferenceColour(const LightingCase& c, Vec3 position) {
+  if (!c.lighting) return c.diffuse;
+  auto source = [&](DWORD kind, const D3DCOLORVALUE& material) -> std::array<double, 4> {
+    if (c.colorVertex && kind == D3DMCS_COLOR1)
+      return {Rgb(c.diffuse).x, Rgb(c.diffuse).y, Rgb(c.diffuse).z, (c.diffuse >> 24) / 255.0};
+    if (c.colorVertex && kind == D3DMCS_COLOR2)
+      return {Rgb(c.specularColour).x, Rgb(c.specularColour).y, Rgb(c.specularColour).z, 0};
+    return {material.r, material.g, material.b, material.a};
   };
-  const Vertex3D triangle[3] = {{0, 0, 0, 0, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
-                                {1, 0, 0, 0, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
-                                {0, 1, 0, 0, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0}};
-  device->SetFVF(0x2D2);
-  unsigned long before = static_cast<D3D9Device*>(device)->drawCalls;
-  ASSERT_EQ(D3D_OK, device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(Vertex3D)));
-  EXPECT_EQ(before + 1, static_cast<D3D9Device*>(device)->drawCalls);
-  EXPECT_TRUE(Inside(Covered(), 0, 0, 0, 0));
+  auto rgb = [](const std::array<double, 4>& v) { return Vec3{v[0], v[1], v[2]}; };
+  const auto cd = source(c.diffuseSource, c.material.Diffuse), ca = source(c.ambientSource, c.material.Ambient);
+  const auto cs = source(c.specularSource, c.material.Specular), ce = source(c.emissiveSource, c.material.Emissive);
+  Vec3 n = c.normal * (1.0 / c.scale);
+  if (c.normalize) n = Unit(n);
+  Vec3 ambient{0, 0, 0}, diffuse{0, 0, 0}, specular{0, 0, 0};
+  for (const D3DLIGHT9& light : c.lights) {
+    Vec3 l = Unit(Of(light.Direction) * -1.0);
+    double factor = 1;
+    if (light.Type != D3DLIGHT_DIRECTIONAL) {
+      const Vec3 d = Of(light.Position) - position;
+      const double distance = std::sqrt(Dot(d, d));
+      if (distance > light.Range) continue;
+      l = d * (1.0 / distance);
+      factor = 1.0 / (light.Attenuation0 + light.Attenuation1 * distance + light.Attenuation2 * distance * distance);
+      if (light.Type == D3DLIGHT_SPOT) {
+        const double rho = Dot(Unit(Of(light.Direction)), l * -1.0);
+        const double inner = std::cos(light.Theta / 2), outer = std::cos(light.Phi / 2);
+        if (rho <= outer) continue;
+        if (rho <= inner) factor *= std::pow((rho - outer) / (inner - outer), light.Falloff);
+      }
+    }
+    ambient = ambient + Rgb(light.Ambient) * factor;
+    const double facing = Dot(n, l);
+    if (facing <= 0) continue;
+    diffuse = diffuse + Rgb(light.Diffuse) * (factor * facing);
+    if (!c.specular) continue;
+    const Vec3 toViewer = c.localViewer ? Unit(position * -1.0) : Vec3{0, 0, -1};
+    const double highlight = Dot(n, Unit(toViewer + l));
+    if (highlight > 0) specular = specular + Rgb(light.Specular) * (factor * std::pow(highlight, c.material.Power));
+  }
+  Vec3 colour = rgb(ce) + Times(rgb(ca), Rgb(c.ambient) + ambient) + Times(rgb(cd), diffuse);
+  if (c.specular) colour = colour + Times(rgb(cs), Vec3{std::min(specular.x, 1.0), std::min(specular.y, 1.0),
+                                                        std::min(specular.z, 1.0)});
+  return ColorOf({float(colour.x), float(colour.y), float(colour.z), float(cd[3])});
+}
+
+D3DLIGHT9 Directional(Vec3 direction, D3DCOLORVALUE diffuse) {
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = diffuse;
+  light.Specular = {1, 1, 1, 1};
+  light.Ambient = {0.1f, 0.1f, 0.1f, 1};
+  light.Direction = {float(direction.x), float(direction.y), float(direction.z)};
+  return light;
+}
+
+D3DLIGHT9 Point(Vec3 position, float range, float a0, float a1, float a2) {
+  D3DLIGHT9 light = Directional({0, 0, 1}, {0.9f, 0.7f, 0.5f, 1});
+  light.Type = D3DLIGHT_POINT;
+  light.Position = {float(position.x), float(position.y), float(position.z)};
+  light.Range = range;
+  light.Attenuation0 = a0, light.Attenuation1 = a1, light.Attenuation2 = a2;
+  return light;
+}
+
+D3DLIGHT9 Spot(Vec3 position, Vec3 direction, float theta, float phi, float falloff) {
+  D3DLIGHT9 light = Point(position, 1000, 1, 0, 0);
+  light.Type = D3DLIGHT_SPOT;
+  light.Direction = {float(direction.x), float(direction.y), float(direction.z)};
+  light.Theta = theta, light.Phi = phi, light.Falloff = falloff;
+  return light;
+}
+
+D3DMATRIX Matrix(std::initializer_list<float> values) {
+  D3DMATRIX m{};
+  std::copy(values.begin(), values.end(), &m.m[0][0]);
+  return m;
+}
+
+// View space to pixels: x right and y down in pixels of the 64 x 48
+// target, z over 100 for depth.
+D3DMATRIX PixelProjection() {
+  return Matrix({1.0f / 32, 0, 0, 0, 0, -1.0f / 24, 0, 0, 0, 0, 0.01f, 0, -1, 1, 0, 1});
+}
+
+class D3D9FixedPipelineTest : public D3D9DrawTest {
+ protected:
+  void SetUp() override {
+    D3D9DrawTest::SetUp();
+    device->SetFVF(kVertex3DFVF);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    const D3DMATRIX projection = PixelProjection();
+    device->SetTransform(D3DTS_PROJECTION, &projection);
+  }
+  void DrawTriangle(const Vertex3D (&triangle)[3]) {
+    ASSERT_EQ(D3D_OK, device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(Vertex3D)));
+  }
+};
+
+TEST_F(D3D9FixedPipelineTest, PositionsGoThroughWorldViewAndProjection) {
+  const D3DMATRIX world = Matrix({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 12, 13, 0, 1});
+  const D3DMATRIX view = Matrix({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, -1, 10, 1});
+  device->SetTransform(D3DTS_WORLD, &world);
+  device->SetTransform(D3DTS_VIEW, &view);
+  device->SetRenderState(D3DRS_LIGHTING, 0);
+  const DWORD white = 0xFFFFFFFF;
+  const Vertex3D quad[6] = {{0, 0, 0, 0, 0, -1, white, 0, 0, 0, 0, 0}, {4, 0, 0, 0, 0, -1, white, 0, 0, 0, 0, 0},
+                            {0, 5, 0, 0, 0, -1, white, 0, 0, 0, 0, 0}, {4, 5, 0, 0, 0, -1, white, 0, 0, 0, 0, 0},
+                            {0, 5, 0, 0, 0, -1, white, 0, 0, 0, 0, 0}, {4, 0, 0, 0, 0, -1, white, 0, 0, 0, 0, 0}};
+  ASSERT_EQ(D3D_OK, device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(Vertex3D)));
+  EXPECT_TRUE(Inside(Covered(), 11, 12, 15, 17));
+  EXPECT_EQ(white, Pixel(12, 13));
+}
+
+// The first vertex's colour (flat shading) against the reference, for
+// lights of each kind, the material sources and the switches.
+TEST_F(D3D9FixedPipelineTest, VertexColoursAreLitAsTheStatesSay) {
+  const Vec3 corner{20, 16, 30};  // the first vertex in view space
+  std::vector<LightingCase> cases;
+  cases.push_back({"unlit"});
+  cases.back().lighting = false;
+  cases.push_back({"directional, diffuse from the vertex"});
+  cases.back().lights = {Directional({1, -1, 2}, {0.8f, 0.9f, 1.0f, 1})};
+  cases.push_back({"directional, diffuse from the material"});
+  cases.back().lights = {Directional({0, 0, 1}, {1, 1, 1, 1})};
+  cases.back().diffuseSource = D3DMCS_MATERIAL;
+  cases.push_back({"vertex colours off"});
+  cases.back().lights = {Directional({0, 0, 1}, {1, 1, 1, 1})};
+  cases.back().colorVertex = false;
+  cases.push_back({"ambient and emissive from the vertex colours"});
+  cases.back().lights = {Directional({0, 0, 1}, {0.3f, 0.3f, 0.3f, 1})};
+  cases.back().ambientSource = D3DMCS_COLOR1;
+  cases.back().emissiveSource = D3DMCS_COLOR2;
+  cases.push_back({"facing away: ambient only"});
+  cases.back().lights = {Directional({0, 0, 1}, {1, 1, 1, 1})};
+  cases.back().normal = {0, 0, 1};
+  cases.push_back({"point light, attenuated"});
+  cases.back().lights = {Point({10, 10, 0}, 100, 0.5f, 0.01f, 0.0005f)};
+  cases.push_back({"point light out of range"});
+  cases.back().lights = {Point({10, 10, 0}, 30, 1, 0, 0)};
+  cases.push_back({"spot light in its penumbra"});
+  cases.back().lights = {Spot({20, 16, 0}, {0.2f, 0, 1}, 0.2f, 0.9f, 2)};
+  cases.push_back({"spot light outside its cone"});
+  cases.back().lights = {Spot({20, 16, 0}, {1, 0, 1}, 0.2f, 0.9f, 2)};
+  cases.push_back({"two lights clamp"});
+  cases.back().lights = {Directional({0, 0, 1}, {1, 1, 1, 1}), Directional({0, -1, 1}, {1, 1, 1, 1})};
+  cases.push_back({"specular, local viewer"});
+  cases.back().lights = {Directional({-0.3f, 0.2f, 1}, {0.5f, 0.5f, 0.5f, 1})};
+  cases.back().specular = true;
+  cases.push_back({"specular, distant viewer"});
+  cases.back().lights = cases[cases.size() - 2].lights;
+  cases.back().specular = true;
+  cases.back().localViewer = false;
+  cases.push_back({"scaled world, normals left"});
+  cases.back().lights = {Directional({0, 0, 1}, {1, 1, 1, 1})};
+  cases.back().scale = 2;
+  cases.push_back({"scaled world, normals normalised"});
+  cases.back().lights = {Directional({0, 0, 1}, {1, 1, 1, 1})};
+  cases.back().scale = 2;
+  cases.back().normalize = true;
+
+  device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  for (const LightingCase& c : cases) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+    const float s = c.scale;
+    const D3DMATRIX world = Matrix({s, 0, 0, 0, 0, s, 0, 0, 0, 0, s, 0, 0, 0, 0, 1});
+    device->SetTransform(D3DTS_WORLD, &world);
+    device->SetRenderState(D3DRS_LIGHTING, c.lighting);
+    device->SetRenderState(D3DRS_AMBIENT, c.ambient);
+    device->SetRenderState(D3DRS_SPECULARENABLE, c.specular);
+    device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, c.diffuseSource);
+    device->SetRenderState(D3DRS_SPECULARMATERIALSOURCE, c.specularSource);
+    device->SetRenderState(kAmbientSource, c.ambientSource);
+    device->SetRenderState(kEmissiveSource, c.emissiveSource);
+    device->SetRenderState(kColorVertex, c.colorVertex);
+    device->SetRenderState(kLocalViewer, c.localViewer);
+    device->SetRenderState(kNormalizeNormals, c.normalize);
+    device->SetMaterial(&c.material);
+    for (DWORD i = 0; i < 4; ++i) {
+      if (i < c.lights.size()) device->SetLight(i, &c.lights[i]);
+      device->LightEnable(i, i < c.lights.size());
+    }
+    auto vertex = [&](Vec3 p) {
+      return Vertex3D{float(p.x / s), float(p.y / s), float(p.z / s), float(c.normal.x), float(c.normal.y),
+                      float(c.normal.z), c.diffuse, c.specularColour, 0, 0, 0, 0};
+    };
+    const Vertex3D triangle[3] = {vertex(corner), vertex({60, 16, 30}), vertex({20, 46, 30})};
+    DrawTriangle(triangle);
+    const D3DCOLOR expected = ReferenceColour(c, corner);
+    EXPECT_PRED2(Near, expected, Pixel(30, 20)) << c.name << ": " << std::hex << expected << " " << Pixel(30, 20);
+    EXPECT_EQ(kBackground, Pixel(10, 20)) << c.name;
+  }
 }
 
 }  // namespace

@@ -112,9 +112,10 @@ int Graphics_Dispatch_ReleaseDeviceObjects() {
 }
 
 // After the back end made its device objects again: the handles' mask
-// surfaces, the graphs to drop, the draw target, then the draw area and the
-// world, view, projection and viewport matrices as they were before (setting
-// the target reset them to the target's camera), then the pixels.
+// surfaces, the graphs to drop, the draw target, the lights (sent whole at
+// the next lit draw), then the draw area and the world, view, projection
+// and viewport matrices as they were before (setting the target reset them
+// to the target's camera), then the pixels.
 void RestoreFrontEndAfterDeviceChange() {
   RecreateMaskLayerSurfaces();
   ReleaseResetFlaggedGraphs();
@@ -124,6 +125,7 @@ void RestoreFrontEndAfterDeviceChange() {
   const MATRIX_D world = transform.World, view = transform.View, projection = transform.Projection;
   const MATRIX_D viewport = CurrentViewportMatrixD();
   if (SetDrawTarget(target.Target) != 0) SetDrawTarget(DRAW_TARGET_BACK);
+  ResendLightsToDevice();
   ApplyDrawArea(int(area.left), int(area.top), int(area.right), int(area.bottom));
   SetWorldMatrixD(&world);
   SetViewMatrixD(&view);
@@ -437,11 +439,11 @@ int Graphics_Dispatch_SetMaterial(const MATERIAL_PARAM* material) {
   }
 }
 
-int Graphics_Dispatch_SetTextureTransform(int enable, const MATRIX* matrix) {
+int Graphics_Dispatch_SetTextureTransform(int enable, const MATRIX* matrix, int stage) {
   switch (DispatchDeviceKind()) {
-    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_SetTextureTransform(enable, matrix);
-    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetTextureTransform(enable, matrix);
-    default: return Graphics_Soft_SetTextureTransform(enable, matrix);
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_SetTextureTransform(enable, matrix, stage);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_SetTextureTransform(enable, matrix, stage);
+    default: return Graphics_Soft_SetTextureTransform(enable, matrix, stage);
   }
 }
 

@@ -425,7 +425,7 @@ int Graphics_Dispatch_SetLightEnable(int light, int flag);
 int Graphics_Dispatch_SetLightState(int light, const LIGHT_PARAM* param);
 int Graphics_Dispatch_SetLighting(int flag);
 int Graphics_Dispatch_SetMaterial(const MATERIAL_PARAM* material);
-int Graphics_Dispatch_SetTextureTransform(int enable, const MATRIX* matrix);
+int Graphics_Dispatch_SetTextureTransform(int enable, const MATRIX* matrix, int stage);
 int Graphics_Dispatch_SetViewMatrix(const MATRIX* matrix);
 int Graphics_Dispatch_SetWorldMatrix(const MATRIX* matrix);
 int Graphics_Dispatch_SetProjectionMatrix(const MATRIX* matrix);
@@ -508,6 +508,9 @@ MATRIX_D CurrentViewportMatrixD();
 // The draw area changed: the products, the frustum and the projection on
 // the device are stale.
 void MarkDrawAreaTransformsStale();
+// The world, view, projection and viewport matrices sent again as they
+// stand (a new device's state set-up).
+void ResendTransforms();
 int FlushPendingDrawBatches();
 int BeginSubtractiveBlendEmulation(int left, int top, int right, int bottom);
 int EndSubtractiveBlendEmulation(int left, int top, int right, int bottom);
@@ -771,6 +774,9 @@ LIGHT_HANDLE_RECORD* GetLightRecord(int handle);
 // Gives the device a slot for each enabled light (directional, spot, point)
 // and sends the lights that changed.
 int ApplyLightsToDevice();
+// A device made again holds no lights: the next lit draw sends every
+// enabled one, whatever it sent before.
+void ResendLightsToDevice();
 // Frees every light, the default one included (module end).
 int TerminateLightHandles();
 // Makes the default directional light (1, -1, 1) (module start).

@@ -193,6 +193,11 @@ int ApplyLightsToDevice() {
   return 0;
 }
 
+void ResendLightsToDevice() {
+  g_LightSystem.ForceAll = 1;
+  MarkLightsChanged();
+}
+
 int InitializeLightHandles() {
   TerminateLightHandles();
   g_LightSystem.DefaultLight = CreateDirectionalLightHandle(1.0f, -1.0f, 1.0f);

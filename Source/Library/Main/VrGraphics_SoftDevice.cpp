@@ -56,7 +56,7 @@ int Graphics_Soft_SetDrawMode(int) { return 0; }
 int Graphics_Soft_SetMaxAnisotropy(int) { return 0; }
 int Graphics_Soft_SetAddColor(int, int, int) { return 0; }
 int Graphics_Soft_SetTextureAddressMode(int, int, int) { return 0; }
-int Graphics_Soft_SetTextureTransform(int, const MATRIX*) { return 0; }
+int Graphics_Soft_SetTextureTransform(int, const MATRIX*, int) { return 0; }
 int Graphics_Soft_SetProjectionMatrix(const MATRIX*) { return 0; }
 int Graphics_Soft_State_SetViewMatrix(const MATRIX*) { return 0; }
 int Graphics_Soft_State_SetWorldMatrix(const MATRIX*) { return 0; }

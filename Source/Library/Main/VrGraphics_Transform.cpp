@@ -145,7 +145,7 @@ void SendTextureTransform() {
   MATRIX matrix;
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) matrix.m[r][c] = g_DrawState.TextureTransform[r][c];
-  Graphics_Dispatch_SetTextureTransform(g_DrawState.TextureTransformUse, &matrix);
+  Graphics_Dispatch_SetTextureTransform(g_DrawState.TextureTransformUse, &matrix, -1);
   g_DrawState.TextureTransformApplied = 1;
 }
 
@@ -252,6 +252,15 @@ void UpdateCombinedMatrices() {
   MatrixDoubleToFloat(&t.ViewRotationInverseF, &t.ViewRotationInverse);
   t.ProductsCurrent = 1;
   BuildFrustum();
+}
+
+void ResendTransforms() {
+  const GRAPHICS_TRANSFORM_STATE& t = T();
+  const MATRIX_D world = t.World, view = t.View, projection = t.Projection, viewport = CurrentViewportMatrixD();
+  SetWorldMatrixD(&world);
+  SetViewMatrixD(&view);
+  ApplyProjectionMatrixD(&projection);
+  SetViewportMatrixD(&viewport);
 }
 
 void MarkDrawAreaTransformsStale() {
@@ -391,9 +400,10 @@ int SetDeviceWorldMatrixDirect(const MATRIX* matrix) {
   return 0;
 }
 
-// The back ends keep one texture transform; the stage is not theirs to tell.
-int SetDeviceTextureTransform(int, const MATRIX* matrix, int flag) {
-  Graphics_Dispatch_SetTextureTransform(flag, matrix);
+// Direct3D 9 sets the stage's transform (-1: every stage the front end's
+// covers); Direct3D 11 keeps one for all.
+int SetDeviceTextureTransform(int stage, const MATRIX* matrix, int flag) {
+  Graphics_Dispatch_SetTextureTransform(flag, matrix, stage);
   g_DrawState.TextureTransformApplied = 0;
   return 0;
 }

@@ -171,19 +171,6 @@ void RefreshSamplers() {
   }
 }
 
-// The front end's world, view, projection and viewport matrices made
-// current on the device again.
-void RefreshFrontEndTransforms() {
-  const GRAPHICS_TRANSFORM_STATE& t = Front().Transform;
-  const MATRIX_D world = t.World, view = t.View, projection = t.Projection;
-  MATRIX_D viewport;
-  std::memcpy(viewport.m, Front().Viewport, sizeof viewport.m);
-  SetWorldMatrixD(&world);
-  SetViewMatrixD(&view);
-  ApplyProjectionMatrixD(&projection);
-  SetViewportMatrixD(&viewport);
-}
-
 void RefreshFixedFunction() {
   const D3D11_FIXED_FUNCTION_STATE cached = F();
   Graphics_D3D11_State_SetTextureTransform(cached.TextureTransformEnable, &cached.TextureTransform);
@@ -191,7 +178,7 @@ void RefreshFixedFunction() {
   Graphics_D3D11_State_SetFogColor(cached.FogColor);
   Graphics_D3D11_State_SetFogStartEnd(cached.FogStart, cached.FogEnd);
   Graphics_D3D11_State_UpdateFogConstants();
-  RefreshFrontEndTransforms();
+  ResendTransforms();
   if (cached.AntiViewportMatrixSet) Graphics_D3D11_State_SetAntiViewportMatrix(&cached.AntiViewportMatrix);
   Graphics_D3D11_State_UpdateLightColors();
   Graphics_D3D11_State_SetLighting(cached.Lighting);

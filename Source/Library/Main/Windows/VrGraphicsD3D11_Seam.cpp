@@ -15,7 +15,7 @@ int Graphics_D3D11_SetDrawMode(int mode) { return Graphics_D3D11_State_SetDrawMo
 int Graphics_D3D11_SetTextureAddressMode(int modeU, int modeV, int stage) {
   return Graphics_D3D11_State_SetTextureAddressUVW(modeU, modeV, 3, stage);
 }
-int Graphics_D3D11_SetTextureTransform(int enable, const MATRIX* matrix) {
+int Graphics_D3D11_SetTextureTransform(int enable, const MATRIX* matrix, int) {
   Graphics_D3D11_State_SetTextureTransform(enable, matrix);
   return 0;
 }

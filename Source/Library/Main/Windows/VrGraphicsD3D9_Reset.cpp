@@ -67,6 +67,29 @@ void ReleasePoolObjects() {
 
 void KeepDrawSettingsChanged() { GD3D9.State.SettingsChanged = 1; }
 
+// The front end's matrices as a restore found them: setting the draw target
+// again resets them to the target's camera.  The world matrix is kept with
+// the others, or a restore would leave the identity in its place.
+struct KeptTransforms {
+  MATRIX_D World, View, Projection, Viewport;
+};
+
+KeptTransforms KeepTransforms() {
+  const GRAPHICS_TRANSFORM_STATE& t = g_DrawState.Transform;
+  return KeptTransforms{t.World, t.View, t.Projection, CurrentViewportMatrixD()};
+}
+
+// The draw area and the kept matrices back in place; the projection as a
+// user matrix.
+void PutBackTransforms(const KeptTransforms& kept) {
+  const RECT area = g_DrawState.RequestedDrawArea;
+  ApplyDrawArea(int(area.left), int(area.top), int(area.right), int(area.bottom));
+  SetWorldMatrixD(&kept.World);
+  SetViewMatrixD(&kept.View);
+  SetUserProjectionMatrixD(&kept.Projection);
+  SetViewportMatrixD(&kept.Viewport);
+}
+
 // The rebuild after the release: 0, or -1 when no device could be made.
 int Rebuild(int change) {
   if (Graphics_D3D9_Initialize() != 0) {
@@ -77,6 +100,7 @@ int Rebuild(int change) {
   }
   Graphics_D3D9_RecreateHandleDeviceObjects();
   RecreateMaskLayerSurfaces();
+  const KeptTransforms kept = KeepTransforms();
   const RENDER_TARGET_SLOT target0 = g_DrawState.Targets[0];
   SetShaderRenderTarget(0, target0.Target, target0.SurfaceIndex, target0.MipLevel);
   Graphics_D3D9_SetupDeviceStates();
@@ -84,11 +108,8 @@ int Rebuild(int change) {
   RunGraphRestoreHandler();
   Graphics_D3D9_State_RefreshAll();
   MDL_SetupAllVertexBuffers(0);
-  g_DrawState.LightSetChanged = 1;
-  if (change == 0) {
-    const RECT area = g_DrawState.RequestedDrawArea;
-    ApplyDrawArea(int(area.left), int(area.top), int(area.right), int(area.bottom));
-  }
+  ResendLightsToDevice();
+  if (change == 0) PutBackTransforms(kept);
   for (int slot = 1; slot < g_GraphicsSystem.RenderTargetCount && slot < RENDER_TARGET_MAX; ++slot) {
     const RENDER_TARGET_SLOT& t = g_DrawState.Targets[slot];
     if (t.Target != 0) SetShaderRenderTarget(slot, t.Target, t.SurfaceIndex, t.MipLevel);
@@ -219,7 +240,7 @@ int Graphics_D3D9_SetupDeviceStates() {
     D3D9Dev_SetRenderState(state[0], state[1]);
     KeepDrawSettingsChanged();
   }
-  Graphics_D3D9_State_SetViewMatrix(&GD3D9.ViewMatrix);
+  ResendTransforms();
   Graphics_D3D9_State_SetMaterial(&s.Material);
   D3D9Dev_SetRenderState(D3DRS_SPECULARENABLE, DWORD(s.SpecularEnable));
   Graphics_D3D9_State_SetDiffuseMaterialSource(s.DiffuseFromVertex);

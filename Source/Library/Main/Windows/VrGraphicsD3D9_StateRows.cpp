@@ -90,12 +90,13 @@ int Graphics_D3D9_SetTextureAddressMode(int modeU, int modeV, int stage) {
   return 0;
 }
 
-// The front end's texture transform applies to every stage a draw uses.
-int Graphics_D3D9_SetTextureTransform(int enable, const MATRIX* matrix) {
+// One stage's transform, or with -1 the front end's for every stage a draw
+// uses.
+int Graphics_D3D9_SetTextureTransform(int enable, const MATRIX* matrix, int stage) {
   if (!matrix) return -1;
   if (!GD3D9.Device) return 0;
   const D3DMATRIX device = ToDevice(*matrix);
-  return Graphics_D3D9_State_SetTextureTransform(enable, &device, -1);
+  return Graphics_D3D9_State_SetTextureTransform(enable, &device, stage);
 }
 
 int Graphics_D3D9_RefreshShaderSelection() {
