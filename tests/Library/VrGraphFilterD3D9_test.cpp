@@ -17,6 +17,7 @@
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 #include "platform/d3d9/D3D9.h"
+#include "tests/fixtures/FilterCalls.h"
 #include "tests/fixtures/LogCapture.h"
 
 using namespace ViRer;
@@ -168,6 +169,26 @@ TEST_F(GraphFilterD3D9Test, PushAndPopKeepTargetsDepthStencilAndViewport) {
   EXPECT_EQ(DWORD(area.left), viewport.X);
   EXPECT_EQ(DWORD(area.right - area.left), viewport.Width);
   EXPECT_EQ(DWORD(area.bottom - area.top), viewport.Height);
+}
+
+}  // namespace
+
+namespace {
+
+// The horizontal pass's output is followed by its last row down to the
+// bottom of its work texture: one draw more than the two passes.
+TEST_F(GraphFilterD3D9Test, GaussFillsRowsBelowItsFirstPass) {
+  InitializeBaseImageModule();
+  const int graph = MakeGraphOfImage(SamplePicture(16, 12, 8));
+  ApplyGraphFilter(graph, 1, 8, 100);  // shaders and work textures made
+  const int before = g_GraphicsScreen.DrawCallCount;
+  ASSERT_EQ(0, ApplyGraphFilter(graph, 1, 8, 100));
+  EXPECT_EQ(3, g_GraphicsScreen.DrawCallCount - before);
+  const int work = g_D3D9WorkTextureCache[2 * 4 + 36 * 4];
+  const Picture rows = ReadGraphImage(work);
+  ASSERT_EQ(16, rows.height);
+  for (int y = 12; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(rows.At(x, 11), rows.At(x, y)) << x << "," << y;
 }
 
 }  // namespace
