@@ -3,9 +3,13 @@
 // the work textures and the draw state kept around a filter.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Source/Library/Main/VrGraphFilter.h"
+#include "Source/Library/Main/VrGraphFilter_Internal.h"
 #include "Source/Library/Main/VrGraphics.h"
 #include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
@@ -189,6 +193,178 @@ TEST_F(GraphFilterD3D9Test, GaussFillsRowsBelowItsFirstPass) {
   ASSERT_EQ(16, rows.height);
   for (int y = 12; y < 16; ++y)
     for (int x = 0; x < 16; ++x) EXPECT_EQ(rows.At(x, 11), rows.At(x, y)) << x << "," << y;
+}
+
+}  // namespace
+
+namespace {
+
+// Each setting set before a filter comes back after it, for a filter that
+// binds a second texture (level, gradient map) and a two-pass one.
+struct KeptStateCase {
+  const char* name;
+  std::function<void()> set;
+  std::function<std::vector<long long>()> read;
+};
+
+TEST_F(GraphFilterD3D9Test, FiltersLeaveTheFrontEndsDrawStateAsItWas) {
+  InitializeBaseImageModule();
+  const int graph = MakeGraphOfImage(SamplePicture(16, 12, 3));
+  const int map = MakeGraphOfImage(SamplePicture(64, 2, 4));
+  const int target = CreateRenderTargetGraph(32, 32, 1);
+  const int other = MakeGraphOfImage(SamplePicture(8, 8, 5));
+  const int pixelShader = Filter_D3D9_LoadShader("Invert.pso", 1);
+  ASSERT_GE(pixelShader, 0);
+  const auto one = [](long long v) { return std::vector<long long>{v}; };
+  const KeptStateCase cases[] = {
+      {"blend", [] { SetDrawBlending(1, 128); },
+       [] {
+         return std::vector<long long>{g_DrawState.BlendMode, g_DrawState.BlendParam};
+       }},
+      {"alpha test", [] { SetAlphaTestForDraw(5, 77); },
+       [] {
+         return std::vector<long long>{g_DrawState.AlphaTestMode, g_DrawState.AlphaTestRef};
+       }},
+      {"sampling", [] { SetDrawSamplingMode(2); }, [&] { return one(g_DrawState.SamplingMode); }},
+      {"fog", [] { SetFogEnableFlag(1); }, [&] { return one(g_DrawState.FogEnable); }},
+      {"lighting", [] { SetLightingEnable(1); }, [&] { return one(g_LightSystem.LightingDisabled ? 0 : 1); }},
+      {"depth use", [] { SetUseDepthBuffer(1); }, [&] { return one(g_DrawState.Depth3D[0]); }},
+      {"render target and viewport", [&] { SetDrawTarget(target); },
+       [&] {
+         const D3DVIEWPORT9& v = GD3D9.State.Viewport;
+         return std::vector<long long>{reinterpret_cast<long long>(GD3D9.State.RenderTargets[0]), v.X, v.Y, v.Width,
+                                       v.Height};
+       }},
+      {"shader textures 0 and 1",
+       [&] {
+         BindGraphToShaderTexture(0, other);
+         BindGraphToShaderTexture(1, target);
+       },
+       [&] {
+         return std::vector<long long>{g_ShaderBindings.Textures[0], g_ShaderBindings.Textures[1]};
+       }},
+      {"no shader textures",
+       [&] {
+         BindGraphToShaderTexture(0, -1);
+         BindGraphToShaderTexture(1, -1);
+       },
+       [&] {
+         return std::vector<long long>{g_ShaderBindings.Textures[0], g_ShaderBindings.Textures[1]};
+       }},
+      {"shaders to use", [&] { SetPixelShaderToUse(pixelShader); },
+       [&] {
+         return std::vector<long long>{g_ShaderBindings.VertexShader, g_ShaderBindings.PixelShader};
+       }},
+  };
+  const std::pair<const char*, std::function<int()>> filters[] = {
+      {"level", [&] { return ApplyGraphFilter(graph, 7, 20, 230, 170, 10, 240); }},
+      {"gradient map", [&] { return ApplyGraphFilterToGraph(graph, other, 9, map, 0); }},
+      {"gauss", [&] { return ApplyGraphFilter(graph, 1, 16, 400); }},
+  };
+  for (const KeptStateCase& c : cases)
+    for (const auto& [filter, apply] : filters) {
+      c.set();
+      const std::vector<long long> before = c.read();
+      ASSERT_EQ(0, apply()) << c.name << ", " << filter;
+      EXPECT_EQ(before, c.read()) << c.name << ", " << filter;
+      SetDrawTarget(DRAW_TARGET_BACK);
+    }
+}
+
+// What the bodies send, recorded at the constant write; the passes of HSB.
+std::vector<std::vector<float>> g_registers;
+std::vector<int> g_passIndices;
+void RecordConstants(const GRAPH_FILTER_JOB*, const float* registers, int count) {
+  g_registers.emplace_back(registers, registers + 4 * count);
+}
+void RecordPassIndex(const GRAPH_FILTER_JOB* job, int, int) { g_passIndices.push_back(job->PassIndex); }
+
+TEST_F(GraphFilterD3D9Test, BodiesSendTheirRegisters) {
+  InitializeBaseImageModule();
+  g_FilterPassObservers = {&RecordPassIndex, nullptr, &RecordConstants};
+  const int graph = MakeGraphOfImage(SamplePicture(16, 16, 3));
+  const int uv = MakeGraphOfImage(SamplePicture(8, 8, 4));
+  const int destination = MakeGraphOfImage(SamplePicture(16, 16, 5));
+  // The blur: texture size in c0, the weights in c1-c4, offsets from c5.
+  g_registers.clear();
+  ASSERT_EQ(0, ApplyGraphFilter(graph, 1, 16, 400));
+  ASSERT_EQ(2u, g_registers.size());
+  for (const std::vector<float>& r : g_registers) {
+    ASSERT_EQ(21u * 4, r.size());
+    EXPECT_EQ(16.0f, r[0]);
+    EXPECT_EQ(16.0f, r[1]);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(GaussWeightCache.Weights[i], r[4 + i]) << i;
+  }
+  EXPECT_EQ(1.5f / 16.0f, g_registers[0][5 * 4 + 4]);    // c6.x: the first offset right, horizontal
+  EXPECT_EQ(29.5f / 16.0f, g_registers[1][20 * 4 + 1]);  // c20.y: the last offset down, vertical
+  // Down-scale by 8: sixteen taps, rows -3, -1, 1, 3 in turn.
+  g_registers.clear();
+  ASSERT_EQ(0, ApplyGraphFilterToGraph(graph, destination, 2, 8));
+  ASSERT_EQ(1u, g_registers.size());
+  ASSERT_EQ(16u * 4, g_registers[0].size());
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(float(2 * (i % 4) - 3) / 16.0f, g_registers[0][4 * i]) << i;
+    EXPECT_EQ(float(2 * (i / 4) - 3) / 16.0f, g_registers[0][4 * i + 1]) << i;
+  }
+  // YUV: a source and UV graph filling their textures exactly; without a
+  // UV graph nothing is sent.
+  g_registers.clear();
+  ASSERT_EQ(0, ApplyGraphFilterToGraph(graph, destination, 14, uv));
+  ASSERT_EQ(1u, g_registers.size());
+  EXPECT_EQ((std::vector<float>{1.0f, 1.0f, 0.5f, 0.5f}), g_registers[0]);
+  g_registers.clear();
+  ASSERT_EQ(0, ApplyGraphFilterToGraph(graph, destination, 13));
+  EXPECT_TRUE(g_registers.empty());
+  // HSB: two passes with the same constants, one with the hue locked.
+  for (const auto& [hueType, passes] : {std::pair{0, 2}, std::pair{1, 1}}) {
+    g_registers.clear(), g_passIndices.clear();
+    ASSERT_EQ(0, ApplyGraphFilter(graph, 5, hueType, 40, 10, 20));
+    EXPECT_EQ(size_t(passes), g_passIndices.size()) << hueType;
+    ASSERT_EQ(size_t(passes), g_registers.size()) << hueType;
+    EXPECT_EQ(g_registers.front(), g_registers.back());
+  }
+  g_FilterPassObservers = FILTER_PASS_OBSERVERS{};
+}
+
+// Direct3D 9 has no SSAO or float colour scale: in place they leave the
+// graph as it was, even when an earlier filter left work slot 1 filled.
+TEST_F(GraphFilterD3D9Test, SsaoAndFloatColourScaleLeaveTheDestination) {
+  InitializeBaseImageModule();
+  const int graph = MakeGraphOfImage(SamplePicture(16, 12, 6));
+  ASSERT_EQ(0, ApplyGraphFilter(graph, 6));  // work slot 1 holds the inverted picture
+  const Picture before = ReadGraphImage(graph);
+  GRAPH_FILTER_JOB job{};
+  EXPECT_EQ(0, Filter_Dispatch_Ssao(&job, graph, nullptr, 0, 0.0f, graph));
+  EXPECT_EQ(0, Filter_Dispatch_FloatColorScale(&job, nullptr, nullptr));
+  EXPECT_EQ(0, ApplyGraphFilter(graph, 19, graph, 1.0, 0.0, 1.0, 1.0, 0, 0.5));
+  ExpectSamePicture(before, ReadGraphImage(graph), "ssao in place", 0);
+  EXPECT_EQ(0, ApplyGraphFilter(graph, 20, 1.2, 0.5, 1.0, 1.0, 0.1, 0.2, 0.0, 0.0));
+  ExpectSamePicture(before, ReadGraphImage(graph), "float colour scale in place", 0);
+}
+
+// A lost device between two filters: the table is reset, the shaders and
+// work textures are made again and the second picture is the first.
+TEST_F(GraphFilterD3D9Test, FiltersDrawAlikeAcrossALostDevice) {
+  InitializeBaseImageModule();
+  const Picture input = SamplePicture(16, 12, 7);
+  const auto blur = [&] {
+    const int source = MakeGraphOfImage(input), destination = MakeGraphOfImage(SamplePicture(16, 12, 8));
+    EXPECT_EQ(0, ApplyGraphFilterToGraph(source, destination, 1, 16, 500));
+    EXPECT_EQ(0, ApplyGraphFilter(destination, 7, 10, 240, 150, 0, 255));
+    return ReadGraphImage(destination);
+  };
+  const Picture first = blur();
+  const int shader = FilterShaderHandleTable[1];
+  ASSERT_GE(shader, 0);
+  D3D9_LoseDeviceOnce();
+  ASSERT_EQ(1, Graphics_Dispatch_CheckDeviceLost());
+  ASSERT_NE(nullptr, GD3D9.Device);
+  EXPECT_EQ(-1, FilterShaderHandleTable[1]);
+  ExpectSamePicture(first, blur(), "after a lost device", 0);
+  EXPECT_GE(FilterShaderHandleTable[1], 0);
+  const int work = g_D3D9WorkTextureCache[2 * 4 + 36 * 4];
+  ASSERT_TRUE(GetGraphRecord(work, 0) != nullptr);
+  EXPECT_NE(nullptr, Filter_D3D9_GraphTexture(GetGraphRecord(work, 0)));
 }
 
 }  // namespace
