@@ -368,3 +368,33 @@ TEST_F(GraphFilterD3D9Test, FiltersDrawAlikeAcrossALostDevice) {
 }
 
 }  // namespace
+
+namespace {
+
+// A filter to the screen draws its pass straight onto it, on the shaders
+// and in software alike, and leaves the blend mode as it was.
+TEST_F(GraphFilterD3D9Test, FilterOntoTheScreen) {
+  InitializeBaseImageModule();
+  SetDrawTarget(DRAW_TARGET_BACK);
+  const Picture flat = filter_model::MakeImage(8, 8, {10, 20, 30, 255});
+  const int source = MakeGraphOfImage(flat);
+  for (int shaders : {1, 0}) {
+    g_GraphicsSystem.ShadersUsable = shaders;
+    SetDrawBlending(1, 77);
+    EXPECT_EQ(0, ApplyGraphFilterRectToGraph(source, DRAW_TARGET_BACK, 0, 0, 8, 8, 4 + 10 * shaders, 4, 6));
+    int mode = 0, parameter = 0;
+    GetDrawBlending(&mode, &parameter);
+    EXPECT_EQ(1, mode);
+    EXPECT_EQ(77, parameter);
+    g_GraphicsSystem.ShadersUsable = 1;
+    BASEIMAGE screen{};
+    const RECT rect{4 + 10 * shaders, 4, 12 + 10 * shaders, 12};
+    ASSERT_EQ(0, ReadGraphRegionToBaseImage(DRAW_TARGET_BACK, &screen, &rect));
+    EXPECT_EQ(245, screen.pixels[0]) << shaders;
+    EXPECT_EQ(235, screen.pixels[1]) << shaders;
+    EXPECT_EQ(225, screen.pixels[2]) << shaders;
+    FreeBaseImage(&screen);
+  }
+}
+
+}  // namespace

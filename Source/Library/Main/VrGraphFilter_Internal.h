@@ -311,6 +311,8 @@ FILTER_COLOR_PASS Filter_TwoColorPass(float threshold, const float* dark, const 
 // false when the map is no graph.
 bool Filter_GradientMapPass(int mapGraph, int reverse, int premultiplied, FILTER_COLOR_PASS* pass);
 FILTER_COLOR_PASS Filter_ReplacementPass(DWORD target, DWORD replacement, int premultiplied);
+// The size of the texture holding the pass source; false without one.
+bool Filter_PassSourceTextureSize(const GRAPH_FILTER_JOB* job, float* tw, float* th);
 // The Gauss tap offsets in texels: 0, then 2i - 0.5.
 float Filter_GaussOffset(int i);
 // The down-scale taps in texels as (x, y) pairs: 1, 4 or 16 of them.

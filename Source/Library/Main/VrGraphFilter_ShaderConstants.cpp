@@ -117,6 +117,13 @@ FILTER_COLOR_PASS Filter_ReplacementPass(DWORD target, DWORD replacement, int pr
   return pass;
 }
 
+bool Filter_PassSourceTextureSize(const GRAPH_FILTER_JOB* job, float* tw, float* th) {
+  int w = 0, h = 0;
+  if (GetGraphTextureSize(job->SourceHandle, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+  *tw = float(w), *th = float(h);
+  return true;
+}
+
 float Filter_GaussOffset(int i) { return i == 0 ? 0.0f : float(2 * i) - 0.5f; }
 
 int Filter_DownScaleTaps(int divisor, float* taps) {

@@ -15,13 +15,6 @@ namespace ViRer {
 
 namespace {
 
-bool PassSourceSize(const GRAPH_FILTER_JOB* job, float* tw, float* th) {
-  int w = 0, h = 0;
-  if (Filter_D3D11_TextureSize(job->SourceHandle, &w, &h) != 0 || w <= 0 || h <= 0) return false;
-  *tw = float(w), *th = float(h);
-  return true;
-}
-
 // The pass source rectangle, after the layouts the shaders share: the
 // shaders clamp their neighbours to it.
 void SetSourceRect(const GRAPH_FILTER_JOB* job, int first) {
@@ -55,7 +48,7 @@ int ResizePass(GRAPH_FILTER_JOB* job, int entry, int width, int height, float st
                int pairCount) {
   if (!GD3D11.Device) return -1;
   float tw = 0, th = 0;
-  if (!PassSourceSize(job, &tw, &th)) return -1;
+  if (!Filter_PassSourceTextureSize(job, &tw, &th)) return -1;
   const int shader = Filter_D3D11_FetchShader(entry);
   if (shader < 0) return -1;
   const float c[4] = {tw, th, step / tw, 0.0f};
@@ -89,7 +82,7 @@ void TransposedInto(const MATRIX& m, float* out) {
 int Filter_D3D11_Gauss(GRAPH_FILTER_JOB* job, int pixelWidth, float, const float* weights) {
   if (!GD3D11.Device) return -1;
   float tw = 0, th = 0;
-  if (!PassSourceSize(job, &tw, &th)) return -1;
+  if (!Filter_PassSourceTextureSize(job, &tw, &th)) return -1;
   const int shader = Filter_D3D11_FetchShader(pixelWidth <= 8 ? 0 : pixelWidth <= 16 ? 1 : 2);
   if (shader < 0) return -1;
   float c[48];
@@ -110,7 +103,7 @@ int Filter_D3D11_Gauss(GRAPH_FILTER_JOB* job, int pixelWidth, float, const float
 int Filter_D3D11_DownScale(GRAPH_FILTER_JOB* job, int divisor) {
   if (!GD3D11.Device || !GetGraphRecord(job->SourceHandle, 0)) return -1;
   float tw = 0, th = 0;
-  if (!PassSourceSize(job, &tw, &th)) return -1;
+  if (!Filter_PassSourceTextureSize(job, &tw, &th)) return -1;
   const int shader = Filter_D3D11_FetchShader(divisor == 2 ? 13 : divisor == 4 ? 14 : 15);
   if (shader < 0) return -1;
   float c[32];
@@ -135,7 +128,7 @@ int Filter_D3D11_Ssao(GRAPH_FILTER_JOB* job, int depthGraph, const float* params
   if (!GD3D11.Device) return -1;
   if (job->PassIndex > 2) return 0;
   float tw = 0, th = 0;
-  if (!PassSourceSize(job, &tw, &th)) return -1;
+  if (!Filter_PassSourceTextureSize(job, &tw, &th)) return -1;
   const int shader = Filter_D3D11_FetchShader(45 + job->PassIndex);
   if (shader < 0) return -1;
   if (job->PassIndex == 0) {

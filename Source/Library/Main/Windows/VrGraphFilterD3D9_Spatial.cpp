@@ -14,13 +14,6 @@ namespace ViRer {
 
 namespace {
 
-bool PassSourceSize(const GRAPH_FILTER_JOB* job, float* tw, float* th) {
-  int w = 0, h = 0;
-  if (GetGraphTextureSize(job->SourceHandle, &w, &h) != 0 || w <= 0 || h <= 0) return false;
-  *tw = float(w), *th = float(h);
-  return true;
-}
-
 // Below the horizontal pass's output, down to the bottom of the texture it
 // went into, the last output row is drawn again, so that the vertical pass
 // finds it there.
@@ -44,7 +37,7 @@ void FillRowsBelow(const GRAPH_FILTER_JOB* job) {
 int ResizePass(GRAPH_FILTER_JOB* job, int entry, int width, int height, float step, const float* offsets,
                int pairCount) {
   float tw = 0, th = 0;
-  if (!PassSourceSize(job, &tw, &th)) return -1;
+  if (!Filter_PassSourceTextureSize(job, &tw, &th)) return -1;
   const float c[8] = {tw, th, 0.0f, 0.0f, step / tw, 0.0f, 0.0f, 0.0f};
   float vertices[4 * 21];
   Filter_ResizeVertices(width, height, -0.5f, tw, th, offsets, pairCount, vertices);
@@ -54,17 +47,20 @@ int ResizePass(GRAPH_FILTER_JOB* job, int entry, int width, int height, float st
 
 }  // namespace
 
-// c0 = the texture size, c1-c4 the 16 weights, c5-c20 the 16 offsets.
+// c0 = the texture size and the source rectangle's span along the pass
+// (the shader repeats its edges), c1-c4 the 16 weights, c5-c20 the 16
+// offsets.
 int Filter_D3D9_Gauss(GRAPH_FILTER_JOB* job, int pixelWidth, float, const float* weights) {
   if (!Graphics_Dispatch_IsDeviceReady() || !Filter_D3D9_ValidSource(job->SourceHandle)) return -1;
   float tw = 0, th = 0;
-  if (!PassSourceSize(job, &tw, &th)) return -1;
-  float c[21 * 4] = {tw, th, 0.0f, 0.0f};
+  if (!Filter_PassSourceTextureSize(job, &tw, &th)) return -1;
+  const bool across = job->PassIndex == 0;
+  float c[21 * 4] = {tw, th, float(across ? job->SrcX1 : job->SrcY1), float(across ? job->SrcX2 : job->SrcY2)};
   std::memcpy(c + 4, weights, 16 * sizeof(float));
   for (int i = 0; i < 16; ++i) {
     const float k = Filter_GaussOffset(i);
-    c[20 + 4 * i] = job->PassIndex == 0 ? k / tw : 0.0f;
-    c[21 + 4 * i] = job->PassIndex == 0 ? 0.0f : k / th;
+    c[20 + 4 * i] = across ? k / tw : 0.0f;
+    c[21 + 4 * i] = across ? 0.0f : k / th;
   }
   const int entry = pixelWidth <= 8 ? 0 : pixelWidth <= 16 ? 1 : 2;
   const int drawn = Filter_D3D9_RunPass(job, FILTER_D3D9_PASS{entry, c, 21, 0, -1, 1, nullptr});
@@ -75,7 +71,7 @@ int Filter_D3D9_Gauss(GRAPH_FILTER_JOB* job, int pixelWidth, float, const float*
 int Filter_D3D9_DownScale(GRAPH_FILTER_JOB* job, int divisor) {
   if (!Graphics_Dispatch_IsDeviceReady() || !GetGraphRecord(job->SourceHandle, 0)) return -1;
   float tw = 0, th = 0;
-  if (!PassSourceSize(job, &tw, &th)) return -1;
+  if (!Filter_PassSourceTextureSize(job, &tw, &th)) return -1;
   float taps[32], c[16 * 4] = {};
   const int count = Filter_DownScaleTaps(divisor, taps);
   for (int i = 0; i < count; ++i) c[4 * i] = taps[2 * i] / tw, c[4 * i + 1] = taps[2 * i + 1] / th;
