@@ -228,18 +228,7 @@ TEST_F(GraphFilterD3D11Test, ShadersFromMemory) {
 // in a work texture first on the shader path; the same pixels either way.
 TEST_F(GraphFilterD3D11Test, GraphsOfSeveralTexturesReadSeamlessly) {
   const Picture input = SamplePicture(40, 20, 12);
-  BASEIMAGE base{};
-  MakeARGB8BaseImage(40, 20, &base);
-  for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 40; ++x) {
-      const auto& p = input.At(x, y);
-      SetBaseImagePixel(&base, x, y, p[2], p[1], p[0], p[3]);
-    }
-  GRAPH_LOAD_PARAMS params;
-  InitGraphLoadParams(&params);
-  params.Setup.MaxTextureSize = 16;
-  const int tiled = CreateGraphFromBaseImageWithLoadParams(&params, 0, -1, &base, nullptr, 1, 0, 0, nullptr);
-  FreeBaseImage(&base);
+  const int tiled = MakeTiledGraph(input, 16);
   ASSERT_NE(-1, tiled);
   ASSERT_GT(GetGraphRecord(tiled, 0)->Source->TextureCount, 1);
   Picture expected = SamplePicture(40, 20, 3);
@@ -343,27 +332,28 @@ TEST_F(GraphFilterD3D11Test, ShaderOnlyFiltersCompute) {
   EXPECT_EQ(0, ApplyGraphFilterToGraph(source, destination, 19, source, 1.0, 0.0, 1.0, 1.0, 0, 0.5));
 }
 
-TEST_F(GraphFilterD3D11Test, FilterOntoTheScreen) {
-  SetDrawTarget(DRAW_TARGET_BACK);
-  const Picture flat = filter_model::MakeImage(8, 8, {10, 20, 30, 255});
-  const int source = MakeGraph(flat);
-  for (int shaders : {1, 0}) {
-    g_GraphicsSystem.ShadersUsable = shaders;
-    SetDrawBlending(1, 77);
-    EXPECT_EQ(0, ApplyGraphFilterRectToGraph(source, DRAW_TARGET_BACK, 0, 0, 8, 8, 4 + 10 * shaders, 4, 6));
-    int mode = 0, parameter = 0;
-    GetDrawBlending(&mode, &parameter);
-    EXPECT_EQ(1, mode);
-    EXPECT_EQ(77, parameter);
-    g_GraphicsSystem.ShadersUsable = 1;
-    BASEIMAGE screen{};
-    const RECT rect{4 + 10 * shaders, 4, 12 + 10 * shaders, 12};
-    ASSERT_EQ(0, ReadGraphRegionToBaseImage(DRAW_TARGET_BACK, &screen, &rect));
-    EXPECT_EQ(245, screen.pixels[0]) << shaders;
-    EXPECT_EQ(235, screen.pixels[1]) << shaders;
-    EXPECT_EQ(225, screen.pixels[2]) << shaders;
-    FreeBaseImage(&screen);
-  }
+TEST_F(GraphFilterD3D11Test, FilterOntoTheScreen) { ExpectInvertOntoTheScreen(); }
+
+}  // namespace
+
+namespace {
+
+// A source assembled in a work texture of its own size, filtered to a
+// graph that needs a work texture, at a moved destination: the output
+// still fits in the work texture and is copied whole.
+TEST_F(GraphFilterD3D11Test, AnAssembledSourceLandsAtAMovedDestination) {
+  const Picture input = SamplePicture(24, 12, 2);
+  const int part = CreateDerivedGraph(0, 4, 0.0f, 2, 0.0f, 16, 0.0f, 8, 0.0f, MakeGraph(input), nullptr);
+  ASSERT_NE(-1, part);
+  const int destination = MakeGraph(SamplePicture(24, 12, 3));
+  Picture expected = SamplePicture(24, 12, 3);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const auto& p = input.At(x + 4, y + 2);
+      expected.At(x + 5, y + 3) = {255 - p[0], 255 - p[1], 255 - p[2], p[3]};
+    }
+  ASSERT_EQ(0, ApplyGraphFilterRectToGraph(part, destination, 0, 0, 16, 8, 5, 3, 6));
+  ExpectSamePicture(expected, ReadGraph(destination), "assembled source, moved", 0);
 }
 
 }  // namespace

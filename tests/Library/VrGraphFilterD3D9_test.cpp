@@ -3,6 +3,7 @@
 // the work textures and the draw state kept around a filter.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <utility>
@@ -375,26 +376,113 @@ namespace {
 // and in software alike, and leaves the blend mode as it was.
 TEST_F(GraphFilterD3D9Test, FilterOntoTheScreen) {
   InitializeBaseImageModule();
-  SetDrawTarget(DRAW_TARGET_BACK);
-  const Picture flat = filter_model::MakeImage(8, 8, {10, 20, 30, 255});
-  const int source = MakeGraphOfImage(flat);
-  for (int shaders : {1, 0}) {
-    g_GraphicsSystem.ShadersUsable = shaders;
-    SetDrawBlending(1, 77);
-    EXPECT_EQ(0, ApplyGraphFilterRectToGraph(source, DRAW_TARGET_BACK, 0, 0, 8, 8, 4 + 10 * shaders, 4, 6));
-    int mode = 0, parameter = 0;
-    GetDrawBlending(&mode, &parameter);
-    EXPECT_EQ(1, mode);
-    EXPECT_EQ(77, parameter);
-    g_GraphicsSystem.ShadersUsable = 1;
-    BASEIMAGE screen{};
-    const RECT rect{4 + 10 * shaders, 4, 12 + 10 * shaders, 12};
-    ASSERT_EQ(0, ReadGraphRegionToBaseImage(DRAW_TARGET_BACK, &screen, &rect));
-    EXPECT_EQ(245, screen.pixels[0]) << shaders;
-    EXPECT_EQ(235, screen.pixels[1]) << shaders;
-    EXPECT_EQ(225, screen.pixels[2]) << shaders;
-    FreeBaseImage(&screen);
+  ExpectInvertOntoTheScreen();
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::array<int, 3>> g_plannedPasses;  // pass, source, destination
+std::vector<int> g_finalCopies;
+void RecordPlannedPass(const GRAPH_FILTER_JOB* job, int source, int destination) {
+  g_plannedPasses.push_back({job->PassIndex, source, destination});
+}
+void RecordFinalCopy(const GRAPH_FILTER_JOB*, int from) { g_finalCopies.push_back(from); }
+
+int D3D9WorkEntry(int width, int height, int slot) {
+  int we = 0, he = 0;
+  while ((1 << we) < width) ++we;
+  while ((1 << he) < height) ++he;
+  return g_D3D9WorkTextureCache[slot + 2 * he + 36 * we];
+}
+
+// Every pass on Direct3D 9 may go through work textures: an intermediate
+// pass writes slot 0, a last pass into its own source slot 1, copied back.
+TEST_F(GraphFilterD3D9Test, PassPlanningAtTheDispatchers) {
+  InitializeBaseImageModule();
+  g_FilterPassObservers = {&RecordPlannedPass, &RecordFinalCopy, nullptr};
+  const int graph = MakeGraphOfImage(SamplePicture(20, 10, 1));
+  const int drawable = CreateRenderTargetGraph(20, 10, 1);
+  ASSERT_NE(-1, drawable);
+  const auto slot = [](int n) { return -10 - n; };
+  struct Case {
+    const char* name;
+    std::function<int()> call;
+    std::vector<std::array<int, 3>> passes;  // -10 - n: work slot n
+    std::vector<int> copies;
+  };
+  const Case cases[] = {
+      {"gauss in place",
+       [&] { return ApplyGraphFilter(graph, 1, 8, 200); },
+       {{0, graph, slot(0)}, {1, slot(0), slot(1)}},
+       {slot(1)}},
+      {"gauss to a drawable graph",
+       [&] { return ApplyGraphFilterToGraph(graph, drawable, 1, 8, 200); },
+       {{0, graph, slot(0)}, {1, slot(0), drawable}},
+       {}},
+      {"hsb in place",
+       [&] { return ApplyGraphFilter(graph, 5, 0, 30, 10, 10); },
+       {{0, graph, slot(0)}, {1, slot(0), slot(1)}},
+       {slot(1)}},
+      {"hsb hue locked in place",
+       [&] { return ApplyGraphFilter(graph, 5, 1, 30, 10, 10); },
+       {{0, graph, slot(1)}},
+       {slot(1)}},
+      {"invert in place", [&] { return ApplyGraphFilter(graph, 6); }, {{0, graph, slot(1)}}, {slot(1)}},
+      {"invert to the screen",
+       [&] { return ApplyGraphFilterToGraph(graph, DRAW_TARGET_BACK, 6); },
+       {{0, graph, DRAW_TARGET_BACK}},
+       {}},
+  };
+  for (const Case& c : cases) {
+    g_plannedPasses.clear(), g_finalCopies.clear();
+    EXPECT_EQ(0, c.call()) << c.name;
+    const auto resolve = [&](int v) { return v <= -10 ? D3D9WorkEntry(32, 16, -10 - v) : v; };
+    ASSERT_EQ(c.passes.size(), g_plannedPasses.size()) << c.name;
+    for (size_t i = 0; i < g_plannedPasses.size(); ++i) {
+      EXPECT_EQ(c.passes[i][0], g_plannedPasses[i][0]) << c.name;
+      EXPECT_EQ(resolve(c.passes[i][1]), g_plannedPasses[i][1]) << c.name << " pass " << i;
+      EXPECT_EQ(resolve(c.passes[i][2]), g_plannedPasses[i][2]) << c.name << " pass " << i;
+    }
+    ASSERT_EQ(c.copies.size(), g_finalCopies.size()) << c.name;
+    for (size_t i = 0; i < g_finalCopies.size(); ++i) EXPECT_EQ(resolve(c.copies[i]), g_finalCopies[i]) << c.name;
   }
+  g_FilterPassObservers = FILTER_PASS_OBSERVERS{};
+}
+
+// A graph of several textures, and one cut out inside another's texture:
+// assembled tile by tile in a work texture first, read in place otherwise.
+TEST_F(GraphFilterD3D9Test, SourcesOutsideOneTextureAreAssembledFirst) {
+  InitializeBaseImageModule();
+  g_FilterPassObservers = {&RecordPlannedPass, nullptr, nullptr};
+  const Picture input = SamplePicture(40, 20, 12);
+  const int tiled = MakeTiledGraph(input, 16);
+  ASSERT_NE(-1, tiled);
+  ASSERT_GT(GetGraphRecord(tiled, 0)->Source->TextureCount, 1);
+  const int part = CreateDerivedGraph(0, 4, 0.0f, 2, 0.0f, 16, 0.0f, 8, 0.0f, MakeGraphOfImage(input), nullptr);
+  ASSERT_NE(-1, part);
+  struct Case {
+    const char* name;
+    int source, x1, y1, x2, y2, dx, dy, ox, oy;  // ox, oy: the rectangle's place in `input`
+  };
+  for (const Case& c :
+       {Case{"tiled", tiled, 5, 3, 37, 18, 4, 1, 0, 0}, Case{"cut out", part, 0, 0, 16, 8, 2, 3, 4, 2}}) {
+    Picture expected = SamplePicture(40, 20, 3);
+    for (int y = c.y1; y < c.y2; ++y)
+      for (int x = c.x1; x < c.x2; ++x) {
+        const auto& p = input.At(x + c.ox, y + c.oy);
+        expected.At(x - c.x1 + c.dx, y - c.y1 + c.dy) = {255 - p[0], 255 - p[1], 255 - p[2], p[3]};
+      }
+    const int destination = MakeGraphOfImage(SamplePicture(40, 20, 3));
+    g_plannedPasses.clear();
+    ASSERT_EQ(0, ApplyGraphFilterRectToGraph(c.source, destination, c.x1, c.y1, c.x2, c.y2, c.dx, c.dy, 6));
+    ExpectSamePicture(expected, ReadGraphImage(destination), c.name, 0);
+    ASSERT_EQ(1u, g_plannedPasses.size()) << c.name;
+    const GRAPH_HANDLE_RECORD* graph = GetGraphRecord(c.source, 0);
+    EXPECT_EQ(D3D9WorkEntry(graph->Width, graph->Height, 0), g_plannedPasses[0][1]) << c.name;
+  }
+  g_FilterPassObservers = FILTER_PASS_OBSERVERS{};
 }
 
 }  // namespace

@@ -282,6 +282,9 @@ struct FILTER_PASS_PLAN {
   int DestinationSlot, CopySlot;
 };
 FILTER_PASS_PLAN Filter_PlanPass(const GRAPH_FILTER_JOB* job);
+// Grows the size of a pass's work texture (w, h: the source's) so that a
+// last pass's output, drawn at the destination position, fits in it.
+void Filter_FitWorkTextureToOutput(const GRAPH_FILTER_JOB* job, const FILTER_PASS_PLAN& plan, int* w, int* h);
 // The final copy of the shader path: the last pass's output rectangle into
 // the destination, unless the last filter call failed or the last pass
 // wrote the destination itself.

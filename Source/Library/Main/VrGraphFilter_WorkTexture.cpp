@@ -1,6 +1,8 @@
 // The work textures of the shader path: the power-of-two drawable graphs
 // that a back end's cache entries hold, the plan of which pass goes through
 // them, and the final copy out of them.
+#include <algorithm>
+
 #include "Source/Library/Main/VrGraphFilter_Internal.h"
 #include "Source/Library/Main/VrHandle.h"
 #include "Source/Library/Main/VrLog.h"
@@ -58,6 +60,13 @@ FILTER_PASS_PLAN Filter_PlanPass(const GRAPH_FILTER_JOB* job) {
   plan.DestinationSlot = plan.Intermediate ? 0 : 1;
   plan.CopySlot = plan.Intermediate ? 1 : 0;
   return plan;
+}
+
+void Filter_FitWorkTextureToOutput(const GRAPH_FILTER_JOB* job, const FILTER_PASS_PLAN& plan, int* w, int* h) {
+  if (plan.Intermediate) return;  // drawn at the source rectangle's place
+  const int d = job->ScaleDivisor > 1 ? job->ScaleDivisor : 1;
+  *w = std::max(*w, job->DestX + (job->SrcX2 - job->SrcX1) / d);
+  *h = std::max(*h, job->DestY + (job->SrcY2 - job->SrcY1) / d);
 }
 
 int Filter_CopyLastPass(GRAPH_FILTER_JOB* job, int lastDestination, int lastResult) {

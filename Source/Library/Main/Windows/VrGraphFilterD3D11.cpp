@@ -188,6 +188,7 @@ int Filter_D3D11_PassTargets(GRAPH_FILTER_JOB* job, int* source, int* destinatio
       w = sourceGraph->Width, h = sourceGraph->Height;
     else if (Filter_D3D11_TextureSize(*source, &w, &h) != 0)
       return -1;
+    Filter_FitWorkTextureToOutput(job, plan, &w, &h);
     *destination = Filter_D3D11_GetWorkTexture(FloatFlagOf(job->DestHandle), w, h, plan.DestinationSlot);
     if (*destination < 0) return -1;
   }

@@ -177,6 +177,7 @@ int Filter_D3D9_PassTargets(GRAPH_FILTER_JOB* job, int* source, int* destination
       w = sourceGraph->Width, h = sourceGraph->Height;
     else if (GetGraphTextureSize(*source, &w, &h) != 0)
       return -1;
+    Filter_FitWorkTextureToOutput(job, plan, &w, &h);
     *destination = WorkTextureOf(job->DestHandle, w, h, plan.DestinationSlot);
     if (*destination < 0) return -1;
   }
