@@ -486,3 +486,26 @@ TEST_F(GraphFilterD3D9Test, SourcesOutsideOneTextureAreAssembledFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// A gradient map that is the draw target is read with what was just drawn
+// into it, and stays the draw target.
+TEST_F(GraphFilterD3D9Test, AGradientMapBeingDrawnIsReadAsDrawn) {
+  InitializeBaseImageModule();
+  const int map = CreateRenderTargetGraph(256, 2, 1);
+  ASSERT_NE(-1, map);
+  const int source = MakeGraphOfImage(SamplePicture(16, 12, 2));
+  const int destination = MakeGraphOfImage(SamplePicture(16, 12, 3));
+  SetDrawTarget(map);
+  SetDrawBlending(0, 255);
+  DrawFilledBox(0, 0, 256, 2, MakeScreenColor(200, 40, 90));
+  ASSERT_EQ(0, ApplyGraphFilterToGraph(source, destination, 9, map, 0));
+  EXPECT_EQ(map, g_DrawState.Targets[0].Target);
+  SetDrawTarget(DRAW_TARGET_BACK);
+  const Picture out = ReadGraphImage(destination);
+  ASSERT_EQ(16, out.width);
+  for (const filter_model::Pixel& p : out.pixels) ASSERT_EQ((filter_model::Pixel{90, 40, 200, 255}), p);
+}
+
+}  // namespace
