@@ -509,3 +509,29 @@ TEST_F(GraphFilterD3D9Test, AGradientMapBeingDrawnIsReadAsDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The resizes draw their caller vertices (eight coordinate pairs each): a
+// flat picture stays its colour over the whole output, and the output
+// covers exactly the size asked for.
+TEST_F(GraphFilterD3D9Test, ResizesDrawTheirCallerVertices) {
+  InitializeBaseImageModule();
+  const Picture flat = filter_model::MakeImage(16, 16, {60, 120, 180, 255});
+  for (int id : {17, 18}) {
+    const int source = MakeGraphOfImage(flat), destination = CreateRenderTargetGraph(32, 32, 1);
+    ASSERT_EQ(0, ApplyGraphFilterToGraph(source, destination, id, 24, 20));
+    const Picture out = ReadGraphImage(destination);
+    ASSERT_EQ(32, out.width);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const filter_model::Pixel& p = out.At(x, y);
+        if (x < 24 && y < 20)
+          for (int k = 0; k < 4; ++k) ASSERT_NEAR(flat.pixels[0][k], p[k], 1) << id << " at " << x << "," << y;
+        else
+          ASSERT_EQ(0, p[3]) << id << " outside at " << x << "," << y;
+      }
+  }
+}
+
+}  // namespace

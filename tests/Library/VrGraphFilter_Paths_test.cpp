@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Source/Library/Main/VrGraphFilter.h"
@@ -106,6 +107,35 @@ TEST(GraphFilterPaths, EveryFilterDrawsAlikeOnTheThreePaths) {
       ExpectSamePicture(software[i], pictures[i], name, tolerance);
     }
   }
+}
+
+// The resizes have no software form: their pictures on the two shader
+// paths, a 16 x 12 graph (in a larger texture) to 24 x 20 and to 10 x 7.
+std::vector<Picture> RunResizes(Path path) {
+  std::vector<Picture> pictures;
+  if (!Start(path)) {
+    ADD_FAILURE() << PathName(path) << " did not start";
+    Stop();
+    return pictures;
+  }
+  for (int id : {17, 18})
+    for (const auto& [w, h] : {std::pair{24, 20}, std::pair{10, 7}}) {
+      const int source = MakeGraphOfImage(SamplePicture(16, 12, id));
+      const int destination = CreateRenderTargetGraph(32, 32, 1);
+      EXPECT_EQ(0, ApplyGraphFilterToGraph(source, destination, id, w, h)) << PathName(path) << " " << id;
+      pictures.push_back(ReadGraphImage(destination));
+    }
+  Stop();
+  return pictures;
+}
+
+TEST(GraphFilterPaths, ResizesDrawAlikeOnBothShaderPaths) {
+  const std::vector<Picture> d3d11 = RunResizes(Path::Direct3D11), d3d9 = RunResizes(Path::Direct3D9);
+  ASSERT_EQ(4u, d3d11.size());
+  ASSERT_EQ(d3d11.size(), d3d9.size());
+  const char* names[] = {"bicubic up", "bicubic down", "lanczos-3 up", "lanczos-3 down"};
+  // The weights are float sums in both; 1 for their rounding.
+  for (size_t i = 0; i < d3d9.size(); ++i) ExpectSamePicture(d3d11[i], d3d9[i], names[i], 1);
 }
 
 }  // namespace
