@@ -5,7 +5,9 @@
 // channel.  d3d11_gauss_vs_transfers: the shader path's blur of the same
 // graph beside the three plain transfers of its size it draws at least
 // (two passes and the copy back).  Both alternate in one loop; the ratios
-// are taken of the median times.
+// are taken of the median times.  d3d9_vs_d3d11: the same blur in place on
+// the Direct3D 9 kind beside the Direct3D 11 kind, both over the same GL
+// stand-in, one module start after the other in the same run.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -21,6 +23,7 @@
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
+#include "platform/d3d9/D3D9.h"
 #include "bench/FrameTiming.h"
 
 namespace {
@@ -48,13 +51,14 @@ int MakeGraph(const std::vector<uint32_t>& pixels) {
   return graph;
 }
 
-bool StartGraphics(bool software) {
+bool StartGraphics(bool software, bool direct3d9 = false) {
   ViRer::Graphics_ResetSettings();
   ViRer::ChangeWindowMode(1);
   if (software) {
     ViRer::AllowDirect3D11(0);
     ViRer::SetHardwareRenderingWanted(0);
   }
+  if (direct3d9) ViRer::SelectDirect3DVersion(1);
   ViRer::SetScreenModeParams(640, 480, 32, 60);
   ViRer::InitializeBaseImageModule();
   return ViRer::Window_CreateMainWindow() == 0 && ViRer::InitializeGraphicsSystem() == 0;
@@ -170,7 +174,52 @@ void D3D11GaussVsTransfers(benchmark::State& state) {
   state.counters["d3d11_gauss_vs_transfers"] = Median(blur) / Median(transfers);
 }
 
+// Waits until the device has drawn into the graph: one pixel read back,
+// the same on both device kinds.
+void WaitForGraph(int graph) {
+  ViRer::BASEIMAGE pixel{};
+  const RECT one{0, 0, 1, 1};
+  if (ViRer::ReadGraphRegionToBaseImage(graph, &pixel, &one) == 0) ViRer::FreeBaseImage(&pixel);
+}
+
+// The median time of the in-place blur on one device kind, or a negative
+// value when that kind did not start with shaders.
+double MedianShaderBlur(bool direct3d9, int runs) {
+  const int kind = direct3d9 ? ViRer::GRAPHICS_DEVICE_D3D9 : ViRer::GRAPHICS_DEVICE_D3D11;
+  if (!StartGraphics(false, direct3d9) || ViRer::g_GraphicsSystem.DeviceKind != kind ||
+      !ViRer::g_GraphicsSystem.ShadersUsable) {
+    StopGraphics();
+    return -1.0;
+  }
+  const int graph = MakeGraph(Picture());
+  ViRer::ApplyGraphFilter(graph, 1, kPixelWidth, kStrength);  // shaders and work textures made
+  WaitForGraph(graph);
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    ViRer::ApplyGraphFilter(graph, 1, kPixelWidth, kStrength);
+    WaitForGraph(graph);
+    times.push_back(Seconds(start));
+  }
+  StopGraphics();
+  return Median(times);
+}
+
+void D3D9VsD3D11(benchmark::State& state) {
+  double d3d9 = 0, d3d11 = 0;
+  for (auto _ : state) {
+    d3d11 = MedianShaderBlur(false, 15);
+    d3d9 = MedianShaderBlur(true, 15);
+  }
+  if (d3d9 < 0 || d3d11 < 0) {
+    state.SkipWithError("a device kind did not start with shaders");
+    return;
+  }
+  state.counters["d3d9_vs_d3d11"] = d3d9 / d3d11;
+}
+
 BENCHMARK(GaussVsPixman)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(D3D11GaussVsTransfers)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(D3D9VsD3D11)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "Source/Library/Main/VrHandle.h"
 #include "Source/Library/Main/Windows/VrGraphFilterD3D11.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
-#include "tests/fixtures/FilterGraphs.h"
+#include "tests/fixtures/FilterCalls.h"
 #include "tests/fixtures/GoldenPictures.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "tests/fixtures/LogCapture.h"
@@ -27,110 +27,8 @@ namespace {
 
 using Picture = filter_model::Image;
 
-Picture SamplePicture(int width, int height, int seed) {
-  Picture p = filter_model::MakeImage(width, height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      p.At(x, y) = {(x * 37 + y * 11 + seed) % 256, (x * 13 + y * 57 + 3 * seed) % 256,
-                    (x * 91 + y * 29 + 7 * seed) % 256, (y % 3 == 0) ? 255 : (x * 45 + y * 70 + seed) % 256};
-  p.pixels[0] = {255, 255, 255, 255};
-  p.pixels[1] = {128, 128, 128, 255};
-  p.pixels[2] = {0, 0, 0, 255};
-  p.pixels[3] = {40, 200, 90, 254};
-  return p;
-}
-
 int MakeGraph(const Picture& picture) { return MakeGraphOfImage(picture); }
 Picture ReadGraph(int graph) { return ReadGraphImage(graph); }
-
-// Colour and alpha of both pictures compared; failures leave PNG files.
-void ExpectSamePicture(const Picture& expected, const Picture& actual, const std::string& name, int tolerance) {
-  ASSERT_EQ(expected.width, actual.width) << name;
-  ASSERT_EQ(expected.height, actual.height) << name;
-  const int w = expected.width, h = expected.height;
-  for (size_t i = 0, shown = 0; i < expected.pixels.size() && shown < 3; ++i)
-    for (int k = 0; k < 4; ++k)
-      if (std::abs(expected.pixels[i][k] - actual.pixels[i][k]) > tolerance) {
-        const auto &e = expected.pixels[i], &a = actual.pixels[i];
-        ADD_FAILURE() << name << " at " << i % w << "," << i / w << ": bgra " << e[0] << " " << e[1] << " " << e[2]
-                      << " " << e[3] << " expected, " << a[0] << " " << a[1] << " " << a[2] << " " << a[3];
-        ++shown;
-        break;
-      }
-  const auto colour = [](const Picture& p, bool alpha) {
-    std::vector<Rgba> out;
-    for (const auto& v : p.pixels) out.push_back(alpha ? Rgba{v[3], v[3], v[3], 255} : Rgba{v[2], v[1], v[0], 255});
-    return out;
-  };
-  for (bool alpha : {false, true}) {
-    const std::vector<Rgba> want = colour(expected, alpha);
-    ExpectPicture(
-        colour(actual, alpha), w, h, [&](int x, int y) { return want[size_t(y) * w + x]; }, "graph_filter_pictures",
-        name + (alpha ? "_alpha" : ""), tolerance);
-  }
-}
-
-struct FilterCall {
-  const char* name;
-  int id;
-  // The call on a source and a destination (the same for in place).
-  std::function<int(int source, int destination)> call;
-  // The tolerance per channel; 0 where the shader repeats the software's
-  // integer arithmetic.
-  int tolerance;
-  bool premultipliedInput;
-};
-
-std::vector<FilterCall> Calls(int mapGraph, int uvGraph) {
-  const auto to = [](int id, std::vector<int> a) {
-    a.resize(10, 0);
-    return [id, a](int s, int d) {
-      return ApplyGraphFilterToGraph(s, d, id, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]);
-    };
-  };
-  const int teal = int(MakeScreenColor(10, 60, 90)), rose = int(MakeScreenColor(240, 40, 150));
-  return {
-      {"mono", 0, to(0, {120, -60}), 0, false},
-      {"gauss 8", 1, to(1, {8, 300}), 0, false},
-      {"gauss 16", 1, to(1, {16, 1200}), 0, false},
-      {"gauss 32", 1, to(1, {32, 5000}), 0, false},
-      {"gauss, moved rectangle", 1,
-       [](int s, int d) { return ApplyGraphFilterRectToGraph(s, d, 2, 1, 14, 11, 3, 0, 1, 16, 900); }, 0, false},
-      {"down-scale 4", 2, to(2, {4}), 0, false},
-      {"down-scale 2, moved rectangle", 2,
-       [](int s, int d) { return ApplyGraphFilterRectToGraph(s, d, 1, 2, 16, 12, 5, 3, 2, 2); }, 0, false},
-      {"hsb, moved rectangle", 5,
-       [](int s, int d) { return ApplyGraphFilterRectToGraph(s, d, 0, 3, 9, 12, 6, 0, 5, 0, 40, 10, 20); }, 0, false},
-      {"bright clip less", 3, to(3, {2, 100, 0}), 0, false},
-      {"bright clip greater filled", 3, to(3, {5, 90, 1, teal, 200}), 0, false},
-      {"brightness scale", 4, to(4, {30, 220}), 0, false},
-      {"hsb", 5, to(5, {0, 120, 80, -40}), 0, false},
-      {"hsb hue lock", 5, to(5, {1, 200, -30, 90}), 0, false},
-      {"invert", 6, to(6, {}), 0, false},
-      {"level", 7, to(7, {20, 230, 170, 10, 240}), 0, false},
-      {"level empty range", 7, to(7, {100, 100, 100, 30, 220}), 0, false},
-      {"two colour", 8, to(8, {128, teal, 200, rose, 30}), 0, false},
-      {"gradient map", 9, to(9, {mapGraph, 0}), 0, false},
-      {"gradient map reversed", 9, to(9, {mapGraph, 1}), 0, false},
-      {"replacement", 10, to(10, {128, 128, 128, 255, 1, 2, 3, 4}), 0, false},
-      {"premultiply", 11, to(11, {}), 0, false},
-      {"interpolate", 12, to(12, {}), 0, false},
-      {"yuv, no uv graph", 13, to(13, {}), 0, false},
-      {"yuv", 14, to(14, {uvGraph}), 0, false},
-      {"yuv packed, no uv graph", 15,
-       [](int s, int d) { return ApplyGraphFilterRectToGraph(s, d, 0, 0, 8, 12, 0, 0, 15); }, 0, false},
-      {"yuv packed", 16,
-       [uvGraph](int s, int d) { return ApplyGraphFilterRectToGraph(s, d, 0, 0, 8, 12, 0, 0, 16, uvGraph); }, 0, false},
-      {"bright clip PMA", 21, to(21, {2, 128, 1, rose, 99}), 0, true},
-      {"brightness scale PMA", 22, to(22, {10, 180}), 0, true},
-      {"hsb PMA", 23, to(23, {0, -100, 60, 50}), 0, true},
-      {"invert PMA", 24, to(24, {}), 0, true},
-      {"level PMA", 25, to(25, {0, 200, 60, 0, 255}), 0, true},
-      {"two colour PMA", 26, to(26, {90, teal, 255, rose, 128}), 0, true},
-      {"gradient map PMA", 27, to(27, {mapGraph, 1}), 0, true},
-      {"replacement PMA", 28, to(28, {128, 128, 128, 255, 9, 8, 7, 100}), 0, true},
-  };
-}
 
 class GraphFilterD3D11Test : public GraphicsDeviceTest {
  protected:
@@ -154,12 +52,6 @@ class GraphFilterD3D11Test : public GraphicsDeviceTest {
     return ReadGraph(destination);
   }
 };
-
-Picture Premultiplied(Picture p) {
-  for (auto& v : p.pixels)
-    for (int k = 0; k < 3; ++k) v[k] = v[k] * v[3] / 255;
-  return p;
-}
 
 TEST_F(GraphFilterD3D11Test, EveryFilterMatchesTheSoftwarePath) {
   Picture map = SamplePicture(300, 2, 9);
@@ -336,18 +228,7 @@ TEST_F(GraphFilterD3D11Test, ShadersFromMemory) {
 // in a work texture first on the shader path; the same pixels either way.
 TEST_F(GraphFilterD3D11Test, GraphsOfSeveralTexturesReadSeamlessly) {
   const Picture input = SamplePicture(40, 20, 12);
-  BASEIMAGE base{};
-  MakeARGB8BaseImage(40, 20, &base);
-  for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 40; ++x) {
-      const auto& p = input.At(x, y);
-      SetBaseImagePixel(&base, x, y, p[2], p[1], p[0], p[3]);
-    }
-  GRAPH_LOAD_PARAMS params;
-  InitGraphLoadParams(&params);
-  params.Setup.MaxTextureSize = 16;
-  const int tiled = CreateGraphFromBaseImageWithLoadParams(&params, 0, -1, &base, nullptr, 1, 0, 0, nullptr);
-  FreeBaseImage(&base);
+  const int tiled = MakeTiledGraph(input, 16);
   ASSERT_NE(-1, tiled);
   ASSERT_GT(GetGraphRecord(tiled, 0)->Source->TextureCount, 1);
   Picture expected = SamplePicture(40, 20, 3);
@@ -451,27 +332,28 @@ TEST_F(GraphFilterD3D11Test, ShaderOnlyFiltersCompute) {
   EXPECT_EQ(0, ApplyGraphFilterToGraph(source, destination, 19, source, 1.0, 0.0, 1.0, 1.0, 0, 0.5));
 }
 
-TEST_F(GraphFilterD3D11Test, FilterOntoTheScreen) {
-  SetDrawTarget(DRAW_TARGET_BACK);
-  const Picture flat = filter_model::MakeImage(8, 8, {10, 20, 30, 255});
-  const int source = MakeGraph(flat);
-  for (int shaders : {1, 0}) {
-    g_GraphicsSystem.ShadersUsable = shaders;
-    SetDrawBlending(1, 77);
-    EXPECT_EQ(0, ApplyGraphFilterRectToGraph(source, DRAW_TARGET_BACK, 0, 0, 8, 8, 4 + 10 * shaders, 4, 6));
-    int mode = 0, parameter = 0;
-    GetDrawBlending(&mode, &parameter);
-    EXPECT_EQ(1, mode);
-    EXPECT_EQ(77, parameter);
-    g_GraphicsSystem.ShadersUsable = 1;
-    BASEIMAGE screen{};
-    const RECT rect{4 + 10 * shaders, 4, 12 + 10 * shaders, 12};
-    ASSERT_EQ(0, ReadGraphRegionToBaseImage(DRAW_TARGET_BACK, &screen, &rect));
-    EXPECT_EQ(245, screen.pixels[0]) << shaders;
-    EXPECT_EQ(235, screen.pixels[1]) << shaders;
-    EXPECT_EQ(225, screen.pixels[2]) << shaders;
-    FreeBaseImage(&screen);
-  }
+TEST_F(GraphFilterD3D11Test, FilterOntoTheScreen) { ExpectInvertOntoTheScreen(); }
+
+}  // namespace
+
+namespace {
+
+// A source assembled in a work texture of its own size, filtered to a
+// graph that needs a work texture, at a moved destination: the output
+// still fits in the work texture and is copied whole.
+TEST_F(GraphFilterD3D11Test, AnAssembledSourceLandsAtAMovedDestination) {
+  const Picture input = SamplePicture(24, 12, 2);
+  const int part = CreateDerivedGraph(0, 4, 0.0f, 2, 0.0f, 16, 0.0f, 8, 0.0f, MakeGraph(input), nullptr);
+  ASSERT_NE(-1, part);
+  const int destination = MakeGraph(SamplePicture(24, 12, 3));
+  Picture expected = SamplePicture(24, 12, 3);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const auto& p = input.At(x + 4, y + 2);
+      expected.At(x + 5, y + 3) = {255 - p[0], 255 - p[1], 255 - p[2], p[3]};
+    }
+  ASSERT_EQ(0, ApplyGraphFilterRectToGraph(part, destination, 0, 0, 16, 8, 5, 3, 6));
+  ExpectSamePicture(expected, ReadGraph(destination), "assembled source, moved", 0);
 }
 
 }  // namespace

@@ -482,32 +482,27 @@ TEST_F(GraphFilterSoftwareTest, TextureSizesAndShadersWithoutADevice) {
   EXPECT_EQ(-1, CreateShaderHandleFromMem(1, code, int(sizeof(code)), 0, 0, nullptr));
 }
 
-// Until the Direct3D 9 filter bodies come, a Direct3D 9 device takes the
-// software path and its platform operations answer as no device does.
-TEST(GraphFilterPathSwitch, Direct3D9TakesTheSoftwarePath) {
+// The shader path runs wherever the device's shaders are usable, on
+// Direct3D 9 as on Direct3D 11; a Direct3D 9 body without its device
+// answers -1.
+TEST(GraphFilterPathSwitch, ShadersRunWhereTheDeviceHasThem) {
   const GRAPHICS_SYSTEM_STATE saved = g_GraphicsSystem;
   struct Case {
     int kind, usable, shaders;
   };
-  for (const Case c : {Case{GRAPHICS_DEVICE_D3D11, 1, 1}, Case{GRAPHICS_DEVICE_D3D11, 0, 0},
-                       Case{GRAPHICS_DEVICE_D3D9, 1, 0}, Case{GRAPHICS_DEVICE_NONE, 0, 0}}) {
+  for (const Case c :
+       {Case{GRAPHICS_DEVICE_D3D11, 1, 1}, Case{GRAPHICS_DEVICE_D3D11, 0, 0}, Case{GRAPHICS_DEVICE_D3D9, 1, 1},
+        Case{GRAPHICS_DEVICE_D3D9, 0, 0}, Case{GRAPHICS_DEVICE_NONE, 0, 0}}) {
     g_GraphicsSystem.DeviceKind = c.kind;
     g_GraphicsSystem.ShadersUsable = c.usable;
     EXPECT_EQ(c.shaders, FilterShadersUsable()) << c.kind << " " << c.usable;
   }
   g_GraphicsSystem.DeviceKind = GRAPHICS_DEVICE_D3D9;
   GRAPH_FILTER_JOB job{};
-  GRAPH_FILTER_PARAMS params{};
   job.FilterType = FILTER_GAUSS;
-  job.SrcX1 = 3, job.DestX = 5, job.DestHandle = 77;
-  EXPECT_EQ(0, Filter_Dispatch_BeginPasses(&job, &params));
-  EXPECT_EQ(1, job.PassCount);
-  EXPECT_EQ(1, job.UseWorkImage);
-  int source = 12, destination = 0;
-  EXPECT_EQ(0, Filter_Dispatch_PassTargets(&job, &source, &destination));
-  EXPECT_EQ(77, destination);
-  EXPECT_EQ(0, Filter_Dispatch_Gauss(&job, 8, 1.0f, GaussWeightCache.Weights));
-  EXPECT_EQ(0, Filter_Dispatch_Finish(&job, 77, 0));
+  job.DestHandle = 77;
+  EXPECT_EQ(-1, Filter_Dispatch_Gauss(&job, 8, 1.0f, GaussWeightCache.Weights));
+  EXPECT_EQ(-1, Filter_Dispatch_Invert(&job, 0));
   g_GraphicsSystem = saved;
 }
 

@@ -202,9 +202,7 @@ bool ClipFilterRect(FilterRect* r, int sw, int sh, int dw, int dh, int divisor) 
 
 }  // namespace
 
-int FilterShadersUsable() {
-  return g_GraphicsSystem.ShadersUsable == 1 && g_GraphicsSystem.DeviceKind != GRAPHICS_DEVICE_D3D9 ? 1 : 0;
-}
+int FilterShadersUsable() { return g_GraphicsSystem.ShadersUsable == 1 ? 1 : 0; }
 
 int ClearFilterSourceRect(const GRAPH_FILTER_JOB* job) {
   const int w = job->SrcX2 - job->SrcX1, h = job->SrcY2 - job->SrcY1;

@@ -70,8 +70,8 @@ int RunGraphFilter(int blendFlag, int srcGraph, int blendGraph, int dstGraph, in
                    int y1, int x2, int y2, int blendX, int blendY, int extra0, int extra1, int extra2, int extra3,
                    int dstX, int dstY, va_list args);
 
-// The path switch of every filter operation: 1 when the shader path runs.
-// A Direct3D 9 device takes the software path.
+// The path switch of every filter operation: 1 when the shader path runs
+// (the device's shaders are usable).
 int FilterShadersUsable();
 
 // Fills the job's source rectangle of its source graph with transparent
@@ -227,6 +227,108 @@ int Filter_D3D11_Lanczos3(GRAPH_FILTER_JOB* job, int width, int height);
 int Filter_D3D11_Ssao(GRAPH_FILTER_JOB* job, int depthGraph, const float* params, int color, float blend,
                       int colorGraph);
 int Filter_D3D11_FloatColorScale(GRAPH_FILTER_JOB* job, const float* first, const float* second);
+
+// ---- the Direct3D 9 bodies (Windows/VrGraphFilterD3D9*.cpp); SSAO and the
+// float colour scale have none
+int Filter_D3D9_BeginPasses(GRAPH_FILTER_JOB* job, const GRAPH_FILTER_PARAMS* params);
+int Filter_D3D9_PassTargets(GRAPH_FILTER_JOB* job, int* source, int* destination);
+int Filter_D3D9_EndPasses();
+int Filter_D3D9_Finish(GRAPH_FILTER_JOB* job, int lastDestination, int lastResult);
+int Filter_D3D9_Mono(GRAPH_FILTER_JOB* job, float cb, float cr);
+int Filter_D3D9_Gauss(GRAPH_FILTER_JOB* job, int pixelWidth, float strength, const float* weights);
+int Filter_D3D9_DownScale(GRAPH_FILTER_JOB* job, int divisor);
+int Filter_D3D9_BrightClip(GRAPH_FILTER_JOB* job, int compare, float clip, int fill, const float* fillColor,
+                           int premultiplied);
+int Filter_D3D9_BrightnessScale(GRAPH_FILTER_JOB* job, int lower, int upper, int premultiplied);
+int Filter_D3D9_Hsb(GRAPH_FILTER_JOB* job, int hueType, float hue, float saturation, float brightness,
+                    int premultiplied);
+int Filter_D3D9_Invert(GRAPH_FILTER_JOB* job, int premultiplied);
+int Filter_D3D9_Level(GRAPH_FILTER_JOB* job, float minimum, float maximum, float gamma, float outMinimum,
+                      float outMaximum, int premultiplied);
+int Filter_D3D9_TwoColor(GRAPH_FILTER_JOB* job, float threshold, const float* dark, const float* bright,
+                         int premultiplied);
+int Filter_D3D9_GradientMap(GRAPH_FILTER_JOB* job, int mapGraph, int reverse, int premultiplied);
+int Filter_D3D9_Replacement(GRAPH_FILTER_JOB* job, DWORD target, DWORD replacement, int premultiplied);
+int Filter_D3D9_PremultiplyAlpha(GRAPH_FILTER_JOB* job);
+int Filter_D3D9_InterpolateAlpha(GRAPH_FILTER_JOB* job);
+int Filter_D3D9_YuvToRgb(GRAPH_FILTER_JOB* job, int uvGraph);
+int Filter_D3D9_Bicubic(GRAPH_FILTER_JOB* job, int width, int height);
+int Filter_D3D9_Lanczos3(GRAPH_FILTER_JOB* job, int width, int height);
+
+// Observers of the shader path, for the tests: each pass's chosen source
+// and destination, each final copy, and the float4 registers a Direct3D 9
+// body sends for its pass.
+struct FILTER_PASS_OBSERVERS {
+  void (*Pass)(const GRAPH_FILTER_JOB* job, int source, int destination);
+  void (*FinalCopy)(const GRAPH_FILTER_JOB* job, int from);
+  void (*Constants)(const GRAPH_FILTER_JOB* job, const float* registers, int count);
+};
+extern FILTER_PASS_OBSERVERS g_FilterPassObservers;
+
+// A pass runs into a work texture that the next pass reads: with work
+// images, when the pass index and the pass count have the same parity.
+inline bool FilterIntermediatePass(const GRAPH_FILTER_JOB* job) {
+  return job->UseWorkImage == 1 && (job->PassIndex & 1) == (job->PassCount & 1);
+}
+
+// The plan of one pass on the shader path, shared by the back ends (the
+// job holds the application's own source and destination): whether the
+// pass is intermediate, whether the destination needs a work texture,
+// whether the source is first assembled in one, and the slots of both.
+struct FILTER_PASS_PLAN {
+  bool Intermediate;
+  bool DestinationNeedsWork;
+  bool CopySource;
+  int DestinationSlot, CopySlot;
+};
+FILTER_PASS_PLAN Filter_PlanPass(const GRAPH_FILTER_JOB* job);
+// Grows the size of a pass's work texture (w, h: the source's) so that a
+// last pass's output, drawn at the destination position, fits in it.
+void Filter_FitWorkTextureToOutput(const GRAPH_FILTER_JOB* job, const FILTER_PASS_PLAN& plan, int* w, int* h);
+// The final copy of the shader path: the last pass's output rectangle into
+// the destination, unless the last filter call failed or the last pass
+// wrote the destination itself.
+int Filter_CopyLastPass(GRAPH_FILTER_JOB* job, int lastDestination, int lastResult);
+
+// What a per-pixel filter sends its shader on either back end: the table
+// entry, `Count` floats of float4 registers from c0, the second texture
+// (-1 for none) and whether it samples bilinearly.
+struct FILTER_COLOR_PASS {
+  int Entry;
+  float Constants[12];
+  int Count;
+  int SecondGraph;
+  int Bilinear;
+};
+FILTER_COLOR_PASS Filter_MonoPass(float cb, float cr);
+FILTER_COLOR_PASS Filter_BrightClipPass(int compare, float clip, int fill, const float* fillColor, int premultiplied);
+// Before a bright clip without fill: a work texture standing in for the
+// destination gets the destination's pixels, which clipped pixels keep.
+void Filter_KeepDestinationUnderDiscards(const GRAPH_FILTER_JOB* job);
+FILTER_COLOR_PASS Filter_BrightnessScalePass(int lower, int upper, int premultiplied);
+// variant: 0 the whole or first pass, 1 the hue-locked or second pass, 2
+// the hue-locked pass of a back end with two passes.
+FILTER_COLOR_PASS Filter_HsbPass(int variant, float hue, float saturation, float brightness, int premultiplied);
+FILTER_COLOR_PASS Filter_LevelPass(float minimum, float maximum, float outMinimum, float outMaximum, int premultiplied);
+FILTER_COLOR_PASS Filter_TwoColorPass(float threshold, const float* dark, const float* bright, int premultiplied);
+// false when the map is no graph.
+bool Filter_GradientMapPass(int mapGraph, int reverse, int premultiplied, FILTER_COLOR_PASS* pass);
+FILTER_COLOR_PASS Filter_ReplacementPass(DWORD target, DWORD replacement, int premultiplied);
+// The size of the texture holding the pass source; false without one.
+bool Filter_PassSourceTextureSize(const GRAPH_FILTER_JOB* job, float* tw, float* th);
+// The Gauss tap offsets in texels: 0, then 2i - 0.5.
+float Filter_GaussOffset(int i);
+// The down-scale taps in texels as (x, y) pairs: 1, 4 or 16 of them.
+int Filter_DownScaleTaps(int divisor, float* taps);
+// The resizes' texture-coordinate offsets in texels, as (x, y) pairs:
+// eight for bicubic, six for Lanczos-3.
+extern const float kFilterBicubicOffsets[16];
+extern const float kFilterLanczos3Offsets[12];
+// The four caller vertices of a resize (21 floats each): corners of the
+// W x H output moved by `shift`, rhw 1, the whole source texture (tw x th)
+// with each pair moved by its offset.
+void Filter_ResizeVertices(int width, int height, float shift, float tw, float th, const float* offsets, int pairCount,
+                           float* vertices);
 
 // The filter shaders of the shader path, shared by the back ends: a shader
 // handle made from the member of that name of a filter archive (-1 when the

@@ -18,7 +18,6 @@
 
 namespace ViRer {
 
-FILTER_PASS_OBSERVERS g_FilterPassObservers = {};
 int g_D3D11WorkTextureCache[FILTER_WORK_TEXTURE_NUM];
 
 namespace {
@@ -134,13 +133,6 @@ int FloatFlagOf(int handle) {
   return GetShadowMapRecord(handle, 0) ? 1 : 0;
 }
 
-// The graph is read in place when it is the one texture part of its image
-// and starts at its texture's origin.
-bool HeldInOneTextureAtOrigin(const GRAPH_HANDLE_RECORD* graph) {
-  return graph && graph->Source && graph->Source->TextureCount == 1 && graph->DrawEntryCount == 1 &&
-         graph->DrawEntries[0].SrcX == 0 && graph->DrawEntries[0].SrcY == 0;
-}
-
 // Every texture part of the source graph drawn 1:1 into the work texture
 // at its place in the graph.
 int AssembleSource(const GRAPH_HANDLE_RECORD* graph, int work) {
@@ -156,10 +148,6 @@ int AssembleSource(const GRAPH_HANDLE_RECORD* graph, int work) {
                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
   }
   return 0;
-}
-
-bool IntermediatePass(const GRAPH_FILTER_JOB* job) {
-  return job->UseWorkImage == 1 && (job->PassIndex & 1) == (job->PassCount & 1);
 }
 
 }  // namespace
@@ -192,29 +180,21 @@ int Filter_D3D11_PassTargets(GRAPH_FILTER_JOB* job, int* source, int* destinatio
     return 0;
   }
   const GRAPH_HANDLE_RECORD* sourceGraph = GetGraphRecord(job->SourceHandle, 0);
-  const GRAPH_HANDLE_RECORD* destGraph = GetGraphRecord(job->DestHandle, 0);
-  const bool sourceIsMap = !sourceGraph;
-  // A shadow-map destination counts as drawable.
-  const bool destinationNeedsWork = !sourceIsMap && job->DestHandle != DRAW_TARGET_BACK &&
-                                    (job->SourceHandle == job->DestHandle ||
-                                     (destGraph && !(destGraph->Source && destGraph->Source->Format.Drawable)));
-  const bool intermediate = IntermediatePass(job);
-  const bool copySource = !sourceIsMap && job->PassIndex == 0 && !HeldInOneTextureAtOrigin(sourceGraph);
-  const int destinationSlot = intermediate ? 0 : 1;
-  const int copySlot = intermediate ? 1 : 0;
+  const FILTER_PASS_PLAN plan = Filter_PlanPass(job);
   *destination = job->DestHandle;
-  if (intermediate || destinationNeedsWork) {
+  if (plan.Intermediate || plan.DestinationNeedsWork) {
     int w = 0, h = 0;
-    if (copySource)
+    if (plan.CopySource)
       w = sourceGraph->Width, h = sourceGraph->Height;
     else if (Filter_D3D11_TextureSize(*source, &w, &h) != 0)
       return -1;
-    *destination = Filter_D3D11_GetWorkTexture(FloatFlagOf(job->DestHandle), w, h, destinationSlot);
+    Filter_FitWorkTextureToOutput(job, plan, &w, &h);
+    *destination = Filter_D3D11_GetWorkTexture(FloatFlagOf(job->DestHandle), w, h, plan.DestinationSlot);
     if (*destination < 0) return -1;
   }
-  if (copySource) {
-    const int work =
-        Filter_D3D11_GetWorkTexture(FloatFlagOf(job->SourceHandle), sourceGraph->Width, sourceGraph->Height, copySlot);
+  if (plan.CopySource) {
+    const int work = Filter_D3D11_GetWorkTexture(FloatFlagOf(job->SourceHandle), sourceGraph->Width,
+                                                 sourceGraph->Height, plan.CopySlot);
     if (work < 0 || AssembleSource(sourceGraph, work) != 0) return -1;
     *source = work;
   }
@@ -223,12 +203,8 @@ int Filter_D3D11_PassTargets(GRAPH_FILTER_JOB* job, int* source, int* destinatio
 }
 
 int Filter_D3D11_Finish(GRAPH_FILTER_JOB* job, int lastDestination, int lastResult) {
-  if (lastResult < 0 || !FilterShadersUsable()) return 0;
-  if (lastDestination == job->DestHandle && !(job->UseWorkImage == 1 && job->SourceHandle == job->DestHandle)) return 0;
-  const int d = job->ScaleDivisor, dx = job->DestX, dy = job->DestY;
-  if (g_FilterPassObservers.FinalCopy) g_FilterPassObservers.FinalCopy(job, lastDestination);
-  return CopyDrawTargetRectToGraph(lastDestination, 0, 0, dx, dy, dx + (job->SrcX2 - job->SrcX1) / d,
-                                   dy + (job->SrcY2 - job->SrcY1) / d, dx, dy, job->DestHandle);
+  if (!FilterShadersUsable()) return 0;
+  return Filter_CopyLastPass(job, lastDestination, lastResult);
 }
 
 int Filter_D3D11_LoadShader(const char* fileName, int kind) {
@@ -259,7 +235,8 @@ int Filter_D3D11_DrawPass(int pixelShader, GRAPH_FILTER_JOB* job, int bilinear, 
   const RECT source{job->SrcX1, job->SrcY1, job->SrcX2, job->SrcY2};
   // An intermediate pass writes where the next pass reads: at the source
   // rectangle's place.
-  const int dx = IntermediatePass(job) ? job->SrcX1 : job->DestX, dy = IntermediatePass(job) ? job->SrcY1 : job->DestY;
+  const int dx = FilterIntermediatePass(job) ? job->SrcX1 : job->DestX,
+            dy = FilterIntermediatePass(job) ? job->SrcY1 : job->DestY;
   const RECT target{dx, dy, dx + (divisor > 1 ? w / divisor : w), dy + (divisor > 1 ? h / divisor : h)};
   const bool hasSecond = secondGraph >= 0 && GraphTexture(secondGraph, &second);
   if (hasSecond && secondUsesDepth) second.texture = second.depth, second.view = second.depthView;

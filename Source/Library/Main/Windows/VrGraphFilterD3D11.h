@@ -27,14 +27,6 @@ int Filter_D3D11_TextureSize(int handle, int* width, int* height);
 // The work texture of the cache entry (float flag, size class, slot).
 int Filter_D3D11_GetWorkTexture(int floatFlag, int width, int height, int slot);
 
-// Observers of the pass planning, for the tests: each pass's chosen source
-// and destination, and each final copy.
-struct FILTER_PASS_OBSERVERS {
-  void (*Pass)(const GRAPH_FILTER_JOB* job, int source, int destination);
-  void (*FinalCopy)(const GRAPH_FILTER_JOB* job, int from);
-};
-extern FILTER_PASS_OBSERVERS g_FilterPassObservers;
-
 inline constexpr int FILTER_WORK_TEXTURE_NUM = 1296;
 extern int g_D3D11WorkTextureCache[FILTER_WORK_TEXTURE_NUM];
 

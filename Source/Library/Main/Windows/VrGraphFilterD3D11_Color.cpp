@@ -7,55 +7,27 @@ namespace ViRer {
 
 namespace {
 
-constexpr float kLuminance[4] = {0.299f, 0.587f, 0.114f, 0.0f};
-
-// A packed 0xAARRGGBB colour as (R, G, B, A) / 255.
-void UnitColor(DWORD color, float* out) {
-  out[0] = float((color >> 16) & 0xff) / 255.0f;
-  out[1] = float((color >> 8) & 0xff) / 255.0f;
-  out[2] = float(color & 0xff) / 255.0f;
-  out[3] = float(color >> 24) / 255.0f;
+int RunColorPass(GRAPH_FILTER_JOB* job, const FILTER_COLOR_PASS& pass) {
+  return Filter_D3D11_RunColorPass(job, pass.Entry, pass.Constants, pass.Count, pass.Bilinear, pass.SecondGraph);
 }
 
 }  // namespace
 
-int Filter_D3D11_Mono(GRAPH_FILTER_JOB* job, float cb, float cr) {
-  const float c[8] = {kLuminance[0], kLuminance[1], kLuminance[2], 0.0f, 1.402f * cr, -0.34414f * cb - 0.71414f * cr,
-                      1.772f * cb,   0.0f};
-  return Filter_D3D11_RunColorPass(job, 22, c, 8, 0, -1);
-}
+int Filter_D3D11_Mono(GRAPH_FILTER_JOB* job, float cb, float cr) { return RunColorPass(job, Filter_MonoPass(cb, cr)); }
 
 int Filter_D3D11_BrightClip(GRAPH_FILTER_JOB* job, int compare, float clip, int fill, const float* fillColor,
                             int premultiplied) {
-  // Clipped pixels without fill keep the destination's: a work texture standing in
-  // for the destination starts as a copy of it.
-  const int destination = job->DestGraph ? job->DestGraph->Header.Handle : DRAW_TARGET_BACK;
-  if (job->DestHandle != destination) {
-    const int w = job->SrcX2 - job->SrcX1, h = job->SrcY2 - job->SrcY1;
-    CopyDrawTargetRectToGraph(destination, 0, 0, job->DestX, job->DestY, job->DestX + w, job->DestY + h, job->DestX,
-                              job->DestY, job->DestHandle);
-  }
-  const int entry = 3 + premultiplied + 2 * (fill != 0 ? 1 : 0) + 4 * (compare == 5 ? 1 : 0);
-  float c[12] = {clip, clip, clip, clip, kLuminance[0], kLuminance[1], kLuminance[2], 0.0f};
-  if (fill != 0 && fillColor)
-    for (int i = 0; i < 4; ++i) c[8 + i] = fillColor[i];
-  return Filter_D3D11_RunColorPass(job, entry, c, fill != 0 && fillColor ? 12 : 8, 0, -1);
+  Filter_KeepDestinationUnderDiscards(job);
+  return RunColorPass(job, Filter_BrightClipPass(compare, clip, fill, fillColor, premultiplied));
 }
 
 int Filter_D3D11_BrightnessScale(GRAPH_FILTER_JOB* job, int lower, int upper, int premultiplied) {
-  const float c[4] = {float(lower) / 255.0f, 255.0f / float(upper - lower), 0.0f, 0.0f};
-  return Filter_D3D11_RunColorPass(job, 11 + premultiplied, c, 4, 0, -1);
+  return RunColorPass(job, Filter_BrightnessScalePass(lower, upper, premultiplied));
 }
 
 int Filter_D3D11_Hsb(GRAPH_FILTER_JOB* job, int hueType, float hue, float saturation, float brightness,
                      int premultiplied) {
-  const float c[12] = {hue,        saturation > 0.0f ? saturation * 5.0f : saturation,
-                       brightness, 0.0f,
-                       0.5f,       0.5f,
-                       0.5f,       0.5f,
-                       1.0f,       1.0f,
-                       1.0f,       1.0f};
-  return Filter_D3D11_RunColorPass(job, 16 + premultiplied + 2 * (hueType == 1 ? 1 : 0), c, 12, 0, -1);
+  return RunColorPass(job, Filter_HsbPass(hueType == 1 ? 1 : 0, hue, saturation, brightness, premultiplied));
 }
 
 int Filter_D3D11_Invert(GRAPH_FILTER_JOB* job, int premultiplied) {
@@ -64,34 +36,22 @@ int Filter_D3D11_Invert(GRAPH_FILTER_JOB* job, int premultiplied) {
 
 int Filter_D3D11_Level(GRAPH_FILTER_JOB* job, float minimum, float maximum, float, float outMinimum, float outMaximum,
                        int premultiplied) {
-  // An empty input range sends -1 for its inverse width (the shader's
-  // step at the bound); c1 carries the upper bound itself.
-  const float inverse = maximum > minimum ? 1.0f / (maximum - minimum) : -1.0f;
-  const float c[8] = {minimum, inverse, outMinimum, outMaximum, maximum, 0.0f, 0.0f, 0.0f};
-  return Filter_D3D11_RunColorPass(job, 25 + premultiplied, c, 8, 1,
-                                   FilterShaderHandleTable[FILTER_HANDLE_LEVEL_GAMMA_GRAPH]);
+  return RunColorPass(job, Filter_LevelPass(minimum, maximum, outMinimum, outMaximum, premultiplied));
 }
 
 int Filter_D3D11_TwoColor(GRAPH_FILTER_JOB* job, float threshold, const float* dark, const float* bright,
                           int premultiplied) {
-  float c[12] = {kLuminance[0], kLuminance[1], kLuminance[2], threshold / 255.0f};
-  for (int i = 0; i < 4; ++i) c[4 + i] = dark[i], c[8 + i] = bright[i];
-  return Filter_D3D11_RunColorPass(job, 29 + premultiplied, c, 12, 0, -1);
+  return RunColorPass(job, Filter_TwoColorPass(threshold, dark, bright, premultiplied));
 }
 
 int Filter_D3D11_GradientMap(GRAPH_FILTER_JOB* job, int mapGraph, int reverse, int premultiplied) {
-  int mapWidth = 0, mapHeight = 0;
-  if (GetGraphHandleSize(mapGraph, &mapWidth, &mapHeight) != 0) return -1;
-  // c1: the map's width, the shader's palette step.
-  const float c[8] = {kLuminance[0], kLuminance[1], kLuminance[2], 0.0f, float(mapWidth), 0.0f, 0.0f, 0.0f};
-  return Filter_D3D11_RunColorPass(job, 31 + premultiplied + 2 * (reverse != 0 ? 1 : 0), c, 8, 0, mapGraph);
+  FILTER_COLOR_PASS pass;
+  if (!Filter_GradientMapPass(mapGraph, reverse, premultiplied, &pass)) return -1;
+  return RunColorPass(job, pass);
 }
 
 int Filter_D3D11_Replacement(GRAPH_FILTER_JOB* job, DWORD target, DWORD replacement, int premultiplied) {
-  float c[8];
-  UnitColor(target, c);
-  UnitColor(replacement, c + 4);
-  return Filter_D3D11_RunColorPass(job, 35 + premultiplied, c, 8, 0, -1);
+  return RunColorPass(job, Filter_ReplacementPass(target, replacement, premultiplied));
 }
 
 int Filter_D3D11_PremultiplyAlpha(GRAPH_FILTER_JOB* job) {

@@ -15,13 +15,6 @@ namespace ViRer {
 
 namespace {
 
-bool PassSourceSize(const GRAPH_FILTER_JOB* job, float* tw, float* th) {
-  int w = 0, h = 0;
-  if (Filter_D3D11_TextureSize(job->SourceHandle, &w, &h) != 0 || w <= 0 || h <= 0) return false;
-  *tw = float(w), *th = float(h);
-  return true;
-}
-
 // The pass source rectangle, after the layouts the shaders share: the
 // shaders clamp their neighbours to it.
 void SetSourceRect(const GRAPH_FILTER_JOB* job, int first) {
@@ -51,35 +44,18 @@ void FillRowsBelow(const GRAPH_FILTER_JOB* job) {
                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
 }
 
-// The four corners of a resize, with the coordinate pairs of each corner
-// made from its base (u, v) by `pairs`.
-template <class Pairs>
-void ResizeVertices(int width, int height, float* vertices, Pairs pairs) {
-  const float base[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-  const float position[4][2] = {{0, 0}, {float(width), 0}, {0, float(height)}, {float(width), float(height)}};
-  for (int i = 0; i < 4; ++i) {
-    float* v = vertices + 21 * i;
-    std::memset(v, 0, 21 * sizeof(float));
-    v[0] = position[i][0], v[1] = position[i][1], v[3] = 1.0f;
-    pairs(base[i][0], base[i][1], v + 5);
-  }
-}
-
 int ResizePass(GRAPH_FILTER_JOB* job, int entry, int width, int height, float step, const float* offsets,
                int pairCount) {
   if (!GD3D11.Device) return -1;
   float tw = 0, th = 0;
-  if (!PassSourceSize(job, &tw, &th)) return -1;
+  if (!Filter_PassSourceTextureSize(job, &tw, &th)) return -1;
   const int shader = Filter_D3D11_FetchShader(entry);
   if (shader < 0) return -1;
   const float c[4] = {tw, th, step / tw, 0.0f};
   Filter_D3D11_SetConstants(0, c, 4);
   Filter_D3D11_UpdateConstants();
   float vertices[4 * 21];
-  ResizeVertices(width, height, vertices, [&](float u, float v, float* out) {
-    for (int k = 0; k < pairCount; ++k)
-      out[2 * k] = u + offsets[2 * k] / tw, out[2 * k + 1] = v + offsets[2 * k + 1] / th;
-  });
+  Filter_ResizeVertices(width, height, 0.0f, tw, th, offsets, pairCount, vertices);
   return Filter_D3D11_DrawPass(shader, job, 0, 1, -1, 0, vertices, -1, 0);
 }
 
@@ -106,13 +82,13 @@ void TransposedInto(const MATRIX& m, float* out) {
 int Filter_D3D11_Gauss(GRAPH_FILTER_JOB* job, int pixelWidth, float, const float* weights) {
   if (!GD3D11.Device) return -1;
   float tw = 0, th = 0;
-  if (!PassSourceSize(job, &tw, &th)) return -1;
+  if (!Filter_PassSourceTextureSize(job, &tw, &th)) return -1;
   const int shader = Filter_D3D11_FetchShader(pixelWidth <= 8 ? 0 : pixelWidth <= 16 ? 1 : 2);
   if (shader < 0) return -1;
   float c[48];
   std::memcpy(c, weights, 16 * sizeof(float));
   for (int i = 0; i < 16; ++i) {
-    const float k = i == 0 ? 0.0f : float(2 * i) - 0.5f;
+    const float k = Filter_GaussOffset(i);
     c[16 + 2 * i] = job->PassIndex == 0 ? k / tw : 0.0f;
     c[17 + 2 * i] = job->PassIndex == 0 ? 0.0f : k / th;
   }
@@ -127,19 +103,12 @@ int Filter_D3D11_Gauss(GRAPH_FILTER_JOB* job, int pixelWidth, float, const float
 int Filter_D3D11_DownScale(GRAPH_FILTER_JOB* job, int divisor) {
   if (!GD3D11.Device || !GetGraphRecord(job->SourceHandle, 0)) return -1;
   float tw = 0, th = 0;
-  if (!PassSourceSize(job, &tw, &th)) return -1;
+  if (!Filter_PassSourceTextureSize(job, &tw, &th)) return -1;
   const int shader = Filter_D3D11_FetchShader(divisor == 2 ? 13 : divisor == 4 ? 14 : 15);
   if (shader < 0) return -1;
   float c[32];
-  int taps = 0;
-  if (divisor == 2) {
-    c[0] = c[1] = 0.0f, taps = 1;
-  } else {
-    const int half = divisor == 4 ? 1 : 2;
-    for (int oy = -half; oy < half; ++oy)
-      for (int ox = -half; ox < half; ++ox, ++taps)
-        c[2 * taps] = float(2 * ox + 1) / tw, c[2 * taps + 1] = float(2 * oy + 1) / th;
-  }
+  const int taps = Filter_DownScaleTaps(divisor, c);
+  for (int i = 0; i < taps; ++i) c[2 * i] /= tw, c[2 * i + 1] /= th;
   Filter_D3D11_SetConstants(0, c, 2 * taps);
   SetSourceRect(job, 32);
   Filter_D3D11_UpdateConstants();
@@ -147,14 +116,11 @@ int Filter_D3D11_DownScale(GRAPH_FILTER_JOB* job, int divisor) {
 }
 
 int Filter_D3D11_Bicubic(GRAPH_FILTER_JOB* job, int width, int height) {
-  const float offsets[16] = {-1.5f, -1.5f, -1.5f, -0.5f, -1.5f, 0.5f, -1.5f, 1.5f,
-                             -0.5f, -1.5f, -0.5f, -0.5f, -0.5f, 0.5f, -0.5f, 1.5f};
-  return ResizePass(job, 43, width, height, 2.0f, offsets, 8);
+  return ResizePass(job, 43, width, height, 2.0f, kFilterBicubicOffsets, 8);
 }
 
 int Filter_D3D11_Lanczos3(GRAPH_FILTER_JOB* job, int width, int height) {
-  const float offsets[12] = {-0.5f, -2.5f, -0.5f, -1.5f, -0.5f, -0.5f, -0.5f, 0.5f, -0.5f, 1.5f, -0.5f, 2.5f};
-  return ResizePass(job, 44, width, height, 1.0f, offsets, 6);
+  return ResizePass(job, 44, width, height, 1.0f, kFilterLanczos3Offsets, 6);
 }
 
 int Filter_D3D11_Ssao(GRAPH_FILTER_JOB* job, int depthGraph, const float* params, int color, float blend,
@@ -162,7 +128,7 @@ int Filter_D3D11_Ssao(GRAPH_FILTER_JOB* job, int depthGraph, const float* params
   if (!GD3D11.Device) return -1;
   if (job->PassIndex > 2) return 0;
   float tw = 0, th = 0;
-  if (!PassSourceSize(job, &tw, &th)) return -1;
+  if (!Filter_PassSourceTextureSize(job, &tw, &th)) return -1;
   const int shader = Filter_D3D11_FetchShader(45 + job->PassIndex);
   if (shader < 0) return -1;
   if (job->PassIndex == 0) {

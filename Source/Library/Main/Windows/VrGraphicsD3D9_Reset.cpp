@@ -2,6 +2,7 @@
 // object before a new screen mode or after a lost device and the rebuild
 // that follows (the device is made again, never reset), the states sent to
 // a new device, the final release, the present and the lost-device check.
+#include "Source/Library/Main/VrGraphFilter.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Device.h"
 
 #include "Source/Library/Main/VrGraphics_Internal.h"
@@ -208,6 +209,8 @@ int Graphics_D3D9_RestoreOrChangeSetup(int change, int width, int height, int co
 }
 
 int Graphics_D3D9_SetupDeviceStates() {
+  // A restored device starts without the filters' shaders and gamma graph.
+  ResetFilterShaderHandles();
   if (!GD3D9.Device) return -1;
   GRAPHICS_D3D9_STATE_CACHE& s = GD3D9.State;
   GRAPHICS_D3D9_DRAW_SETTINGS& d = GD3D9.Draw;
@@ -314,10 +317,10 @@ int Graphics_D3D9_RecreateHandleDeviceObjects() {
   });
   ForEachLiveHandle<SHADOWMAP_HANDLE_RECORD>(
       SHADOWMAP_HANDLE_TYPE, [](SHADOWMAP_HANDLE_RECORD* map) { Graphics_D3D9_CreateShadowMapTexture(map, 0); });
-  ForEachLiveHandle<BUFFER_HANDLE_RECORD>(VERTEX_BUFFER_HANDLE_TYPE,
-                                          [](BUFFER_HANDLE_RECORD* buffer) { Graphics_D3D9_CreateBufferObject(buffer, 0); });
-  ForEachLiveHandle<BUFFER_HANDLE_RECORD>(INDEX_BUFFER_HANDLE_TYPE,
-                                          [](BUFFER_HANDLE_RECORD* buffer) { Graphics_D3D9_CreateBufferObject(buffer, 1); });
+  ForEachLiveHandle<BUFFER_HANDLE_RECORD>(
+      VERTEX_BUFFER_HANDLE_TYPE, [](BUFFER_HANDLE_RECORD* buffer) { Graphics_D3D9_CreateBufferObject(buffer, 0); });
+  ForEachLiveHandle<BUFFER_HANDLE_RECORD>(
+      INDEX_BUFFER_HANDLE_TYPE, [](BUFFER_HANDLE_RECORD* buffer) { Graphics_D3D9_CreateBufferObject(buffer, 1); });
   ForEachLiveHandle<SHADER_HANDLE_RECORD>(SHADER_HANDLE_TYPE, [](SHADER_HANDLE_RECORD* shader) {
     if (!shader->Code || shader->Shader) return;
     const DWORD* code = static_cast<const DWORD*>(shader->Code);

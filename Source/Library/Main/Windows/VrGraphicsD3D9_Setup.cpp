@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Source/Library/Main/VrChar.h"
+#include "Source/Library/Main/VrGraphFilter.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
 #include "Source/Library/Main/VrGraphics_Helpers.h"
@@ -466,6 +467,10 @@ int Graphics_D3D9_ResetDefaultStates() {
   return 0;
 }
 
-int Graphics_D3D9_State_SetInitialState() { return Graphics_D3D9_ResetDefaultStates(); }
+int Graphics_D3D9_State_SetInitialState() {
+  // The filters make their shaders again on this device.
+  ResetFilterShaderHandles();
+  return Graphics_D3D9_ResetDefaultStates();
+}
 
 }  // namespace ViRer

@@ -3,7 +3,19 @@
 // Lanczos-3 window over 6 x 6 texels.  c0 = texture width, height.
 #define CALLER_VERTICES 1
 #include "Filter.glsl"
+#ifdef D3D9
+// Direct3D 9's vertex stage hands the eight pairs on one by one.
+layout(location = 2) in vec2 vTexCoord0;
+layout(location = 3) in vec2 vTexCoord1;
+layout(location = 4) in vec2 vTexCoord2;
+layout(location = 5) in vec2 vTexCoord3;
+layout(location = 6) in vec2 vTexCoord4;
+layout(location = 7) in vec2 vTexCoord5;
+#define vTexCoord PassPairs()
+vec2[6] PassPairs() { return vec2[6](vTexCoord0, vTexCoord1, vTexCoord2, vTexCoord3, vTexCoord4, vTexCoord5); }
+#else
 layout(location = FILTER_TEXCOORD_LOCATION) in vec2 vTexCoord[8];
+#endif
 
 float Cubic(float x) {
   x = abs(x);
