@@ -12,6 +12,7 @@
 
 #include "engine/base/ErrorReportHook.h"
 #include "engine/presentation/Pictures.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrMovieWin.h"
 #include "tests/fixtures/MovieFiles.h"
@@ -135,9 +136,13 @@ TEST(MovieGame, AnArchivedMp4MoviePicturePlays) {
   ASSERT_FALSE(path.empty()) << "the ffmpeg program (with libx264 and the AAC encoder) is needed";
   PlayMovieGame(false, true,
                 {"Movies/clip.mp4", ReadFileBytes(path), recipe.rate, recipe.frames, recipe.soundSeconds,
-                 [](const ScreenImage& s) { return PaintedFrameNumber(ShownLuma(s, 32)); },
-                 // 16 + 6 n stays within the conversion's white (235) for 37
-                 // frames; above it green clips
+                 [](const ScreenImage& s) {
+                   // At shader level 200 and above the frame goes through the
+                   // Y/UV filter, whose conversion is full range (green = Y).
+                   return PaintedFrameNumber(ViRer::GetShaderModelLevel() >= 200 ? s.At(32, 24)[1] : ShownLuma(s, 32));
+                 },
+                 // 16 + 6 n stays within white (235) for 37 frames; above it
+                 // green clips
                  37});
 }
 
