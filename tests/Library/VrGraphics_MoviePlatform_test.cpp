@@ -20,18 +20,14 @@
 #include "Source/Library/Main/Windows/VrMovieWin.h"
 #include "Source/Library/Main/Windows/VrUseCStrmBaseFilter.h"
 #include "Source/Library/Main/Windows/VrWinAPI.h"
-#include "Source/Library/Main/Windows/VrWindow.h"
-#include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 #include "platform/kernel/KernelUtf8.h"
 #include "platform/module/Module.h"
 #include "tests/fixtures/MovieFiles.h"
+#include "tests/fixtures/MovieGraphics.h"
 
 using namespace ViRer;
 
 namespace {
-
-LONGLONG g_Clock = 0;
-LONGLONG TestClock() { return g_Clock; }
 
 int Clamp(double value) { return int(std::clamp(value, 0.0, 255.0)); }
 
@@ -69,25 +65,10 @@ class PlatformMovieGraphTest : public ::testing::TestWithParam<Setting> {
     ASSERT_FALSE(path_.empty()) << "the ffmpeg program (with libx264 and the AAC encoder) is needed";
     if (!MediaFoundation()) PlatformModule_SetMissing("mfplat.dll", nullptr, true);
     LoadSystemFunctionTable();
-    Graphics_ResetSettings();
-    g_WindowServiceHooks = WindowServiceHooks{};
-    ChangeWindowMode(1);
-    if (Software()) {
-      AllowDirect3D11(0);
-      SetHardwareRenderingWanted(0);
-    }
-    InitializeBaseImageModule();
-    ASSERT_EQ(0, Window_CreateMainWindow());
-    ASSERT_EQ(0, InitializeGraphicsSystem());
-    ASSERT_EQ(0, InitializeMovieHandleManage());
-    g_Clock = 1000000;
-    SetMovieClock(TestClock);
+    MovieGraphics::Start(Software(), 1000000);
   }
   void TearDown() override {
-    SetMovieClock(nullptr);
-    TerminateMovieHandleManage();
-    TerminateGraphicsSystem();
-    Window_DestroyMainWindow();
+    MovieGraphics::Stop();
     ReleaseSystemFunctionTable();
     PlatformModule_SetMissing("mfplat.dll", nullptr, false);
   }
@@ -99,7 +80,7 @@ class PlatformMovieGraphTest : public ::testing::TestWithParam<Setting> {
   // clock, DirectShow by its graph's clock, paused there.
   static void PlayToTheMiddle(int graph) {
     ASSERT_EQ(PlayGraphMovie(graph, 1, 0), 0);
-    g_Clock += 1500000;
+    MovieGraphics::Clock += 1500000;
     const auto start = std::chrono::steady_clock::now();
     while (TellGraphMovie(graph) < 1500 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
       DrawGraphAt(0, 0, graph, 0);
