@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -53,6 +54,14 @@ struct Planes {
   int yPitch, uvPitch;
 };
 
+// The MP4 in a colour whose U and V differ, so that a swap shows.
+MovieRecipe ColouredMp4() {
+  MovieRecipe recipe = kMp4Movie;
+  recipe.cb = 100;
+  recipe.cr = 170;
+  return recipe;
+}
+
 // Software mode (true or false) and Media Foundation (true) or DirectShow.
 using Setting = std::tuple<bool, bool>;
 
@@ -61,7 +70,7 @@ class PlatformMovieGraphTest : public ::testing::TestWithParam<Setting> {
   bool Software() const { return std::get<0>(GetParam()); }
   bool MediaFoundation() const { return std::get<1>(GetParam()); }
   void SetUp() override {
-    path_ = MakeFfmpegMovie(scratch_, kMp4Movie);
+    path_ = MakeFfmpegMovie(scratch_, ColouredMp4());
     ASSERT_FALSE(path_.empty()) << "the ffmpeg program (with libx264 and the AAC encoder) is needed";
     if (!MediaFoundation()) PlatformModule_SetMissing("mfplat.dll", nullptr, true);
     LoadSystemFunctionTable();
@@ -138,11 +147,22 @@ TEST_P(PlatformMovieGraphTest, TheGraphShowsTheNamedFrameInTheColoursOfItsPath) 
   if (MediaFoundation()) EXPECT_EQ(frame, 15);
   BASEIMAGE shown{};
   ASSERT_EQ(ReadGraphRegionToBaseImage(graph, &shown, nullptr), 0);
-  int r = 0, g = 0, b = 0, a = 0;
-  GetBaseImagePixel(&shown, kMp4Movie.width / 2, kMp4Movie.height / 2, &r, &g, &b, &a);
   // The movie renderer converts at full range, as the Y/UV filter does.
   const bool fullRange = yuv || !MediaFoundation();
-  EXPECT_NEAR(PaintedFrameNumber(fullRange ? g : int(std::lround(g / 1.164 + 16))), frame, 1);
+  const auto convert = fullRange ? &FullRange : &VideoRange;
+  const MovieRecipe recipe = ColouredMp4();
+  int r = 0, g = 0, b = 0, a = 0;
+  GetBaseImagePixel(&shown, kMp4Movie.width / 2, kMp4Movie.height / 2, &r, &g, &b, &a);
+  // The painted colour of the frame the time names (the graph of
+  // DirectShow may have shown one more or less when it paused).
+  int nearest = -1, nearestError = 1 << 30;
+  for (int f = frame - 1; f <= frame + 1; ++f) {
+    const Rgb painted = convert(16 + 6 * f, recipe.cb, recipe.cr);
+    const int error = std::max({std::abs(r - painted.r), std::abs(g - painted.g), std::abs(b - painted.b)});
+    if (error < nearestError) nearest = f, nearestError = error;
+  }
+  EXPECT_LE(nearestError, 4) << r << " " << g << " " << b;
+  if (MediaFoundation()) EXPECT_EQ(nearest, frame);
   // Every pixel against the conversion of its path over the frame's planes.
   Planes p{};
   if (FramePlanes(m, &p)) {
@@ -151,7 +171,7 @@ TEST_P(PlatformMovieGraphTest, TheGraphShowsTheNamedFrameInTheColoursOfItsPath) 
       for (int x = 0; x < shown.width; ++x) {
         const BYTE* c = p.uv + size_t(y / 2) * p.uvPitch + size_t(x / 2) * 2;
         const int luma = p.y[size_t(y) * p.yPitch + x];
-        const Rgb want = fullRange ? FullRange(luma, c[0], c[1]) : VideoRange(luma, c[0], c[1]);
+        const Rgb want = convert(luma, c[0], c[1]);
         GetBaseImagePixel(&shown, x, y, &r, &g, &b, &a);
         worst = std::max({worst, std::abs(r - want.r), std::abs(g - want.g), std::abs(b - want.b)});
       }
