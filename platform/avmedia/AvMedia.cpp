@@ -244,6 +244,32 @@ AVPixelFormat PixelFormatOf(AvVideoFormat format) {
   return AV_PIX_FMT_NONE;
 }
 
+// The end of the stream's last packet, for a container that tells no
+// length of the stream: its packets are read, not decoded.  0 when none
+// has a time.
+std::int64_t ScanStreamEnd(AVFormatContext* f, int index) {
+  for (unsigned i = 0; i < f->nb_streams; ++i)
+    f->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+  AVPacket* packet = av_packet_alloc();
+  if (packet == nullptr) return 0;
+  std::int64_t end = 0;
+  while (av_read_frame(f, packet) >= 0) {
+    const std::int64_t at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (packet->stream_index == index && at != AV_NOPTS_VALUE)
+      end = std::max(end, at + std::max<std::int64_t>(packet->duration, 0));
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+  return av_rescale_q(end, f->streams[index]->time_base, kUnits);
+}
+
+// The audio stream's own length: the container's, else its packets' end.
+std::int64_t AudioDuration(AVFormatContext* f, int index) {
+  const AVStream* s = f->streams[index];
+  if (s->duration > 0) return av_rescale_q(s->duration, s->time_base, kUnits);
+  return ScanStreamEnd(f, index);
+}
+
 // Fills the source's description from its first video and audio streams.
 bool Describe(const Demuxer& d, AvMediaInfo* info) {
   AVFormatContext* f = d.Format();
@@ -282,6 +308,8 @@ bool Describe(const Demuxer& d, AvMediaInfo* info) {
       info->duration = av_rescale_q(f->streams[which]->duration, f->streams[which]->time_base, kUnits);
   }
   if (f->iformat != nullptr && f->iformat->name != nullptr) info->container = f->iformat->name;
+  // Last: a scan of the packets leaves the demuxer at the end.
+  if (info->hasAudio) info->audioDuration = AudioDuration(f, a);
   return info->hasVideo || info->hasAudio;
 }
 

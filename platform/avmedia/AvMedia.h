@@ -19,7 +19,8 @@ struct AvMediaInfo {
   bool hasAudio = false;
   int audioRate = 0;
   int audioChannels = 0;  // of the output: 1 or 2
-  std::int64_t duration = 0;
+  std::int64_t audioDuration = 0;  // the audio stream's own length; 0 when the container gives none
+  std::int64_t duration = 0;       // of the whole presentation
   std::string container;  // the demuxer's name ("mp3", "mov,mp4,m4a,3gp,3g2,mj2", "avi", ...)
 };
 

@@ -104,8 +104,13 @@ class MediaReader final : public ComObject<IMFSourceReader> {
     }
     return MF_HandOutSample(std::move(bytes), time, duration, timestamp, sample);
   }
+  // The source's duration; asked of the audio stream, that stream's own
+  // length where the container gives one (a movie's sound may end before
+  // its pictures).
   HRESULT STDMETHODCALLTYPE GetPresentationAttribute(DWORD stream, REFGUID key, PROPVARIANT* value) override {
-    return MF_DurationAttribute(stream, key, value, info_.duration);
+    if (stream == MF_SOURCE_READER_MEDIASOURCE) return MF_DurationAttribute(stream, key, value, info_.duration);
+    if (Which(stream) != kAudio || info_.audioDuration <= 0) return MF_E_ATTRIBUTENOTFOUND;
+    return MF_DurationAttribute(MF_SOURCE_READER_MEDIASOURCE, key, value, info_.audioDuration);
   }
 
  private:

@@ -14,6 +14,7 @@
 #include "Source/Library/Main/Windows/VrMovieWin.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "Source/Library/Main/Windows/VrWindow_Hooks.h"
+#include "tests/fixtures/MovieGraphics.h"
 #include "tests/fixtures/PngFixtures.h"
 #include "tests/fixtures/TheoraMovies.h"
 
@@ -21,35 +22,15 @@ using namespace ViRer;
 
 namespace {
 
-LONGLONG g_Clock = 0;
-LONGLONG TestClock() { return g_Clock; }
-
 class MovieGraphTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    Graphics_ResetSettings();
-    g_WindowServiceHooks = WindowServiceHooks{};
-    ChangeWindowMode(1);
-    if (GetParam()) {
-      AllowDirect3D11(0);
-      SetHardwareRenderingWanted(0);
-    }
-    InitializeBaseImageModule();
-    ASSERT_EQ(0, Window_CreateMainWindow());
-    ASSERT_EQ(0, InitializeGraphicsSystem());
-    ASSERT_EQ(0, InitializeMovieHandleManage());
-    g_Clock = 5000000;
-    SetMovieClock(TestClock);
+    MovieGraphics::Start(GetParam(), 5000000);
     TheoraMovieRecipe recipe;
     recipe.frames = 40;
     bytes_ = MakeTheoraMovie(recipe);
   }
-  void TearDown() override {
-    SetMovieClock(nullptr);
-    TerminateMovieHandleManage();
-    TerminateGraphicsSystem();
-    Window_DestroyMainWindow();
-  }
+  void TearDown() override { MovieGraphics::Stop(); }
   int ShownFrame(int graph) {
     BASEIMAGE image{};
     if (ReadGraphRegionToBaseImage(graph, &image, nullptr) != 0) return -1;
@@ -84,14 +65,14 @@ TEST_P(MovieGraphTest, AGraphShowsTheFrameItsMoviesClockNames) {
   EXPECT_EQ(GetGraphMovieState(graph), 0);
   EXPECT_EQ(PlayGraphMovie(graph, 1, 0), 0);
   EXPECT_EQ(GetGraphMovieState(graph), 1);
-  g_Clock += 500000;
+  MovieGraphics::Clock += 500000;
   EXPECT_EQ(TellGraphMovie(graph), 500);
   EXPECT_EQ(GetGraphMovieTime64(graph), 500000);
   EXPECT_EQ(ShownFrame(graph), 15);
   EXPECT_EQ(SeekGraphMovie(graph, 1200), 0);
   EXPECT_EQ(PauseGraphMovie(graph, 0), 0);
   EXPECT_EQ(GetGraphMovieState(graph), 0);
-  g_Clock += 500000;
+  MovieGraphics::Clock += 500000;
   DrawGraphAt(0, 0, graph, 0);
   EXPECT_EQ(ShownFrame(graph), 36);
   EXPECT_EQ(SetGraphMovieVolume(5000, graph), 0);

@@ -152,9 +152,11 @@ TEST_P(MediaFoundationMovie, FramesFollowTheClockAndTheMovieEndsWithItsSound) {
   ExpectOpenedAs(movie, MOVIE_DECODER_MEDIA_FOUNDATION, recipe);
   MOVIE_HANDLE_DATA* m = GetMovieRecord(movie);
   ASSERT_NE(m->SoundHandle, -1);
-  // The sound handle takes the length of the whole movie file.
-  EXPECT_GE(m->SoundLengthMs, LONGLONG(recipe.soundSeconds * 1000) - 50);
-  EXPECT_LE(m->SoundLengthMs, m->LengthMs + 50);
+  // The sound handle takes the length of the sound track (2 s), not of
+  // the longer pictures (3 s).
+  ASSERT_LT(recipe.soundSeconds * 1000, m->LengthMs);
+  EXPECT_NEAR(double(m->SoundLengthMs), recipe.soundSeconds * 1000, 50);
+  EXPECT_EQ(m->SoundLonger, 0);
   EXPECT_EQ(m->LengthMs, recipe.frames * 1000 / recipe.rate);
   EXPECT_EQ(ShownFrame(m->CurrentImage), 0);
   EXPECT_EQ(ShownAfter(movie, 300000), 0);  // halted: the clock does not move it

@@ -79,6 +79,11 @@ TEST_P(MfMovie, VideoTypeGivesSizeRateAspectAndDuration) {
   PROPVARIANT d{};
   ASSERT_EQ(r.reader->GetPresentationAttribute(MF_SOURCE_READER_MEDIASOURCE, MF_PD_DURATION, &d), S_OK);
   EXPECT_NEAR(static_cast<double>(d.uhVal), static_cast<double>(m.frames) * kSecond / m.rate, kSecond / 100.0);
+  // Asked of the audio stream, the duration is the shorter sound's own.
+  ASSERT_EQ(r.reader->GetPresentationAttribute(MF_SOURCE_READER_FIRST_AUDIO_STREAM, MF_PD_DURATION, &d), S_OK);
+  EXPECT_NEAR(static_cast<double>(d.uhVal), m.soundSeconds * kSecond, kSecond / 20.0);
+  EXPECT_EQ(r.reader->GetPresentationAttribute(MF_SOURCE_READER_FIRST_VIDEO_STREAM, MF_PD_DURATION, &d),
+            MF_E_ATTRIBUTENOTFOUND);
   // The output type the movie module asks for is taken; another subtype is not.
   IMFMediaType* out = nullptr;
   ASSERT_EQ(MFCreateMediaType(&out), S_OK);

@@ -20,6 +20,8 @@ struct BITMAPINFO;
 
 namespace ViRer {
 
+struct YUV_PLANES;
+
 enum GraphicsDeviceKind {
   GRAPHICS_DEVICE_NONE = 0,
   GRAPHICS_DEVICE_D3D9 = 1,
@@ -705,8 +707,16 @@ int LoadDivGraphFromMemoryImage(const GRAPH_LOAD_PARAMS* params, int reload, con
                                 int alphaSize, int async, void* job);
 // A file (or file image) that is not an image opened as the graph's movie.
 int OpenMovieGraph(int graph, const GRAPH_LOAD_JOB* job);
-// Sends the movie's current frame into its graph.
+// Sends the movie's current frame into its graph: its Y and UV graphs
+// through the Y/UV filter when the movie holds the frame there, else its
+// frame image.
 int MovieFrameToGraph(int graph);
+// Copies a frame's Y plane and interleaved UV plane into the Y graph and
+// the UV graph, each made when it is -1 and registered so that deleting it
+// sets it back to -1; both are 32-bit graphs that hold their bytes where
+// the Y/UV filter reads them (the luma in blue, green and red; U in blue and
+// V in green).  0, or -1 when a graph cannot be made or filled.
+int SendYuvPlanesToGraphs(const YUV_PLANES* planes, int* yGraph, int* uvGraph);
 
 // ---- reload information
 // Stores where the graph's pixels came from (the first source given: a file

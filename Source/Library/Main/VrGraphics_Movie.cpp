@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Source/Library/Main/VrBaseImage_Video.h"
+#include "Source/Library/Main/VrGraphFilter.h"
+#include "Source/Library/Main/VrHandle.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/Windows/VrMovieWin.h"
 
@@ -49,7 +52,51 @@ int FrameToMemImg(const BASEIMAGE* frame, MEMIMG* image) {
   return MemImg_BltFromBaseImage(frame, nullptr, image, 0, 0, width, height, 0, 0, 0);
 }
 
+int MakePlaneGraph(int* handle, int width, int height) {
+  if (*handle != -1) return 0;
+  GRAPH_SETUP_PARAMS setup;
+  CaptureGraphSetupParams(&setup);
+  InitGraphSetupParams(&setup, 32, 0, 0);
+  *handle = CreateBlankGraph(&setup, width, height, 0, 0, 0, 0, nullptr);
+  if (*handle == -1) return -1;
+  SetHandleLostPointer(*handle, handle);
+  return 0;
+}
+
+// One plane as 32-bit pixels where the Y/UV filter reads it: the luma in
+// blue (and green and red), or U in blue and V in green.
+int SendPlane(int graph, const BYTE* plane, int width, int height, int pitch, bool chroma) {
+  BASEIMAGE image{};
+  if (MakeXRGB8BaseImage(width, height, &image) != 0) return -1;
+  for (int y = 0; y < height; ++y) {
+    const BYTE* in = plane + size_t(y) * pitch;
+    BYTE* out = image.pixels + size_t(y) * image.pitch;
+    for (int x = 0; x < width; ++x, out += 4) {
+      if (chroma) {
+        out[0] = in[2 * x], out[1] = in[2 * x + 1], out[2] = 0;
+      } else {
+        out[0] = out[1] = out[2] = in[x];
+      }
+      out[3] = 255;
+    }
+  }
+  const RECT whole{0, 0, width, height};
+  const int result = BltBaseImageToGraphImage(&whole, 0, 0, graph, &image, nullptr, 0, 0, 0, nullptr);
+  FreeBaseImage(&image);
+  return result;
+}
+
 }  // namespace
+
+int SendYuvPlanesToGraphs(const YUV_PLANES* planes, int* yGraph, int* uvGraph) {
+  const YUV_PLANES& p = *planes;
+  if (MakePlaneGraph(yGraph, p.YWidth, p.YHeight) != 0 || MakePlaneGraph(uvGraph, p.UVWidth, p.UVHeight) != 0)
+    return -1;
+  return SendPlane(*yGraph, p.YPlane, p.YWidth, p.YHeight, p.YPitch, false) == 0 &&
+                 SendPlane(*uvGraph, p.UVPlane, p.UVWidth, p.UVHeight, p.UVPitch, true) == 0
+             ? 0
+             : -1;
+}
 
 int OpenMovieGraph(int graph, const GRAPH_LOAD_JOB* job) {
   int width = 0, height = 0;
@@ -79,7 +126,11 @@ int MovieFrameToGraph(int graph) {
   GRAPH_HANDLE_RECORD* record = GetGraphRecord(graph, 0);
   if (!record || !record->Source) return -1;
   const MOVIE_HANDLE_DATA* movie = GetMovieRecord(record->Source->MovieHandle);
-  if (!movie || !movie->CurrentImage || !movie->CurrentImage->pixels) return -1;
+  if (!movie) return -1;
+  // A frame held as Y and UV graphs is turned into colour by the Y/UV filter.
+  if (movie->YuvFrame && movie->YGraph != -1 && movie->UVGraph != -1)
+    return ApplyGraphFilterToGraph(movie->YGraph, graph, FILTER_Y2UV1_TO_RGB, movie->UVGraph);
+  if (!movie->CurrentImage || !movie->CurrentImage->pixels) return -1;
   const BASEIMAGE* frame = movie->CurrentImage;
   if (!GraphHasTextures(record) && record->Source->Memory.base) return FrameToMemImg(frame, &record->Source->Memory);
   const RECT whole{0, 0, std::min(frame->width, record->Source->Width), std::min(frame->height, record->Source->Height)};

@@ -458,41 +458,19 @@ int ReadState(THEORA_DECODE_DATA* d) {
 }
 
 // ---------------------------------------------------------------- images
+YUV_PLANES PlanesOf(const THEORA_FRAME_STOCK& s) {
+  return {s.YPlane, s.UVPlane, s.YWidth, s.YHeight, s.YPitch, s.UVWidth, s.UVHeight, s.UVPitch};
+}
+
 void ConvertToXrgb(const THEORA_FRAME_STOCK& s, BASEIMAGE* image) {
-  const YUV_PLANES planes{s.YPlane, s.UVPlane, s.YWidth, s.YHeight, s.YPitch, s.UVWidth, s.UVHeight, s.UVPitch};
+  const YUV_PLANES planes = PlanesOf(s);
   YuvPlanesToXRGB32(&planes, image);
-}
-
-BASEIMAGE PlaneImage(BYTE* pixels, int width, int height, int pitch, int channels) {
-  BASEIMAGE image{};
-  MakeColorFormat(&image.format, 8 * channels, 0, 0, 0, 0, channels, 8);
-  image.width = width, image.height = height, image.pitch = pitch, image.pixels = pixels;
-  return image;
-}
-
-int MakePlaneGraph(int* handle, int width, int height, int channels) {
-  if (*handle != -1) return 0;
-  GRAPH_SETUP_PARAMS setup;
-  CaptureGraphSetupParams(&setup);
-  InitGraphSetupParams(&setup, 32, 0, 0);
-  setup.ChannelCount = channels;
-  setup.ChannelBits = 8;
-  *handle = CreateBlankGraph(&setup, width, height, 0, 0, 0, 0, nullptr);
-  if (*handle == -1) return -1;
-  SetHandleLostPointer(*handle, handle);
-  return 0;
 }
 
 // The Y and UV graphs of the frame; false when they cannot be made.
 bool SendPlanes(THEORA_DECODE_DATA* d, const THEORA_FRAME_STOCK& s) {
-  if (MakePlaneGraph(&d->YGraph, s.YWidth, s.YHeight, 1) != 0 ||
-      MakePlaneGraph(&d->UVGraph, s.UVWidth, s.UVHeight, 2) != 0)
-    return false;
-  const BASEIMAGE y = PlaneImage(s.YPlane, s.YWidth, s.YHeight, s.YPitch, 1);
-  const BASEIMAGE uv = PlaneImage(s.UVPlane, s.UVWidth, s.UVHeight, s.UVPitch, 2);
-  const RECT yRect{0, 0, s.YWidth, s.YHeight}, uvRect{0, 0, s.UVWidth, s.UVHeight};
-  return BltBaseImageToGraphImage(&yRect, 0, 0, d->YGraph, &y, nullptr, 0, 0, 0, nullptr) == 0 &&
-         BltBaseImageToGraphImage(&uvRect, 0, 0, d->UVGraph, &uv, nullptr, 0, 0, 0, nullptr) == 0;
+  const YUV_PLANES planes = PlanesOf(s);
+  return SendYuvPlanesToGraphs(&planes, &d->YGraph, &d->UVGraph) == 0;
 }
 
 // Waits until the stock holds the target; null when it never will.

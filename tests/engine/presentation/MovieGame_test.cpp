@@ -12,6 +12,7 @@
 
 #include "engine/base/ErrorReportHook.h"
 #include "engine/presentation/Pictures.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrMovieWin.h"
 #include "tests/fixtures/MovieFiles.h"
@@ -121,28 +122,46 @@ void PlayMovieGame(bool software, bool brokenFilePresent = true, const GameMovie
 TEST(MovieGame, AnArchivedMoviePicturePlaysBesideABrokenOne) { PlayMovieGame(false); }
 
 // Ten seconds of H.264 and AAC at 30 frames a second, read by Media
-// Foundation through a temporary copy of the archive member.  (Before the
-// software-mode games: a hardware game after one in the same process reads
-// a black screen.)
-TEST(MovieGame, AnArchivedMp4MoviePicturePlays) {
-  ScratchFolder scratch;
+// Foundation through a temporary copy of the archive member; empty bytes
+// when the ffmpeg program fails.
+GameMovie Mp4GameMovie(const ScratchFolder& scratch) {
   MovieRecipe recipe = kMp4Movie;
   recipe.name = "clip.mp4";
   recipe.rate = 30;  // the steps may run faster than the clock
   recipe.frames = 300;
   recipe.soundSeconds = 10;
   const std::string path = MakeFfmpegMovie(scratch, recipe);
-  ASSERT_FALSE(path.empty()) << "the ffmpeg program (with libx264 and the AAC encoder) is needed";
-  PlayMovieGame(false, true,
-                {"Movies/clip.mp4", ReadFileBytes(path), recipe.rate, recipe.frames, recipe.soundSeconds,
-                 [](const ScreenImage& s) { return PaintedFrameNumber(ShownLuma(s, 32)); },
-                 // 16 + 6 n stays within the conversion's white (235) for 37
-                 // frames; above it green clips
-                 37});
+  return {"Movies/clip.mp4", path.empty() ? std::vector<uint8_t>{} : ReadFileBytes(path), recipe.rate, recipe.frames,
+          recipe.soundSeconds,
+          [](const ScreenImage& s) {
+            // At shader level 200 and above the frame goes through the Y/UV
+            // filter, whose conversion is full range (green = Y).
+            return PaintedFrameNumber(ViRer::GetShaderModelLevel() >= 200 ? s.At(32, 24)[1] : ShownLuma(s, 32));
+          },
+          // 16 + 6 n stays within white (235) for 37 frames; above it green
+          // clips
+          37};
+}
+
+TEST(MovieGame, AnArchivedMp4MoviePicturePlays) {
+  ScratchFolder scratch;
+  const GameMovie clip = Mp4GameMovie(scratch);
+  ASSERT_FALSE(clip.bytes.empty()) << "the ffmpeg program (with libx264 and the AAC encoder) is needed";
+  PlayMovieGame(false, true, clip);
 }
 
 TEST(MovieGame, InSoftwareModeABrokenMovieLeavesTheOtherPicturesDrawn) { PlayMovieGame(true); }
 
 TEST(MovieGame, InSoftwareModeAMissingMovieLeavesTheOtherPicturesDrawn) { PlayMovieGame(true, false); }
+
+// One process, a software-mode game and then a hardware-mode one: nothing
+// the first leaves behind keeps the second from showing its movie.
+TEST(MovieGame, AHardwareGameAfterASoftwareGameShowsItsMovie) {
+  ScratchFolder scratch;
+  const GameMovie clip = Mp4GameMovie(scratch);
+  ASSERT_FALSE(clip.bytes.empty()) << "the ffmpeg program (with libx264 and the AAC encoder) is needed";
+  PlayMovieGame(true);
+  PlayMovieGame(false, true, clip);
+}
 
 }  // namespace

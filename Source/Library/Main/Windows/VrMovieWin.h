@@ -59,6 +59,7 @@ struct MOVIE_MF_PART {
   BYTE* UVBuffer;  // U and V interleaved
   int UVWidth, UVHeight, UVPitch;
   int RgbMade;  // the frame image holds the current frame
+  int YuvMade;  // the Y and UV images hold the current frame
 };
 
 // A movie played by a DirectShow filter graph.
@@ -106,7 +107,8 @@ struct MOVIE_HANDLE_DATA {
   int CallbackRan;
   int NewFrame;
   BASEIMAGE* CurrentImage;
-  int YGraph, UVGraph;
+  int YGraph, UVGraph;  // the platform decoders' Y and UV images
+  int YuvFrame;         // 1: the current frame is in YGraph and UVGraph, not in CurrentImage
   MovieUpdateCallback UpdateCallback;
   void* CallbackData;
   int Decoder;           // MOVIE_DECODER_*, 0 while opening

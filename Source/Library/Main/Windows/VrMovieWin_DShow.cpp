@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "Source/Library/Main/VrBaseImage_Video.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/Windows/VrMovieWin_Internal.h"
 #include "Source/Library/Main/Windows/VrUseCStrmBaseFilter.h"
@@ -27,10 +29,6 @@ int Fail(const char16_t* message) {
   WriteLogW(message);
   return -1;
 }
-
-// The graphics front end takes the renderer's RGB frames; the renderer
-// keeps making them for every sample when it makes no planes.
-int RgbFramesOnly() { return 0; }
 
 HRESULT CreateGraph(IGraphBuilder** graph) {
   if (!g_WinAPI.CoCreateInstanceFunc) return REGDB_E_CLASSNOTREG;
@@ -76,7 +74,6 @@ int BuildGraph(MOVIE_HANDLE_DATA* m) {
   g.Renderer = new (std::nothrow) D_CMovieRender(nullptr, &result);
   if (!g.Renderer) return Fail(u"Could not add renderer filter to graph!\n");
   g.Renderer->AddRef();
-  g.Renderer->QueryShaderLevel = &RgbFramesOnly;
   if (FAILED(result) || FAILED(g.Graph->AddFilter(g.Renderer, u"MovieRenderer")))
     return Fail(u"Could not add renderer filter to graph!\n");
   if (!Query(g.Graph, IID_IBasicAudio, &g.Audio)) return Fail(u"QueryInterface Error : IID_IBasicAudio\n");
@@ -106,6 +103,23 @@ LONGLONG Position(const MOVIE_DSHOW_PART& g) {
 
 void SetPosition(MOVIE_DSHOW_PART& g, LONGLONG position) {
   g.Seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+}
+
+// Hands the renderer's new frame to the callback: its Y and UV planes
+// copied into the Y and UV images when it makes planes, else its RGB
+// pixels; under the renderer's frame lock.
+void TakeFrame(MOVIE_HANDLE_DATA* m) {
+  const D_CMovieRender& r = *m->DShow.Renderer;
+  if (r.YPlane) {
+    const YUV_PLANES planes{r.YPlane, r.UVPlane, r.YWidth, r.YHeight, r.YPitch, r.UVWidth, r.UVHeight, r.UVPitch};
+    if (SendYuvPlanesToGraphs(&planes, &m->YGraph, &m->UVGraph) != 0) return;
+    m->YuvFrame = 1;
+  } else {
+    if (!r.ImageBuffer) return;
+    DescribeFrame(m);
+    m->YuvFrame = 0;
+  }
+  RunMovieCallback(m);
 }
 
 }  // namespace
@@ -154,10 +168,7 @@ void MovieDShow_Update(MOVIE_HANDLE_DATA* m) {
   if (g.Renderer->NewFrameFlag) {
     g.Renderer->NewFrameFlag = 0;
     m->NewFrame = 1;
-    if (m->UpdateCallback && g.Renderer->ImageBuffer) {
-      DescribeFrame(m);
-      RunMovieCallback(m);
-    }
+    if (m->UpdateCallback) TakeFrame(m);
   }
   g.Renderer->UnlockFrame();
   if (m->Halted || Position(g) < g.StopPosition) return;

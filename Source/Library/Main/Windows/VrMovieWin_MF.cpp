@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "Source/Library/Main/VrBaseImage_Video.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMemory.h"
 #include "Source/Library/Main/VrSound.h"
@@ -81,11 +83,14 @@ HRESULT CreateReader(MOVIE_HANDLE_DATA* m) {
       m->PlatformPath, nullptr, &m->Mf.Reader);
 }
 
+// The current frame's outputs are to be made again.
+void FrameChanged(MOVIE_MF_PART& f) { f.RgbMade = f.YuvMade = 0; }
+
 void ForgetSample(MOVIE_MF_PART& f) {
   ReleaseInto(f.Sample);
   f.SampleFrame = -1;
   f.EndOfStream = 0;
-  f.RgbMade = 0;
+  FrameChanged(f);
 }
 
 // ---------------------------------------------------------------- frames
@@ -116,8 +121,8 @@ int CopyPlanes(MOVIE_MF_PART& f, const BYTE* data, DWORD length) {
   return -1;
 }
 
-int ConvertSample(MOVIE_HANDLE_DATA* m) {
-  MOVIE_MF_PART& f = m->Mf;
+// The Y and UV buffers from the current sample.
+int CopySamplePlanes(MOVIE_MF_PART& f) {
   IMFMediaBuffer* buffer = nullptr;
   if (FAILED(f.Sample->GetBufferByIndex(0, &buffer)) || !buffer) return -1;
   BYTE* data = nullptr;
@@ -128,16 +133,17 @@ int ConvertSample(MOVIE_HANDLE_DATA* m) {
     buffer->Unlock();
   }
   buffer->Release();
-  if (result != 0) return -1;
-  const YUV_PLANES planes{f.YBuffer, f.UVBuffer, f.Width, f.Height, f.YPitch, f.UVWidth, f.UVHeight, f.UVPitch};
-  return YuvPlanesToXRGB32(&planes, &m->FrameImage);
+  return result;
 }
 
-// Reads samples up to the current frame and makes its RGB frame; nothing
-// to do when it is made.
+// Reads samples up to the current frame and makes its wanted output: the Y
+// and UV images when the device draws them (shader level 200 and above),
+// else (or when they cannot be made) the RGB frame image.  Nothing to do
+// when it is made.
 int ReadFrame(MOVIE_HANDLE_DATA* m) {
   MOVIE_MF_PART& f = m->Mf;
-  if (f.RgbMade) return 0;
+  const bool yuv = GetShaderModelLevel() >= 200;
+  if (f.RgbMade || (yuv && f.YuvMade)) return 0;
   while (f.SampleFrame < f.CurrentFrame && !f.EndOfStream) {
     DWORD stream = 0, flags = 0;
     LONGLONG time = 0;
@@ -154,8 +160,15 @@ int ReadFrame(MOVIE_HANDLE_DATA* m) {
     f.SampleTime = time;
     f.SampleFrame = FrameOfSampleTime(f, time);
   }
-  if (!f.Sample || ConvertSample(m) != 0) return -1;
+  if (!f.Sample || CopySamplePlanes(f) != 0) return -1;
+  const YUV_PLANES planes{f.YBuffer, f.UVBuffer, f.Width, f.Height, f.YPitch, f.UVWidth, f.UVHeight, f.UVPitch};
+  if (yuv && SendYuvPlanesToGraphs(&planes, &m->YGraph, &m->UVGraph) == 0) {
+    f.YuvMade = m->YuvFrame = 1;
+    return 0;
+  }
+  if (YuvPlanesToXRGB32(&planes, &m->FrameImage) != 0) return -1;
   f.RgbMade = 1;
+  m->YuvFrame = 0;
   return 0;
 }
 
@@ -307,7 +320,7 @@ void MovieMF_Update(MOVIE_HANDLE_DATA* m) {
       // runs a little ahead does not skip a frame.
       const int lead = frame - f.CurrentFrame;
       f.CurrentFrame += lead == 2 ? 1 : lead;
-      f.RgbMade = 0;
+      FrameChanged(f);
       m->NewFrame = 1;
       m->FrameChangeCounter = MovieNow();
     } else if (frame == m->FrameCount - 1 && !MovieIsLooping(m) && MovieSoundFinished(m)) {

@@ -119,9 +119,12 @@ int Setup(SOUND_CONVERTER* c, WAVEFORMATEX** format, IMFSample** sample) {
             g_WinAPI.MFCreateWaveFormatExFromMFMediaTypeFunc)(a.CurrentType, format, &size, 0)))
       return -1;
   }
+  // The sound's length is its own stream's where the reader tells one (the
+  // sound of a movie may end before its pictures), else the source's.
   PROPVARIANT duration{};
   if (FAILED(SetReaderPosition(c, 0)) ||
-      FAILED(a.Reader->GetPresentationAttribute(MF_SOURCE_READER_MEDIASOURCE, MF_PD_DURATION, &duration)))
+      (FAILED(a.Reader->GetPresentationAttribute(kAudio, MF_PD_DURATION, &duration)) &&
+       FAILED(a.Reader->GetPresentationAttribute(MF_SOURCE_READER_MEDIASOURCE, MF_PD_DURATION, &duration))))
     return -1;
   a.Duration = static_cast<LONGLONG>(duration.uhVal);
   const WAVEFORMATEX& f = **format;
