@@ -146,6 +146,8 @@ int TerminateGraphicsSystem() {
     return 0;
   }
   g_GraphicsSystem.Terminating = 1;
+  MDL_DeleteAllModels();
+  MDL_DeleteAllModelBases();
   TerminateMaskSystem();
   FreeAllHandlesOfType(GRAPH_HANDLE_TYPE, KeepGraphOnBulkDelete);
   Graphics_Dispatch_ReleaseSysMemPools();

@@ -15,7 +15,10 @@ namespace {
 
 D3D11_STATE_CACHE& S() { return GD3D11.State; }
 bool Unchanged(bool equal) { return equal && !S().ForceRefresh; }
-void Flush() { Graphics_Dispatch_FlushVertices(0); }
+void Flush() {
+  Graphics_Dispatch_FlushVertices(0);
+  MDL_FlushDrawBatchIfPending();
+}
 
 // Pattern of the setters that edit a field of a state description and mark
 // it dirty.

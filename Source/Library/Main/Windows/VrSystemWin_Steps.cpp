@@ -6,8 +6,6 @@
 
 namespace ViRer {
 
-VR_EMPTY_STEP int MDL_StartModule() { return 0; }
-VR_EMPTY_STEP int MDL_EndModule() { return 0; }
 VR_EMPTY_STEP int Live2D_Initialize() { return 0; }
 VR_EMPTY_STEP int Live2D_Terminate() { return 0; }
 

@@ -1,0 +1,49 @@
+// What the model module's own files share: the module state and the steps
+// of a model draw.
+#pragma once
+
+#include "Source/Library/Main/VrModel.h"
+
+namespace ViRer {
+
+// The steps that MDL_RenderModel runs per mesh and per draw; a test puts its
+// own recorder in a step and puts the default back.
+struct MDL_DRAW_STEPS {
+  int (*DrawMesh)(MDL_MESH_RECORD* mesh, int triangleList);
+  int (*RefreshShapeVertex)(int modelHandle);
+};
+extern MDL_DRAW_STEPS g_MDLDrawSteps;
+inline constexpr MDL_DRAW_STEPS MDL_DEFAULT_DRAW_STEPS{MDL_DrawMesh, MDL_RefreshShapeVertex};
+
+struct MDL_MODULE_STATE {
+  BYTE Started;
+  MDL_MESH_RECORD** SortBuffer;  // 3 x SortCapacity entries
+  int SortCapacity;
+  int D3D9WorldIsIdentity;
+  int SavedAddColor[3];
+  int UseUserShader;
+  int DrawMode;  // 0 normal, 1 depth only
+  int ToonRampGraph;
+  int GreyRampGraph;
+  int WhiteTextureGraph;
+  int BlackTextureGraph;
+};
+extern MDL_MODULE_STATE g_MDL;
+
+// The material index of a mesh: its base material's place in the base.
+int MDL_MaterialIndex(const MDL_BASE_RECORD* base, const MDL_MESH_RECORD* mesh);
+
+// Steps both device forms of the draw state take: the batches drawn out,
+// the lights sent and the processor-skinning world mark cleared; and the
+// pending 3D matrices sent, then marked unsent so that the next ordinary
+// 3D draw sends its world matrix again.
+void MDL_BeginDrawStateCommon();
+void MDL_ApplyDrawMatrices();
+
+// Record-level forms of the detach and free operations, for the instance
+// end, which runs while its handle is being deleted.
+int MDL_DetachAnimSlotOf(MDL_INSTANCE_RECORD* model, int slot);
+void MDL_FreeCachedBlockAt(BYTE* valid, void** cached, int index);
+void MDL_FreeChainedBlockAt(MDL_CHAINED_BLOCK** slot);
+
+}  // namespace ViRer
