@@ -3,6 +3,7 @@
 // driver through a recording mesh-draw step.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "Source/Library/Main/VrBaseImage.h"
@@ -11,6 +12,8 @@
 #include "Source/Library/Main/VrModel_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_StateCache.h"
+#include "tests/fixtures/D3D9GraphicsStart.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "tests/fixtures/ModelWriter.h"
 
@@ -408,6 +411,49 @@ TEST_F(ModelTest, DetachingAnAnimationResetsTheDrivenFrames) {
   EXPECT_EQ(0, record->Frames[0].UseDefaultPose);
   EXPECT_EQ(0, record->MatricesValid);
   EXPECT_EQ(0, MDL_DetachAnimSlot(model, 0));  // an empty slot is still valid
+}
+
+class ModelD3D9Test : public D3D9GraphicsStartTest {
+ protected:
+  void TearDown() override {
+    g_MDLDrawSteps = MDL_DEFAULT_DRAW_STEPS;
+    MDL_EndModule();
+    D3D9GraphicsStartTest::TearDown();
+  }
+};
+
+TEST_F(ModelD3D9Test, DrawSetsTheModelStateAndTheMulAlphaConstant) {
+  Start();
+  ASSERT_EQ(0, MDL_StartModule());
+  g_Drawn.clear();
+  g_MDLDrawSteps.DrawMesh = RecordDrawMesh;
+  ModelBaseSpec spec;
+  spec.Frames.resize(1);
+  spec.Frames[0].Meshes = {ModelMeshSpec{}};
+  const int model = WriteModelInstance(WriteModelBase(spec));
+  MDL_INSTANCE_RECORD* record = MDL_GetInstanceRecord(model);
+  record->MulAlphaColour = 1;
+  record->Wireframe = 1;
+  record->DepthEnable = 1;
+  record->DepthFunc = 4;
+  SetDrawAdditiveColor(51, 102, 153);
+  ASSERT_EQ(0, MDL_RenderModel(record));
+  EXPECT_EQ(1u, g_Drawn.size());
+  EXPECT_EQ(2, GD3D9.State.FillMode);
+  EXPECT_EQ(1, GD3D9.State.ZEnable);
+  EXPECT_EQ(4, GD3D9.State.ZFunc);
+  EXPECT_EQ(2, GD3D9.State.ShadeMode);
+  EXPECT_EQ(3, GD3D9.State.SamplingMode);
+  EXPECT_EQ(-1, GD3D9.Draw.AlphaTestMode);
+  EXPECT_EQ(1, GD3D9.State.SettingsChanged);
+  EXPECT_EQ(5, GD3D9.Constants.UseMask);
+  float values[4];
+  std::memcpy(values, GD3D9.Constants.Sets[D3D9_CONSTANT_PS_FLOAT][0].Values + 22 * 16, sizeof(values));
+  EXPECT_EQ(1.0f, values[0]);
+  EXPECT_EQ(51 / 255.0f, values[1]);
+  EXPECT_EQ(102 / 255.0f, values[2]);
+  EXPECT_EQ(153 / 255.0f, values[3]);
+  EXPECT_EQ(1, GD3D9.Constants.Used[D3D9_CONSTANT_PS_FLOAT][0][22]);
 }
 
 }  // namespace

@@ -148,14 +148,6 @@ struct MDL_AUX_RECORD {
   void* Blocks[2];
 };
 
-// The effective draw values of a frame or mesh, and its own.
-struct MDL_DRAW_VALUES {
-  BYTE Visible;
-  BYTE ColourScaleSet;
-  float ColourScale[16];  // diffuse, ambient, specular, emissive (RGBA)
-  float Opacity;
-};
-
 struct MDL_FRAME_RECORD {
   MDL_INSTANCE_RECORD* Model;
   MDL_FRAME_BASE_RECORD* Base;

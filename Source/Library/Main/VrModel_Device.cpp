@@ -21,6 +21,18 @@ void MDL_ApplyDrawMatrices() {
   transform.Transforms3DCurrent = 0;
 }
 
+void MDL_ApplyInstanceDrawState(const MDL_DEVICE_STATE_SETTERS& setters, const MDL_INSTANCE_RECORD* model) {
+  setters.DepthEnable(model->DepthEnable);
+  setters.DepthWrite(model->DepthWrite);
+  setters.DepthFunc(model->DepthFunc);
+  setters.DepthBias(model->DepthBias);
+  if (setters.ShadeMode) setters.ShadeMode(2);
+  ApplyFogEnableToDevice();
+  for (int sampler = 0; sampler < 3; ++sampler) setters.MaxAnisotropy(model->MaxAnisotropy, sampler);
+  setters.FillMode(model->Wireframe ? 2 : 3);
+  MDL_ApplyDrawMatrices();
+}
+
 int MDL_SetupDrawState(MDL_INSTANCE_RECORD* model) {
   switch (g_GraphicsSystem.DeviceKind) {
     case GRAPHICS_DEVICE_D3D11: MDL_D3D11_SetupDrawState(model); break;

@@ -40,6 +40,21 @@ int MDL_MaterialIndex(const MDL_BASE_RECORD* base, const MDL_MESH_RECORD* mesh);
 void MDL_BeginDrawStateCommon();
 void MDL_ApplyDrawMatrices();
 
+// A device's setters of the instance's depth, shade, anisotropy and fill
+// state (ShadeMode null where the device has none to set).
+struct MDL_DEVICE_STATE_SETTERS {
+  int (*DepthEnable)(int);
+  int (*DepthWrite)(int);
+  int (*DepthFunc)(int);
+  int (*DepthBias)(int);
+  int (*ShadeMode)(int);
+  int (*MaxAnisotropy)(int value, int sampler);
+  int (*FillMode)(int);
+};
+// The instance's depth state (and Gouraud shading), the fog switch, the
+// anisotropy of samplers 0 to 2, solid or wireframe fill, and the matrices.
+void MDL_ApplyInstanceDrawState(const MDL_DEVICE_STATE_SETTERS& setters, const MDL_INSTANCE_RECORD* model);
+
 // Record-level forms of the detach and free operations, for the instance
 // end, which runs while its handle is being deleted.
 int MDL_DetachAnimSlotOf(MDL_INSTANCE_RECORD* model, int slot);

@@ -10,15 +10,12 @@
 namespace ViRer {
 
 int MDL_D3D11_SetupDrawState(MDL_INSTANCE_RECORD* model) {
+  static constexpr MDL_DEVICE_STATE_SETTERS kSetters{
+      Graphics_D3D11_State_SetDepthEnable, Graphics_D3D11_State_SetDepthWriteEnable, Graphics_D3D11_State_SetDepthFunc,
+      Graphics_D3D11_State_SetDepthBias,   nullptr,                                  Graphics_D3D11_State_SetMaxAnisotropy,
+      Graphics_D3D11_State_SetFillMode};
   MDL_BeginDrawStateCommon();
-  Graphics_D3D11_State_SetDepthEnable(model->DepthEnable);
-  Graphics_D3D11_State_SetDepthWriteEnable(model->DepthWrite);
-  Graphics_D3D11_State_SetDepthFunc(model->DepthFunc);
-  Graphics_D3D11_State_SetDepthBias(model->DepthBias);
-  ApplyFogEnableToDevice();
-  for (int sampler = 0; sampler < 3; ++sampler) Graphics_D3D11_State_SetMaxAnisotropy(model->MaxAnisotropy, sampler);
-  Graphics_D3D11_State_SetFillMode(model->Wireframe ? 2 : 3);
-  MDL_ApplyDrawMatrices();
+  MDL_ApplyInstanceDrawState(kSetters, model);
   // The next ordinary draw prepares its own state again: 3 matches no
   // texture-filter mode, -1 no alpha-test mode.
   GD3D11.State.DrawMode = 3;

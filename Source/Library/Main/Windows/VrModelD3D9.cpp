@@ -11,6 +11,10 @@
 namespace ViRer {
 
 int MDL_D3D9_SetupDrawState(MDL_INSTANCE_RECORD* model) {
+  static constexpr MDL_DEVICE_STATE_SETTERS kSetters{
+      Graphics_D3D9_State_SetZEnable,   Graphics_D3D9_State_SetZWriteEnable, Graphics_D3D9_State_SetZFunc,
+      Graphics_D3D9_State_SetDepthBias, Graphics_D3D9_State_SetShadeMode,    Graphics_D3D9_State_SetMaxAnisotropy,
+      Graphics_D3D9_State_SetFillMode};
   Graphics_D3D9_ShaderConstant_ApplyUseMask(&GD3D9.Constants, 5);
   if (IsMaskDrawActive()) {
     BeginMaskedDraw(g_DrawState.DrawArea);
@@ -18,15 +22,7 @@ int MDL_D3D9_SetupDrawState(MDL_INSTANCE_RECORD* model) {
   }
   MDL_BeginDrawStateCommon();
   Graphics_D3D9_BeginScene();
-  Graphics_D3D9_State_SetZEnable(model->DepthEnable);
-  Graphics_D3D9_State_SetZWriteEnable(model->DepthWrite);
-  Graphics_D3D9_State_SetZFunc(model->DepthFunc);
-  Graphics_D3D9_State_SetDepthBias(model->DepthBias);
-  Graphics_D3D9_State_SetShadeMode(2);
-  ApplyFogEnableToDevice();
-  for (int sampler = 0; sampler < 3; ++sampler) Graphics_D3D9_State_SetMaxAnisotropy(model->MaxAnisotropy, sampler);
-  Graphics_D3D9_State_SetFillMode(model->Wireframe ? 2 : 3);
-  MDL_ApplyDrawMatrices();
+  MDL_ApplyInstanceDrawState(kSetters, model);
   // The next ordinary draw prepares its own state again: 3 matches no
   // texture-filter mode, -1 no alpha-test mode.
   GD3D9.State.SamplingMode = 3;
