@@ -52,7 +52,40 @@ struct MDL_CHAINED_BLOCK {
 
 struct MDL_MATERIAL_BASE_RECORD {
   int Type;  // 0 normal, 1 toon, 2 toon of the second kind
+  int NormalMap;  // non-zero: the material has a normal map
 };
+
+// One entry of a base frame's normal array (36 bytes).
+struct MDL_NORMAL_ENTRY {
+  float Normal[3], Tangent[3], Binormal[3];
+};
+static_assert(sizeof(MDL_NORMAL_ENTRY) == 36);
+
+// A mesh vertex: its normal-array index and colours (blue, green, red,
+// alpha), followed by the mesh's UV sets, two floats each.
+struct MDL_MESH_VERTEX {
+  int NormalIndex;
+  BYTE Diffuse[4];
+  BYTE Specular[4];
+};
+inline int MDL_MeshVertexStride(int uvSetCount) { return int(sizeof(MDL_MESH_VERTEX)) + 8 * uvSetCount; }
+
+// One vertex buffer and one 16-bit index buffer holding the triangle lists
+// of one base that share a vertex layout; the device part follows the
+// record in the same block.
+struct MDL_SHARED_BUFFER {
+  int VertexCount;
+  int IndexCount;
+  void* VertexData;  // during the build: the copy (Direct3D 11) or the locked buffer (Direct3D 9)
+  void* IndexData;
+  int VertexStride;
+  void* DevicePart;
+  MDL_SHARED_BUFFER* Next;
+  MDL_SHARED_BUFFER* Prev;
+};
+inline constexpr int MDL_SKIN_KINDS = 3, MDL_TANGENT_KINDS = 2, MDL_TEXTURE_SLOTS = 9;
+// A record's counts may not reach these: a list that would brings a new record.
+inline constexpr int MDL_SHARED_VERTEX_LIMIT = 0x60000, MDL_SHARED_INDEX_LIMIT = 0xC0000;
 
 struct MDL_MATERIAL_RECORD {
   MDL_MATERIAL_BASE_RECORD* Base;
@@ -89,7 +122,11 @@ struct MDL_TEXTURE_RECORD {
   int OverrideTransparent;
 };
 
+struct MDL_MESH_BASE_RECORD;
+
 struct MDL_TRIANGLE_LIST_BASE_RECORD {
+  MDL_MESH_BASE_RECORD* Mesh;
+  const uint16_t* MeshVertexIndices;  // the mesh vertex of each list vertex
   uint16_t VertexType;  // 0 rigid, 1 up to 4 weights, 2 up to 8, 3 any (blended on the processor)
   uint16_t VertexSize;
   uint16_t SystemVertexSize;
@@ -113,11 +150,17 @@ struct MDL_TRIANGLE_LIST_BASE_RECORD {
 };
 
 struct MDL_TRIANGLE_LIST_RECORD {
-  void* ShapeBuffer;
+  MDL_MESH_RECORD* Mesh;  // the instance mesh that owns it
+  void* ShapeBuffer;      // the list's own vertex buffer, null when none
   void* ShapePositions;
 };
 
+struct MDL_FRAME_BASE_RECORD;
+
 struct MDL_MESH_BASE_RECORD {
+  MDL_FRAME_BASE_RECORD* Frame;
+  MDL_MATERIAL_BASE_RECORD* Material;
+  const BYTE* Vertices;  // MDL_MESH_VERTEX records, MDL_MeshVertexStride(UVSetCount) apart
   int UseVertexDiffuse;
   int UseVertexSpecular;
   int VertexAlphaPresent;
@@ -137,6 +180,8 @@ struct MDL_FRAME_BASE_RECORD {
   MDL_OWNED_BLOCK DataBlock;
   int BoneMatrixCount;
   int HasDefaultPose;
+  int ShapeCount;
+  const MDL_NORMAL_ENTRY* Normals;
 };
 
 struct MDL_SHAPE_BASE_RECORD {
@@ -252,7 +297,10 @@ struct MDL_BASE_RECORD {
   // The shared vertex and index buffers of the triangle lists.
   int SharedBufferCount;
   int SharedBuffersSetUp;
-  MDL_SHARED_BUFFER* SharedBufferChains[4][2][8];  // skin kind, tangent flag, texture slot
+  // By skin kind, tangent flag and texture slot.
+  int ChainCount[MDL_SKIN_KINDS][MDL_TANGENT_KINDS][MDL_TEXTURE_SLOTS];
+  MDL_SHARED_BUFFER* ChainFirst[MDL_SKIN_KINDS][MDL_TANGENT_KINDS][MDL_TEXTURE_SLOTS];
+  MDL_SHARED_BUFFER* ChainLast[MDL_SKIN_KINDS][MDL_TANGENT_KINDS][MDL_TEXTURE_SLOTS];
 };
 
 struct MDL_INSTANCE_RECORD {
@@ -271,6 +319,7 @@ struct MDL_INSTANCE_RECORD {
   float* CopyMatrices;
   BYTE MatrixRefresh;
   MDL_MESH_RECORD* Meshes;
+  MDL_TRIANGLE_LIST_RECORD* TriangleLists;  // one per triangle list of the base
   MDL_TEXTURE_RECORD* Textures;
   int TexturesOwned;
   BYTE CachedValid[4];
@@ -344,6 +393,7 @@ int MDL_TerminateAllVertexBuffers();
 int MDL_DrawMesh(MDL_MESH_RECORD* mesh, int triangleList);
 int MDL_RefreshShapeVertex(int modelHandle);
 int MDL_BuildBaseVertexBuffers(int baseHandle, int async);
+int MDL_BuildInstanceShapeBuffers(int modelHandle, int async);
 int MDL_ReleaseBaseVertexBuffers(int baseHandle);
 int MDL_ReleaseInstanceShapeBuffers(int modelHandle);
 int MDL_TerminateBaseDevice(MDL_BASE_RECORD* base);

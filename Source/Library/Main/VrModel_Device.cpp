@@ -66,12 +66,46 @@ int MDL_TerminateDevice() {
   }
 }
 
-// Least forms until the mesh drawing and the model vertex buffers are
-// built: nothing is drawn and no model holds hardware buffers.
+// Least forms until the mesh drawing is built: nothing is drawn.
 int MDL_DrawMesh(MDL_MESH_RECORD*, int) { return 0; }
 int MDL_RefreshShapeVertex(int) { return 0; }
-int MDL_BuildBaseVertexBuffers(int, int) { return 0; }
-int MDL_ReleaseBaseVertexBuffers(int) { return 0; }
-int MDL_ReleaseInstanceShapeBuffers(int) { return 0; }
+
+int MDL_BuildBaseVertexBuffers(int baseHandle, int async) {
+  switch (g_GraphicsSystem.DeviceKind) {
+    case GRAPHICS_DEVICE_D3D11: return MDL_D3D11_BuildBaseVertexBuffers(baseHandle, async);
+    case GRAPHICS_DEVICE_D3D9: return MDL_D3D9_BuildBaseVertexBuffers(baseHandle, async);
+    default: return 0;
+  }
+}
+
+int MDL_ReleaseBaseVertexBuffers(int baseHandle) {
+  switch (g_GraphicsSystem.DeviceKind) {
+    case GRAPHICS_DEVICE_D3D11: return MDL_D3D11_ReleaseBaseVertexBuffers(baseHandle);
+    case GRAPHICS_DEVICE_D3D9: return MDL_D3D9_ReleaseBaseVertexBuffers(baseHandle);
+    default: return 0;
+  }
+}
+
+int MDL_BuildInstanceShapeBuffers(int modelHandle, int async) {
+  if (!g_MDL.Started) return -1;
+  auto* model = async ? reinterpret_cast<MDL_INSTANCE_RECORD*>(GetHandleRecordOfType(modelHandle, MODEL_HANDLE_TYPE))
+                      : MDL_GetInstanceRecord(modelHandle);
+  if (model == nullptr || model->Base == nullptr) return -1;
+  switch (g_GraphicsSystem.DeviceKind) {
+    case GRAPHICS_DEVICE_D3D11: return MDL_D3D11_BuildInstanceShapeBuffers(model, async);
+    case GRAPHICS_DEVICE_D3D9: return MDL_D3D9_BuildInstanceShapeBuffers(model, async);
+    default: return 0;
+  }
+}
+
+int MDL_ReleaseInstanceShapeBuffers(int modelHandle) {
+  auto* model = reinterpret_cast<MDL_INSTANCE_RECORD*>(GetHandleRecordOfType(modelHandle, MODEL_HANDLE_TYPE));
+  if (model == nullptr || model->Base == nullptr) return -1;
+  switch (g_GraphicsSystem.DeviceKind) {
+    case GRAPHICS_DEVICE_D3D11: return MDL_D3D11_ReleaseInstanceShapeBuffers(model);
+    case GRAPHICS_DEVICE_D3D9: return MDL_D3D9_ReleaseInstanceShapeBuffers(model);
+    default: return 0;
+  }
+}
 
 }  // namespace ViRer

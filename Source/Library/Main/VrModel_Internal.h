@@ -55,6 +55,41 @@ struct MDL_DEVICE_STATE_SETTERS {
 // anisotropy of samplers 0 to 2, solid or wireframe fill, and the matrices.
 void MDL_ApplyInstanceDrawState(const MDL_DEVICE_STATE_SETTERS& setters, const MDL_INSTANCE_RECORD* model);
 
+// ---- Shared vertex buffers --------------------------------------------------
+// A list's layout: skin kind (0 rigid, 1 four weights, 2 eight), tangent
+// flag and texture slot.
+struct MDL_LAYOUT_KEY {
+  int Skin, Tangent, Slot;
+};
+// What one vertex record of a list holds (rigid records: weight 1 on bone 0).
+struct MDL_VERTEX_SOURCE {
+  float Position[3];
+  float Weights[8];
+  BYTE Bones[8];
+};
+// The device's steps of a build.  LayoutKey is false for a list that gets
+// no shared buffer; CreateRecord makes a record's buffers (0; -1 aborts
+// the build); FinishRecord uploads or unlocks; ReleaseRecord frees what a
+// record holds.
+struct MDL_BUFFER_DEVICE {
+  int DevicePartSize;
+  bool (*LayoutKey)(const MDL_BASE_RECORD* base, const MDL_TRIANGLE_LIST_BASE_RECORD* list, MDL_LAYOUT_KEY* key);
+  int (*CreateRecord)(MDL_SHARED_BUFFER* record, const MDL_LAYOUT_KEY& key, int async);
+  bool (*HasBuffers)(const MDL_SHARED_BUFFER* record);
+  void (*FillList)(const MDL_BASE_RECORD* base, const MDL_TRIANGLE_LIST_BASE_RECORD& list);
+  void (*FinishRecord)(MDL_SHARED_BUFFER* record, int async);
+  void (*ReleaseRecord)(MDL_SHARED_BUFFER* record, int async);
+};
+int MDL_BuildBaseBuffersWith(const MDL_BUFFER_DEVICE& device, int baseHandle, int async);
+int MDL_ReleaseBaseBuffersWith(const MDL_BUFFER_DEVICE& device, int baseHandle);
+// Vertex `vertex` of a list's vertex data (the array aligned up to 16 bytes).
+int MDL_LoadVertexRecord(const MDL_TRIANGLE_LIST_BASE_RECORD& list, int vertex, MDL_VERTEX_SOURCE* out);
+// The mesh vertex that list vertex `vertex` names.
+const MDL_MESH_VERTEX* MDL_MeshVertexOf(const MDL_TRIANGLE_LIST_BASE_RECORD& list, int vertex);
+// The list's indices and outline indices at their places, every copy of an
+// instanced draw behind the previous one, offset by the copy's vertices.
+void MDL_CopyListIndices(const MDL_BASE_RECORD* base, const MDL_TRIANGLE_LIST_BASE_RECORD& list);
+
 // Record-level forms of the detach and free operations, for the instance
 // end, which runs while its handle is being deleted.
 int MDL_DetachAnimSlotOf(MDL_INSTANCE_RECORD* model, int slot);
