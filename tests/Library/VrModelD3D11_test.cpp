@@ -90,16 +90,6 @@ ModelMeshSpec Mesh(int material, int uvSets, std::vector<ModelListSpec> lists) {
   return mesh;
 }
 
-ModelListSpec List(int type, int vertices, int indices, int outline = 0, int copies = 1) {
-  ModelListSpec list;
-  list.VertexType = type;
-  list.VertexCount = vertices;
-  list.IndexCount = indices;
-  list.OutlineIndexCount = outline;
-  list.CopiesPerDraw = copies;
-  return list;
-}
-
 // Every vertex type, with and without tangents, with 0, 1 and 2 UV sets.
 ModelBaseSpec EveryLayout() {
   ModelBaseSpec spec;
@@ -109,7 +99,7 @@ ModelBaseSpec EveryLayout() {
   for (int material = 0; material < 2; ++material)
     for (int uv = 0; uv < 3; ++uv)
       frame.Meshes.push_back(
-          Mesh(material, uv, {List(0, 5, 6, 3), List(1, 4, 6), List(2, 6, 9, 3), List(3, 3, 3)}));
+          Mesh(material, uv, {ModelList(0, 5, 6, 3), ModelList(1, 4, 6), ModelList(2, 6, 9, 3), ModelList(3, 3, 3)}));
   spec.Frames = {frame};
   return spec;
 }
@@ -131,7 +121,7 @@ TEST_F(ModelD3D11BufferTest, InstancedCopiesCarryTheirBonesAndOffsetIndices) {
   ModelBaseSpec spec;
   spec.InstancedDraw = 1;
   ModelFrameSpec frame;
-  frame.Meshes = {Mesh(0, 1, {List(0, 4, 6, 3, 3), List(1, 3, 3, 0, 2), List(2, 3, 6, 3, 2), List(3, 3, 3, 0, 2)})};
+  frame.Meshes = {Mesh(0, 1, {ModelList(0, 4, 6, 3, 3), ModelList(1, 3, 3, 0, 2), ModelList(2, 3, 6, 3, 2), ModelList(3, 3, 3, 0, 2)})};
   spec.Frames = {frame};
   const int handle = WriteModelBase(spec);
   ASSERT_EQ(0, MDL_BuildBaseVertexBuffers(handle, 0));
@@ -163,8 +153,8 @@ TEST_F(ModelD3D11BufferTest, AListReachingALimitOpensANewRecordAndNoRecordStaysE
   ModelFrameSpec frame;
   // Alone at the vertex limit as the first list of its chain; then two that
   // together would reach it; then a list without indices at a chain's end.
-  frame.Meshes = {Mesh(0, 1, {List(0, MDL_SHARED_VERTEX_LIMIT, 3), List(0, 200000, 3), List(0, 200000, 3)}),
-                  Mesh(0, 1, {List(1, 3, 3), List(1, 3, 0)})};
+  frame.Meshes = {Mesh(0, 1, {ModelList(0, MDL_SHARED_VERTEX_LIMIT, 3), ModelList(0, 200000, 3), ModelList(0, 200000, 3)}),
+                  Mesh(0, 1, {ModelList(1, 3, 3), ModelList(1, 3, 0)})};
   spec.Frames = {frame};
   const int handle = WriteModelBase(spec);
   MDL_BASE_RECORD* base = MDL_GetBaseRecord(handle);
@@ -187,7 +177,7 @@ TEST_F(ModelD3D11BufferTest, AListReachingALimitOpensANewRecordAndNoRecordStaysE
 TEST_F(ModelD3D11BufferTest, AChainWithOnlyAnEmptyListKeepsNoRecord) {
   ModelBaseSpec spec;
   ModelFrameSpec frame;
-  frame.Meshes = {Mesh(0, 1, {List(2, 3, 0)})};
+  frame.Meshes = {Mesh(0, 1, {ModelList(2, 3, 0)})};
   spec.Frames = {frame};
   const int handle = WriteModelBase(spec);
   ASSERT_EQ(0, MDL_BuildBaseVertexBuffers(handle, 0));
@@ -242,9 +232,9 @@ TEST_F(ModelD3D11BufferTest, ShapeMeshesGetTheirOwnBuffersAndPositions) {
   ModelBaseSpec spec;
   ModelFrameSpec frame;
   frame.ShapeCount = 1;
-  ModelMeshSpec shaped = Mesh(0, 1, {List(0, 4, 6), List(3, 5, 3)});
+  ModelMeshSpec shaped = Mesh(0, 1, {ModelList(0, 4, 6), ModelList(3, 5, 3)});
   shaped.HasShape = 1;
-  frame.Meshes = {shaped, Mesh(0, 1, {List(1, 3, 3)})};
+  frame.Meshes = {shaped, Mesh(0, 1, {ModelList(1, 3, 3)})};
   spec.Frames = {frame};
   const int handle = WriteModelBase(spec);
   const int model = WriteModelInstance(handle);

@@ -33,16 +33,6 @@ std::vector<uint8_t> ReadBuffer(Buffer* buffer, UINT bytes) {
   return out;
 }
 
-ModelListSpec List(int type, int vertices, int indices, int outline = 0, int copies = 1) {
-  ModelListSpec list;
-  list.VertexType = type;
-  list.VertexCount = vertices;
-  list.IndexCount = indices;
-  list.OutlineIndexCount = outline;
-  list.CopiesPerDraw = copies;
-  return list;
-}
-
 ModelBaseSpec Layouts(int instanced) {
   ModelBaseSpec spec;
   spec.InstancedDraw = instanced;
@@ -54,7 +44,7 @@ ModelBaseSpec Layouts(int instanced) {
       ModelMeshSpec mesh;
       mesh.Material = material;
       mesh.UVSetCount = uv;
-      mesh.Lists = {List(0, 5, 6, 3, 3), List(1, 4, 6, 0, 2), List(2, 6, 9, 3, 2), List(3, 3, 3)};
+      mesh.Lists = {ModelList(0, 5, 6, 3, 3), ModelList(1, 4, 6, 0, 2), ModelList(2, 6, 9, 3, 2), ModelList(3, 3, 3)};
       frame.Meshes.push_back(mesh);
     }
   spec.Frames = {frame};
@@ -172,7 +162,7 @@ TEST_F(ModelD3D9BufferTest, ShapeMeshesGetDynamicBuffersOfTheSharedStride) {
   ModelFrameSpec frame;
   frame.ShapeCount = 1;
   ModelMeshSpec shaped;
-  shaped.Lists = {List(0, 4, 6), List(1, 3, 3)};
+  shaped.Lists = {ModelList(0, 4, 6), ModelList(1, 3, 3)};
   shaped.HasShape = 1;
   frame.Meshes = {shaped};
   spec.Frames = {frame};

@@ -90,6 +90,14 @@ const MDL_MESH_VERTEX* MDL_MeshVertexOf(const MDL_TRIANGLE_LIST_BASE_RECORD& lis
 // instanced draw behind the previous one, offset by the copy's vertices.
 void MDL_CopyListIndices(const MDL_BASE_RECORD* base, const MDL_TRIANGLE_LIST_BASE_RECORD& list);
 
+// Runs `make` for every triangle list of the instance's shape meshes (in
+// frames with shapes): 1 when it made an array or buffer, which marks the
+// instance's and the frame's shapes changed, 0 when it made none, -1 to
+// stop with -1.  0 when every list was passed.
+using MDL_SHAPE_BUFFER_STEP = int (*)(const MDL_TRIANGLE_LIST_BASE_RECORD& list, MDL_TRIANGLE_LIST_RECORD& own,
+                                      int async, const void* context);
+int MDL_MakeShapeBuffers(MDL_INSTANCE_RECORD* model, MDL_SHAPE_BUFFER_STEP make, int async, const void* context);
+
 // Record-level forms of the detach and free operations, for the instance
 // end, which runs while its handle is being deleted.
 int MDL_DetachAnimSlotOf(MDL_INSTANCE_RECORD* model, int slot);

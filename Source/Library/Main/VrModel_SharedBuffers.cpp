@@ -198,6 +198,26 @@ void MDL_CopyListIndices(const MDL_BASE_RECORD* base, const MDL_TRIANGLE_LIST_BA
   copy(list.OutlineIndices, list.OutlineIndexCount, list.OutlineStartIndex);
 }
 
+int MDL_MakeShapeBuffers(MDL_INSTANCE_RECORD* model, MDL_SHAPE_BUFFER_STEP make, int async, const void* context) {
+  const MDL_BASE_RECORD* base = model->Base;
+  for (int f = 0; f < base->FrameCount; ++f) {
+    if (base->Frames[f].ShapeCount == 0) continue;
+    MDL_FRAME_RECORD& frame = model->Frames[f];
+    for (int m = 0; m < frame.Base->MeshCount; ++m) {
+      MDL_MESH_RECORD& mesh = frame.Meshes[m];
+      if (!mesh.Base->HasShape) continue;
+      for (int l = 0; l < mesh.Base->TriangleListCount; ++l) {
+        const int made = make(mesh.Base->TriangleLists[l], mesh.ListRecords[l], async, context);
+        if (made < 0) return -1;
+        if (made == 0) continue;
+        model->ShapeChanged = 1;
+        frame.ShapeChanged = 1;
+      }
+    }
+  }
+  return 0;
+}
+
 int MDL_BuildBaseBuffersWith(const MDL_BUFFER_DEVICE& device, int baseHandle, int async) {
   MDL_BASE_RECORD* base = MDL_GetBaseRecord(baseHandle);
   if (base == nullptr) return -1;

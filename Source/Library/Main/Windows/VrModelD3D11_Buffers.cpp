@@ -157,33 +157,26 @@ int MDL_D3D11_BuildBaseVertexBuffers(int baseHandle, int async) { return MDL_Bui
 
 int MDL_D3D11_ReleaseBaseVertexBuffers(int baseHandle) { return MDL_ReleaseBaseBuffersWith(kDevice, baseHandle); }
 
-int MDL_D3D11_BuildInstanceShapeBuffers(MDL_INSTANCE_RECORD* model, int async) {
-  const MDL_BASE_RECORD* base = model->Base;
-  for (int f = 0; f < base->FrameCount; ++f) {
-    if (base->Frames[f].ShapeCount == 0) continue;
-    MDL_FRAME_RECORD& frame = model->Frames[f];
-    for (int m = 0; m < frame.Base->MeshCount; ++m) {
-      MDL_MESH_RECORD& mesh = frame.Meshes[m];
-      if (!mesh.Base->HasShape) continue;
-      for (int l = 0; l < mesh.Base->TriangleListCount; ++l) {
-        const MDL_TRIANGLE_LIST_BASE_RECORD& list = mesh.Base->TriangleLists[l];
-        MDL_TRIANGLE_LIST_RECORD& own = mesh.ListRecords[l];
-        if (list.VertexType == 3) {
-          if (own.ShapePositions) continue;
-          own.ShapePositions = AllocTrackedMemory(size_t(list.VertexCount) * 12, "VrModelD3D11", __LINE__);
-          if (!own.ShapePositions) return -1;
-        } else {
-          if (own.ShapeBuffer || !list.SharedBuffer) continue;
-          own.ShapeBuffer = CreateBuffer(UINT(list.VertexCount * list.SharedBuffer->VertexStride),
-                                         D3D11_BIND_VERTEX_BUFFER, async);
-          if (!own.ShapeBuffer) return -1;
-        }
-        model->ShapeChanged = 1;
-        frame.ShapeChanged = 1;
-      }
-    }
+namespace {
+
+// Type-3 lists keep their shape positions in memory, the others get a
+// vertex buffer of the shared stride.
+int MakeShapeBuffer(const MDL_TRIANGLE_LIST_BASE_RECORD& list, MDL_TRIANGLE_LIST_RECORD& own, int async, const void*) {
+  if (list.VertexType == 3) {
+    if (own.ShapePositions) return 0;
+    own.ShapePositions = AllocTrackedMemory(size_t(list.VertexCount) * 12, "VrModelD3D11", __LINE__);
+    return own.ShapePositions ? 1 : -1;
   }
-  return 0;
+  if (own.ShapeBuffer || !list.SharedBuffer) return 0;
+  own.ShapeBuffer =
+      CreateBuffer(UINT(list.VertexCount * list.SharedBuffer->VertexStride), D3D11_BIND_VERTEX_BUFFER, async);
+  return own.ShapeBuffer ? 1 : -1;
+}
+
+}  // namespace
+
+int MDL_D3D11_BuildInstanceShapeBuffers(MDL_INSTANCE_RECORD* model, int async) {
+  return MDL_MakeShapeBuffers(model, MakeShapeBuffer, async, nullptr);
 }
 
 int MDL_D3D11_ReleaseInstanceShapeBuffers(MDL_INSTANCE_RECORD* model) {

@@ -169,32 +169,28 @@ int MDL_D3D9_BuildBaseVertexBuffers(int baseHandle, int async) {
 
 int MDL_D3D9_ReleaseBaseVertexBuffers(int baseHandle) { return MDL_ReleaseBaseBuffersWith(kDevice, baseHandle); }
 
+namespace {
+
+// Rigid lists only where rigid buffers are allowed (the context), skinned
+// ones only with programmable shaders; a failed creation leaves none.
+int MakeShapeBuffer(const MDL_TRIANGLE_LIST_BASE_RECORD& list, MDL_TRIANGLE_LIST_RECORD& own, int async,
+                    const void* rigidAllowed) {
+  if (own.ShapeBuffer || !list.SharedBuffer) return 0;
+  if (!(list.VertexType == 0 ? *static_cast<const bool*>(rigidAllowed) : ShadersInUse())) return 0;
+  IDirect3DVertexBuffer9* buffer = nullptr;
+  D3D9Dev_CreateVertexBuffer_ASync(UINT(list.VertexCount * list.SharedBuffer->VertexStride),
+                                   D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, PartOf(list.SharedBuffer).FVF,
+                                   D3DPOOL_DEFAULT, &buffer, async);
+  own.ShapeBuffer = buffer;
+  return 1;
+}
+
+}  // namespace
+
 int MDL_D3D9_BuildInstanceShapeBuffers(MDL_INSTANCE_RECORD* model, int async) {
   const bool rigidAllowed = DeviceHasShaderModel2();
   if (!rigidAllowed && !ShadersInUse()) return 0;
-  const MDL_BASE_RECORD* base = model->Base;
-  for (int f = 0; f < base->FrameCount; ++f) {
-    if (base->Frames[f].ShapeCount == 0) continue;
-    MDL_FRAME_RECORD& frame = model->Frames[f];
-    for (int m = 0; m < frame.Base->MeshCount; ++m) {
-      MDL_MESH_RECORD& mesh = frame.Meshes[m];
-      if (!mesh.Base->HasShape) continue;
-      for (int l = 0; l < mesh.Base->TriangleListCount; ++l) {
-        const MDL_TRIANGLE_LIST_BASE_RECORD& list = mesh.Base->TriangleLists[l];
-        MDL_TRIANGLE_LIST_RECORD& own = mesh.ListRecords[l];
-        if (own.ShapeBuffer || !list.SharedBuffer) continue;
-        if (!(list.VertexType == 0 ? rigidAllowed : ShadersInUse())) continue;
-        IDirect3DVertexBuffer9* buffer = nullptr;
-        D3D9Dev_CreateVertexBuffer_ASync(UINT(list.VertexCount * list.SharedBuffer->VertexStride),
-                                         D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, PartOf(list.SharedBuffer).FVF,
-                                         D3DPOOL_DEFAULT, &buffer, async);
-        own.ShapeBuffer = buffer;
-        model->ShapeChanged = 1;
-        frame.ShapeChanged = 1;
-      }
-    }
-  }
-  return 0;
+  return MDL_MakeShapeBuffers(model, MakeShapeBuffer, async, &rigidAllowed);
 }
 
 int MDL_D3D9_ReleaseInstanceShapeBuffers(MDL_INSTANCE_RECORD* model) {
