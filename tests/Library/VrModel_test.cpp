@@ -16,6 +16,7 @@
 #include "tests/fixtures/D3D9GraphicsStart.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "tests/fixtures/ModelWriter.h"
+#include "tests/fixtures/SoftwareScreenFixture.h"
 
 using namespace ViRer;
 
@@ -32,6 +33,20 @@ TEST(ModelModuleWithoutDevice, StaysUnstartedAndRefusesItsEntries) {
   EXPECT_EQ(0, MDL_TerminateAllVertexBuffers());
   EXPECT_EQ(-1, MDL_GetMeshSemiTransState(0, 0));
   EXPECT_EQ(0, MDL_FlushDrawBatch());
+  EXPECT_EQ(0, MDL_EndModule());
+}
+
+class ModelModuleInSoftwareMode : public SoftwareScreenTest {};
+
+TEST_F(ModelModuleInSoftwareMode, StartingTwiceRegistersNoTypeAndEndDoesNothing) {
+  ASSERT_NO_FATAL_FAILURE(StartSoftwareScreen(64, 48, 32));
+  for (int start = 0; start < 2; ++start) {
+    EXPECT_EQ(0, MDL_StartModule());
+    EXPECT_FALSE(TypeRegistered(MODEL_BASE_HANDLE_TYPE));
+    EXPECT_FALSE(TypeRegistered(MODEL_HANDLE_TYPE));
+  }
+  EXPECT_EQ(-1, AllocateHandle(MODEL_BASE_HANDLE_TYPE, 0, -1));
+  EXPECT_EQ(-1, MDL_SetupAllVertexBuffers(0));
   EXPECT_EQ(0, MDL_EndModule());
 }
 
