@@ -110,17 +110,17 @@ void PlainPack(const ViRer::MDL_TRIANGLE_LIST_BASE_RECORD& list) {
 void BuildVsPlainPack(benchmark::State& state) {
   if (!StartDevice(state)) return;
   ViRer::MDL_StartModule();
-  ModelBaseSpec spec;
-  ModelFrameSpec frame;
-  ModelMeshSpec mesh;
-  ModelListSpec list;
+  ModelBaseDesc desc;
+  ModelFrameDesc frame;
+  ModelMeshDesc mesh;
+  ModelListDesc list;
   list.VertexType = 1;
   list.VertexCount = 100000;
   list.IndexCount = 60000;
   mesh.Lists = {list};
   frame.Meshes = {mesh};
-  spec.Frames = {frame};
-  const int base = WriteModelBase(spec);
+  desc.Frames = {frame};
+  const int base = WriteModelBase(desc);
   const ViRer::MDL_TRIANGLE_LIST_BASE_RECORD& lists = ViRer::MDL_GetBaseRecord(base)->TriangleLists[0];
   double ratio = 0;
   for (auto _ : state) {

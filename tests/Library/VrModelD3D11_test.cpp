@@ -82,8 +82,8 @@ class ModelD3D11BufferTest : public GraphicsDeviceTest {
   }
 };
 
-ModelMeshSpec Mesh(int material, int uvSets, std::vector<ModelListSpec> lists) {
-  ModelMeshSpec mesh;
+ModelMeshDesc Mesh(int material, int uvSets, std::vector<ModelListDesc> lists) {
+  ModelMeshDesc mesh;
   mesh.Material = material;
   mesh.UVSetCount = uvSets;
   mesh.Lists = std::move(lists);
@@ -91,17 +91,17 @@ ModelMeshSpec Mesh(int material, int uvSets, std::vector<ModelListSpec> lists) {
 }
 
 // Every vertex type, with and without tangents, with 0, 1 and 2 UV sets.
-ModelBaseSpec EveryLayout() {
-  ModelBaseSpec spec;
-  spec.Materials.resize(2);
-  spec.Materials[1].NormalMap = 1;
-  ModelFrameSpec frame;
+ModelBaseDesc EveryLayout() {
+  ModelBaseDesc desc;
+  desc.Materials.resize(2);
+  desc.Materials[1].NormalMap = 1;
+  ModelFrameDesc frame;
   for (int material = 0; material < 2; ++material)
     for (int uv = 0; uv < 3; ++uv)
       frame.Meshes.push_back(
           Mesh(material, uv, {ModelList(0, 5, 6, 3), ModelList(1, 4, 6), ModelList(2, 6, 9, 3), ModelList(3, 3, 3)}));
-  spec.Frames = {frame};
-  return spec;
+  desc.Frames = {frame};
+  return desc;
 }
 
 TEST_F(ModelD3D11BufferTest, EveryLayoutHoldsTheReferenceBytes) {
@@ -118,12 +118,12 @@ TEST_F(ModelD3D11BufferTest, EveryLayoutHoldsTheReferenceBytes) {
 }
 
 TEST_F(ModelD3D11BufferTest, InstancedCopiesCarryTheirBonesAndOffsetIndices) {
-  ModelBaseSpec spec;
-  spec.InstancedDraw = 1;
-  ModelFrameSpec frame;
+  ModelBaseDesc desc;
+  desc.InstancedDraw = 1;
+  ModelFrameDesc frame;
   frame.Meshes = {Mesh(0, 1, {ModelList(0, 4, 6, 3, 3), ModelList(1, 3, 3, 0, 2), ModelList(2, 3, 6, 3, 2), ModelList(3, 3, 3, 0, 2)})};
-  spec.Frames = {frame};
-  const int handle = WriteModelBase(spec);
+  desc.Frames = {frame};
+  const int handle = WriteModelBase(desc);
   ASSERT_EQ(0, MDL_BuildBaseVertexBuffers(handle, 0));
   const MDL_BASE_RECORD* base = MDL_GetBaseRecord(handle);
   ExpectListsMatchReference(base);
@@ -149,14 +149,14 @@ TEST_F(ModelD3D11BufferTest, InstancedCopiesCarryTheirBonesAndOffsetIndices) {
 }
 
 TEST_F(ModelD3D11BufferTest, AListReachingALimitOpensANewRecordAndNoRecordStaysEmpty) {
-  ModelBaseSpec spec;
-  ModelFrameSpec frame;
+  ModelBaseDesc desc;
+  ModelFrameDesc frame;
   // Alone at the vertex limit as the first list of its chain; then two that
   // together would reach it; then a list without indices at a chain's end.
   frame.Meshes = {Mesh(0, 1, {ModelList(0, MDL_SHARED_VERTEX_LIMIT, 3), ModelList(0, 200000, 3), ModelList(0, 200000, 3)}),
                   Mesh(0, 1, {ModelList(1, 3, 3), ModelList(1, 3, 0)})};
-  spec.Frames = {frame};
-  const int handle = WriteModelBase(spec);
+  desc.Frames = {frame};
+  const int handle = WriteModelBase(desc);
   MDL_BASE_RECORD* base = MDL_GetBaseRecord(handle);
   ASSERT_EQ(0, MDL_BuildBaseVertexBuffers(handle, 0));
   EXPECT_EQ(3, base->ChainCount[0][0][2]);
@@ -175,11 +175,11 @@ TEST_F(ModelD3D11BufferTest, AListReachingALimitOpensANewRecordAndNoRecordStaysE
 }
 
 TEST_F(ModelD3D11BufferTest, AChainWithOnlyAnEmptyListKeepsNoRecord) {
-  ModelBaseSpec spec;
-  ModelFrameSpec frame;
+  ModelBaseDesc desc;
+  ModelFrameDesc frame;
   frame.Meshes = {Mesh(0, 1, {ModelList(2, 3, 0)})};
-  spec.Frames = {frame};
-  const int handle = WriteModelBase(spec);
+  desc.Frames = {frame};
+  const int handle = WriteModelBase(desc);
   ASSERT_EQ(0, MDL_BuildBaseVertexBuffers(handle, 0));
   const MDL_BASE_RECORD* base = MDL_GetBaseRecord(handle);
   EXPECT_EQ(0, base->SharedBufferCount);
@@ -188,7 +188,7 @@ TEST_F(ModelD3D11BufferTest, AChainWithOnlyAnEmptyListKeepsNoRecord) {
 }
 
 TEST_F(ModelD3D11BufferTest, BuildsOnceReleasesWhatWasBuiltAndRefusesBadHandles) {
-  ModelBaseSpec empty;
+  ModelBaseDesc empty;
   empty.Frames.resize(1);
   const int none = WriteModelBase(empty);
   ASSERT_EQ(0, MDL_BuildBaseVertexBuffers(none, 0));
@@ -229,14 +229,14 @@ TEST_F(ModelD3D11BufferTest, AScreenModeChangeReleasesAndRebuildsEqualBuffers) {
 }
 
 TEST_F(ModelD3D11BufferTest, ShapeMeshesGetTheirOwnBuffersAndPositions) {
-  ModelBaseSpec spec;
-  ModelFrameSpec frame;
+  ModelBaseDesc desc;
+  ModelFrameDesc frame;
   frame.ShapeCount = 1;
-  ModelMeshSpec shaped = Mesh(0, 1, {ModelList(0, 4, 6), ModelList(3, 5, 3)});
+  ModelMeshDesc shaped = Mesh(0, 1, {ModelList(0, 4, 6), ModelList(3, 5, 3)});
   shaped.HasShape = 1;
   frame.Meshes = {shaped, Mesh(0, 1, {ModelList(1, 3, 3)})};
-  spec.Frames = {frame};
-  const int handle = WriteModelBase(spec);
+  desc.Frames = {frame};
+  const int handle = WriteModelBase(desc);
   const int model = WriteModelInstance(handle);
   MDL_INSTANCE_RECORD* record = MDL_GetInstanceRecord(model);
   ASSERT_EQ(0, MDL_BuildBaseVertexBuffers(handle, 0));
@@ -247,9 +247,9 @@ TEST_F(ModelD3D11BufferTest, ShapeMeshesGetTheirOwnBuffersAndPositions) {
   EXPECT_EQ(nullptr, record->TriangleLists[2].ShapeBuffer);
   EXPECT_EQ(1, record->ShapeChanged);
   EXPECT_EQ(1, record->Frames[0].ShapeChanged);
-  D3D11_BUFFER_DESC desc{};
-  static_cast<ID3D11Buffer*>(record->TriangleLists[0].ShapeBuffer)->GetDesc(&desc);
-  EXPECT_EQ(4u * 64u, desc.ByteWidth);
+  D3D11_BUFFER_DESC bufferDesc{};
+  static_cast<ID3D11Buffer*>(record->TriangleLists[0].ShapeBuffer)->GetDesc(&bufferDesc);
+  EXPECT_EQ(4u * 64u, bufferDesc.ByteWidth);
   ASSERT_EQ(0, MDL_ReleaseBaseVertexBuffers(handle));
   EXPECT_EQ(nullptr, record->TriangleLists[0].ShapeBuffer);
   EXPECT_EQ(nullptr, record->TriangleLists[1].ShapePositions);

@@ -33,22 +33,22 @@ std::vector<uint8_t> ReadBuffer(Buffer* buffer, UINT bytes) {
   return out;
 }
 
-ModelBaseSpec Layouts(int instanced) {
-  ModelBaseSpec spec;
-  spec.InstancedDraw = instanced;
-  spec.Materials.resize(2);
-  spec.Materials[1].NormalMap = 1;
-  ModelFrameSpec frame;
+ModelBaseDesc Layouts(int instanced) {
+  ModelBaseDesc desc;
+  desc.InstancedDraw = instanced;
+  desc.Materials.resize(2);
+  desc.Materials[1].NormalMap = 1;
+  ModelFrameDesc frame;
   for (int material = 0; material < 2; ++material)
     for (int uv = 0; uv < 3; ++uv) {
-      ModelMeshSpec mesh;
+      ModelMeshDesc mesh;
       mesh.Material = material;
       mesh.UVSetCount = uv;
       mesh.Lists = {ModelList(0, 5, 6, 3, 3), ModelList(1, 4, 6, 0, 2), ModelList(2, 6, 9, 3, 2), ModelList(3, 3, 3)};
       frame.Meshes.push_back(mesh);
     }
-  spec.Frames = {frame};
-  return spec;
+  desc.Frames = {frame};
+  return desc;
 }
 
 class ModelD3D9BufferTest : public D3D9GraphicsStartTest {
@@ -158,26 +158,26 @@ TEST_F(ModelD3D9BufferTest, ARestoreReleasesAndRebuildsEqualBuffers) {
 }
 
 TEST_F(ModelD3D9BufferTest, ShapeMeshesGetDynamicBuffersOfTheSharedStride) {
-  ModelBaseSpec spec;
-  ModelFrameSpec frame;
+  ModelBaseDesc desc;
+  ModelFrameDesc frame;
   frame.ShapeCount = 1;
-  ModelMeshSpec shaped;
+  ModelMeshDesc shaped;
   shaped.Lists = {ModelList(0, 4, 6), ModelList(1, 3, 3)};
   shaped.HasShape = 1;
   frame.Meshes = {shaped};
-  spec.Frames = {frame};
-  const int handle = WriteModelBase(spec);
+  desc.Frames = {frame};
+  const int handle = WriteModelBase(desc);
   const int model = WriteModelInstance(handle);
   MDL_INSTANCE_RECORD* record = MDL_GetInstanceRecord(model);
   ASSERT_EQ(0, MDL_BuildBaseVertexBuffers(handle, 0));
   for (int i = 0; i < 2; ++i) {
     auto* buffer = static_cast<IDirect3DVertexBuffer9*>(record->TriangleLists[i].ShapeBuffer);
     ASSERT_NE(nullptr, buffer) << i;
-    D3DVERTEXBUFFER_DESC desc{};
-    buffer->GetDesc(&desc);
-    EXPECT_EQ(0x208u, desc.Usage);
+    D3DVERTEXBUFFER_DESC bufferDesc{};
+    buffer->GetDesc(&bufferDesc);
+    EXPECT_EQ(0x208u, bufferDesc.Usage);
     EXPECT_EQ(UINT(record->Base->TriangleLists[i].VertexCount * record->Base->TriangleLists[i].SharedBuffer->VertexStride),
-              desc.Size);
+              bufferDesc.Size);
   }
   EXPECT_EQ(0, MDL_ReleaseInstanceShapeBuffers(model));
   EXPECT_EQ(nullptr, record->TriangleLists[0].ShapeBuffer);

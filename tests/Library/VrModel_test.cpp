@@ -72,13 +72,13 @@ class ModelTest : public GraphicsDeviceTest {
     GraphicsDeviceTest::TearDown();
   }
   // One top-level frame with a mesh per material index given.
-  static ModelBaseSpec FlatModel(const std::vector<int>& materials, int materialCount) {
-    ModelBaseSpec spec;
-    spec.Materials.assign(size_t(materialCount), ModelMaterialSpec{});
-    ModelFrameSpec frame;
-    for (int m : materials) frame.Meshes.push_back(ModelMeshSpec{m});
-    spec.Frames.push_back(frame);
-    return spec;
+  static ModelBaseDesc FlatModel(const std::vector<int>& materials, int materialCount) {
+    ModelBaseDesc desc;
+    desc.Materials.assign(size_t(materialCount), ModelMaterialDesc{});
+    ModelFrameDesc frame;
+    for (int m : materials) frame.Meshes.push_back(ModelMeshDesc{m});
+    desc.Frames.push_back(frame);
+    return desc;
   }
   static std::vector<int> DrawnIndices(const MDL_INSTANCE_RECORD* model) {
     std::vector<int> out;
@@ -173,18 +173,18 @@ TEST_F(ModelTest, FlatTexturesAreWhiteAndBlack) {
   }
 }
 
-struct SemiTransCase {
+struct SemiTransRow {
   const char* Name;
   int BlendOverride;
   float Opacity;
-  ModelMaterialSpec Material;
+  ModelMaterialDesc Material;
   int VertexDiffuse, VertexAlpha;
   int TextureTransparent;  // -1 no texture
   int Expected;
 };
 
 TEST_F(ModelTest, SemiTransparencyFollowsBlendAlphaOpacityAndTexture) {
-  const SemiTransCase cases[] = {
+  const SemiTransRow cases[] = {
       {"material blend 1 at 255", -1, 1.0f, {}, 0, 0, -1, 0},
       {"override -1 takes material blend 2", -1, 1.0f, {1.0f, 2, 255, -1}, 0, 0, -1, 1},
       {"override 2 over an opaque material", 2, 1.0f, {}, 0, 0, -1, 1},
@@ -196,17 +196,17 @@ TEST_F(ModelTest, SemiTransparencyFollowsBlendAlphaOpacityAndTexture) {
       {"transparent texture", -1, 1.0f, {1.0f, 1, 255, 0}, 0, 0, 1, 1},
       {"opaque texture", -1, 1.0f, {1.0f, 1, 255, 0}, 0, 0, 0, 0},
   };
-  for (const SemiTransCase& c : cases) {
-    ModelBaseSpec spec;
-    spec.Materials = {c.Material};
-    if (c.TextureTransparent >= 0) spec.TextureTransparent = {c.TextureTransparent};
-    ModelFrameSpec frame;
-    ModelMeshSpec mesh;
+  for (const SemiTransRow& c : cases) {
+    ModelBaseDesc desc;
+    desc.Materials = {c.Material};
+    if (c.TextureTransparent >= 0) desc.TextureTransparent = {c.TextureTransparent};
+    ModelFrameDesc frame;
+    ModelMeshDesc mesh;
     mesh.UseVertexDiffuse = c.VertexDiffuse;
     mesh.VertexAlphaPresent = c.VertexAlpha;
     frame.Meshes = {mesh};
-    spec.Frames = {frame};
-    const int model = WriteModelInstance(WriteModelBase(spec));
+    desc.Frames = {frame};
+    const int model = WriteModelInstance(WriteModelBase(desc));
     MDL_INSTANCE_RECORD* record = MDL_GetInstanceRecord(model);
     ASSERT_NE(nullptr, record) << c.Name;
     record->Meshes[0].BlendMode = c.BlendOverride;
@@ -219,12 +219,12 @@ TEST_F(ModelTest, SemiTransparencyFollowsBlendAlphaOpacityAndTexture) {
 }
 
 TEST_F(ModelTest, RefreshBelowTheRootLeavesTheStartFramesSiblings) {
-  ModelBaseSpec spec;
-  spec.Frames.resize(4);
-  spec.Frames[1].Parent = 0;   // A under the root
-  spec.Frames[2].Parent = -1;  // a second top-level frame: the root's sibling
-  spec.Frames[3].Parent = 1;   // A's child
-  const int model = WriteModelInstance(WriteModelBase(spec));
+  ModelBaseDesc desc;
+  desc.Frames.resize(4);
+  desc.Frames[1].Parent = 0;   // A under the root
+  desc.Frames[2].Parent = -1;  // a second top-level frame: the root's sibling
+  desc.Frames[3].Parent = 1;   // A's child
+  const int model = WriteModelInstance(WriteModelBase(desc));
   MDL_INSTANCE_RECORD* record = MDL_GetInstanceRecord(model);
   ASSERT_EQ(&record->Frames[2], record->Frames[0].NextSibling);
   MDL_RefreshDrawState(&record->Frames[0], nullptr);
@@ -244,11 +244,11 @@ TEST_F(ModelTest, RefreshBelowTheRootLeavesTheStartFramesSiblings) {
 }
 
 TEST_F(ModelTest, ColourScalesMultiplyDownTheTree) {
-  ModelBaseSpec spec;
-  spec.Frames.resize(2);
-  spec.Frames[1].Parent = 0;
-  spec.Frames[1].Meshes = {ModelMeshSpec{}};
-  const int model = WriteModelInstance(WriteModelBase(spec));
+  ModelBaseDesc desc;
+  desc.Frames.resize(2);
+  desc.Frames[1].Parent = 0;
+  desc.Frames[1].Meshes = {ModelMeshDesc{}};
+  const int model = WriteModelInstance(WriteModelBase(desc));
   MDL_INSTANCE_RECORD* record = MDL_GetInstanceRecord(model);
   record->ColourScaleSet = 1;
   for (float& v : record->ColourScale) v = 0.5f;
@@ -277,19 +277,19 @@ TEST_F(ModelTest, AFrameTree2000DeepRefreshesWhole) {
 }
 
 TEST_F(ModelTest, SortByMaterialDrawsAscendingWithEqualIndicesInFrameOrder) {
-  ModelBaseSpec spec = FlatModel({2, 0, 2, 1}, 3);
-  spec.SortByMaterial = 1;
-  const int model = WriteModelInstance(WriteModelBase(spec));
+  ModelBaseDesc desc = FlatModel({2, 0, 2, 1}, 3);
+  desc.SortByMaterial = 1;
+  const int model = WriteModelInstance(WriteModelBase(desc));
   MDL_INSTANCE_RECORD* record = MDL_GetInstanceRecord(model);
   ASSERT_EQ(0, MDL_RenderModel(record));
   EXPECT_EQ((std::vector<int>{1, 3, 0, 2}), DrawnIndices(record));
 }
 
 TEST_F(ModelTest, OpaqueMeshesComeFirstAndLateSemiTransparentOnesLast) {
-  ModelBaseSpec spec = FlatModel({1, 0, 1, 0, 1}, 2);
-  spec.Materials[1].BlendMode = 2;  // semi-transparent
-  spec.Frames[0].Meshes[0].DrawSemiLate = 1;
-  const int model = WriteModelInstance(WriteModelBase(spec));
+  ModelBaseDesc desc = FlatModel({1, 0, 1, 0, 1}, 2);
+  desc.Materials[1].BlendMode = 2;  // semi-transparent
+  desc.Frames[0].Meshes[0].DrawSemiLate = 1;
+  const int model = WriteModelInstance(WriteModelBase(desc));
   MDL_INSTANCE_RECORD* record = MDL_GetInstanceRecord(model);
   ASSERT_EQ(0, MDL_RenderModel(record));
   EXPECT_EQ((std::vector<int>{1, 3, 2, 4, 0}), DrawnIndices(record));
@@ -301,12 +301,12 @@ TEST_F(ModelTest, OpaqueMeshesComeFirstAndLateSemiTransparentOnesLast) {
 }
 
 TEST_F(ModelTest, AnInvisibleRootHidesVisibleChildren) {
-  ModelBaseSpec spec;
-  spec.Frames.resize(2);
-  spec.Frames[0].Meshes = {ModelMeshSpec{}};
-  spec.Frames[1].Parent = 0;
-  spec.Frames[1].Meshes = {ModelMeshSpec{}};
-  const int model = WriteModelInstance(WriteModelBase(spec));
+  ModelBaseDesc desc;
+  desc.Frames.resize(2);
+  desc.Frames[0].Meshes = {ModelMeshDesc{}};
+  desc.Frames[1].Parent = 0;
+  desc.Frames[1].Meshes = {ModelMeshDesc{}};
+  const int model = WriteModelInstance(WriteModelBase(desc));
   MDL_INSTANCE_RECORD* record = MDL_GetInstanceRecord(model);
   record->Frames[0].Visible = 0;
   record->CopyCount = 5;
@@ -322,16 +322,16 @@ TEST_F(ModelTest, AnInvisibleRootHidesVisibleChildren) {
 }
 
 TEST_F(ModelTest, FramesOutsideTheFrustumAreCulledUnlessMarkedOrInstanced) {
-  ModelBaseSpec spec;
-  spec.Frames.resize(3);
-  for (ModelFrameSpec& frame : spec.Frames) {
-    frame.Meshes = {ModelMeshSpec{}};
+  ModelBaseDesc desc;
+  desc.Frames.resize(3);
+  for (ModelFrameDesc& frame : desc.Frames) {
+    frame.Meshes = {ModelMeshDesc{}};
     frame.NoCulling = 0;
     for (int i = 0; i < 3; ++i) frame.BoxMin[i] = 1e7f, frame.BoxMax[i] = 1e7f + 1;
   }
-  spec.Frames[1].Parent = spec.Frames[2].Parent = 0;
-  spec.Frames[2].NoCulling = 1;
-  const int model = WriteModelInstance(WriteModelBase(spec));
+  desc.Frames[1].Parent = desc.Frames[2].Parent = 0;
+  desc.Frames[2].NoCulling = 1;
+  const int model = WriteModelInstance(WriteModelBase(desc));
   MDL_INSTANCE_RECORD* record = MDL_GetInstanceRecord(model);
   // Frame 1's box is moved back onto the middle of the screen.
   record->Frames[1].WorldMatrix[0][3] = 320.0f - 1e7f;
@@ -400,10 +400,10 @@ TEST_F(ModelTest, DetachAndFreeOperationsCheckTheirIndices) {
 }
 
 TEST_F(ModelTest, DetachingAnAnimationResetsTheDrivenFrames) {
-  ModelBaseSpec spec;
-  spec.Frames.resize(2);
-  spec.Frames[1].Parent = 0;
-  const int model = WriteModelInstance(WriteModelBase(spec));
+  ModelBaseDesc desc;
+  desc.Frames.resize(2);
+  desc.Frames[1].Parent = 0;
+  const int model = WriteModelInstance(WriteModelBase(desc));
   MDL_INSTANCE_RECORD* record = MDL_GetInstanceRecord(model);
   record->Base->Frames[1].HasDefaultPose = 1;
   record->AnimSlotCount = 1;
@@ -442,10 +442,10 @@ TEST_F(ModelD3D9Test, DrawSetsTheModelStateAndTheMulAlphaConstant) {
   ASSERT_EQ(0, MDL_StartModule());
   g_Drawn.clear();
   g_MDLDrawSteps.DrawMesh = RecordDrawMesh;
-  ModelBaseSpec spec;
-  spec.Frames.resize(1);
-  spec.Frames[0].Meshes = {ModelMeshSpec{}};
-  const int model = WriteModelInstance(WriteModelBase(spec));
+  ModelBaseDesc desc;
+  desc.Frames.resize(1);
+  desc.Frames[0].Meshes = {ModelMeshDesc{}};
+  const int model = WriteModelInstance(WriteModelBase(desc));
   MDL_INSTANCE_RECORD* record = MDL_GetInstanceRecord(model);
   record->MulAlphaColour = 1;
   record->Wireframe = 1;
