@@ -147,6 +147,8 @@ int TerminateGraphicsSystem() {
     return 0;
   }
   g_GraphicsSystem.Terminating = 1;
+  MDL_DeleteAllModels();
+  MDL_DeleteAllModelBases();
   TerminateMaskSystem();
   FreeAllHandlesOfType(GRAPH_HANDLE_TYPE, KeepGraphOnBulkDelete);
   Live2D_DeleteAllModels();

@@ -13,6 +13,7 @@
 #include "Source/Library/Main/VrHandle.h"
 #include "Source/Library/Main/VrMath.h"
 #include "Source/Library/Main/VrMemImg.h"
+#include "Source/Library/Main/VrModel.h"
 #include "Source/Library/Main/Windows/VrMovieWin.h"
 #include "platform/base/WinTypes.h"
 
@@ -500,9 +501,6 @@ int ResetDrawStateDefaults();
 // The start values of the transforms, projection settings, camera and
 // material (part of ResetDrawStateDefaults).
 void ResetTransformDefaults();
-// The model module's pending batched draw drawn now (its own form where it
-// is built; nothing is pending until then).
-int MDL_FlushDrawBatch();
 // Recomputes the products and the frustum unless they are current.
 void UpdateCombinedMatrices();
 // The viewport matrix of the draw area (or the one last set) as a matrix.

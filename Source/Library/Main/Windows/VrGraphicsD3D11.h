@@ -638,7 +638,5 @@ void CALLBACK Graphics_D3D11_FrontScreenRepaintTimerProc(HWND window, UINT messa
 // Turns desktop composition on or off (through the system-function table)
 // when it differs from the stored state; 0.
 int SetDwmComposition(int on);
-// Releases the hardware vertex and index buffers of every model; 0.
-int MDL_TerminateAllVertexBuffers();
 
 }  // namespace ViRer

@@ -72,6 +72,7 @@ int SetCommonDrawState(int kind, int topology, int setShader) {
 // the vertex stride, or -1 when the draw is abandoned.
 int PrepareCommonDraw(int kind, int topology, const void* vertices, int count, int setShader) {
   if (kind < 0 || kind >= D3D11_VERTEX_KIND_COUNT || count <= 0 || !vertices || !GD3D11.Device) return -1;
+  MDL_FlushDrawBatchIfPending();
   const long long bytes = (long long)count * kKindSize[kind];
   if (bytes > 0x7FFF0000LL || Graphics_D3D11_CommonVertexBuffer_Setup(int(bytes)) != 0) return -1;
   if (FillBuffer(GD3D11.CommonVertexBuffer, vertices, size_t(bytes)) != 0) return -1;
@@ -132,6 +133,7 @@ BYTE* Graphics_D3D11_Batch_Reserve(int count, int topology) {
   const int kind = Graphics_D3D11_BatchKind(0, batch.VertexType);
   const int limit = Graphics_D3D11_VertexKindLimit(kind);
   if (count <= 0 || count >= limit) return nullptr;
+  MDL_FlushDrawBatchIfPending();
   if (batch.Dimension != 0 || batch.Topology != topology || batch.Count + count >= limit || !batch.Cursor) {
     Graphics_D3D11_FlushVertex(0, 0);
     batch.Topology = topology;

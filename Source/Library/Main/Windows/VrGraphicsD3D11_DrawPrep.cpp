@@ -173,6 +173,7 @@ void MarkChanged() {
 bool SwitchChanges(int stored, int flag) {
   if (!Resend() && stored == flag) return false;
   Graphics_Dispatch_FlushVertices(0);
+  MDL_FlushDrawBatchIfPending();
   return true;
 }
 

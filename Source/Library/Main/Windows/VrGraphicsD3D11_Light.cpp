@@ -16,7 +16,10 @@ namespace {
 
 D3D11_FIXED_FUNCTION_STATE& F() { return g_D3D11FixedFunction; }
 bool Force() { return GD3D11.State.ForceRefresh != 0; }
-void Flush() { Graphics_Dispatch_FlushVertices(0); }
+void Flush() {
+  Graphics_Dispatch_FlushVertices(0);
+  MDL_FlushDrawBatchIfPending();
+}
 void MarkPrepare() { GD3D11.State.PrepareNeeded = 1; }
 
 constexpr int kLightWords = 28;

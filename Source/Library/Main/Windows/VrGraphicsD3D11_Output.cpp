@@ -435,6 +435,7 @@ int Graphics_D3D11_RestoreOrChangeScreen(int change, int width, int height, int 
   Graphics_D3D11_RefreshDrawSettings();
   Graphics_D3D11_BufferHandle_Recreate();
   RestoreFrontEndAfterDeviceChange();
+  MDL_SetupAllVertexBuffers(0);
   return result;
 }
 

@@ -322,11 +322,6 @@ int Graphics_D3D11_InitializeSecondStage() {
   return 0;
 }
 
-// The model module's own forms replace these where it is built: until then
-// no model holds hardware buffers or pending draws.
-__attribute__((weak)) int MDL_TerminateAllVertexBuffers() { return 0; }
-__attribute__((weak)) int MDL_FlushDrawBatch() { return 0; }
-
 int Graphics_D3D11_TerminateDevice() {
   MDL_TerminateAllVertexBuffers();
   Graphics_D3D11_TransferStates_Release();

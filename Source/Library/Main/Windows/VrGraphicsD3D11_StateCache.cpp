@@ -15,19 +15,28 @@ namespace {
 
 D3D11_STATE_CACHE& S() { return GD3D11.State; }
 bool Unchanged(bool equal) { return equal && !S().ForceRefresh; }
-void Flush() { Graphics_Dispatch_FlushVertices(0); }
+void Flush() {
+  Graphics_Dispatch_FlushVertices(0);
+  MDL_FlushDrawBatchIfPending();
+}
 
 // Pattern of the setters that edit a field of a state description and mark
 // it dirty.
+// The change itself stays out of line, so that an unchanged value costs no
+// more than its test.
 template <class Desc, class Field>
-int SetDescField(Desc& desc, Field Desc::*field, Field value, int* dirty) {
-  if (!GD3D11.Device) return -1;
-  if (Unchanged(desc.*field == value)) return 0;
+__attribute__((noinline)) int StoreDescField(Desc& desc, Field Desc::*field, Field value, int* dirty) {
   Flush();
   desc.*field = value;
   *dirty = 1;
   S().PrepareNeeded = 1;
   return 0;
+}
+template <class Desc, class Field>
+int SetDescField(Desc& desc, Field Desc::*field, Field value, int* dirty) {
+  if (!GD3D11.Device) return -1;
+  if (Unchanged(desc.*field == value)) return 0;
+  return StoreDescField(desc, field, value, dirty);
 }
 
 // One field of the sampler descriptions, for one sampler or all of them.

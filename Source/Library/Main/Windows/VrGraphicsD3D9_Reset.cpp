@@ -22,10 +22,6 @@
 
 namespace ViRer {
 
-// The model module's own form replaces this where it is built: until then
-// no model holds buffers.
-__attribute__((weak)) int MDL_SetupAllVertexBuffers(int) { return 0; }
-int MDL_TerminateAllVertexBuffers();
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Source/Library/Main/VrArchive_.h"
+#include "Source/Library/Main/VrModel.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Constants.h"
 #include "platform/d3d9/D3D9.h"
 
@@ -333,8 +334,5 @@ void Graphics_D3D9_State_UpdateLightAmbientConstants();
 
 // The starting values of the cache, written when the device is made.
 void Graphics_D3D9_State_InitializeCache(int screenWidth, int screenHeight);
-
-// Draws out the pending model draws (the model module's).
-int MDL_FlushDrawBatch();
 
 }  // namespace ViRer

@@ -5,6 +5,7 @@
 #include "Source/Library/Main/VrFile.h"
 #include "Source/Library/Main/VrInputString.h"
 #include "Source/Library/Main/VrLive2DCubism4.h"
+#include "Source/Library/Main/VrModel.h"
 #include "Source/Library/Main/Windows/VrInputWin.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMath.h"

@@ -1,7 +1,5 @@
-// The steps of the library's start and end.  The start and end functions
-// of the modules not built yet are declared here; VrSystemWin_Steps.cpp
-// gives each an empty body (remove its line there, and here, when the module
-// defines the function itself).
+// The steps of the library's start and end, and start and end functions
+// they call.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +32,5 @@ int InitializeMovieHandleManage();
 int TerminateMovieHandleManage();
 int InitializeGraphicsSystem();
 int TerminateGraphicsSystem();
-int MDL_StartModule();
-int MDL_EndModule();
 
 }  // namespace ViRer
