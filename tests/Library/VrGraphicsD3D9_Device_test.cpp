@@ -539,11 +539,12 @@ class VrGraphicsD3D9TextureTest : public VrGraphicsD3D9DeviceTest {
     }
     VrGraphicsD3D9DeviceTest::TearDown();
   }
-  // The pixels of the pool entry the last transfer went through.
+  // The pool entry of the given width the last transfer went through (the
+  // library's start may have parked others).
   template <class Entry>
-  const Entry* Parked(const Entry* pool) {
+  const Entry* Parked(const Entry* pool, int width) {
     for (int i = 0; i < D3D9_SYSMEM_POOL_SIZE; ++i)
-      if (pool[i].Valid && !pool[i].InUse) return &pool[i];
+      if (pool[i].Valid && !pool[i].InUse && pool[i].Width == width) return &pool[i];
     return nullptr;
   }
   GRAPH_IMAGE_SOURCE* source = nullptr;
@@ -561,9 +562,8 @@ TEST_F(VrGraphicsD3D9TextureTest, APartialWriteUpToTheTileEdgesPadsAColumnAndARo
   const RECT whole{0, 0, 100, 60};
   ASSERT_EQ(0, Graphics_D3D9_TransferImageToTexture(&whole, 0, 0, source, &image, nullptr));
   FreeBaseImage(&image);
-  const D3D9_SYSMEM_SURFACE* pool = Parked(GD3D9.SurfacePool);
-  ASSERT_NE(nullptr, pool) << "a partial write goes through a pool surface";
-  EXPECT_EQ(128, pool->Width);
+  const D3D9_SYSMEM_SURFACE* pool = Parked(GD3D9.SurfacePool, 128);
+  ASSERT_NE(nullptr, pool) << "a partial write goes through a pool surface of the texture's width";
   D3DLOCKED_RECT locked{};
   ASSERT_EQ(D3D_OK, pool->Surface->LockRect(&locked, nullptr, D3DLOCK_READONLY));
   auto pixel = [&](int x, int y) {
@@ -591,7 +591,7 @@ TEST_F(VrGraphicsD3D9TextureTest, ADXT5ImageIsCopiedBlockForBlockAndAStandardOne
   dxt.pixels = blocks;
   const RECT whole{0, 0, 8, 8};
   ASSERT_EQ(0, Graphics_D3D9_TransferImageToTexture(&whole, 0, 0, source, &dxt, nullptr));
-  const D3D9_SYSMEM_TEXTURE* pool = Parked(GD3D9.TexturePool);
+  const D3D9_SYSMEM_TEXTURE* pool = Parked(GD3D9.TexturePool, 8);
   ASSERT_NE(nullptr, pool) << "a whole write goes through a pool texture";
   D3DLOCKED_RECT locked{};
   auto* texture = static_cast<IDirect3DTexture9*>(pool->Texture);
@@ -636,7 +636,7 @@ TEST_F(VrGraphicsD3D9TextureTest, MipLevelsAreMadeByHalving) {
   const RECT whole{0, 0, 8, 8};
   ASSERT_EQ(0, Graphics_D3D9_TransferImageToTexture(&whole, 0, 0, source, &image, nullptr));
   FreeBaseImage(&image);
-  const D3D9_SYSMEM_TEXTURE* pool = Parked(GD3D9.TexturePool);
+  const D3D9_SYSMEM_TEXTURE* pool = Parked(GD3D9.TexturePool, 8);
   ASSERT_NE(nullptr, pool);
   EXPECT_EQ(3, pool->MipCount);
   auto* texture = static_cast<IDirect3DTexture9*>(pool->Texture);

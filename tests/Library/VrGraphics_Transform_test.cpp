@@ -259,11 +259,11 @@ TEST_F(VrGraphicsTransformTest, ProjectThenUnprojectReturnsThePoint) {
     LookAt({20, 40, -500}, {0, 0, 0}, {0, 1, 0});
     MATRIX_D world{};
     CreateIdentityMatrixD(&world);
-    world.m[3][0] = 5;  // moved along x
+    world.m[3][0] = 5;  // moved along x: a world position does not move with it
     SetWorldMatrixD(&world);
     for (const Vec& p : points) {
       const Vec screen = V(ProjectWorldPosition(D(p)));
-      ExpectNear(RefScreen(View(), Projection(), c.area, Add(p, {5, 0, 0})), screen, 1e-9, "screen");
+      ExpectNear(RefScreen(View(), Projection(), c.area, p), screen, 1e-9, "screen");
       ExpectNear(p, V(UnprojectScreenPosition(D(screen))), 1e-7, "back");
     }
   }

@@ -140,100 +140,96 @@ std::vector<int> FrameNumbers(OneSubtypeRenderer* renderer) {
   return numbers;
 }
 
+// A six-frame movie rendered to a YV12 renderer that keeps its frames, the
+// graph on no clock (as fast as the filters go).
+class DShowGraph : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MovieRecipe recipe = kAviMovie;
+    recipe.frames = 6;
+    const std::string path = MakeFfmpegMovie(scratch_, recipe);
+    ASSERT_FALSE(path.empty()) << "the ffmpeg program is needed";
+    graph_ = static_cast<IGraphBuilder*>(static_cast<IUnknown*>(DShow_CreateFilterGraph()));
+    renderer_ = new OneSubtypeRenderer(MEDIASUBTYPE_YV12);
+    renderer_->AddRef();
+    ASSERT_EQ(graph_->AddFilter(renderer_, u"Renderer"), S_OK);
+    const std::u16string file = Kernel_ToUtf16(path);
+    ASSERT_EQ(graph_->RenderFile(reinterpret_cast<const WCHAR*>(file.c_str()), nullptr), S_OK);
+    ASSERT_EQ(graph_->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&filter_)), S_OK);
+    ASSERT_EQ(graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control_)), S_OK);
+    ASSERT_EQ(graph_->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&event_)), S_OK);
+    ASSERT_EQ(graph_->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking_)), S_OK);
+    filter_->SetSyncSource(nullptr);
+  }
+  void TearDown() override {
+    if (control_ != nullptr) control_->Stop();
+    for (IUnknown* u : std::initializer_list<IUnknown*>{seeking_, event_, control_, filter_, graph_, renderer_})
+      if (u != nullptr) u->Release();
+  }
+  // Waits for the end of the stream: its event code.
+  long Completion() {
+    long code = 0;
+    EXPECT_EQ(event_->WaitForCompletion(30000, &code), S_OK);
+    return code;
+  }
+
+  ScratchFolder scratch_;
+  IGraphBuilder* graph_ = nullptr;
+  OneSubtypeRenderer* renderer_ = nullptr;
+  IMediaFilter* filter_ = nullptr;
+  IMediaControl* control_ = nullptr;
+  IMediaEvent* event_ = nullptr;
+  IMediaSeeking* seeking_ = nullptr;
+};
+
 }  // namespace
 
 // The graph leaves the stopped state from the renderers up, whatever order
 // the filters came in: a source added before a renderer slow to pause
 // streams nothing it would drop, at the start and after a seek.
-TEST(DShowGraph, ARendererAddedAfterTheSourceGetsEveryFrameFromTheSegmentsStart) {
-  ScratchFolder scratch;
-  MovieRecipe recipe = kAviMovie;
-  recipe.frames = 6;
-  const std::string path = MakeFfmpegMovie(scratch, recipe);
-  ASSERT_FALSE(path.empty()) << "the ffmpeg program is needed";
-  auto* graph = static_cast<IGraphBuilder*>(static_cast<IUnknown*>(DShow_CreateFilterGraph()));
-  auto* renderer = new OneSubtypeRenderer(MEDIASUBTYPE_YV12);
-  renderer->AddRef();
-  ASSERT_EQ(graph->AddFilter(renderer, u"Renderer"), S_OK);
-  const std::u16string file = Kernel_ToUtf16(path);
-  ASSERT_EQ(graph->RenderFile(reinterpret_cast<const WCHAR*>(file.c_str()), nullptr), S_OK);
+TEST_F(DShowGraph, ARendererAddedAfterTheSourceGetsEveryFrameFromTheSegmentsStart) {
   // The renderer again, now after the source, connected by hand.
-  ASSERT_EQ(graph->RemoveFilter(renderer), S_OK);
-  ASSERT_EQ(graph->AddFilter(renderer, u"Renderer"), S_OK);
+  ASSERT_EQ(graph_->RemoveFilter(renderer_), S_OK);
+  ASSERT_EQ(graph_->AddFilter(renderer_, u"Renderer"), S_OK);
   IEnumFilters* filters = nullptr;
   IBaseFilter* source = nullptr;
-  ASSERT_EQ(graph->EnumFilters(&filters), S_OK);
+  ASSERT_EQ(graph_->EnumFilters(&filters), S_OK);
   ASSERT_EQ(filters->Next(1, &source, nullptr), S_OK);
   filters->Release();
-  ASSERT_NE(source, static_cast<IBaseFilter*>(renderer));
+  ASSERT_NE(source, static_cast<IBaseFilter*>(renderer_));
   IPin* out = DShow_FindPin(source, PINDIR_OUTPUT, true);
-  IPin* in = DShow_FindPin(renderer, PINDIR_INPUT, true);
+  IPin* in = DShow_FindPin(renderer_, PINDIR_INPUT, true);
   ASSERT_TRUE(out != nullptr && in != nullptr);
-  ASSERT_EQ(graph->ConnectDirect(out, in, nullptr), S_OK);
+  ASSERT_EQ(graph_->ConnectDirect(out, in, nullptr), S_OK);
   out->Release();
   in->Release();
   source->Release();
-  renderer->pauseDelay_ = std::chrono::milliseconds(150);
-
-  IMediaFilter* filter = nullptr;
-  IMediaControl* control = nullptr;
-  IMediaEvent* event = nullptr;
-  IMediaSeeking* seeking = nullptr;
-  ASSERT_EQ(graph->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&filter)), S_OK);
-  ASSERT_EQ(graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)), S_OK);
-  ASSERT_EQ(graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&event)), S_OK);
-  ASSERT_EQ(graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
-  filter->SetSyncSource(nullptr);  // as fast as the filters go
-  long code = 0;
-  ASSERT_EQ(control->Run(), S_OK);
-  ASSERT_EQ(event->WaitForCompletion(30000, &code), S_OK);
-  EXPECT_EQ(FrameNumbers(renderer), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  renderer_->pauseDelay_ = std::chrono::milliseconds(150);
+  ASSERT_EQ(control_->Run(), S_OK);
+  Completion();
+  EXPECT_EQ(FrameNumbers(renderer_), (std::vector<int>{0, 1, 2, 3, 4, 5}));
   // A seek runs the graph again from frame 3.
-  ASSERT_EQ(seeking->SetTimeFormat(&TIME_FORMAT_FRAME), S_OK);
+  ASSERT_EQ(seeking_->SetTimeFormat(&TIME_FORMAT_FRAME), S_OK);
   LONGLONG to = 3;
-  ASSERT_EQ(seeking->SetPositions(&to, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning), S_OK);
-  ASSERT_EQ(event->WaitForCompletion(30000, &code), S_OK);
-  EXPECT_EQ(code, EC_COMPLETE);
-  control->Stop();
-  EXPECT_EQ(FrameNumbers(renderer), (std::vector<int>{0, 1, 2, 3, 4, 5, 3, 4, 5}));
-  for (IUnknown* u : std::initializer_list<IUnknown*>{seeking, event, control, filter, graph}) u->Release();
-  renderer->Release();
+  ASSERT_EQ(seeking_->SetPositions(&to, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning), S_OK);
+  EXPECT_EQ(Completion(), EC_COMPLETE);
+  control_->Stop();
+  EXPECT_EQ(FrameNumbers(renderer_), (std::vector<int>{0, 1, 2, 3, 4, 5, 3, 4, 5}));
 }
 
 // A pause that comes while a frame is being rendered returns once it is
 // done, and nothing more is rendered until the graph runs again.
-TEST(DShowGraph, APauseDuringARenderHoldsEveryLaterFrameUntilTheNextRun) {
-  ScratchFolder scratch;
-  MovieRecipe recipe = kAviMovie;
-  recipe.frames = 6;
-  const std::string path = MakeFfmpegMovie(scratch, recipe);
-  ASSERT_FALSE(path.empty()) << "the ffmpeg program is needed";
-  auto* graph = static_cast<IGraphBuilder*>(static_cast<IUnknown*>(DShow_CreateFilterGraph()));
-  auto* renderer = new OneSubtypeRenderer(MEDIASUBTYPE_YV12);
-  renderer->AddRef();
-  ASSERT_EQ(graph->AddFilter(renderer, u"Renderer"), S_OK);
-  const std::u16string file = Kernel_ToUtf16(path);
-  ASSERT_EQ(graph->RenderFile(reinterpret_cast<const WCHAR*>(file.c_str()), nullptr), S_OK);
-  renderer->renderDelay_ = std::chrono::milliseconds(100);
-  IMediaFilter* filter = nullptr;
-  IMediaControl* control = nullptr;
-  IMediaEvent* event = nullptr;
-  ASSERT_EQ(graph->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&filter)), S_OK);
-  ASSERT_EQ(graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)), S_OK);
-  ASSERT_EQ(graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&event)), S_OK);
-  filter->SetSyncSource(nullptr);  // as fast as the filters go
-  ASSERT_EQ(control->Run(), S_OK);
+TEST_F(DShowGraph, APauseDuringARenderHoldsEveryLaterFrameUntilTheNextRun) {
+  renderer_->renderDelay_ = std::chrono::milliseconds(100);
+  ASSERT_EQ(control_->Run(), S_OK);
   std::this_thread::sleep_for(std::chrono::milliseconds(150));  // inside the second frame's render
-  ASSERT_EQ(control->Pause(), S_OK);
-  const std::size_t held = renderer->Frames().size();
+  ASSERT_EQ(control_->Pause(), S_OK);
+  const std::size_t held = renderer_->Frames().size();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(renderer->Frames().size(), held);
+  EXPECT_EQ(renderer_->Frames().size(), held);
   EXPECT_LT(held, 6u);
-  ASSERT_EQ(control->Run(), S_OK);
-  long code = 0;
-  ASSERT_EQ(event->WaitForCompletion(30000, &code), S_OK);
-  control->Stop();
-  EXPECT_EQ(FrameNumbers(renderer), (std::vector<int>{0, 1, 2, 3, 4, 5}));
-  for (IUnknown* u : std::initializer_list<IUnknown*>{event, control, filter, graph}) u->Release();
-  renderer->Release();
+  ASSERT_EQ(control_->Run(), S_OK);
+  Completion();
+  control_->Stop();
+  EXPECT_EQ(FrameNumbers(renderer_), (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }

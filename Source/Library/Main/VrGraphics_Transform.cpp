@@ -424,14 +424,14 @@ int IsBoxOutsideFrustum(const VECTOR corners[8]) {
 
 VECTOR_D ProjectWorldPosition(VECTOR_D world) {
   UpdateCombinedMatrices();
-  return TransformPoint(T().WorldViewProjectionViewport, world.x, world.y, world.z);
+  return TransformPoint(T().ViewProjectionViewport, world.x, world.y, world.z);
 }
 
 VECTOR_D UnprojectScreenPosition(VECTOR_D screen) {
   UpdateCombinedMatrices();
   GRAPHICS_TRANSFORM_STATE& t = T();
   if (!t.ScreenToWorldCurrent) {
-    t.ScreenToWorldInvertible = InverseMatrixD(&t.ScreenToWorld, &t.WorldViewProjectionViewport) == 0;
+    t.ScreenToWorldInvertible = InverseMatrixD(&t.ScreenToWorld, &t.ViewProjectionViewport) == 0;
     if (t.ScreenToWorldInvertible) MatrixDoubleToFloat(&t.ScreenToWorldF, &t.ScreenToWorld);
     t.ScreenToWorldCurrent = 1;
   }
