@@ -101,8 +101,8 @@ int SetDeviceWorldMatrixDirect(const MATRIX* matrix);
 int SetDeviceTextureTransform(int stage, const MATRIX* matrix, int flag);
 // 1 when all eight corners lie outside one plane of the view frustum.
 int IsBoxOutsideFrustum(const VECTOR corners[8]);
-// World to screen through view x projection x viewport with the w divide
-// divide, and back; (-1, -1, -1) when the matrix has no inverse.
+// World to screen through view x projection x viewport with the w divide,
+// and back; (-1, -1, -1) when the matrix has no inverse.
 VECTOR_D ProjectWorldPosition(VECTOR_D world);
 VECTOR_D UnprojectScreenPosition(VECTOR_D screen);
 
