@@ -26,74 +26,132 @@ int32_t ReadInt(const BYTE* at) {
   return value;
 }
 
-void WriteFloats3(BYTE* at, const float value[3]) { std::memcpy(at, value, 3 * sizeof(float)); }
-
-void ReadFloats3(const BYTE* at, float value[3]) { std::memcpy(value, at, 3 * sizeof(float)); }
-
 const float* BoneAt(const MDL_BONE_SET& bones, int64_t index) {
   return index >= 0 && index < bones.Count ? bones.Matrices[index] : nullptr;
 }
 
-// The weighted sum of the bones a vertex names, pair by pair; the first
-// pair kept sets the sum, the later ones add to it.
-struct BlendSum {
-  float* M;
-  bool Any = false;
-  void Add(float weight, const float* bone) {
-    if (!Any) {
-      for (int i = 0; i < kMatrixFloats; ++i) M[i] = weight * bone[i];
-      Any = true;
-      return;
-    }
-    for (int i = 0; i < kMatrixFloats; ++i) M[i] = M[i] + weight * bone[i];
+void CopyMatrix(float out[12], const float* bone) { std::memcpy(out, bone, kMatrixFloats * sizeof(float)); }
+
+void ScaleMatrix(float out[12], float weight, const float* bone) {
+  for (int i = 0; i < kMatrixFloats; ++i) out[i] = weight * bone[i];
+}
+
+void AddScaledMatrix(float out[12], float weight, const float* bone) {
+  for (int i = 0; i < kMatrixFloats; ++i) out[i] = out[i] + weight * bone[i];
+}
+
+// The weighted sum of the bones a vertex names, pair by pair: the first
+// pair kept sets the sum, the later ones add to it.  Reader gives pair k's
+// bone (null when left out) and weight, and whether pair k ends the list.
+template <typename Reader>
+[[gnu::always_inline]] inline void BlendPairs(const Reader& read, int count, float out[12]) {
+  int k = 0;
+  float w = 0;
+  const float* m = nullptr;
+  if (count > 0) {
+    m = read.First(w);
+    if (m && w == 1.0f) return CopyMatrix(out, m);
+    k = 1;
   }
-  void Finish() {
-    if (!Any) std::memset(M, 0, kMatrixFloats * sizeof(float));
+  for (; !m && k < count; ++k)
+    if (read.Further(k, w, m)) break;
+  if (!m) {
+    std::memset(out, 0, kMatrixFloats * sizeof(float));
+    return;
+  }
+  ScaleMatrix(out, w, m);
+  for (; k < count; ++k) {
+    if (read.Further(k, w, m)) break;
+    if (m) AddScaledMatrix(out, w, m);
+  }
+}
+
+// Types 1 and 2: float weights, byte bone indices in groups of four.
+struct ByteIndexedPairs {
+  const BYTE* Vertex;
+  const MDL_SKIN_LAYOUT& Layout;
+  const MDL_BONE_SET& Bones;
+  const float* First(float& w) const {
+    w = ReadFloat(Vertex + Layout.Weights[0]);
+    return BoneAt(Bones, Vertex[Layout.Indices[0]]);
+  }
+  bool Further(int k, float& w, const float*& m) const {
+    w = ReadFloat(Vertex + Layout.Weights[k / 4] + 4 * (k % 4));
+    m = w == 0.0f ? nullptr : BoneAt(Bones, Vertex[Layout.Indices[k / 4] + k % 4]);
+    return false;
   }
 };
 
-// Types 1 and 2: the first weight and bone, then the further ones.
-void BlendByteIndexed(const BYTE* vertex, const MDL_SKIN_LAYOUT& layout, const MDL_BONE_SET& bones, float out[12]) {
-  const float w0 = ReadFloat(vertex + layout.Weights[0]);
-  const float* m0 = BoneAt(bones, vertex[layout.Indices[0]]);
-  if (m0 && w0 == 1.0f) {
-    std::memcpy(out, m0, kMatrixFloats * sizeof(float));
-    return;
+// Type 3: (index, weight) pairs; a further index of -1 ends them.
+struct IndexWeightPairs {
+  const BYTE* Pairs;
+  const MDL_BONE_SET& Bones;
+  const float* First(float& w) const {
+    w = ReadFloat(Pairs + 4);
+    return BoneAt(Bones, ReadInt(Pairs));
   }
-  BlendSum sum{out};
-  if (m0) sum.Add(w0, m0);
-  for (int k = 1; k < layout.WeightCount; ++k) {
-    const float w = ReadFloat(vertex + layout.Weights[k / 4] + 4 * (k % 4));
-    if (w == 0.0f) continue;
-    const float* m = BoneAt(bones, vertex[layout.Indices[k / 4] + k % 4]);
-    if (m) sum.Add(w, m);
+  bool Further(int k, float& w, const float*& m) const {
+    const int32_t index = ReadInt(Pairs + 8 * k);
+    if (index == -1) return true;
+    w = ReadFloat(Pairs + 8 * k + 4);
+    m = w == 0.0f ? nullptr : BoneAt(Bones, index);
+    return false;
   }
-  sum.Finish();
+};
+
+// The three ways a layout keeps its weights.
+struct RigidBlend {
+  static void Blend(const BYTE*, const MDL_SKIN_LAYOUT&, const MDL_BONE_SET& bones, float out[12]) {
+    if (const float* m0 = BoneAt(bones, 0)) return CopyMatrix(out, m0);
+    std::memset(out, 0, kMatrixFloats * sizeof(float));
+  }
+};
+struct ByteIndexedBlend {
+  [[gnu::always_inline]] static void Blend(const BYTE* vertex, const MDL_SKIN_LAYOUT& layout, const MDL_BONE_SET& bones,
+                                           float out[12]) {
+    BlendPairs(ByteIndexedPairs{vertex, layout, bones}, layout.WeightCount, out);
+  }
+};
+struct PairedBlend {
+  [[gnu::always_inline]] static void Blend(const BYTE* vertex, const MDL_SKIN_LAYOUT& layout, const MDL_BONE_SET& bones,
+                                           float out[12]) {
+    BlendPairs(IndexWeightPairs{vertex + layout.PairStart, bones}, layout.PairCount, out);
+  }
+};
+
+// r = m[r][0]*x + m[r][1]*y + m[r][2]*z (+ m[r][3] for a point), read and
+// written a float at a time.
+[[gnu::always_inline]] inline void Apply34(const float m[12], const BYTE* in, bool point, BYTE* out) {
+  const float x = ReadFloat(in), y = ReadFloat(in + 4), z = ReadFloat(in + 8);
+#pragma GCC unroll 3
+  for (int r = 0; r < 3; ++r) {
+    const float* row = m + 4 * r;
+    const float sum = row[0] * x + row[1] * y + row[2] * z;
+    const float value = point ? sum + row[3] : sum;
+    std::memcpy(out + 4 * r, &value, sizeof value);
+  }
 }
 
-// Type 3: (index, weight) pairs; a further index of -1 ends them.
-void BlendPaired(const BYTE* vertex, const MDL_SKIN_LAYOUT& layout, const MDL_BONE_SET& bones, float out[12]) {
-  BlendSum sum{out};
-  const BYTE* pair = vertex + layout.PairStart;
-  if (layout.PairCount > 0) {
-    const float w0 = ReadFloat(pair + 4);
-    const float* m0 = BoneAt(bones, ReadInt(pair));
-    if (m0 && w0 == 1.0f) {
-      std::memcpy(out, m0, kMatrixFloats * sizeof(float));
-      return;
-    }
-    if (m0) sum.Add(w0, m0);
+// The job's fields are taken into locals: the output is written as bytes,
+// which could otherwise alias them and make every vertex read them again.
+template <typename Kind>
+void SkinLoop(const MDL_SKIN_JOB& job) {
+  const MDL_SKIN_LAYOUT layout = job.Layout;
+  const MDL_BONE_SET bones = job.Bones;
+  const BYTE* const source = job.Source;
+  BYTE* const outStart = job.Out;
+  const size_t stride = layout.Stride, outStride = job.OutStride;
+  const int count = job.VertexCount;
+  const BYTE* positions = job.Positions ? job.Positions : source + layout.Position;
+  const size_t positionStride = job.Positions ? job.PositionStride : layout.Stride;
+  for (int i = 0; i < count; ++i) {
+    const BYTE* vertex = source + i * stride;
+    float m[kMatrixFloats];
+    Kind::Blend(vertex, layout, bones, m);
+    BYTE* target = outStart + i * outStride;
+    Apply34(m, positions + i * positionStride, true, target);
+    Apply34(m, vertex + layout.Normal, false, target + 12);
   }
-  for (int k = 1; k < layout.PairCount; ++k) {
-    pair += 8;
-    const int32_t index = ReadInt(pair);
-    if (index == -1) break;
-    const float w = ReadFloat(pair + 4);
-    if (w == 0.0f) continue;
-    const float* m = BoneAt(bones, index);
-    if (m) sum.Add(w, m);
-  }
-  sum.Finish();
 }
 
 }  // namespace
@@ -166,48 +224,29 @@ const BYTE* MDL_SkinSourceVertices(const MDL_MESH_BASE_RECORD* meshBase, const M
 void MDL_BlendVertexMatrix(const BYTE* vertex, const MDL_SKIN_LAYOUT& layout, const MDL_BONE_SET& bones,
                            float out[12]) {
   if (layout.PairStart != 0) {
-    BlendPaired(vertex, layout, bones, out);
+    PairedBlend::Blend(vertex, layout, bones, out);
   } else if (layout.WeightCount != 0) {
-    BlendByteIndexed(vertex, layout, bones, out);
+    ByteIndexedBlend::Blend(vertex, layout, bones, out);
   } else {
-    const float* m0 = BoneAt(bones, 0);
-    if (m0) {
-      std::memcpy(out, m0, kMatrixFloats * sizeof(float));
-    } else {
-      std::memset(out, 0, kMatrixFloats * sizeof(float));
-    }
+    RigidBlend::Blend(vertex, layout, bones, out);
   }
 }
 
 void MDL_TransformPoint34(const float m[12], const float in[3], float out[3]) {
-  for (int r = 0; r < 3; ++r) {
-    const float* row = m + 4 * r;
-    out[r] = row[0] * in[0] + row[1] * in[1] + row[2] * in[2] + row[3];
-  }
+  Apply34(m, reinterpret_cast<const BYTE*>(in), true, reinterpret_cast<BYTE*>(out));
 }
 
 void MDL_TransformDirection34(const float m[12], const float in[3], float out[3]) {
-  for (int r = 0; r < 3; ++r) {
-    const float* row = m + 4 * r;
-    out[r] = row[0] * in[0] + row[1] * in[1] + row[2] * in[2];
-  }
+  Apply34(m, reinterpret_cast<const BYTE*>(in), false, reinterpret_cast<BYTE*>(out));
 }
 
 void MDL_SkinVertices(const MDL_SKIN_JOB& job) {
-  const MDL_SKIN_LAYOUT& layout = job.Layout;
-  const BYTE* positions = job.Positions ? job.Positions : job.Source + layout.Position;
-  const int positionStride = job.Positions ? job.PositionStride : layout.Stride;
-  for (int i = 0; i < job.VertexCount; ++i) {
-    const BYTE* vertex = job.Source + static_cast<size_t>(i) * layout.Stride;
-    float m[kMatrixFloats], in[3], out[3];
-    MDL_BlendVertexMatrix(vertex, layout, job.Bones, m);
-    BYTE* target = job.Out + static_cast<size_t>(i) * job.OutStride;
-    ReadFloats3(positions + static_cast<size_t>(i) * positionStride, in);
-    MDL_TransformPoint34(m, in, out);
-    WriteFloats3(target, out);
-    ReadFloats3(vertex + layout.Normal, in);
-    MDL_TransformDirection34(m, in, out);
-    WriteFloats3(target + 12, out);
+  if (job.Layout.PairStart != 0) {
+    SkinLoop<PairedBlend>(job);
+  } else if (job.Layout.WeightCount != 0) {
+    SkinLoop<ByteIndexedBlend>(job);
+  } else {
+    SkinLoop<RigidBlend>(job);
   }
 }
 
