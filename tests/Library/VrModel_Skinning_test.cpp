@@ -16,6 +16,7 @@
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrModel_Skinning.h"
+#include "tests/fixtures/BackTarget3D.h"
 
 using namespace ViRer;
 
@@ -421,16 +422,7 @@ TEST(ModelOutline, WidthFromTheProjectedDistance) {
 
 class ModelOutlineScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Graphics_ResetSettings();
-    g_DrawState = GRAPHICS_DRAW_STATE{};
-    g_DrawState.Targets[0].Target = DRAW_TARGET_BACK;
-    SetScreenSizeValues(640, 480);
-    g_DrawState.TargetWidth = 640;
-    g_DrawState.TargetHeight = 480;
-    ResetTransformDefaults();
-    ASSERT_EQ(0, ApplyDrawArea(0, 0, 640, 480));
-  }
+  void SetUp() override { ASSERT_EQ(0, ResetToBackTarget3D(640, 480)); }
   void TearDown() override { Graphics_ResetSettings(); }
   static void LookAt(VECTOR_D eye, VECTOR_D at) {
     const VECTOR_D up{0, 1, 0};

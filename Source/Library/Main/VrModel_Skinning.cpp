@@ -156,32 +156,20 @@ void SkinLoop(const MDL_SKIN_JOB& job) {
 
 }  // namespace
 
+// The fixed layouts of types 0 to 2: stride, position, normal, weight
+// count, weight offsets, bone-index offsets.
+constexpr MDL_SKIN_LAYOUT kFixedLayouts[3] = {
+    {32, 0, 16, 0, {0, 0}, {0, 0}, 0, 0},
+    {48, 16, 32, 4, {0, 0}, {44, 0}, 0, 0},
+    {64, 48, 32, 8, {0, 16}, {44, 60}, 0, 0},
+};
+
 MDL_SKIN_LAYOUT MDL_SkinLayout(const MDL_TRIANGLE_LIST_BASE_RECORD* list) {
   MDL_SKIN_LAYOUT layout{};
   switch (list->VertexType) {
     case 0:
-      layout.Stride = 32;
-      layout.Position = 0;
-      layout.Normal = 16;
-      break;
     case 1:
-      layout.Stride = 48;
-      layout.Position = 16;
-      layout.Normal = 32;
-      layout.WeightCount = 4;
-      layout.Weights[0] = 0;
-      layout.Indices[0] = 44;
-      break;
-    case 2:
-      layout.Stride = 64;
-      layout.Position = 48;
-      layout.Normal = 32;
-      layout.WeightCount = 8;
-      layout.Weights[0] = 0;
-      layout.Weights[1] = 16;
-      layout.Indices[0] = 44;
-      layout.Indices[1] = 60;
-      break;
+    case 2: layout = kFixedLayouts[list->VertexType]; break;
     case 3: {
       layout.Stride = list->VertexSize;
       layout.Position = 0;
