@@ -235,6 +235,35 @@ TEST(ModelSkinning, SkinsEveryLayoutAsTheWeightedSum) {
   }
 }
 
+TEST(ModelSkinning, SeparatePositionsReplaceTheRecordsPositions) {
+  // Positions of three floats a vertex (a type-3 list's shape positions)
+  // come in place of the records' own; the normals stay the records'.
+  const std::vector<Matrix> matrices = TestBones();
+  const float* set[6];
+  for (int b = 0; b < 6; ++b) set[b] = matrices[b].data();
+  const std::vector<Vertex> vertices = {{{1, 2, 3}, {0.5f, 0.25f, 1}, {0, 2}, {0.75f, 0.25f}},
+                                        {{4, 5, 6}, {1, 0, 0.5f}, {3, 1}, {0.5f, 0.5f}}};
+  const std::vector<float> positions = {-1.5f, 0.25f, 8, 3, -7, 0.125f};
+  MDL_TRIANGLE_LIST_BASE_RECORD list{};
+  list.VertexType = 3;
+  list.VertexSize = 48;
+  list.MaxWeights = 2;
+  const std::vector<uint8_t> records = WriteVertices(vertices, 3, 48);
+  std::vector<uint8_t> out(2 * 24);
+  MDL_SkinVertices(MDL_SKIN_JOB{records.data(), MDL_SkinLayout(&list), 2, MDL_BONE_SET{set, 6},
+                                reinterpret_cast<const uint8_t*>(positions.data()), 12, out.data(), 24});
+  BoneSource bones;
+  bones.Matrices.assign(set, set + 6);
+  for (int i = 0; i < 2; ++i) {
+    const Matrix m = RefMatrix(vertices[i], bones, 3, 2);
+    float want[6], got[6];
+    RefApply(m, &positions[3 * i], 1.0f, want);
+    RefApply(m, vertices[i].Normal, 0.0f, want + 3);
+    std::memcpy(got, out.data() + 24 * i, sizeof got);
+    for (int r = 0; r < 6; ++r) EXPECT_EQ(Bits(want[r]), Bits(got[r])) << i << " " << r;
+  }
+}
+
 TEST(ModelSkinning, FirstWeightOneIgnoresTheOtherBonesAndTypeThreeStopsAtMinusOne) {
   const std::vector<Matrix> bones = TestBones();
   const float* set[6];
