@@ -93,7 +93,8 @@ std::vector<uint8_t> WriteVertices(const std::vector<Vertex>& vertices, int type
             static_cast<uint8_t>(k < static_cast<int>(v.Bones.size()) ? v.Bones[k] : 0);
       }
     } else if (type == 3) {
-      for (size_t k = 0; k < v.Bones.size(); ++k) {
+      // Only the pairs that the stride holds.
+      for (size_t k = 0; k < v.Bones.size() && 40 + 8 * k <= static_cast<size_t>(stride); ++k) {
         const int32_t index = v.Bones[k];
         Put(bytes, at + 32 + 8 * k, &index, 4);
         Put(bytes, at + 36 + 8 * k, &v.Weights[k], 4);
@@ -104,16 +105,23 @@ std::vector<uint8_t> WriteVertices(const std::vector<Vertex>& vertices, int type
 }
 
 // A block whose data starts 4 bytes past a 16-byte boundary, so that the
-// skinning must round its start up.
+// skinning must round its start up.  Past the data lie pairs of bone 2 with
+// weight 0.5, which a read past the last vertex would take up.
 struct Unaligned {
   std::vector<uint8_t> Storage;
   void* Block;
-  explicit Unaligned(const std::vector<uint8_t>& bytes) : Storage(bytes.size() + 48) {
+  explicit Unaligned(const std::vector<uint8_t>& bytes) : Storage(bytes.size() + 64) {
     uint8_t* base = Storage.data();
     const uintptr_t at = reinterpret_cast<uintptr_t>(base);
     uint8_t* aligned = base + (16 - at % 16) % 16 + 16;
     Block = aligned - 12;
     std::memcpy(aligned, bytes.data(), bytes.size());
+    const int32_t index = 2;
+    const float weight = 0.5f;
+    for (uint8_t* pair = aligned + bytes.size(); pair + 8 <= base + Storage.size(); pair += 8) {
+      std::memcpy(pair, &index, 4);
+      std::memcpy(pair + 4, &weight, 4);
+    }
   }
 };
 
