@@ -3,12 +3,20 @@
 // stage its slot is chosen for, and each pair the choice makes links.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
 #include <vector>
 
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "Source/Library/Main/Windows/VrWindow_Hooks.h"
@@ -123,6 +131,90 @@ TEST_F(VrGraphicsD3D11ModelPackTest, EverySlotCompilesAsItsStageAndEveryChosenPa
     linkedVertex.insert(vs);
     linkedPixel.insert(ps);
   }
+}
+
+// The 48-byte VERTEX3D record of the standard 3D draw; the rigid model
+// vertex shaders read the same elements.
+struct Vertex3D {
+  float position[3];
+  float normal[3];
+  DWORD diffuse, specular;
+  float u, v, su, sv;
+};
+static_assert(sizeof(Vertex3D) == 48);
+
+std::vector<int> ReadFrame(int width, int height) {
+  std::vector<int> rgb;
+  const RECT whole{0, 0, width, height};
+  BASEIMAGE locked{};
+  if (LockDrawTargetToBaseImage(&whole, &locked, -1, 0, 0, 0, 0) != 0) return rgb;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      int r = 0, g = 0, b = 0, a = 0;
+      GetBaseImagePixel(&locked, x, y, &r, &g, &b, &a);
+      rgb.push_back(r << 16 | g << 8 | b);
+    }
+  UnlockDrawTargetBaseImage();
+  return rgb;
+}
+
+// A lit triangle turned to the camera under the front end's starting
+// light (one directional light), drawn by the standard 3D draw with the
+// shaders its choice finds in its table.
+std::vector<int> DrawLitTriangle() {
+  const VECTOR_D eye{0, 0, -220}, at{0, 0, 0}, up{0, 1, 0};
+  SetCameraLookAtD(&eye, &at, &up);
+  g_GraphicsScreen.BackgroundColor[0] = g_GraphicsScreen.BackgroundColor[1] = 20;
+  g_GraphicsScreen.BackgroundColor[2] = 40;
+  ClearDrawTarget(nullptr);
+  const float corners[3][3] = {{-60, -40, 50}, {70, -20, 20}, {-10, 60, 0}};
+  Vertex3D vertices[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    for (int k = 0; k < 3; ++k) vertices[i].position[k] = corners[i][k];
+    vertices[i].normal[2] = -1.0f;
+    vertices[i].normal[0] = 0.3f * float(i - 1);  // a normal that turns across the face
+    vertices[i].diffuse = 0xFFC0A080;
+  }
+  ApplyPending3DMatrices(0);
+  const int white = CreateBlankImageGraph(8, 8, 0);
+  FillGraph(white, 255, 255, 255, 255);
+  const auto* texture = static_cast<D3D11_IMAGE_TEXTURE*>(GetGraphRecord(white, 0)->Source->Textures[0].BackEnd);
+  Graphics_D3D11_SetDrawTexture(texture->Texture, texture->View);
+  Graphics_D3D11_PrepareDrawIfNeeded(D3D11_PREP_LIGHTING);
+  EXPECT_EQ(0, Graphics_D3D11_DrawPrimitiveViaCommonBuffer(5, 4, vertices, 3, 1));
+  Graphics_Dispatch_FlushVertices(0);
+  Graphics_D3D11_SetDrawTexture(nullptr, nullptr);
+  ReleaseGraphHandle(white);
+  return ReadFrame(g_GraphicsScreen.Width, g_GraphicsScreen.Height);
+}
+
+// The rigid per-vertex-lit model programs (light sets K = 10 and K' = 4 of
+// one directional light in slot 0) put in place of the standard 3D draw's
+// pair give its picture.
+TEST_F(VrGraphicsD3D11ModelPackTest, RigidLitProgramsDrawTheStandardThreeDPicture) {
+  ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
+  const std::vector<int> standard = DrawLitTriangle();
+  int vertex = -1, pixel = -1;
+  ASSERT_EQ(0, Graphics_D3D11_Normal3D_ChooseShaders(g_D3D11Normal3DInputs, &vertex, &pixel));
+  ASSERT_EQ(3, g_D3D11Normal3DInputs.LightTypes[0]);
+  ASSERT_EQ(0, g_D3D11Normal3DInputs.LightTypes[1]);
+  const int alphaTest = g_D3D11Normal3DInputs.AlphaTest;
+  void* kept[2] = {GD3D11.Normal3DShader[vertex], GD3D11.Normal3DShader[pixel]};
+  GD3D11.Normal3DShader[vertex] = Create(632 + 10, true);
+  GD3D11.Normal3DShader[pixel] = Create(2076 + alphaTest + 2 * 4, false);
+  ASSERT_TRUE(GD3D11.Normal3DShader[vertex] && GD3D11.Normal3DShader[pixel]);
+  const std::vector<int> model = DrawLitTriangle();
+  GD3D11.Normal3DShader[vertex] = kept[0];
+  GD3D11.Normal3DShader[pixel] = kept[1];
+  ASSERT_EQ(standard.size(), model.size());
+  const int background = 20 << 16 | 20 << 8 | 40;
+  int lit = 0;
+  for (std::size_t i = 0; i < standard.size(); ++i) {
+    if (standard[i] != background) ++lit;
+    for (int shift = 0; shift < 24; shift += 8)
+      ASSERT_LE(std::abs(((standard[i] >> shift) & 0xFF) - ((model[i] >> shift) & 0xFF)), 1) << "pixel " << i;
+  }
+  EXPECT_GT(lit, 5000);
 }
 
 }  // namespace
