@@ -18,9 +18,9 @@
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
-#include "Source/Library/Main/Windows/VrWindow.h"
-#include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 #include "platform/d3d11/D3D11_Internal.h"
+#include "tests/fixtures/GoldenPictures.h"
+#include "tests/fixtures/GraphicsDeviceFixture.h"
 
 using namespace ViRer;
 
@@ -70,21 +70,15 @@ std::vector<std::pair<int, int>> ChoicePairs() {
   return pairs;
 }
 
-class VrGraphicsD3D11ModelPackTest : public ::testing::Test {
+class VrGraphicsD3D11ModelPackTest : public GraphicsDeviceTest {
  protected:
   void SetUp() override {
-    Graphics_ResetSettings();
-    g_WindowServiceHooks = WindowServiceHooks{};
-    ChangeWindowMode(1);
-    SetWindowScaleRate(1.0, 1.0);
-    ASSERT_EQ(0, Window_CreateMainWindow());
-    ASSERT_EQ(0, InitializeGraphicsSystem());
+    GraphicsDeviceTest::SetUp();
     ASSERT_EQ(1, Graphics_D3D11_UnpackModelShaderCode());
   }
   void TearDown() override {
     for (auto& [slot, object] : objects_) object->Release();
-    TerminateGraphicsSystem();
-    Window_DestroyMainWindow();
+    GraphicsDeviceTest::TearDown();
   }
   // The slot's shader object, created on first use as the given stage.
   void* Create(int slot, bool vertex) {
@@ -143,25 +137,10 @@ struct Vertex3D {
 };
 static_assert(sizeof(Vertex3D) == 48);
 
-std::vector<int> ReadFrame(int width, int height) {
-  std::vector<int> rgb;
-  const RECT whole{0, 0, width, height};
-  BASEIMAGE locked{};
-  if (LockDrawTargetToBaseImage(&whole, &locked, -1, 0, 0, 0, 0) != 0) return rgb;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      int r = 0, g = 0, b = 0, a = 0;
-      GetBaseImagePixel(&locked, x, y, &r, &g, &b, &a);
-      rgb.push_back(r << 16 | g << 8 | b);
-    }
-  UnlockDrawTargetBaseImage();
-  return rgb;
-}
-
 // A lit triangle turned to the camera under the front end's starting
 // light (one directional light), drawn by the standard 3D draw with the
 // shaders its choice finds in its table.
-std::vector<int> DrawLitTriangle() {
+std::vector<Rgba> DrawLitTriangle() {
   const VECTOR_D eye{0, 0, -220}, at{0, 0, 0}, up{0, 1, 0};
   SetCameraLookAtD(&eye, &at, &up);
   g_GraphicsScreen.BackgroundColor[0] = g_GraphicsScreen.BackgroundColor[1] = 20;
@@ -185,7 +164,7 @@ std::vector<int> DrawLitTriangle() {
   Graphics_Dispatch_FlushVertices(0);
   Graphics_D3D11_SetDrawTexture(nullptr, nullptr);
   ReleaseGraphHandle(white);
-  return ReadFrame(g_GraphicsScreen.Width, g_GraphicsScreen.Height);
+  return ReadScreenPicture(g_GraphicsScreen.Width, g_GraphicsScreen.Height);
 }
 
 // The rigid per-vertex-lit model programs (light sets K = 10 and K' = 4 of
@@ -193,7 +172,7 @@ std::vector<int> DrawLitTriangle() {
 // pair give its picture.
 TEST_F(VrGraphicsD3D11ModelPackTest, RigidLitProgramsDrawTheStandardThreeDPicture) {
   ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
-  const std::vector<int> standard = DrawLitTriangle();
+  const std::vector<Rgba> standard = DrawLitTriangle();
   int vertex = -1, pixel = -1;
   ASSERT_EQ(0, Graphics_D3D11_Normal3D_ChooseShaders(g_D3D11Normal3DInputs, &vertex, &pixel));
   ASSERT_EQ(3, g_D3D11Normal3DInputs.LightTypes[0]);
@@ -203,17 +182,16 @@ TEST_F(VrGraphicsD3D11ModelPackTest, RigidLitProgramsDrawTheStandardThreeDPictur
   GD3D11.Normal3DShader[vertex] = Create(632 + 10, true);
   GD3D11.Normal3DShader[pixel] = Create(2076 + alphaTest + 2 * 4, false);
   ASSERT_TRUE(GD3D11.Normal3DShader[vertex] && GD3D11.Normal3DShader[pixel]);
-  const std::vector<int> model = DrawLitTriangle();
+  const std::vector<Rgba> model = DrawLitTriangle();
   GD3D11.Normal3DShader[vertex] = kept[0];
   GD3D11.Normal3DShader[pixel] = kept[1];
-  ASSERT_EQ(standard.size(), model.size());
-  const int background = 20 << 16 | 20 << 8 | 40;
+  const int width = g_GraphicsScreen.Width, height = g_GraphicsScreen.Height;
+  ASSERT_EQ(standard.size(), std::size_t(width * height));
+  ExpectPicture(model, width, height, [&](int x, int y) { return standard[y * width + x]; }, "model_pack",
+                "rigid_lit", 1);
+  const Rgba background{20, 20, 40, 255};
   int lit = 0;
-  for (std::size_t i = 0; i < standard.size(); ++i) {
-    if (standard[i] != background) ++lit;
-    for (int shift = 0; shift < 24; shift += 8)
-      ASSERT_LE(std::abs(((standard[i] >> shift) & 0xFF) - ((model[i] >> shift) & 0xFF)), 1) << "pixel " << i;
-  }
+  for (const Rgba& pixel : standard) lit += pixel != background;
   EXPECT_GT(lit, 5000);
 }
 
