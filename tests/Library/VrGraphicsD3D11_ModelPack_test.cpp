@@ -21,6 +21,7 @@
 #include "platform/d3d11/D3D11_Internal.h"
 #include "tests/fixtures/GoldenPictures.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
+#include "tests/fixtures/Vertex3DRecord.h"
 
 using namespace ViRer;
 
@@ -126,16 +127,6 @@ TEST_F(VrGraphicsD3D11ModelPackTest, EverySlotCompilesAsItsStageAndEveryChosenPa
     linkedPixel.insert(ps);
   }
 }
-
-// The 48-byte VERTEX3D record of the standard 3D draw; the rigid model
-// vertex shaders read the same elements.
-struct Vertex3D {
-  float position[3];
-  float normal[3];
-  DWORD diffuse, specular;
-  float u, v, su, sv;
-};
-static_assert(sizeof(Vertex3D) == 48);
 
 // A lit triangle turned to the camera under the front end's starting
 // light (one directional light), drawn by the standard 3D draw with the
