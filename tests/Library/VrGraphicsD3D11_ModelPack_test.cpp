@@ -128,10 +128,10 @@ TEST_F(VrGraphicsD3D11ModelPackTest, EverySlotCompilesAsItsStageAndEveryChosenPa
   }
 }
 
-// A lit triangle turned to the camera under the front end's starting
-// light (one directional light), drawn by the standard 3D draw with the
+// A triangle turned to the camera, lit by the front end's starting light
+// (one directional light) or unlit, drawn by the standard 3D draw with the
 // shaders its choice finds in its table.
-std::vector<Rgba> DrawLitTriangle() {
+std::vector<Rgba> DrawTriangle(bool lighting) {
   const VECTOR_D eye{0, 0, -220}, at{0, 0, 0}, up{0, 1, 0};
   SetCameraLookAtD(&eye, &at, &up);
   g_GraphicsScreen.BackgroundColor[0] = g_GraphicsScreen.BackgroundColor[1] = 20;
@@ -151,6 +151,7 @@ std::vector<Rgba> DrawLitTriangle() {
   const auto* texture = static_cast<D3D11_IMAGE_TEXTURE*>(GetGraphRecord(white, 0)->Source->Textures[0].BackEnd);
   Graphics_D3D11_SetDrawTexture(texture->Texture, texture->View);
   Graphics_D3D11_PrepareDrawIfNeeded(D3D11_PREP_LIGHTING);
+  if (!lighting) Graphics_D3D11_State_SetLighting(0);
   EXPECT_EQ(0, Graphics_D3D11_DrawPrimitiveViaCommonBuffer(5, 4, vertices, 3, 1));
   Graphics_Dispatch_FlushVertices(0);
   Graphics_D3D11_SetDrawTexture(nullptr, nullptr);
@@ -158,32 +159,43 @@ std::vector<Rgba> DrawLitTriangle() {
   return ReadScreenPicture(g_GraphicsScreen.Width, g_GraphicsScreen.Height);
 }
 
-// The rigid per-vertex-lit model programs (light sets K = 10 and K' = 4 of
-// one directional light in slot 0) put in place of the standard 3D draw's
-// pair give its picture.
-TEST_F(VrGraphicsD3D11ModelPackTest, RigidLitProgramsDrawTheStandardThreeDPicture) {
+// The rigid model programs put in place of the standard 3D draw's pair give
+// its picture: per-vertex lighting by the light sets K = 10 and K' = 4 of
+// one directional light in slot 0, and no lighting.
+struct RigidCase {
+  bool lighting;
+  int vertexSlot;
+  int pixelSlot;  // without the alpha-test variant
+};
+
+class VrGraphicsD3D11ModelPictureTest : public VrGraphicsD3D11ModelPackTest,
+                                        public ::testing::WithParamInterface<RigidCase> {};
+
+TEST_P(VrGraphicsD3D11ModelPictureTest, RigidProgramsDrawTheStandardThreeDPicture) {
   ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
-  const std::vector<Rgba> standard = DrawLitTriangle();
+  const std::vector<Rgba> standard = DrawTriangle(GetParam().lighting);
   int vertex = -1, pixel = -1;
   ASSERT_EQ(0, Graphics_D3D11_Normal3D_ChooseShaders(g_D3D11Normal3DInputs, &vertex, &pixel));
-  ASSERT_EQ(3, g_D3D11Normal3DInputs.LightTypes[0]);
+  ASSERT_EQ(GetParam().lighting ? 3 : 0, g_D3D11Normal3DInputs.Lighting ? g_D3D11Normal3DInputs.LightTypes[0] : 0);
   ASSERT_EQ(0, g_D3D11Normal3DInputs.LightTypes[1]);
-  const int alphaTest = g_D3D11Normal3DInputs.AlphaTest;
   void* kept[2] = {GD3D11.Normal3DShader[vertex], GD3D11.Normal3DShader[pixel]};
-  GD3D11.Normal3DShader[vertex] = Create(632 + 10, true);
-  GD3D11.Normal3DShader[pixel] = Create(2076 + alphaTest + 2 * 4, false);
+  GD3D11.Normal3DShader[vertex] = Create(GetParam().vertexSlot, true);
+  GD3D11.Normal3DShader[pixel] = Create(GetParam().pixelSlot + g_D3D11Normal3DInputs.AlphaTest, false);
   ASSERT_TRUE(GD3D11.Normal3DShader[vertex] && GD3D11.Normal3DShader[pixel]);
-  const std::vector<Rgba> model = DrawLitTriangle();
+  const std::vector<Rgba> model = DrawTriangle(GetParam().lighting);
   GD3D11.Normal3DShader[vertex] = kept[0];
   GD3D11.Normal3DShader[pixel] = kept[1];
   const int width = g_GraphicsScreen.Width, height = g_GraphicsScreen.Height;
   ASSERT_EQ(standard.size(), std::size_t(width * height));
   ExpectPicture(model, width, height, [&](int x, int y) { return standard[y * width + x]; }, "model_pack",
-                "rigid_lit", 1);
+                GetParam().lighting ? "rigid_lit" : "rigid_unlit", 1);
   const Rgba background{20, 20, 40, 255};
-  int lit = 0;
-  for (const Rgba& pixel : standard) lit += pixel != background;
-  EXPECT_GT(lit, 5000);
+  int drawn = 0;
+  for (const Rgba& pixel : standard) drawn += pixel != background;
+  EXPECT_GT(drawn, 5000);
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, VrGraphicsD3D11ModelPictureTest,
+                         ::testing::Values(RigidCase{true, 632 + 10, 2076 + 2 * 4}, RigidCase{false, 608, 1626}));
 
 }  // namespace
