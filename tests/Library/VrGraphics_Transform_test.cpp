@@ -25,6 +25,7 @@
 #include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 #include "platform/d3d9/D3D9.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
+#include "tests/fixtures/Vertex3DRecord.h"
 
 using namespace ViRer;
 
@@ -376,16 +377,6 @@ TEST_F(VrGraphicsTransformTest, SameViewTwiceRecomputesTheProducts) {
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
-
-// The 48-byte VERTEX3D record: position, normal, diffuse and specular
-// colours, two texture coordinates.
-struct Vertex3D {
-  float position[3];
-  float normal[3];
-  DWORD diffuse, specular;
-  float u, v, su, sv;
-};
-static_assert(sizeof(Vertex3D) == 48);
 
 const Vec* Triangle() {
   static const Vec corners[3] = {{-60, -40, 50}, {70, -20, 20}, {-10, 60, 0}};

@@ -46,6 +46,36 @@ void CombinationTypes(int number, int length, int levels, out int types[6]) {
   for (int i = 0; i < 6; ++i) types[i] = (levels == 3 && values[i] == 2) ? 3 : values[i];
 }
 
+// The direction from a view-space point to light i and the light's
+// attenuation and spot scale there; false when the point lies out of range.
+bool LightToward(int i, int type, vec3 position, out vec3 toLight, out float scale) {
+  LightBlock light = Common.Lights[i];
+  scale = 1.0;
+  if (type == 3) {
+    toLight = -normalize(light.Direction);
+    return true;
+  }
+  vec3 offset = light.Position - position;
+  float distanceSquared = dot(offset, offset);
+  toLight = vec3(0.0);
+  if (distanceSquared > light.RangeSquared) return false;
+  float distance = sqrt(distanceSquared);
+  toLight = offset / max(distance, 1e-6);
+  scale = 1.0 / max(dot(light.Attenuation, vec3(1.0, distance, distanceSquared)), 1e-6);
+  if (type == 2) {
+    float rho = dot(-toLight, normalize(light.Direction));
+    float cone = clamp((rho - light.CosHalfPhi) * light.SpotScale, 0.0, 1.0);
+    scale *= light.Falloff == 1.0 ? cone : pow(cone, light.Falloff);
+  }
+  return true;
+}
+
+// The specular highlight of light i seen from the eye at the origin.
+vec3 LightHighlight(int i, vec3 toLight, vec3 position, vec3 normal, float scale) {
+  vec3 halfway = normalize(toLight + normalize(-position));
+  return Common.Lights[i].Specular * pow(max(dot(normal, halfway), 0.0), Common.MaterialPower) * scale;
+}
+
 // One light's diffuse and specular at a view-space point (classes 1 and 2
 // treat a point light and a spot light alike as the spot formula allows).
 void LightAt(int i, int type, vec3 position, vec3 normal, out vec3 diffuse, out vec3 specular, out vec3 ambient) {
@@ -53,28 +83,12 @@ void LightAt(int i, int type, vec3 position, vec3 normal, out vec3 diffuse, out 
   specular = vec3(0.0);
   ambient = vec3(0.0);
   if (type == 0) return;
-  LightBlock light = Common.Lights[i];
   vec3 toLight;
-  float scale = 1.0;
-  if (type == 3) {
-    toLight = -normalize(light.Direction);
-  } else {
-    vec3 offset = light.Position - position;
-    float distanceSquared = dot(offset, offset);
-    if (distanceSquared > light.RangeSquared) return;
-    float distance = sqrt(distanceSquared);
-    toLight = offset / max(distance, 1e-6);
-    scale = 1.0 / max(dot(light.Attenuation, vec3(1.0, distance, distanceSquared)), 1e-6);
-    if (type == 2) {
-      float rho = dot(-toLight, normalize(light.Direction));
-      float cone = clamp((rho - light.CosHalfPhi) * light.SpotScale, 0.0, 1.0);
-      scale *= light.Falloff == 1.0 ? cone : pow(cone, light.Falloff);
-    }
-  }
-  ambient = light.Ambient.rgb * scale;
+  float scale;
+  if (!LightToward(i, type, position, toLight, scale)) return;
+  ambient = Common.Lights[i].Ambient.rgb * scale;
   float facing = dot(normal, toLight);
   if (facing <= 0.0) return;
-  diffuse = light.Diffuse * facing * scale;
-  vec3 halfway = normalize(toLight + normalize(-position));
-  specular = light.Specular * pow(max(dot(normal, halfway), 0.0), Common.MaterialPower) * scale;
+  diffuse = Common.Lights[i].Diffuse * facing * scale;
+  specular = LightHighlight(i, toLight, position, normal, scale);
 }

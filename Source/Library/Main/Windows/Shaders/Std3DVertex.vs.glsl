@@ -7,11 +7,7 @@
 #include "Common.glsl"
 #include "Lighting.glsl"
 #include "Std3DVaryings.glsl"
-
-layout(std140, binding = 2) uniform VertexOther {
-  mat4 ShadowMatrix[3];
-  vec4 TextureTransform[2];  // first two columns of the transform
-};
+#include "Vertex3D.glsl"
 
 layout(location = 0) in vec3 inPosition;
 layout(location = 2) in vec3 inNormal;
@@ -34,17 +30,6 @@ const int FOG = 0;
 const int SHADOW = 0;
 #endif
 
-vec3 ByRows(vec4 rows[3], vec4 v) { return vec3(dot(v, rows[0]), dot(v, rows[1]), dot(v, rows[2])); }
-
-// The fog factor (1 no fog, 0 all fog colour) of fog modes 1 exp, 2 exp2
-// and 3 linear at view depth z.
-float FogFactor(float z) {
-  if (FOG == 1) return clamp(exp(-Common.FogParam.z * z), 0.0, 1.0);
-  if (FOG == 2) return clamp(exp(-(Common.FogParam.z * z) * (Common.FogParam.z * z)), 0.0, 1.0);
-  if (FOG == 3) return clamp(Common.FogParam.x + z * Common.FogParam.y, 0.0, 1.0);
-  return 1.0;
-}
-
 void main() {
   vec4 world = vec4(ByRows(World, vec4(inPosition, 1.0)), 1.0);
   vec3 view = ByRows(View, world);
@@ -53,7 +38,7 @@ void main() {
   vec4 uv = vec4(inTexCoord0, 1.0, 0.0);
   vTexCoord0 = vec2(dot(uv, TextureTransform[0]), dot(uv, TextureTransform[1]));
   vTexCoord1 = inTexCoord1;
-  vViewPosition = vec4(view, FogFactor(view.z));
+  vViewPosition = vec4(view, FogFactorOf(FOG, view.z));
   vViewNormal = vec4(normal, gl_Position.z / gl_Position.w);
   for (int k = 0; k < 3; ++k) vShadowPosition[k] = SHADOW != 0 ? world * ShadowMatrix[k] : vec4(0.0, 0.0, 0.0, 1.0);
   // The material colours, from the vertex when the switches say so.
