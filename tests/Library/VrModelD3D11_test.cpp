@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
@@ -185,6 +186,29 @@ TEST_F(ModelD3D11BufferTest, AChainWithOnlyAnEmptyListKeepsNoRecord) {
   EXPECT_EQ(0, base->SharedBufferCount);
   EXPECT_EQ(0, base->ChainCount[2][0][2]);
   EXPECT_EQ(nullptr, base->TriangleLists[0].SharedBuffer);
+}
+
+// A skinned list naming more bones than the 54 draw matrices gets no
+// buffer and is never drawn; the lists beside it build as before.
+TEST_F(ModelD3D11BufferTest, AListOverTheBoneTableGetsNoBuffer) {
+  const struct {
+    int type, bones;
+    bool built;
+  } cases[] = {{1, 54, true}, {1, 55, false}, {2, 55, false}, {3, 60, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.bones));
+    ModelListDesc over = ModelList(c.type, 3, 3);
+    over.BoneCount = c.bones;
+    ModelBaseDesc desc;
+    ModelFrameDesc frame;
+    frame.Meshes = {Mesh(0, 1, {ModelList(0, 3, 3), over})};
+    desc.Frames = {frame};
+    const int handle = WriteModelBase(desc);
+    ASSERT_EQ(0, MDL_BuildBaseVertexBuffers(handle, 0));
+    const MDL_BASE_RECORD* base = MDL_GetBaseRecord(handle);
+    EXPECT_NE(nullptr, base->TriangleLists[0].SharedBuffer);
+    EXPECT_EQ(c.built, base->TriangleLists[1].SharedBuffer != nullptr);
+  }
 }
 
 TEST_F(ModelD3D11BufferTest, BuildsOnceReleasesWhatWasBuiltAndRefusesBadHandles) {

@@ -6,6 +6,7 @@
 
 #include "Source/Library/Main/VrMemory.h"
 #include "Source/Library/Main/VrModel_Internal.h"
+#include "Source/Library/Main/VrModel_Skinning.h"
 
 namespace ViRer {
 
@@ -34,6 +35,13 @@ void ClearListPlaces(MDL_TRIANGLE_LIST_BASE_RECORD& list) {
 
 // The lists' counts as they lie in a shared buffer: every copy under an
 // instanced draw.
+// A list of four or eight weights names its bones through the device's
+// table of draw matrices: one with more bones than the table holds cannot
+// be drawn, and gets no buffer.
+bool BonesFitTheTable(const MDL_TRIANGLE_LIST_BASE_RECORD& list) {
+  return (list.VertexType != 1 && list.VertexType != 2) || list.BoneCount <= MDL_MAX_DRAW_MATRICES;
+}
+
 int CopiesOf(const MDL_BASE_RECORD* base, const MDL_TRIANGLE_LIST_BASE_RECORD& list) {
   return base->InstancedDraw ? list.CopiesPerDraw : 1;
 }
@@ -45,7 +53,7 @@ bool AssignLists(const MDL_BUFFER_DEVICE& device, MDL_BASE_RECORD* base) {
   for (int i = 0; i < base->TriangleListCount; ++i) {
     MDL_TRIANGLE_LIST_BASE_RECORD& list = base->TriangleLists[i];
     MDL_LAYOUT_KEY key;
-    if (!device.LayoutKey(base, &list, &key)) continue;
+    if (!BonesFitTheTable(list) || !device.LayoutKey(base, &list, &key)) continue;
     const long long copies = CopiesOf(base, list);
     const long long vertices = list.VertexCount * copies;
     const long long indices = (list.IndexCount + list.OutlineIndexCount) * copies;
