@@ -100,6 +100,13 @@ struct MDL_MATERIAL_RECORD {
   int BlendMode, BlendParam;
   int AlphaTestEnable, AlphaTestFunc, AlphaTestRef;
   int AddColour[3];
+  float TypeParams[4];
+  int SecondLayerTexture, SecondLayerBlend;
+  // Toon gradation textures (negative: a default gradation) and blends.
+  int ToonDiffuseGradation, ToonDiffuseGradationBlend;
+  int ToonSpecularGradation, ToonSpecularGradationBlend;
+  int SphereMapMode;
+  int SpecularMap, SpecularMapTexture;
 };
 
 struct MDL_TEXTURE_BASE_RECORD {

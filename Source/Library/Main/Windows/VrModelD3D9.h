@@ -60,6 +60,17 @@ void MDL_D3D9_SetOutlineBlend(GRAPHICS_D3D9_BLEND_INFO* info, int mode);
 int MDL_D3D9_AddFactorStage(GRAPHICS_D3D9_BLEND_INFO* info, int stage, int blendMode);
 // A disabling stage at `stage`, which ends the record's stages.
 int MDL_D3D9_EndStages(GRAPHICS_D3D9_BLEND_INFO* info, int stage);
+// The graph of texture `index` of the instance: its override, its own
+// graph, the base's replacement, else the base's graph; -1 for none.
+int MDL_D3D9_TextureGraph(const MDL_INSTANCE_RECORD* model, int index);
+// The material and draw state of a mesh, the blend header, and the
+// material's offsets added to the four shader indices; false when the mesh
+// is invisible.
+bool MDL_D3D9_MaterialSetup(int* p, int* q, int* r, int* s, GRAPHICS_D3D9_BLEND_INFO* info, MDL_MESH_RECORD* mesh,
+                            int* specular);
+// The fixed-function texture cascade of the mesh's material, applied.
+void MDL_D3D9_TextureSetup(MDL_BASE_RECORD* base, GRAPHICS_D3D9_BLEND_INFO* info, MDL_MESH_RECORD* mesh,
+                           int specular);
 void MDL_D3D9_OutlineSetup(GRAPHICS_D3D9_BLEND_INFO* info, MDL_MESH_RECORD* mesh, float width);
 void MDL_D3D9_OutlineTextureSetup(MDL_BASE_RECORD* base, GRAPHICS_D3D9_BLEND_INFO* info, MDL_MESH_RECORD* mesh,
                                   int shaderForm);
