@@ -146,6 +146,30 @@ TEST_F(ModelD3D9DrawTest, SkinnedSquareFollowsItsBone) {
   EXPECT_EQ(0xFF000000u, unsigned(GetDrawTargetPixel(int(left) - 2, row)));
 }
 
+TEST_F(ModelD3D9DrawTest, NoBodyDrawDrawsOnlyTheToonOutline) {
+  // Both windings, so that one of them passes the outline's front-face cull.
+  static const uint16_t kOutline[12] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+  MDL_INSTANCE_RECORD* model = Square(0);
+  ASSERT_NE(nullptr, model);
+  model->Base->Materials[0].Type = 1;
+  MDL_TRIANGLE_LIST_BASE_RECORD& list = model->Base->TriangleLists[0];
+  list.OutlineIndices = kOutline;
+  list.OutlineIndexCount = 12;
+  MDL_MATERIAL_RECORD* material = model->Meshes[0].Material;
+  material->OutlineWidth = 2.0f;
+  const float red[4] = {1, 0, 0, 1};
+  std::memcpy(material->OutlineColour, red, sizeof(red));
+  model->NoBodyDraw = 1;
+  Draw(model);
+  double left, top, right, bottom;
+  Box(0, &left, &top, &right, &bottom);
+  EXPECT_EQ(0xFFFF0000u, unsigned(GetDrawTargetPixel(int((left + right) / 2), int((top + bottom) / 2))));
+  EXPECT_EQ(0xFF000000u, unsigned(GetDrawTargetPixel(int(left) - 3, int((top + bottom) / 2))));
+  model->NoOutline = 1;
+  Draw(model);
+  EXPECT_EQ(0xFF000000u, unsigned(GetDrawTargetPixel(int((left + right) / 2), int((top + bottom) / 2))));
+}
+
 TEST_F(ModelD3D9DrawTest, NoBodyDrawDrawsNothingWithoutAnOutline) {
   MDL_INSTANCE_RECORD* model = Square(0);
   ASSERT_NE(nullptr, model);

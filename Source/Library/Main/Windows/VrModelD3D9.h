@@ -23,6 +23,9 @@ int MDL_D3D9_ReleaseInstanceShapeBuffers(MDL_INSTANCE_RECORD* model);
 // ---- Mesh drawing, fixed form -------------------------------------------------
 // The model stage record of a mesh draw is the back end's blend description.
 struct GRAPHICS_D3D9_BLEND_INFO;
+}  // namespace ViRer
+struct IDirect3DBaseTexture9;
+namespace ViRer {
 
 // Channels scaled so that the largest becomes 1 ((1, 1, 1) for black and
 // for grey).
@@ -47,6 +50,11 @@ bool MDL_D3D9_SetupOutlineVertices(MDL_TRIANGLE_LIST_BASE_RECORD* list);
 // null before it is made.
 BYTE* MDL_D3D9_OutlineEntries(const MDL_TRIANGLE_LIST_BASE_RECORD* list);
 
+// A graph handle in a stage's texture field (none for 0 or below).
+IDirect3DBaseTexture9* MDL_D3D9_GraphField(int graph);
+struct GRAPHICS_D3D9_STAGE_INFO;
+GRAPHICS_D3D9_STAGE_INFO MDL_D3D9_Stage(int graph, int coordIndex, short colourOp, short colour1, short colour2,
+                                        short alphaOp, short alpha1, short alpha2);
 // The mesh's blend mode (its own, else the material's) and factor colour.
 int MDL_D3D9_BlendModeOf(const MDL_MESH_RECORD* mesh);
 DWORD MDL_D3D9_FactorColour(const MDL_MESH_RECORD* mesh);

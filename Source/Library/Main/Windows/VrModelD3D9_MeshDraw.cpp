@@ -57,12 +57,9 @@ void AddShaderOffsets(const MDL_MATERIAL_RECORD* material, int specular, int* p,
   if (material->SpecularMap) *q += 40, *s += 336;
 }
 
-IDirect3DBaseTexture9* GraphField(int graph) {
-  return reinterpret_cast<IDirect3DBaseTexture9*>(std::intptr_t(graph > 0 ? graph : 0));
-}
-
+// A stage whose alpha is the current alpha.
 GRAPHICS_D3D9_STAGE_INFO Stage(int graph, int coordIndex, short colourOp, short colour1, short colour2) {
-  return {GraphField(graph), coordIndex, 0, D3DTA_CURRENT, -1, D3DTOP_SELECTARG1, colour1, colour2, colourOp};
+  return MDL_D3D9_Stage(graph, coordIndex, colourOp, colour1, colour2, D3DTOP_SELECTARG1, D3DTA_CURRENT, -1);
 }
 
 constexpr short kBlendTextureAlpha = 13;

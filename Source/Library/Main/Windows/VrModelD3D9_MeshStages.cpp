@@ -13,10 +13,6 @@ namespace ViRer {
 
 namespace {
 
-IDirect3DBaseTexture9* GraphField(int graph) {
-  return reinterpret_cast<IDirect3DBaseTexture9*>(std::intptr_t(graph > 0 ? graph : 0));
-}
-
 void SetBlend(GRAPHICS_D3D9_BLEND_INFO* info, int enable, int source, int destination, int operation) {
   info->AlphaBlendEnable = enable;
   info->SrcBlend = source;
@@ -28,12 +24,16 @@ void SetBlendOff(GRAPHICS_D3D9_BLEND_INFO* info) {
   SetBlend(info, 0, GD3D9.State.SrcBlend, GD3D9.State.DestBlend, GD3D9.State.BlendOp);
 }
 
-GRAPHICS_D3D9_STAGE_INFO Stage(int graph, int coordIndex, short colourOp, short colour1, short colour2,
-                               short alphaOp, short alpha1, short alpha2) {
-  return {GraphField(graph), coordIndex, 0, alpha1, alpha2, alphaOp, colour1, colour2, colourOp};
+}  // namespace
+
+IDirect3DBaseTexture9* MDL_D3D9_GraphField(int graph) {
+  return reinterpret_cast<IDirect3DBaseTexture9*>(std::intptr_t(graph > 0 ? graph : 0));
 }
 
-}  // namespace
+GRAPHICS_D3D9_STAGE_INFO MDL_D3D9_Stage(int graph, int coordIndex, short colourOp, short colour1, short colour2,
+                                        short alphaOp, short alpha1, short alpha2) {
+  return {MDL_D3D9_GraphField(graph), coordIndex, 0, alpha1, alpha2, alphaOp, colour1, colour2, colourOp};
+}
 
 int MDL_D3D9_BlendModeOf(const MDL_MESH_RECORD* mesh) {
   return mesh->BlendMode != -1 ? mesh->BlendMode : mesh->Material->BlendMode;
@@ -85,16 +85,16 @@ int MDL_D3D9_AddFactorStage(GRAPHICS_D3D9_BLEND_INFO* info, int stage, int blend
   if (DWORD(info->TextureFactor) == 0xFFFFFFFFu) return stage;
   if (blendMode == 11) {
     info->TextureStageInfo[stage] =
-        Stage(0, 0, D3DTOP_BLENDFACTORALPHA, D3DTA_CURRENT, D3DTA_TFACTOR, D3DTOP_SELECTARG1, D3DTA_CURRENT, -1);
+        MDL_D3D9_Stage(0, 0, D3DTOP_BLENDFACTORALPHA, D3DTA_CURRENT, D3DTA_TFACTOR, D3DTOP_SELECTARG1, D3DTA_CURRENT, -1);
   } else {
     info->TextureStageInfo[stage] =
-        Stage(0, 0, D3DTOP_SELECTARG1, D3DTA_CURRENT, -1, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TFACTOR);
+        MDL_D3D9_Stage(0, 0, D3DTOP_SELECTARG1, D3DTA_CURRENT, -1, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TFACTOR);
   }
   return stage + 1;
 }
 
 int MDL_D3D9_EndStages(GRAPHICS_D3D9_BLEND_INFO* info, int stage) {
-  info->TextureStageInfo[stage] = Stage(0, 0, D3DTOP_DISABLE, -1, -1, D3DTOP_DISABLE, -1, -1);
+  info->TextureStageInfo[stage] = MDL_D3D9_Stage(0, 0, D3DTOP_DISABLE, -1, -1, D3DTOP_DISABLE, -1, -1);
   info->UseTextureStageNum = unsigned(stage + 1);
   return stage + 1;
 }
@@ -126,14 +126,14 @@ void MDL_D3D9_OutlineTextureSetup(MDL_BASE_RECORD* /*base*/, GRAPHICS_D3D9_BLEND
   const int white = g_MDL.WhiteTextureGraph;
   if (shaderForm) {
     info->UseTextureStageNum = 3;
-    info->TextureStageInfo[0].Texture = GraphField(white);
+    info->TextureStageInfo[0].Texture = MDL_D3D9_GraphField(white);
     info->TextureStageInfo[0].TextureCoordIndex = 0;
     Graphics_D3D9_State_SetCustomBlendInfo(info, 1, 1, 1);
     Graphics_D3D9_State_ResetTexCoordIndex();
     return;
   }
   info->TextureStageInfo[0] =
-      Stage(white, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+      MDL_D3D9_Stage(white, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
   const int next = MDL_D3D9_AddFactorStage(info, 1, MDL_D3D9_BlendModeOf(mesh));
   MDL_D3D9_EndStages(info, next);
   Graphics_D3D9_State_SetCustomBlendInfo(info, 0, 1, 1);
