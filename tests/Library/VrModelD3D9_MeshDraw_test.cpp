@@ -38,8 +38,9 @@ class ModelD3D9DrawTest : public D3D9GraphicsStartTest {
   // One mesh with one list of `type` whose first four vertices make a
   // square of half-size 10 round the screen centre facing the default camera (rigid 32-byte records; skinned
   // records keep their weights and bones from the writer).
-  MDL_INSTANCE_RECORD* Square(int type) {
+  MDL_INSTANCE_RECORD* Square(int type, int instanced = 0) {
     ModelBaseDesc desc;
+    desc.InstancedDraw = instanced;
     ModelFrameDesc frame;
     ModelMeshDesc mesh;
     mesh.Lists = {ModelList(type, 4, 6)};
@@ -144,6 +145,33 @@ TEST_F(ModelD3D9DrawTest, SkinnedSquareFollowsItsBone) {
   EXPECT_NE(0xFF000000u, unsigned(GetDrawTargetPixel(int(right) - 2, row)));
   EXPECT_EQ(0xFF000000u, unsigned(GetDrawTargetPixel(int(right) + 2, row)));
   EXPECT_EQ(0xFF000000u, unsigned(GetDrawTargetPixel(int(left) - 2, row)));
+}
+
+TEST_F(ModelD3D9DrawTest, InstancedRigidCopiesEachDrawWithTheirOwnMatrix) {
+  MDL_INSTANCE_RECORD* model = Square(0, 1);
+  ASSERT_NE(nullptr, model);
+  // Three copies, the square shrunk to half-size 5 and moved by -20, 0, 20.
+  float copies[3][12];
+  for (int c = 0; c < 3; ++c) {
+    const float dx = 20.0f * float(c - 1);
+    const float m[12] = {0.5f, 0, 0, kCentreX * 0.5f + dx, 0, 0.5f, 0, kCentreY * 0.5f, 0, 0, 0.5f, 0};
+    std::memcpy(copies[c], m, sizeof(m));
+  }
+  model->Base->CopyMatrixStride = 1;
+  model->Base->CopyFrameOffset = 0;
+  model->CopyCount = 3;
+  model->CopyMatrices = &copies[0][0];
+  Draw(model);
+  model->CopyMatrices = nullptr;
+  model->CopyCount = 0;
+  const int row = int(kCentreY);
+  for (int c = 0; c < 3; ++c) {
+    double x, y;
+    Project(kCentreX + 20.0 * (c - 1), kCentreY, 0, &x, &y);
+    EXPECT_NE(0xFF000000u, unsigned(GetDrawTargetPixel(int(x), int(y)))) << "copy " << c;
+    Project(kCentreX + 20.0 * (c - 1) + 7.5, kCentreY, 0, &x, &y);
+    EXPECT_EQ(0xFF000000u, unsigned(GetDrawTargetPixel(int(x), row))) << "between copies " << c;
+  }
 }
 
 TEST_F(ModelD3D9DrawTest, NoBodyDrawDrawsOnlyTheToonOutline) {
