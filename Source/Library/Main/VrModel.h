@@ -53,6 +53,8 @@ struct MDL_CHAINED_BLOCK {
 struct MDL_MATERIAL_BASE_RECORD {
   int Type;  // 0 normal, 1 toon, 2 toon of the second kind
   int NormalMap;  // non-zero: the material has a normal map
+  int SphereMapTexture;  // texture index of the sphere map, negative: none
+  float OutlineWidth;    // the width the fixed form's outline positions are made with
 };
 
 // One entry of a base frame's normal array (36 bytes).
@@ -96,6 +98,15 @@ struct MDL_MATERIAL_RECORD {
   float OutlineWidth, OutlineDotWidth;
   float OutlineColour[4];
   int BlendMode, BlendParam;
+  int AlphaTestEnable, AlphaTestFunc, AlphaTestRef;
+  int AddColour[3];
+  float TypeParams[4];
+  int SecondLayerTexture, SecondLayerBlend;
+  // Toon gradation textures (negative: a default gradation) and blends.
+  int ToonDiffuseGradation, ToonDiffuseGradationBlend;
+  int ToonSpecularGradation, ToonSpecularGradationBlend;
+  int SphereMapMode;
+  int SpecularMap, SpecularMapTexture;
 };
 
 struct MDL_TEXTURE_BASE_RECORD {

@@ -30,6 +30,10 @@ struct MDL_MODULE_STATE {
 };
 extern MDL_MODULE_STATE g_MDL;
 
+// The Direct3D 9 mesh draw (the fixed form: every list from system-memory
+// vertices); triangleList -1 draws every list.
+int MDL_D3D9_DrawMesh(MDL_MESH_RECORD* mesh, int triangleList);
+
 // The material index of a mesh: its base material's place in the base.
 int MDL_MaterialIndex(const MDL_BASE_RECORD* base, const MDL_MESH_RECORD* mesh);
 

@@ -20,4 +20,67 @@ int MDL_D3D9_ReleaseBaseVertexBuffers(int baseHandle);
 int MDL_D3D9_BuildInstanceShapeBuffers(MDL_INSTANCE_RECORD* model, int async);
 int MDL_D3D9_ReleaseInstanceShapeBuffers(MDL_INSTANCE_RECORD* model);
 
+// ---- Mesh drawing, fixed form -------------------------------------------------
+// The model stage record of a mesh draw is the back end's blend description.
+struct GRAPHICS_D3D9_BLEND_INFO;
+}  // namespace ViRer
+struct IDirect3DBaseTexture9;
+namespace ViRer {
+
+// Channels scaled so that the largest becomes 1 ((1, 1, 1) for black and
+// for grey).
+void ColourToMaxBrightness(float red, float green, float blue, float* outRed, float* outGreen, float* outBlue);
+
+// The processor toon lighting lights the first lights in use, as many as the
+// back end keeps vertex-shader light blocks for.
+inline constexpr int MDL_D3D9_TOON_LIGHT_MAX = 4;
+int MDL_D3D9_ToonLightCount();
+// Lights the list's system-memory vertices of a toon material (types 1 and
+// 2): colours and gradation coordinates.  world: a 4x4 row-vector matrix
+// the positions and normals are taken through, or null.
+void MDL_D3D9_ToonLighting(MDL_TRIANGLE_LIST_BASE_RECORD* list, int normalise, const float (*world)[4]);
+
+// Bytes of a system-memory vertex: position, normal, the two colours, then
+// the UV sets and two more 16-byte texture entries.
+int MDL_D3D9_SystemVertexSize(int uvSetCount);
+// false when memory runs out.
+bool MDL_D3D9_SetupSystemVertices(MDL_TRIANGLE_LIST_BASE_RECORD* list);
+bool MDL_D3D9_SetupOutlineVertices(MDL_TRIANGLE_LIST_BASE_RECORD* list);
+// The 16-byte outline entries of the list's work block (position, colour),
+// null before it is made.
+BYTE* MDL_D3D9_OutlineEntries(const MDL_TRIANGLE_LIST_BASE_RECORD* list);
+
+// A graph handle in a stage's texture field (none for 0 or below).
+IDirect3DBaseTexture9* MDL_D3D9_GraphField(int graph);
+struct GRAPHICS_D3D9_STAGE_INFO;
+GRAPHICS_D3D9_STAGE_INFO MDL_D3D9_Stage(int graph, int coordIndex, short colourOp, short colour1, short colour2,
+                                        short alphaOp, short alpha1, short alpha2);
+// The mesh's blend mode (its own, else the material's) and factor colour.
+int MDL_D3D9_BlendModeOf(const MDL_MESH_RECORD* mesh);
+DWORD MDL_D3D9_FactorColour(const MDL_MESH_RECORD* mesh);
+// The header's fixed words, alpha test and factor colour from the mesh.
+void MDL_D3D9_SetHeader(GRAPHICS_D3D9_BLEND_INFO* info, const MDL_MESH_RECORD* mesh);
+// The blend fields of a body draw and of an outline draw by blend mode.
+void MDL_D3D9_SetMaterialBlend(GRAPHICS_D3D9_BLEND_INFO* info, int mode, int mulAlphaColour);
+void MDL_D3D9_SetOutlineBlend(GRAPHICS_D3D9_BLEND_INFO* info, int mode);
+// The factor stage at `stage` when the factor colour is not 0xFFFFFFFF;
+// the next free stage.
+int MDL_D3D9_AddFactorStage(GRAPHICS_D3D9_BLEND_INFO* info, int stage, int blendMode);
+// A disabling stage at `stage`, which ends the record's stages.
+int MDL_D3D9_EndStages(GRAPHICS_D3D9_BLEND_INFO* info, int stage);
+// The graph of texture `index` of the instance: its override, its own
+// graph, the base's replacement, else the base's graph; -1 for none.
+int MDL_D3D9_TextureGraph(const MDL_INSTANCE_RECORD* model, int index);
+// The material and draw state of a mesh, the blend header, and the
+// material's offsets added to the four shader indices; false when the mesh
+// is invisible.
+bool MDL_D3D9_MaterialSetup(int* p, int* q, int* r, int* s, GRAPHICS_D3D9_BLEND_INFO* info, MDL_MESH_RECORD* mesh,
+                            int* specular);
+// The fixed-function texture cascade of the mesh's material, applied.
+void MDL_D3D9_TextureSetup(MDL_BASE_RECORD* base, GRAPHICS_D3D9_BLEND_INFO* info, MDL_MESH_RECORD* mesh,
+                           int specular);
+void MDL_D3D9_OutlineSetup(GRAPHICS_D3D9_BLEND_INFO* info, MDL_MESH_RECORD* mesh, float width);
+void MDL_D3D9_OutlineTextureSetup(MDL_BASE_RECORD* base, GRAPHICS_D3D9_BLEND_INFO* info, MDL_MESH_RECORD* mesh,
+                                  int shaderForm);
+
 }  // namespace ViRer

@@ -1,0 +1,209 @@
+// The fixed form of the Direct3D 9 mesh draw through the real stand-in: a
+// lit rigid square and a skinned one read back where a projection of their
+// corners, worked out here from the front end's matrices, puts them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
+#include "Source/Library/Main/VrModel_Internal.h"
+#include "Source/Library/Main/VrModel_Skinning.h"
+#include "tests/fixtures/D3D9GraphicsStart.h"
+#include "tests/fixtures/ModelWriter.h"
+
+using namespace ViRer;
+
+namespace {
+
+const uint16_t kSquare[6] = {0, 1, 2, 0, 2, 3};
+constexpr float kCentreX = 32, kCentreY = 24, kHalf = 10;
+
+class ModelD3D9DrawTest : public D3D9GraphicsStartTest {
+ protected:
+  void SetUp() override {
+    D3D9GraphicsStartTest::SetUp();
+    Start();
+    ASSERT_EQ(0, MDL_StartModule());
+    SetDrawTarget(DRAW_TARGET_BACK);
+  }
+  void TearDown() override {
+    MDL_EndModule();
+    D3D9GraphicsStartTest::TearDown();
+  }
+  // One mesh with one list of `type` whose first four vertices make a
+  // square of half-size 10 round the screen centre facing the default camera (rigid 32-byte records; skinned
+  // records keep their weights and bones from the writer).
+  MDL_INSTANCE_RECORD* Square(int type, int instanced = 0) {
+    ModelBaseDesc desc;
+    desc.InstancedDraw = instanced;
+    ModelFrameDesc frame;
+    ModelMeshDesc mesh;
+    mesh.Lists = {ModelList(type, 4, 6)};
+    mesh.Lists[0].BoneCount = 1;
+    frame.Meshes = {mesh};
+    desc.Frames = {frame};
+    const int handle = WriteModelInstance(WriteModelBase(desc));
+    MDL_INSTANCE_RECORD* model = MDL_GetInstanceRecord(handle);
+    if (!model) return nullptr;
+    MDL_TRIANGLE_LIST_BASE_RECORD& list = model->Base->TriangleLists[0];
+    list.Indices = kSquare;
+    list.IndexCount = 6;
+    const MDL_SKIN_LAYOUT layout = MDL_SkinLayout(&list);
+    const int stride = type == 0 ? 32 : layout.Stride;
+    BYTE* data = const_cast<BYTE*>(MDL_AlignVertexStart(list.VertexData.Block));
+    const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};  // x kHalf round kCentre
+    for (int v = 0; v < 4; ++v) {
+      BYTE* record = data + stride * v;
+      const float position[3] = {kCentreX + kHalf * corners[v][0], kCentreY + kHalf * corners[v][1], 0},
+                  normal[3] = {0, 0, -1};
+      std::memcpy(record + (type == 0 ? 0 : layout.Position), position, 12);
+      std::memcpy(record + (type == 0 ? 16 : layout.Normal), normal, 12);
+      if (type != 0) {
+        const float one = 1.0f;
+        std::memcpy(record + layout.Weights[0], &one, 4);
+        record[layout.Indices[0]] = 0;
+      }
+    }
+    model->Meshes[0].Base->UseVertexDiffuse = 0;
+    MDL_FRAME_RECORD& f = model->Frames[0];
+    std::memset(f.WorldMatrix, 0, sizeof(f.WorldMatrix));
+    for (int i = 0; i < 3; ++i) f.WorldMatrix[i][i] = 1.0f;
+    f.WorldMatrix4x4Valid = 0;
+    return model;
+  }
+  void Draw(MDL_INSTANCE_RECORD* model) {
+    DrawFilledBox(0, 0, kWidth, kHeight, 0x000000);
+    MDL_SetupDrawState(model);
+    MDL_D3D9_DrawMesh(&model->Meshes[0], -1);
+    MDL_EndDrawState();
+  }
+  // The screen position of a world point through view, projection and
+  // viewport, multiplied out here.
+  // The screen box of the square moved by dx.
+  static void Box(double dx, double* left, double* top, double* right, double* bottom) {
+    double ax, ay, bx, by;
+    Project(kCentreX - kHalf + dx, kCentreY - kHalf, 0, &ax, &ay);
+    Project(kCentreX + kHalf + dx, kCentreY + kHalf, 0, &bx, &by);
+    *left = std::min(ax, bx), *right = std::max(ax, bx);
+    *top = std::min(ay, by), *bottom = std::max(ay, by);
+  }
+  static void Project(double x, double y, double z, double* sx, double* sy) {
+    const GRAPHICS_TRANSFORM_STATE& t = g_DrawState.Transform;
+    double v[4] = {x, y, z, 1}, w[4], u[4];
+    auto times = [](const double in[4], const double (*m)[4], double out[4]) {
+      for (int j = 0; j < 4; ++j) out[j] = in[0] * m[0][j] + in[1] * m[1][j] + in[2] * m[2][j] + in[3] * m[3][j];
+    };
+    times(v, t.View.m, w);
+    times(w, t.Projection.m, u);
+    times(u, g_DrawState.Viewport, w);
+    *sx = w[0] / w[3];
+    *sy = w[1] / w[3];
+  }
+  void ExpectSquareDrawn(const char* what) {
+    double left, top, right, bottom;
+    Box(0, &left, &top, &right, &bottom);
+    ASSERT_LT(left + 4, right);
+    ASSERT_LT(top + 4, bottom);
+    const int inside = GetDrawTargetPixel(int((left + right) / 2), int((top + bottom) / 2));
+    EXPECT_GT(inside & 0xFF, 0x30) << what;  // lit by the default light
+    EXPECT_EQ(0xFF000000u, unsigned(GetDrawTargetPixel(int(left) - 2, int((top + bottom) / 2)))) << what;
+    EXPECT_EQ(0xFF000000u, unsigned(GetDrawTargetPixel(int(right) + 2, int((top + bottom) / 2)))) << what;
+    EXPECT_NE(0xFF000000u, unsigned(GetDrawTargetPixel(int(std::ceil(left)) + 1, int(top) + 2))) << what;
+    EXPECT_EQ(0xFF000000u, unsigned(GetDrawTargetPixel(int((left + right) / 2), int(top) - 2))) << what;
+  }
+};
+
+TEST_F(ModelD3D9DrawTest, LitRigidSquareCoversItsProjection) {
+  MDL_INSTANCE_RECORD* model = Square(0);
+  ASSERT_NE(nullptr, model);
+  Draw(model);
+  ExpectSquareDrawn("rigid");
+  EXPECT_NE(nullptr, model->Base->TriangleLists[0].SystemVertices);
+}
+
+TEST_F(ModelD3D9DrawTest, SkinnedSquareFollowsItsBone) {
+  MDL_INSTANCE_RECORD* model = Square(1);
+  ASSERT_NE(nullptr, model);
+  // The one bone moves the square by (8, 0, 0).
+  float moved[12] = {1, 0, 0, 8.0f, 0, 1, 0, 0, 0, 0, 1, 0};
+  float* bones[1] = {moved};
+  const int boneIndex[1] = {0};
+  MDL_FRAME_RECORD& frame = model->Frames[0];
+  frame.BoneMatrices = bones;
+  frame.Base->BoneMatrixCount = 1;
+  model->Base->TriangleLists[0].BoneIndices = boneIndex;
+  Draw(model);
+  frame.BoneMatrices = nullptr;
+  double left, top, right, bottom;
+  Box(8, &left, &top, &right, &bottom);
+  const int row = int((top + bottom) / 2);
+  EXPECT_NE(0xFF000000u, unsigned(GetDrawTargetPixel(int(right) - 2, row)));
+  EXPECT_EQ(0xFF000000u, unsigned(GetDrawTargetPixel(int(right) + 2, row)));
+  EXPECT_EQ(0xFF000000u, unsigned(GetDrawTargetPixel(int(left) - 2, row)));
+}
+
+TEST_F(ModelD3D9DrawTest, InstancedRigidCopiesEachDrawWithTheirOwnMatrix) {
+  MDL_INSTANCE_RECORD* model = Square(0, 1);
+  ASSERT_NE(nullptr, model);
+  // Three copies, the square shrunk to half-size 5 and moved by -20, 0, 20.
+  float copies[3][12];
+  for (int c = 0; c < 3; ++c) {
+    const float dx = 20.0f * float(c - 1);
+    const float m[12] = {0.5f, 0, 0, kCentreX * 0.5f + dx, 0, 0.5f, 0, kCentreY * 0.5f, 0, 0, 0.5f, 0};
+    std::memcpy(copies[c], m, sizeof(m));
+  }
+  model->Base->CopyMatrixStride = 1;
+  model->Base->CopyFrameOffset = 0;
+  model->CopyCount = 3;
+  model->CopyMatrices = &copies[0][0];
+  Draw(model);
+  model->CopyMatrices = nullptr;
+  model->CopyCount = 0;
+  const int row = int(kCentreY);
+  for (int c = 0; c < 3; ++c) {
+    double x, y;
+    Project(kCentreX + 20.0 * (c - 1), kCentreY, 0, &x, &y);
+    EXPECT_NE(0xFF000000u, unsigned(GetDrawTargetPixel(int(x), int(y)))) << "copy " << c;
+    Project(kCentreX + 20.0 * (c - 1) + 7.5, kCentreY, 0, &x, &y);
+    EXPECT_EQ(0xFF000000u, unsigned(GetDrawTargetPixel(int(x), row))) << "between copies " << c;
+  }
+}
+
+TEST_F(ModelD3D9DrawTest, NoBodyDrawDrawsOnlyTheToonOutline) {
+  // Both windings, so that one of them passes the outline's front-face cull.
+  static const uint16_t kOutline[12] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+  MDL_INSTANCE_RECORD* model = Square(0);
+  ASSERT_NE(nullptr, model);
+  model->Base->Materials[0].Type = 1;
+  MDL_TRIANGLE_LIST_BASE_RECORD& list = model->Base->TriangleLists[0];
+  list.OutlineIndices = kOutline;
+  list.OutlineIndexCount = 12;
+  MDL_MATERIAL_RECORD* material = model->Meshes[0].Material;
+  material->OutlineWidth = 2.0f;
+  const float red[4] = {1, 0, 0, 1};
+  std::memcpy(material->OutlineColour, red, sizeof(red));
+  model->NoBodyDraw = 1;
+  Draw(model);
+  double left, top, right, bottom;
+  Box(0, &left, &top, &right, &bottom);
+  EXPECT_EQ(0xFFFF0000u, unsigned(GetDrawTargetPixel(int((left + right) / 2), int((top + bottom) / 2))));
+  EXPECT_EQ(0xFF000000u, unsigned(GetDrawTargetPixel(int(left) - 3, int((top + bottom) / 2))));
+  model->NoOutline = 1;
+  Draw(model);
+  EXPECT_EQ(0xFF000000u, unsigned(GetDrawTargetPixel(int((left + right) / 2), int((top + bottom) / 2))));
+}
+
+TEST_F(ModelD3D9DrawTest, NoBodyDrawDrawsNothingWithoutAnOutline) {
+  MDL_INSTANCE_RECORD* model = Square(0);
+  ASSERT_NE(nullptr, model);
+  model->NoBodyDraw = 1;
+  Draw(model);
+  EXPECT_EQ(0xFF000000u, unsigned(GetDrawTargetPixel(kWidth / 2, kHeight / 2)));
+}
+
+}  // namespace
