@@ -6,13 +6,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrModel_Internal.h"
+#include "Source/Library/Main/VrModel_Skinning.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
 #include "Source/Library/Main/Windows/VrModelD3D11.h"
+#include "Source/Library/Main/VrGraphics.h"
+#include "tests/fixtures/GoldenPictures.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "tests/fixtures/ModelWriter.h"
 
@@ -246,6 +251,39 @@ TEST_F(ModelD3D11MeshTest, CommonBufferGrowsWithHeadroomOnly) {
   EXPECT_EQ((16401u + 16399u) / 16u * 16u, MDL_D3D11_CommonBufferSize());
   MDL_D3D11_TerminateDevice();
   EXPECT_EQ(0u, MDL_D3D11_CommonBufferSize());
+}
+
+// A toon mesh with outline indices: the body and the outline each make one
+// draw; NoBodyDraw leaves only the outline, drawn with the outline shader;
+// NoOutline drops the outline too.
+TEST_F(ModelD3D11MeshTest, NoBodyDrawDrawsOnlyTheOutline) {
+  ModelBaseDesc desc;
+  ModelFrameDesc frame;
+  ModelMeshDesc mesh;
+  mesh.Lists = {ModelList(0, 3, 3, 3)};
+  frame.Meshes.push_back(mesh);
+  desc.Frames.push_back(frame);
+  const int base = WriteModelBase(desc);
+  ASSERT_GE(base, 0);
+  const int handle = WriteModelInstance(base);
+  ASSERT_GE(handle, 0);
+  ASSERT_EQ(0, MDL_BuildBaseVertexBuffers(base, 0));
+  MDL_INSTANCE_RECORD* model = MDL_GetInstanceRecord(handle);
+  MDL_MATERIAL_RECORD* material = model->Meshes[0].Material;
+  material->Base->Type = 1;
+  material->OutlineWidth = 0.01f;
+  material->Diffuse[3] = 1.0f;
+  struct Case {
+    int noBody, noOutline, draws;
+  } cases[] = {{0, 0, 2}, {1, 0, 1}, {0, 1, 1}, {1, 1, 0}};
+  for (const Case& c : cases) {
+    model->NoBodyDraw = c.noBody;
+    model->NoOutline = c.noOutline;
+    const int calls = g_GraphicsScreen.DrawCallCount;
+    ASSERT_EQ(0, MDL_RenderModel(model));
+    EXPECT_EQ(calls + c.draws, g_GraphicsScreen.DrawCallCount) << c.noBody << c.noOutline;
+    if (c.noBody && !c.noOutline) ExpectBound(578, 1626);
+  }
 }
 
 }  // namespace

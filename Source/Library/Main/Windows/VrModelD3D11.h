@@ -85,6 +85,17 @@ void MDL_D3D11_SkinMatrixSetup(const MDL_FRAME_RECORD* frame, const MDL_TRIANGLE
 // uploads it; 0, or -1 when memory runs out.
 int MDL_D3D11_SoftwareSkinning(const MDL_FRAME_BASE_RECORD* frameBase, MDL_TRIANGLE_LIST_BASE_RECORD* list,
                                const MDL_FRAME_RECORD* frame, const MDL_TRIANGLE_LIST_RECORD* record);
+// The texture-coordinate transform, the views of the pixel-shader slots
+// and their samplers.
+void MDL_D3D11_TextureSetup(MDL_MESH_RECORD* mesh);
+// The view of a graph's texture, null for an invalid handle.
+ID3D11ShaderResourceView* MDL_D3D11_GetGraphSRV(int graph);
+// The white default texture's view (made when absent).
+ID3D11ShaderResourceView* MDL_D3D11_GetDefaultWhiteSRV();
+// A texture record's view: override, own graph, base replacement, base graph.
+ID3D11ShaderResourceView* MDL_D3D11_GetTextureSRV(const MDL_TEXTURE_RECORD* texture);
+// Draws a mesh's triangle lists (-1: all) and its toon outline.
+int MDL_D3D11_DrawMesh(MDL_MESH_RECORD* mesh, int triangleList);
 // Clears the mark that a type-3 list was blended for the current draw.
 void MDL_D3D11_ClearProcessed(MDL_TRIANGLE_LIST_BASE_RECORD* list);
 
