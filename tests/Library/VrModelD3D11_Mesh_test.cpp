@@ -286,4 +286,73 @@ TEST_F(ModelD3D11MeshTest, NoBodyDrawDrawsOnlyTheOutline) {
   }
 }
 
+// A rigid triangle with white vertex colours and no blending, drawn through
+// the model driver: the covered pixels are those inside the triangle that
+// the camera matrices project its corners to (pixels within a pixel of an
+// edge are not judged).
+TEST_F(ModelD3D11MeshTest, ARigidTriangleCoversItsProjectedSilhouette) {
+  MDL_INSTANCE_RECORD* model = MDL_GetInstanceRecord(model_);
+  MDL_TRIANGLE_LIST_BASE_RECORD& list = model->Base->TriangleLists[0];
+  ASSERT_EQ(0, list.VertexType);
+  ASSERT_EQ(3, list.VertexCount);
+  const float corners[3][3] = {{-60.0f, -40.0f, 0.0f}, {70.0f, -20.0f, 0.0f}, {-10.0f, 60.0f, 0.0f}};
+  BYTE* records = const_cast<BYTE*>(MDL_AlignVertexStart(list.VertexData.Block));
+  for (int v = 0; v < 3; ++v) std::memcpy(records + 32 * v, corners[v], sizeof corners[v]);
+  auto* indices = const_cast<uint16_t*>(list.Indices);
+  for (int i = 0; i < 3; ++i) indices[i] = uint16_t(i);
+  for (int v = 0; v < 3; ++v) {
+    auto* vertex = const_cast<MDL_MESH_VERTEX*>(MDL_MeshVertexOf(list, v));
+    std::memset(vertex->Diffuse, 255, 4);
+    std::memset(vertex->Specular, 0, 4);
+  }
+  list.Mesh->UseVertexDiffuse = 1;
+  list.Mesh->CullMode = 0;
+  mesh_->Material->BlendMode = 0;
+  for (float& c : mesh_->Material->Diffuse) c = 1.0f;
+  ASSERT_EQ(0, MDL_BuildBaseVertexBuffers(base_, 0));
+  const float identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+  std::memcpy(model->Frames[0].WorldMatrix, identity, sizeof identity);
+  const VECTOR eye{0.0f, 0.0f, -220.0f}, target{0.0f, 0.0f, 0.0f}, up{0.0f, 1.0f, 0.0f};
+  ASSERT_EQ(0, SetCameraLookAt(&eye, &target, &up));
+  ClearDrawTarget(nullptr);
+  Graphics_D3D11_State_SetLighting(0);
+  const int calls = g_GraphicsScreen.DrawCallCount;
+  ASSERT_EQ(0, MDL_RenderModel(model));
+  EXPECT_EQ(calls + 1, g_GraphicsScreen.DrawCallCount);
+  const int w = g_GraphicsScreen.Width, h = g_GraphicsScreen.Height;
+  const std::vector<Rgba> picture = ReadScreenPicture(w, h);
+  ASSERT_EQ(size_t(w) * size_t(h), picture.size());
+  double sx[3], sy[3];
+  for (int v = 0; v < 3; ++v) {
+    const VECTOR_D p = ProjectWorldPosition(VECTOR_D{corners[v][0], corners[v][1], corners[v][2]});
+    sx[v] = p.x, sy[v] = p.y;
+  }
+  // 1 inside, -1 outside, 0 within the margin of an edge.
+  auto inside = [&](double x, double y, double margin) {
+    int sign = 0;
+    for (int e = 0; e < 3; ++e) {
+      const int a = e, b = (e + 1) % 3;
+      const double ex = sx[b] - sx[a], ey = sy[b] - sy[a];
+      const double d = (ex * (y - sy[a]) - ey * (x - sx[a])) / std::sqrt(ex * ex + ey * ey);
+      const int s = d > margin ? 1 : d < -margin ? -1 : 0;
+      if (s == 0) return 0;
+      if (sign == 0) sign = s;
+      if (s != sign) return -1;
+    }
+    return 1;
+  };
+  int covered = 0, wrong = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int in = inside(x + 0.5, y + 0.5, 1.0);
+      if (in == 0) continue;
+      const Rgba& c = picture[size_t(y) * size_t(w) + size_t(x)];
+      const bool lit = c[0] + c[1] + c[2] > 24;  // the background is black
+      covered += in == 1 && lit ? 1 : 0;
+      wrong += (in == 1) != lit ? 1 : 0;
+    }
+  EXPECT_GT(covered, 1000);
+  EXPECT_EQ(0, wrong);
+}
+
 }  // namespace
