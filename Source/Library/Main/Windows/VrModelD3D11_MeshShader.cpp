@@ -120,15 +120,19 @@ MDL_D3D11_SHADER_INPUTS MDL_D3D11_GatherShaderInputs(const MDL_MESH_RECORD* mesh
 
 namespace {
 
-// The object of a model pack slot, made from its code when absent.
-void* ModelShaderObject(int slot) {
+// The object of a model pack slot, made from its code when absent; the
+// failure is logged with the message given.
+void* ModelShaderObject(int slot, const char16_t* failure) {
   void*& object = GD3D11.ModelShader[slot];
   if (object) return object;
   const D3D11_SHADER_CODE* code = &GD3D11.ModelShaderCode[slot];
   int result = Graphics_D3D11_ModelShaderIsVertex(slot)
                    ? Graphics_D3D11_CreateVertexShaders(code, reinterpret_cast<ID3D11VertexShader**>(&object), 1)
                    : Graphics_D3D11_CreatePixelShaders(code, reinterpret_cast<ID3D11PixelShader**>(&object), 1);
-  if (result < 0) object = nullptr;
+  if (result < 0) {
+    object = nullptr;
+    WriteLogUTF16LE(failure);
+  }
   return object;
 }
 
@@ -169,20 +173,14 @@ int MDL_D3D11_ShaderSetup(MDL_MESH_RECORD* mesh, int vertexType, int outline) {
   if (!(g_MDL.UseUserShader && BindUserShaders())) {
     const MDL_D3D11_SHADER_CHOICE choice = MDL_D3D11_ChooseShaders(in);
     const bool first = choice.Stage == 1;
-    void* vertex = ModelShaderObject(choice.Vertex);
-    if (!vertex) {
-      WriteLogUTF16LE(first ? u"MDL_D3D11_ShaderSetup で頂点シェーダーの作成に失敗しました その１\n"
-                            : u"MDL_D3D11_ShaderSetup で頂点シェーダーの作成に失敗しました その２\n");
-      return 0;
-    }
+    void* vertex = ModelShaderObject(choice.Vertex, first ? u"MDL_D3D11_ShaderSetup で頂点シェーダーの作成に失敗しました その１\n"
+                                                          : u"MDL_D3D11_ShaderSetup で頂点シェーダーの作成に失敗しました その２\n");
+    if (!vertex) return 0;
     Graphics_D3D11_State_SetVertexShader(static_cast<ID3D11VertexShader*>(vertex), 0);
     if (GD3D11.State.GeometryShader) Graphics_D3D11_State_SetGeometryShader(nullptr);
-    void* pixel = ModelShaderObject(choice.Pixel);
-    if (!pixel) {
-      WriteLogUTF16LE(first ? u"MDL_D3D11_ShaderSetup でピクセルシェーダーの作成に失敗しました その１\n"
-                            : u"MDL_D3D11_ShaderSetup でピクセルシェーダーの作成に失敗しました その２\n");
-      return 0;
-    }
+    void* pixel = ModelShaderObject(choice.Pixel, first ? u"MDL_D3D11_ShaderSetup でピクセルシェーダーの作成に失敗しました その１\n"
+                                                        : u"MDL_D3D11_ShaderSetup でピクセルシェーダーの作成に失敗しました その２\n");
+    if (!pixel) return 0;
     Graphics_D3D11_State_SetPixelShader(static_cast<ID3D11PixelShader*>(pixel), 0);
   }
   BindInputLayout(vertexType, in.Bump);
