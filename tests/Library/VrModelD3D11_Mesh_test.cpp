@@ -18,6 +18,7 @@
 #include "Source/Library/Main/Windows/VrModelD3D11.h"
 #include "Source/Library/Main/VrGraphics.h"
 #include "tests/fixtures/GoldenPictures.h"
+#include "tests/fixtures/D3D11BufferReadBack.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "tests/fixtures/ModelWriter.h"
 
@@ -92,6 +93,20 @@ TEST(ModelD3D11Blend, CodesAndKeepAlphaByMode) {
     EXPECT_EQ(c.code, code) << c.mode;
     EXPECT_EQ(c.keepAlpha, keep) << c.mode;
   }
+}
+
+// A base of one frame with one mesh of one list, and an instance of it.
+void WriteOneListModel(const ModelListDesc& list, int* base, int* handle) {
+  ModelBaseDesc desc;
+  ModelFrameDesc frame;
+  ModelMeshDesc mesh;
+  mesh.Lists = {list};
+  frame.Meshes.push_back(mesh);
+  desc.Frames.push_back(frame);
+  *base = WriteModelBase(desc);
+  ASSERT_GE(*base, 0);
+  *handle = WriteModelInstance(*base);
+  ASSERT_GE(*handle, 0);
 }
 
 class ModelD3D11MeshTest : public GraphicsDeviceTest {
@@ -257,16 +272,8 @@ TEST_F(ModelD3D11MeshTest, CommonBufferGrowsWithHeadroomOnly) {
 // draw; NoBodyDraw leaves only the outline, drawn with the outline shader;
 // NoOutline drops the outline too.
 TEST_F(ModelD3D11MeshTest, NoBodyDrawDrawsOnlyTheOutline) {
-  ModelBaseDesc desc;
-  ModelFrameDesc frame;
-  ModelMeshDesc mesh;
-  mesh.Lists = {ModelList(0, 3, 3, 3)};
-  frame.Meshes.push_back(mesh);
-  desc.Frames.push_back(frame);
-  const int base = WriteModelBase(desc);
-  ASSERT_GE(base, 0);
-  const int handle = WriteModelInstance(base);
-  ASSERT_GE(handle, 0);
+  int base = -1, handle = -1;
+  ASSERT_NO_FATAL_FAILURE(WriteOneListModel(ModelList(0, 3, 3, 3), &base, &handle));
   ASSERT_EQ(0, MDL_BuildBaseVertexBuffers(base, 0));
   MDL_INSTANCE_RECORD* model = MDL_GetInstanceRecord(handle);
   MDL_MATERIAL_RECORD* material = model->Meshes[0].Material;
@@ -353,6 +360,72 @@ TEST_F(ModelD3D11MeshTest, ARigidTriangleCoversItsProjectedSilhouette) {
     }
   EXPECT_GT(covered, 1000);
   EXPECT_EQ(0, wrong);
+}
+
+// A type-3 list blended on the processor and uploaded: each vertex's
+// position and normal against a plain weighted sum of its bone matrices
+// (first weight exactly 1.0: its first bone alone; index -1 ends the pairs;
+// an index past the frame's bones adds nothing), bit for bit.
+TEST_F(ModelD3D11MeshTest, ProcessorBlendingOfTypeThreeMatchesThePlainWeightedSum) {
+  ModelListDesc listDesc = ModelList(3, 4, 3);
+  listDesc.VertexSize = 64;  // four pairs
+  int base = -1, handle = -1;
+  ASSERT_NO_FATAL_FAILURE(WriteOneListModel(listDesc, &base, &handle));
+  MDL_INSTANCE_RECORD* model = MDL_GetInstanceRecord(handle);
+  MDL_TRIANGLE_LIST_BASE_RECORD& list = model->Base->TriangleLists[0];
+  struct Pair {
+    int32_t bone;
+    float weight;
+  };
+  struct Vertex {
+    float position[3], pad0, normal[3], pad1;
+    Pair pairs[4];
+  };
+  static_assert(sizeof(Vertex) == 64);
+  const Vertex vertices[4] = {
+      {{1.0f, 2.0f, 3.0f}, 0, {0.0f, 1.0f, 0.0f}, 0, {{0, 0.25f}, {1, 0.5f}, {2, 0.25f}, {-1, 0}}},
+      {{-1.5f, 0.5f, 2.0f}, 0, {1.0f, 0.0f, 0.0f}, 0, {{1, 1.0f}, {2, 0.7f}, {0, 0.3f}, {-1, 0}}},
+      {{0.3f, -0.7f, 0.9f}, 0, {0.0f, 0.0f, 1.0f}, 0, {{2, 0.6f}, {-1, 0.4f}, {0, 0.4f}, {1, 0.1f}}},
+      {{2.0f, 1.0f, -1.0f}, 0, {0.6f, 0.8f, 0.0f}, 0, {{0, 0.5f}, {7, 0.3f}, {1, 0.2f}, {-1, 0}}},
+  };
+  std::memcpy(const_cast<BYTE*>(MDL_AlignVertexStart(list.VertexData.Block)), vertices, sizeof vertices);
+  list.MaxWeights = 4;
+  float bones[3][12];
+  for (int b = 0; b < 3; ++b)
+    for (int i = 0; i < 12; ++i) bones[b][i] = 0.125f * float((b + 1) * (i + 3) % 11) - 0.5f;
+  float* boneTable[3] = {bones[0], bones[1], bones[2]};
+  MDL_FRAME_RECORD& frame = model->Frames[0];
+  frame.BoneMatrices = boneTable;
+  const_cast<MDL_FRAME_BASE_RECORD*>(frame.Base)->BoneMatrixCount = 3;
+  ASSERT_EQ(0, MDL_BuildBaseVertexBuffers(base, 0));
+  ASSERT_NE(nullptr, list.SharedBuffer);
+  MDL_D3D11_ClearProcessed(&list);
+  ASSERT_EQ(0, MDL_D3D11_SoftwareSkinning(frame.Base, &list, &frame, nullptr));
+  const std::vector<uint8_t> bytes = ReadD3D11Buffer(MDL_D3D11_SharedVertexBuffer(list.SharedBuffer));
+  const int stride = list.SharedBuffer->VertexStride;
+  ASSERT_GE(bytes.size(), size_t(list.BaseVertex + 4) * size_t(stride));
+  for (int v = 0; v < 4; ++v) {
+    const Vertex& in = vertices[v];
+    float m[12] = {};
+    if (in.pairs[0].weight == 1.0f) {
+      std::memcpy(m, bones[in.pairs[0].bone], sizeof m);
+    } else {
+      for (const Pair& p : in.pairs) {
+        if (p.bone == -1) break;
+        if (p.weight == 0.0f || p.bone < 0 || p.bone >= 3) continue;
+        for (int i = 0; i < 12; ++i) m[i] += p.weight * bones[p.bone][i];
+      }
+    }
+    float expected[6];
+    for (int r = 0; r < 3; ++r) {
+      expected[r] = m[4 * r] * in.position[0] + m[4 * r + 1] * in.position[1] + m[4 * r + 2] * in.position[2] + m[4 * r + 3];
+      expected[3 + r] = m[4 * r] * in.normal[0] + m[4 * r + 1] * in.normal[1] + m[4 * r + 2] * in.normal[2];
+    }
+    float actual[6];
+    std::memcpy(actual, bytes.data() + size_t(list.BaseVertex + v) * size_t(stride), sizeof actual);
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(expected[k], actual[k]) << "vertex " << v << " value " << k;
+  }
+  frame.BoneMatrices = nullptr;
 }
 
 }  // namespace
