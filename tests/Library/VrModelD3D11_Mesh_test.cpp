@@ -289,7 +289,11 @@ TEST_F(ModelD3D11MeshTest, NoBodyDrawDrawsOnlyTheOutline) {
     const int calls = g_GraphicsScreen.DrawCallCount;
     ASSERT_EQ(0, MDL_RenderModel(model));
     EXPECT_EQ(calls + c.draws, g_GraphicsScreen.DrawCallCount) << c.noBody << c.noOutline;
-    if (c.noBody && !c.noOutline) ExpectBound(578, 1626);
+    if (c.noBody && !c.noOutline) {
+      ExpectBound(578, 1626);
+      // The outline pushes its vertices out by the on-screen width rule.
+      EXPECT_EQ(MDL_OutlineScreenWidth(&model->Frames[0], material), D3D11_ReadConstantWord<float>(CB_VERTEX_BASE, 56));
+    }
   }
 }
 
