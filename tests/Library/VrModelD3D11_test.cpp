@@ -10,6 +10,7 @@
 #include "Source/Library/Main/VrModel_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
 #include "Source/Library/Main/Windows/VrModelD3D11.h"
+#include "tests/fixtures/D3D11BufferReadBack.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "tests/fixtures/ModelBufferReference.h"
 #include "tests/fixtures/ModelWriter.h"
@@ -23,25 +24,6 @@ struct D3D11Part {
   ID3D11Buffer* IndexBuffer;
 };
 const D3D11Part& PartOf(const MDL_SHARED_BUFFER* record) { return *static_cast<const D3D11Part*>(record->DevicePart); }
-
-// The contents of a default-usage buffer, through a staging copy.
-std::vector<uint8_t> ReadBuffer(ID3D11Buffer* buffer) {
-  D3D11_BUFFER_DESC desc{};
-  buffer->GetDesc(&desc);
-  const D3D11_BUFFER_DESC stagingDesc{desc.ByteWidth, D3D11_USAGE_STAGING, 0, D3D11_CPU_ACCESS_READ, 0, 0};
-  ID3D11Buffer* staging = nullptr;
-  if (D3D11Dev_CreateBuffer(&stagingDesc, nullptr, &staging) < 0) return {};
-  D3D11Ctx_CopyResource(staging, buffer);
-  D3D11_MAPPED_SUBRESOURCE mapped{};
-  std::vector<uint8_t> out;
-  if (D3D11Ctx_Map(staging, 0, D3D11_MAP_READ, 0, &mapped) == 0) {
-    const auto* bytes = static_cast<const uint8_t*>(mapped.pData);
-    out.assign(bytes, bytes + desc.ByteWidth);
-    D3D11Ctx_Unmap_ASync(staging, 0, 0);
-  }
-  D3D11Buffer_Release(staging);
-  return out;
-}
 
 class ModelD3D11BufferTest : public GraphicsDeviceTest {
  protected:
@@ -61,14 +43,14 @@ class ModelD3D11BufferTest : public GraphicsDeviceTest {
       ASSERT_NE(nullptr, list.SharedBuffer) << i;
       const int stride = list.SharedBuffer->VertexStride;
       EXPECT_EQ(ReferenceStride(ModelDevice::D3D11, *base, list), stride) << i;
-      const std::vector<uint8_t> vertices = ReadBuffer(PartOf(list.SharedBuffer).VertexBuffer);
+      const std::vector<uint8_t> vertices = ReadD3D11Buffer(PartOf(list.SharedBuffer).VertexBuffer);
       const std::vector<uint8_t> expected = ReferenceListVertices(ModelDevice::D3D11, *base, list);
       ASSERT_LE(size_t(list.BaseVertex) * stride + expected.size(), vertices.size()) << i;
       EXPECT_EQ(expected, std::vector<uint8_t>(vertices.begin() + ptrdiff_t(list.BaseVertex) * stride,
                                                vertices.begin() + ptrdiff_t(list.BaseVertex) * stride +
                                                    ptrdiff_t(expected.size())))
           << "list " << i;
-      const std::vector<uint8_t> indexBytes = ReadBuffer(PartOf(list.SharedBuffer).IndexBuffer);
+      const std::vector<uint8_t> indexBytes = ReadD3D11Buffer(PartOf(list.SharedBuffer).IndexBuffer);
       std::vector<uint16_t> indices(indexBytes.size() / 2);
       std::memcpy(indices.data(), indexBytes.data(), indices.size() * 2);
       const std::vector<uint16_t> expectedIndices = ReferenceListIndices(*base, list);
@@ -130,7 +112,7 @@ TEST_F(ModelD3D11BufferTest, InstancedCopiesCarryTheirBonesAndOffsetIndices) {
   ExpectListsMatchReference(base);
   // The rigid list's three copies: bone bytes 0, 3 and 6, weights 1, 0, 0, 0.
   const MDL_TRIANGLE_LIST_BASE_RECORD& rigid = base->TriangleLists[0];
-  const std::vector<uint8_t> vertices = ReadBuffer(PartOf(rigid.SharedBuffer).VertexBuffer);
+  const std::vector<uint8_t> vertices = ReadD3D11Buffer(PartOf(rigid.SharedBuffer).VertexBuffer);
   const int stride = rigid.SharedBuffer->VertexStride;
   ASSERT_EQ(84, stride);
   for (int c = 0; c < 3; ++c) {
@@ -141,7 +123,7 @@ TEST_F(ModelD3D11BufferTest, InstancedCopiesCarryTheirBonesAndOffsetIndices) {
     EXPECT_EQ((std::vector<float>{1, 0, 0, 0}), std::vector<float>(weights, weights + 4));
   }
   // Copy 2 of the indices: the originals plus 2V.
-  const std::vector<uint8_t> indexBytes = ReadBuffer(PartOf(rigid.SharedBuffer).IndexBuffer);
+  const std::vector<uint8_t> indexBytes = ReadD3D11Buffer(PartOf(rigid.SharedBuffer).IndexBuffer);
   for (int i = 0; i < rigid.IndexCount; ++i) {
     uint16_t index;
     std::memcpy(&index, indexBytes.data() + 2 * (rigid.StartIndex + 2 * rigid.IndexCount + i), 2);
@@ -243,12 +225,12 @@ TEST_F(ModelD3D11BufferTest, AScreenModeChangeReleasesAndRebuildsEqualBuffers) {
   MDL_BASE_RECORD* base = MDL_GetBaseRecord(handle);
   std::vector<std::vector<uint8_t>> before;
   for (int i = 0; i < base->TriangleListCount; ++i)
-    before.push_back(ReadBuffer(PartOf(base->TriangleLists[i].SharedBuffer).VertexBuffer));
+    before.push_back(ReadD3D11Buffer(PartOf(base->TriangleLists[i].SharedBuffer).VertexBuffer));
   ASSERT_EQ(0, ChangeGraphicsScreenMode(-1, -1, -1, 1, -1, 0));
   ASSERT_EQ(base, MDL_GetBaseRecord(handle));
   ASSERT_EQ(1, base->SharedBuffersSetUp);
   for (int i = 0; i < base->TriangleListCount; ++i)
-    EXPECT_EQ(before[size_t(i)], ReadBuffer(PartOf(base->TriangleLists[i].SharedBuffer).VertexBuffer)) << i;
+    EXPECT_EQ(before[size_t(i)], ReadD3D11Buffer(PartOf(base->TriangleLists[i].SharedBuffer).VertexBuffer)) << i;
   ExpectListsMatchReference(base);
 }
 

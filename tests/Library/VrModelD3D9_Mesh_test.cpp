@@ -47,7 +47,10 @@ struct HandList {
   alignas(16) float Source[4][8] = {};
 
   HandList(int type, int count) {
-    Material = {type, 0, -1, 0.25f};
+    Material = {};
+    Material.Type = type;
+    Material.SphereMapTexture = -1;
+    Material.OutlineWidth = 0.25f;
     Mesh.Material = &Material;
     Mesh.UVSetCount = 1;
     const int stride = MDL_MeshVertexStride(1);

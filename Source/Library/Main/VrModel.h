@@ -53,6 +53,8 @@ struct MDL_CHAINED_BLOCK {
 struct MDL_MATERIAL_BASE_RECORD {
   int Type;  // 0 normal, 1 toon, 2 toon of the second kind
   int NormalMap;  // non-zero: the material has a normal map
+  int NormalMapLayerCount;
+  int NormalMapTexture;
   int SphereMapTexture;  // texture index of the sphere map, negative: none
   float OutlineWidth;    // the width the fixed form's outline positions are made with
 };
@@ -98,15 +100,19 @@ struct MDL_MATERIAL_RECORD {
   float OutlineWidth, OutlineDotWidth;
   float OutlineColour[4];
   int BlendMode, BlendParam;
-  int AlphaTestEnable, AlphaTestFunc, AlphaTestRef;
-  int AddColour[3];
+  // What the mesh drawing reads besides: the material type parameters, the
+  // second diffuse layer, the specular map, the toon gradations (negative
+  // texture: a default gradation), the sphere map's mode, the alpha test
+  // (comparison in the device numbering, reference 0-255) and the additive
+  // colour.
   float TypeParams[4];
   int SecondLayerTexture, SecondLayerBlend;
-  // Toon gradation textures (negative: a default gradation) and blends.
-  int ToonDiffuseGradation, ToonDiffuseGradationBlend;
-  int ToonSpecularGradation, ToonSpecularGradationBlend;
+  int SpecularMapSet, SpecularMapTexture;
+  int ToonDiffuseTexture, ToonDiffuseBlend;
+  int ToonSpecularTexture, ToonSpecularBlend;
   int SphereMapMode;
-  int SpecularMap, SpecularMapTexture;
+  int AlphaTest, AlphaTestFunc, AlphaTestRef;
+  int AddColour[3];
 };
 
 struct MDL_TEXTURE_BASE_RECORD {
@@ -131,6 +137,10 @@ struct MDL_TEXTURE_RECORD {
   int OverrideSet;
   int OverrideGraph;
   int OverrideTransparent;
+  // Sampling: address modes, the front end's filter-table index, UV scale.
+  int AddressU, AddressV;
+  int FilterMode;
+  float UVScale[2];
 };
 
 struct MDL_MESH_BASE_RECORD;

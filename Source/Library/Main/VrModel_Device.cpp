@@ -66,8 +66,7 @@ int MDL_TerminateDevice() {
   }
 }
 
-// Least forms until the mesh drawing is built: nothing is drawn.
-int MDL_DrawMesh(MDL_MESH_RECORD*, int) { return 0; }
+// Least form until the shape refresh is built: nothing is refreshed.
 int MDL_RefreshShapeVertex(int) { return 0; }
 
 int MDL_BuildBaseVertexBuffers(int baseHandle, int async) {

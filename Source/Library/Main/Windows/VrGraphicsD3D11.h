@@ -215,6 +215,9 @@ struct GRAPHICS_D3D11_STATE {
   D3D11_SHADER_CODE ModelShaderCode[D3D11_MODEL_SHADER_COUNT];
   ID3D11VertexShader* ModelVertexShader[D3D11_MODEL_VERTEX_SHADER_COUNT];
   ID3D11InputLayout* ModelInputLayout[6];  // bump flag x 3 + skinning kind
+  // The model mesh drawing's shader objects, one per code of the model
+  // pack (vertex or pixel shader by slot), made when first chosen.
+  void* ModelShader[D3D11_MODEL_SHADER_COUNT];
 
   // The standard 3D pack: its code table and the objects of its eight
   // groups (per-pixel vertex and pixel, shadow-map vertex, unlit vertex,
@@ -502,6 +505,8 @@ const D3D11_INPUT_ELEMENT_DESC* Graphics_D3D11_InputLayout_Elements(int kind, in
 int Graphics_D3D11_UnpackBaseShaderCode();
 int Graphics_D3D11_FreeBaseShaderCode();
 int Graphics_D3D11_UnpackModelShaderCode();
+// Whether a slot of the model pack holds a vertex shader (else a pixel shader).
+bool Graphics_D3D11_ModelShaderIsVertex(int slot);
 int Graphics_D3D11_FreeModelShaderCode();
 int Graphics_D3D11_UnpackNormal3DShaderCode();
 int Graphics_D3D11_FreeNormal3DShaderCode();

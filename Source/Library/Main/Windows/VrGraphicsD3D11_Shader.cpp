@@ -223,6 +223,10 @@ int Graphics_D3D11_UnpackModelShaderCode() {
                         GD3D11.ModelShaderCode, D3D11_MODEL_SHADER_COUNT);
 }
 
+bool Graphics_D3D11_ModelShaderIsVertex(int slot) {
+  return (slot >= 2 && slot < 50) || (slot >= 572 && slot < 1592);
+}
+
 int Graphics_D3D11_FreeModelShaderCode() {
   FreeCodeTable(&GD3D11.ModelShaderMemory, GD3D11.ModelShaderCode, D3D11_MODEL_SHADER_COUNT,
                 &GD3D11.ModelShaderUnpacked);
@@ -299,6 +303,15 @@ int Graphics_D3D11_ShaderObjects_ReleaseAll() {
   for (ID3D11VertexShader*& shader : GD3D11.ModelVertexShader) {
     if (shader) D3D11VertexShader_Release(shader);
     shader = nullptr;
+  }
+  for (int slot = 0; slot < D3D11_MODEL_SHADER_COUNT; ++slot) {
+    void*& object = GD3D11.ModelShader[slot];
+    if (!object) continue;
+    if (Graphics_D3D11_ModelShaderIsVertex(slot))
+      D3D11VertexShader_Release(static_cast<ID3D11VertexShader*>(object));
+    else
+      D3D11PixelShader_Release(static_cast<ID3D11PixelShader*>(object));
+    object = nullptr;
   }
   return 0;
 }

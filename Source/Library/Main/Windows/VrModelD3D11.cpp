@@ -35,7 +35,4 @@ int MDL_D3D11_TerminateTriangleListDevice(MDL_TRIANGLE_LIST_BASE_RECORD* list) {
   return 0;
 }
 
-// The model common buffer comes with the mesh drawing; nothing is held yet.
-int MDL_D3D11_TerminateDevice() { return 0; }
-
 }  // namespace ViRer

@@ -17,6 +17,13 @@ struct D3D11_SHARED_PART {
 };
 D3D11_SHARED_PART& PartOf(const MDL_SHARED_BUFFER* record) { return *static_cast<D3D11_SHARED_PART*>(record->DevicePart); }
 
+}  // namespace
+
+ID3D11Buffer* MDL_D3D11_SharedVertexBuffer(const MDL_SHARED_BUFFER* record) { return PartOf(record).VertexBuffer; }
+ID3D11Buffer* MDL_D3D11_SharedIndexBuffer(const MDL_SHARED_BUFFER* record) { return PartOf(record).IndexBuffer; }
+
+namespace {
+
 bool LayoutKey(const MDL_BASE_RECORD* base, const MDL_TRIANGLE_LIST_BASE_RECORD* list, MDL_LAYOUT_KEY* key) {
   if (list->VertexType > 3) return false;
   static const int kSkin[4] = {0, 1, 2, 0};

@@ -45,8 +45,8 @@ void AddShaderOffsets(const MDL_MATERIAL_RECORD* material, int specular, int* p,
   }
   if (type == 1) {
     *q += 1920, *s += 161280;
-    if (material->ToonDiffuseGradationBlend == 2) *q += 160, *s += 1344;
-    if (material->ToonSpecularGradationBlend == 1 && specular) *q += 80, *s += 672;
+    if (material->ToonDiffuseBlend == 2) *q += 160, *s += 1344;
+    if (material->ToonSpecularBlend == 1 && specular) *q += 80, *s += 672;
   }
   if (material->DiffuseLayerCount >= 2) {
     *q += 3840 * (material->SecondLayerBlend + 1);
@@ -54,7 +54,7 @@ void AddShaderOffsets(const MDL_MATERIAL_RECORD* material, int specular, int* p,
   }
   if (base->NormalMap) *p += 160, *q += 20, *r += 4, *s += 168;
   if (specular) *p += 1, *q += 1, *s += 1;
-  if (material->SpecularMap) *q += 40, *s += 336;
+  if (material->SpecularMapSet) *q += 40, *s += 336;
 }
 
 // A stage whose alpha is the current alpha.
@@ -381,13 +381,13 @@ void MDL_D3D9_TextureSetup(MDL_BASE_RECORD* /*base*/, GRAPHICS_D3D9_BLEND_INFO* 
   if (toon) {
     const bool temp = Graphics_D3D9_SupportsResultArg();
     info->TextureStageInfo[n] =
-        Stage(GradationGraph(model, material->ToonDiffuseGradation), 1,
-              material->ToonDiffuseGradationBlend == 2 ? D3DTOP_MODULATE : kBlendTextureAlpha, D3DTA_TEXTURE,
+        Stage(GradationGraph(model, material->ToonDiffuseTexture), 1,
+              material->ToonDiffuseBlend == 2 ? D3DTOP_MODULATE : kBlendTextureAlpha, D3DTA_TEXTURE,
               D3DTA_CURRENT);
     SetClamp(n);
     if (type == 1) {
-      const int shine = material->ToonSpecularGradationBlend;
-      int graph = GradationGraph(model, material->ToonSpecularGradation);
+      const int shine = material->ToonSpecularBlend;
+      int graph = GradationGraph(model, material->ToonSpecularTexture);
       if (temp) {
         info->TextureStageInfo[n].ResultTempARG = 1;
         info->TextureStageInfo[n + 1] = Stage(graph, 2, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_SPECULAR);
@@ -397,7 +397,7 @@ void MDL_D3D9_TextureSetup(MDL_BASE_RECORD* /*base*/, GRAPHICS_D3D9_BLEND_INFO* 
         info->TextureStageInfo[n + 2].AlphaARG1 = D3DTA_TEMP;
         n += 3;
       } else {
-        if (shine == 1) graph = MDL_GetToonRampGraph(material->ToonSpecularGradation);
+        if (shine == 1) graph = MDL_GetToonRampGraph(material->ToonSpecularTexture);
         info->TextureStageInfo[n + 1] =
             Stage(graph, 2, shine == 1 ? D3DTOP_ADD : kBlendTextureAlpha, D3DTA_TEXTURE, D3DTA_CURRENT);
         SetClamp(n + 1);

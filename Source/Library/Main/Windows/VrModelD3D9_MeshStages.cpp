@@ -48,7 +48,7 @@ void MDL_D3D9_SetHeader(GRAPHICS_D3D9_BLEND_INFO* info, const MDL_MESH_RECORD* m
   const MDL_MATERIAL_RECORD* material = mesh->Material;
   info->SeparateAlphaBlendEnable = 0;
   info->SrcBlendAlpha = info->DestBlendAlpha = info->BlendOpAlpha = -1;
-  info->AlphaTestEnable = material->AlphaTestEnable;
+  info->AlphaTestEnable = material->AlphaTest;
   info->AlphaRef = material->AlphaTestRef;
   info->AlphaFunc = material->AlphaTestFunc;
   info->TextureFactor = int(MDL_D3D9_FactorColour(mesh));
