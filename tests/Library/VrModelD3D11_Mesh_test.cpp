@@ -168,6 +168,7 @@ TEST_F(ModelD3D11MeshTest, ShaderSetupChoosesTheSlotsOfItsInputs) {
     int alphaTest, alphaFunc;
     int frontEndLights;
     int vertexSlot, pixelSlot;
+    int perPixelSetting = 0;
   } cases[] = {
       {"no light enabled", {0, 0, 0, 0, 0, 0}, 1, 0, 0, 0, 0, 632, 2076},
       {"one directional", {3, 0, 0, 0, 0, 0}, 1, 0, 0, 0, 1, 632 + 10, 2076 + 2 * 4},
@@ -179,6 +180,11 @@ TEST_F(ModelD3D11MeshTest, ShaderSetupChoosesTheSlotsOfItsInputs) {
       {"alpha test 4", {3, 0, 0, 0, 0, 0}, 1, 0, 1, 4, 1, 632 + 10, 2076 + 1 + 2 * 4},
       // Four lights in use: the per-pixel pair, VS 2 + 4(B + 2T), PS 314 + c + 2(n - 1).
       {"four lights", {3, 3, 3, 3, 0, 0}, 1, 0, 0, 0, 4, 2, 314 + 2 * 3},
+      // The back end's per-pixel setting takes the per-pixel pair with one light.
+      {"per-pixel setting, one light", {3, 0, 0, 0, 0, 0}, 1, 0, 0, 0, 1, 2, 314, 1},
+      {"per-pixel setting, four weights", {3, 3, 0, 0, 0, 0}, 1, 1, 0, 0, 2, 2 + 4 * 2, 314 + 2 * 1, 1},
+      // With no light enabled the per-pixel pair is not usable.
+      {"per-pixel setting, no light", {0, 0, 0, 0, 0, 0}, 1, 0, 0, 0, 0, 632, 2076, 1},
       {"lighting off", {3, 0, 0, 0, 0, 0}, 0, 0, 0, 0, 1, 608, 1626},
   };
   for (const Case& c : cases) {
@@ -186,6 +192,7 @@ TEST_F(ModelD3D11MeshTest, ShaderSetupChoosesTheSlotsOfItsInputs) {
     SetLights(c.lights);
     Graphics_D3D11_State_SetLighting(c.lighting);
     g_LightSystem.DeviceCount = c.frontEndLights;
+    GD3D11.PerPixelLighting = c.perPixelSetting;
     mesh_->Material->AlphaTest = c.alphaTest;
     mesh_->Material->AlphaTestFunc = c.alphaFunc;
     mesh_->Material->AlphaTestRef = 128;
@@ -196,6 +203,21 @@ TEST_F(ModelD3D11MeshTest, ShaderSetupChoosesTheSlotsOfItsInputs) {
     const int T = c.vertexType == 3 ? 0 : c.vertexType;
     EXPECT_EQ(GD3D11.ModelInputLayout[T], GD3D11.State.InputLayout);
   }
+}
+
+// The per-pixel setting does not outlive the device: a device restore sets
+// the back end up again with it cleared, and one light is lit per vertex.
+TEST_F(ModelD3D11MeshTest, PerPixelSettingIsClearedByADeviceSetUp) {
+  SetLights({3, 0, 0, 0, 0, 0});
+  g_LightSystem.DeviceCount = 1;
+  GD3D11.PerPixelLighting = 1;
+  ASSERT_EQ(1, MDL_D3D11_ShaderSetup(mesh_, 0, 0));
+  ExpectBound(2, 314);
+  ASSERT_EQ(0, ResetGraphicsDevice());
+  EXPECT_EQ(0, GD3D11.PerPixelLighting);
+  SetLights({3, 0, 0, 0, 0, 0});
+  ASSERT_EQ(1, MDL_D3D11_ShaderSetup(mesh_, 0, 0));
+  ExpectBound(632 + 10, 2076 + 2 * 4);
 }
 
 TEST_F(ModelD3D11MeshTest, OutlineAndToonChoices) {
