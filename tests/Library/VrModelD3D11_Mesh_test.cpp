@@ -97,13 +97,7 @@ TEST(ModelD3D11Blend, CodesAndKeepAlphaByMode) {
 
 // A base of one frame with one mesh of one list, and an instance of it.
 void WriteOneListModel(const ModelListDesc& list, int* base, int* handle) {
-  ModelBaseDesc desc;
-  ModelFrameDesc frame;
-  ModelMeshDesc mesh;
-  mesh.Lists = {list};
-  frame.Meshes.push_back(mesh);
-  desc.Frames.push_back(frame);
-  *base = WriteModelBase(desc);
+  *base = WriteModelBase(OneListBase(list));
   ASSERT_GE(*base, 0);
   *handle = WriteModelInstance(*base);
   ASSERT_GE(*handle, 0);
@@ -149,19 +143,29 @@ Coverage CoverageOf(const std::vector<Rgba>& picture, int w, int h, const float 
   return out;
 }
 
+// The model drawn at the world origin (frame 0 unmoved) by a camera 220
+// units before it, on a cleared screen, in one draw call; the screen read
+// back.
+void DrawOneDrawCall(MDL_INSTANCE_RECORD* model, std::vector<Rgba>* picture) {
+  const float identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+  std::memcpy(model->Frames[0].WorldMatrix, identity, sizeof identity);
+  const VECTOR eye{0.0f, 0.0f, -220.0f}, target{0.0f, 0.0f, 0.0f}, up{0.0f, 1.0f, 0.0f};
+  ASSERT_EQ(0, SetCameraLookAt(&eye, &target, &up));
+  ClearDrawTarget(nullptr);
+  const int calls = g_GraphicsScreen.DrawCallCount;
+  ASSERT_EQ(0, MDL_RenderModel(model));
+  EXPECT_EQ(calls + 1, g_GraphicsScreen.DrawCallCount);
+  const int w = g_GraphicsScreen.Width, h = g_GraphicsScreen.Height;
+  *picture = ReadScreenPicture(w, h);
+  ASSERT_EQ(size_t(w) * size_t(h), picture->size());
+}
+
 class ModelD3D11MeshTest : public GraphicsDeviceTest {
  protected:
   void SetUp() override {
     GraphicsDeviceTest::SetUp();
     ASSERT_EQ(0, MDL_StartModule());
-    ModelBaseDesc desc;
-    ModelFrameDesc frame;
-    frame.Meshes.push_back(ModelMeshDesc{});
-    desc.Frames.push_back(frame);
-    base_ = WriteModelBase(desc);
-    ASSERT_GE(base_, 0);
-    model_ = WriteModelInstance(base_);
-    ASSERT_GE(model_, 0);
+    ASSERT_NO_FATAL_FAILURE(WriteOneListModel(ModelListDesc{}, &base_, &model_));
     mesh_ = &MDL_GetInstanceRecord(model_)->Meshes[0];
     savedDeviceCount_ = g_LightSystem.DeviceCount;
   }
@@ -383,19 +387,10 @@ TEST_F(ModelD3D11MeshTest, ARigidTriangleCoversItsProjectedSilhouette) {
   mesh_->Material->BlendMode = 0;
   for (float& c : mesh_->Material->Diffuse) c = 1.0f;
   ASSERT_EQ(0, MDL_BuildBaseVertexBuffers(base_, 0));
-  const float identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-  std::memcpy(model->Frames[0].WorldMatrix, identity, sizeof identity);
-  const VECTOR eye{0.0f, 0.0f, -220.0f}, target{0.0f, 0.0f, 0.0f}, up{0.0f, 1.0f, 0.0f};
-  ASSERT_EQ(0, SetCameraLookAt(&eye, &target, &up));
-  ClearDrawTarget(nullptr);
   Graphics_D3D11_State_SetLighting(0);
-  const int calls = g_GraphicsScreen.DrawCallCount;
-  ASSERT_EQ(0, MDL_RenderModel(model));
-  EXPECT_EQ(calls + 1, g_GraphicsScreen.DrawCallCount);
-  const int w = g_GraphicsScreen.Width, h = g_GraphicsScreen.Height;
-  const std::vector<Rgba> picture = ReadScreenPicture(w, h);
-  ASSERT_EQ(size_t(w) * size_t(h), picture.size());
-  const Coverage coverage = CoverageOf(picture, w, h, corners, 1.0);
+  std::vector<Rgba> picture;
+  ASSERT_NO_FATAL_FAILURE(DrawOneDrawCall(model, &picture));
+  const Coverage coverage = CoverageOf(picture, g_GraphicsScreen.Width, g_GraphicsScreen.Height, corners, 1.0);
   EXPECT_GT(coverage.Covered, 1000);
   EXPECT_EQ(0, coverage.Wrong);
 }
@@ -534,18 +529,10 @@ TEST_F(ModelD3D11MeshTest, NoBodyDrawOutlineFollowsTheSkinnedVertices) {
     for (int k = 0; k < 4; ++k) material->OutlineColour[k] = k == 1 ? 0.0f : 1.0f;
     material->Diffuse[3] = 1.0f;
     ASSERT_EQ(0, MDL_BuildBaseVertexBuffers(base, 0));
-    const float identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-    std::memcpy(frame.WorldMatrix, identity, sizeof identity);
-    const VECTOR eye{0.0f, 0.0f, -220.0f}, target{0.0f, 0.0f, 0.0f}, up{0.0f, 1.0f, 0.0f};
-    ASSERT_EQ(0, SetCameraLookAt(&eye, &target, &up));
-    ClearDrawTarget(nullptr);
     model->NoBodyDraw = 1;
-    const int calls = g_GraphicsScreen.DrawCallCount;
-    ASSERT_EQ(0, MDL_RenderModel(model));
-    EXPECT_EQ(calls + 1, g_GraphicsScreen.DrawCallCount);
+    std::vector<Rgba> picture;
+    ASSERT_NO_FATAL_FAILURE(DrawOneDrawCall(model, &picture));
     const int w = g_GraphicsScreen.Width, h = g_GraphicsScreen.Height;
-    const std::vector<Rgba> picture = ReadScreenPicture(w, h);
-    ASSERT_EQ(size_t(w) * size_t(h), picture.size());
     // The outline grows the triangle by about a pixel: judge from 3 pixels
     // off its edges.
     const Coverage at = CoverageOf(picture, w, h, moved, 3.0);
