@@ -97,16 +97,67 @@ TEST(ModelD3D11Blend, CodesAndKeepAlphaByMode) {
 
 // A base of one frame with one mesh of one list, and an instance of it.
 void WriteOneListModel(const ModelListDesc& list, int* base, int* handle) {
-  ModelBaseDesc desc;
-  ModelFrameDesc frame;
-  ModelMeshDesc mesh;
-  mesh.Lists = {list};
-  frame.Meshes.push_back(mesh);
-  desc.Frames.push_back(frame);
-  *base = WriteModelBase(desc);
+  *base = WriteModelBase(OneListBase(list));
   ASSERT_GE(*base, 0);
   *handle = WriteModelInstance(*base);
   ASSERT_GE(*handle, 0);
+}
+
+// How a picture on a black background covers the triangle that the camera
+// matrices project three world corners to: lit pixels inside it, and pixels
+// lit outside or dark inside; pixels within `margin` of an edge are not
+// judged.
+struct Coverage {
+  int Covered = 0, Wrong = 0;
+};
+Coverage CoverageOf(const std::vector<Rgba>& picture, int w, int h, const float corners[3][3], double margin) {
+  double sx[3], sy[3];
+  for (int v = 0; v < 3; ++v) {
+    const VECTOR_D p = ProjectWorldPosition(VECTOR_D{corners[v][0], corners[v][1], corners[v][2]});
+    sx[v] = p.x, sy[v] = p.y;
+  }
+  // 1 inside, -1 outside, 0 within the margin of an edge.
+  auto inside = [&](double x, double y) {
+    int sign = 0;
+    for (int e = 0; e < 3; ++e) {
+      const int a = e, b = (e + 1) % 3;
+      const double ex = sx[b] - sx[a], ey = sy[b] - sy[a];
+      const double d = (ex * (y - sy[a]) - ey * (x - sx[a])) / std::sqrt(ex * ex + ey * ey);
+      const int s = d > margin ? 1 : d < -margin ? -1 : 0;
+      if (s == 0) return 0;
+      if (sign == 0) sign = s;
+      if (s != sign) return -1;
+    }
+    return 1;
+  };
+  Coverage out;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int in = inside(x + 0.5, y + 0.5);
+      if (in == 0) continue;
+      const Rgba& c = picture[size_t(y) * size_t(w) + size_t(x)];
+      const bool lit = c[0] + c[1] + c[2] > 24;  // the background is black
+      out.Covered += in == 1 && lit ? 1 : 0;
+      out.Wrong += (in == 1) != lit ? 1 : 0;
+    }
+  return out;
+}
+
+// The model drawn at the world origin (frame 0 unmoved) by a camera 220
+// units before it, on a cleared screen, in one draw call; the screen read
+// back.
+void DrawOneDrawCall(MDL_INSTANCE_RECORD* model, std::vector<Rgba>* picture) {
+  const float identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+  std::memcpy(model->Frames[0].WorldMatrix, identity, sizeof identity);
+  const VECTOR eye{0.0f, 0.0f, -220.0f}, target{0.0f, 0.0f, 0.0f}, up{0.0f, 1.0f, 0.0f};
+  ASSERT_EQ(0, SetCameraLookAt(&eye, &target, &up));
+  ClearDrawTarget(nullptr);
+  const int calls = g_GraphicsScreen.DrawCallCount;
+  ASSERT_EQ(0, MDL_RenderModel(model));
+  EXPECT_EQ(calls + 1, g_GraphicsScreen.DrawCallCount);
+  const int w = g_GraphicsScreen.Width, h = g_GraphicsScreen.Height;
+  *picture = ReadScreenPicture(w, h);
+  ASSERT_EQ(size_t(w) * size_t(h), picture->size());
 }
 
 class ModelD3D11MeshTest : public GraphicsDeviceTest {
@@ -114,14 +165,7 @@ class ModelD3D11MeshTest : public GraphicsDeviceTest {
   void SetUp() override {
     GraphicsDeviceTest::SetUp();
     ASSERT_EQ(0, MDL_StartModule());
-    ModelBaseDesc desc;
-    ModelFrameDesc frame;
-    frame.Meshes.push_back(ModelMeshDesc{});
-    desc.Frames.push_back(frame);
-    base_ = WriteModelBase(desc);
-    ASSERT_GE(base_, 0);
-    model_ = WriteModelInstance(base_);
-    ASSERT_GE(model_, 0);
+    ASSERT_NO_FATAL_FAILURE(WriteOneListModel(ModelListDesc{}, &base_, &model_));
     mesh_ = &MDL_GetInstanceRecord(model_)->Meshes[0];
     savedDeviceCount_ = g_LightSystem.DeviceCount;
   }
@@ -168,6 +212,7 @@ TEST_F(ModelD3D11MeshTest, ShaderSetupChoosesTheSlotsOfItsInputs) {
     int alphaTest, alphaFunc;
     int frontEndLights;
     int vertexSlot, pixelSlot;
+    int perPixelSetting = 0;
   } cases[] = {
       {"no light enabled", {0, 0, 0, 0, 0, 0}, 1, 0, 0, 0, 0, 632, 2076},
       {"one directional", {3, 0, 0, 0, 0, 0}, 1, 0, 0, 0, 1, 632 + 10, 2076 + 2 * 4},
@@ -179,6 +224,11 @@ TEST_F(ModelD3D11MeshTest, ShaderSetupChoosesTheSlotsOfItsInputs) {
       {"alpha test 4", {3, 0, 0, 0, 0, 0}, 1, 0, 1, 4, 1, 632 + 10, 2076 + 1 + 2 * 4},
       // Four lights in use: the per-pixel pair, VS 2 + 4(B + 2T), PS 314 + c + 2(n - 1).
       {"four lights", {3, 3, 3, 3, 0, 0}, 1, 0, 0, 0, 4, 2, 314 + 2 * 3},
+      // The back end's per-pixel setting takes the per-pixel pair with one light.
+      {"per-pixel setting, one light", {3, 0, 0, 0, 0, 0}, 1, 0, 0, 0, 1, 2, 314, 1},
+      {"per-pixel setting, four weights", {3, 3, 0, 0, 0, 0}, 1, 1, 0, 0, 2, 2 + 4 * 2, 314 + 2 * 1, 1},
+      // With no light enabled the per-pixel pair is not usable.
+      {"per-pixel setting, no light", {0, 0, 0, 0, 0, 0}, 1, 0, 0, 0, 0, 632, 2076, 1},
       {"lighting off", {3, 0, 0, 0, 0, 0}, 0, 0, 0, 0, 1, 608, 1626},
   };
   for (const Case& c : cases) {
@@ -186,6 +236,7 @@ TEST_F(ModelD3D11MeshTest, ShaderSetupChoosesTheSlotsOfItsInputs) {
     SetLights(c.lights);
     Graphics_D3D11_State_SetLighting(c.lighting);
     g_LightSystem.DeviceCount = c.frontEndLights;
+    GD3D11.PerPixelLighting = c.perPixelSetting;
     mesh_->Material->AlphaTest = c.alphaTest;
     mesh_->Material->AlphaTestFunc = c.alphaFunc;
     mesh_->Material->AlphaTestRef = 128;
@@ -196,6 +247,21 @@ TEST_F(ModelD3D11MeshTest, ShaderSetupChoosesTheSlotsOfItsInputs) {
     const int T = c.vertexType == 3 ? 0 : c.vertexType;
     EXPECT_EQ(GD3D11.ModelInputLayout[T], GD3D11.State.InputLayout);
   }
+}
+
+// The per-pixel setting does not outlive the device: a device restore sets
+// the back end up again with it cleared, and one light is lit per vertex.
+TEST_F(ModelD3D11MeshTest, PerPixelSettingIsClearedByADeviceSetUp) {
+  SetLights({3, 0, 0, 0, 0, 0});
+  g_LightSystem.DeviceCount = 1;
+  GD3D11.PerPixelLighting = 1;
+  ASSERT_EQ(1, MDL_D3D11_ShaderSetup(mesh_, 0, 0));
+  ExpectBound(2, 314);
+  ASSERT_EQ(0, ResetGraphicsDevice());
+  EXPECT_EQ(0, GD3D11.PerPixelLighting);
+  SetLights({3, 0, 0, 0, 0, 0});
+  ASSERT_EQ(1, MDL_D3D11_ShaderSetup(mesh_, 0, 0));
+  ExpectBound(632 + 10, 2076 + 2 * 4);
 }
 
 TEST_F(ModelD3D11MeshTest, OutlineAndToonChoices) {
@@ -321,49 +387,12 @@ TEST_F(ModelD3D11MeshTest, ARigidTriangleCoversItsProjectedSilhouette) {
   mesh_->Material->BlendMode = 0;
   for (float& c : mesh_->Material->Diffuse) c = 1.0f;
   ASSERT_EQ(0, MDL_BuildBaseVertexBuffers(base_, 0));
-  const float identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-  std::memcpy(model->Frames[0].WorldMatrix, identity, sizeof identity);
-  const VECTOR eye{0.0f, 0.0f, -220.0f}, target{0.0f, 0.0f, 0.0f}, up{0.0f, 1.0f, 0.0f};
-  ASSERT_EQ(0, SetCameraLookAt(&eye, &target, &up));
-  ClearDrawTarget(nullptr);
   Graphics_D3D11_State_SetLighting(0);
-  const int calls = g_GraphicsScreen.DrawCallCount;
-  ASSERT_EQ(0, MDL_RenderModel(model));
-  EXPECT_EQ(calls + 1, g_GraphicsScreen.DrawCallCount);
-  const int w = g_GraphicsScreen.Width, h = g_GraphicsScreen.Height;
-  const std::vector<Rgba> picture = ReadScreenPicture(w, h);
-  ASSERT_EQ(size_t(w) * size_t(h), picture.size());
-  double sx[3], sy[3];
-  for (int v = 0; v < 3; ++v) {
-    const VECTOR_D p = ProjectWorldPosition(VECTOR_D{corners[v][0], corners[v][1], corners[v][2]});
-    sx[v] = p.x, sy[v] = p.y;
-  }
-  // 1 inside, -1 outside, 0 within the margin of an edge.
-  auto inside = [&](double x, double y, double margin) {
-    int sign = 0;
-    for (int e = 0; e < 3; ++e) {
-      const int a = e, b = (e + 1) % 3;
-      const double ex = sx[b] - sx[a], ey = sy[b] - sy[a];
-      const double d = (ex * (y - sy[a]) - ey * (x - sx[a])) / std::sqrt(ex * ex + ey * ey);
-      const int s = d > margin ? 1 : d < -margin ? -1 : 0;
-      if (s == 0) return 0;
-      if (sign == 0) sign = s;
-      if (s != sign) return -1;
-    }
-    return 1;
-  };
-  int covered = 0, wrong = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const int in = inside(x + 0.5, y + 0.5, 1.0);
-      if (in == 0) continue;
-      const Rgba& c = picture[size_t(y) * size_t(w) + size_t(x)];
-      const bool lit = c[0] + c[1] + c[2] > 24;  // the background is black
-      covered += in == 1 && lit ? 1 : 0;
-      wrong += (in == 1) != lit ? 1 : 0;
-    }
-  EXPECT_GT(covered, 1000);
-  EXPECT_EQ(0, wrong);
+  std::vector<Rgba> picture;
+  ASSERT_NO_FATAL_FAILURE(DrawOneDrawCall(model, &picture));
+  const Coverage coverage = CoverageOf(picture, g_GraphicsScreen.Width, g_GraphicsScreen.Height, corners, 1.0);
+  EXPECT_GT(coverage.Covered, 1000);
+  EXPECT_EQ(0, coverage.Wrong);
 }
 
 // A type-3 list blended on the processor and uploaded: each vertex's
@@ -430,6 +459,89 @@ TEST_F(ModelD3D11MeshTest, ProcessorBlendingOfTypeThreeMatchesThePlainWeightedSu
     for (int k = 0; k < 6; ++k) EXPECT_EQ(expected[k], actual[k]) << "vertex " << v << " value " << k;
   }
   frame.BoneMatrices = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A toon triangle whose vertices one bone moves, drawn with NoBodyDraw: the
+// outline pass alone must still skin the list (the processor blending of a
+// type-3 list, the bone constants of a type-1 list), so the outline covers
+// the moved triangle and nothing of the place the vertex data give.
+TEST_F(ModelD3D11MeshTest, NoBodyDrawOutlineFollowsTheSkinnedVertices) {
+  const float corners[3][3] = {{-40.0f, -30.0f, 0.0f}, {30.0f, -20.0f, 0.0f}, {-10.0f, 35.0f, 0.0f}};
+  const float shift[3] = {75.0f, 10.0f, 0.0f};
+  // The bone: a translation by `shift`.
+  float bone[12] = {1, 0, 0, shift[0], 0, 1, 0, shift[1], 0, 0, 1, shift[2]};
+  float* boneTable[1] = {bone};
+  float moved[3][3], still[3][3];
+  for (int v = 0; v < 3; ++v)
+    for (int k = 0; k < 3; ++k) moved[v][k] = corners[v][k] + shift[k], still[v][k] = corners[v][k];
+  for (int type : {3, 1}) {
+    SCOPED_TRACE(type);
+    ModelListDesc desc = ModelList(type, 3, 3, 6);
+    desc.VertexSize = 64;  // type 3: four (bone, weight) pairs
+    desc.BoneCount = 1;
+    int base = -1, handle = -1;
+    ASSERT_NO_FATAL_FAILURE(WriteOneListModel(desc, &base, &handle));
+    MDL_INSTANCE_RECORD* model = MDL_GetInstanceRecord(handle);
+    MDL_TRIANGLE_LIST_BASE_RECORD& list = model->Base->TriangleLists[0];
+    BYTE* records = const_cast<BYTE*>(MDL_AlignVertexStart(list.VertexData.Block));
+    const float normal[3] = {0.0f, 0.0f, -1.0f};
+    for (int v = 0; v < 3; ++v) {
+      if (type == 3) {
+        BYTE* r = records + 64 * v;
+        std::memset(r, 0, 64);
+        std::memcpy(r, corners[v], 12);
+        std::memcpy(r + 16, normal, 12);
+        const int32_t pairs[2][2] = {{0, 0}, {-1, 0}};
+        std::memcpy(r + 32, pairs, sizeof pairs);
+        const float one = 1.0f;
+        std::memcpy(r + 36, &one, 4);
+      } else {
+        BYTE* r = records + 48 * v;
+        std::memset(r, 0, 48);
+        const float weights[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+        std::memcpy(r, weights, 16);
+        std::memcpy(r + 16, corners[v], 12);
+      }
+    }
+    list.MaxWeights = 4;
+    static const int kBoneIndices[1] = {0};
+    list.BoneIndices = kBoneIndices;
+    MDL_FRAME_RECORD& frame = model->Frames[0];
+    auto* frameBase = const_cast<MDL_FRAME_BASE_RECORD*>(frame.Base);
+    for (int n = 0; n < 5; ++n) {
+      auto& entry = const_cast<MDL_NORMAL_ENTRY&>(frameBase->Normals[n]);
+      std::memcpy(entry.Normal, normal, sizeof normal);
+    }
+    frame.BoneMatrices = boneTable;
+    frameBase->BoneMatrixCount = 1;
+    // Both windings, so that one of them faces away and survives the
+    // outline's front-face culling.
+    const uint16_t outline[6] = {0, 1, 2, 0, 2, 1};
+    std::memcpy(const_cast<uint16_t*>(list.OutlineIndices), outline, sizeof outline);
+    MDL_MATERIAL_RECORD* material = model->Meshes[0].Material;
+    material->Base->Type = 1;
+    material->OutlineWidth = 0.01f;
+    material->OutlineDotWidth = 0.0f;
+    for (int k = 0; k < 4; ++k) material->OutlineColour[k] = k == 1 ? 0.0f : 1.0f;
+    material->Diffuse[3] = 1.0f;
+    ASSERT_EQ(0, MDL_BuildBaseVertexBuffers(base, 0));
+    model->NoBodyDraw = 1;
+    std::vector<Rgba> picture;
+    ASSERT_NO_FATAL_FAILURE(DrawOneDrawCall(model, &picture));
+    const int w = g_GraphicsScreen.Width, h = g_GraphicsScreen.Height;
+    // The outline grows the triangle by about a pixel: judge from 3 pixels
+    // off its edges.
+    const Coverage at = CoverageOf(picture, w, h, moved, 3.0);
+    EXPECT_GT(at.Covered, 1000);
+    EXPECT_EQ(0, at.Wrong);
+    const Coverage away = CoverageOf(picture, w, h, still, 3.0);
+    EXPECT_EQ(0, away.Covered);
+    frame.BoneMatrices = nullptr;
+  }
 }
 
 }  // namespace

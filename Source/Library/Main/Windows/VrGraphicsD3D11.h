@@ -218,6 +218,9 @@ struct GRAPHICS_D3D11_STATE {
   // The model mesh drawing's shader objects, one per code of the model
   // pack (vertex or pixel shader by slot), made when first chosen.
   void* ModelShader[D3D11_MODEL_SHADER_COUNT];
+  // Models take the per-pixel lighting set even with three lights or
+  // fewer; cleared at every device set-up.
+  int PerPixelLighting;
 
   // The standard 3D pack: its code table and the objects of its eight
   // groups (per-pixel vertex and pixel, shadow-map vertex, unlit vertex,

@@ -300,6 +300,7 @@ int Graphics_D3D11_SetupDeviceFormats() {
 }
 
 int Graphics_D3D11_SetupSystem() {
+  GD3D11.PerPixelLighting = 0;
   bool ok = D3D11_LoadLibrary() == 0 && DXGI_LoadLibrary(1) == 0 && Graphics_D3D11_SetupDeviceFormats() == 0 &&
             Graphics_D3D11_BatchBuffer_Create() == 0 && Graphics_D3D11_ShaderObjects_Create() == 0 &&
             Graphics_D3D11_ConstantBuffer_SetupAll() == 0 && Graphics_D3D11_InputLayout_Base_Create() == 0;

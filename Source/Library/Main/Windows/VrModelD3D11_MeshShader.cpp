@@ -114,7 +114,7 @@ MDL_D3D11_SHADER_INPUTS MDL_D3D11_GatherShaderInputs(const MDL_MESH_RECORD* mesh
   for (int i = 0; i < 6; ++i) in.LightCount += fixed.LightEnabled[i] ? 1 : 0;
   for (int i = 0; i < 3; ++i) in.LightTypes[i] = fixed.LightEnabled[i] ? fixed.Lights[i].Type : 0;
   in.FrontEndLightsInUse = g_LightSystem.DeviceCount;
-  in.PerPixelLighting = 0;  // no operation of this system turns per-pixel lighting on
+  in.PerPixelLighting = GD3D11.PerPixelLighting;
   return in;
 }
 

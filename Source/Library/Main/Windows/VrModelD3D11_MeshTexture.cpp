@@ -1,5 +1,6 @@
 // The Direct3D 11 model mesh drawing's textures: the texture-coordinate
 // transform and the views and samplers of the pixel-shader slots.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -73,6 +74,32 @@ void SetupTexCoordTransform(const MDL_MESH_RECORD* mesh) {
   }
 }
 
+// The view of a user texture handle: a valid graph, else a valid shadow
+// map; null for neither.
+ID3D11ShaderResourceView* UserTextureView(int handle) {
+  if (handle == 0) return nullptr;
+  if (GetGraphRecord(handle, 0)) return MDL_D3D11_GetGraphSRV(handle);
+  const SHADOWMAP_HANDLE_RECORD* map = GetShadowMapRecord(handle, 0);
+  return map ? ShadowMapView(map) : nullptr;
+}
+
+// With the user-shader setting on, the user's textures replace the slots
+// they name, sampled with the front end's address modes and filter; the
+// count of slots to bind (11, or past the last user texture).
+int BindUserTextures(ID3D11ShaderResourceView* views[]) {
+  int count = kBoundSlots;
+  for (int slot = 0; slot < SHADER_TEXTURE_SLOT_COUNT; ++slot) {
+    ID3D11ShaderResourceView* view = UserTextureView(g_ShaderBindings.Textures[slot]);
+    if (!view) continue;
+    views[slot] = view;
+    Graphics_D3D11_State_SetTextureAddressUVW(g_DrawState.TextureAddressU[slot], g_DrawState.TextureAddressV[slot],
+                                              g_DrawState.TextureAddressW[slot], slot);
+    Graphics_D3D11_State_SetSampleFilter(FilterCode(g_DrawState.SamplingMode), slot);
+    count = std::max(count, slot + 1);
+  }
+  return count;
+}
+
 }  // namespace
 
 ID3D11ShaderResourceView* MDL_D3D11_GetGraphSRV(int graph) {
@@ -133,7 +160,8 @@ void MDL_D3D11_TextureSetup(MDL_MESH_RECORD* mesh) {
     views[8 + i] = map ? ShadowMapView(map) : nullptr;
     SetSampler(8 + i, kClamp, kClamp, kLinear);
   }
-  Graphics_D3D11_State_SetPSShaderResources(0, kBoundSlots, views);
+  const int count = g_MDL.UseUserShader ? BindUserTextures(views) : kBoundSlots;
+  Graphics_D3D11_State_SetPSShaderResources(0, count, views);
 }
 
 }  // namespace ViRer
