@@ -329,5 +329,42 @@ TEST_P(TheoraMovieGraphTest, TheDecodersGraphsGoWithItsMovie) {
   EXPECT_EQ(HandleTypeManagerTable[GRAPH_HANDLE_TYPE].Num, before - (yGraph != -1 ? 3 : 1));
 }
 
+// The same on the Direct3D 11 device alone, whose shader level makes Y and
+// UV images.
+class TheoraYuvGraphTest : public TheoraMovieGraphTest {};
+
+// A Y image deleted under the decoder: the frame it held is drawn from the
+// RGB image instead, and the next frame makes both images again.
+TEST_P(TheoraYuvGraphTest, AYImageDeletedUnderTheDecoderFallsBackToRgbUntilTheNextFrame) {
+  ASSERT_GE(GetShaderModelLevel(), 200);
+  const int graph = Load();
+  ASSERT_NE(graph, -1);
+  const MOVIE_HANDLE_DATA* m = GetMovieRecord(GetGraphRecord(graph, 0)->Source->MovieHandle);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(PlayGraphMovie(graph, 1, 0), 0);
+  MovieGraphics::Clock += 300000;
+  DrawGraphAt(0, 0, graph, 0);
+  ASSERT_EQ(OggTheora_GetCurrentFrame(m->Theora), 9);
+  ASSERT_EQ(ReleaseGraphHandle(OggTheora_GetYGraph(m->Theora)), 0);
+  EXPECT_EQ(OggTheora_GetYGraph(m->Theora), -1);
+  DrawGraphAt(0, 0, graph, 0);
+  EXPECT_EQ(m->YuvFrame, 0);
+  BASEIMAGE shown{};
+  ASSERT_EQ(ReadGraphRegionToBaseImage(graph, &shown, nullptr), 0);
+  EXPECT_LE(ErrorAgainst(shown, frames_[9], &VideoRange).worst, 2);
+  FreeBaseImage(&shown);
+  MovieGraphics::Clock += 100000;
+  DrawGraphAt(0, 0, graph, 0);
+  ASSERT_EQ(OggTheora_GetCurrentFrame(m->Theora), 12);
+  EXPECT_EQ(m->YuvFrame, 1);
+  EXPECT_NE(OggTheora_GetYGraph(m->Theora), -1);
+  ASSERT_EQ(ReadGraphRegionToBaseImage(graph, &shown, nullptr), 0);
+  EXPECT_LE(ErrorAgainst(shown, frames_[12], &FullRange).worst, 2);
+  FreeBaseImage(&shown);
+  ReleaseGraphHandle(graph);
+  EXPECT_EQ(HandleTypeManagerTable[MOVIE_HANDLE_TYPE].Num, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, TheoraMovieGraphTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Software" : "Direct3D11"; });
+INSTANTIATE_TEST_SUITE_P(Direct3D11, TheoraYuvGraphTest, ::testing::Values(false));
