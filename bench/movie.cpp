@@ -1,7 +1,9 @@
 // Movie playback.  vs_theora_decode: 300 frames of a 640 x 480 Theora
 // movie played into a movie graph, one frame a call through the movie clock
-// (the decoding thread, the 2 x 2 table conversion and the upload by the
-// graph's frame callback), beside libtheora's own loop over the same packets
+// (the decoding thread and the graph's frame callback: on a device of
+// shader level 200 and above the upload of the Y and UV images and the Y/UV
+// filter, below it the 2 x 2 table conversion and the upload), beside
+// libtheora's own loop over the same packets
 // (th_decode_packetin, th_decode_ycbcr_out), the planes converted by a plain
 // 2 x 2 table loop and uploaded with one BltBaseImageToGraphImage a frame.
 // Both run in one process, one after the other; the ratio is of the totals.

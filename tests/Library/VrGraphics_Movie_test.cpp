@@ -1,7 +1,8 @@
 // Graphs fed by a Theora movie on the Direct3D 11 device and in software
 // mode: the movie queries and controls of a graph, the frame the clock
-// names read back from the graph, and the Y and UV graphs at shader level
-// 200 and above.
+// names read back from the graph (drawn from the Y and UV graphs by the
+// full-range Y/UV filter at shader level 200 and above, else converted at
+// video range), and the Y and UV graphs at shader level 200 and above.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -43,7 +44,8 @@ class MovieGraphTest : public ::testing::TestWithParam<bool> {
         BYTE* p = xrgb.pixels + size_t(y) * xrgb.pitch + size_t(x) * 4;
         p[0] = BYTE(b), p[1] = BYTE(g), p[2] = BYTE(r), p[3] = 255;
       }
-    const int frame = FrameFromXrgb(xrgb.pixels, xrgb.pitch, xrgb.width, xrgb.height);
+    const int frame =
+        FrameFromXrgb(xrgb.pixels, xrgb.pitch, xrgb.width, xrgb.height, GetShaderModelLevel() >= 200);
     FreeBaseImage(&xrgb);
     FreeBaseImage(&image);
     return frame;

@@ -128,8 +128,9 @@ int MovieFrameToGraph(int graph) {
   const MOVIE_HANDLE_DATA* movie = GetMovieRecord(record->Source->MovieHandle);
   if (!movie) return -1;
   // A frame held as Y and UV graphs is turned into colour by the Y/UV filter.
-  if (movie->YuvFrame && movie->YGraph != -1 && movie->UVGraph != -1)
-    return ApplyGraphFilterToGraph(movie->YGraph, graph, FILTER_Y2UV1_TO_RGB, movie->UVGraph);
+  int yGraph = -1, uvGraph = -1;
+  if (GetMovieYuvGraphs(movie, &yGraph, &uvGraph) == 1)
+    return ApplyGraphFilterToGraph(yGraph, graph, FILTER_Y2UV1_TO_RGB, uvGraph);
   if (!movie->CurrentImage || !movie->CurrentImage->pixels) return -1;
   const BASEIMAGE* frame = movie->CurrentImage;
   if (!GraphHasTextures(record) && record->Source->Memory.base) return FrameToMemImg(frame, &record->Source->Memory);

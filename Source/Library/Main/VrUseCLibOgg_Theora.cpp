@@ -467,10 +467,20 @@ void ConvertToXrgb(const THEORA_FRAME_STOCK& s, BASEIMAGE* image) {
   YuvPlanesToXRGB32(&planes, image);
 }
 
-// The Y and UV graphs of the frame; false when they cannot be made.
+void ReleasePlaneGraphs(THEORA_DECODE_DATA* d) {
+  if (d->YGraph != -1) ReleaseHandleOfAnyType(d->YGraph);
+  if (d->UVGraph != -1) ReleaseHandleOfAnyType(d->UVGraph);
+  d->YGraph = d->UVGraph = -1;
+}
+
+// The Y and UV graphs of the frame; false when they cannot be made, and
+// then neither is left, so that no graph holds a frame other than the
+// current one.
 bool SendPlanes(THEORA_DECODE_DATA* d, const THEORA_FRAME_STOCK& s) {
   const YUV_PLANES planes = PlanesOf(s);
-  return SendYuvPlanesToGraphs(&planes, &d->YGraph, &d->UVGraph) == 0;
+  if (SendYuvPlanesToGraphs(&planes, &d->YGraph, &d->UVGraph) == 0) return true;
+  ReleasePlaneGraphs(d);
+  return false;
 }
 
 // Waits until the stock holds the target; null when it never will.
@@ -499,8 +509,7 @@ void FreeDecoder(THEORA_DECODE_DATA* d) {
   FreeTrackedMemory(d->Keyframes);
   FreeTrackedMemory(d->TimeFrames);
   FreeBaseImage(&d->Image);
-  if (d->YGraph != -1) ReleaseHandleOfAnyType(d->YGraph);
-  if (d->UVGraph != -1) ReleaseHandleOfAnyType(d->UVGraph);
+  ReleasePlaneGraphs(d);
   TheoraDecoder_Destroy(d->Decoder);
   TheoraHeaders_Destroy(d->Headers);
   TheoraOggStream_Destroy(d->OggStream);

@@ -42,8 +42,14 @@ fill 0 0
 )";
 }
 
-// The luma shown at the movie picture's place: green = 1.164 (Y - 16).
-int ShownLuma(const ScreenImage& screen, int x) { return int(std::lround(screen.At(x, 24)[1] / 1.164 + 16)); }
+// The luma shown at the movie picture's place, on a row of the picture: at
+// shader level 200 and above the frame goes through the Y/UV filter, whose
+// conversion is full range (green = Y), below it through the library's own
+// video-range conversion (green = 1.164 (Y - 16)).
+int ShownLuma(const ScreenImage& screen, int x) {
+  const int green = screen.At(x, 24)[1];
+  return ViRer::GetShaderModelLevel() >= 200 ? green : int(std::lround(green / 1.164 + 16));
+}
 
 // The movie a game shows: its archive member, its rate, frame count and
 // sound length, and how the number of the frame on the screen is read.
@@ -133,11 +139,7 @@ GameMovie Mp4GameMovie(const ScratchFolder& scratch) {
   const std::string path = MakeFfmpegMovie(scratch, recipe);
   return {"Movies/clip.mp4", path.empty() ? std::vector<uint8_t>{} : ReadFileBytes(path), recipe.rate, recipe.frames,
           recipe.soundSeconds,
-          [](const ScreenImage& s) {
-            // At shader level 200 and above the frame goes through the Y/UV
-            // filter, whose conversion is full range (green = Y).
-            return PaintedFrameNumber(ViRer::GetShaderModelLevel() >= 200 ? s.At(32, 24)[1] : ShownLuma(s, 32));
-          },
+          [](const ScreenImage& s) { return PaintedFrameNumber(ShownLuma(s, 32)); },
           // 16 + 6 n stays within white (235) for 37 frames; above it green
           // clips
           37};

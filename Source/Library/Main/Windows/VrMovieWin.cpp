@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMemory.h"
 #include "Source/Library/Main/VrSound.h"
@@ -71,6 +72,20 @@ int EndMovieHandle(HandleHeader* header) {
   return 0;
 }
 
+// ---------------------------------------------------------------- frames
+// The decoder's current frame: as its Y and UV graphs when the device draws
+// them (shader level 200 and above) and the decoder could make them, else
+// as its XRGB image.  The graphs stay the decoder's own.
+void TakeTheoraFrame(MOVIE_HANDLE_DATA* m) {
+  if (GetShaderModelLevel() >= 200) {
+    OggTheora_SetupImage(m->Theora, 0, 1, 0, nullptr);
+    m->YuvFrame = OggTheora_GetYGraph(m->Theora) != -1 && OggTheora_GetUVGraph(m->Theora) != -1 ? 1 : 0;
+  } else {
+    m->YuvFrame = 0;
+  }
+  if (!m->YuvFrame) m->CurrentImage = OggTheora_GetBaseImage(m->Theora);
+}
+
 // ---------------------------------------------------------------- open
 int OpenStream(MOVIE_HANDLE_DATA* m, const WCHAR* path, const void* image, int imageSize) {
   if (path) {
@@ -112,7 +127,7 @@ int OpenTheora(MOVIE_HANDLE_DATA* m, const WCHAR* path, int imageSize, int noSou
   m->Decoder = MOVIE_DECODER_THEORA;
   if (!noSound) LoadMovieSound(m, path, imageSize, SOUND_CONVERTER_SKIP_ALL & ~SOUND_CONVERTER_SKIP_VORBIS);
   m->PlaySpeed = 1.0;
-  m->CurrentImage = OggTheora_GetBaseImage(m->Theora);
+  TakeTheoraFrame(m);
   return 0;
 }
 
@@ -139,7 +154,7 @@ void UpdateTheora(MOVIE_HANDLE_DATA* m) {
     m->Playing = 0;
     m->Halted = 1;
   }
-  m->CurrentImage = OggTheora_GetBaseImage(m->Theora);
+  TakeTheoraFrame(m);
 }
 
 // A time at or beyond the length fails and changes nothing.
@@ -492,6 +507,13 @@ int UpdateMovieFrame(int movie, int) {
   }
   RunMovieCallback(m);
   return 0;
+}
+
+int GetMovieYuvGraphs(const MOVIE_HANDLE_DATA* m, int* yGraph, int* uvGraph) {
+  const bool theora = m->Decoder == MOVIE_DECODER_THEORA && m->Theora;
+  *yGraph = theora ? OggTheora_GetYGraph(m->Theora) : m->YGraph;
+  *uvGraph = theora ? OggTheora_GetUVGraph(m->Theora) : m->UVGraph;
+  return m->YuvFrame && *yGraph != -1 && *uvGraph != -1 ? 1 : 0;
 }
 
 int MarkMovieSurfacesLost(int movie) {

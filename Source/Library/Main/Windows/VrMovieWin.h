@@ -107,8 +107,8 @@ struct MOVIE_HANDLE_DATA {
   int CallbackRan;
   int NewFrame;
   BASEIMAGE* CurrentImage;
-  int YGraph, UVGraph;  // the platform decoders' Y and UV images
-  int YuvFrame;         // 1: the current frame is in YGraph and UVGraph, not in CurrentImage
+  int YGraph, UVGraph;  // the platform decoders' Y and UV images (a Theora movie's are its decoder's)
+  int YuvFrame;         // 1: the current frame is in Y and UV images, not in CurrentImage
   MovieUpdateCallback UpdateCallback;
   void* CallbackData;
   int Decoder;           // MOVIE_DECODER_*, 0 while opening
@@ -144,6 +144,10 @@ int SetMovieVolume(int volume, int movie);
 int SetMoviePlaySpeed(int movie, double rate);
 int SetMovieUpdateCallback(int movie, MovieUpdateCallback callback, void* user);
 int UpdateMovieFrame(int movie, int flag);
+// The Y and UV images of the movie's decoder (the Theora decoder's own, else
+// the record's): 1 when they hold the current frame, 0 when it is the RGB
+// image CurrentImage.
+int GetMovieYuvGraphs(const MOVIE_HANDLE_DATA* movie, int* yGraph, int* uvGraph);
 int MarkMovieSurfacesLost(int movie);
 
 // The clock movies advance by, in microseconds (the performance counter);
