@@ -25,3 +25,14 @@ void AddLight(inout ModelSums sums, int i, int type, vec3 position, vec3 normal)
   sums.Intensity += facing * scale;
   sums.Specular += LightHighlight(i, toLight, position, normal, scale);
 }
+
+// Adds one light's sums, its shadowed terms (diffuse, specular, toon
+// intensity) scaled by how much of the light reaches the point.
+void AddReached(inout ModelSums sums, ModelSums light, float reach) {
+  sums.Ambient += light.Ambient;
+  sums.Diffuse += light.Diffuse * reach;
+  sums.Specular += light.Specular * reach;
+  sums.RawDiffuse += light.RawDiffuse;
+  sums.RawAmbient += light.RawAmbient;
+  sums.Intensity += light.Intensity * reach;
+}

@@ -13,7 +13,11 @@
 // The second-layer kind is 0 for one layer, else the second layer's blend
 // type + 1 (type 1 adds, 2 multiplies, 3 multiplies twice, others blend by
 // the layer's alpha).  What the toon programs compute follows the
-// processor toon lighting of the fixed-function form.
+// processor toon lighting of the fixed-function form.  The lit programs
+// (SHADE 2 and 3) come twice, numbered alike: SHADOW 1 (shadow maps in use)
+// takes from each of the first three lights in use only what reaches the
+// pixel past the shadow maps it uses (its diffuse, specular and toon
+// intensity; ambient light stays).
 #define PIXEL_STAGE 1
 #include "PixelCommon.glsl"
 #include "Lighting.glsl"
@@ -38,6 +42,11 @@
 #define FLAGS REST
 #endif
 #include "ModelVaryings.glsl"
+#if SHADOW == 1
+#include "ShadowReach.glsl"
+#else
+float LightReach(int j) { return 1.0; }
+#endif
 
 layout(binding = 0) uniform sampler2D ImageTexture;
 layout(binding = 1) uniform sampler2D NormalMap;
@@ -74,7 +83,8 @@ vec3 ViewNormal() {
 }
 
 // The light sums at this pixel: per-pixel lighting lights the first lights
-// in use of the six slots, per-vertex lighting takes the vertex's sums.
+// in use of the six slots, per-vertex lighting takes the vertex's sums (with
+// shadow maps in use, its first three lights' shadowed terms one by one).
 ModelSums PixelSums(vec3 normal) {
   ModelSums sums = NoLight();
 #if SHADE == 2
@@ -82,12 +92,24 @@ ModelSums PixelSums(vec3 normal) {
   for (int i = 0; i < 6 && lit < LIGHTS; ++i) {
     int type = Common.Lights[i].Type;
     if (type == 0) continue;
-    AddLight(sums, i, type, vViewPosition.xyz, normal);
+    ModelSums light = NoLight();
+    AddLight(light, i, type, vViewPosition.xyz, normal);
+    AddReached(sums, light, LightReach(lit));
     ++lit;
   }
 #elif SHADE == 3
   sums = ModelSums(vAmbient.rgb - Common.AmbientEmissive.rgb, vDiffuseSum, vSpecularSum, vRawDiffuse, vRawAmbient,
                    vAmbient.w);
+#if SHADOW == 1
+  sums.Diffuse = sums.Specular = vec3(0.0);
+  sums.Intensity = 0.0;
+  for (int j = 0; j < 3; ++j) {
+    float reach = LightReach(j);
+    sums.Diffuse += vLightDiffuse[j].rgb * reach;
+    sums.Specular += vLightSpecular[j] * reach;
+    sums.Intensity += vLightDiffuse[j].w * reach;
+  }
+#endif
 #endif
   return sums;
 }

@@ -1,5 +1,8 @@
 // What the model vertex shaders hand to their pixel shaders.  The lit sums
 // are the per-vertex lighting's; per-pixel lighting forms them again.
+#ifndef SHADOW
+#define SHADOW 0
+#endif
 #ifdef PIXEL_STAGE
 #define VARYING in
 #else
@@ -19,5 +22,14 @@ layout(location = 10) VARYING vec3 vRawAmbient;   // the lights' ambient terms a
 #if BUMP == 1
 layout(location = 11) VARYING vec3 vViewTangent;
 layout(location = 12) VARYING vec3 vViewBinormal;
+#endif
+// With shadow maps in use: the light clip positions of the three maps and,
+// per-vertex lighting, the shadowed terms of the first three lights apart.
+#if SHADOW == 1
+layout(location = 13) VARYING vec4 vShadowPosition[3];
+#if SHADE == 3
+layout(location = 16) VARYING vec4 vLightDiffuse[3];   // w: toon intensity
+layout(location = 19) VARYING vec3 vLightSpecular[3];
+#endif
 #endif
 #undef VARYING

@@ -9,7 +9,10 @@
 // SHADE 5: toon outline while drawing into a shadow map, VARIANT = block.
 // The block is bump flag + 2 x skinning kind (0 rigid, 1 four weights,
 // 2 eight weights).  The outline pushes each vertex out along its normal by
-// the outline width in ModelParam.x.
+// the outline width in ModelParam.x.  The lit programs (SHADE 2 and 3) come
+// twice, numbered alike: SHADOW 1 (shadow maps in use) adds each map's
+// light clip position and, per-vertex, the first three lights' shadowed
+// terms apart, for the pixel shader's shadow test.
 #include "Common.glsl"
 #include "Lighting.glsl"
 #include "Vertex3D.glsl"
@@ -97,6 +100,9 @@ void main() {
   vTexCoord1 = inTexCoord1.xy;
   vViewPosition = vec4(view, FogFactorOf(FOG_MODE, view.z));
   vViewNormal = vec4(normal, gl_Position.z / gl_Position.w);
+#if SHADOW == 1
+  for (int k = 0; k < 3; ++k) vShadowPosition[k] = ShadowPositionOf(k, world, true);
+#endif
 #if BUMP == 1
   vViewTangent = ToView(skin, inTangent);
   vViewBinormal = ToView(skin, inBinormal);
@@ -115,7 +121,15 @@ void main() {
 #if SHADE == 3
   int types[6];
   CombinationTypes(VARIANT % 20, 3, 4, types);
-  for (int i = 0; i < 3; ++i) AddLight(sums, i, types[i], view, normal);
+  for (int i = 0; i < 3; ++i) {
+    ModelSums light = NoLight();
+    AddLight(light, i, types[i], view, normal);
+    AddReached(sums, light, 1.0);
+#if SHADOW == 1
+    vLightDiffuse[i] = vec4(light.Diffuse, light.Intensity);
+    vLightSpecular[i] = light.Specular;
+#endif
+  }
 #endif
   vAmbient = vec4(Common.AmbientEmissive.rgb + sums.Ambient, sums.Intensity);
   vDiffuseSum = sums.Diffuse;

@@ -40,7 +40,7 @@ void main() {
   vTexCoord1 = inTexCoord1;
   vViewPosition = vec4(view, FogFactorOf(FOG, view.z));
   vViewNormal = vec4(normal, gl_Position.z / gl_Position.w);
-  for (int k = 0; k < 3; ++k) vShadowPosition[k] = SHADOW != 0 ? world * ShadowMatrix[k] : vec4(0.0, 0.0, 0.0, 1.0);
+  for (int k = 0; k < 3; ++k) vShadowPosition[k] = ShadowPositionOf(k, world, SHADOW != 0);
   // The material colours, from the vertex when the switches say so.
   vec4 diffuse = VertexSwitch.x != 0.0 ? inColor0 : Common.MaterialDiffuse;
   vec4 specular = (VertexSwitch.y != 0.0 ? inColor1 : Common.MaterialSpecular) * VertexSwitch.z;
