@@ -27,6 +27,13 @@ struct GRAPHICS_D3D9_BLEND_INFO;
 struct IDirect3DBaseTexture9;
 namespace ViRer {
 
+// first then second, as one transform (first applied first), each a 3x4
+// double matrix in the transposed three-row form: row i holds column i of
+// the 4x4 matrix, its element 3 the translation.  Each element of out is
+// written as it is computed, so out must be distinct from both inputs.
+// Returns out.
+double* MultiplyMatrix3x4D(double out[12], const double first[12], const double second[12]);
+
 // Channels scaled so that the largest becomes 1 ((1, 1, 1) for black and
 // for grey).
 void ColourToMaxBrightness(float red, float green, float blue, float* outRed, float* outGreen, float* outBlue);
