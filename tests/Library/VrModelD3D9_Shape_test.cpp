@@ -1,0 +1,140 @@
+// The Direct3D 9 half of the shape refresh, read back through the
+// stand-in's locks: an instance's own vertex buffers hold the reference
+// packer's bytes with each position moved by rate x its shape offset; a
+// list without one (type 3, or skinned lists without programmable shaders)
+// has the positions of its source copy moved in its own layout, every
+// other byte left as the source has it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Source/Library/Main/VrModel_Internal.h"
+#include "Source/Library/Main/VrModel_Skinning.h"
+#include "Source/Library/Main/Windows/VrModelD3D9.h"
+#include "tests/fixtures/D3D9GraphicsStart.h"
+#include "tests/fixtures/ModelBufferReference.h"
+#include "tests/fixtures/ModelWriter.h"
+
+using namespace ViRer;
+
+namespace {
+
+std::vector<uint8_t> ReadBuffer(IDirect3DVertexBuffer9* buffer) {
+  D3DVERTEXBUFFER_DESC desc{};
+  buffer->GetDesc(&desc);
+  void* data = nullptr;
+  if (buffer->Lock(0, 0, &data, D3DLOCK_READONLY) != D3D_OK) return {};
+  std::vector<uint8_t> out(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + desc.Size);
+  buffer->Unlock();
+  return out;
+}
+
+std::vector<MDL_SHAPE_VERTEX> EveryVertex(int count, float scale) {
+  std::vector<MDL_SHAPE_VERTEX> out;
+  for (int m = 0; m < count; ++m)
+    out.push_back(MDL_SHAPE_VERTEX{m, {scale * 0.25f * float(m), -scale * 0.5f, scale * float(1 + m)}, {0, 0, 1}});
+  return out;
+}
+
+// One shape mesh with lists of every vertex type and one UV set (stored
+// as two), and a normal-mapped one with a rigid list.
+ModelBaseDesc ShapedLayouts() {
+  ModelBaseDesc desc;
+  desc.Materials.resize(2);
+  desc.Materials[1].NormalMap = 1;
+  ModelFrameDesc frame;
+  ModelMeshDesc all;
+  all.HasShape = 1;
+  all.UVSetCount = 1;
+  all.Lists = {ModelList(0, 4, 6), ModelList(1, 3, 3), ModelList(2, 3, 3), ModelList(3, 3, 3)};
+  ModelMeshDesc bumped;
+  bumped.HasShape = 1;
+  bumped.Material = 1;
+  bumped.UVSetCount = 2;
+  bumped.Lists = {ModelList(0, 5, 6)};
+  frame.Meshes = {all, bumped};
+  desc.Frames = {frame};
+  desc.Shapes = {{0, 0, EveryVertex(13, 1.0f)}, {0, 1, EveryVertex(5, -2.0f)}};
+  return desc;
+}
+
+// Where a list's source records keep their position.
+int SourcePositionOffset(int type) { return type == 1 ? 16 : type == 2 ? 48 : 0; }
+
+class ModelD3D9ShapeTest : public D3D9GraphicsStartTest {
+ protected:
+  void SetUp() override {
+    D3D9GraphicsStartTest::SetUp();
+    Start();
+    ASSERT_EQ(0, MDL_StartModule());
+    ASSERT_NE(0, g_GraphicsSystem.ShadersUsable);
+  }
+  void TearDown() override {
+    g_GraphicsSystem.ShadersUsable = 1;
+    MDL_EndModule();
+    D3D9GraphicsStartTest::TearDown();
+  }
+  // Builds the buffers (with or without programmable shaders), refreshes
+  // the shapes at `rate` and checks every list.
+  void RefreshAndCheck(int shadersUsable, float rate) {
+    const ModelBaseDesc desc = ShapedLayouts();
+    const int base = WriteModelBase(desc);
+    const int handle = WriteModelInstance(base);
+    ASSERT_GE(handle, 0);
+    g_GraphicsSystem.ShadersUsable = shadersUsable;
+    ASSERT_EQ(0, MDL_BuildBaseVertexBuffers(base, 0));
+    MDL_INSTANCE_RECORD* model = MDL_GetInstanceRecord(handle);
+    model->Frames[0].ShapeStates[0].Rate = rate;
+    model->Frames[0].ShapeStates[1].Rate = rate;
+    ASSERT_EQ(1, model->ShapeChanged);
+    ASSERT_EQ(0, MDL_D3D9_RefreshShapeVertex(handle));
+    for (int i = 0; i < model->Base->TriangleListCount; ++i) {
+      SCOPED_TRACE(i);
+      const MDL_TRIANGLE_LIST_BASE_RECORD& list = model->Base->TriangleLists[i];
+      const MDL_TRIANGLE_LIST_RECORD& own = model->TriangleLists[i];
+      const ModelShapeDesc& shape = desc.Shapes[i < 4 ? 0 : 1];
+      // Without programmable shaders only the FVF layout (rigid, no
+      // tangents) has buffers.
+      const bool fvfLayout = list.VertexType == 0 && list.Mesh->Material->NormalMap == 0;
+      const bool ownBuffer = list.VertexType <= 2 && (shadersUsable || fvfLayout);
+      ASSERT_EQ(ownBuffer, own.ShapeBuffer != nullptr);
+      // The source records, positions moved: what the copy must hold.
+      const BYTE* source = MDL_AlignVertexStart(list.VertexData.Block);
+      const int size = list.VertexSize, at = SourcePositionOffset(list.VertexType);
+      std::vector<uint8_t> copy(source, source + size_t(list.VertexCount) * size_t(size));
+      for (int v = 0; v < list.VertexCount; ++v) {
+        float* position = reinterpret_cast<float*>(copy.data() + size_t(v) * size_t(size) + size_t(at));
+        for (int c = 0; c < 3; ++c) position[c] += rate * shape.Vertices[list.MeshVertexIndices[v]].Position[c];
+      }
+      if (!ownBuffer) {
+        ASSERT_NE(nullptr, own.ShapePositions);
+        const BYTE* held = MDL_AlignVertexStart(own.ShapePositions);
+        EXPECT_EQ(copy, std::vector<uint8_t>(held, held + copy.size()));
+        continue;
+      }
+      const int stride = ReferenceStride(ModelDevice::D3D9, *model->Base, list);
+      std::vector<uint8_t> expected = ReferenceListVertices(ModelDevice::D3D9, *model->Base, list);
+      ASSERT_EQ(size_t(list.VertexCount) * size_t(stride), expected.size());
+      for (int v = 0; v < list.VertexCount; ++v)
+        std::memcpy(expected.data() + size_t(v) * size_t(stride), copy.data() + size_t(v) * size_t(size) + size_t(at), 12);
+      EXPECT_EQ(expected, ReadBuffer(static_cast<IDirect3DVertexBuffer9*>(own.ShapeBuffer)));
+    }
+  }
+};
+
+TEST_F(ModelD3D9ShapeTest, OwnBuffersHoldTheMovedVerticesAndTypeThreeItsCopy) {
+  RefreshAndCheck(1, 0.5f);
+}
+
+TEST_F(ModelD3D9ShapeTest, WithoutShadersSkinnedListsMoveTheirSourceCopies) {
+  RefreshAndCheck(0, 0.5f);
+}
+
+TEST_F(ModelD3D9ShapeTest, AnInvalidHandleIsRefused) {
+  const int base = WriteModelBase(ShapedLayouts());
+  EXPECT_EQ(-1, MDL_D3D9_RefreshShapeVertex(base));
+  EXPECT_EQ(-1, MDL_D3D9_RefreshShapeVertex(-1));
+}
+
+}  // namespace
