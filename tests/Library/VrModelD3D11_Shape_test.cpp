@@ -4,12 +4,17 @@
 // lists' shape positions hold the moved positions.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "Source/Library/Main/VrGraphics.h"
 #include "Source/Library/Main/VrModel_Internal.h"
+#include "Source/Library/Main/VrModel_Skinning.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
 #include "Source/Library/Main/Windows/VrModelD3D11.h"
 #include "tests/fixtures/D3D11BufferReadBack.h"
+#include "tests/fixtures/GoldenPictures.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "tests/fixtures/ModelBufferReference.h"
 #include "tests/fixtures/ModelWriter.h"
@@ -127,6 +132,100 @@ TEST_F(ModelD3D11ShapeTest, AnUnchangedInstanceKeepsItsBuffers) {
   ASSERT_EQ(0, MDL_D3D11_RefreshShapeVertex(handle));  // nothing marked changed
   EXPECT_EQ(before, ReadD3D11Buffer(buffer));
   EXPECT_EQ(-1, MDL_D3D11_RefreshShapeVertex(base));
+}
+
+// Barycentric weights of (x, y) in the screen triangle; all at least
+// `margin` (in pixels from each edge) counts as inside, any below -margin
+// as outside, else on the edge (0).
+struct ScreenTriangle {
+  double x[3], y[3];
+  int Classify(double px, double py, double margin) const {
+    const double area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    int state = 1;
+    for (int e = 0; e < 3; ++e) {
+      const int a = (e + 1) % 3, b = (e + 2) % 3;
+      const double edge = std::hypot(x[b] - x[a], y[b] - y[a]);
+      const double height = ((x[b] - x[a]) * (py - y[a]) - (px - x[a]) * (y[b] - y[a])) / area * std::abs(area) / edge;
+      if (height < -margin) return -1;
+      if (height < margin) state = 0;
+    }
+    return state;
+  }
+};
+
+ScreenTriangle Project(const float corners[3][3]) {
+  ScreenTriangle t{};
+  for (int v = 0; v < 3; ++v) {
+    const VECTOR_D p = ProjectWorldPosition(VECTOR_D{corners[v][0], corners[v][1], corners[v][2]});
+    t.x[v] = p.x, t.y[v] = p.y;
+  }
+  return t;
+}
+
+// A white triangle whose apex a shape lifts by 60 at rate 0.5, drawn
+// through the model driver: the lit pixels are those of the projection of
+// the lifted corners, and the lifted part is drawn.
+TEST_F(ModelD3D11ShapeTest, TheDriverDrawsTheShapeMovedTriangle) {
+  ModelBaseDesc desc;
+  ModelFrameDesc frame;
+  ModelMeshDesc mesh;
+  mesh.HasShape = 1;
+  mesh.Lists = {ModelList(0, 3, 3)};
+  frame.Meshes = {mesh};
+  desc.Frames = {frame};
+  desc.Shapes = {{0, 0, EveryVertex(3, 0.0f)}};
+  const int base = WriteModelBase(desc);
+  const int handle = WriteModelInstance(base);
+  ASSERT_GE(handle, 0);
+  MDL_INSTANCE_RECORD* model = MDL_GetInstanceRecord(handle);
+  MDL_BASE_RECORD* record = model->Base;
+  MDL_TRIANGLE_LIST_BASE_RECORD& list = record->TriangleLists[0];
+  MDL_MESH_BASE_RECORD& meshBase = record->Meshes[0];
+  const float corners[3][3] = {{-60.0f, -40.0f, 0.0f}, {70.0f, -20.0f, 0.0f}, {-10.0f, 0.0f, 0.0f}};
+  BYTE* records = const_cast<BYTE*>(MDL_AlignVertexStart(list.VertexData.Block));
+  auto* positions = reinterpret_cast<float*>(const_cast<BYTE*>(record->Frames[0].Positions));
+  auto* offsets = const_cast<MDL_SHAPE_VERTEX*>(record->Shapes[0].Meshes[0].Vertices);
+  for (int v = 0; v < 3; ++v) {
+    std::memcpy(records + 32 * v, corners[v], sizeof corners[v]);
+    const int m = list.MeshVertexIndices[v];
+    std::memcpy(positions + 3 * meshBase.PositionIndices[m], corners[v], sizeof corners[v]);
+    offsets[m] = MDL_SHAPE_VERTEX{m, {0.0f, v == 2 ? 60.0f : 0.0f, 0.0f}, {0, 0, 0}};
+    auto* vertex = const_cast<MDL_MESH_VERTEX*>(MDL_MeshVertexOf(list, v));
+    std::memset(vertex->Diffuse, 255, 4);
+    std::memset(vertex->Specular, 0, 4);
+    const_cast<uint16_t*>(list.Indices)[v] = uint16_t(v);
+  }
+  meshBase.UseVertexDiffuse = 1;
+  meshBase.CullMode = 0;
+  model->Meshes[0].Material->BlendMode = 0;
+  model->Frames[0].ShapeStates[0].Rate = 0.5f;
+  ASSERT_EQ(0, MDL_BuildBaseVertexBuffers(base, 0));
+  ASSERT_NE(nullptr, model->TriangleLists[0].ShapeBuffer);
+  const VECTOR eye{0.0f, 0.0f, -220.0f}, target{0.0f, 0.0f, 0.0f}, up{0.0f, 1.0f, 0.0f};
+  ASSERT_EQ(0, SetCameraLookAt(&eye, &target, &up));
+  ClearDrawTarget(nullptr);
+  Graphics_D3D11_State_SetLighting(0);
+  ASSERT_EQ(0, MDL_RenderModel(model));
+  EXPECT_EQ(0, model->ShapeChanged);
+  const int w = g_GraphicsScreen.Width, h = g_GraphicsScreen.Height;
+  const std::vector<Rgba> picture = ReadScreenPicture(w, h);
+  ASSERT_EQ(size_t(w) * size_t(h), picture.size());
+  float lifted[3][3];
+  std::memcpy(lifted, corners, sizeof lifted);
+  lifted[2][1] += 0.5f * 60.0f;
+  const ScreenTriangle moved = Project(lifted), unmoved = Project(corners);
+  int wrong = 0, liftedPart = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int in = moved.Classify(x + 0.5, y + 0.5, 1.0);
+      if (in == 0) continue;
+      const Rgba& c = picture[size_t(y) * size_t(w) + size_t(x)];
+      const bool lit = c[0] + c[1] + c[2] > 24;  // the background is black
+      wrong += (in == 1) != lit ? 1 : 0;
+      liftedPart += in == 1 && lit && unmoved.Classify(x + 0.5, y + 0.5, 1.0) == -1 ? 1 : 0;
+    }
+  EXPECT_EQ(0, wrong);
+  EXPECT_GT(liftedPart, 300);
 }
 
 }  // namespace

@@ -135,6 +135,7 @@ TEST_F(ModelD3D9ShapeTest, AnInvalidHandleIsRefused) {
   const int base = WriteModelBase(ShapedLayouts());
   EXPECT_EQ(-1, MDL_D3D9_RefreshShapeVertex(base));
   EXPECT_EQ(-1, MDL_D3D9_RefreshShapeVertex(-1));
+  EXPECT_EQ(-1, MDL_RefreshShapeVertex(base));  // the dispatcher's Direct3D 9 line
 }
 
 }  // namespace

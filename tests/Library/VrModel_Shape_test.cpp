@@ -223,4 +223,13 @@ TEST_F(ModelShapeTest, AnInvalidHandleIsRefused) {
   EXPECT_TRUE(g_Written.empty());
 }
 
+// Without a Direct3D device kind the dispatcher refreshes nothing.
+TEST(ModelShapeWithoutDevice, TheDispatcherDoesNothing) {
+  const int kind = g_GraphicsSystem.DeviceKind;
+  g_GraphicsSystem.DeviceKind = GRAPHICS_DEVICE_NONE;
+  EXPECT_EQ(0, MDL_RefreshShapeVertex(-1));
+  g_GraphicsSystem.DeviceKind = kind;
+  EXPECT_EQ(-1, MDL_RefreshShapeVertex(-1));  // the Direct3D 11 line refuses the handle
+}
+
 }  // namespace
