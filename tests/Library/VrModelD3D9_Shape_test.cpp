@@ -1,14 +1,19 @@
 // The Direct3D 9 half of the shape refresh, read back through the
 // stand-in's locks: an instance's own vertex buffers hold the reference
-// packer's bytes with each position moved by rate x its shape offset; a
-// list without one (type 3, or skinned lists without programmable shaders)
-// has the positions of its source copy moved in its own layout, every
-// other byte left as the source has it.
+// packer's bytes with each position moved by rate x its shape offset, and
+// every list (those without a buffer too: type 3, skinned lists without
+// programmable shaders) has the positions of its source copy moved in its
+// own layout, every other byte left as the source has it; the fixed form
+// draws the moved copy.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Draw.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrModel_Internal.h"
 #include "Source/Library/Main/VrModel_Skinning.h"
 #include "Source/Library/Main/Windows/VrModelD3D9.h"
@@ -107,12 +112,10 @@ class ModelD3D9ShapeTest : public D3D9GraphicsStartTest {
         float* position = reinterpret_cast<float*>(copy.data() + size_t(v) * size_t(size) + size_t(at));
         for (int c = 0; c < 3; ++c) position[c] += rate * shape.Vertices[list.MeshVertexIndices[v]].Position[c];
       }
-      if (!ownBuffer) {
-        ASSERT_NE(nullptr, own.ShapePositions);
-        const BYTE* held = MDL_AlignVertexStart(own.ShapePositions);
-        EXPECT_EQ(copy, std::vector<uint8_t>(held, held + copy.size()));
-        continue;
-      }
+      ASSERT_NE(nullptr, own.ShapePositions);
+      const BYTE* held = MDL_AlignVertexStart(own.ShapePositions);
+      EXPECT_EQ(copy, std::vector<uint8_t>(held, held + copy.size()));
+      if (!ownBuffer) continue;
       const int stride = ReferenceStride(ModelDevice::D3D9, *model->Base, list);
       std::vector<uint8_t> expected = ReferenceListVertices(ModelDevice::D3D9, *model->Base, list);
       ASSERT_EQ(size_t(list.VertexCount) * size_t(stride), expected.size());
@@ -129,6 +132,62 @@ TEST_F(ModelD3D9ShapeTest, OwnBuffersHoldTheMovedVerticesAndTypeThreeItsCopy) {
 
 TEST_F(ModelD3D9ShapeTest, WithoutShadersSkinnedListsMoveTheirSourceCopies) {
   RefreshAndCheck(0, 0.5f);
+}
+
+// A lit square round the screen centre whose upper edge (in world y) a
+// shape lifts by 8 at rate 0.5, drawn through the model driver in the fixed
+// form: the band between the old and the new edge is lit, beyond it stays
+// black, the other edge stays where it was.
+TEST_F(ModelD3D9ShapeTest, TheDriverDrawsTheShapeMovedSquare) {
+  constexpr float kX = 32, kY = 24, kHalf = 10, kLift = 16;
+  ModelBaseDesc desc;
+  ModelFrameDesc frame;
+  ModelMeshDesc mesh;
+  mesh.HasShape = 1;
+  mesh.Lists = {ModelList(0, 4, 6)};
+  frame.Meshes = {mesh};
+  desc.Frames = {frame};
+  desc.Shapes = {{0, 0, EveryVertex(4, 0.0f)}};
+  const int base = WriteModelBase(desc);
+  MDL_BASE_RECORD* record = MDL_GetBaseRecord(base);
+  ASSERT_NE(nullptr, record);
+  MDL_TRIANGLE_LIST_BASE_RECORD& list = record->TriangleLists[0];
+  static const uint16_t kSquare[6] = {0, 1, 2, 0, 2, 3};
+  list.Indices = kSquare;
+  BYTE* records = const_cast<BYTE*>(MDL_AlignVertexStart(list.VertexData.Block));
+  auto* positions = reinterpret_cast<float*>(const_cast<BYTE*>(record->Frames[0].Positions));
+  auto* offsets = const_cast<MDL_SHAPE_VERTEX*>(record->Shapes[0].Meshes[0].Vertices);
+  const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+  for (int v = 0; v < 4; ++v) {
+    const float position[3] = {kX + kHalf * corners[v][0], kY + kHalf * corners[v][1], 0}, normal[3] = {0, 0, -1};
+    std::memcpy(records + 32 * v, position, 12);
+    std::memcpy(records + 32 * v + 16, normal, 12);
+    const int m = list.MeshVertexIndices[v];
+    std::memcpy(positions + 3 * record->Meshes[0].PositionIndices[m], position, 12);
+    offsets[m] = MDL_SHAPE_VERTEX{m, {0, corners[v][1] > 0 ? kLift : 0.0f, 0}, {0, 0, 0}};
+  }
+  record->Meshes[0].UseVertexDiffuse = 0;
+  const int handle = WriteModelInstance(base);  // its source copy has the square
+  MDL_INSTANCE_RECORD* model = MDL_GetInstanceRecord(handle);
+  ASSERT_NE(nullptr, model);
+  model->Frames[0].ShapeStates[0].Rate = 0.5f;
+  // The list has its own buffer, but the fixed form draws from the copy.
+  ASSERT_EQ(0, MDL_BuildBaseVertexBuffers(base, 0));
+  ASSERT_NE(nullptr, model->TriangleLists[0].ShapeBuffer);
+  SetDrawTarget(DRAW_TARGET_BACK);
+  DrawFilledBox(0, 0, kWidth, kHeight, 0x000000);
+  ASSERT_EQ(0, MDL_RenderModel(model));
+  EXPECT_EQ(0, model->ShapeChanged);
+  auto screenY = [](float y) { return ProjectWorldPosition(VECTOR_D{kX, y, 0}).y; };
+  const double fixedEdge = screenY(kY - kHalf), oldEdge = screenY(kY + kHalf),
+               newEdge = screenY(kY + kHalf + 0.5f * kLift);
+  ASSERT_GT(std::abs(newEdge - oldEdge), 4.0);
+  const double away = newEdge > oldEdge ? 1.0 : -1.0;  // screen direction of the lift
+  const int x = int(ProjectWorldPosition(VECTOR_D{kX, kY, 0}).x);
+  EXPECT_NE(0xFF000000u, unsigned(GetDrawTargetPixel(x, int((oldEdge + newEdge) / 2))));
+  EXPECT_EQ(0xFF000000u, unsigned(GetDrawTargetPixel(x, int(newEdge + 2 * away))));
+  EXPECT_NE(0xFF000000u, unsigned(GetDrawTargetPixel(x, int(fixedEdge + 2 * away))));
+  EXPECT_EQ(0xFF000000u, unsigned(GetDrawTargetPixel(x, int(fixedEdge - 2 * away))));
 }
 
 TEST_F(ModelD3D9ShapeTest, AnInvalidHandleIsRefused) {

@@ -42,9 +42,8 @@ namespace ViRer {
 double* MultiplyMatrix3x4D(double out[12], const double first[12], const double second[12]);
 
 // The shape refresh: the instance's changed shape meshes written into its
-// own vertex buffers (locked with discard) or, for lists without one, into
-// the positions of its copy of the lists' source vertices; 0, or -1 for an
-// invalid handle.
+// own vertex buffers (locked with discard) and into the positions of its
+// copy of the lists' source vertices; 0, or -1 for an invalid handle.
 int MDL_D3D9_RefreshShapeVertex(int modelHandle);
 
 // Channels scaled so that the largest becomes 1 ((1, 1, 1) for black and

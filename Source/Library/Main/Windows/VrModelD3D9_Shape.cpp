@@ -1,7 +1,8 @@
 // The Direct3D 9 half of the shape refresh: a list with its own vertex
-// buffer is written whole into it where the device may draw it; any other
-// list gets the positions of its copy of the source vertices rewritten,
-// which the fixed form draws from.
+// buffer is written whole into it where the device may draw it, and every
+// list gets the positions of the instance's copy of its source vertices
+// rewritten, which the fixed form draws from (also a list with a buffer,
+// when its shader set-up fails).
 #include <cstring>
 
 #include "Source/Library/Main/VrGraphics_Internal.h"
@@ -43,11 +44,8 @@ void WriteSourceCopy(const MDL_MESH_RECORD& mesh, const MDL_TRIANGLE_LIST_BASE_R
 void WriteList(const MDL_BASE_RECORD* base, const MDL_MESH_RECORD& mesh, const MDL_TRIANGLE_LIST_BASE_RECORD& list,
                MDL_TRIANGLE_LIST_RECORD& own) {
   auto* buffer = static_cast<IDirect3DVertexBuffer9*>(own.ShapeBuffer);
-  if (!buffer) {
-    WriteSourceCopy(mesh, list, own.ShapePositions);
-  } else if (DeviceUpdateAllowed(list)) {
-    WriteBuffer(base, mesh, list, buffer);
-  }
+  if (buffer && DeviceUpdateAllowed(list)) WriteBuffer(base, mesh, list, buffer);
+  WriteSourceCopy(mesh, list, own.ShapePositions);
 }
 
 }  // namespace
