@@ -134,6 +134,25 @@ TEST_F(ModelD3D11ShapeTest, AnUnchangedInstanceKeepsItsBuffers) {
   EXPECT_EQ(-1, MDL_D3D11_RefreshShapeVertex(base));
 }
 
+// Buffers released and made again (as around a device reset) mark the
+// instance, and the next refresh writes the new buffer as the old one was.
+TEST_F(ModelD3D11ShapeTest, RebuiltBuffersAreWrittenAgain) {
+  const int base = WriteModelBase(ShapedLayouts());
+  const int handle = WriteModelInstance(base);
+  ASSERT_EQ(0, MDL_BuildBaseVertexBuffers(base, 0));
+  MDL_INSTANCE_RECORD* model = MDL_GetInstanceRecord(handle);
+  model->Frames[0].ShapeStates[0].Rate = 0.5f;
+  ASSERT_EQ(0, MDL_RefreshShapeVertex(handle));
+  const std::vector<uint8_t> before = ReadD3D11Buffer(static_cast<ID3D11Buffer*>(model->TriangleLists[1].ShapeBuffer));
+  ASSERT_EQ(0, MDL_TerminateAllVertexBuffers());
+  EXPECT_EQ(nullptr, model->TriangleLists[1].ShapeBuffer);
+  ASSERT_EQ(0, MDL_SetupAllVertexBuffers(0));
+  EXPECT_EQ(1, model->ShapeChanged);
+  EXPECT_EQ(1, model->Frames[0].ShapeChanged);
+  ASSERT_EQ(0, MDL_RefreshShapeVertex(handle));
+  EXPECT_EQ(before, ReadD3D11Buffer(static_cast<ID3D11Buffer*>(model->TriangleLists[1].ShapeBuffer)));
+}
+
 // Barycentric weights of (x, y) in the screen triangle; all at least
 // `margin` (in pixels from each edge) counts as inside, any below -margin
 // as outside, else on the edge (0).
