@@ -18,39 +18,11 @@
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "tests/fixtures/ModelBufferReference.h"
 #include "tests/fixtures/ModelWriter.h"
+#include "tests/fixtures/ShapedModels.h"
 
 using namespace ViRer;
 
 namespace {
-
-// A shape offset for every vertex of a mesh of `count` vertices.
-std::vector<MDL_SHAPE_VERTEX> EveryVertex(int count, float scale) {
-  std::vector<MDL_SHAPE_VERTEX> out;
-  for (int m = 0; m < count; ++m)
-    out.push_back(MDL_SHAPE_VERTEX{m, {scale * 0.25f * float(m), -scale * 0.5f, scale * float(1 + m)}, {0, 0, 1}});
-  return out;
-}
-
-// Mesh 0: lists of every vertex type; mesh 1 (normal-mapped, so with
-// tangents): one rigid list.  One shape moves every vertex of each.
-ModelBaseDesc ShapedLayouts() {
-  ModelBaseDesc desc;
-  desc.Materials.resize(2);
-  desc.Materials[1].NormalMap = 1;
-  ModelFrameDesc frame;
-  ModelMeshDesc all;
-  all.HasShape = 1;
-  all.UVSetCount = 2;
-  all.Lists = {ModelList(0, 4, 6), ModelList(1, 3, 3), ModelList(2, 3, 3), ModelList(3, 3, 3)};
-  ModelMeshDesc bumped;
-  bumped.HasShape = 1;
-  bumped.Material = 1;
-  bumped.Lists = {ModelList(0, 5, 6)};
-  frame.Meshes = {all, bumped};
-  desc.Frames = {frame};
-  desc.Shapes = {{0, 0, EveryVertex(13, 1.0f)}, {0, 1, EveryVertex(5, -2.0f)}};
-  return desc;
-}
 
 // The shape-applied position of list vertex v: the reference bytes'
 // position plus rate x the offset of the mesh vertex it names.
@@ -74,7 +46,7 @@ class ModelD3D11ShapeTest : public GraphicsDeviceTest {
 };
 
 TEST_F(ModelD3D11ShapeTest, OwnBuffersAndTypeThreePositionsHoldTheMovedVertices) {
-  const ModelBaseDesc desc = ShapedLayouts();
+  const ModelBaseDesc desc = ShapedLayouts(2, 1);
   const int base = WriteModelBase(desc);
   const int handle = WriteModelInstance(base);
   ASSERT_GE(handle, 0);
@@ -119,7 +91,7 @@ TEST_F(ModelD3D11ShapeTest, OwnBuffersAndTypeThreePositionsHoldTheMovedVertices)
 }
 
 TEST_F(ModelD3D11ShapeTest, AnUnchangedInstanceKeepsItsBuffers) {
-  const ModelBaseDesc desc = ShapedLayouts();
+  const ModelBaseDesc desc = ShapedLayouts(2, 1);
   const int base = WriteModelBase(desc);
   const int handle = WriteModelInstance(base);
   ASSERT_EQ(0, MDL_BuildBaseVertexBuffers(base, 0));
@@ -137,7 +109,7 @@ TEST_F(ModelD3D11ShapeTest, AnUnchangedInstanceKeepsItsBuffers) {
 // Buffers released and made again (as around a device reset) mark the
 // instance, and the next refresh writes the new buffer as the old one was.
 TEST_F(ModelD3D11ShapeTest, RebuiltBuffersAreWrittenAgain) {
-  const int base = WriteModelBase(ShapedLayouts());
+  const int base = WriteModelBase(ShapedLayouts(2, 1));
   const int handle = WriteModelInstance(base);
   ASSERT_EQ(0, MDL_BuildBaseVertexBuffers(base, 0));
   MDL_INSTANCE_RECORD* model = MDL_GetInstanceRecord(handle);
@@ -185,15 +157,7 @@ ScreenTriangle Project(const float corners[3][3]) {
 // through the model driver: the lit pixels are those of the projection of
 // the lifted corners, and the lifted part is drawn.
 TEST_F(ModelD3D11ShapeTest, TheDriverDrawsTheShapeMovedTriangle) {
-  ModelBaseDesc desc;
-  ModelFrameDesc frame;
-  ModelMeshDesc mesh;
-  mesh.HasShape = 1;
-  mesh.Lists = {ModelList(0, 3, 3)};
-  frame.Meshes = {mesh};
-  desc.Frames = {frame};
-  desc.Shapes = {{0, 0, EveryVertex(3, 0.0f)}};
-  const int base = WriteModelBase(desc);
+  const int base = WriteModelBase(OneShapedList(3, 3));
   const int handle = WriteModelInstance(base);
   ASSERT_GE(handle, 0);
   MDL_INSTANCE_RECORD* model = MDL_GetInstanceRecord(handle);
@@ -201,14 +165,9 @@ TEST_F(ModelD3D11ShapeTest, TheDriverDrawsTheShapeMovedTriangle) {
   MDL_TRIANGLE_LIST_BASE_RECORD& list = record->TriangleLists[0];
   MDL_MESH_BASE_RECORD& meshBase = record->Meshes[0];
   const float corners[3][3] = {{-60.0f, -40.0f, 0.0f}, {70.0f, -20.0f, 0.0f}, {-10.0f, 0.0f, 0.0f}};
-  BYTE* records = const_cast<BYTE*>(MDL_AlignVertexStart(list.VertexData.Block));
-  auto* positions = reinterpret_cast<float*>(const_cast<BYTE*>(record->Frames[0].Positions));
-  auto* offsets = const_cast<MDL_SHAPE_VERTEX*>(record->Shapes[0].Meshes[0].Vertices);
   for (int v = 0; v < 3; ++v) {
-    std::memcpy(records + 32 * v, corners[v], sizeof corners[v]);
-    const int m = list.MeshVertexIndices[v];
-    std::memcpy(positions + 3 * meshBase.PositionIndices[m], corners[v], sizeof corners[v]);
-    offsets[m] = MDL_SHAPE_VERTEX{m, {0.0f, v == 2 ? 60.0f : 0.0f, 0.0f}, {0, 0, 0}};
+    const float normal[3] = {0, 0, -1}, offset[3] = {0.0f, v == 2 ? 60.0f : 0.0f, 0.0f};
+    PlaceShapedVertex(record, v, corners[v], normal, offset);
     auto* vertex = const_cast<MDL_MESH_VERTEX*>(MDL_MeshVertexOf(list, v));
     std::memset(vertex->Diffuse, 255, 4);
     std::memset(vertex->Specular, 0, 4);

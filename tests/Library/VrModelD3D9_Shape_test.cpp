@@ -20,6 +20,7 @@
 #include "tests/fixtures/D3D9GraphicsStart.h"
 #include "tests/fixtures/ModelBufferReference.h"
 #include "tests/fixtures/ModelWriter.h"
+#include "tests/fixtures/ShapedModels.h"
 
 using namespace ViRer;
 
@@ -33,35 +34,6 @@ std::vector<uint8_t> ReadBuffer(IDirect3DVertexBuffer9* buffer) {
   std::vector<uint8_t> out(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + desc.Size);
   buffer->Unlock();
   return out;
-}
-
-std::vector<MDL_SHAPE_VERTEX> EveryVertex(int count, float scale) {
-  std::vector<MDL_SHAPE_VERTEX> out;
-  for (int m = 0; m < count; ++m)
-    out.push_back(MDL_SHAPE_VERTEX{m, {scale * 0.25f * float(m), -scale * 0.5f, scale * float(1 + m)}, {0, 0, 1}});
-  return out;
-}
-
-// One shape mesh with lists of every vertex type and one UV set (stored
-// as two), and a normal-mapped one with a rigid list.
-ModelBaseDesc ShapedLayouts() {
-  ModelBaseDesc desc;
-  desc.Materials.resize(2);
-  desc.Materials[1].NormalMap = 1;
-  ModelFrameDesc frame;
-  ModelMeshDesc all;
-  all.HasShape = 1;
-  all.UVSetCount = 1;
-  all.Lists = {ModelList(0, 4, 6), ModelList(1, 3, 3), ModelList(2, 3, 3), ModelList(3, 3, 3)};
-  ModelMeshDesc bumped;
-  bumped.HasShape = 1;
-  bumped.Material = 1;
-  bumped.UVSetCount = 2;
-  bumped.Lists = {ModelList(0, 5, 6)};
-  frame.Meshes = {all, bumped};
-  desc.Frames = {frame};
-  desc.Shapes = {{0, 0, EveryVertex(13, 1.0f)}, {0, 1, EveryVertex(5, -2.0f)}};
-  return desc;
 }
 
 // Where a list's source records keep their position.
@@ -83,7 +55,7 @@ class ModelD3D9ShapeTest : public D3D9GraphicsStartTest {
   // Builds the buffers (with or without programmable shaders), refreshes
   // the shapes at `rate` and checks every list.
   void RefreshAndCheck(int shadersUsable, float rate) {
-    const ModelBaseDesc desc = ShapedLayouts();
+    const ModelBaseDesc desc = ShapedLayouts(1, 2);
     const int base = WriteModelBase(desc);
     const int handle = WriteModelInstance(base);
     ASSERT_GE(handle, 0);
@@ -140,31 +112,16 @@ TEST_F(ModelD3D9ShapeTest, WithoutShadersSkinnedListsMoveTheirSourceCopies) {
 // black, the other edge stays where it was.
 TEST_F(ModelD3D9ShapeTest, TheDriverDrawsTheShapeMovedSquare) {
   constexpr float kX = 32, kY = 24, kHalf = 10, kLift = 16;
-  ModelBaseDesc desc;
-  ModelFrameDesc frame;
-  ModelMeshDesc mesh;
-  mesh.HasShape = 1;
-  mesh.Lists = {ModelList(0, 4, 6)};
-  frame.Meshes = {mesh};
-  desc.Frames = {frame};
-  desc.Shapes = {{0, 0, EveryVertex(4, 0.0f)}};
-  const int base = WriteModelBase(desc);
+  const int base = WriteModelBase(OneShapedList(4, 6));
   MDL_BASE_RECORD* record = MDL_GetBaseRecord(base);
   ASSERT_NE(nullptr, record);
-  MDL_TRIANGLE_LIST_BASE_RECORD& list = record->TriangleLists[0];
   static const uint16_t kSquare[6] = {0, 1, 2, 0, 2, 3};
-  list.Indices = kSquare;
-  BYTE* records = const_cast<BYTE*>(MDL_AlignVertexStart(list.VertexData.Block));
-  auto* positions = reinterpret_cast<float*>(const_cast<BYTE*>(record->Frames[0].Positions));
-  auto* offsets = const_cast<MDL_SHAPE_VERTEX*>(record->Shapes[0].Meshes[0].Vertices);
+  record->TriangleLists[0].Indices = kSquare;
   const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
   for (int v = 0; v < 4; ++v) {
     const float position[3] = {kX + kHalf * corners[v][0], kY + kHalf * corners[v][1], 0}, normal[3] = {0, 0, -1};
-    std::memcpy(records + 32 * v, position, 12);
-    std::memcpy(records + 32 * v + 16, normal, 12);
-    const int m = list.MeshVertexIndices[v];
-    std::memcpy(positions + 3 * record->Meshes[0].PositionIndices[m], position, 12);
-    offsets[m] = MDL_SHAPE_VERTEX{m, {0, corners[v][1] > 0 ? kLift : 0.0f, 0}, {0, 0, 0}};
+    const float offset[3] = {0, corners[v][1] > 0 ? kLift : 0.0f, 0};
+    PlaceShapedVertex(record, v, position, normal, offset);
   }
   record->Meshes[0].UseVertexDiffuse = 0;
   const int handle = WriteModelInstance(base);  // its source copy has the square
@@ -191,7 +148,7 @@ TEST_F(ModelD3D9ShapeTest, TheDriverDrawsTheShapeMovedSquare) {
 }
 
 TEST_F(ModelD3D9ShapeTest, AnInvalidHandleIsRefused) {
-  const int base = WriteModelBase(ShapedLayouts());
+  const int base = WriteModelBase(ShapedLayouts(1, 2));
   EXPECT_EQ(-1, MDL_D3D9_RefreshShapeVertex(base));
   EXPECT_EQ(-1, MDL_D3D9_RefreshShapeVertex(-1));
   EXPECT_EQ(-1, MDL_RefreshShapeVertex(base));  // the dispatcher's Direct3D 9 line
