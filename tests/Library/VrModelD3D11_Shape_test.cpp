@@ -146,10 +146,7 @@ struct ScreenTriangle {
 
 ScreenTriangle Project(const float corners[3][3]) {
   ScreenTriangle t{};
-  for (int v = 0; v < 3; ++v) {
-    const VECTOR_D p = ProjectWorldPosition(VECTOR_D{corners[v][0], corners[v][1], corners[v][2]});
-    t.x[v] = p.x, t.y[v] = p.y;
-  }
+  for (int v = 0; v < 3; ++v) ScreenPositionOf(corners[v][0], corners[v][1], corners[v][2], &t.x[v], &t.y[v]);
   return t;
 }
 

@@ -135,12 +135,18 @@ TEST_F(ModelD3D9ShapeTest, TheDriverDrawsTheShapeMovedSquare) {
   DrawFilledBox(0, 0, kWidth, kHeight, 0x000000);
   ASSERT_EQ(0, MDL_RenderModel(model));
   EXPECT_EQ(0, model->ShapeChanged);
-  auto screenY = [](float y) { return ProjectWorldPosition(VECTOR_D{kX, y, 0}).y; };
+  auto screenY = [](float y) {
+    double sx, sy;
+    ScreenPositionOf(kX, y, 0, &sx, &sy);
+    return sy;
+  };
   const double fixedEdge = screenY(kY - kHalf), oldEdge = screenY(kY + kHalf),
                newEdge = screenY(kY + kHalf + 0.5f * kLift);
   ASSERT_GT(std::abs(newEdge - oldEdge), 4.0);
   const double away = newEdge > oldEdge ? 1.0 : -1.0;  // screen direction of the lift
-  const int x = int(ProjectWorldPosition(VECTOR_D{kX, kY, 0}).x);
+  double centreX, centreY;
+  ScreenPositionOf(kX, kY, 0, &centreX, &centreY);
+  const int x = int(centreX);
   EXPECT_NE(0xFF000000u, unsigned(GetDrawTargetPixel(x, int((oldEdge + newEdge) / 2))));
   EXPECT_EQ(0xFF000000u, unsigned(GetDrawTargetPixel(x, int(newEdge + 2 * away))));
   EXPECT_NE(0xFF000000u, unsigned(GetDrawTargetPixel(x, int(fixedEdge + 2 * away))));
