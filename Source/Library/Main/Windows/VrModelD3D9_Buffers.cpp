@@ -24,7 +24,6 @@ constexpr DWORD kRigidFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF
 constexpr int kTexCountShift = 8, kTexCoordSize4 = 2;
 
 bool ShadersInUse() { return g_GraphicsSystem.ShadersUsable != 0; }
-bool DeviceHasShaderModel2() { return MDL_D3D9_DeviceHasShaderModel2(); }
 
 bool LayoutKey(const MDL_BASE_RECORD* base, const MDL_TRIANGLE_LIST_BASE_RECORD* list, MDL_LAYOUT_KEY* key) {
   if (list->VertexType > 2) return false;
@@ -175,7 +174,7 @@ void MDL_D3D9_WriteShapeVertices(const MDL_BASE_RECORD* base, const MDL_MESH_REC
 int MDL_D3D9_VertexStride(int tangent, int skin, int slot) { return LayoutOf(MDL_LAYOUT_KEY{skin, tangent, slot}).Stride; }
 
 int MDL_D3D9_BuildBaseVertexBuffers(int baseHandle, int async) {
-  if (!DeviceHasShaderModel2()) return 0;
+  if (!MDL_D3D9_DeviceHasShaderModel2()) return 0;
   return MDL_BuildBaseBuffersWith(kDevice, baseHandle, async);
 }
 
@@ -200,7 +199,7 @@ int MakeShapeBuffer(const MDL_TRIANGLE_LIST_BASE_RECORD& list, MDL_TRIANGLE_LIST
 }  // namespace
 
 int MDL_D3D9_BuildInstanceShapeBuffers(MDL_INSTANCE_RECORD* model, int async) {
-  const bool rigidAllowed = DeviceHasShaderModel2();
+  const bool rigidAllowed = MDL_D3D9_DeviceHasShaderModel2();
   if (!rigidAllowed && !ShadersInUse()) return 0;
   return MDL_MakeShapeBuffers(model, MakeShapeBuffer, async, &rigidAllowed);
 }
