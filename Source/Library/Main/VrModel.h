@@ -192,6 +192,10 @@ struct MDL_MESH_BASE_RECORD {
   BYTE DrawSemiLate;
   int UVSetCount;
   MDL_OWNED_BLOCK DataBlock;
+  // The mesh's vertex count and, per mesh vertex, its index in the frame's
+  // positions (what a shape refresh starts from).
+  int VertexCount;
+  const int* PositionIndices;
 };
 
 struct MDL_FRAME_BASE_RECORD {
@@ -203,10 +207,39 @@ struct MDL_FRAME_BASE_RECORD {
   int HasDefaultPose;
   int ShapeCount;
   const MDL_NORMAL_ENTRY* Normals;
+  // The frame's positions: PositionCount entries of three floats,
+  // PositionStride bytes apart.
+  int PositionCount;
+  const BYTE* Positions;
+  int PositionStride;
+};
+
+// A shape vertex: the mesh vertex it moves and its offsets at rate 1.
+struct MDL_SHAPE_VERTEX {
+  int TargetVertex;
+  float Position[3];
+  float Normal[3];
+};
+// The vertices one shape moves in one mesh (its index in the base's meshes).
+struct MDL_SHAPE_MESH {
+  int Mesh;
+  int VertexCount;
+  const MDL_SHAPE_VERTEX* Vertices;
 };
 
 struct MDL_SHAPE_BASE_RECORD {
   MDL_OWNED_BLOCK DataBlock;
+  int MeshCount;
+  const MDL_SHAPE_MESH* Meshes;
+};
+
+// An instance frame's state of one of its shapes: the base shape, its kind
+// (0 its rate plus the attached animations' rates, 1 its rate alone) and
+// its rate.
+struct MDL_SHAPE_STATE {
+  const MDL_SHAPE_BASE_RECORD* Shape;
+  int Kind;
+  float Rate;
 };
 
 struct MDL_AUX_RECORD {
@@ -241,7 +274,7 @@ struct MDL_FRAME_RECORD {
   float DrawOpacity;
   BYTE DerivedValid;
   BYTE ShapeChanged;
-  void* ShapeStates;
+  MDL_SHAPE_STATE* ShapeStates;  // one per shape of the base frame
   int TexCoordMatrixSet;
   float TexCoordMatrix[4][4];
 };
@@ -271,7 +304,15 @@ struct MDL_MESH_RECORD {
 
 struct MDL_ANIM_ATTACH_RECORD {
   BYTE Used;
+  BYTE ShapeRatesOff;  // the slot's second flag: its shape rates are left out of a shape refresh
   void* Animation;  // owned; see MDL_ANIM_BLOCK
+};
+
+// What an attached animation holds for one frame as far as a shape refresh
+// reads it: a rate for each shape of the frame.
+struct MDL_ANIM_FRAME_DATA {
+  int ShapeRateCount;
+  const float* ShapeRates;
 };
 
 // The head of an animation block: the frames its entries drive.
@@ -282,7 +323,8 @@ struct MDL_ANIM_BLOCK {
 
 struct MDL_ANIM_FRAME_LINK {
   BYTE Used;
-  void* Data;
+  float BlendRate;
+  const MDL_ANIM_FRAME_DATA* Data;
 };
 
 struct MDL_BASE_RECORD {

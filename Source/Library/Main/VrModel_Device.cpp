@@ -66,8 +66,13 @@ int MDL_TerminateDevice() {
   }
 }
 
-// Least form until the shape refresh is built: nothing is refreshed.
-int MDL_RefreshShapeVertex(int) { return 0; }
+int MDL_RefreshShapeVertex(int modelHandle) {
+  switch (g_GraphicsSystem.DeviceKind) {
+    case GRAPHICS_DEVICE_D3D11: return MDL_D3D11_RefreshShapeVertex(modelHandle);
+    case GRAPHICS_DEVICE_D3D9: return MDL_D3D9_RefreshShapeVertex(modelHandle);
+    default: return 0;
+  }
+}
 
 int MDL_BuildBaseVertexBuffers(int baseHandle, int async) {
   switch (g_GraphicsSystem.DeviceKind) {

@@ -102,6 +102,33 @@ using MDL_SHAPE_BUFFER_STEP = int (*)(const MDL_TRIANGLE_LIST_BASE_RECORD& list,
                                       int async, const void* context);
 int MDL_MakeShapeBuffers(MDL_INSTANCE_RECORD* model, MDL_SHAPE_BUFFER_STEP make, int async, const void* context);
 
+// ---- Shape refresh -------------------------------------------------------------
+// Below this rate a shape is left out of a refresh.
+inline constexpr float MDL_SHAPE_RATE_MIN = 1e-7f;
+// A device's writing of one triangle list of a refreshed shape mesh, from
+// the mesh's ShapeVertices.
+using MDL_SHAPE_LIST_WRITE = void (*)(const MDL_BASE_RECORD* base, const MDL_MESH_RECORD& mesh,
+                                      const MDL_TRIANGLE_LIST_BASE_RECORD& list, MDL_TRIANGLE_LIST_RECORD& own);
+// What both device halves of the shape refresh share: -1 for a handle that
+// names no live instance; 0 at once when its shapes did not change (their
+// changed mark is cleared otherwise).  The ShapeVertices of every shape mesh
+// in a changed frame are reloaded from the base frame's positions and
+// normals, then every changed frame with shapes (its mark cleared) adds
+// rate x offsets of each of its shapes whose rate is not below 1e-7 (none
+// while ShapeDisabled), and `write` runs for each triangle list of its
+// shape meshes.  Shape vertices and meshes outside their arrays are passed
+// over.
+int MDL_RefreshShapeVertexWith(int modelHandle, MDL_SHAPE_LIST_WRITE write);
+// The rate of shape `shape` of instance frame `frame`: kind 0 its rate plus,
+// for every attach slot linked to the frame and not keeping its shape rates
+// out, the slot's rate of the shape times the link's blend rate; kind 1 its
+// rate; a negative value for any other kind (which is skipped).
+float MDL_ShapeRate(const MDL_INSTANCE_RECORD* model, int frame, int shape);
+// The shape-applied position of list vertex `vertex` (its own record's
+// position when the mesh vertex it names lies outside ShapeVertices).
+void MDL_ShapePositionOf(const MDL_MESH_RECORD& mesh, const MDL_TRIANGLE_LIST_BASE_RECORD& list, int vertex,
+                         float out[3]);
+
 // Record-level forms of the detach and free operations, for the instance
 // end, which runs while its handle is being deleted.
 int MDL_DetachAnimSlotOf(MDL_INSTANCE_RECORD* model, int slot);

@@ -30,6 +30,14 @@ void MDL_D3D11_WriteVertex(BYTE*& at, const float* position, const float* normal
 ID3D11Buffer* MDL_D3D11_SharedVertexBuffer(const MDL_SHARED_BUFFER* record);
 ID3D11Buffer* MDL_D3D11_SharedIndexBuffer(const MDL_SHARED_BUFFER* record);
 int MDL_D3D11_BuildBaseVertexBuffers(int baseHandle, int async);
+// The first copy of a list (types 0 to 2) in its layout at `at`, the
+// positions those of the instance mesh's shape work array.
+void MDL_D3D11_WriteShapeVertices(const MDL_BASE_RECORD* base, const MDL_MESH_RECORD& mesh,
+                                  const MDL_TRIANGLE_LIST_BASE_RECORD& list, BYTE* at);
+// The shape refresh: the instance's changed shape meshes written into its
+// type-3 shape positions and its own vertex buffers; 0, or -1 for an
+// invalid handle.
+int MDL_D3D11_RefreshShapeVertex(int modelHandle);
 int MDL_D3D11_ReleaseBaseVertexBuffers(int baseHandle);
 int MDL_D3D11_BuildInstanceShapeBuffers(MDL_INSTANCE_RECORD* model, int async);
 int MDL_D3D11_ReleaseInstanceShapeBuffers(MDL_INSTANCE_RECORD* model);

@@ -81,12 +81,15 @@ void FinishRecord(MDL_SHARED_BUFFER* record, int async) {
 }
 
 // One copy of a list's vertices; `boneOffset` is added to every bone index
-// of a skinned list, and is the first bone index of a rigid one.
-void WriteCopy(const MDL_TRIANGLE_LIST_BASE_RECORD& list, const MDL_LAYOUT_KEY& key, BYTE*& at, int boneOffset) {
+// of a skinned list, and is the first bone index of a rigid one.  With
+// `shaped`, the positions are that instance mesh's shape-applied ones.
+void WriteCopy(const MDL_TRIANGLE_LIST_BASE_RECORD& list, const MDL_LAYOUT_KEY& key, BYTE*& at, int boneOffset,
+               const MDL_MESH_RECORD* shaped = nullptr) {
   const MDL_MESH_BASE_RECORD* mesh = list.Mesh;
   for (int v = 0; v < list.VertexCount; ++v) {
     MDL_VERTEX_SOURCE source;
     MDL_LoadVertexRecord(list, v, &source);
+    if (shaped) MDL_ShapePositionOf(*shaped, list, v, source.Position);
     const MDL_MESH_VERTEX* m = MDL_MeshVertexOf(list, v);
     const MDL_NORMAL_ENTRY& normal = mesh->Frame->Normals[m->NormalIndex];
     const auto* uv = reinterpret_cast<const float*>(m + 1);
@@ -158,6 +161,13 @@ void MDL_D3D11_WriteVertex(BYTE*& at, const float* position, const float* normal
   if (weights0) Put(at, weights0, 16);
   if (bones1) PutBones(at, bones1);
   if (weights1) Put(at, weights1, 16);
+}
+
+void MDL_D3D11_WriteShapeVertices(const MDL_BASE_RECORD* base, const MDL_MESH_RECORD& mesh,
+                                  const MDL_TRIANGLE_LIST_BASE_RECORD& list, BYTE* at) {
+  MDL_LAYOUT_KEY key;
+  LayoutKey(base, &list, &key);
+  WriteCopy(list, key, at, 0, &mesh);
 }
 
 int MDL_D3D11_BuildBaseVertexBuffers(int baseHandle, int async) { return MDL_BuildBaseBuffersWith(kDevice, baseHandle, async); }

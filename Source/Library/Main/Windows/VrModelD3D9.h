@@ -16,6 +16,13 @@ int MDL_D3D9_TerminateTriangleListDevice(MDL_TRIANGLE_LIST_BASE_RECORD* list);
 int MDL_D3D9_VertexStride(int tangent, int skin, int slot);
 // 0 without a device of shader model 2.0, which then keeps no buffers.
 int MDL_D3D9_BuildBaseVertexBuffers(int baseHandle, int async);
+// The front end draws through the device and the device has shader model
+// 2.0 (either of its two flags).
+bool MDL_D3D9_DeviceHasShaderModel2();
+// The first copy of a list (types 0 to 2) in its layout at `out`, the
+// positions those of the instance mesh's shape work array.
+void MDL_D3D9_WriteShapeVertices(const MDL_BASE_RECORD* base, const MDL_MESH_RECORD& mesh,
+                                 const MDL_TRIANGLE_LIST_BASE_RECORD& list, BYTE* out);
 int MDL_D3D9_ReleaseBaseVertexBuffers(int baseHandle);
 int MDL_D3D9_BuildInstanceShapeBuffers(MDL_INSTANCE_RECORD* model, int async);
 int MDL_D3D9_ReleaseInstanceShapeBuffers(MDL_INSTANCE_RECORD* model);
@@ -26,6 +33,18 @@ struct GRAPHICS_D3D9_BLEND_INFO;
 }  // namespace ViRer
 struct IDirect3DBaseTexture9;
 namespace ViRer {
+
+// first then second, as one transform (first applied first), each a 3x4
+// double matrix in the transposed three-row form: row i holds column i of
+// the 4x4 matrix, its element 3 the translation.  Each element of out is
+// written as it is computed, so out must be distinct from both inputs.
+// Returns out.
+double* MultiplyMatrix3x4D(double out[12], const double first[12], const double second[12]);
+
+// The shape refresh: the instance's changed shape meshes written into its
+// own vertex buffers (locked with discard) and into the positions of its
+// copy of the lists' source vertices; 0, or -1 for an invalid handle.
+int MDL_D3D9_RefreshShapeVertex(int modelHandle);
 
 // Channels scaled so that the largest becomes 1 ((1, 1, 1) for black and
 // for grey).

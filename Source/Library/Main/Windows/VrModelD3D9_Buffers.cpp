@@ -24,9 +24,6 @@ constexpr DWORD kRigidFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF
 constexpr int kTexCountShift = 8, kTexCoordSize4 = 2;
 
 bool ShadersInUse() { return g_GraphicsSystem.ShadersUsable != 0; }
-bool DeviceHasShaderModel2() {
-  return g_GraphicsSystem.Started && g_GraphicsSystem.HardwareActive && (GD3D9.ShaderModel2 || GD3D9.VertexShader20);
-}
 
 bool LayoutKey(const MDL_BASE_RECORD* base, const MDL_TRIANGLE_LIST_BASE_RECORD* list, MDL_LAYOUT_KEY* key) {
   if (list->VertexType > 2) return false;
@@ -106,10 +103,12 @@ void ReleaseRecord(MDL_SHARED_BUFFER* record, int async) {
 
 void FinishRecord(MDL_SHARED_BUFFER* record, int async) { Unlock(record, async); }
 
+// With `shaped`, the position is that instance mesh's shape-applied one.
 void WriteVertex(BYTE* out, const LAYOUT& l, const MDL_LAYOUT_KEY& key, const MDL_TRIANGLE_LIST_BASE_RECORD& list,
-                 int v) {
+                 int v, const MDL_MESH_RECORD* shaped = nullptr) {
   MDL_VERTEX_SOURCE source;
   MDL_LoadVertexRecord(list, v, &source);
+  if (shaped) MDL_ShapePositionOf(*shaped, list, v, source.Position);
   const MDL_MESH_VERTEX* m = MDL_MeshVertexOf(list, v);
   const MDL_NORMAL_ENTRY& normal = list.Mesh->Frame->Normals[m->NormalIndex];
   std::memcpy(out, source.Position, 12);
@@ -160,10 +159,22 @@ constexpr MDL_BUFFER_DEVICE kDevice{int(sizeof(D3D9_SHARED_PART)), LayoutKey,   
 
 }  // namespace
 
+bool MDL_D3D9_DeviceHasShaderModel2() {
+  return g_GraphicsSystem.Started && g_GraphicsSystem.HardwareActive && (GD3D9.ShaderModel2 || GD3D9.VertexShader20);
+}
+
+void MDL_D3D9_WriteShapeVertices(const MDL_BASE_RECORD* base, const MDL_MESH_RECORD& mesh,
+                                 const MDL_TRIANGLE_LIST_BASE_RECORD& list, BYTE* out) {
+  MDL_LAYOUT_KEY key;
+  LayoutKey(base, &list, &key);
+  const LAYOUT l = LayoutOf(key);
+  for (int v = 0; v < list.VertexCount; ++v) WriteVertex(out + ptrdiff_t(v) * l.Stride, l, key, list, v, &mesh);
+}
+
 int MDL_D3D9_VertexStride(int tangent, int skin, int slot) { return LayoutOf(MDL_LAYOUT_KEY{skin, tangent, slot}).Stride; }
 
 int MDL_D3D9_BuildBaseVertexBuffers(int baseHandle, int async) {
-  if (!DeviceHasShaderModel2()) return 0;
+  if (!MDL_D3D9_DeviceHasShaderModel2()) return 0;
   return MDL_BuildBaseBuffersWith(kDevice, baseHandle, async);
 }
 
@@ -188,7 +199,7 @@ int MakeShapeBuffer(const MDL_TRIANGLE_LIST_BASE_RECORD& list, MDL_TRIANGLE_LIST
 }  // namespace
 
 int MDL_D3D9_BuildInstanceShapeBuffers(MDL_INSTANCE_RECORD* model, int async) {
-  const bool rigidAllowed = DeviceHasShaderModel2();
+  const bool rigidAllowed = MDL_D3D9_DeviceHasShaderModel2();
   if (!rigidAllowed && !ShadersInUse()) return 0;
   return MDL_MakeShapeBuffers(model, MakeShapeBuffer, async, &rigidAllowed);
 }
