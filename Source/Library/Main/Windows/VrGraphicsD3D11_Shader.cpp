@@ -2,6 +2,7 @@
 // standard shader objects made from it.
 #include "Source/Library/Main/VrArchive_.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
+#include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
 #include "Source/Library/Main/VrHandle.h"
@@ -425,6 +426,7 @@ int Graphics_D3D11_Shader_Normal3DDraw_Setup() {
   inputs.FogEnable = fixed.FogEnable;
   inputs.FogMode = fixed.FogMode;
   for (int i = 0; i < 6; ++i) inputs.LightTypes[i] = fixed.LightEnabled[i] ? fixed.Lights[i].Type : 0;
+  inputs.ShadowMapsInUse = g_ShaderBindings.ShadowMapsInUse != 0;
   SetIgnoreTextureAlpha(!inputs.UseAlphaChannel && !inputs.UseTransColor && !GD3D11.State.DepthStencilDesc.DepthEnable);
   inputs.ShaderKind = Graphics_D3D11_Normal3D_ShaderKind(inputs);
   int vertex = 0, pixel = 0;
