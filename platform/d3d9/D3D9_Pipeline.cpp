@@ -11,8 +11,10 @@
 
 namespace {
 
-// Vertex input locations of the base shaders.
+// Vertex input locations of the base shaders; the model shaders read two
+// groups of bone indices and of weights besides.
 constexpr GLuint kPosition = 0, kNormal = 2, kColor0 = 3, kTexCoord0 = 5, kTangent = 13, kBinormal = 14;
+constexpr GLuint kBlendIndices0 = 15, kBlendWeight0 = 17;
 constexpr unsigned kTexCoordSets = 8;
 
 // Declaration types the draws read: components, GL type, normalised.
@@ -44,6 +46,8 @@ int LocationOf(BYTE usage, BYTE index) {
     case D3DDECLUSAGE_TEXCOORD: return index < kTexCoordSets ? int(kTexCoord0 + index) : -1;
     case D3DDECLUSAGE_TANGENT: return index == 0 ? int(kTangent) : -1;
     case D3DDECLUSAGE_BINORMAL: return index == 0 ? int(kBinormal) : -1;
+    case D3DDECLUSAGE_BLENDINDICES: return index < 2 ? int(kBlendIndices0 + index) : -1;
+    case D3DDECLUSAGE_BLENDWEIGHT: return index < 2 ? int(kBlendWeight0 + index) : -1;
     default: return -1;
   }
 }

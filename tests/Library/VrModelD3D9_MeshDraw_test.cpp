@@ -6,6 +6,8 @@
 #include <cmath>
 #include <algorithm>
 #include <cstring>
+#include <cstdlib>
+#include <vector>
 
 #include "Source/Library/Main/VrGraphics.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
@@ -13,6 +15,9 @@
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrModel_Internal.h"
 #include "Source/Library/Main/VrModel_Skinning.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_ModelShader.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_StateCache.h"
+#include "Source/Library/Main/Windows/VrModelD3D9.h"
 #include "tests/fixtures/D3D9GraphicsStart.h"
 #include "tests/fixtures/ModelWriter.h"
 
@@ -47,7 +52,8 @@ class ModelD3D9DrawTest : public D3D9GraphicsStartTest {
     mesh.Lists[0].BoneCount = 1;
     frame.Meshes = {mesh};
     desc.Frames = {frame};
-    const int handle = WriteModelInstance(WriteModelBase(desc));
+    baseHandle_ = WriteModelBase(desc);
+    const int handle = WriteModelInstance(baseHandle_);
     MDL_INSTANCE_RECORD* model = MDL_GetInstanceRecord(handle);
     if (!model) return nullptr;
     MDL_TRIANGLE_LIST_BASE_RECORD& list = model->Base->TriangleLists[0];
@@ -63,6 +69,9 @@ class ModelD3D9DrawTest : public D3D9GraphicsStartTest {
                   normal[3] = {0, 0, -1};
       std::memcpy(record + (type == 0 ? 0 : layout.Position), position, 12);
       std::memcpy(record + (type == 0 ? 16 : layout.Normal), normal, 12);
+      // The hardware vertices take their normals from the frame's array.
+      MDL_NORMAL_ENTRY& entry = const_cast<MDL_NORMAL_ENTRY&>(list.Mesh->Frame->Normals[MDL_MeshVertexOf(list, v)->NormalIndex]);
+      std::memcpy(entry.Normal, normal, 12);
       if (type != 0) {
         const float one = 1.0f;
         std::memcpy(record + layout.Weights[0], &one, 4);
@@ -76,12 +85,42 @@ class ModelD3D9DrawTest : public D3D9GraphicsStartTest {
     f.WorldMatrix4x4Valid = 0;
     return model;
   }
-  void Draw(MDL_INSTANCE_RECORD* model) {
+  // Draws the model; true when a model vertex shader was bound at the end.
+  bool Draw(MDL_INSTANCE_RECORD* model) {
     DrawFilledBox(0, 0, kWidth, kHeight, 0x000000);
     MDL_SetupDrawState(model);
     MDL_D3D9_DrawMesh(&model->Meshes[0], -1);
+    const bool shaderForm = GD3D9.State.VertexShader != nullptr;
     MDL_EndDrawState();
+    return shaderForm;
   }
+  std::vector<unsigned> Picture() {
+    std::vector<unsigned> pixels;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) pixels.push_back(unsigned(GetDrawTargetPixel(x, y)));
+    return pixels;
+  }
+  // The largest channel difference between two pictures.
+  static int Difference(const std::vector<unsigned>& a, const std::vector<unsigned>& b) {
+    int largest = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+      for (int shift = 0; shift < 32; shift += 8)
+        largest = std::max(largest, std::abs(int(a[i] >> shift & 255) - int(b[i] >> shift & 255)));
+    return largest;
+  }
+  // The model drawn in the fixed form, then with its hardware buffers in
+  // the shader form: the two pictures agree within `tolerance`.
+  void ExpectFormsAgree(MDL_INSTANCE_RECORD* model, const char* what, int tolerance = 3) {
+    ASSERT_FALSE(Draw(model)) << what;
+    const std::vector<unsigned> fixed = Picture();
+    ASSERT_EQ(0, MDL_D3D9_BuildBaseVertexBuffers(baseHandle_, 0)) << what;
+    ASSERT_NE(nullptr, MDL_D3D9_SharedVertexBuffer(model->Base->TriangleLists[0].SharedBuffer));
+    EXPECT_TRUE(Draw(model)) << what;
+    const std::vector<unsigned> shader = Picture();
+    EXPECT_LE(Difference(fixed, shader), tolerance) << what;
+    EXPECT_NE(std::count(fixed.begin(), fixed.end(), 0xFF000000u), long(fixed.size())) << what;
+  }
+  int baseHandle_ = -1;
   // The screen position of a world point through view, projection and
   // viewport, multiplied out here.
   // The screen box of the square moved by dx.
@@ -207,3 +246,115 @@ TEST_F(ModelD3D9DrawTest, NoBodyDrawDrawsNothingWithoutAnOutline) {
 }
 
 }  // namespace
+
+TEST_F(ModelD3D9DrawTest, ShaderFormOfALitRigidSquareDrawsTheFixedFormsPicture) {
+  MDL_INSTANCE_RECORD* model = Square(0);
+  ASSERT_NE(nullptr, model);
+  ExpectFormsAgree(model, "rigid");
+  ExpectSquareDrawn("rigid, shader form");
+}
+
+TEST_F(ModelD3D9DrawTest, ShaderFormOfAToonSquareWithItsOutlineDrawsTheFixedFormsPicture) {
+  static const uint16_t kOutline[12] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+  MDL_INSTANCE_RECORD* model = Square(0);
+  ASSERT_NE(nullptr, model);
+  model->Base->Materials[0].Type = 1;
+  MDL_TRIANGLE_LIST_BASE_RECORD& list = model->Base->TriangleLists[0];
+  list.OutlineIndices = kOutline;
+  list.OutlineIndexCount = 12;
+  MDL_MATERIAL_RECORD* material = model->Meshes[0].Material;
+  material->OutlineWidth = 2.0f;
+  const float green[4] = {0, 0.6f, 0, 1};
+  std::memcpy(material->OutlineColour, green, sizeof(green));
+  ExpectFormsAgree(model, "toon");
+}
+
+TEST_F(ModelD3D9DrawTest, BindAnsweringNoTakesTheFixedForm) {
+  MDL_INSTANCE_RECORD* model = Square(0);
+  ASSERT_NE(nullptr, model);
+  Draw(model);
+  const std::vector<unsigned> fixed = Picture();
+  ASSERT_EQ(0, MDL_D3D9_BuildBaseVertexBuffers(baseHandle_, 0));
+  // A fourth light is more than the vertex index describes: no shaders.
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Direction = {0, 0, 1};
+  Graphics_D3D9_State_SetLight(3, &light);
+  Graphics_D3D9_State_SetLightEnable(3, 1);
+  EXPECT_FALSE(Draw(model));
+  Graphics_D3D9_State_SetLightEnable(3, 0);
+  EXPECT_LE(Difference(fixed, Picture()), 0);
+  EXPECT_TRUE(Draw(model));
+}
+
+TEST_F(ModelD3D9DrawTest, NoBodyDrawSkinsTheListForItsOutline) {
+  static const uint16_t kOutline[12] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+  MDL_INSTANCE_RECORD* model = Square(1);
+  ASSERT_NE(nullptr, model);
+  float moved[12] = {1, 0, 0, 8.0f, 0, 1, 0, 0, 0, 0, 1, 0};
+  float* bones[1] = {moved};
+  const int boneIndex[1] = {0};
+  model->Frames[0].BoneMatrices = bones;
+  model->Frames[0].Base->BoneMatrixCount = 1;
+  MDL_TRIANGLE_LIST_BASE_RECORD& list = model->Base->TriangleLists[0];
+  list.BoneIndices = boneIndex;
+  list.OutlineIndices = kOutline;
+  list.OutlineIndexCount = 12;
+  model->Base->Materials[0].Type = 1;
+  MDL_MATERIAL_RECORD* material = model->Meshes[0].Material;
+  material->OutlineWidth = 1.0f;
+  const float red[4] = {1, 0, 0, 1};
+  std::memcpy(material->OutlineColour, red, sizeof(red));
+  model->NoBodyDraw = 1;
+  Draw(model);
+  model->Frames[0].BoneMatrices = nullptr;
+  double left, top, right, bottom;
+  Box(8, &left, &top, &right, &bottom);
+  const int row = int((top + bottom) / 2);
+  EXPECT_EQ(0xFFFF0000u, unsigned(GetDrawTargetPixel(int(right) - 2, row)));
+  EXPECT_EQ(0xFF000000u, unsigned(GetDrawTargetPixel(int(left) - 3, row)));
+}
+
+// The four indices as the back end forms them, and what Bind's choice
+// makes of them.
+TEST(ModelD3D9ShaderChoice, IndicesNameTheirCodesOrNone) {
+  struct Case {
+    int p, r, q, s;
+    int vertex, pixel;  // -1: no choice
+    const char* what;
+  };
+  const Case cases[] = {
+      {2 * 1, 0, 2 * 1, 0, 1, D3D9_MODEL_PS_LIT, "one directional light"},
+      {2 * 1 + 1, 0, 2 * 1 + 1, 0, 21, D3D9_MODEL_PS_LIT + 1, "specular"},
+      {2 * 1 + 40 * 3, 3, 2, 0, 1 + 120, D3D9_MODEL_PS_LIT, "linear fog"},
+      {2 * 1 + 320, 8, 2, 0, 1 + 320, D3D9_MODEL_PS_LIT, "four weights"},
+      {2 * 1 + 640 + 160, 20, 2 + 20, 0, 1 + 640 + 160, D3D9_MODEL_PS_LIT, "eight weights with bump"},
+      {2 * 1 + 320, 16, 2, 0, -1, -1, "format of another skin kind"},
+      {2 * 1 + 160, 0, 2, 0, -1, -1, "format without the bump"},
+      {2 * 1 + 960, 24, 2, 0, -1, -1, "shadow maps in use"},
+      {2 * 1 + 3840, 0, 2, 0, -1, -1, "drawing into a shadow map"},
+      {40 * 192, 0, 0, 0, D3D9_MODEL_VS_OUTLINE, D3D9_MODEL_PS_LIT, "outline"},
+      {40 * (192 + 3) + 640, 16, 0, 0, D3D9_MODEL_VS_OUTLINE + 3 + 8, D3D9_MODEL_PS_LIT, "outline, fog, 8 weights"},
+      {40 * 192 + 1, 0, 0, 0, -1, -1, "outline with specular"},
+      {2, 0, 2 + 1920, 0, 1, D3D9_MODEL_PS_TOON1, "toon type 1"},
+      {2, 0, 2 + 1920 + 160 + 80 + 1, 0, 1, D3D9_MODEL_PS_TOON1 + 1 + 4 + 8, "toon 1, blends, specular"},
+      {2, 0, 2 + 2880 + 640, 0, 1, D3D9_MODEL_PS_TOON2 + 8, "toon type 2, additive sphere map"},
+      {2, 0, 2 + 2880 + 160, 0, -1, -1, "toon 2 with a type 1 blend"},
+      {2, 0, 2 + 960, 0, -1, -1, "toon digit 1"},
+      {2, 0, 2 + 3840 * 3, 0, 1, D3D9_MODEL_PS_LIT + 12, "second layer, blend 2"},
+      {0, 0, 5 * 230400 + 3840 + 1, 0, 0, D3D9_MODEL_PS_UNLIT + 1 + 2 + 20, "material type 5"},
+      {0, 0, 2 * 230400, 0, -1, -1, "material type 2 in the type digit"},
+      {0, 0, 2 + 19200, 0, -1, -1, "pixel shadow maps"},
+      {-1, 0, 0, 0, -1, -1, "negative"},
+      {3840 * 3, 0, 0, 0, -1, -1, "vertex index past its digits"},
+      {0, 0, 230400 * 9, 0, -1, -1, "pixel index past its digits"},
+  };
+  for (const Case& c : cases) {
+    D3D9_MODEL_SHADER_CHOICE choice{};
+    const bool chosen = Graphics_D3D9_ModelShader_Choose(c.p, c.r, c.q, c.s, &choice);
+    EXPECT_EQ(c.vertex >= 0, chosen) << c.what;
+    if (!chosen || c.vertex < 0) continue;
+    EXPECT_EQ(c.vertex, choice.VertexCode) << c.what;
+    EXPECT_EQ(c.pixel, choice.PixelCode) << c.what;
+  }
+}
