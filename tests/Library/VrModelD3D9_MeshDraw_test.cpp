@@ -79,6 +79,7 @@ class ModelD3D9DrawTest : public D3D9GraphicsStartTest {
       }
     }
     model->Meshes[0].Base->UseVertexDiffuse = 0;
+    model->Meshes[0].DrawOpacity = 1.0f;  // as the model draw's visibility pass leaves it
     MDL_FRAME_RECORD& f = model->Frames[0];
     std::memset(f.WorldMatrix, 0, sizeof(f.WorldMatrix));
     for (int i = 0; i < 3; ++i) f.WorldMatrix[i][i] = 1.0f;
@@ -252,6 +253,58 @@ TEST_F(ModelD3D9DrawTest, ShaderFormOfALitRigidSquareDrawsTheFixedFormsPicture) 
   ASSERT_NE(nullptr, model);
   ExpectFormsAgree(model, "rigid");
   ExpectSquareDrawn("rigid, shader form");
+}
+
+TEST_F(ModelD3D9DrawTest, ShaderFormOfSkinnedSquaresDrawsTheFixedFormsPicture) {
+  // One bone moving the square by (8, 0, 0); then two bones half each, the
+  // second turned 45 degrees about z round the square's centre.
+  const float c = std::cos(0.785398163f), s = std::sin(0.785398163f);
+  float moved[12] = {1, 0, 0, 8.0f, 0, 1, 0, 0, 0, 0, 1, 0};
+  float turned[12] = {c, -s, 0, kCentreX - c * kCentreX + s * kCentreY, s, c, 0, kCentreY - s * kCentreX - c * kCentreY,
+                      0, 0, 1, 0};
+  for (int bonesUsed = 1; bonesUsed <= 2; ++bonesUsed) {
+    MDL_INSTANCE_RECORD* model = Square(1);
+    ASSERT_NE(nullptr, model);
+    float* bones[2] = {moved, turned};
+    const int boneIndex[2] = {0, 1};
+    MDL_TRIANGLE_LIST_BASE_RECORD& list = model->Base->TriangleLists[0];
+    list.BoneIndices = boneIndex;
+    list.BoneCount = bonesUsed;
+    MDL_FRAME_RECORD& frame = model->Frames[0];
+    frame.BoneMatrices = bones;
+    frame.Base->BoneMatrixCount = 2;
+    if (bonesUsed == 2) {
+      const MDL_SKIN_LAYOUT layout = MDL_SkinLayout(&list);
+      BYTE* data = const_cast<BYTE*>(MDL_AlignVertexStart(list.VertexData.Block));
+      for (int v = 0; v < 4; ++v) {
+        const float half[4] = {0.5f, 0.5f, 0, 0};
+        std::memcpy(data + layout.Stride * v + layout.Weights[0], half, sizeof(half));
+        data[layout.Stride * v + layout.Indices[0] + 1] = 1;
+      }
+    }
+    ExpectFormsAgree(model, bonesUsed == 1 ? "one bone" : "two bones");
+    frame.BoneMatrices = nullptr;
+  }
+}
+
+TEST_F(ModelD3D9DrawTest, ShaderFormOfAnInstancedBaseDrawsItsThreeCopies) {
+  MDL_INSTANCE_RECORD* model = Square(0, 1);
+  ASSERT_NE(nullptr, model);
+  float copies[3][12];
+  for (int c = 0; c < 3; ++c) {
+    const float dx = 20.0f * float(c - 1);
+    const float m[12] = {0.5f, 0, 0, kCentreX * 0.5f + dx, 0, 0.5f, 0, kCentreY * 0.5f, 0, 0, 0.5f, 0};
+    std::memcpy(copies[c], m, sizeof(m));
+  }
+  model->Base->CopyMatrixStride = 1;
+  model->Base->CopyFrameOffset = 0;
+  model->CopyCount = 3;
+  model->CopyMatrices = &copies[0][0];
+  // Two copies a draw: one draw of two and one of the third.
+  model->Base->TriangleLists[0].CopiesPerDraw = 2;
+  ExpectFormsAgree(model, "copies");
+  model->CopyMatrices = nullptr;
+  model->CopyCount = 0;
 }
 
 TEST_F(ModelD3D9DrawTest, ShaderFormOfAToonSquareWithItsOutlineDrawsTheFixedFormsPicture) {

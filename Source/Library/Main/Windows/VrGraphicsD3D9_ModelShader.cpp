@@ -171,8 +171,10 @@ int Graphics_D3D9_ModelShader_Bind(int vertexIndex, int formatIndex, int pixelIn
   const int pixelSlot = choice.PixelCode - D3D9_MODEL_PS_LIT;
   IDirect3DPixelShader9* pixel = ShaderOf(choice.PixelCode, &g_Table.Pixel[pixelSlot]);
   if (!vertex || !pixel) return 0;
-  Graphics_D3D9_State_SetVertexShader(vertex, 1);
-  Graphics_D3D9_State_SetPixelShader(pixel, 1);
+  // Not kept as the library's own shaders: the next ordinary draw removes
+  // them.
+  Graphics_D3D9_State_SetVertexShader(vertex, 0);
+  Graphics_D3D9_State_SetPixelShader(pixel, 0);
   return 1;
 }
 

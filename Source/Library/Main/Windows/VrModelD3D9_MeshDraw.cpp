@@ -260,10 +260,8 @@ int SkinKindOf(const DrawContext* draw, const MDL_TRIANGLE_LIST_BASE_RECORD* lis
   return list->VertexType;
 }
 
-// Skinned and copied lists keep to the fixed form for now: their shader
-// form does not yet draw the fixed form's picture.
-bool ShaderFormDrawsList(const DrawContext* draw, const MDL_TRIANGLE_LIST_BASE_RECORD* list) {
-  return list->VertexType <= 2 && SkinKindOf(draw, list) == 0;
+bool ShaderFormDrawsList(const DrawContext*, const MDL_TRIANGLE_LIST_BASE_RECORD* list) {
+  return list->VertexType <= 2;
 }
 
 bool DrawBodyShaderForm(DrawContext* draw, MDL_TRIANGLE_LIST_BASE_RECORD* list, const MDL_TRIANGLE_LIST_RECORD* record) {

@@ -90,9 +90,8 @@ void main() {
 #else
   current = SecondLayer(current);
 #endif
-  // The factor stage: its alpha scales the current one (register 5 holds
-  // it when the factor colour is not opaque white).
-  if (P[5].w > 0.0) current.a = clamp(current.a * P[5].w, 0.0, 1.0);
+  // The factor stage: its alpha scales the current one.
+  current.a = clamp(current.a * P[5].w, 0.0, 1.0);
   if (SPECULAR != 0 && MATERIAL != 1 && MATERIAL != 2) {
     vec3 specular = MATERIAL == 3 ? vUnlit1.rgb : vColor1.rgb;
     if (SPECULAR_MAP != 0) specular *= texture(Stage2, vTexCoord0).rgb;

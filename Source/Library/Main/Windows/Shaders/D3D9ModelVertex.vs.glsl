@@ -39,10 +39,11 @@ layout(location = 3) in vec4 inColor0;
 layout(location = 4) in vec4 inColor1;
 layout(location = 5) in vec4 inTexCoord0;
 layout(location = 6) in vec4 inTexCoord1;
-layout(location = 15) in vec4 inBlendIndices0;
-layout(location = 16) in vec4 inBlendIndices1;
-layout(location = 17) in vec4 inBlendWeight0;
-layout(location = 18) in vec4 inBlendWeight1;
+// Where the stand-in puts the bone indices and weights of a declaration.
+layout(location = 1) in vec4 inBlendIndices0;
+layout(location = 11) in vec4 inBlendIndices1;
+layout(location = 15) in vec4 inBlendWeight0;
+layout(location = 12) in vec4 inBlendWeight1;
 
 // The light types (0 none, 1 point, 2 spot, 3 directional) of slots 0 to
 // 2 in a three-light combination: the non-rising triples counted with the
