@@ -411,3 +411,47 @@ TEST(ModelD3D9ShaderChoice, IndicesNameTheirCodesOrNone) {
     EXPECT_EQ(c.pixel, choice.PixelCode) << c.what;
   }
 }
+
+// The first layer's UV scale counts beyond 1e-4 and then scales the
+// frame's texture transform (or the identity) in the fixed form's stages.
+TEST_F(ModelD3D9DrawTest, TheFirstLayersUVScaleScalesTheFixedFormsTextureTransform) {
+  ModelBaseDesc desc;
+  desc.TextureTransparent = {0};
+  desc.Materials[0].DiffuseTexture = 0;
+  ModelFrameDesc frame;
+  frame.Meshes = {ModelMeshDesc{}};
+  desc.Frames = {frame};
+  MDL_INSTANCE_RECORD* model = MDL_GetInstanceRecord(WriteModelInstance(WriteModelBase(desc)));
+  ASSERT_NE(nullptr, model);
+  MDL_MESH_RECORD* mesh = &model->Meshes[0];
+  MDL_FRAME_RECORD& f = model->Frames[0];
+  struct Case {
+    float u, v;
+    int layers, matrixSet;
+    bool counts;
+  };
+  const Case cases[] = {
+      {1, 1, 1, 0, false},      {1.00005f, 1, 1, 0, false}, {1.0002f, 1, 1, 0, true},
+      {1, 0.5f, 1, 1, true},    {2, 3, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    model->Textures[0].UVScale[0] = c.u;
+    model->Textures[0].UVScale[1] = c.v;
+    mesh->Material->DiffuseLayerCount = c.layers;
+    f.TexCoordMatrixSet = c.matrixSet;
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) f.TexCoordMatrix[i][j] = i == j ? 2.0f : 0.25f;
+    EXPECT_EQ(c.counts, MDL_D3D9_UVScaleCounts(mesh)) << c.u << " " << c.v;
+    float m[4][4];
+    MDL_D3D9_TextureTransform(mesh, m);
+    const float base = c.matrixSet ? 2.0f : 1.0f;
+    EXPECT_FLOAT_EQ(c.counts ? base * c.u : base, m[0][0]);
+    EXPECT_FLOAT_EQ(c.counts ? base * c.v : base, m[1][1]);
+    EXPECT_FLOAT_EQ(c.matrixSet ? 0.25f : 0.0f, m[1][0]);
+    GRAPHICS_D3D9_BLEND_INFO info{};
+    MDL_D3D9_TextureSetup(model->Base, &info, mesh, 0, 0);
+    const D3D9_TEXTURE_TRANSFORM_CACHE& stage = GD3D9.State.TextureTransforms[0];
+    EXPECT_EQ(c.counts || c.matrixSet ? 1 : 0, stage.Use) << c.u << " " << c.v;
+    if (c.counts) EXPECT_FLOAT_EQ(base * c.u, stage.Matrix.m[0][0]);
+  }
+}
