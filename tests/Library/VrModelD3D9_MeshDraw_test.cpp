@@ -338,6 +338,26 @@ TEST_F(ModelD3D9DrawTest, BindAnsweringNoTakesTheFixedForm) {
   Graphics_D3D9_State_SetLightEnable(3, 0);
   EXPECT_LE(Difference(fixed, Picture()), 0);
   EXPECT_TRUE(Draw(model));
+  // A point light before a directional one is no light set of the index.
+  const D3DLIGHT9 saved = GD3D9.State.Lights[0];
+  D3DLIGHT9 point = saved;
+  point.Type = D3DLIGHT_POINT;
+  point.Position = {kCentreX, kCentreY, -50};
+  point.Range = 1000;
+  point.Attenuation0 = 1;
+  auto bind = [] {
+    const GRAPHICS_D3D9_SHADER_STATE& v = GD3D9.Shader;
+    return Graphics_D3D9_ModelShader_Bind(v.VariantIndexA, v.VariantIndexC, v.VariantIndexB, v.VariantIndexD);
+  };
+  EXPECT_EQ(1, bind());
+  Graphics_D3D9_State_SetLight(0, &point);
+  Graphics_D3D9_State_SetLight(1, &light);
+  Graphics_D3D9_State_SetLightEnable(1, 1);
+  EXPECT_EQ(0, bind());
+  Graphics_D3D9_State_SetLight(1, &point);
+  EXPECT_EQ(1, bind());  // two point lights
+  Graphics_D3D9_State_SetLightEnable(1, 0);
+  Graphics_D3D9_State_SetLight(0, &saved);
 }
 
 TEST_F(ModelD3D9DrawTest, NoBodyDrawSkinsTheListForItsOutline) {
