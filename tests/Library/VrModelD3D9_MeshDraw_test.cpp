@@ -121,6 +121,31 @@ class ModelD3D9DrawTest : public D3D9GraphicsStartTest {
     EXPECT_LE(Difference(fixed, shader), tolerance) << what;
     EXPECT_NE(std::count(fixed.begin(), fixed.end(), 0xFF000000u), long(fixed.size())) << what;
   }
+  // Three copies, the square shrunk to half-size 5 and moved by -20, 0, 20.
+  static void SetThreeCopies(MDL_INSTANCE_RECORD* model, float copies[3][12]) {
+    for (int c = 0; c < 3; ++c) {
+      const float dx = 20.0f * float(c - 1);
+      const float m[12] = {0.5f, 0, 0, kCentreX * 0.5f + dx, 0, 0.5f, 0, kCentreY * 0.5f, 0, 0, 0.5f, 0};
+      std::memcpy(copies[c], m, sizeof(m));
+    }
+    model->Base->CopyMatrixStride = 1;
+    model->Base->CopyFrameOffset = 0;
+    model->CopyCount = 3;
+    model->CopyMatrices = &copies[0][0];
+  }
+  // A toon material of type 1 with an outline of `width` and `colour` over
+  // the square in both windings, so that one passes the outline's
+  // front-face cull.
+  static void MakeToon(MDL_INSTANCE_RECORD* model, float width, const float colour[4]) {
+    static const uint16_t kOutline[12] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+    model->Base->Materials[0].Type = 1;
+    MDL_TRIANGLE_LIST_BASE_RECORD& list = model->Base->TriangleLists[0];
+    list.OutlineIndices = kOutline;
+    list.OutlineIndexCount = 12;
+    MDL_MATERIAL_RECORD* material = model->Meshes[0].Material;
+    material->OutlineWidth = width;
+    std::memcpy(material->OutlineColour, colour, 4 * sizeof(float));
+  }
   int baseHandle_ = -1;
   // The screen position of a world point through view, projection and
   // viewport, multiplied out here.
@@ -190,17 +215,8 @@ TEST_F(ModelD3D9DrawTest, SkinnedSquareFollowsItsBone) {
 TEST_F(ModelD3D9DrawTest, InstancedRigidCopiesEachDrawWithTheirOwnMatrix) {
   MDL_INSTANCE_RECORD* model = Square(0, 1);
   ASSERT_NE(nullptr, model);
-  // Three copies, the square shrunk to half-size 5 and moved by -20, 0, 20.
   float copies[3][12];
-  for (int c = 0; c < 3; ++c) {
-    const float dx = 20.0f * float(c - 1);
-    const float m[12] = {0.5f, 0, 0, kCentreX * 0.5f + dx, 0, 0.5f, 0, kCentreY * 0.5f, 0, 0, 0.5f, 0};
-    std::memcpy(copies[c], m, sizeof(m));
-  }
-  model->Base->CopyMatrixStride = 1;
-  model->Base->CopyFrameOffset = 0;
-  model->CopyCount = 3;
-  model->CopyMatrices = &copies[0][0];
+  SetThreeCopies(model, copies);
   Draw(model);
   model->CopyMatrices = nullptr;
   model->CopyCount = 0;
@@ -215,18 +231,10 @@ TEST_F(ModelD3D9DrawTest, InstancedRigidCopiesEachDrawWithTheirOwnMatrix) {
 }
 
 TEST_F(ModelD3D9DrawTest, NoBodyDrawDrawsOnlyTheToonOutline) {
-  // Both windings, so that one of them passes the outline's front-face cull.
-  static const uint16_t kOutline[12] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
   MDL_INSTANCE_RECORD* model = Square(0);
   ASSERT_NE(nullptr, model);
-  model->Base->Materials[0].Type = 1;
-  MDL_TRIANGLE_LIST_BASE_RECORD& list = model->Base->TriangleLists[0];
-  list.OutlineIndices = kOutline;
-  list.OutlineIndexCount = 12;
-  MDL_MATERIAL_RECORD* material = model->Meshes[0].Material;
-  material->OutlineWidth = 2.0f;
   const float red[4] = {1, 0, 0, 1};
-  std::memcpy(material->OutlineColour, red, sizeof(red));
+  MakeToon(model, 2.0f, red);
   model->NoBodyDraw = 1;
   Draw(model);
   double left, top, right, bottom;
@@ -291,15 +299,7 @@ TEST_F(ModelD3D9DrawTest, ShaderFormOfAnInstancedBaseDrawsItsThreeCopies) {
   MDL_INSTANCE_RECORD* model = Square(0, 1);
   ASSERT_NE(nullptr, model);
   float copies[3][12];
-  for (int c = 0; c < 3; ++c) {
-    const float dx = 20.0f * float(c - 1);
-    const float m[12] = {0.5f, 0, 0, kCentreX * 0.5f + dx, 0, 0.5f, 0, kCentreY * 0.5f, 0, 0, 0.5f, 0};
-    std::memcpy(copies[c], m, sizeof(m));
-  }
-  model->Base->CopyMatrixStride = 1;
-  model->Base->CopyFrameOffset = 0;
-  model->CopyCount = 3;
-  model->CopyMatrices = &copies[0][0];
+  SetThreeCopies(model, copies);
   // Two copies a draw: one draw of two and one of the third.
   model->Base->TriangleLists[0].CopiesPerDraw = 2;
   ExpectFormsAgree(model, "copies");
@@ -308,17 +308,10 @@ TEST_F(ModelD3D9DrawTest, ShaderFormOfAnInstancedBaseDrawsItsThreeCopies) {
 }
 
 TEST_F(ModelD3D9DrawTest, ShaderFormOfAToonSquareWithItsOutlineDrawsTheFixedFormsPicture) {
-  static const uint16_t kOutline[12] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
   MDL_INSTANCE_RECORD* model = Square(0);
   ASSERT_NE(nullptr, model);
-  model->Base->Materials[0].Type = 1;
-  MDL_TRIANGLE_LIST_BASE_RECORD& list = model->Base->TriangleLists[0];
-  list.OutlineIndices = kOutline;
-  list.OutlineIndexCount = 12;
-  MDL_MATERIAL_RECORD* material = model->Meshes[0].Material;
-  material->OutlineWidth = 2.0f;
   const float green[4] = {0, 0.6f, 0, 1};
-  std::memcpy(material->OutlineColour, green, sizeof(green));
+  MakeToon(model, 2.0f, green);
   ExpectFormsAgree(model, "toon");
 }
 
@@ -361,7 +354,6 @@ TEST_F(ModelD3D9DrawTest, BindAnsweringNoTakesTheFixedForm) {
 }
 
 TEST_F(ModelD3D9DrawTest, NoBodyDrawSkinsTheListForItsOutline) {
-  static const uint16_t kOutline[12] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
   MDL_INSTANCE_RECORD* model = Square(1);
   ASSERT_NE(nullptr, model);
   float moved[12] = {1, 0, 0, 8.0f, 0, 1, 0, 0, 0, 0, 1, 0};
@@ -369,15 +361,9 @@ TEST_F(ModelD3D9DrawTest, NoBodyDrawSkinsTheListForItsOutline) {
   const int boneIndex[1] = {0};
   model->Frames[0].BoneMatrices = bones;
   model->Frames[0].Base->BoneMatrixCount = 1;
-  MDL_TRIANGLE_LIST_BASE_RECORD& list = model->Base->TriangleLists[0];
-  list.BoneIndices = boneIndex;
-  list.OutlineIndices = kOutline;
-  list.OutlineIndexCount = 12;
-  model->Base->Materials[0].Type = 1;
-  MDL_MATERIAL_RECORD* material = model->Meshes[0].Material;
-  material->OutlineWidth = 1.0f;
+  model->Base->TriangleLists[0].BoneIndices = boneIndex;
   const float red[4] = {1, 0, 0, 1};
-  std::memcpy(material->OutlineColour, red, sizeof(red));
+  MakeToon(model, 1.0f, red);
   model->NoBodyDraw = 1;
   Draw(model);
   model->Frames[0].BoneMatrices = nullptr;
