@@ -461,3 +461,21 @@ TEST_F(ModelD3D9DrawTest, TheFirstLayersUVScaleScalesTheFixedFormsTextureTransfo
     if (c.counts) EXPECT_FLOAT_EQ(base * c.u, stage.Matrix.m[0][0]);
   }
 }
+
+TEST_F(ModelD3D9DrawTest, EachCopyOfAnInstancedToonDrawsItsOutlineAtItsMatrix) {
+  MDL_INSTANCE_RECORD* model = Square(0, 1);
+  ASSERT_NE(nullptr, model);
+  float copies[3][12];
+  SetThreeCopies(model, copies);
+  const float red[4] = {1, 0, 0, 1};
+  MakeToon(model, 1.0f, red);
+  model->NoBodyDraw = 1;
+  Draw(model);
+  model->CopyMatrices = nullptr;
+  model->CopyCount = 0;
+  for (int c = 0; c < 3; ++c) {
+    double x, y;
+    Project(kCentreX + 20.0 * (c - 1), kCentreY, 0, &x, &y);
+    EXPECT_EQ(0xFFFF0000u, unsigned(GetDrawTargetPixel(int(x), int(y)))) << "copy " << c;
+  }
+}

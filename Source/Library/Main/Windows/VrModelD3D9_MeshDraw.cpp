@@ -315,11 +315,11 @@ void DrawRigid(DrawContext* draw, MDL_TRIANGLE_LIST_BASE_RECORD* list, const MDL
 
 // Each copy of an InstancedDraw base: the rigid form with that copy's
 // matrix as the world matrix.
-void DrawRigidCopies(DrawContext* draw, MDL_FRAME_RECORD* frame, MDL_TRIANGLE_LIST_BASE_RECORD* list,
-                     const MDL_TRIANGLE_LIST_RECORD* record) {
-  const MDL_INSTANCE_RECORD* model = draw->Model;
+template <class Visit>
+void ForEachCopyWorld(const MDL_INSTANCE_RECORD* model, const MDL_FRAME_RECORD* frame,
+                      const MDL_TRIANGLE_LIST_BASE_RECORD* list, Visit visit) {
   const int stride = model->Base->CopyMatrixStride;
-  for (int copy = 0; copy < model->CopyCount; ++copy) {
+  for (int copy = 0; copy < model->CopyCount && model->CopyMatrices; ++copy) {
     float matrix[12];
     if (MDL_WriteCopyMatrices(model, frame, list, model->CopyMatrices + size_t(copy) * size_t(stride) * 12, 1, matrix,
                               1) != 1) {
@@ -327,8 +327,13 @@ void DrawRigidCopies(DrawContext* draw, MDL_FRAME_RECORD* frame, MDL_TRIANGLE_LI
     }
     float world[4][4];
     To4x4(matrix, world);
-    DrawRigid(draw, list, record, world);
+    visit(world);
   }
+}
+
+void DrawRigidCopies(DrawContext* draw, MDL_FRAME_RECORD* frame, MDL_TRIANGLE_LIST_BASE_RECORD* list,
+                     const MDL_TRIANGLE_LIST_RECORD* record) {
+  ForEachCopyWorld(draw->Model, frame, list, [&](const float world[4][4]) { DrawRigid(draw, list, record, world); });
 }
 
 // Skins the list into its system copy; false without one.  *scale: any of
@@ -420,16 +425,27 @@ void DrawOutlineFixedForm(DrawContext* draw, MDL_TRIANGLE_LIST_BASE_RECORD* list
                           const MDL_TRIANGLE_LIST_RECORD* record, float width) {
   MDL_FRAME_RECORD* frame = draw->Mesh->Frame;
   EnterFixedForm(draw);
-  if (list->VertexType == 0 && !draw->Model->Base->InstancedDraw) {
-    FrameWorld4x4(frame);
-    SetWorld(frame->WorldMatrix4x4);
-  } else {
-    SetIdentityWorldOnce();
-  }
   if (!OutlineSystemVertices(draw, list, record) || !MDL_D3D9_SetupOutlineVertices(list)) return;
   WriteOutline(list, draw->Mesh->Material, width);
-  DrawFromMemory(D3DFVF_XYZ | D3DFVF_DIFFUSE, list, list->OutlineIndexCount, list->OutlineIndices,
-                 MDL_D3D9_OutlineEntries(list), 16);
+  auto drawOutline = [list] {
+    DrawFromMemory(D3DFVF_XYZ | D3DFVF_DIFFUSE, list, list->OutlineIndexCount, list->OutlineIndices,
+                   MDL_D3D9_OutlineEntries(list), 16);
+  };
+  if (list->VertexType != 0) {
+    SetIdentityWorldOnce();
+    drawOutline();
+  } else if (!draw->Model->Base->InstancedDraw) {
+    FrameWorld4x4(frame);
+    SetWorld(frame->WorldMatrix4x4);
+    drawOutline();
+  } else {
+    // A rigid list of an InstancedDraw base keeps model-space vertices: each
+    // copy's outline with that copy's matrix as the world matrix.
+    ForEachCopyWorld(draw->Model, frame, list, [&](const float world[4][4]) {
+      SetWorld(world);
+      drawOutline();
+    });
+  }
 }
 
 void DrawOutline(DrawContext* draw, int first, int end) {
