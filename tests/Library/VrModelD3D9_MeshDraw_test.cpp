@@ -313,6 +313,9 @@ TEST_F(ModelD3D9DrawTest, ShaderFormOfAToonSquareWithItsOutlineDrawsTheFixedForm
   const float green[4] = {0, 0.6f, 0, 1};
   MakeToon(model, 2.0f, green);
   ExpectFormsAgree(model, "toon");
+  // The outline shows round the body in the outline colour's bytes.
+  const std::vector<unsigned> shader = Picture();
+  EXPECT_GT(std::count(shader.begin(), shader.end(), 0xFF009900u), 20);
 }
 
 TEST_F(ModelD3D9DrawTest, BindAnsweringNoTakesTheFixedForm) {
@@ -478,4 +481,26 @@ TEST_F(ModelD3D9DrawTest, EachCopyOfAnInstancedToonDrawsItsOutlineAtItsMatrix) {
     Project(kCentreX + 20.0 * (c - 1), kCentreY, 0, &x, &y);
     EXPECT_EQ(0xFFFF0000u, unsigned(GetDrawTargetPixel(int(x), int(y)))) << "copy " << c;
   }
+}
+
+// Codes of every block of the model shader table compile and link through
+// the stand-in: each skin kind, bump, specular and fog with each kind of
+// pixel shader, and the outline's.
+TEST_F(ModelD3D9DrawTest, CodesOfEveryBlockOfTheShaderTableBind) {
+  const GRAPHICS_D3D9_SHADER_STATE& v = GD3D9.Shader;
+  const int lights = v.VariantIndexA % 40;  // specular and the light set of the state
+  const int pixels[] = {0,        1 + 40,   3840 * 4,        1920 + 160 + 80, 2880 + 320,
+                        2880 + 640, 3 * 230400 + 3840, 8 * 230400 + 1};
+  for (int skin = 0; skin < 3; ++skin)
+    for (int bump = 0; bump < 2; ++bump)
+      for (int fog = 0; fog < 4; ++fog) {
+        const int p = lights + 40 * fog + 160 * bump + 320 * skin, r = fog + 4 * bump + 8 * skin;
+        for (int q : pixels) {
+          EXPECT_EQ(1, Graphics_D3D9_ModelShader_Bind(p, r, q + 2 * (v.VariantIndexB / 2 % 10), 0))
+              << p << " " << r << " " << q;
+        }
+        if (bump == 0) EXPECT_EQ(1, Graphics_D3D9_ModelShader_Bind(40 * (192 + fog) + 320 * skin, 8 * skin, 0, 0));
+      }
+  Graphics_D3D9_State_ResetVertexShader(0);
+  Graphics_D3D9_State_ResetPixelShader(0);
 }
