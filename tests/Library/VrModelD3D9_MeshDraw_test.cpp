@@ -12,6 +12,7 @@
 #include "Source/Library/Main/VrGraphics.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrModel_Internal.h"
 #include "Source/Library/Main/VrModel_Skinning.h"
@@ -503,4 +504,22 @@ TEST_F(ModelD3D9DrawTest, CodesOfEveryBlockOfTheShaderTableBind) {
       }
   Graphics_D3D9_State_ResetVertexShader(0);
   Graphics_D3D9_State_ResetPixelShader(0);
+}
+
+// The user-shader setting puts the front end's shader textures into the
+// shader form's stages, past the eleven of the model.
+TEST_F(ModelD3D9DrawTest, UserShaderTexturesJoinTheShaderFormsStages) {
+  MDL_INSTANCE_RECORD* model = Square(0);
+  ASSERT_NE(nullptr, model);
+  GRAPHICS_D3D9_BLEND_INFO info{};
+  MDL_D3D9_TextureSetup(model->Base, &info, &model->Meshes[0], 1, 0);
+  ASSERT_NE(nullptr, GD3D9.State.Stages[0].Texture);  // the white default
+  EXPECT_EQ(nullptr, GD3D9.State.Stages[13].Texture);
+  g_MDL.UseUserShader = 1;
+  g_ShaderBindings.Textures[13] = g_MDL.WhiteTextureGraph;
+  MDL_D3D9_TextureSetup(model->Base, &info, &model->Meshes[0], 1, 0);
+  EXPECT_EQ(14u, info.UseTextureStageNum);
+  EXPECT_EQ(GD3D9.State.Stages[0].Texture, GD3D9.State.Stages[13].Texture);
+  g_ShaderBindings.Textures[13] = 0;
+  g_MDL.UseUserShader = 0;
 }

@@ -555,11 +555,38 @@ void SetShaderStage(GRAPHICS_D3D9_BLEND_INFO* info, int stage, int graph, int co
     Graphics_D3D9_State_SetTextureAddressUVW(addressU, addressV, D3DTADDRESS_CLAMP, stage);
 }
 
+// The filters of a texture record's filter mode: 0 point, 1 linear, 2
+// anisotropic with linear mips.
+void SetRecordFilter(int stage, int mode) {
+  const int filter = mode == 1 ? 2 : mode == 2 ? 3 : 1;
+  Graphics_D3D9_State_SetSampleFilter(stage, 16, filter);
+  Graphics_D3D9_State_SetSampleFilter(stage, 17, filter);
+  Graphics_D3D9_State_SetSampleFilter(stage, 18, mode == 0 ? 1 : 2);
+}
+
 void SetTextureStage(GRAPHICS_D3D9_BLEND_INFO* info, const MDL_INSTANCE_RECORD* model, int stage, int index,
                      int coordIndex) {
   if (index < 0 || index >= model->Base->TextureCount || !model->Textures) return;
   const MDL_TEXTURE_RECORD& texture = model->Textures[index];
   SetShaderStage(info, stage, MDL_D3D9_TextureGraph(model, index), coordIndex, texture.AddressU, texture.AddressV);
+  SetRecordFilter(stage, texture.FilterMode);
+}
+
+// With the model module's user-shader setting the front end's shader
+// textures replace the stages of their slots; the count reaches the last.
+void SetUserShaderTextures(GRAPHICS_D3D9_BLEND_INFO* info) {
+  if (!g_MDL.UseUserShader) return;
+  int count = int(info->UseTextureStageNum);
+  for (int slot = 0; slot < SHADER_TEXTURE_SLOT_COUNT && slot < D3D9_STAGE_NUM; ++slot) {
+    const int handle = g_ShaderBindings.Textures[slot];
+    if (handle > 0) {
+      info->TextureStageInfo[slot].Texture = MDL_D3D9_GraphField(handle);
+      if (slot + 1 > count) count = slot + 1;
+    } else if (slot >= count) {
+      info->TextureStageInfo[slot].Texture = nullptr;
+    }
+  }
+  info->UseTextureStageNum = unsigned(count);
 }
 
 // The sphere map: the override, the own graph unless it fell back, the
@@ -627,6 +654,7 @@ void SetShaderFormStages(GRAPHICS_D3D9_BLEND_INFO* info, MDL_MESH_RECORD* mesh, 
                    D3DTADDRESS_CLAMP);
   }
   info->UseTextureStageNum = 11;
+  SetUserShaderTextures(info);
   Graphics_D3D9_State_SetCustomBlendInfo(info, 1, 1, 1);
   Graphics_D3D9_State_ResetTexCoordIndex();
 }
