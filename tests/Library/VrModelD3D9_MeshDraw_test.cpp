@@ -523,3 +523,15 @@ TEST_F(ModelD3D9DrawTest, UserShaderTexturesJoinTheShaderFormsStages) {
   g_ShaderBindings.Textures[13] = 0;
   g_MDL.UseUserShader = 0;
 }
+
+TEST_F(ModelD3D9DrawTest, ToonType1TakesTheMaximumBrightnessTableOnStage6) {
+  MDL_INSTANCE_RECORD* model = Square(0);
+  ASSERT_NE(nullptr, model);
+  ASSERT_NE(nullptr, GD3D9.RgbToMaxBrightTexture);
+  GRAPHICS_D3D9_BLEND_INFO info{};
+  for (int type = 2; type >= 1; --type) {
+    model->Base->Materials[0].Type = type;
+    MDL_D3D9_TextureSetup(model->Base, &info, &model->Meshes[0], 1, 0);
+    EXPECT_EQ(type == 1, GD3D9.State.Stages[6].Texture == GD3D9.RgbToMaxBrightTexture) << type;
+  }
+}

@@ -656,6 +656,12 @@ void SetShaderFormStages(GRAPHICS_D3D9_BLEND_INFO* info, MDL_MESH_RECORD* mesh, 
   info->UseTextureStageNum = 11;
   SetUserShaderTextures(info);
   Graphics_D3D9_State_SetCustomBlendInfo(info, 1, 1, 1);
+  // Toon type 1 without a stage-6 texture gets the back end's
+  // colour-to-maximum-brightness table there.
+  if (type == 1 && !info->TextureStageInfo[6].Texture && GD3D9.RgbToMaxBrightTexture) {
+    D3D9Dev_SetTexture(6, GD3D9.RgbToMaxBrightTexture);
+    GD3D9.State.Stages[6].Texture = GD3D9.RgbToMaxBrightTexture;
+  }
   Graphics_D3D9_State_ResetTexCoordIndex();
 }
 
