@@ -265,8 +265,9 @@ TEST_F(ModelD3D9DrawTest, ShaderFormOfALitRigidSquareDrawsTheFixedFormsPicture) 
 }
 
 TEST_F(ModelD3D9DrawTest, ShaderFormOfSkinnedSquaresDrawsTheFixedFormsPicture) {
-  // One bone moving the square by (8, 0, 0); then two bones half each, the
-  // second turned 45 degrees about z round the square's centre.
+  // One bone moving the square by (8, 0, 0) at weight 0.5 (the square
+  // shrinks towards the origin); then two bones half each, the second
+  // turned 45 degrees about z round the square's centre.
   const float c = std::cos(0.785398163f), s = std::sin(0.785398163f);
   float moved[12] = {1, 0, 0, 8.0f, 0, 1, 0, 0, 0, 0, 1, 0};
   float turned[12] = {c, -s, 0, kCentreX - c * kCentreX + s * kCentreY, s, c, 0, kCentreY - s * kCentreX - c * kCentreY,
@@ -282,15 +283,18 @@ TEST_F(ModelD3D9DrawTest, ShaderFormOfSkinnedSquaresDrawsTheFixedFormsPicture) {
     MDL_FRAME_RECORD& frame = model->Frames[0];
     frame.BoneMatrices = bones;
     frame.Base->BoneMatrixCount = 2;
-    if (bonesUsed == 2) {
-      const MDL_SKIN_LAYOUT layout = MDL_SkinLayout(&list);
-      BYTE* data = const_cast<BYTE*>(MDL_AlignVertexStart(list.VertexData.Block));
-      for (int v = 0; v < 4; ++v) {
-        const float half[4] = {0.5f, 0.5f, 0, 0};
-        std::memcpy(data + layout.Stride * v + layout.Weights[0], half, sizeof(half));
-        data[layout.Stride * v + layout.Indices[0] + 1] = 1;
-      }
+    // The third weight names a bone past the list's table: left out.
+    const MDL_SKIN_LAYOUT layout = MDL_SkinLayout(&list);
+    BYTE* data = const_cast<BYTE*>(MDL_AlignVertexStart(list.VertexData.Block));
+    for (int v = 0; v < 4; ++v) {
+      const float weights[4] = {0.5f, bonesUsed == 2 ? 0.5f : 0.0f, 0.25f, 0};
+      std::memcpy(data + layout.Stride * v + layout.Weights[0], weights, sizeof(weights));
+      data[layout.Stride * v + layout.Indices[0] + 1] = 1;
+      data[layout.Stride * v + layout.Indices[0] + 2] = 7;
     }
+    // What an earlier draw left in bone 7's registers is not read.
+    const float stale[12] = {1, 0, 0, 30, 0, 1, 0, 30, 0, 0, 1, 0};
+    Graphics_D3D9_ShaderConstant_SetValues(&GD3D9.Constants, D3D9_CONSTANT_VS_FLOAT, 0, 94 + 3 * 7, stale, 3, 1);
     ExpectFormsAgree(model, bonesUsed == 1 ? "one bone" : "two bones");
     frame.BoneMatrices = nullptr;
   }

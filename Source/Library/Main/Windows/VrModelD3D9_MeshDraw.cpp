@@ -217,19 +217,22 @@ void DrawHardware(const MDL_TRIANGLE_LIST_BASE_RECORD* list, const HARDWARE_LIST
   ++g_GraphicsScreen.DrawCallCount;
 }
 
-// The world matrix, the list's bone matrices or the copy loop's matrices
-// into the registers from 94, each followed by its draw.
+// The world matrix, or the list's bone matrices or the copy loop's
+// matrices, each followed by its draw.  The whole table of 54 matrices is
+// written, zero past the list's own, so that a bone index outside them
+// adds nothing, as the processor skinning leaves it out.
 void DrawWithMatrices(DrawContext* draw, MDL_FRAME_RECORD* frame, const MDL_TRIANGLE_LIST_BASE_RECORD* list,
                       const HARDWARE_LIST& hardware, int indexCount, int startIndex) {
   const MDL_INSTANCE_RECORD* model = draw->Model;
-  float rows[MDL_MAX_DRAW_MATRICES * 12];
+  float rows[MDL_MAX_DRAW_MATRICES * 12] = {};
   if (model->Base->InstancedDraw) {
     const float* source = model->CopyMatrices;
     const int perDraw = list->CopiesPerDraw > 0 ? list->CopiesPerDraw : 1;
     for (int remaining = model->CopyCount; remaining > 0 && source;) {
       const int copies = remaining < perDraw ? remaining : perDraw;
       const int written = MDL_WriteCopyMatrices(model, frame, list, source, copies, rows, MDL_MAX_DRAW_MATRICES);
-      SetMatrixRegisters(kMatrixRegister, rows, written);
+      std::memset(rows + 12 * written, 0, sizeof(float) * 12 * size_t(MDL_MAX_DRAW_MATRICES - written));
+      SetMatrixRegisters(kMatrixRegister, rows, MDL_MAX_DRAW_MATRICES);
       DrawHardware(list, hardware, indexCount, startIndex, copies);
       source += size_t(copies) * size_t(model->Base->CopyMatrixStride) * 12;
       remaining -= copies;
@@ -242,13 +245,9 @@ void DrawWithMatrices(DrawContext* draw, MDL_FRAME_RECORD* frame, const MDL_TRIA
     const float* table[MDL_MAX_DRAW_MATRICES];
     const MDL_BONE_SET bones = MDL_BuildBoneTable(frame, list, table);
     for (int k = 0; k < bones.Count; ++k) {
-      if (bones.Matrices[k]) {
-        std::memcpy(rows + 12 * k, bones.Matrices[k], 12 * sizeof(float));
-      } else {
-        std::memset(rows + 12 * k, 0, 12 * sizeof(float));
-      }
+      if (bones.Matrices[k]) std::memcpy(rows + 12 * k, bones.Matrices[k], 12 * sizeof(float));
     }
-    SetMatrixRegisters(kMatrixRegister, rows, bones.Count);
+    SetMatrixRegisters(kMatrixRegister, rows, MDL_MAX_DRAW_MATRICES);
   }
   DrawHardware(list, hardware, indexCount, startIndex, 1);
 }
