@@ -5,6 +5,7 @@
 //   shaderpack MANIFEST SOURCE_FOLDER OUTPUT.cpp SYMBOL
 //   shaderpack --archive MANIFEST SOURCE_FOLDER OUTPUT.cpp SYMBOL
 //   shaderpack --d3d9-archive MANIFEST SOURCE_FOLDER OUTPUT.cpp SYMBOL
+//   shaderpack --d3d9-table MANIFEST SOURCE_FOLDER OUTPUT.cpp SYMBOL
 //   shaderpack --archive-text MANIFEST SOURCE_FOLDER OUTPUT.cpp SYMBOL
 //   shaderpack --d3d9-archive-text MANIFEST SOURCE_FOLDER OUTPUT.cpp SYMBOL
 //
@@ -18,6 +19,8 @@
 // every member in the Direct3D 9 stand-in's shader blob form: the version
 // token (vertex for ".vso" members, pixel otherwise, 3.0), one comment
 // block with the "CTAB" table header and the text, and the end token.
+// --d3d9-table makes a code table whose codes are such blobs (vertex for
+// ".vs.glsl" sources), for the Direct3D 9 back end.
 // The "-text" forms make the same archives as a plain text array SYMBOL
 // (the Live2D shader texts) instead of a shader pack record.
 #include <cstdint>
@@ -79,8 +82,35 @@ bool ReadSource(const std::string& folder, const std::string& file, std::string*
   return ReadFile(folder + "/" + file, &source) && ExpandIncludes(folder, source, expanded, 0);
 }
 
-// The codes of a code-table manifest, in table order; false on a bad line.
-bool TableCodes(const std::string& manifest, const std::string& folder, std::vector<std::string>* codes) {
+void PutWord(std::vector<std::uint8_t>* out, std::uint32_t word) {
+  for (int i = 0; i < 4; ++i) out->push_back(std::uint8_t(word >> (8 * i)));
+}
+
+// The stand-in's blob of a shader text: version, comment (tag, 7-word table
+// header with no constants, text with its zero padded to whole words), end.
+std::vector<std::uint8_t> ShaderBlob(bool vertex, const std::string& text) {
+  std::uint32_t version = vertex ? 0xFFFE0300u : 0xFFFF0300u;
+  std::size_t textWords = text.size() / 4 + 1;
+  std::uint32_t commentWords = std::uint32_t(1 + 7 + textWords);
+  std::vector<std::uint8_t> blob;
+  PutWord(&blob, version);
+  PutWord(&blob, 0xFFFEu | (commentWords << 16));
+  PutWord(&blob, 0x42415443u);  // "CTAB"
+  for (std::uint32_t word : {28u, 0u, version, 0u, 0u, 0u, 0u}) PutWord(&blob, word);
+  std::size_t start = blob.size();
+  blob.insert(blob.end(), text.begin(), text.end());
+  blob.resize(start + textWords * 4, 0);
+  PutWord(&blob, 0x0000FFFFu);
+  return blob;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The codes of a code-table manifest, in table order (as shader blobs with
+// d3d9); false on a bad line.
+bool TableCodes(const std::string& manifest, const std::string& folder, std::vector<std::string>* codes, bool d3d9) {
   std::istringstream lines(manifest);
   std::string line;
   while (std::getline(lines, line)) {
@@ -100,6 +130,10 @@ bool TableCodes(const std::string& manifest, const std::string& folder, std::vec
     }
     for (int i = 0; i < count; ++i) {
       std::string code = "#version 450 core\n#define " + define + " " + std::to_string(i) + "\n" + defines + expanded;
+      if (d3d9) {
+        const std::vector<std::uint8_t> blob = ShaderBlob(EndsWith(file, ".vs.glsl"), code);
+        code.assign(blob.begin(), blob.end());
+      }
       if (code.size() > 0xFFFF) {
         std::cerr << file << " is too long for a pack entry\n";
         return false;
@@ -119,29 +153,6 @@ std::vector<std::uint8_t> TableBytes(const std::vector<std::string>& codes) {
   }
   for (const std::string& code : codes) pack.insert(pack.end(), code.begin(), code.end());
   return pack;
-}
-
-void PutWord(std::vector<std::uint8_t>* out, std::uint32_t word) {
-  for (int i = 0; i < 4; ++i) out->push_back(std::uint8_t(word >> (8 * i)));
-}
-
-// The stand-in's blob of a shader text: version, comment (tag, 7-word table
-// header with no constants, text with its zero padded to whole words), end.
-std::vector<std::uint8_t> ShaderBlob(const std::string& name, const std::string& text) {
-  bool vertex = name.size() >= 4 && name.compare(name.size() - 4, 4, ".vso") == 0;
-  std::uint32_t version = vertex ? 0xFFFE0300u : 0xFFFF0300u;
-  std::size_t textWords = text.size() / 4 + 1;
-  std::uint32_t commentWords = std::uint32_t(1 + 7 + textWords);
-  std::vector<std::uint8_t> blob;
-  PutWord(&blob, version);
-  PutWord(&blob, 0xFFFEu | (commentWords << 16));
-  PutWord(&blob, 0x42415443u);  // "CTAB"
-  for (std::uint32_t word : {28u, 0u, version, 0u, 0u, 0u, 0u}) PutWord(&blob, word);
-  std::size_t start = blob.size();
-  blob.insert(blob.end(), text.begin(), text.end());
-  blob.resize(start + textWords * 4, 0);
-  PutWord(&blob, 0x0000FFFFu);
-  return blob;
 }
 
 // The keyed archive of an archive manifest; false on a bad line.
@@ -166,7 +177,7 @@ bool ArchiveBytes(const std::string& manifest, const std::string& folder, std::v
       return false;
     }
     std::vector<std::uint8_t> content =
-        d3d9 ? ShaderBlob(name, code) : std::vector<std::uint8_t>(code.begin(), code.end());
+        d3d9 ? ShaderBlob(EndsWith(name, ".vso"), code) : std::vector<std::uint8_t>(code.begin(), code.end());
     members.push_back(ArchiveMember{name, content, false});
   }
   ArchiveWriterOptions options;
@@ -181,14 +192,15 @@ bool ArchiveBytes(const std::string& manifest, const std::string& folder, std::v
 int main(int argc, char** argv) {
   const std::string mode = argc == 6 ? argv[1] : "";
   const bool plainText = mode == "--archive-text" || mode == "--d3d9-archive-text";
-  const bool d3d9 = mode == "--d3d9-archive" || mode == "--d3d9-archive-text";
-  const bool archive = mode == "--archive" || mode == "--archive-text" || d3d9;
-  if (argc != 5 && !archive) {
-    std::cerr << "usage: shaderpack [--archive | --d3d9-archive | --archive-text | --d3d9-archive-text] MANIFEST "
-                 "SOURCE_FOLDER OUTPUT.cpp SYMBOL\n";
+  const bool d3d9Table = mode == "--d3d9-table";
+  const bool d3d9 = mode == "--d3d9-archive" || mode == "--d3d9-archive-text" || d3d9Table;
+  const bool archive = mode == "--archive" || mode == "--archive-text" || (d3d9 && !d3d9Table);
+  if (argc != 5 && !archive && !d3d9Table) {
+    std::cerr << "usage: shaderpack [--archive | --d3d9-archive | --d3d9-table | --archive-text | --d3d9-archive-text] "
+                 "MANIFEST SOURCE_FOLDER OUTPUT.cpp SYMBOL\n";
     return 2;
   }
-  char** args = argv + (archive ? 1 : 0);
+  char** args = argv + (archive || d3d9Table ? 1 : 0);
   std::string manifest;
   if (!ReadFile(args[1], &manifest)) {
     std::cerr << "cannot read " << args[1] << "\n";
@@ -200,7 +212,7 @@ int main(int argc, char** argv) {
     if (!ArchiveBytes(manifest, args[2], &pack, &count, d3d9)) return 1;
   } else {
     std::vector<std::string> codes;
-    if (!TableCodes(manifest, args[2], &codes)) return 1;
+    if (!TableCodes(manifest, args[2], &codes, d3d9)) return 1;
     pack = TableBytes(codes);
     count = codes.size();
   }

@@ -11,8 +11,13 @@
 
 namespace {
 
-// Vertex input locations of the base shaders.
+// Vertex input locations of the base shaders.  The model shaders read two
+// groups of bone indices and of weights besides, within the 16 locations a
+// device has: the first indices where a second position would be, the
+// first weights in the last location, and the second groups in the places of
+// texture sets 6 and 7, which no model declaration (six sets at most) has.
 constexpr GLuint kPosition = 0, kNormal = 2, kColor0 = 3, kTexCoord0 = 5, kTangent = 13, kBinormal = 14;
+constexpr GLuint kBlendIndices[2] = {1, 11}, kBlendWeight[2] = {15, 12};
 constexpr unsigned kTexCoordSets = 8;
 
 // Declaration types the draws read: components, GL type, normalised.
@@ -44,6 +49,8 @@ int LocationOf(BYTE usage, BYTE index) {
     case D3DDECLUSAGE_TEXCOORD: return index < kTexCoordSets ? int(kTexCoord0 + index) : -1;
     case D3DDECLUSAGE_TANGENT: return index == 0 ? int(kTangent) : -1;
     case D3DDECLUSAGE_BINORMAL: return index == 0 ? int(kBinormal) : -1;
+    case D3DDECLUSAGE_BLENDINDICES: return index < 2 ? int(kBlendIndices[index]) : -1;
+    case D3DDECLUSAGE_BLENDWEIGHT: return index < 2 ? int(kBlendWeight[index]) : -1;
     default: return -1;
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Source/Library/Main/VrArchive_.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_ModelShader.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Shader.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
@@ -73,14 +74,7 @@ TEST_F(D3D9ShaderTest, AVertexShaderVersionBelowTwoKeepsTheFixedPipeline) {
   ASSERT_EQ(1, Graphics_D3D9_Shader_Setup());
   EXPECT_EQ(0, g_GraphicsSystem.ShadersUsable);
   EXPECT_EQ(nullptr, GD3D9.Shader.Base2DVertexShader);
-  EXPECT_EQ(0, Graphics_D3D9_Shader_SelectModelShaders(-1, -1, -1, -1));
-}
-
-TEST_F(D3D9ShaderTest, ModelVariantsAreNeverMade) {
-  g_GraphicsSystem.ShadersUsable = 1;
-  EXPECT_EQ(0, Graphics_D3D9_Shader_SelectModelShaders(4, -1, -1, -1));
-  EXPECT_EQ(0, Graphics_D3D9_Shader_SelectModelShaders(-1, -1, 0, 3));
-  EXPECT_EQ(1, Graphics_D3D9_Shader_SelectModelShaders(-1, 5, -1, 7));
+  EXPECT_EQ(0, Graphics_D3D9_ModelShader_Bind(0, 0, 0, 0));
   EXPECT_EQ(nullptr, Kept().vertexShader);
 }
 

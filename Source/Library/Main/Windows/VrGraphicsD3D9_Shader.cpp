@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Source/Library/Main/VrGraphics_Internal.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_ModelShader.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMemory.h"
@@ -24,9 +25,11 @@ namespace {
 constexpr const char* kSourceFile = "VrGraphicsD3D9_Shader";
 GRAPHICS_D3D9_SHADER_STATE& V() { return GD3D9.Shader; }
 
+}  // namespace
+
 // Decodes the text in place (once per process) and expands its LZ data into
 // new tracked memory.  An empty pack gives no memory and succeeds.
-bool Expand(D3D9_SHADER_PACK& pack, void** image, unsigned long long* size) {
+bool Graphics_D3D9_ExpandShaderPack(D3D9_SHADER_PACK& pack, void** image, unsigned long long* size) {
   *image = nullptr;
   *size = 0;
   if (!pack.Text) return true;
@@ -42,6 +45,8 @@ bool Expand(D3D9_SHADER_PACK& pack, void** image, unsigned long long* size) {
   *size = static_cast<unsigned long long>(expanded);
   return true;
 }
+
+namespace {
 
 bool OpenArchive(VRA_Archive* archive, void* image, unsigned long long size) {
   VRA_InitializeArchive(archive);
@@ -158,7 +163,7 @@ int Graphics_D3D9_UnpackShaderPack() {
   unsigned long long sizes[3] = {};
   D3D9_SHADER_PACK* packs[3] = {&g_D3D9BaseShaderPack, &g_D3D9FilterCodePack, &g_D3D9FilterArchivePack};
   bool ok = true;
-  for (int i = 0; i < 3 && ok; ++i) ok = Expand(*packs[i], &V().PackImage[i], &sizes[i]);
+  for (int i = 0; i < 3 && ok; ++i) ok = Graphics_D3D9_ExpandShaderPack(*packs[i], &V().PackImage[i], &sizes[i]);
   ok = ok && OpenArchive(&V().BaseArchive, V().PackImage[0], sizes[0]);
   ok = ok && ReadCodeTable(static_cast<const BYTE*>(V().PackImage[1]), sizes[1]);
   ok = ok && OpenArchive(&V().FilterArchive, V().PackImage[2], sizes[2]);
@@ -201,14 +206,9 @@ int Graphics_D3D9_Shader_Setup() {
   return 1;
 }
 
-int Graphics_D3D9_Shader_SelectModelShaders(int vertexVariant, int, int pixelVariant, int) {
-  if (!g_GraphicsSystem.ShadersUsable) return 0;
-  // No model shader code is supplied: a variant asked for cannot be made.
-  return vertexVariant < 0 && pixelVariant < 0 ? 1 : 0;
-}
-
 int Graphics_D3D9_Shader_ReleaseAll() {
   if (!GD3D9.Device) return 0;
+  Graphics_D3D9_ModelShader_ReleaseAll();
   Graphics_D3D9_State_ResetVertexShader(0);
   Graphics_D3D9_State_ResetPixelShader(0);
   ReleaseObject(V().Base2DVertexShader);

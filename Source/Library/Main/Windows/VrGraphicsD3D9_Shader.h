@@ -20,12 +20,15 @@ extern D3D9_SHADER_PACK g_D3D9BaseShaderPack;
 extern D3D9_SHADER_PACK g_D3D9FilterCodePack;
 extern D3D9_SHADER_PACK g_D3D9FilterArchivePack;
 inline constexpr int D3D9_FILTER_CODE_NUM = 512;
+// The model shader table (VrGraphicsD3D9_ModelShader).
+extern D3D9_SHADER_PACK g_D3D9ModelShaderPack;
+// Decodes a pack's text (once) and expands it into new tracked memory; an
+// empty pack gives no memory and succeeds.
+bool Graphics_D3D9_ExpandShaderPack(D3D9_SHADER_PACK& pack, void** image, unsigned long long* size);
 
 int Graphics_D3D9_UnpackShaderPack();
 int Graphics_D3D9_ReleaseShaderPack();
 int Graphics_D3D9_Shader_Setup();
-int Graphics_D3D9_Shader_SelectModelShaders(int vertexVariant, int lightVertexVariant, int pixelVariant,
-                                            int lightPixelVariant);
 int Graphics_D3D9_Shader_ReleaseAll();
 // Numbers the light-type combinations (done once, by the first unpack).
 void Graphics_D3D9_Shader_FillIndexTables();

@@ -26,6 +26,16 @@ void MDL_D3D9_WriteShapeVertices(const MDL_BASE_RECORD* base, const MDL_MESH_REC
 int MDL_D3D9_ReleaseBaseVertexBuffers(int baseHandle);
 int MDL_D3D9_BuildInstanceShapeBuffers(MDL_INSTANCE_RECORD* model, int async);
 int MDL_D3D9_ReleaseInstanceShapeBuffers(MDL_INSTANCE_RECORD* model);
+}  // namespace ViRer
+struct IDirect3DVertexBuffer9;
+struct IDirect3DIndexBuffer9;
+namespace ViRer {
+// The hardware buffers of a shared buffer, null when it has none.
+IDirect3DVertexBuffer9* MDL_D3D9_SharedVertexBuffer(const MDL_SHARED_BUFFER* shared);
+IDirect3DIndexBuffer9* MDL_D3D9_SharedIndexBuffer(const MDL_SHARED_BUFFER* shared);
+// The 16-byte texture sets of a mesh's hardware vertices (one UV set is
+// written twice).
+int MDL_D3D9_TextureSlots(const MDL_MESH_BASE_RECORD* mesh);
 
 // ---- Mesh drawing, fixed form -------------------------------------------------
 // The model stage record of a mesh draw is the back end's blend description.
@@ -95,9 +105,15 @@ int MDL_D3D9_TextureGraph(const MDL_INSTANCE_RECORD* model, int index);
 // is invisible.
 bool MDL_D3D9_MaterialSetup(int* p, int* q, int* r, int* s, GRAPHICS_D3D9_BLEND_INFO* info, MDL_MESH_RECORD* mesh,
                             int* specular);
-// The fixed-function texture cascade of the mesh's material, applied.
+// The texture stages of the mesh's material, applied: with shaderForm the
+// textures the model shaders sample, else the fixed-function cascade.
 void MDL_D3D9_TextureSetup(MDL_BASE_RECORD* base, GRAPHICS_D3D9_BLEND_INFO* info, MDL_MESH_RECORD* mesh,
-                           int specular);
+                           int shaderForm, int specular);
+// The UV scale of the first diffuse layer counts (differs from 1 by more
+// than 1e-4); then the texture transform is the frame's (or the identity)
+// with elements (0, 0) and (1, 1) scaled.
+bool MDL_D3D9_UVScaleCounts(const MDL_MESH_RECORD* mesh);
+void MDL_D3D9_TextureTransform(const MDL_MESH_RECORD* mesh, float out[4][4]);
 void MDL_D3D9_OutlineSetup(GRAPHICS_D3D9_BLEND_INFO* info, MDL_MESH_RECORD* mesh, float width);
 void MDL_D3D9_OutlineTextureSetup(MDL_BASE_RECORD* base, GRAPHICS_D3D9_BLEND_INFO* info, MDL_MESH_RECORD* mesh,
                                   int shaderForm);

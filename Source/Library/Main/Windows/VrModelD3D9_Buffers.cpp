@@ -29,7 +29,7 @@ bool LayoutKey(const MDL_BASE_RECORD* base, const MDL_TRIANGLE_LIST_BASE_RECORD*
   if (list->VertexType > 2) return false;
   key->Skin = list->VertexType == 0 && base->InstancedDraw ? 1 : list->VertexType;
   key->Tangent = list->Mesh->Material->NormalMap != 0;
-  key->Slot = list->Mesh->UVSetCount == 1 ? 2 : list->Mesh->UVSetCount;
+  key->Slot = MDL_D3D9_TextureSlots(list->Mesh);
   return true;
 }
 
@@ -179,6 +179,14 @@ int MDL_D3D9_BuildBaseVertexBuffers(int baseHandle, int async) {
 }
 
 int MDL_D3D9_ReleaseBaseVertexBuffers(int baseHandle) { return MDL_ReleaseBaseBuffersWith(kDevice, baseHandle); }
+
+IDirect3DVertexBuffer9* MDL_D3D9_SharedVertexBuffer(const MDL_SHARED_BUFFER* shared) {
+  return shared && shared->DevicePart ? PartOf(shared).VertexBuffer : nullptr;
+}
+IDirect3DIndexBuffer9* MDL_D3D9_SharedIndexBuffer(const MDL_SHARED_BUFFER* shared) {
+  return shared && shared->DevicePart ? PartOf(shared).IndexBuffer : nullptr;
+}
+int MDL_D3D9_TextureSlots(const MDL_MESH_BASE_RECORD* mesh) { return mesh->UVSetCount == 1 ? 2 : mesh->UVSetCount; }
 
 namespace {
 

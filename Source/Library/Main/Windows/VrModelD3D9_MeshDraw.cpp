@@ -1,16 +1,21 @@
-// The Direct3D 9 mesh draw in the fixed form: the material state, the
-// fixed-function texture cascade, and each triangle list drawn from its
-// system-memory vertices, skinned on the processor where it has bones.
+// The Direct3D 9 mesh draw: the material state, then each triangle list
+// drawn through the back end's model shaders from the hardware buffers
+// (the shader form) or, where that is not possible, from its system-memory
+// vertices through the fixed-function pipeline, skinned on the processor
+// where it has bones (the fixed form); then the toon outline alike.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "Source/Library/Main/VrGraphics.h"
 #include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
+#include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 #include "Source/Library/Main/VrMath.h"
 #include "Source/Library/Main/VrModel_Internal.h"
 #include "Source/Library/Main/VrModel_Skinning.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Blend.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_ModelShader.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
 #include "Source/Library/Main/Windows/VrModelD3D9.h"
 
@@ -145,19 +150,156 @@ struct DrawContext {
   MDL_INSTANCE_RECORD* Model;
   GRAPHICS_D3D9_BLEND_INFO* Info;
   int Specular;
-  int Form;  // -1 none yet, 0 fixed
+  int Form;  // -1 none yet, 0 fixed, 1 shader
+  bool Outline;
+  int P, Q, R, S;  // the four model shader indices of the body
 };
 
-void EnterFixedForm(DrawContext* draw) {
-  if (draw->Form != 0) {
-    MDL_D3D9_TextureSetup(draw->Model->Base, draw->Info, draw->Mesh, draw->Specular);
-    draw->Form = 0;
+// The texture stages of the pass in the given form, when the form changes.
+void EnterForm(DrawContext* draw, int form) {
+  if (draw->Form == form) return;
+  if (draw->Outline) {
+    MDL_D3D9_OutlineTextureSetup(draw->Model->Base, draw->Info, draw->Mesh, form);
+  } else {
+    MDL_D3D9_TextureSetup(draw->Model->Base, draw->Info, draw->Mesh, form, draw->Specular);
   }
+  draw->Form = form;
+}
+
+void EnterFixedForm(DrawContext* draw) {
+  EnterForm(draw, 0);
   RemoveShaders();
+}
+
+// ---- the shader form ----
+
+struct HARDWARE_LIST {
+  IDirect3DVertexBuffer9* Vertices;
+  IDirect3DIndexBuffer9* Indices;
+  int Stride, BaseVertex;
+};
+
+// The list's hardware buffers: the instance's own vertex buffer when it has
+// one (base vertex 0), else the shared one; false without both buffers.
+bool HardwareOf(const MDL_TRIANGLE_LIST_BASE_RECORD* list, const MDL_TRIANGLE_LIST_RECORD* record,
+                HARDWARE_LIST* out) {
+  IDirect3DVertexBuffer9* shared = MDL_D3D9_SharedVertexBuffer(list->SharedBuffer);
+  out->Indices = MDL_D3D9_SharedIndexBuffer(list->SharedBuffer);
+  if (!shared || !out->Indices) return false;
+  const bool own = record && record->ShapeBuffer;
+  out->Vertices = own ? static_cast<IDirect3DVertexBuffer9*>(record->ShapeBuffer) : shared;
+  out->BaseVertex = own ? 0 : list->BaseVertex;
+  out->Stride = list->SharedBuffer->VertexStride;
+  return true;
+}
+
+// Binds the model shaders of the indices, the declaration, the buffers and
+// the pass's shader-form stages; false leaves the list to the fixed form.
+bool EnterShaderForm(DrawContext* draw, const MDL_TRIANGLE_LIST_BASE_RECORD* list,
+                     const MDL_TRIANGLE_LIST_RECORD* record, int p, int r, int q, int s, HARDWARE_LIST* hardware) {
+  if (!HardwareOf(list, record, hardware) || !Graphics_D3D9_ModelShader_Bind(p, r, q, s)) return false;
+  Graphics_D3D9_State_SetModelVertexDeclaration(p / 160 % 2, p / 320 % 3, MDL_D3D9_TextureSlots(list->Mesh));
+  Graphics_D3D9_State_SetVertexBuffer(hardware->Vertices, UINT(hardware->Stride));
+  EnterForm(draw, 1);
+  Graphics_D3D9_State_SetIndexBuffer(hardware->Indices);
+  return true;
+}
+
+void SetMatrixRegisters(int first, const float* rows, int matrices) {
+  Graphics_D3D9_ShaderConstant_SetValues(&GD3D9.Constants, D3D9_CONSTANT_VS_FLOAT, 0, first, rows, 3 * matrices, 1);
+}
+constexpr int kMatrixRegister = 94;
+
+void DrawHardware(const MDL_TRIANGLE_LIST_BASE_RECORD* list, const HARDWARE_LIST& hardware, int indexCount,
+                  int startIndex, int copies) {
+  D3D9Dev_DrawIndexedPrimitive(D3DPT_TRIANGLELIST, hardware.BaseVertex, 0, UINT(list->VertexCount * copies),
+                               UINT(startIndex), UINT(indexCount / 3 * copies));
+  ++g_GraphicsScreen.DrawCallCount;
+}
+
+// The world matrix, or the list's bone matrices or the copy loop's
+// matrices, each followed by its draw.  The whole table of 54 matrices is
+// written, zero past the list's own, so that a bone index outside them
+// adds nothing, as the processor skinning leaves it out.
+void DrawWithMatrices(DrawContext* draw, MDL_FRAME_RECORD* frame, const MDL_TRIANGLE_LIST_BASE_RECORD* list,
+                      const HARDWARE_LIST& hardware, int indexCount, int startIndex) {
+  const MDL_INSTANCE_RECORD* model = draw->Model;
+  float rows[MDL_MAX_DRAW_MATRICES * 12] = {};
+  if (model->Base->InstancedDraw) {
+    const float* source = model->CopyMatrices;
+    const int perDraw = list->CopiesPerDraw > 0 ? list->CopiesPerDraw : 1;
+    for (int remaining = model->CopyCount; remaining > 0 && source;) {
+      const int copies = remaining < perDraw ? remaining : perDraw;
+      const int written = MDL_WriteCopyMatrices(model, frame, list, source, copies, rows, MDL_MAX_DRAW_MATRICES);
+      std::memset(rows + 12 * written, 0, sizeof(float) * 12 * size_t(MDL_MAX_DRAW_MATRICES - written));
+      SetMatrixRegisters(kMatrixRegister, rows, MDL_MAX_DRAW_MATRICES);
+      DrawHardware(list, hardware, indexCount, startIndex, copies);
+      source += size_t(copies) * size_t(model->Base->CopyMatrixStride) * 12;
+      remaining -= copies;
+    }
+    return;
+  }
+  if (list->VertexType == 0) {
+    SetMatrixRegisters(kMatrixRegister, &frame->WorldMatrix[0][0], 1);
+  } else {
+    const float* table[MDL_MAX_DRAW_MATRICES];
+    const MDL_BONE_SET bones = MDL_BuildBoneTable(frame, list, table);
+    for (int k = 0; k < bones.Count; ++k) {
+      if (bones.Matrices[k]) std::memcpy(rows + 12 * k, bones.Matrices[k], 12 * sizeof(float));
+    }
+    SetMatrixRegisters(kMatrixRegister, rows, MDL_MAX_DRAW_MATRICES);
+  }
+  DrawHardware(list, hardware, indexCount, startIndex, 1);
+}
+
+// The skin kind of a list's hardware vertices: InstancedDraw rigid lists
+// carry their copy's matrix as a bone of the four-weight layout.
+int SkinKindOf(const DrawContext* draw, const MDL_TRIANGLE_LIST_BASE_RECORD* list) {
+  if (list->VertexType == 0) return draw->Model->Base->InstancedDraw ? 1 : 0;
+  return list->VertexType;
+}
+
+bool ShaderFormDrawsList(const DrawContext*, const MDL_TRIANGLE_LIST_BASE_RECORD* list) {
+  return list->VertexType <= 2;
+}
+
+bool DrawBodyShaderForm(DrawContext* draw, MDL_TRIANGLE_LIST_BASE_RECORD* list, const MDL_TRIANGLE_LIST_RECORD* record) {
+  if (!ShaderFormDrawsList(draw, list)) return false;
+  const int skin = SkinKindOf(draw, list);
+  HARDWARE_LIST hardware{};
+  if (!EnterShaderForm(draw, list, record, draw->P + 320 * skin, draw->R + 8 * skin, draw->Q, draw->S, &hardware))
+    return false;
+  DrawWithMatrices(draw, draw->Mesh->Frame, list, hardware, list->IndexCount, list->StartIndex);
+  return true;
+}
+
+// The outline's vertex index: 40 x (192 + the fog mode while fog is on).
+bool DrawOutlineShaderForm(DrawContext* draw, MDL_TRIANGLE_LIST_BASE_RECORD* list,
+                           const MDL_TRIANGLE_LIST_RECORD* record) {
+  // The outline indices name no bump declaration: a list whose vertices
+  // carry tangents stays with the fixed form.
+  if (!ShaderFormDrawsList(draw, list) || list->Mesh->Material->NormalMap) return false;
+  const int fog = GD3D9.State.FogEnable ? GD3D9.State.FogVertexMode : 0;
+  const int skin = SkinKindOf(draw, list);
+  HARDWARE_LIST hardware{};
+  if (!EnterShaderForm(draw, list, record, 40 * (192 + fog) + 320 * skin, 8 * skin, 0, 0, &hardware)) return false;
+  DrawWithMatrices(draw, draw->Mesh->Frame, list, hardware, list->OutlineIndexCount, list->OutlineStartIndex);
+  return true;
 }
 
 void LightToon(MDL_TRIANGLE_LIST_BASE_RECORD* list, int scale, const float (*world)[4]) {
   if (IsToon(list->Mesh->Material->Type)) MDL_D3D9_ToonLighting(list, scale, world);
+}
+
+// A rigid list's system copy, with the shape copy's positions when the mesh
+// has shapes; false without one.
+bool RigidSystemVertices(MDL_TRIANGLE_LIST_BASE_RECORD* list, const MDL_TRIANGLE_LIST_RECORD* record) {
+  if (!MDL_D3D9_SetupSystemVertices(list)) return false;
+  if (list->Mesh->HasShape && record && record->ShapePositions) {
+    MDL_CopyShapePositions(MDL_AlignVertexStart(record->ShapePositions), list->VertexCount,
+                           static_cast<BYTE*>(list->SystemVertices), list->SystemVertexSize);
+  }
+  return true;
 }
 
 // A rigid list drawn with `world` as its world matrix.
@@ -165,22 +307,18 @@ void DrawRigid(DrawContext* draw, MDL_TRIANGLE_LIST_BASE_RECORD* list, const MDL
                const float world[4][4]) {
   SetWorld(world);
   EnterFixedForm(draw);
-  if (!MDL_D3D9_SetupSystemVertices(list)) return;
-  if (list->Mesh->HasShape && record && record->ShapePositions) {
-    MDL_CopyShapePositions(MDL_AlignVertexStart(record->ShapePositions), list->VertexCount,
-                           static_cast<BYTE*>(list->SystemVertices), list->SystemVertexSize);
-  }
+  if (!RigidSystemVertices(list, record)) return;
   LightToon(list, HasScale4x4(world), world);
   ProcessorDraw(list);
 }
 
 // Each copy of an InstancedDraw base: the rigid form with that copy's
 // matrix as the world matrix.
-void DrawRigidCopies(DrawContext* draw, MDL_FRAME_RECORD* frame, MDL_TRIANGLE_LIST_BASE_RECORD* list,
-                     const MDL_TRIANGLE_LIST_RECORD* record) {
-  const MDL_INSTANCE_RECORD* model = draw->Model;
+template <class Visit>
+void ForEachCopyWorld(const MDL_INSTANCE_RECORD* model, const MDL_FRAME_RECORD* frame,
+                      const MDL_TRIANGLE_LIST_BASE_RECORD* list, Visit visit) {
   const int stride = model->Base->CopyMatrixStride;
-  for (int copy = 0; copy < model->CopyCount; ++copy) {
+  for (int copy = 0; copy < model->CopyCount && model->CopyMatrices; ++copy) {
     float matrix[12];
     if (MDL_WriteCopyMatrices(model, frame, list, model->CopyMatrices + size_t(copy) * size_t(stride) * 12, 1, matrix,
                               1) != 1) {
@@ -188,19 +326,24 @@ void DrawRigidCopies(DrawContext* draw, MDL_FRAME_RECORD* frame, MDL_TRIANGLE_LI
     }
     float world[4][4];
     To4x4(matrix, world);
-    DrawRigid(draw, list, record, world);
+    visit(world);
   }
 }
 
-void DrawSkinned(DrawContext* draw, MDL_FRAME_RECORD* frame, MDL_TRIANGLE_LIST_BASE_RECORD* list,
-                 const MDL_TRIANGLE_LIST_RECORD* record) {
-  EnterFixedForm(draw);
-  SetIdentityWorldOnce();
-  if (!MDL_D3D9_SetupSystemVertices(list)) return;
+void DrawRigidCopies(DrawContext* draw, MDL_FRAME_RECORD* frame, MDL_TRIANGLE_LIST_BASE_RECORD* list,
+                     const MDL_TRIANGLE_LIST_RECORD* record) {
+  ForEachCopyWorld(draw->Model, frame, list, [&](const float world[4][4]) { DrawRigid(draw, list, record, world); });
+}
+
+// Skins the list into its system copy; false without one.  *scale: any of
+// the bone matrices has an axis scale.
+bool SkinIntoSystemVertices(MDL_FRAME_RECORD* frame, MDL_TRIANGLE_LIST_BASE_RECORD* list,
+                            const MDL_TRIANGLE_LIST_RECORD* record, int* scale) {
+  if (!MDL_D3D9_SetupSystemVertices(list)) return false;
   const float* table[MDL_MAX_DRAW_MATRICES];
   MDL_SKIN_JOB job{};
   job.Source = MDL_SkinSourceVertices(list->Mesh, list, record);
-  if (!job.Source) return;
+  if (!job.Source) return false;
   job.Layout = MDL_SkinLayout(list);
   job.VertexCount = list->VertexCount;
   if (list->VertexType == 3) {
@@ -212,7 +355,17 @@ void DrawSkinned(DrawContext* draw, MDL_FRAME_RECORD* frame, MDL_TRIANGLE_LIST_B
   job.Out = static_cast<BYTE*>(list->SystemVertices);
   job.OutStride = list->SystemVertexSize;
   MDL_SkinVertices(job);
-  LightToon(list, AnyScale(job.Bones), nullptr);
+  *scale = AnyScale(job.Bones);
+  return true;
+}
+
+void DrawSkinned(DrawContext* draw, MDL_FRAME_RECORD* frame, MDL_TRIANGLE_LIST_BASE_RECORD* list,
+                 const MDL_TRIANGLE_LIST_RECORD* record) {
+  EnterFixedForm(draw);
+  SetIdentityWorldOnce();
+  int scale = 0;
+  if (!SkinIntoSystemVertices(frame, list, record, &scale)) return;
+  LightToon(list, scale, nullptr);
   ProcessorDraw(list);
 }
 
@@ -224,6 +377,7 @@ void FrameWorld4x4(MDL_FRAME_RECORD* frame) {
 
 void DrawBodyList(DrawContext* draw, MDL_TRIANGLE_LIST_BASE_RECORD* list, MDL_TRIANGLE_LIST_RECORD* record) {
   MDL_FRAME_RECORD* frame = draw->Mesh->Frame;
+  if (DrawBodyShaderForm(draw, list, record)) return;
   const bool instanced = draw->Model->Base->InstancedDraw != 0;
   switch (list->VertexType) {
     case 0:
@@ -256,31 +410,55 @@ void WriteOutline(const MDL_TRIANGLE_LIST_BASE_RECORD* list, const MDL_MATERIAL_
   }
 }
 
+// The system copy the processor outline is made from: the body pass's, or
+// made here when the body was not drawn.
+bool OutlineSystemVertices(DrawContext* draw, MDL_TRIANGLE_LIST_BASE_RECORD* list,
+                           const MDL_TRIANGLE_LIST_RECORD* record) {
+  if (!draw->Model->NoBodyDraw) return MDL_D3D9_SetupSystemVertices(list);
+  int scale = 0;
+  if (list->VertexType == 0) return RigidSystemVertices(list, record);
+  return SkinIntoSystemVertices(draw->Mesh->Frame, list, record, &scale);
+}
+
+void DrawOutlineFixedForm(DrawContext* draw, MDL_TRIANGLE_LIST_BASE_RECORD* list,
+                          const MDL_TRIANGLE_LIST_RECORD* record, float width) {
+  MDL_FRAME_RECORD* frame = draw->Mesh->Frame;
+  EnterFixedForm(draw);
+  if (!OutlineSystemVertices(draw, list, record) || !MDL_D3D9_SetupOutlineVertices(list)) return;
+  WriteOutline(list, draw->Mesh->Material, width);
+  auto drawOutline = [list] {
+    DrawFromMemory(D3DFVF_XYZ | D3DFVF_DIFFUSE, list, list->OutlineIndexCount, list->OutlineIndices,
+                   MDL_D3D9_OutlineEntries(list), 16);
+  };
+  if (list->VertexType != 0) {
+    SetIdentityWorldOnce();
+    drawOutline();
+  } else if (!draw->Model->Base->InstancedDraw) {
+    FrameWorld4x4(frame);
+    SetWorld(frame->WorldMatrix4x4);
+    drawOutline();
+  } else {
+    // A rigid list of an InstancedDraw base keeps model-space vertices: each
+    // copy's outline with that copy's matrix as the world matrix.
+    ForEachCopyWorld(draw->Model, frame, list, [&](const float world[4][4]) {
+      SetWorld(world);
+      drawOutline();
+    });
+  }
+}
+
 void DrawOutline(DrawContext* draw, int first, int end) {
   MDL_MESH_RECORD* mesh = draw->Mesh;
-  MDL_FRAME_RECORD* frame = mesh->Frame;
   if (!MDL_OutlinePassRuns(draw->Model, mesh->Material)) return;
-  const float width = MDL_OutlineScreenWidth(frame, mesh->Material);
+  const float width = MDL_OutlineScreenWidth(mesh->Frame, mesh->Material);
   MDL_D3D9_OutlineSetup(draw->Info, mesh, width);
-  bool stagesSet = false;
+  draw->Outline = true;
+  draw->Form = -1;
   for (int l = first; l < end; ++l) {
     MDL_TRIANGLE_LIST_BASE_RECORD* list = &mesh->Base->TriangleLists[l];
     if (list->OutlineIndexCount == 0 || list->VertexType > 3) continue;
-    if (!stagesSet) {
-      MDL_D3D9_OutlineTextureSetup(draw->Model->Base, draw->Info, mesh, 0);
-      stagesSet = true;
-    }
-    RemoveShaders();
-    if (list->VertexType == 0 && !draw->Model->Base->InstancedDraw) {
-      FrameWorld4x4(frame);
-      SetWorld(frame->WorldMatrix4x4);
-    } else {
-      SetIdentityWorldOnce();
-    }
-    if (!MDL_D3D9_SetupSystemVertices(list) || !MDL_D3D9_SetupOutlineVertices(list)) continue;
-    WriteOutline(list, mesh->Material, width);
-    DrawFromMemory(D3DFVF_XYZ | D3DFVF_DIFFUSE, list, list->OutlineIndexCount, list->OutlineIndices,
-                   MDL_D3D9_OutlineEntries(list), 16);
+    const MDL_TRIANGLE_LIST_RECORD* record = mesh->ListRecords ? &mesh->ListRecords[l] : nullptr;
+    if (!DrawOutlineShaderForm(draw, list, record)) DrawOutlineFixedForm(draw, list, record, width);
   }
   Graphics_D3D9_State_SetLighting(g_LightSystem.LightingDisabled ? 0 : 1);
 }
@@ -346,19 +524,169 @@ bool MDL_D3D9_MaterialSetup(int* p, int* q, int* r, int* s, GRAPHICS_D3D9_BLEND_
   return true;
 }
 
+bool MDL_D3D9_UVScaleCounts(const MDL_MESH_RECORD* mesh) {
+  const MDL_MATERIAL_RECORD* material = mesh->Material;
+  const MDL_INSTANCE_RECORD* model = mesh->Frame->Model;
+  const int index = material->DiffuseTexture;
+  if (material->DiffuseLayerCount < 1 || !model->Textures || index < 0 || index >= model->Base->TextureCount)
+    return false;
+  const float* scale = model->Textures[index].UVScale;
+  return std::fabs(scale[0] - 1.0f) > 1e-4f || std::fabs(scale[1] - 1.0f) > 1e-4f;
+}
+
+void MDL_D3D9_TextureTransform(const MDL_MESH_RECORD* mesh, float out[4][4]) {
+  const MDL_FRAME_RECORD* frame = mesh->Frame;
+  static const float kIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  std::memcpy(out, frame->TexCoordMatrixSet ? frame->TexCoordMatrix : kIdentity, sizeof(kIdentity));
+  if (!MDL_D3D9_UVScaleCounts(mesh)) return;
+  const float* scale = mesh->Frame->Model->Textures[mesh->Material->DiffuseTexture].UVScale;
+  out[0][0] *= scale[0];
+  out[1][1] *= scale[1];
+}
+
+namespace {
+
+// A texture of the shader form with its sampler's address modes.
+void SetShaderStage(GRAPHICS_D3D9_BLEND_INFO* info, int stage, int graph, int coordIndex, int addressU, int addressV) {
+  info->TextureStageInfo[stage].Texture = MDL_D3D9_GraphField(graph);
+  info->TextureStageInfo[stage].TextureCoordIndex = coordIndex;
+  if (addressU > 0 && addressV > 0)
+    Graphics_D3D9_State_SetTextureAddressUVW(addressU, addressV, D3DTADDRESS_CLAMP, stage);
+}
+
+// The filters of a texture record's filter mode: 0 point, 1 linear, 2
+// anisotropic with linear mips.
+void SetRecordFilter(int stage, int mode) {
+  const int filter = mode == 1 ? 2 : mode == 2 ? 3 : 1;
+  Graphics_D3D9_State_SetSampleFilter(stage, 16, filter);
+  Graphics_D3D9_State_SetSampleFilter(stage, 17, filter);
+  Graphics_D3D9_State_SetSampleFilter(stage, 18, mode == 0 ? 1 : 2);
+}
+
+void SetTextureStage(GRAPHICS_D3D9_BLEND_INFO* info, const MDL_INSTANCE_RECORD* model, int stage, int index,
+                     int coordIndex) {
+  if (index < 0 || index >= model->Base->TextureCount || !model->Textures) return;
+  const MDL_TEXTURE_RECORD& texture = model->Textures[index];
+  SetShaderStage(info, stage, MDL_D3D9_TextureGraph(model, index), coordIndex, texture.AddressU, texture.AddressV);
+  SetRecordFilter(stage, texture.FilterMode);
+}
+
+// With the model module's user-shader setting the front end's shader
+// textures replace the stages of their slots; the count reaches the last.
+void SetUserShaderTextures(GRAPHICS_D3D9_BLEND_INFO* info) {
+  if (!g_MDL.UseUserShader) return;
+  int count = int(info->UseTextureStageNum);
+  for (int slot = 0; slot < SHADER_TEXTURE_SLOT_COUNT && slot < D3D9_STAGE_NUM; ++slot) {
+    const int handle = g_ShaderBindings.Textures[slot];
+    if (handle > 0) {
+      info->TextureStageInfo[slot].Texture = MDL_D3D9_GraphField(handle);
+      if (slot + 1 > count) count = slot + 1;
+    } else if (slot >= count) {
+      info->TextureStageInfo[slot].Texture = nullptr;
+    }
+  }
+  info->UseTextureStageNum = unsigned(count);
+}
+
+// The sphere map: the override, the own graph unless it fell back, the
+// base's replacement, the base graph unless it fell back, else the white
+// (mode 2) or black default.
+int SphereGraph(const MDL_INSTANCE_RECORD* model, const MDL_MATERIAL_RECORD* material) {
+  const int index = material->Base->SphereMapTexture;
+  if (index >= model->Base->TextureCount || !model->Textures) return -1;
+  const MDL_TEXTURE_RECORD& texture = model->Textures[index];
+  if (texture.OverrideSet) return texture.OverrideGraph;
+  if (texture.OwnGraphSet && texture.OwnGraph != -1 && !texture.OwnGraphFallback) return texture.OwnGraph;
+  if (texture.Base->ReplacementSet) return texture.Base->ReplacementGraph;
+  if (!texture.Base->GraphFallback) return texture.Base->Graph;
+  return material->SphereMapMode == 2 ? g_MDL.WhiteTextureGraph : g_MDL.BlackTextureGraph;
+}
+
+void SetShaderFormStages(GRAPHICS_D3D9_BLEND_INFO* info, MDL_MESH_RECORD* mesh, int specular) {
+  const MDL_MATERIAL_RECORD* material = mesh->Material;
+  const MDL_INSTANCE_RECORD* model = mesh->Frame->Model;
+  const int type = material->Base->Type;
+  Graphics_D3D9_State_SetSpecularEnable(specular);
+  float transform[4][4];
+  MDL_D3D9_TextureTransform(mesh, transform);
+  const float columns[2][4] = {{transform[0][0], transform[1][0], transform[2][0], transform[3][0]},
+                               {transform[0][1], transform[1][1], transform[2][1], transform[3][1]}};
+  Graphics_D3D9_ShaderConstant_SetValues(&GD3D9.Constants, D3D9_CONSTANT_VS_FLOAT, 2, 88, columns, 2, 1);
+  info->UseTextureStageNum = 0;
+  for (int stage = 0; stage < 12; ++stage) info->TextureStageInfo[stage] = MDL_D3D9_Stage(0, -1, -1, -1, -1, -1, -1, -1);
+  if (material->DiffuseLayerCount > 0) {
+    SetTextureStage(info, model, 0, material->DiffuseTexture, 0);
+  } else {
+    SetShaderStage(info, 0, g_MDL.WhiteTextureGraph, 0, 0, 0);
+  }
+  if (material->Base->NormalMap) SetTextureStage(info, model, 1, material->Base->NormalMapTexture, 1);
+  if (material->SpecularMapSet) {
+    SetTextureStage(info, model, 2, material->SpecularMapTexture, 2);
+  } else if (IsToon(type)) {
+    SetShaderStage(info, 2, g_MDL.WhiteTextureGraph, 2, 0, 0);
+  }
+  if (IsToon(type)) {
+    const int diffuse = material->ToonDiffuseTexture, shine = material->ToonSpecularTexture;
+    if (diffuse < 0) {
+      SetShaderStage(info, 3, type == 1 ? MDL_GetToonRampGraph(diffuse) : g_MDL.WhiteTextureGraph, 3, 0, 0);
+    } else {
+      SetTextureStage(info, model, 3, diffuse, 3);
+    }
+    if (shine < 0) {
+      SetShaderStage(info, 4, MDL_GetToonRampGraph(shine), 4, 0, 0);
+    } else {
+      SetTextureStage(info, model, 4, shine, 4);
+    }
+    if (material->Base->SphereMapTexture >= 0) SetShaderStage(info, 5, SphereGraph(model, material), 5, 0, 0);
+    SetClamp(6);
+    for (int kind = 16; kind <= 18; ++kind) Graphics_D3D9_State_SetSampleFilter(6, kind, 2);  // linear
+    const float width = material->OutlineWidth;
+    const float outline[2][4] = {{material->OutlineColour[0], material->OutlineColour[1], material->OutlineColour[2],
+                                  material->OutlineColour[3]},
+                                 {1.0f / width, 1.0f / width, 1.0f / width, 1.0f / width}};
+    Graphics_D3D9_ShaderConstant_SetValues(&GD3D9.Constants, D3D9_CONSTANT_PS_FLOAT, 2, 6, outline, 2, 1);
+  }
+  if (material->DiffuseLayerCount >= 2) SetTextureStage(info, model, 7, material->SecondLayerTexture, 0);
+  for (int slot = 0; slot < 3; ++slot) {
+    const int stage = 8 + slot;
+    SetShaderStage(info, stage, g_ShadowMapSlots[slot] > 0 ? g_ShadowMapSlots[slot] : 0, 0, D3DTADDRESS_CLAMP,
+                   D3DTADDRESS_CLAMP);
+  }
+  info->UseTextureStageNum = 11;
+  SetUserShaderTextures(info);
+  Graphics_D3D9_State_SetCustomBlendInfo(info, 1, 1, 1);
+  // Toon type 1 without a stage-6 texture gets the back end's
+  // colour-to-maximum-brightness table there.
+  if (type == 1 && !info->TextureStageInfo[6].Texture && GD3D9.RgbToMaxBrightTexture) {
+    D3D9Dev_SetTexture(6, GD3D9.RgbToMaxBrightTexture);
+    GD3D9.State.Stages[6].Texture = GD3D9.RgbToMaxBrightTexture;
+  }
+  Graphics_D3D9_State_ResetTexCoordIndex();
+}
+
+}  // namespace
+
 void MDL_D3D9_TextureSetup(MDL_BASE_RECORD* /*base*/, GRAPHICS_D3D9_BLEND_INFO* info, MDL_MESH_RECORD* mesh,
-                           int specular) {
+                           int shaderForm, int specular) {
+  if (g_MDL.WhiteTextureGraph <= 0) MDL_CreateFlatTextureGraphs();
+  if (shaderForm) {
+    SetShaderFormStages(info, mesh, specular);
+    return;
+  }
   const MDL_MATERIAL_RECORD* material = mesh->Material;
   const MDL_INSTANCE_RECORD* model = mesh->Frame->Model;
   const int type = material->Base->Type;
   const bool toon = IsToon(type);
   Graphics_D3D9_State_SetSpecularEnable(toon ? 0 : specular);
   const MDL_FRAME_RECORD* frame = mesh->Frame;
+  const bool scaled = MDL_D3D9_UVScaleCounts(mesh);
+  float transform[4][4];
+  MDL_D3D9_TextureTransform(mesh, transform);
   for (int stage = 0; stage < 4; ++stage) {
-    Graphics_D3D9_State_SetTextureTransform(frame->TexCoordMatrixSet,
-                                            reinterpret_cast<const D3DMATRIX*>(frame->TexCoordMatrix), stage);
+    Graphics_D3D9_State_SetTextureTransform(
+        scaled ? 1 : frame->TexCoordMatrixSet,
+        reinterpret_cast<const D3DMATRIX*>(scaled ? transform : frame->TexCoordMatrix), stage);
   }
-  if (g_MDL.WhiteTextureGraph <= 0) MDL_CreateFlatTextureGraphs();
   const int first = material->DiffuseLayerCount > 0 ? MDL_D3D9_TextureGraph(model, material->DiffuseTexture)
                                                     : g_MDL.WhiteTextureGraph;
   info->TextureStageInfo[0] = Stage(first, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
@@ -418,8 +746,9 @@ int MDL_D3D9_DrawMesh(MDL_MESH_RECORD* mesh, int triangleList) {
   GRAPHICS_D3D9_BLEND_INFO info{};
   int p = GD3D9.Shader.VariantIndexA, q = GD3D9.Shader.VariantIndexB;
   int r = GD3D9.Shader.VariantIndexC, s = GD3D9.Shader.VariantIndexD;
-  DrawContext draw{mesh, model, &info, 0, -1};
+  DrawContext draw{mesh, model, &info, 0, -1, false, 0, 0, 0, 0};
   if (!MDL_D3D9_MaterialSetup(&p, &q, &r, &s, &info, mesh, &draw.Specular)) return 0;
+  draw.P = p, draw.Q = q, draw.R = r, draw.S = s;
   const int count = mesh->Base->TriangleListCount;
   const int first = triangleList < 0 ? 0 : triangleList;
   const int end = triangleList < 0 ? count : (triangleList < count ? triangleList + 1 : first);
