@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrModel_Internal.h"
 #include "Source/Library/Main/VrModel_Skinning.h"
@@ -297,10 +298,12 @@ TEST_F(ModelD3D11MeshTest, NoBodyDrawDrawsOnlyTheOutline) {
   }
 }
 
-// A rigid triangle with white vertex colours and no blending, drawn through
-// the model driver: the covered pixels are those inside the triangle that
-// the camera matrices project its corners to (pixels within a pixel of an
-// edge are not judged).
+// A rigid triangle with white vertex colours and no blending, drawn unlit
+// through the model driver: the pixels inside the triangle that the camera
+// matrices project its corners to are white, the others stay black (pixels
+// within a pixel of an edge are not judged).  Lighting goes off through the
+// front end: the model draw state sends the front end's lighting setting to
+// the device, whatever the back end was last told.
 TEST_F(ModelD3D11MeshTest, ARigidTriangleCoversItsProjectedSilhouette) {
   MDL_INSTANCE_RECORD* model = MDL_GetInstanceRecord(model_);
   MDL_TRIANGLE_LIST_BASE_RECORD& list = model->Base->TriangleLists[0];
@@ -326,7 +329,7 @@ TEST_F(ModelD3D11MeshTest, ARigidTriangleCoversItsProjectedSilhouette) {
   const VECTOR eye{0.0f, 0.0f, -220.0f}, target{0.0f, 0.0f, 0.0f}, up{0.0f, 1.0f, 0.0f};
   ASSERT_EQ(0, SetCameraLookAt(&eye, &target, &up));
   ClearDrawTarget(nullptr);
-  Graphics_D3D11_State_SetLighting(0);
+  SetLightingEnable(0);
   const int calls = g_GraphicsScreen.DrawCallCount;
   ASSERT_EQ(0, MDL_RenderModel(model));
   EXPECT_EQ(calls + 1, g_GraphicsScreen.DrawCallCount);
@@ -358,10 +361,11 @@ TEST_F(ModelD3D11MeshTest, ARigidTriangleCoversItsProjectedSilhouette) {
       const int in = inside(x + 0.5, y + 0.5, 1.0);
       if (in == 0) continue;
       const Rgba& c = picture[size_t(y) * size_t(w) + size_t(x)];
-      const bool lit = c[0] + c[1] + c[2] > 24;  // the background is black
-      covered += in == 1 && lit ? 1 : 0;
-      wrong += (in == 1) != lit ? 1 : 0;
+      const bool white = c[0] == 255 && c[1] == 255 && c[2] == 255, black = c[0] + c[1] + c[2] == 0;
+      covered += in == 1 && white ? 1 : 0;
+      wrong += (in == 1 ? !white : !black) ? 1 : 0;
     }
+  SetLightingEnable(1);
   EXPECT_GT(covered, 1000);
   EXPECT_EQ(0, wrong);
 }
