@@ -1,5 +1,6 @@
 // Model scenes drawn through the real stand-ins on every device form and
-// read back: an unlit white triangle, a lit rigid box, a two-bone arm bent
+// read back: an unlit white triangle, a lit rigid box (also with a specular
+// highlight), a two-bone arm bent
 // 45 degrees with four and with eight weights, the same arm as a type-3
 // list, a toon box with its outline and three copies of an instanced base.
 // Each picture's silhouette is checked against the scene's triangles
@@ -114,6 +115,9 @@ struct Scene {
   int CopiesPerDraw = 1;
   float Diffuse[4] = {0.9f, 0.7f, 0.5f, 1.0f};
   float Ambient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+  // A specular highlight of this power (0: none); the devices are compared
+  // with each other alone, the plain light model has no highlight.
+  float Power = 0;
   // Toon: material type 1 with an outline of this width and colour.
   float OutlineWidth = 0;
   float OutlineColour[4] = {1.0f, 0.0f, 0.0f, 1.0f};
@@ -224,6 +228,10 @@ const std::vector<Scene>& Scenes() {
       box.World = RotateY(35 * M_PI / 180, 5, 0, 20);
       box.Culled = true;
       all.push_back(box);
+      Scene shiny = box;
+      shiny.Name = "lit rigid box with a highlight";
+      shiny.Power = 8.0f;
+      all.push_back(shiny);
     }
     for (int weights : {4, 8}) {
       Scene arm{weights == 4 ? "arm bent 45 degrees, four weights" : "arm bent 45 degrees, eight weights", 3};
@@ -357,6 +365,11 @@ bool WriteScene(const Scene& scene, SceneModel& out) {
   std::memcpy(material.Diffuse, scene.Diffuse, sizeof material.Diffuse);
   std::memcpy(material.Ambient, scene.Ambient, sizeof material.Ambient);
   material.BlendMode = 0;
+  if (scene.Power > 0) {
+    for (int c = 0; c < 3; ++c) material.Specular[c] = 0.6f;
+    material.Specular[3] = 1.0f;
+    material.Power = scene.Power;
+  }
   if (scene.OutlineWidth > 0) {
     material.Base->Type = 1;
     material.OutlineWidth = scene.OutlineWidth;
@@ -464,7 +477,7 @@ int LitColour(const Scene& scene, const Lighting& lighting, const Vec3& normal) 
 struct ScreenTriangle {
   double x[3], y[3];
   bool Front;  // facing the camera
-  int Colour;  // what the reference lighting makes of it, -1 for a toon mesh
+  int Colour;  // what the plain light model makes of it, -1 where it has no answer
 };
 
 constexpr float kEye[3] = {0.0f, 0.0f, -150.0f};
@@ -489,7 +502,7 @@ std::vector<ScreenTriangle> ProjectScene(const Scene& scene, const std::vector<u
         if (k == 0) first = world, normal = Normalised(Apply(m, n, 0));
       }
       t.Front = Dot(normal, Vec3{kEye[0] - first.x, kEye[1] - first.y, kEye[2] - first.z}) > 0;
-      t.Colour = scene.OutlineWidth > 0 ? -1 : LitColour(scene, lighting, normal);
+      t.Colour = scene.OutlineWidth > 0 || scene.Power > 0 ? -1 : LitColour(scene, lighting, normal);
       out.push_back(t);
     }
   return out;
