@@ -1,15 +1,15 @@
 // Model scenes drawn through the real stand-ins on every device form and
 // read back: an unlit white triangle, a lit rigid box (also with a specular
-// highlight), a two-bone arm bent
-// 45 degrees with four and with eight weights, the same arm as a type-3
-// list, a toon box with its outline and three copies of an instanced base.
-// Each picture's silhouette is checked against the scene's triangles
-// projected here from the camera matrices (the skinned and copied positions
-// worked out by a plain weighted sum), its faces' colours against a plain
-// directional-light model (the toon box: its outline ring against the
-// outline colour), and every form's colours against the first form's
-// within the scene's tolerance.  A failing scene leaves its pictures as PNG
-// files in the test's scratch folder.
+// highlight), a two-bone arm bent 45 degrees with four and with eight
+// weights, the same arm as a type-3 list, a toon box with its outline and
+// three copies of an instanced base.  Each picture's silhouette is checked
+// against the scene's triangles projected here from the camera matrices
+// (the skinned and copied positions worked out by a plain weighted sum),
+// its faces' colours against a plain directional-light model (the toon
+// box: its outline ring against the outline colour), and every form's
+// colours against the first form's within the scene's tolerance.  A
+// failing scene leaves its pictures as PNG files in the test's scratch
+// folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,16 +17,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "Source/Library/Main/VrBaseImage.h"
-#include "Source/Library/Main/VrBaseImage_Save.h"
 #include "Source/Library/Main/VrGraphics.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
@@ -34,9 +30,9 @@
 #include "Source/Library/Main/VrModel_Internal.h"
 #include "Source/Library/Main/VrModel_Skinning.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
-#include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 #include "platform/d3d9/D3D9.h"
 #include "tests/fixtures/ModelWriter.h"
+#include "tests/fixtures/TargetPictures.h"
 
 using namespace ViRer;
 
@@ -55,7 +51,8 @@ struct DeviceForm {
   DWORD VertexShaderVersion, PixelShaderVersion;
 };
 
-// The first form is the one the others are compared with.
+// The first form is the one the others are compared with.  The Direct3D 9
+// shader form is a row with shader versions 3.0.
 const std::vector<DeviceForm>& DeviceForms() {
   static const std::vector<DeviceForm> forms = {
       {"direct3d11", 0, 0, 0},
@@ -101,9 +98,9 @@ struct SceneVertex {
 };
 
 struct Scene {
-  const char* Name;
+  const char* Name = "";
   // The largest channel difference a pixel may show against the first form.
-  int Tolerance;
+  int Tolerance = 0;
   int VertexType = 0;
   int PairCount = 4;  // type 3
   std::vector<SceneVertex> Vertices;
@@ -129,6 +126,13 @@ struct Scene {
   // a pixel this near in the other.
   int NeighbourSlack = 0;
 };
+
+Scene NewScene(const char* name, int tolerance) {
+  Scene scene;
+  scene.Name = name;
+  scene.Tolerance = tolerance;
+  return scene;
+}
 
 // A box of half-size h round the origin: four vertices a face with its
 // normal, each face's triangles wound the same way seen from outside.
@@ -208,7 +212,7 @@ const std::vector<Scene>& Scenes() {
   static const std::vector<Scene> scenes = [] {
     std::vector<Scene> all;
     {
-      Scene triangle{"unlit white triangle", 0};
+      Scene triangle = NewScene("unlit white triangle", 0);
       triangle.Unlit = true;
       const float corners[3][2] = {{-40, -30}, {45, -15}, {-5, 35}};
       for (const auto& corner : corners) {
@@ -223,7 +227,7 @@ const std::vector<Scene>& Scenes() {
     }
     {
       // Turned 35 degrees about y: the front and the left face show.
-      Scene box{"lit rigid box", 3};
+      Scene box = NewScene("lit rigid box", 3);
       AddBox(box, 25);
       box.World = RotateY(35 * M_PI / 180, 5, 0, 20);
       box.Culled = true;
@@ -234,7 +238,7 @@ const std::vector<Scene>& Scenes() {
       all.push_back(shiny);
     }
     for (int weights : {4, 8}) {
-      Scene arm{weights == 4 ? "arm bent 45 degrees, four weights" : "arm bent 45 degrees, eight weights", 3};
+      Scene arm = NewScene(weights == 4 ? "arm bent 45 degrees, four weights" : "arm bent 45 degrees, eight weights", 3);
       arm.VertexType = weights == 4 ? 1 : 2;
       AddArm(arm, weights);
       all.push_back(arm);
@@ -243,7 +247,7 @@ const std::vector<Scene>& Scenes() {
       // Type 3 on the processor on every form: the first weight exactly
       // 1.0 takes its bone alone, an index of -1 ends the pairs, an index
       // past the frame's bones is skipped with its weight.
-      Scene arm{"arm as a type-3 list", 3};
+      Scene arm = NewScene("arm as a type-3 list", 3);
       arm.VertexType = 3;
       AddArm(arm, 4);
       for (SceneVertex& v : arm.Vertices) {
@@ -256,7 +260,7 @@ const std::vector<Scene>& Scenes() {
       all.push_back(arm);
     }
     {
-      Scene toon{"toon box with its outline", 4};
+      Scene toon = NewScene("toon box with its outline", 4);
       AddRoundedBox(toon, 22);
       toon.World = RotateY(20 * M_PI / 180, 0, 0, 0);
       toon.OutlineWidth = 12.0f;
@@ -266,7 +270,7 @@ const std::vector<Scene>& Scenes() {
     {
       // Three copies of a box, each moved and scaled by its own matrix; two
       // copies a draw.
-      Scene copies{"three instanced copies", 3};
+      Scene copies = NewScene("three instanced copies", 3);
       AddBox(copies, 10);
       copies.Copies = {Scaled(RotateY(0.3, -40, 0, 0), 1.0f), Scaled(RotateY(0.6, 0, 10, 0), 1.2f),
                        Scaled(RotateY(0.9, 40, -5, 10), 0.8f)};
@@ -544,10 +548,7 @@ double NearestEdge(const std::vector<ScreenTriangle>& triangles, double x, doubl
 
 // ---- drawing on a device form
 
-struct Picture {
-  std::vector<int> Rgb;  // 0xRRGGBB per pixel
-  int At(int x, int y) const { return Rgb[size_t(y) * kWidth + size_t(x)]; }
-};
+using Picture = TargetPicture;
 
 int Channel(int rgb, int shift) { return rgb >> shift & 255; }
 
@@ -565,17 +566,13 @@ bool IsBackground(int rgb) { return ChannelDistance(rgb, kBackground) <= 6; }
 class ModelCrossDeviceTest : public ::testing::TestWithParam<size_t> {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/model_cross_device_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    folder_ = pattern;
+    folder_ = MakeScratchFolder("model_cross_device");
+    ASSERT_FALSE(folder_.empty());
   }
   void TearDown() override {
-    D3D9_ResetTestHooks();
     Graphics_ResetSettings();
-    if (HasFailure())
-      std::printf("pictures of the failing scenes: %s\n", folder_.c_str());
-    else
-      std::filesystem::remove_all(folder_);
+    D3D9_ResetTestHooks();
+    EndScratchFolder(folder_, HasFailure());
   }
 
   // Starts the graphics on the form's device, draws the scene's model as
@@ -584,11 +581,7 @@ class ModelCrossDeviceTest : public ::testing::TestWithParam<size_t> {
   static Picture Render(const DeviceForm& form, const Scene& scene, std::vector<ScreenTriangle>* body,
                         std::vector<ScreenTriangle>* shell) {
     Picture picture;
-    Graphics_ResetSettings();
-    D3D9_ResetTestHooks();
-    g_WindowServiceHooks = WindowServiceHooks{};
-    ChangeWindowMode(1);
-    SetWindowScaleRate(1.0, 1.0);
+    ResetPictureDeviceSettings();
     if (form.Direct3D9) {
       SelectDirect3DVersion(1);
       D3D9_SetCapabilities(form.VertexShaderVersion, form.PixelShaderVersion, true);
@@ -616,39 +609,12 @@ class ModelCrossDeviceTest : public ::testing::TestWithParam<size_t> {
       const Lighting lighting = DefaultLighting();
       *body = ProjectScene(scene, scene.Indices, 0, lighting);
       *shell = ProjectScene(scene, scene.Indices, scene.OutlineWidth, lighting);
-      ReadBack(&picture);
+      picture = ReadDrawTargetPicture(kWidth, kHeight);
       MDL_EndModule();
     }
     TerminateGraphicsSystem();
     Window_DestroyMainWindow();
     return picture;
-  }
-
-  static void ReadBack(Picture* picture) {
-    const RECT whole{0, 0, kWidth, kHeight};
-    BASEIMAGE locked{};
-    if (LockDrawTargetToBaseImage(&whole, &locked, -1, 0, 0, 0, 0) != 0) return;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        int r = 0, g = 0, b = 0, a = 0;
-        GetBaseImagePixel(&locked, x, y, &r, &g, &b, &a);
-        picture->Rgb.push_back(r << 16 | g << 8 | b);
-      }
-    UnlockDrawTargetBaseImage();
-  }
-
-  void WritePng(const std::string& name, const Picture& picture) const {
-    BASEIMAGE image{};
-    if (MakeXRGB8BaseImage(kWidth, kHeight, &image) != 0) return;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        const int c = picture.At(x, y);
-        SetBaseImagePixel(&image, x, y, Channel(c, 16), Channel(c, 8), Channel(c, 0), 255);
-      }
-    const std::string path = folder_ + "/" + name + ".png";
-    const std::u16string wide(path.begin(), path.end());
-    SaveBaseImageAsPng(wide.c_str(), &image, -1);
-    FreeBaseImage(&image);
   }
 
   // Pixels more than a pixel inside the reference silhouette are drawn,
@@ -759,7 +725,7 @@ TEST_P(ModelCrossDeviceTest, EveryFormDrawsTheSceneAlike) {
     SCOPED_TRACE(form.Name);
     pictures.push_back(Render(form, scene, &body, &shell));
     const Picture& picture = pictures.back();
-    ASSERT_EQ(size_t(kWidth) * kHeight, picture.Rgb.size()) << "no picture";
+    ASSERT_EQ(size_t(kWidth) * kHeight, picture.rgb.size()) << "no picture";
     std::string first;
     EXPECT_EQ(0, SilhouetteMisses(picture, body, shell, &first)) << first;
     if (scene.OutlineWidth > 0) {
@@ -769,7 +735,7 @@ TEST_P(ModelCrossDeviceTest, EveryFormDrawsTheSceneAlike) {
     } else {
       EXPECT_EQ(0, ReferenceColourMisses(picture, body, &first)) << "colours" << first;
     }
-    if (HasFailure()) WritePng(stem + form.Name, picture);
+    if (HasFailure()) WritePicturePng(folder_, stem + form.Name, picture);
   }
   std::vector<ScreenTriangle> edges = body;
   edges.insert(edges.end(), shell.begin(), shell.end());
@@ -779,8 +745,8 @@ TEST_P(ModelCrossDeviceTest, EveryFormDrawsTheSceneAlike) {
     const int misses = ColourMisses(pictures[0], pictures[f], edges, scene, &where);
     EXPECT_EQ(0, misses) << "pixels differ from " << forms[0].Name << where;
     if (misses) {
-      WritePng(stem + forms[0].Name, pictures[0]);
-      WritePng(stem + forms[f].Name, pictures[f]);
+      WritePicturePng(folder_, stem + forms[0].Name, pictures[0]);
+      WritePicturePng(folder_, stem + forms[f].Name, pictures[f]);
     }
   }
 }
