@@ -1,15 +1,15 @@
 // Model scenes drawn through the real stand-ins on every device form and
 // read back: an unlit white triangle, a lit rigid box (also with a specular
-// highlight), a two-bone arm bent 45 degrees with four and with eight
-// weights, the same arm as a type-3 list, a toon box with its outline and
-// three copies of an instanced base.  Each picture's silhouette is checked
-// against the scene's triangles projected here from the camera matrices
-// (the skinned and copied positions worked out by a plain weighted sum),
-// its faces' colours against a plain directional-light model (the toon
-// box: its outline ring against the outline colour), and every form's
-// colours against the first form's within the scene's tolerance.  A
-// failing scene leaves its pictures as PNG files in the test's scratch
-// folder.
+// highlight, half transparent and with vertex colours), a two-bone arm bent
+// 45 degrees with four and with eight weights, the same arm as a type-3
+// list, toon boxes of both types with their outlines and three copies of an
+// instanced base.  Each picture's silhouette is checked against the scene's
+// triangles projected here from the camera matrices (the skinned and copied
+// positions worked out by a plain weighted sum), its faces' colours against
+// a plain directional-light model where that model holds (the toon boxes:
+// their outline rings against the outline colour), and every form's
+// colours against the first form's within the scene's tolerance.  A failing
+// scene leaves its pictures as PNG files in the test's scratch folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "Source/Library/Main/VrBaseImage.h"
 #include "Source/Library/Main/VrGraphics.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
@@ -112,10 +113,20 @@ struct Scene {
   int CopiesPerDraw = 1;
   float Diffuse[4] = {0.9f, 0.7f, 0.5f, 1.0f};
   float Ambient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-  // A specular highlight of this power (0: none); the devices are compared
-  // with each other alone, the plain light model has no highlight.
+  // A specular highlight of this power (0: none).
   float Power = 0;
-  // Toon: material type 1 with an outline of this width and colour.
+  float Alpha = 1.0f;  // the material's diffuse alpha, drawn with BlendMode
+  int BlendMode = 0;
+  // Vertex colours of their own in place of the material diffuse.
+  bool VertexColours = false;
+  // The plain light model gives the colours of the faces (not with a
+  // highlight, blending or vertex colours).
+  bool PlainColours = true;
+  // Toon: a material of ToonType with an outline of this width and colour,
+  // and with Gradation not negative an own four-step diffuse gradation of
+  // that blend type.
+  int ToonType = 1;
+  int Gradation = -1;
   float OutlineWidth = 0;
   float OutlineColour[4] = {1.0f, 0.0f, 0.0f, 1.0f};
   // The frame is culled by the camera's frustum through its box.
@@ -208,6 +219,14 @@ void AddArm(Scene& scene, int weights) {
   scene.Bones = {RotateZ(0, 0, 0, -10, -10, 0), RotateZ(M_PI / 4, 0, 0, -10, -10, 0)};
 }
 
+// A box turned 35 degrees about y: its front and left faces show.
+Scene TurnedBox(const char* name) {
+  Scene box = NewScene(name, 3);
+  AddBox(box, 25);
+  box.World = RotateY(35 * M_PI / 180, 5, 0, 20);
+  return box;
+}
+
 const std::vector<Scene>& Scenes() {
   static const std::vector<Scene> scenes = [] {
     std::vector<Scene> all;
@@ -226,15 +245,12 @@ const std::vector<Scene>& Scenes() {
       all.push_back(triangle);
     }
     {
-      // Turned 35 degrees about y: the front and the left face show.
-      Scene box = NewScene("lit rigid box", 3);
-      AddBox(box, 25);
-      box.World = RotateY(35 * M_PI / 180, 5, 0, 20);
+      Scene box = TurnedBox("lit rigid box");
       box.Culled = true;
       all.push_back(box);
-      Scene shiny = box;
-      shiny.Name = "lit rigid box with a highlight";
+      Scene shiny = TurnedBox("lit rigid box with a highlight");
       shiny.Power = 8.0f;
+      shiny.PlainColours = false;
       all.push_back(shiny);
     }
     for (int weights : {4, 8}) {
@@ -268,6 +284,25 @@ const std::vector<Scene>& Scenes() {
       all.push_back(toon);
     }
     {
+      // Toon type 2 with its own gradation multiplied in.
+      Scene toon = all.back();
+      toon.Name = "toon type 2 with its own gradation";
+      toon.ToonType = 2;
+      toon.Gradation = 2;
+      all.push_back(toon);
+    }
+    {
+      Scene half = TurnedBox("half transparent box");
+      half.Alpha = 0.5f;
+      half.BlendMode = 1;
+      half.PlainColours = false;
+      all.push_back(half);
+      Scene coloured = TurnedBox("box of vertex colours");
+      coloured.VertexColours = true;
+      coloured.PlainColours = false;
+      all.push_back(coloured);
+    }
+    {
       // Three copies of a box, each moved and scaled by its own matrix; two
       // copies a draw.
       Scene copies = NewScene("three instanced copies", 3);
@@ -286,6 +321,7 @@ const std::vector<Scene>& Scenes() {
 
 ModelBaseDesc DescOf(const Scene& scene) {
   ModelBaseDesc desc;
+  if (scene.Gradation >= 0) desc.TextureTransparent = {0};
   ModelListDesc list = ModelList(scene.VertexType, int(scene.Vertices.size()), int(scene.Indices.size()),
                                  int(scene.OutlineIndices.size()), scene.CopiesPerDraw);
   list.BoneCount = int(scene.Bones.size());
@@ -302,7 +338,8 @@ ModelBaseDesc DescOf(const Scene& scene) {
 }
 
 // The scene's vertices into the list's source records, its mesh vertices
-// (white, one UV set) and the frame's normals.
+// (white or the scene's vertex colours, one UV set) and the frame's
+// normals.
 void WriteVertices(const Scene& scene, MDL_TRIANGLE_LIST_BASE_RECORD& list) {
   const MDL_SKIN_LAYOUT layout = MDL_SkinLayout(&list);
   BYTE* records = const_cast<BYTE*>(MDL_AlignVertexStart(list.VertexData.Block));
@@ -328,6 +365,7 @@ void WriteVertices(const Scene& scene, MDL_TRIANGLE_LIST_BASE_RECORD& list) {
     auto* vertex = reinterpret_cast<MDL_MESH_VERTEX*>(const_cast<BYTE*>(mesh.Vertices) + v * size_t(meshStride));
     vertex->NormalIndex = int(v);
     std::memset(vertex->Diffuse, 255, 4);
+    if (scene.VertexColours) vertex->Diffuse[0] = BYTE(60 * (v % 4)), vertex->Diffuse[1] = BYTE(250 - 8 * v);
     std::memset(vertex->Specular, 0, 4);
     auto* uv = reinterpret_cast<float*>(vertex + 1);
     uv[0] = uv[1] = 0.5f;
@@ -344,6 +382,42 @@ struct SceneModel {
   std::vector<float*> BoneTable;
   std::vector<int> BoneIndices;
 };
+
+// Four steps of bluish grey across 64 texels.
+int MakeGradationGraph() {
+  BASEIMAGE image{};
+  if (MakeXRGB8BaseImage(64, 4, &image) != 0) return -1;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 64; ++x) SetBaseImagePixel(&image, x, y, 80 + 58 * (x / 16), 80 + 58 * (x / 16), 255, 255);
+  const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
+  FreeBaseImage(&image);
+  return graph;
+}
+
+// The scene's material colours, blend, highlight and toon settings.
+void WriteMaterial(const Scene& scene, MDL_INSTANCE_RECORD* model, MDL_MATERIAL_RECORD& material) {
+  std::memcpy(material.Diffuse, scene.Diffuse, sizeof material.Diffuse);
+  std::memcpy(material.Ambient, scene.Ambient, sizeof material.Ambient);
+  material.BlendMode = scene.BlendMode;
+  material.Diffuse[3] = scene.Alpha;
+  if (scene.Power > 0) {
+    for (int c = 0; c < 3; ++c) material.Specular[c] = 0.6f;
+    material.Specular[3] = 1.0f;
+    material.Power = scene.Power;
+  }
+  if (scene.OutlineWidth > 0) {
+    material.Base->Type = scene.ToonType;
+    if (scene.Gradation >= 0) {
+      model->Base->Textures[0].Graph = MakeGradationGraph();
+      model->Textures[0].AddressU = model->Textures[0].AddressV = 3;
+      material.ToonDiffuseTexture = 0;
+      material.ToonDiffuseBlend = scene.Gradation;
+    }
+    material.OutlineWidth = scene.OutlineWidth;
+    material.Base->OutlineWidth = scene.OutlineWidth;
+    std::memcpy(material.OutlineColour, scene.OutlineColour, sizeof material.OutlineColour);
+  }
+}
 
 bool WriteScene(const Scene& scene, SceneModel& out) {
   const int base = WriteModelBase(DescOf(scene));
@@ -365,23 +439,9 @@ bool WriteScene(const Scene& scene, SceneModel& out) {
   frameBase->BoneMatrixCount = int(out.Bones.size());
   list.BoneIndices = out.BoneIndices.empty() ? nullptr : out.BoneIndices.data();
   MDL_MESH_RECORD& mesh = model->Meshes[0];
-  MDL_MATERIAL_RECORD& material = *mesh.Material;
-  std::memcpy(material.Diffuse, scene.Diffuse, sizeof material.Diffuse);
-  std::memcpy(material.Ambient, scene.Ambient, sizeof material.Ambient);
-  material.BlendMode = 0;
-  if (scene.Power > 0) {
-    for (int c = 0; c < 3; ++c) material.Specular[c] = 0.6f;
-    material.Specular[3] = 1.0f;
-    material.Power = scene.Power;
-  }
-  if (scene.OutlineWidth > 0) {
-    material.Base->Type = 1;
-    material.OutlineWidth = scene.OutlineWidth;
-    material.Base->OutlineWidth = scene.OutlineWidth;
-    std::memcpy(material.OutlineColour, scene.OutlineColour, sizeof material.OutlineColour);
-  }
+  WriteMaterial(scene, model, *mesh.Material);
   mesh.Base->CullMode = 0;
-  mesh.Base->UseVertexDiffuse = scene.Unlit ? 1 : 0;
+  mesh.Base->UseVertexDiffuse = scene.Unlit || scene.VertexColours ? 1 : 0;
   model->DepthEnable = model->DepthWrite = 1;
   model->DepthFunc = 4;  // less or equal
   out.Copies = scene.Copies;
@@ -506,7 +566,7 @@ std::vector<ScreenTriangle> ProjectScene(const Scene& scene, const std::vector<u
         if (k == 0) first = world, normal = Normalised(Apply(m, n, 0));
       }
       t.Front = Dot(normal, Vec3{kEye[0] - first.x, kEye[1] - first.y, kEye[2] - first.z}) > 0;
-      t.Colour = scene.OutlineWidth > 0 || scene.Power > 0 ? -1 : LitColour(scene, lighting, normal);
+      t.Colour = scene.OutlineWidth > 0 || !scene.PlainColours ? -1 : LitColour(scene, lighting, normal);
       out.push_back(t);
     }
   return out;
