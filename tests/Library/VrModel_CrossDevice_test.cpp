@@ -127,6 +127,8 @@ struct Scene {
   // that blend type.
   int ToonType = 1;
   int Gradation = -1;
+  // With Gradation: a smooth sphere map in this mode (1 added, 2 multiplied).
+  int SphereMode = 0;
   float OutlineWidth = 0;
   float OutlineColour[4] = {1.0f, 0.0f, 0.0f, 1.0f};
   // The frame is culled by the camera's frustum through its box.
@@ -290,6 +292,16 @@ const std::vector<Scene>& Scenes() {
       toon.ToonType = 2;
       toon.Gradation = 2;
       all.push_back(toon);
+      // The sphere map added saturates as the texture stage does.
+      toon.Name = "toon type 2 with a sphere map added";
+      toon.SphereMode = 1;
+      all.push_back(toon);
+      // The fixed form works the sphere coordinates out at the vertices,
+      // Direct3D 11 from each pixel's normal: they part by up to 12.
+      toon.Name = "toon type 2 with a sphere map multiplied";
+      toon.SphereMode = 2;
+      toon.Tolerance = 12;
+      all.push_back(toon);
     }
     {
       Scene half = TurnedBox("half transparent box");
@@ -321,7 +333,7 @@ const std::vector<Scene>& Scenes() {
 
 ModelBaseDesc DescOf(const Scene& scene) {
   ModelBaseDesc desc;
-  if (scene.Gradation >= 0) desc.TextureTransparent = {0};
+  if (scene.Gradation >= 0) desc.TextureTransparent = {0, 0};
   ModelListDesc list = ModelList(scene.VertexType, int(scene.Vertices.size()), int(scene.Indices.size()),
                                  int(scene.OutlineIndices.size()), scene.CopiesPerDraw);
   list.BoneCount = int(scene.Bones.size());
@@ -383,12 +395,15 @@ struct SceneModel {
   std::vector<int> BoneIndices;
 };
 
-// Four steps of bluish grey across 64 texels.
-int MakeGradationGraph() {
+// Bluish grey rising across 64 texels: in four steps, or smoothly.
+int MakeGradationGraph(bool steps) {
   BASEIMAGE image{};
   if (MakeXRGB8BaseImage(64, 4, &image) != 0) return -1;
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 64; ++x) SetBaseImagePixel(&image, x, y, 80 + 58 * (x / 16), 80 + 58 * (x / 16), 255, 255);
+    for (int x = 0; x < 64; ++x) {
+      const int grey = steps ? 80 + 58 * (x / 16) : 80 + (174 * x) / 63;
+      SetBaseImagePixel(&image, x, y, grey, grey, 255, 255);
+    }
   const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
   FreeBaseImage(&image);
   return graph;
@@ -408,10 +423,16 @@ void WriteMaterial(const Scene& scene, MDL_INSTANCE_RECORD* model, MDL_MATERIAL_
   if (scene.OutlineWidth > 0) {
     material.Base->Type = scene.ToonType;
     if (scene.Gradation >= 0) {
-      model->Base->Textures[0].Graph = MakeGradationGraph();
+      model->Base->Textures[0].Graph = MakeGradationGraph(true);
       model->Textures[0].AddressU = model->Textures[0].AddressV = 3;
       material.ToonDiffuseTexture = 0;
       material.ToonDiffuseBlend = scene.Gradation;
+      if (scene.SphereMode) {
+        model->Base->Textures[1].Graph = MakeGradationGraph(false);
+        model->Textures[1].AddressU = model->Textures[1].AddressV = 3;
+        material.Base->SphereMapTexture = 1;
+        material.SphereMapMode = scene.SphereMode;
+      }
     }
     material.OutlineWidth = scene.OutlineWidth;
     material.Base->OutlineWidth = scene.OutlineWidth;
