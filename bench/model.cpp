@@ -1,14 +1,20 @@
 // The cost the model draw batch adds to the Direct3D 11 state cache: a
 // cached setter called with the value it holds and an empty batch, beside
-// the same cache test written plainly here without the batch test; and the
+// the same cache test written plainly here without the batch test; the
 // build of a skinned base's shared buffers beside a plain interleaving loop
-// of the same bytes with the same buffer creation and upload.
+// of the same bytes with the same buffer creation and upload; and a few
+// hundred lit boxes drawn through MDL_RenderModel beside the same indexed
+// draws issued straight to the device with the state set once.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
+#include "Source/Library/Main/VrGraphics_Helpers.h"
+#include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrModel_Internal.h"
+#include "Source/Library/Main/VrModel_Skinning.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
 #include "tests/fixtures/ModelWriter.h"
 
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
@@ -138,5 +144,132 @@ void BuildVsPlainPack(benchmark::State& state) {
   StopDevice();
 }
 BENCHMARK(BuildVsPlainPack)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- a few hundred lit boxes
+
+constexpr int kBoxes = 300;
+constexpr float kBoxHalf = 6.0f;
+
+// One rigid list of a box of 24 vertices (four a face, each with the
+// face's normal) and 36 indices, white.
+int WriteBoxBase() {
+  ModelBaseDesc desc;
+  ModelFrameDesc frame;
+  ModelMeshDesc mesh;
+  mesh.Lists = {ModelList(0, 24, 36)};
+  frame.Meshes = {mesh};
+  frame.NormalCount = 6;
+  desc.Frames = {frame};
+  const int base = WriteModelBase(desc);
+  ViRer::MDL_BASE_RECORD* record = ViRer::MDL_GetBaseRecord(base);
+  if (!record) return -1;
+  ViRer::MDL_TRIANGLE_LIST_BASE_RECORD& list = record->TriangleLists[0];
+  auto* vertices = const_cast<BYTE*>(ViRer::MDL_AlignVertexStart(list.VertexData.Block));
+  auto* normals = const_cast<ViRer::MDL_NORMAL_ENTRY*>(list.Mesh->Frame->Normals);
+  auto* meshIndices = const_cast<uint16_t*>(list.MeshVertexIndices);
+  auto* indices = const_cast<uint16_t*>(list.Indices);
+  const int meshStride = ViRer::MDL_MeshVertexStride(list.Mesh->UVSetCount);
+  for (int face = 0; face < 6; ++face) {
+    const int axis = face / 2, u = (axis + 1) % 3, v = (axis + 2) % 3;
+    const float sign = face % 2 ? -1.0f : 1.0f;
+    normals[face] = ViRer::MDL_NORMAL_ENTRY{};
+    normals[face].Normal[axis] = sign;
+    for (int corner = 0; corner < 4; ++corner) {
+      const int at = 4 * face + corner;
+      float position[3];
+      position[axis] = sign * kBoxHalf;
+      position[u] = (corner == 1 || corner == 2 ? kBoxHalf : -kBoxHalf) * sign;
+      position[v] = corner >= 2 ? kBoxHalf : -kBoxHalf;
+      std::memcpy(vertices + 32 * at, position, 12);
+      std::memcpy(vertices + 32 * at + 16, normals[face].Normal, 12);
+      meshIndices[at] = uint16_t(at);
+      auto* m = reinterpret_cast<ViRer::MDL_MESH_VERTEX*>(const_cast<BYTE*>(list.Mesh->Vertices) + at * meshStride);
+      m->NormalIndex = face;
+      std::memset(m->Diffuse, 255, 4);
+    }
+    const int quad[6] = {0, 1, 2, 0, 2, 3};
+    for (int i = 0; i < 6; ++i) indices[6 * face + i] = uint16_t(4 * face + quad[i]);
+  }
+  return ViRer::MDL_BuildBaseVertexBuffers(base, 0) == 0 ? base : -1;
+}
+
+// Instances on a grid over the screen, each its own world matrix.
+std::vector<ViRer::MDL_INSTANCE_RECORD*> WriteBoxes(int base) {
+  std::vector<ViRer::MDL_INSTANCE_RECORD*> boxes;
+  for (int i = 0; i < kBoxes; ++i) {
+    ViRer::MDL_INSTANCE_RECORD* model = ViRer::MDL_GetInstanceRecord(WriteModelInstance(base));
+    if (!model) break;
+    const float world[3][4] = {{1, 0, 0, 168.0f + 16.0f * float(i % 20)}, {0, 1, 0, 128.0f + 16.0f * float(i / 20)},
+                               {0, 0, 1, 0}};
+    std::memcpy(model->Frames[0].WorldMatrix, world, sizeof world);
+    model->Meshes[0].Material->Ambient[0] = model->Meshes[0].Material->Ambient[1] = 0.5f;
+    boxes.push_back(model);
+  }
+  return boxes;
+}
+
+// The box's indexed draw with its world matrix in the vertex constants,
+// through the state the first box's model draw left bound.
+void PlainBoxDraws(const std::vector<ViRer::MDL_INSTANCE_RECORD*>& boxes) {
+  ViRer::MDL_RenderModel(boxes[0]);
+  const ViRer::MDL_TRIANGLE_LIST_BASE_RECORD& list = boxes[0]->Base->TriangleLists[0];
+  for (size_t i = 1; i < boxes.size(); ++i) {
+    const float* world = &boxes[i]->Frames[0].WorldMatrix[0][0];
+    for (int w = 0; w < 12; ++w) ViRer::D3D11_WriteConstantWord(ViRer::CB_VERTEX_BASE, 44 + w, world[w]);
+    ViRer::Graphics_D3D11_State_Commit();
+    ViRer::D3D11Ctx_DrawIndexed(list.IndexCount, UINT(list.StartIndex), list.BaseVertex);
+  }
+}
+
+void ModelDrawVsPlainDraw(benchmark::State& state) {
+  if (!StartDevice(state)) return;
+  ViRer::MDL_StartModule();
+  ViRer::SetDrawTarget(ViRer::DRAW_TARGET_BACK);
+  const int base = WriteBoxBase();
+  const std::vector<ViRer::MDL_INSTANCE_RECORD*> boxes = base < 0 ? std::vector<ViRer::MDL_INSTANCE_RECORD*>{}
+                                                                 : WriteBoxes(base);
+  if (boxes.size() != size_t(kBoxes)) {
+    state.SkipWithError("no boxes");
+    ViRer::MDL_EndModule();
+    StopDevice();
+    return;
+  }
+  // Both forms leave the same boxes on the screen.
+  const float* last = &boxes.back()->Frames[0].WorldMatrix[0][0];
+  const ViRer::VECTOR_D onScreen = ViRer::ProjectWorldPosition(ViRer::VECTOR_D{last[3], last[7], last[11]});
+  const int lastX = int(onScreen.x), lastY = int(onScreen.y);
+  ViRer::ClearDrawTarget(nullptr);
+  for (ViRer::MDL_INSTANCE_RECORD* box : boxes) ViRer::MDL_RenderModel(box);
+  const int drawn = ViRer::GetDrawTargetPixel(lastX, lastY);
+  ViRer::ClearDrawTarget(nullptr);
+  PlainBoxDraws(boxes);
+  if (drawn == ViRer::GetDrawTargetPixel(0, 0) || drawn != ViRer::GetDrawTargetPixel(lastX, lastY)) {
+    state.SkipWithError("the plain draws leave other pixels");
+    ViRer::MDL_EndModule();
+    StopDevice();
+    return;
+  }
+  // Each run ends by reading a pixel back, which waits for the device.
+  double ratio = 0;
+  for (auto _ : state) {
+    const double model = bench::BestTime(
+        [&boxes] {
+          for (ViRer::MDL_INSTANCE_RECORD* box : boxes) ViRer::MDL_RenderModel(box);
+          benchmark::DoNotOptimize(ViRer::GetDrawTargetPixel(8, 8));
+        },
+        7);
+    const double plain = bench::BestTime(
+        [&boxes] {
+          PlainBoxDraws(boxes);
+          benchmark::DoNotOptimize(ViRer::GetDrawTargetPixel(8, 8));
+        },
+        7);
+    ratio = model / plain;
+  }
+  state.counters["vs_plain_draw"] = ratio;
+  ViRer::MDL_EndModule();
+  StopDevice();
+}
+BENCHMARK(ModelDrawVsPlainDraw)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,23 +10,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Source/Library/Main/VrBaseImage.h"
-#include "Source/Library/Main/VrBaseImage_Save.h"
 #include "Source/Library/Main/VrFont.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrMath.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
-#include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 #include "platform/d3d9/D3D9.h"
 #include "platform/ddraw/DDraw.h"
+#include "tests/fixtures/TargetPictures.h"
 
 using namespace ViRer;
 
@@ -34,12 +32,7 @@ namespace {
 
 constexpr int kWidth = 64, kHeight = 48;
 
-// An owned ARGB8 picture.
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<int> rgb;  // 0xRRGGBB per pixel
-  int At(int x, int y) const { return rgb[size_t(y) * width + x]; }
-};
+using Picture = TargetPicture;
 
 // Generated sources: a gradient with a black (transparent-colour) stripe,
 // and the same with an alpha ramp.
@@ -472,9 +465,8 @@ const char* NameOf(Kind kind) {
 class CrossBackEndTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/cross_back_end_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    folder_ = pattern;
+    folder_ = MakeScratchFolder("cross_back_end");
+    ASSERT_FALSE(folder_.empty());
     DDraw_SetRefreshRateOverride(100);
     // The library's start builds it; the fast rotations read it.
     BuildSinTable();
@@ -483,21 +475,14 @@ class CrossBackEndTest : public ::testing::TestWithParam<int> {
     DDraw_SetRefreshRateOverride(0);
     D3D9_ResetTestHooks();
     Graphics_ResetSettings();
-    if (HasFailure())
-      std::printf("pictures of the failing scenes: %s\n", folder_.c_str());
-    else
-      std::filesystem::remove_all(folder_);
+    EndScratchFolder(folder_, HasFailure());
   }
 
   // Starts the module on the device kind, draws the scene on the back
   // screen and reads it back.
   static Picture Render(Kind kind, const Scene& scene, int depth) {
     Picture picture;
-    Graphics_ResetSettings();
-    D3D9_ResetTestHooks();
-    g_WindowServiceHooks = WindowServiceHooks{};
-    ChangeWindowMode(1);
-    SetWindowScaleRate(1.0, 1.0);
+    ResetPictureDeviceSettings();
     const bool software = kind == Kind::Software;
     if (software) {
       AllowDirect3D11(0);
@@ -518,18 +503,7 @@ class CrossBackEndTest : public ::testing::TestWithParam<int> {
       PaintBackground();
       scene.draw();
       SetDrawBlending(0, 255);
-      const RECT whole{0, 0, kWidth, kHeight};
-      BASEIMAGE locked{};
-      if (LockDrawTargetToBaseImage(&whole, &locked, -1, 0, 0, 0, 0) == 0) {
-        picture.width = kWidth, picture.height = kHeight;
-        for (int y = 0; y < kHeight; ++y)
-          for (int x = 0; x < kWidth; ++x) {
-            int r = 0, g = 0, b = 0, a = 0;
-            GetBaseImagePixel(&locked, x, y, &r, &g, &b, &a);
-            picture.rgb.push_back(r << 16 | g << 8 | b);
-          }
-        UnlockDrawTargetBaseImage();
-      }
+      picture = ReadDrawTargetPicture(kWidth, kHeight);
     }
     if (IsFontSystemStarted()) TerminateFontSystem();
     TerminateGraphicsSystem();
@@ -541,19 +515,7 @@ class CrossBackEndTest : public ::testing::TestWithParam<int> {
   // agree within the scene's tolerance (and its slack).
   void ExpectKindsAgree(Kind first, Kind second, const std::vector<Scene>& scenes = AllScenes());
 
-  void WritePng(const std::string& name, const Picture& picture) const {
-    BASEIMAGE image{};
-    if (MakeXRGB8BaseImage(picture.width, picture.height, &image) != 0) return;
-    for (int y = 0; y < picture.height; ++y)
-      for (int x = 0; x < picture.width; ++x) {
-        const int c = picture.At(x, y);
-        SetBaseImagePixel(&image, x, y, c >> 16 & 255, c >> 8 & 255, c & 255, 255);
-      }
-    const std::string path = folder_ + "/" + name + ".png";
-    const std::u16string wide(path.begin(), path.end());
-    SaveBaseImageAsPng(wide.c_str(), &image, -1);
-    FreeBaseImage(&image);
-  }
+  void WritePng(const std::string& name, const Picture& picture) const { WritePicturePng(folder_, name, picture); }
 
   std::string folder_;
 };

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrModel_Internal.h"
 #include "Source/Library/Main/VrModel_Skinning.h"
@@ -110,7 +111,8 @@ void WriteOneListModel(const ModelListDesc& list, int* base, int* handle) {
 struct Coverage {
   int Covered = 0, Wrong = 0;
 };
-Coverage CoverageOf(const std::vector<Rgba>& picture, int w, int h, const float corners[3][3], double margin) {
+Coverage CoverageOf(const std::vector<Rgba>& picture, int w, int h, const float corners[3][3], double margin,
+                    int litAbove = 24) {
   double sx[3], sy[3];
   for (int v = 0; v < 3; ++v) {
     const VECTOR_D p = ProjectWorldPosition(VECTOR_D{corners[v][0], corners[v][1], corners[v][2]});
@@ -136,7 +138,7 @@ Coverage CoverageOf(const std::vector<Rgba>& picture, int w, int h, const float 
       const int in = inside(x + 0.5, y + 0.5);
       if (in == 0) continue;
       const Rgba& c = picture[size_t(y) * size_t(w) + size_t(x)];
-      const bool lit = c[0] + c[1] + c[2] > 24;  // the background is black
+      const bool lit = c[0] + c[1] + c[2] > litAbove;  // the background is black
       out.Covered += in == 1 && lit ? 1 : 0;
       out.Wrong += (in == 1) != lit ? 1 : 0;
     }
@@ -363,10 +365,12 @@ TEST_F(ModelD3D11MeshTest, NoBodyDrawDrawsOnlyTheOutline) {
   }
 }
 
-// A rigid triangle with white vertex colours and no blending, drawn through
-// the model driver: the covered pixels are those inside the triangle that
-// the camera matrices project its corners to (pixels within a pixel of an
-// edge are not judged).
+// A rigid triangle with white vertex colours and no blending, drawn unlit
+// through the model driver: the pixels inside the triangle that the camera
+// matrices project its corners to are white, the others stay black (pixels
+// within a pixel of an edge are not judged).  Lighting goes off through the
+// front end: the model draw state sends the front end's lighting setting to
+// the device, whatever the back end was last told.
 TEST_F(ModelD3D11MeshTest, ARigidTriangleCoversItsProjectedSilhouette) {
   MDL_INSTANCE_RECORD* model = MDL_GetInstanceRecord(model_);
   MDL_TRIANGLE_LIST_BASE_RECORD& list = model->Base->TriangleLists[0];
@@ -387,12 +391,16 @@ TEST_F(ModelD3D11MeshTest, ARigidTriangleCoversItsProjectedSilhouette) {
   mesh_->Material->BlendMode = 0;
   for (float& c : mesh_->Material->Diffuse) c = 1.0f;
   ASSERT_EQ(0, MDL_BuildBaseVertexBuffers(base_, 0));
-  Graphics_D3D11_State_SetLighting(0);
+  SetLightingEnable(0);
   std::vector<Rgba> picture;
   ASSERT_NO_FATAL_FAILURE(DrawOneDrawCall(model, &picture));
-  const Coverage coverage = CoverageOf(picture, g_GraphicsScreen.Width, g_GraphicsScreen.Height, corners, 1.0);
+  SetLightingEnable(1);
+  const int w = g_GraphicsScreen.Width, h = g_GraphicsScreen.Height;
+  const Coverage coverage = CoverageOf(picture, w, h, corners, 1.0);
   EXPECT_GT(coverage.Covered, 1000);
   EXPECT_EQ(0, coverage.Wrong);
+  // Unlit and untextured, every covered pixel is exactly white.
+  EXPECT_EQ(coverage.Covered, CoverageOf(picture, w, h, corners, 1.0, 3 * 255 - 1).Covered);
 }
 
 // A type-3 list blended on the processor and uploaded: each vertex's

@@ -140,7 +140,7 @@ void Shade(ModelSums sums, vec3 normal, vec4 texel, out vec4 color, out vec3 spe
   color = vec4(diffuse, vColor0.a) * texel;
   if (SPHERE != 0) {
     vec3 sphere = texture(SphereMap, vec2(0.5 + 0.5 * normal.x, 0.5 - 0.5 * normal.y)).rgb;
-    color.rgb = SPHERE == 2 ? sphere + color.rgb : sphere * color.rgb;
+    color.rgb = SPHERE == 2 ? min(sphere + color.rgb, 1.0) : sphere * color.rgb;
   }
   color.rgb *= texture(ToonDiffuseGradation, vec2(sums.Intensity)).rgb;
   specular = vColor1.rgb * clamp(sums.Specular, 0.0, 1.0) * specularMap;
