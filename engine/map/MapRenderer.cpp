@@ -135,20 +135,24 @@ struct TileFrame {
 
   bool Unscaled() const { return Scale == 1 && Zoom == 100; }
 
-  // A cell or quarter w x h of a layer and image whose top left is at screen
-  // (x, y); unscaled pieces wait for the end of the pass.
+  // A cell or quarter w x h of a layer and image whose top left is at
+  // unscaled (x, y); it waits for the end of the pass.
   void DrawPiece(int layer, int image, int32_t x, int32_t y, int32_t w, int32_t h, int32_t handle) const {
-    if (handle < 0) return;
+    if (handle >= 0) Renderer.PendingPieces[layer][image].push_back({x, y, w, h, handle});
+  }
+
+  // A piece at its place on the screen, scaled and zoomed.
+  void DrawPieceNow(const MapRendererPiece& p) const {
     if (Unscaled()) {
-      Renderer.PendingPieces[layer][image].push_back({x, y, handle});
+      LibraryCalls.DrawGraphAt(p.X, p.Y, p.Handle, 1);
       return;
     }
-    const double x1 = Zoomed(double(x) * Scale, CentreX), y1 = Zoomed(double(y) * Scale, CentreY);
-    const double x2 = Zoomed(double(x + w) * Scale, CentreX), y2 = Zoomed(double(y + h) * Scale, CentreY);
+    const double x1 = Zoomed(double(p.X) * Scale, CentreX), y1 = Zoomed(double(p.Y) * Scale, CentreY);
+    const double x2 = Zoomed(double(p.X + p.W) * Scale, CentreX), y2 = Zoomed(double(p.Y + p.H) * Scale, CentreY);
     if (SubPixel)
-      LibraryCalls.DrawGraphStretchedF(float(x1), float(y1), float(x2), float(y2), handle, 1);
+      LibraryCalls.DrawGraphStretchedF(float(x1), float(y1), float(x2), float(y2), p.Handle, 1);
     else
-      LibraryCalls.DrawGraphStretched(int(x1), int(y1), int(x2), int(y2), handle, 1);
+      LibraryCalls.DrawGraphStretched(int(x1), int(y1), int(x2), int(y2), p.Handle, 1);
   }
   double Zoomed(double q, double centre) const { return q + (q - centre * Scale) * (Zoom - 100) / 100.0; }
 
@@ -320,13 +324,86 @@ struct TileFrame {
   }
 };
 
+constexpr int kImages = AUTOTILE_COUNT + 1;  // the base image and the autotiles
+using PendingLayer = std::vector<MapRendererPiece>[kImages];
+
+// The images of a layer that hold pieces, by number; their count.
+int ImagesOf(const PendingLayer& layer, int (&images)[kImages]) {
+  int count = 0;
+  for (int image = 0; image < kImages; ++image)
+    if (!layer[image].empty()) images[count++] = image;
+  return count;
+}
+
+// Whether a layer of these images can start with `previous` (the image
+// drawn last before it) and end with `last`.
+bool StartsWith(const int* images, int count, int previous, int last) {
+  if (previous != last || count == 1) return std::find(images, images + count, previous) != images + count;
+  return false;
+}
+
+// The last image of each layer (-1 where nothing was drawn yet) that makes
+// the fewest runs of one image over the three layers, each layer starting
+// with the image the one below ended with where it has it.  On a tie the
+// higher image ends a layer: the images keep their order by number where
+// nothing is gained.
+void ChooseLastImages(const PendingLayer (&pending)[3], int (&last)[3]) {
+  constexpr int kNever = 1 << 20;
+  int images[3][kImages], counts[3];
+  // runs[k][x + 1]: the fewest runs of the layers below k ending with image
+  // x; below[k][x + 1]: the image drawn last before layer k - 1 on that way.
+  int runs[4][kImages + 1], below[4][kImages + 1];
+  std::fill(&runs[0][0], &runs[0][0] + 4 * (kImages + 1), kNever);
+  runs[0][0] = 0;
+  for (int k = 0; k < 3; ++k) {
+    counts[k] = ImagesOf(pending[k], images[k]);
+    for (int previous = kImages - 1; previous >= -1; --previous) {
+      const int before = runs[k][previous + 1];
+      if (before == kNever) continue;
+      auto reach = [&](int end, int added) {
+        if (before + added >= runs[k + 1][end + 1]) return;
+        runs[k + 1][end + 1] = before + added;
+        below[k + 1][end + 1] = previous;
+      };
+      if (counts[k] == 0) reach(previous, 0);
+      for (int i = counts[k] - 1; i >= 0; --i)
+        reach(images[k][i], counts[k] - StartsWith(images[k], counts[k], previous, images[k][i]));
+    }
+  }
+  last[2] = kImages - 1 - int(std::min_element(std::rbegin(runs[3]), std::rend(runs[3])) - std::rbegin(runs[3]));
+  last[1] = below[3][last[2] + 1];
+  last[0] = below[2][last[1] + 1];
+}
+
+// A layer's images in drawing order: from `previous` where it starts, the
+// others by number, `last` at the end; their count.
+int LayerImageOrder(const PendingLayer& layer, int previous, int last, int (&order)[kImages]) {
+  int images[kImages];
+  const int count = ImagesOf(layer, images);
+  if (count == 0) return 0;
+  const bool starts = StartsWith(images, count, previous, last);
+  int n = 0;
+  if (starts) order[n++] = previous;
+  for (int i = 0; i < count; ++i)
+    if (images[i] != last && !(starts && images[i] == previous)) order[n++] = images[i];
+  if (!(starts && last == previous)) order[n++] = last;
+  return n;
+}
+
 // Draws the pieces a pass gathered, layer by layer and image by image.
-void DrawPendingPieces(MapRenderer& renderer) {
-  for (auto& layer : renderer.PendingPieces)
-    for (std::vector<MapRendererPiece>& pieces : layer) {
-      for (const MapRendererPiece& p : pieces) LibraryCalls.DrawGraphAt(p.X, p.Y, p.Handle, 1);
+void DrawPendingPieces(const TileFrame& frame) {
+  auto& pending = frame.Renderer.PendingPieces;
+  int last[3];
+  ChooseLastImages(pending, last);
+  for (int layer = 0; layer < 3; ++layer) {
+    int order[kImages];
+    const int count = LayerImageOrder(pending[layer], layer > 0 ? last[layer - 1] : -1, last[layer], order);
+    for (int i = 0; i < count; ++i) {
+      std::vector<MapRendererPiece>& pieces = pending[layer][order[i]];
+      for (const MapRendererPiece& p : pieces) frame.DrawPieceNow(p);
       pieces.clear();
     }
+  }
 }
 
 void DrawPassRows(const TileFrame& frame, int pass, int row) {
@@ -392,7 +469,7 @@ bool RedrawLayerCache(const TileFrame& frame) {
   LibraryCalls.ClearDrawTargetTransparent();
   LibraryCalls.SetDrawBlending(kBlendAlphaIntoAlphaTarget, 255);
   DrawPassRows(frame, 0, -1);
-  DrawPendingPieces(renderer);
+  DrawPendingPieces(frame);
   LibraryCalls.SetDrawTarget(previous);
   LibraryCalls.SetDrawArea(area.left, area.top, area.right, area.bottom);
   return true;
@@ -597,7 +674,7 @@ void DrawTileLayers(MapRenderer& renderer, int pass, int row) {
   const TileFrame frame = MakeTileFrame(renderer, map, zoom);
   if (pass == 0 && DrawLowerTilesCached(frame)) return;
   DrawPassRows(frame, pass, row);
-  DrawPendingPieces(renderer);
+  DrawPendingPieces(frame);
 }
 
 int32_t MapRendererGetTilePart(const MapRenderer& renderer, int kind, int32_t a, int32_t x, int32_t y, int layer,

@@ -16,9 +16,10 @@ inline constexpr int32_t AUTOTILE_VALUE_UNIT = 100000;
 inline constexpr int32_t PLAIN_TILE_INDEX_BASE = 32;  // tile index of plain tile 0
 inline constexpr int32_t AUTOTILE_FRAME_TICKS = 20;   // animation counter steps per frame
 
-// A cell or quarter waiting to be drawn at (X, Y) in the screen's pixels.
+// A cell or quarter W x H waiting to be drawn with its top left at (X, Y), in
+// the map's unscaled pixels.
 struct MapRendererPiece {
-  int32_t X, Y, Handle;
+  int32_t X, Y, W, H, Handle;
 };
 
 // A chip of the chip-list mode, loaded from the screen state's chip-image
@@ -63,10 +64,12 @@ struct MapRenderer {
   // The visible range: relative rows -1 .. VisibleRows - 1, columns likewise.
   int32_t VisibleRows = 0, VisibleColumns = 0;
   uint8_t NegativeTileReported = 0;
-  // At zoom 100 a pass gathers its pieces by layer and by image (0 the base
-  // image, n autotile n) and draws them group by group: pieces of one layer
-  // never overlap, so the pixels are those of the cell-by-cell order while
-  // consecutive draws share their texture.
+  // A pass gathers its pieces by layer and by image (0 the base image, n
+  // autotile n) and draws them group by group, each layer's groups starting
+  // with the image the layer below ended with: pieces of one layer never
+  // overlap (each lies in its own cell, scaled and zoomed alike), so the
+  // pixels are those of the cell-by-cell order while consecutive draws share
+  // their texture.
   std::vector<MapRendererPiece> PendingPieces[3][AUTOTILE_COUNT + 1];
   // The chip-list mode: chips by chip number (tile index + 1), the visible
   // range of relative rows and columns, its cell cache, and per visible

@@ -1,13 +1,48 @@
 // Swap-chain buffers drawn in their window's own back buffer, and the moves
 // of their contents between the window and the texture.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "platform/d3d11/D3D11_Internal.h"
 #include "platform/user/UserSDL.h"
 
 namespace {
 
+// Whether the window's picture can come back through memory: a plain 2D
+// texture of one sample whose pixels GL reads and writes as they are.
+bool ComesBackThroughMemory(const D3D11TextureStore* store) {
+  const D3D11FormatInfo* info = store->format;
+  return store->target == GL_TEXTURE_2D && store->samples == 1 && info && info->internalFormat != 0 &&
+         !info->compressed && !info->depth && info->pixelFormat != 0;
+}
+
+// Reads the window's back buffer and writes its rows into level 0 of the
+// texture bottom row last: the one flip is done on the processor, which
+// needs no blit program (on a software rasterizer each new blit kind is
+// compiled anew in every run).
+void TakeBackThroughMemory(D3D11TextureStore* store) {
+  const D3D11FormatInfo* info = store->format;
+  const GLsizei w = GLsizei(store->width), h = GLsizei(store->height);
+  const size_t row = size_t(w) * info->bytesPerPixel;
+  std::vector<std::uint8_t> window(row * size_t(h)), picture(row * size_t(h));
+  GLint readFramebuffer = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadnPixels(0, 0, w, h, info->pixelFormat, info->pixelType, GLsizei(window.size()), window.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer));
+  for (GLsizei y = 0; y < h; ++y)
+    std::copy_n(window.data() + size_t(h - 1 - y) * row, row, picture.data() + size_t(y) * row);
+  GLTexture::Upload(*store, GLTexture::Region{0, 0, 0, 0, 0, UINT(w), UINT(h), 1}, picture.data(), UINT(row), 0);
+}
+
 // Copies the whole picture between the texture and the window's back buffer;
 // the window's row 0 is the picture's bottom.
 void CopyBetween(D3D11TextureStore* store, bool toWindow) {
+  if (!toWindow && ComesBackThroughMemory(store)) {
+    TakeBackThroughMemory(store);
+    return;
+  }
   GLuint framebuffer = 0;
   glCreateFramebuffers(1, &framebuffer);
   glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, store->texture, 0);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -157,10 +158,69 @@ TEST_F(MapRendererTest, AtZoom100APassDrawsLayerByLayerAndImageByImage) {
     for (const Draw& d : draws) out.push_back(d.graph / 1000);
     return out;
   };
-  EXPECT_EQ(images(PassDraws(0)), (std::vector<int>{1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3}));
-  // Scaled pieces keep the cell-by-cell order.
+  const std::vector<int> grouped{1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3};
+  EXPECT_EQ(images(PassDraws(0)), grouped);
+  // Scaled and zoomed pieces are grouped alike: each still lies in its cell.
   map_.ViewEffect[VIEW_CURRENT_ZOOM] = 200;
-  EXPECT_EQ(images(PassDraws(0)), (std::vector<int>{1, 3, 3, 3, 3, 2, 2, 2, 2, 3, 3, 3, 3, 1}));
+  EXPECT_EQ(images(PassDraws(0)), grouped);
+  DisplayScale = 2;
+  map_.ViewEffect[VIEW_CURRENT_ZOOM] = 100;
+  EXPECT_EQ(images(PassDraws(0)), grouped);
+}
+
+// The fewest runs of one image that drawing each layer's images in some
+// order can give, over every order of every layer.
+size_t FewestRuns(const std::vector<int> (&layers)[3]) {
+  std::vector<int> orders[3] = {layers[0], layers[1], layers[2]};
+  for (auto& order : orders) std::sort(order.begin(), order.end());
+  size_t fewest = SIZE_MAX;
+  do {
+    do {
+      do {
+        std::vector<int> all;
+        for (const auto& order : orders) all.insert(all.end(), order.begin(), order.end());
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        fewest = std::min(fewest, all.size());
+      } while (std::next_permutation(orders[2].begin(), orders[2].end()));
+    } while (std::next_permutation(orders[1].begin(), orders[1].end()));
+  } while (std::next_permutation(orders[0].begin(), orders[0].end()));
+  return fewest;
+}
+
+TEST_F(MapRendererTest, ThePassDrawsTheFewestRunsOfOneImage) {
+  map_.TileSetFileNames[2] = "auto2.png";
+  AddLoaded("auto2.png", 3000, 6 * 10, 48, 80);
+  auto runs = [](const std::vector<Draw>& draws) {
+    std::vector<int> out;
+    for (const Draw& d : draws)
+      if (out.empty() || out.back() != d.graph / 1000) out.push_back(d.graph / 1000);
+    return out;
+  };
+  const int32_t values[4] = {0, 1, 200000, 300000};  // by image: 1 base, 2 autotile 1, 3 autotile 2
+  // Every choice of images for the three layers, each layer in its own row.
+  for (int choice = 0; choice < 8 * 8 * 8; ++choice) {
+    std::vector<int> layers[3];
+    map_.Data.ResizeLayers(4, 3, E);
+    size_t pieces = 0;
+    for (int layer = 0; layer < 3; ++layer)
+      for (int image = 1; image <= 3; ++image)
+        if (choice >> (3 * layer + image - 1) & 1) {
+          map_.Data.Layers[layer][layers[layer].size()][size_t(layer)] = values[image];
+          layers[layer].push_back(image);
+          pieces += image == 1 ? 1 : 4;
+        }
+    MapRendererInit(renderer_, map_);
+    const std::vector<Draw> draws = PassDraws(0);
+    EXPECT_EQ(runs(draws).size(), FewestRuns(layers)) << choice;
+    EXPECT_EQ(draws.size(), pieces) << choice;  // every layer of every cell once
+  }
+  // One layer ending with the image the next starts with.
+  map_.Data.ResizeLayers(4, 3, E);
+  map_.Data.Layers[0][0][0] = 1;
+  map_.Data.Layers[0][1][0] = 200000;
+  map_.Data.Layers[1][1][1] = 1;
+  MapRendererInit(renderer_, map_);
+  EXPECT_EQ(runs(PassDraws(0)), (std::vector<int>{2, 1}));
 }
 
 TEST_F(MapRendererTest, AutotileQuartersFollowTheirPartDigitsAndFrames) {

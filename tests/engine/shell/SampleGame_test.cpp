@@ -1,7 +1,8 @@
 // The bundled sample game played as a newcomer plays it, heard through SDL's
 // disk driver, which writes what the device plays: its start greets once,
 // the village plays its tune through the MIDI player, and the villager's
-// choice window sounds its cursor.  Started with "Old_DirectX_Use=1" it
+// choice window sounds its cursor; its idle village frame takes a device
+// draw per run of one tile sheet.  Started with "Old_DirectX_Use=1" it
 // plays on a Direct3D 9 device, and the villager's greeting looks as it
 // does on Direct3D 11.
 #include <SDL2/SDL.h>
@@ -209,6 +210,24 @@ TEST_F(SampleGame, GreetsOnceAndTheVillageTuneAndTheChoiceCursorAreHeard) {
   for (const Window& w : Windows(heard, beforeCursor, afterCursor, rate, channels, kCursorHz))
     cursorShare = std::max(cursorShare, w.Share * w.Level);
   EXPECT_GT(cursorShare, 10 * tuneShare) << "the cursor's tone over the tune's own";
+}
+
+// The village map's idle frame on Direct3D 11 counted in device draws: the
+// tiles below the characters in one draw per run of one tile sheet (the
+// water autotile, then the base sheet's two layers), the two characters, the
+// roofs above them, the greeting's window and text, and the transfer to the
+// window.
+TEST(SampleGameFrame, TheVillageMapFrameTakesADrawPerTileSheet) {
+  PlayedGame game;
+  std::string error;
+  ASSERT_TRUE(game.Compile(SampleDescription(), GameFixtureOptions{}, &error)) << error;
+  ASSERT_TRUE(game.Start());
+  ASSERT_TRUE(game.Step(120));
+  ASSERT_EQ(ViRer::GRAPHICS_DEVICE_D3D11, ViRer::g_GraphicsSystem.DeviceKind);
+  const int before = ViRer::g_GraphicsScreen.DrawCallCount;
+  ASSERT_TRUE(game.Step(1));
+  EXPECT_LE(ViRer::g_GraphicsScreen.DrawCallCount - before, 8);
+  game.Stop();
 }
 
 // The frame of the villager's greeting with its choices, on the device
