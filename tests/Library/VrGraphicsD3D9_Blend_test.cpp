@@ -335,6 +335,41 @@ TEST_F(D3D9BlendTest, ACallersThreeStagesLeaveTheRestEmptyAndDisabledUnderForceA
   EXPECT_EQ(DWORD(D3DTOP_MODULATE), Kept().stageStates[2][D3DTSS_COLOROP]);
 }
 
+// With shaders usable, a caller's description applied with its stages is
+// drawn by the fixed-function stages, its texture factor and coordinate
+// indexes reaching the device; applied textures-only with shaders allowed
+// (a caller's own shaders draw) the factor is only kept, for the
+// pixel-shader constant.
+TEST_F(D3D9BlendTest, ACallersStagesReachTheDeviceWithItsFactorWhileShadersAreUsable) {
+  struct Case {
+    int texturesOnly, shaderAllowed;
+    bool fixedPath, stagesSent;
+  };
+  const Case cases[] = {{0, 1, true, true}, {0, 0, true, true}, {1, 1, false, false}, {1, 0, true, false}};
+  ASSERT_EQ(1, g_GraphicsSystem.ShadersUsable);
+  for (const Case& c : cases) {
+    GD3D9.Device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFF);
+    GD3D9.Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    GD3D9.Device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+    GD3D9.State.TextureFactor = -1;
+    GD3D9.State.Stages[0].ColorOP = D3DTOP_SELECTARG2;
+    GD3D9.State.Stages[1].TextureCoordIndex = 0;
+    GRAPHICS_D3D9_BLEND_INFO info = CallerInfo(2);
+    info.TextureFactor = int(0x7FFFFFFFu);
+    info.TextureStageInfo[0] = {image, 0, -1, D3DTA_TEXTURE, -1, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_TFACTOR,
+                                D3DTOP_MODULATE};
+    info.TextureStageInfo[1] = {nullptr, 1, -1, -1, -1, D3DTOP_DISABLE, -1, -1, D3DTOP_DISABLE};
+    ASSERT_EQ(0, Graphics_D3D9_State_ApplyBlendInfo(&info, c.texturesOnly, 0, c.shaderAllowed));
+    const std::string what = std::to_string(c.texturesOnly) + " " + std::to_string(c.shaderAllowed);
+    EXPECT_EQ(c.fixedPath ? 0x7FFFFFFFu : 0xFFFFFFFFu, RS(D3DRS_TEXTUREFACTOR)) << what;
+    EXPECT_EQ(0x7FFFFFFF, GD3D9.State.TextureFactor) << what;
+    EXPECT_EQ(DWORD(c.stagesSent ? D3DTOP_MODULATE : D3DTOP_SELECTARG2), Kept().stageStates[0][D3DTSS_COLOROP])
+        << what;
+    EXPECT_EQ(c.fixedPath ? 1u : 0u, Kept().stageStates[1][D3DTSS_TEXCOORDINDEX]) << what;
+    EXPECT_EQ(image, Bound(0)) << what;
+  }
+}
+
 TEST_F(D3D9BlendTest, AnInvalidHandleInACallersDescriptionLeavesItsStageEmpty) {
   GRAPHICS_D3D9_BLEND_INFO info = CallerInfo(1);
   info.TextureStageInfo[0] = {

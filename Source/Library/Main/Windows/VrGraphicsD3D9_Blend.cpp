@@ -458,6 +458,10 @@ int Graphics_D3D9_State_ApplyBlendInfo(const GRAPHICS_D3D9_BLEND_INFO* info, int
       for (auto& stage : w.info.TextureStageInfo) stage.Texture = TextureOfHandle(stage.Texture);
     }
     stageNum = int(w.info.UseTextureStageNum > D3D9_STAGE_NUM ? D3D9_STAGE_NUM : w.info.UseTextureStageNum);
+    // A caller's description chooses no pixel shader of its own: applied
+    // with its stages, it is drawn by the fixed-function stages, which
+    // then reach the device with their texture factor.
+    if (!texturesOnly) w.programmable = false;
   } else {
     if (!S().ForceAll && !D().BlendDirty) {
       if (!D().TextureDirty) return -1;
