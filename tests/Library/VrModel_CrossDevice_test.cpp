@@ -2,8 +2,11 @@
 // read back: an unlit white triangle, a lit rigid box (also with a specular
 // highlight, half transparent and with vertex colours), a two-bone arm bent
 // 45 degrees with four and with eight weights, the same arm as a type-3
-// list, toon boxes of both types with their outlines and three copies of an
-// instanced base.  Each picture's silhouette is checked against the scene's
+// list, toon boxes of both types with their outlines, three copies of an
+// instanced base and a box whose shape lifts its top at rate 0.5.  The
+// forms are Direct3D 11 and Direct3D 9 in the shader and in the fixed
+// form; the shader form is checked to have drawn with its model shaders.
+// Each picture's silhouette is checked against the scene's
 // triangles projected here from the camera matrices (the skinned and copied
 // positions worked out by a plain weighted sum), its faces' colours against
 // a plain directional-light model where that model holds (the toon boxes:
@@ -30,6 +33,7 @@
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrModel_Internal.h"
 #include "Source/Library/Main/VrModel_Skinning.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_ModelShader.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "platform/d3d9/D3D9.h"
 #include "tests/fixtures/ModelWriter.h"
@@ -50,14 +54,16 @@ struct DeviceForm {
   // Direct3D 9: the shader versions the stand-in reports; below 2.0 the
   // model meshes take the fixed form.
   DWORD VertexShaderVersion, PixelShaderVersion;
+  // Direct3D 9: the meshes are drawn with the model shaders.
+  bool ShaderForm;
 };
 
-// The first form is the one the others are compared with.  The Direct3D 9
-// shader form is a row with shader versions 3.0.
+// The first form is the one the others are compared with.
 const std::vector<DeviceForm>& DeviceForms() {
   static const std::vector<DeviceForm> forms = {
-      {"direct3d11", 0, 0, 0},
-      {"direct3d9_fixed", 1, D3DVS_VERSION(1, 1), D3DPS_VERSION(1, 1)},
+      {"direct3d11", 0, 0, 0, false},
+      {"direct3d9_fixed", 1, D3DVS_VERSION(1, 1), D3DPS_VERSION(1, 1), false},
+      {"direct3d9_shader", 1, D3DVS_VERSION(3, 0), D3DPS_VERSION(3, 0), true},
   };
   return forms;
 }
@@ -135,9 +141,19 @@ struct Scene {
   bool Culled = false;
   // Lighting off: the white vertex colours are drawn as they are.
   bool Unlit = false;
+  // The default light is turned off for the draw.
+  bool NoLight = false;
   // Where the toon gradation steps, either picture may show the colour of
   // a pixel this near in the other.
   int NeighbourSlack = 0;
+  // The Direct3D 9 shader form draws the scene.  Where it does not, the
+  // shader-capable device draws it in the fixed form: type-3 lists are
+  // skinned on the processor whatever the device, and with lighting off
+  // the model shaders (which always light) leave lit materials to it.
+  bool ShaderForm = true;
+  // A shape of the mesh: each vertex's offset at rate 1, drawn at ShapeRate.
+  std::vector<std::array<float, 3>> ShapeOffsets;
+  float ShapeRate = 0;
 };
 
 Scene NewScene(const char* name, int tolerance) {
@@ -235,6 +251,7 @@ const std::vector<Scene>& Scenes() {
     {
       Scene triangle = NewScene("unlit white triangle", 0);
       triangle.Unlit = true;
+      triangle.ShaderForm = false;
       const float corners[3][2] = {{-40, -30}, {45, -15}, {-5, 35}};
       for (const auto& corner : corners) {
         SceneVertex vertex{};
@@ -244,6 +261,11 @@ const std::vector<Scene>& Scenes() {
         triangle.Vertices.push_back(vertex);
       }
       triangle.Indices = {0, 1, 2};
+      all.push_back(triangle);
+      // No light enabled either: the vertex index names no light as with
+      // lighting on and no lights, yet the triangle stays unlit.
+      triangle.Name = "unlit white triangle with no light enabled";
+      triangle.NoLight = true;
       all.push_back(triangle);
     }
     {
@@ -267,6 +289,7 @@ const std::vector<Scene>& Scenes() {
       // past the frame's bones is skipped with its weight.
       Scene arm = NewScene("arm as a type-3 list", 3);
       arm.VertexType = 3;
+      arm.ShaderForm = false;
       AddArm(arm, 4);
       for (SceneVertex& v : arm.Vertices) {
         for (int k = 1; k < 4; ++k)
@@ -324,6 +347,15 @@ const std::vector<Scene>& Scenes() {
       copies.CopiesPerDraw = 2;
       all.push_back(copies);
     }
+    {
+      // A shape lifts the top face by 16 at rate 1: by 8 at rate 0.5, the
+      // side faces stretched with their normals kept.
+      Scene shaped = TurnedBox("box with its top lifted by a shape at rate 0.5");
+      for (const SceneVertex& v : shaped.Vertices)
+        shaped.ShapeOffsets.push_back({0.0f, v.Position[1] > 0 ? 16.0f : 0.0f, 0.0f});
+      shaped.ShapeRate = 0.5f;
+      all.push_back(shaped);
+    }
     return all;
   }();
   return scenes;
@@ -340,6 +372,15 @@ ModelBaseDesc DescOf(const Scene& scene) {
   list.VertexSize = uint16_t(32 + 8 * scene.PairCount);
   ModelMeshDesc mesh;
   mesh.Lists = {list};
+  if (!scene.ShapeOffsets.empty()) {
+    mesh.HasShape = 1;
+    ModelShapeDesc shape;
+    for (size_t v = 0; v < scene.ShapeOffsets.size(); ++v) {
+      const std::array<float, 3>& d = scene.ShapeOffsets[v];
+      shape.Vertices.push_back(MDL_SHAPE_VERTEX{int(v), {d[0], d[1], d[2]}, {0, 0, 0}});
+    }
+    desc.Shapes = {shape};
+  }
   ModelFrameDesc frame;
   frame.Meshes = {mesh};
   frame.NormalCount = int(scene.Vertices.size());
@@ -350,8 +391,8 @@ ModelBaseDesc DescOf(const Scene& scene) {
 }
 
 // The scene's vertices into the list's source records, its mesh vertices
-// (white or the scene's vertex colours, one UV set) and the frame's
-// normals.
+// (white or the scene's vertex colours, one UV set), the frame's normals
+// and, for a shape, the frame positions the shape moves.
 void WriteVertices(const Scene& scene, MDL_TRIANGLE_LIST_BASE_RECORD& list) {
   const MDL_SKIN_LAYOUT layout = MDL_SkinLayout(&list);
   BYTE* records = const_cast<BYTE*>(MDL_AlignVertexStart(list.VertexData.Block));
@@ -382,6 +423,10 @@ void WriteVertices(const Scene& scene, MDL_TRIANGLE_LIST_BASE_RECORD& list) {
     auto* uv = reinterpret_cast<float*>(vertex + 1);
     uv[0] = uv[1] = 0.5f;
     std::memcpy(normals[v].Normal, in.Normal, 12);
+    if (mesh.HasShape) {
+      auto* positions = reinterpret_cast<float*>(const_cast<BYTE*>(mesh.Frame->Positions));
+      std::memcpy(positions + 3 * size_t(mesh.PositionIndices[v]), in.Position, 12);
+    }
   }
   std::copy(scene.Indices.begin(), scene.Indices.end(), const_cast<uint16_t*>(list.Indices));
   std::copy(scene.OutlineIndices.begin(), scene.OutlineIndices.end(), const_cast<uint16_t*>(list.OutlineIndices));
@@ -441,14 +486,19 @@ void WriteMaterial(const Scene& scene, MDL_INSTANCE_RECORD* model, MDL_MATERIAL_
 }
 
 bool WriteScene(const Scene& scene, SceneModel& out) {
+  // The vertices go in before the instance is made: it copies a shape
+  // list's source vertices.
   const int base = WriteModelBase(DescOf(scene));
+  MDL_BASE_RECORD* baseRecord = MDL_GetBaseRecord(base);
+  if (!baseRecord) return false;
+  MDL_TRIANGLE_LIST_BASE_RECORD& list = baseRecord->TriangleLists[0];
+  if (list.VertexType == 3) list.MaxWeights = scene.PairCount;
+  WriteVertices(scene, list);
   const int handle = WriteModelInstance(base);
   MDL_INSTANCE_RECORD* model = MDL_GetInstanceRecord(handle);
   if (!model) return false;
-  MDL_TRIANGLE_LIST_BASE_RECORD& list = model->Base->TriangleLists[0];
-  if (list.VertexType == 3) list.MaxWeights = scene.PairCount;
-  WriteVertices(scene, list);
   MDL_FRAME_RECORD& frame = model->Frames[0];
+  if (!scene.ShapeOffsets.empty()) frame.ShapeStates[0].Rate = scene.ShapeRate;
   std::memcpy(frame.WorldMatrix, scene.World.data(), sizeof frame.WorldMatrix);
   frame.WorldMatrix4x4Valid = 0;
   MDL_FRAME_BASE_RECORD* frameBase = frame.Base;
@@ -582,6 +632,8 @@ std::vector<ScreenTriangle> ProjectScene(const Scene& scene, const std::vector<u
         const Matrix34D m = VertexMatrix(scene, v, c);
         double p[3], n[3];
         for (int a = 0; a < 3; ++a) p[a] = double(v.Position[a]) + push * double(v.Normal[a]), n[a] = v.Normal[a];
+        if (!scene.ShapeOffsets.empty())
+          for (int a = 0; a < 3; ++a) p[a] += double(scene.ShapeRate) * double(scene.ShapeOffsets[indices[i + k]][size_t(a)]);
         const Vec3 world = Apply(m, p, 1);
         Project(world, &t.x[k], &t.y[k]);
         if (k == 0) first = world, normal = Normalised(Apply(m, n, 0));
@@ -644,6 +696,12 @@ constexpr int kBackground = 0x203C70;
 
 bool IsBackground(int rgb) { return ChannelDistance(rgb, kBackground) <= 6; }
 
+// The model vertex shaders made by a Direct3D 9 draw: each is made on its
+// first bind, so none were bound where none were made.
+struct ModelShadersMade {
+  int Body = 0, Outline = 0;
+};
+
 class ModelCrossDeviceTest : public ::testing::TestWithParam<size_t> {
  protected:
   void SetUp() override {
@@ -658,9 +716,10 @@ class ModelCrossDeviceTest : public ::testing::TestWithParam<size_t> {
 
   // Starts the graphics on the form's device, draws the scene's model as
   // the camera sees it and reads the back screen; the projected triangles
-  // of the body and of the outline shell come out beside it.
+  // of the body and of the outline shell come out beside it, and on
+  // Direct3D 9 how many body and outline model shaders the draw made.
   static Picture Render(const DeviceForm& form, const Scene& scene, std::vector<ScreenTriangle>* body,
-                        std::vector<ScreenTriangle>* shell) {
+                        std::vector<ScreenTriangle>* shell, ModelShadersMade* made) {
     Picture picture;
     ResetPictureDeviceSettings();
     if (form.Direct3D9) {
@@ -678,15 +737,19 @@ class ModelCrossDeviceTest : public ::testing::TestWithParam<size_t> {
       ClearDrawTarget(nullptr);
       DrawFilledBox(0, 0, kWidth, kHeight, kBackground);
       SetLightingEnable(scene.Unlit ? 0 : 1);
+      if (scene.NoLight) SetLightHandleEnable(g_LightSystem.DefaultLight, 0);
       if (WriteScene(scene, written)) {
         MDL_INSTANCE_RECORD* model = written.Model;
         model->CopyCount = int(written.Copies.size());
         model->CopyMatrices = written.Copies.empty() ? nullptr : written.Copies[0].data();
         MDL_RenderModel(model);
+        made->Body = Graphics_D3D9_ModelShader_MadeCount(D3D9_MODEL_VS_BODY, D3D9_MODEL_VS_OUTLINE);
+        made->Outline = Graphics_D3D9_ModelShader_MadeCount(D3D9_MODEL_VS_OUTLINE, D3D9_MODEL_PS_LIT);
         model->CopyMatrices = nullptr;
         model->Frames[0].BoneMatrices = nullptr;
         model->Base->TriangleLists[0].BoneIndices = nullptr;
       }
+      if (scene.NoLight) SetLightHandleEnable(g_LightSystem.DefaultLight, 1);
       const Lighting lighting = DefaultLighting();
       *body = ProjectScene(scene, scene.Indices, 0, lighting);
       *shell = ProjectScene(scene, scene.Indices, scene.OutlineWidth, lighting);
@@ -797,16 +860,25 @@ class ModelCrossDeviceTest : public ::testing::TestWithParam<size_t> {
 };
 
 TEST_P(ModelCrossDeviceTest, EveryFormDrawsTheSceneAlike) {
-  const std::vector<DeviceForm>& forms = DeviceForms();
   const Scene& scene = Scenes()[GetParam()];
+  const std::vector<DeviceForm>& forms = DeviceForms();
   const std::string stem = "scene" + std::to_string(GetParam()) + "_";
   std::vector<Picture> pictures;
   std::vector<ScreenTriangle> body, shell;
   for (const DeviceForm& form : forms) {
     SCOPED_TRACE(form.Name);
-    pictures.push_back(Render(form, scene, &body, &shell));
+    ModelShadersMade made;
+    pictures.push_back(Render(form, scene, &body, &shell, &made));
     const Picture& picture = pictures.back();
     ASSERT_EQ(size_t(kWidth) * kHeight, picture.rgb.size()) << "no picture";
+    // The shader form binds model shaders for the body and the outline;
+    // the fixed form, and the scenes the shader form leaves to it, bind none.
+    if (form.ShaderForm && scene.ShaderForm) {
+      EXPECT_GT(made.Body, 0) << "the body was not drawn with the model shaders";
+      if (scene.OutlineWidth > 0) EXPECT_GT(made.Outline, 0) << "the outline was not drawn with the model shaders";
+    } else {
+      EXPECT_EQ(0, made.Body + made.Outline) << "model shaders were bound";
+    }
     std::string first;
     EXPECT_EQ(0, SilhouetteMisses(picture, body, shell, &first)) << first;
     if (scene.OutlineWidth > 0) {

@@ -166,6 +166,11 @@ int Graphics_D3D9_ModelShader_Bind(int vertexIndex, int formatIndex, int pixelIn
   D3D9_MODEL_SHADER_CHOICE choice{};
   if (!Graphics_D3D9_ModelShader_Choose(vertexIndex, formatIndex, pixelIndex, perPixelIndex, &choice)) return 0;
   const bool outline = choice.VertexCode >= D3D9_MODEL_VS_OUTLINE;
+  // With the front end's lighting off the vertex index names no light, yet
+  // the body shaders of lit and toon materials light with the material's
+  // colours where the device draws the vertex colours unlit: those take
+  // the fixed form.
+  if (!outline && choice.PixelCode < D3D9_MODEL_PS_UNLIT && g_LightSystem.LightingDisabled) return 0;
   if (!outline && !LightsMatch(choice.LightSet)) return 0;
   IDirect3DVertexShader9* vertex = ShaderOf(choice.VertexCode, &g_Table.Vertex[choice.VertexCode]);
   const int pixelSlot = choice.PixelCode - D3D9_MODEL_PS_LIT;
@@ -191,6 +196,14 @@ int Graphics_D3D9_ModelShader_ReleaseAll() {
   g_Table.Size = 0;
   g_Table.Expanded = false;
   return 0;
+}
+
+int Graphics_D3D9_ModelShader_MadeCount(int firstCode, int endCode) {
+  int made = 0;
+  for (int code = firstCode < 0 ? 0 : firstCode; code < endCode && code < D3D9_MODEL_CODE_NUM; ++code) {
+    made += code < D3D9_MODEL_PS_LIT ? g_Table.Vertex[code] != nullptr : g_Table.Pixel[code - D3D9_MODEL_PS_LIT] != nullptr;
+  }
+  return made;
 }
 
 }  // namespace ViRer

@@ -27,13 +27,18 @@ bool Graphics_D3D9_ModelShader_Choose(int vertexIndex, int formatIndex, int pixe
 
 // Binds the model shaders of the four indices: 1, or 0 when that is not
 // possible (no programmable shaders, indices that name no code, lights the
-// vertex index does not describe or more than three lights in use, a code
-// that does not compile), after which the mesh draw takes its processor
+// vertex index does not describe or more than three lights in use, the
+// front end's lighting off for a lit or toon body, a code that does not
+// compile), after which the mesh draw takes its processor
 // path.  The per-vertex-lighting pixel index chooses the pixel shader; the
 // per-pixel-lighting index is not read.
 int Graphics_D3D9_ModelShader_Bind(int vertexIndex, int formatIndex, int pixelIndex, int perPixelIndex);
 
 // Releases the shaders made and the expanded table.
 int Graphics_D3D9_ModelShader_ReleaseAll();
+
+// How many codes from `firstCode` up to `endCode` have their shader made
+// (each is made on its first successful bind): which forms have drawn.
+int Graphics_D3D9_ModelShader_MadeCount(int firstCode, int endCode);
 
 }  // namespace ViRer

@@ -65,9 +65,10 @@ vec4 Toon2(vec4 current) {
     vec3 sphere = texture(Stage5, vSphereCoord).rgb;
     current = Clamped(SPHERE == 2 ? sphere + current.rgb : sphere * current.rgb, current.a);
   }
-  vec4 gradation = texture(Stage3, vToonCoord.xx);
-  vec3 diffuse = DIFFUSE_BLEND2 != 0 ? gradation.rgb * current.rgb : OverByAlpha(gradation, current.rgb);
-  current = Clamped(diffuse, current.a);
+  // The pixel index names no diffuse gradation blend for toon type 2: the
+  // gradation multiplies, as the fixed form's stage does for blend type 2
+  // and the Direct3D 11 program does.
+  current = Clamped(texture(Stage3, vToonCoord.xx).rgb * current.rgb, current.a);
   return Clamped(vToon2Specular.rgb + current.rgb, current.a);
 }
 
