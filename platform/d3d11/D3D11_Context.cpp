@@ -406,10 +406,12 @@ void D3D11Context::UploadDeferredVertices(std::uint64_t vertexEnd) {
   for (UINT slot = 0; slot < D3D11_IA_VERTEX_INPUT_SLOTS; ++slot) {
     auto* vertices = static_cast<D3D11Buffer*>(state.vertexBuffers[slot].get());
     if (!vertices || !vertices->uploadDeferred) continue;
-    const UINT stride = state.vertexStrides[slot];
-    const std::uint64_t end = stride == 0 || vertexEnd == UINT64_MAX
+    const std::uint64_t stride = state.vertexStrides[slot], offset = state.vertexOffsets[slot];
+    // A stride of 0 (the same vertex over and over) and a reach past the
+    // buffer's end upload all of it.
+    const std::uint64_t end = stride == 0 || vertexEnd > (UINT64_MAX - offset) / stride
                                   ? UINT64_MAX
-                                  : state.vertexOffsets[slot] + vertexEnd * stride;
+                                  : offset + vertexEnd * stride;
     D3D11_UploadDeferred(vertices, UINT(std::min<std::uint64_t>(end, vertices->desc.ByteWidth)));
   }
 }
