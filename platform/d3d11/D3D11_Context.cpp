@@ -393,9 +393,27 @@ void D3D11Context::DoPendingClearsOfTargets() {
 
 void D3D11Context::Draw(UINT vertexCount, UINT startVertex) {
   ++g_D3D11ContextCalls;
-  if (vertexCount == 0 || !PrepareDraw()) return;
+  if (vertexCount == 0) return;
+  UploadDeferredVertices(std::uint64_t(startVertex) + vertexCount);
+  if (!PrepareDraw()) return;
   glDrawArrays(PrimitiveMode(state.topology), GLint(startVertex), GLsizei(vertexCount));
   EndDraw();
+}
+
+// The deferred contents of the bound vertex buffers that a draw of the
+// vertices before `vertexEnd` reads.
+void D3D11Context::UploadDeferredVertices(std::uint64_t vertexEnd) {
+  for (UINT slot = 0; slot < D3D11_IA_VERTEX_INPUT_SLOTS; ++slot) {
+    auto* vertices = static_cast<D3D11Buffer*>(state.vertexBuffers[slot].get());
+    if (!vertices || !vertices->uploadDeferred) continue;
+    const std::uint64_t stride = state.vertexStrides[slot], offset = state.vertexOffsets[slot];
+    // A stride of 0 (the same vertex over and over) and a reach past the
+    // buffer's end upload all of it.
+    const std::uint64_t end = stride == 0 || vertexEnd > (UINT64_MAX - offset) / stride
+                                  ? UINT64_MAX
+                                  : offset + vertexEnd * stride;
+    D3D11_UploadDeferred(vertices, UINT(std::min<std::uint64_t>(end, vertices->desc.ByteWidth)));
+  }
 }
 
 void D3D11Context::EndDraw() {
@@ -404,7 +422,9 @@ void D3D11Context::EndDraw() {
 
 void D3D11Context::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) {
   ++g_D3D11ContextCalls;
-  if (indexCount == 0 || !state.indexBuffer || !PrepareDraw()) return;
+  if (indexCount == 0 || !state.indexBuffer) return;
+  UploadDeferredVertices(UINT64_MAX);
+  if (!PrepareDraw()) return;
   bool wide = state.indexFormat == 42 /* R32_UINT */;
   std::uintptr_t offset = state.indexOffset + std::uintptr_t(startIndex) * (wide ? 4 : 2);
   glDrawElementsBaseVertex(PrimitiveMode(state.topology), GLsizei(indexCount),

@@ -101,12 +101,21 @@ bool D3D11_TakePendingClear(D3D11TextureStore* store, UINT mip, int layer, D3D11
 // binding remembers under it is stale.
 extern std::uint64_t g_D3D11ObjectDeletions;
 
+class D3D11Buffer;
+// Uploads a write-discarded buffer's deferred contents up to `bytes` (at
+// most its size); the whole of them once nothing is left.
+void D3D11_UploadDeferred(D3D11Buffer* buffer, UINT bytes);
+
 class D3D11Buffer final : public ComObject<ID3D11Buffer> {
  public:
   D3D11_BUFFER_DESC desc{};
   GLuint buffer = 0;
   std::vector<std::uint8_t> shadow;  // the mapped memory of dynamic and staging buffers
   bool discarded = false;            // mapped with write-discard since the last unmap
+  // A write-discarded vertex buffer's new contents wait in the shadow until
+  // a draw reads them; only the bytes the draws reach are uploaded.
+  bool uploadDeferred = false;
+  UINT uploadedBytes = 0;  // of the deferred contents, those in the GL buffer
   D3D11CpuAccess access;
   void STDMETHODCALLTYPE GetType(UINT* dimension) override { *dimension = D3D11_RESOURCE_DIMENSION_BUFFER; }
   void STDMETHODCALLTYPE GetDesc(D3D11_BUFFER_DESC* out) override { *out = desc; }
@@ -434,6 +443,7 @@ class D3D11Context final : public ComObject<ID3D11DeviceContext> {
  private:
   bool PrepareDraw();
   void EndDraw();
+  void UploadDeferredVertices(std::uint64_t vertexEnd);
   void DoPendingClearsOfDraw();
   void DoPendingClearsOfTargets();
   SDL_Window* TargetWindow();

@@ -239,6 +239,7 @@ void D3D11Context::CopySubresourceRegion(ID3D11Resource* destination, UINT desti
     if (to || from || !destination || !source) return;
     auto* target = static_cast<D3D11Buffer*>(destination);
     auto* origin = static_cast<D3D11Buffer*>(source);
+    D3D11_UploadDeferred(origin, origin->desc.ByteWidth);
     UINT begin = box ? box->left : 0, end = box ? box->right : origin->desc.ByteWidth;
     if (end <= begin || end > origin->desc.ByteWidth || x + (end - begin) > target->desc.ByteWidth) return;
     if (origin->buffer && target->buffer)
@@ -354,12 +355,18 @@ void D3D11Context::Unmap(ID3D11Resource* resource, UINT subresource) {
   if (!store) {
     auto* buffer = static_cast<D3D11Buffer*>(resource);
     if (!buffer->buffer || buffer->shadow.empty()) return;
-    // Write-discard gives the buffer new storage, so a draw still reading
-    // the old contents is not waited for.
-    if (buffer->discarded)
+    if (buffer->discarded && buffer->desc.BindFlags == D3D11_BIND_VERTEX_BUFFER) {
+      // Uploaded by the draws, as far as they read.
+      buffer->uploadDeferred = true;
+      buffer->uploadedBytes = 0;
+    } else if (buffer->discarded) {
+      // Write-discard gives the buffer new storage, so a draw still reading
+      // the old contents is not waited for.
       glNamedBufferData(buffer->buffer, buffer->desc.ByteWidth, buffer->shadow.data(), GL_STREAM_DRAW);
-    else
+    } else {
       glNamedBufferSubData(buffer->buffer, 0, buffer->desc.ByteWidth, buffer->shadow.data());
+      buffer->uploadDeferred = false;
+    }
     buffer->discarded = false;
     return;
   }
@@ -408,6 +415,20 @@ bool D3D11_MapTypeFits(UINT usage, UINT cpuAccess, UINT mapType) {
              (mapType == D3D11_MAP_READ_WRITE && read && write);
     default: return false;
   }
+}
+
+void D3D11_UploadDeferred(D3D11Buffer* buffer, UINT bytes) {
+  if (!buffer || !buffer->uploadDeferred || !buffer->buffer) return;
+  bytes = std::min(bytes, buffer->desc.ByteWidth);
+  if (bytes > buffer->uploadedBytes) {
+    // The old contents are given up before the first upload of the new, so
+    // a draw still reading them need not be waited for.
+    if (buffer->uploadedBytes == 0) glInvalidateBufferData(buffer->buffer);
+    glNamedBufferSubData(buffer->buffer, buffer->uploadedBytes, bytes - buffer->uploadedBytes,
+                         buffer->shadow.data() + buffer->uploadedBytes);
+    buffer->uploadedBytes = bytes;
+  }
+  if (buffer->uploadedBytes == buffer->desc.ByteWidth) buffer->uploadDeferred = false;
 }
 
 bool D3D11_UpdatableUsage(UINT usage) { return usage == D3D11_USAGE_DEFAULT; }

@@ -231,6 +231,53 @@ TEST_F(D3D11Test, DynamicBufferStaysMappedAcrossOtherCalls) {
   context->Unmap(staging, 0);
 }
 
+// A write-discarded vertex buffer's contents reach each draw as far as it
+// reads them: a later draw further into the same contents, and the next
+// discard's contents in place of the last, land as written.
+TEST_F(D3D11Test, DiscardedVertexBufferReachesEachDrawOfIt) {
+  const UINT size = 8;
+  ID3D11Texture2D* target = Texture(DXGI_FORMAT_R8G8B8A8_UNORM, size, size, D3D11_BIND_RENDER_TARGET);
+  ID3D11RenderTargetView* view = BlueTarget(target);
+  ASSERT_NO_FATAL_FAILURE(BindRedUpperHalfStrip(size));
+  D3D11_BUFFER_DESC desc{256, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, D3D11_CPU_ACCESS_WRITE, 0, 0};
+  ID3D11Buffer* dynamic = nullptr;
+  ASSERT_EQ(S_OK, device->CreateBuffer(&desc, nullptr, &dynamic));
+  Keep(dynamic);
+  UINT stride = 8, offset = 0;
+  context->IASetVertexBuffers(0, 1, &dynamic, &stride, &offset);
+  context->OMSetRenderTargets(1, &view, nullptr);
+  const float upper[] = {-1, 1, 1, 1, -1, 0, 1, 0}, lower[] = {-1, 0, 1, 0, -1, -1, 1, -1};
+  struct Step {
+    const float* first;      // vertices 0..3 of a new discard, or null to keep
+    const float* second;     // vertices 4..7 of it
+    UINT start;              // the draw's first vertex
+    bool upperRed, lowerRed;  // what the target shows after the draw
+  };
+  const Step steps[] = {
+      {upper, lower, 0, true, false},    // the first draw reads only its own vertices
+      {nullptr, nullptr, 4, true, true},  // a later draw of the same contents reads further
+      {lower, upper, 0, false, true},     // new contents replace the last
+      {nullptr, nullptr, 4, true, true},
+  };
+  const float blue[4] = {0, 0, 1, 1};
+  for (const Step& step : steps) {
+    if (step.first) {
+      context->ClearRenderTargetView(view, blue);
+      D3D11_MAPPED_SUBRESOURCE mapped{};
+      ASSERT_EQ(S_OK, context->Map(dynamic, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped));
+      std::memcpy(mapped.pData, step.first, sizeof(upper));
+      std::memcpy(static_cast<std::uint8_t*>(mapped.pData) + sizeof(upper), step.second, sizeof(upper));
+      context->Unmap(dynamic, 0);
+    }
+    context->Draw(4, step.start);
+    const std::vector<std::uint8_t> pixels = ReadBack(target, 4);
+    for (UINT y = 0; y < size; ++y) {
+      const bool red = y < size / 2 ? step.upperRed : step.lowerRed;
+      EXPECT_EQ(red ? 255 : 0, pixels[y * size * 4 + 0]) << "start " << step.start << " row " << y;
+    }
+  }
+}
+
 TEST_F(D3D11Test, MultisampleTargetResolvesToItsClearColour) {
   UINT levels = 0;
   ASSERT_EQ(S_OK, device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, 4, &levels));
