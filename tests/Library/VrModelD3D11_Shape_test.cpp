@@ -16,6 +16,7 @@
 #include "tests/fixtures/D3D11BufferReadBack.h"
 #include "tests/fixtures/GoldenPictures.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
+#include "tests/fixtures/ModelDeviceFixture.h"
 #include "tests/fixtures/ModelBufferReference.h"
 #include "tests/fixtures/ModelWriter.h"
 #include "tests/fixtures/ShapedModels.h"
@@ -33,17 +34,7 @@ void MovedPosition(const std::vector<uint8_t>& reference, int stride, const Mode
   for (int c = 0; c < 3; ++c) out[c] += rate * offset.Position[c];
 }
 
-class ModelD3D11ShapeTest : public GraphicsDeviceTest {
- protected:
-  void SetUp() override {
-    GraphicsDeviceTest::SetUp();
-    ASSERT_EQ(0, MDL_StartModule());
-  }
-  void TearDown() override {
-    MDL_EndModule();
-    GraphicsDeviceTest::TearDown();
-  }
-};
+class ModelD3D11ShapeTest : public ModelDeviceTest {};
 
 TEST_F(ModelD3D11ShapeTest, OwnBuffersAndTypeThreePositionsHoldTheMovedVertices) {
   const ModelBaseDesc desc = ShapedLayouts(2, 1);

@@ -12,6 +12,7 @@
 #include "Source/Library/Main/Windows/VrModelD3D11.h"
 #include "tests/fixtures/D3D11BufferReadBack.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
+#include "tests/fixtures/ModelDeviceFixture.h"
 #include "tests/fixtures/ModelBufferReference.h"
 #include "tests/fixtures/ModelWriter.h"
 
@@ -25,16 +26,8 @@ struct D3D11Part {
 };
 const D3D11Part& PartOf(const MDL_SHARED_BUFFER* record) { return *static_cast<const D3D11Part*>(record->DevicePart); }
 
-class ModelD3D11BufferTest : public GraphicsDeviceTest {
+class ModelD3D11BufferTest : public ModelDeviceTest {
  protected:
-  void SetUp() override {
-    GraphicsDeviceTest::SetUp();
-    ASSERT_EQ(0, MDL_StartModule());
-  }
-  void TearDown() override {
-    MDL_EndModule();
-    GraphicsDeviceTest::TearDown();
-  }
   // Every list's vertex and index bytes as the device holds them, against
   // the reference.
   static void ExpectListsMatchReference(const MDL_BASE_RECORD* base) {

@@ -18,6 +18,7 @@
 #include "Source/Library/Main/VrModel_Skinning.h"
 #include "Source/Library/Main/Windows/VrModelD3D9.h"
 #include "tests/fixtures/D3D9GraphicsStart.h"
+#include "tests/fixtures/ModelDeviceFixture.h"
 #include "tests/fixtures/ModelBufferReference.h"
 #include "tests/fixtures/ModelWriter.h"
 #include "tests/fixtures/ShapedModels.h"
@@ -39,19 +40,8 @@ std::vector<uint8_t> ReadBuffer(IDirect3DVertexBuffer9* buffer) {
 // Where a list's source records keep their position.
 int SourcePositionOffset(int type) { return type == 1 ? 16 : type == 2 ? 48 : 0; }
 
-class ModelD3D9ShapeTest : public D3D9GraphicsStartTest {
+class ModelD3D9ShapeTest : public ModelD3D9DeviceTest {
  protected:
-  void SetUp() override {
-    D3D9GraphicsStartTest::SetUp();
-    Start();
-    ASSERT_EQ(0, MDL_StartModule());
-    ASSERT_NE(0, g_GraphicsSystem.ShadersUsable);
-  }
-  void TearDown() override {
-    g_GraphicsSystem.ShadersUsable = 1;
-    MDL_EndModule();
-    D3D9GraphicsStartTest::TearDown();
-  }
   // Builds the buffers (with or without programmable shaders), refreshes
   // the shapes at `rate` and checks every list.
   void RefreshAndCheck(int shadersUsable, float rate) {

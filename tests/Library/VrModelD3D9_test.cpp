@@ -10,6 +10,7 @@
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_StateCache.h"
 #include "Source/Library/Main/Windows/VrModelD3D9.h"
 #include "tests/fixtures/D3D9GraphicsStart.h"
+#include "tests/fixtures/ModelDeviceFixture.h"
 #include "tests/fixtures/ModelBufferReference.h"
 #include "tests/fixtures/ModelWriter.h"
 
@@ -51,18 +52,8 @@ ModelBaseDesc Layouts(int instanced) {
   return desc;
 }
 
-class ModelD3D9BufferTest : public D3D9GraphicsStartTest {
+class ModelD3D9BufferTest : public ModelD3D9DeviceTest {
  protected:
-  void SetUp() override {
-    D3D9GraphicsStartTest::SetUp();
-    Start();
-    ASSERT_EQ(0, MDL_StartModule());
-    ASSERT_NE(0, g_GraphicsSystem.ShadersUsable);
-  }
-  void TearDown() override {
-    MDL_EndModule();
-    D3D9GraphicsStartTest::TearDown();
-  }
   static void ExpectListsMatchReference(const MDL_BASE_RECORD* base) {
     for (int i = 0; i < base->TriangleListCount; ++i) {
       const MDL_TRIANGLE_LIST_BASE_RECORD& list = base->TriangleLists[i];
