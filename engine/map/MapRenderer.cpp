@@ -434,7 +434,8 @@ void AppendEntry(std::vector<int32_t>& key, int32_t entry) {
 
 void BuildLayerCacheKey(const TileFrame& frame, int width, int height, std::vector<int32_t>& key) {
   const MapRenderer& r = frame.Renderer;
-  key.assign({r.OriginX, r.OriginY, width, height, frame.Tile, r.VisibleRows, r.VisibleColumns});
+  key.assign({r.OriginX, r.OriginY, width, height, frame.Tile, r.VisibleRows, r.VisibleColumns, frame.Scale,
+              int32_t{frame.SubPixel}});
   AppendEntry(key, r.BaseImageEntry);
   for (int n = 0; n < AUTOTILE_COUNT; ++n) {
     const int32_t frames = r.AutotileFrames[n];
@@ -480,7 +481,7 @@ bool RedrawLayerCache(const TileFrame& frame) {
 bool DrawLowerTilesCached(const TileFrame& frame) {
   MapRenderer& renderer = frame.Renderer;
   MapLayerCache& cache = renderer.LowerTiles;
-  if (!frame.Unscaled() || MaskScreen.layerCreated == 1 || LibraryCalls.LayerCacheUsable() == 0) return false;
+  if (frame.Zoom != 100 || MaskScreen.layerCreated == 1 || LibraryCalls.LayerCacheUsable() == 0) return false;
   // The graph covers the draw target, whose size the tiles are cut to.
   int width = 0, height = 0;
   if (LibraryCalls.GetGraphHandleSize(LibraryCalls.GetDrawTargetHandle(), &width, &height) != 0 || width <= 0 ||

@@ -126,8 +126,9 @@ TEST_F(MapRendererPictureTest, Zoom200AboutTheScreenCentre) {
       "zoom200");
 }
 
-// A panorama behind tiles with semi-transparent pixels, drawn twice: the
-// second frame composes the cached lower tiles, with the same pixels.
+// A panorama behind tiles with semi-transparent pixels, drawn twice at
+// display scales 1 and 2: the second frame composes the cached lower tiles,
+// with the same pixels.
 TEST_F(MapRendererPictureTest, ACachedFrameOverAPanoramaKeepsSemiTransparentPixels) {
   auto panorama = [](int x, int y) { return Rgba{x * 255 / kW, y * 255 / kH, 255 - (x + y) % 256, 255}; };
   BASEIMAGE image{};
@@ -146,21 +147,27 @@ TEST_F(MapRendererPictureTest, ACachedFrameOverAPanoramaKeepsSemiTransparentPixe
   map_.Data.Layers[1][3][0] = 14;              // over the autotile
   map_.Data.Layers[2][1][0] = 14;              // over the among tile, drawn with pass 1
   map_.AnimationCounter = 40;
-  MapRenderer renderer;
-  MapRendererInit(renderer, map_);
-  const PictureModel expected = [&](int x, int y) {
-    return MapModelTexel(map_, Wrap(x + 3, kMapW * kTile), Wrap(y + 9, kMapH * kTile), 2, panorama(x, y));
-  };
-  for (const char* name : {"cache_drawn", "cache_hit"}) {
-    Graphics_D3D11_ClearDrawTargets();
-    SetDrawBlending(0, 255);
-    DrawGraphAt(0, 0, back, 0);
-    renderer.OriginX = 3;
-    renderer.OriginY = 9;
-    ExpectPicture(DrawAndRead(renderer), expected, name);
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    DisplayScale = scale;
+    MapRenderer renderer;
+    MapRendererInit(renderer, map_);
+    const PictureModel expected = [&](int x, int y) {
+      return MapModelTexel(map_, Wrap(x / scale + 3, kMapW * kTile), Wrap(y / scale + 9, kMapH * kTile), 2,
+                           panorama(x, y));
+    };
+    for (const char* name : {"cache_drawn", "cache_hit"}) {
+      Graphics_D3D11_ClearDrawTargets();
+      SetDrawBlending(0, 255);
+      DrawGraphAt(0, 0, back, 0);
+      renderer.OriginX = 3;
+      renderer.OriginY = 9;
+      ExpectPicture(DrawAndRead(renderer), expected, name + std::string(scale == 1 ? "" : "_scale2"));
+    }
+    EXPECT_EQ(renderer.LowerTiles.Redraws, 1);
+    EXPECT_EQ(renderer.LowerTiles.Hits, 1);
+    MapRendererInit(renderer, map_);  // releases the cache's graph
   }
-  EXPECT_EQ(renderer.LowerTiles.Redraws, 1);
-  EXPECT_EQ(renderer.LowerTiles.Hits, 1);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 namespace {
 
 constexpr int32_t E = MAP_EMPTY_TILE;
+constexpr int kSubPixelSwitch = 122;  // system value: corners kept in floats
 constexpr int kBase = 1000;  // base image handles: kBase + position
 constexpr int kAuto = 2000;  // autotile 1 handles: kAuto + position
 
@@ -531,6 +532,8 @@ TEST_F(MapRendererCacheTest, AnyChangeOfWhatPassZeroShowsRedrawsTheCache) {
          ScreenWidth = 80;
          Sizes[-2] = {80, 48};
        }},
+      {"the display scale", [&] { DisplayScale = 2; }},
+      {"sub-pixel drawing", [&] { ScreenState.SystemValues.Values[kSubPixelSwitch] = 1; }},
   };
   CachedPasses();
   for (const Case& c : cases) {
@@ -545,9 +548,21 @@ TEST_F(MapRendererCacheTest, AnyChangeOfWhatPassZeroShowsRedrawsTheCache) {
   // The animation counter within one autotile frame keeps the cache.
   map_.AnimationCounter += 1;
   EXPECT_EQ(PassDraws(0), (std::vector<Draw>{At(0, 0, kTarget)}));
+  ScreenState.SystemValues.Values[kSubPixelSwitch] = 0;
 }
 
-TEST_F(MapRendererCacheTest, ScaledViewsTheMaskLayerAndAGraphThatCannotBeDrawnIntoDrawDirectly) {
+TEST_F(MapRendererCacheTest, AScaledViewComposesItsScaledTilesWithOneDraw) {
+  // The cache covers the draw target, into which the tiles go scaled as
+  // they would go on screen; the composition is 1:1.
+  DisplayScale = 2;
+  const std::vector<std::vector<Draw>> direct = DirectPasses();
+  ASSERT_FALSE(direct[0].empty());
+  EXPECT_EQ(CachedPasses(), (std::vector<std::vector<Draw>>{Composed(direct[0]), direct[1], direct[2]}));
+  EXPECT_EQ(CachedPasses(), (std::vector<std::vector<Draw>>{{At(0, 0, kTarget)}, direct[1], direct[2]}));
+  EXPECT_EQ(renderer_.LowerTiles.Hits, 1);
+}
+
+TEST_F(MapRendererCacheTest, ZoomedViewsTheMaskLayerAndAGraphThatCannotBeDrawnIntoDrawDirectly) {
   const std::vector<Draw> direct = DirectPasses()[0];
   MaskScreen.layerCreated = 1;
   EXPECT_EQ(PassDraws(0), direct);

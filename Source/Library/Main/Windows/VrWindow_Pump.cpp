@@ -19,8 +19,10 @@ namespace {
 constexpr LONGLONG kPumpStepsEndMicroSeconds = 1500;
 constexpr LONGLONG kTailSleepEndMicroSeconds = 500;
 
-// What the tail's sleeps leave to the poll beyond the latest lateness seen.
-constexpr LONGLONG kPollMarginMicroSeconds = 50;
+// What the tail's sleeps leave to the poll beyond the latest lateness seen:
+// the short sleeps of a thread with a high-resolution timer wake within a
+// few microseconds (rarely 15), so the poll is a few yields.
+constexpr LONGLONG kPollMarginMicroSeconds = 15;
 
 LONGLONG LibraryNowMicroSeconds() { return GetTimeMicroSeconds(); }
 
