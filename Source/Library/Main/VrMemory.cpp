@@ -102,9 +102,12 @@ void LogAllocationFailure(size_t size, const char* sourceFile, int line) {
   DumpTrackedMemory();
 }
 
-void* AllocateTracked(size_t size, const char* sourceFile, int line) {
+// A zeroed block comes from calloc, which leaves fresh pages untouched (and
+// so out of the resident set) until they are used.
+void* AllocateTracked(size_t size, const char* sourceFile, int line, bool zeroed = false) {
   const size_t gross = GrossSize(size);
-  auto* header = gross != 0 ? static_cast<TrackedBlockHeader*>(std::malloc(gross)) : nullptr;
+  void* raw = gross == 0 ? nullptr : zeroed ? std::calloc(1, gross) : std::malloc(gross);
+  auto* header = static_cast<TrackedBlockHeader*>(raw);
   if (header == nullptr) {
     LogAllocationFailure(size, sourceFile, line);
     return nullptr;
@@ -126,9 +129,7 @@ void* AllocTrackedMemory(size_t size, const char* sourceFile, int line) {
 }
 
 void* AllocTrackedMemoryZero(size_t size, const char* sourceFile, int line) {
-  void* block = AllocateTracked(size, sourceFile, line);
-  if (block != nullptr) std::memset(block, 0, size == 0 ? 1 : size);
-  return block;
+  return AllocateTracked(size, sourceFile, line, true);
 }
 
 void* ReallocTrackedMemory(void* block, size_t size, const char* sourceFile, int line) {
