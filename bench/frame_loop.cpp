@@ -39,6 +39,11 @@ namespace {
 
 constexpr int kFrames = 600;
 constexpr int kSkipped = 120;
+// The game's measured frames: the first half for its cost, with no probe in
+// its waits; the second half for the waits, whose probes read the thread's
+// CPU clock around every pump (a system call each, which the plain loop
+// does not make).
+constexpr int kGameCostFrames = (kFrames - kSkipped) / 2;
 constexpr int64_t kFrameUs = FULL_SPEED_FRAME_US;
 constexpr int kScreenW = 320, kScreenH = 240, kWindowW = 640, kWindowH = 480;
 constexpr int kQuads = 300;
@@ -272,10 +277,12 @@ LoopFigures RunPlainLoop() {
 
 // ------------------------------------------------------------ the game
 
-// The library's clock with the time of each step noted: the waits' thread
-// CPU without the pump's, and the present at the frame's start.
+// The library's clock with the time of each step noted: the present at the
+// frame's start and, while the waits are probed, their thread CPU without
+// the pump's.
 struct GameMeter {
   bool measuring = false;
+  bool probingWaits = false;
   bool inWait = false;
   int64_t waitCpuStart = 0;
   double waitCpuUs = 0, pumpCpuInWaitUs = 0;
@@ -287,7 +294,7 @@ struct GameMeter {
 GameMeter g_Meter;
 
 int MeteredPump(int (*pump)()) {
-  if (!g_Meter.inWait) return pump();
+  if (!g_Meter.inWait || !g_Meter.probingWaits) return pump();
   const int64_t before = ThreadCpuUs();
   const int result = pump();
   g_Meter.pumpCpuInWaitUs += double(ThreadCpuUs() - before);
@@ -301,13 +308,13 @@ int MeteredStepsPump() { return MeteredPump(g_Meter.librarySteps.Pump); }
 int MeteredWaitMs(int ms) {
   if (g_Meter.measuring) {
     g_Meter.inWait = true;
-    g_Meter.waitCpuStart = ThreadCpuUs();
+    if (g_Meter.probingWaits) g_Meter.waitCpuStart = ThreadCpuUs();
   }
   return g_Meter.library.WaitMs(ms);
 }
 int MeteredNowMs() {
   if (g_Meter.inWait) {
-    g_Meter.waitCpuUs += double(ThreadCpuUs() - g_Meter.waitCpuStart);
+    if (g_Meter.probingWaits) g_Meter.waitCpuUs += double(ThreadCpuUs() - g_Meter.waitCpuStart);
     g_Meter.inWait = false;
     g_Meter.presentStart = -2;  // the next microsecond read is the present's start
   }
@@ -352,14 +359,17 @@ LoopFigures RunGameLoop() {
   bool ran = game.Step(kSkipped);
   g_Meter.measuring = true;
   const Usage before = Usage::Now();
-  ran = ran && game.Step(kFrames - kSkipped);
+  ran = ran && game.Step(kGameCostFrames);
   const Usage after = Usage::Now();
+  g_Meter.probingWaits = true;
+  constexpr int kPacingFrames = kFrames - kSkipped - kGameCostFrames;
+  ran = ran && game.Step(kPacingFrames);
   g_Meter.measuring = false;
   ViRer::g_WindowWaitSteps = g_Meter.librarySteps;
   if (!ran) return f;
-  FinishFigures(f, before, after, g_Meter.stamps, kFrames - kSkipped);
-  f.pacingCpuUs = (g_Meter.waitCpuUs - g_Meter.pumpCpuInWaitUs) / (kFrames - kSkipped);
-  f.pumpInWaitsUs = g_Meter.pumpCpuInWaitUs / (kFrames - kSkipped);
+  FinishFigures(f, before, after, g_Meter.stamps, kGameCostFrames);
+  f.pacingCpuUs = (g_Meter.waitCpuUs - g_Meter.pumpCpuInWaitUs) / kPacingFrames;
+  f.pumpInWaitsUs = g_Meter.pumpCpuInWaitUs / kPacingFrames;
   game.Stop();
   return f;
 }
