@@ -177,14 +177,15 @@ void TranslateEvent(const SDL_Event& e) {
 }
 
 // SDL's own pump (the video driver's events, the joystick and device
-// checks) costs tens of microseconds, and a busy wait reads the queue many
-// times a millisecond: it runs at most once a millisecond, and every read
-// takes what is queued already (pushed events at once).
-constexpr auto kSDLPumpInterval = std::chrono::milliseconds(1);
+// checks, two system calls at the least) costs microseconds, and a wait
+// pumps every millisecond: it runs at most once in two milliseconds, an
+// eighth of a frame, and every read takes what is queued already (pushed
+// events at once).
+constexpr auto kSDLPumpInterval = std::chrono::milliseconds(2);
 std::chrono::steady_clock::time_point g_lastSDLPump;
 bool g_sdlPumped = false;
 
-void PumpSDLAtMostEveryMillisecond() {
+void PumpSDLAtMostEveryInterval() {
   const auto now = std::chrono::steady_clock::now();
   if (g_sdlPumped && now - g_lastSDLPump < kSDLPumpInterval) return;
   g_sdlPumped = true;
@@ -205,7 +206,7 @@ bool TakeSDLEvent(SDL_Event* e) {
 // Reads every waiting SDL event into the queue.
 void FeedFromSDL() {
   if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
-  PumpSDLAtMostEveryMillisecond();
+  PumpSDLAtMostEveryInterval();
   SDL_Event e;
   while (TakeSDLEvent(&e)) {
     auto observers = g_observers;
