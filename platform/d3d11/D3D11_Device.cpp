@@ -8,7 +8,10 @@ D3D_FEATURE_LEVEL D3D11_MaxFeatureLevel();
 
 namespace {
 
-GLenum BufferUsageHint(UINT usage) { return usage == D3D11_USAGE_DYNAMIC ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW; }
+// Only an immutable buffer is written once: a default one takes
+// UpdateSubresource as often as its owner likes (a static hint makes the GL
+// format a performance warning at every update past the first few).
+GLenum BufferUsageHint(UINT usage) { return usage == D3D11_USAGE_IMMUTABLE ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW; }
 
 // The DXGI face of a device: shares the device's reference count.
 class DXGIDeviceFace final : public IDXGIDevice1 {
