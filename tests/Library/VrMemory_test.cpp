@@ -36,11 +36,21 @@ TEST(VrMemory, CountsAndTotalsFollowEveryCall) {
 }
 
 TEST(VrMemory, BlocksAreAlignedAndZeroed) {
-  auto* p = static_cast<unsigned char*>(AllocTrackedMemoryZero(333, "VrMemory_test", __LINE__));
-  ASSERT_NE(p, nullptr);
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u);
-  for (int i = 0; i < 333; ++i) ASSERT_EQ(p[i], 0) << i;
-  FreeTrackedMemory(p);
+  // Each size first as a dirtied plain block, freed, so that the zeroed
+  // one may be served from the same memory; the largest comes fresh from
+  // the system.
+  for (size_t size : {size_t{333}, size_t{4096}, size_t{3} << 20}) {
+    SCOPED_TRACE(size);
+    void* dirty = AllocTrackedMemory(size, "VrMemory_test", __LINE__);
+    ASSERT_NE(dirty, nullptr);
+    std::memset(dirty, 0xA5, size);
+    FreeTrackedMemory(dirty);
+    auto* p = static_cast<unsigned char*>(AllocTrackedMemoryZero(size, "VrMemory_test", __LINE__));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u);
+    for (size_t i = 0; i < size; ++i) ASSERT_EQ(p[i], 0) << i;
+    FreeTrackedMemory(p);
+  }
 }
 
 TEST(VrMemory, ZeroSizeIsServedAsOneByte) {
