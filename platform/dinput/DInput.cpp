@@ -188,6 +188,7 @@ class JoystickDevice final : public DeviceBase {
 
  protected:
   HRESULT ReadState(void* data) override {
+    SDL_JoystickUpdate();  // a read sees the device as it is now, polled or not
     if (!SDL_JoystickGetAttached(joystick_)) return DIERR_INPUTLOST;
     DIJOYSTATE state{};
     LONG* axisField[kAxisCount] = {&state.lX,  &state.lY,  &state.lZ,           &state.lRx,
@@ -237,6 +238,9 @@ SDL_Joystick* OpenJoystickByInstance(SDL_JoystickID id) {
 class DirectInputObject final : public ComObject<IDirectInput8W> {
  public:
   DirectInputObject() {
+    // Joysticks are brought up to date when polled, enumerated or asked
+    // for device changes, not by every pump.
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
     DInputEvents_Start();
   }
@@ -263,6 +267,7 @@ class DirectInputObject final : public ComObject<IDirectInput8W> {
                                         DWORD) override {
     if (callback == nullptr) return DIERR_INVALIDPARAM;
     if (devClass != DI8DEVCLASS_GAMECTRL && devClass != DI8DEVCLASS_ALL) return DI_OK;
+    SDL_JoystickUpdate();  // devices attached since the last update
     for (int i = 0; i < SDL_NumJoysticks(); ++i) {
       DIDEVICEINSTANCEW instance;
       FillInstance(i, &instance);

@@ -115,6 +115,8 @@ void DInputEvents_Utf8ToWide(const char* text, WCHAR* out, std::size_t capacity)
 }
 
 DWORD DInput_GetDeviceChangeCount() {
+  // The update reports devices added or removed since the last one.
+  if (SDL_WasInit(SDL_INIT_JOYSTICK)) SDL_JoystickUpdate();
   EventState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
   return s.deviceChanges;

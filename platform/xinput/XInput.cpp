@@ -31,6 +31,8 @@ XInputState& State() {
 
 void StartOnce(XInputState& s) {
   if (s.started) return;
+  // Controllers are brought up to date when read, not by every pump.
+  SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
   SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
   s.started = true;
 }

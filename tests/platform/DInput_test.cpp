@@ -284,6 +284,30 @@ TEST_F(DInputDevices, JoystickReadsScaledAxesPovAndButtons) {
   SDL_JoystickClose(js);
 }
 
+// SDL's pump leaves joysticks alone: a read brings the device up to date
+// whether or not the caller polled it.
+TEST_F(DInputDevices, AJoystickReadWithoutAPollSeesItsCurrentState) {
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
+  ASSERT_GE(index, 0);
+  std::vector<DIDEVICEINSTANCEW> found;
+  ASSERT_EQ(di_->EnumDevices(DI8DEVCLASS_GAMECTRL, CollectInstance, &found, DIEDFL_ATTACHEDONLY), DI_OK);
+  ASSERT_EQ(found.size(), 1u);
+  IDirectInputDevice8W* pad = Open(found[0].guidInstance, &c_dfDIJoystick);
+  ASSERT_NE(pad, nullptr);
+  SDL_Joystick* js = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
+  if (js == nullptr) js = SDL_JoystickOpen(index);
+  DIJOYSTATE state;
+  for (Uint8 pressed : {1, 0}) {
+    SDL_JoystickSetVirtualButton(js, 3, pressed);
+    SDL_PumpEvents();
+    ASSERT_EQ(pad->GetDeviceState(sizeof state, &state), DI_OK);
+    EXPECT_EQ(state.rgbButtons[3], pressed ? 0x80 : 0);
+  }
+  pad->Release();
+  SDL_JoystickClose(js);
+  SDL_JoystickDetachVirtual(index);
+}
+
 TEST_F(DInputDevices, GameControllersAreMarkedAsGamepads) {
   const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
   ASSERT_GE(index, 0);
