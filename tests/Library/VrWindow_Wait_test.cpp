@@ -125,9 +125,9 @@ TEST_F(WaitMilliSecondsTest, SleepsThatWakeOnTimeLeaveTheLeastToThePoll) {
     LONGLONG lateUs;
     LONGLONG mostPolledUs;
   };
-  // The short sleeps stop 15 µs beyond the lateness seen; a sleep too late
+  // The short sleeps stop 5 µs beyond the lateness seen; a sleep too late
   // for them leaves the half millisecond's rest to the poll.
-  const Case cases[] = {{0, 15 + kYieldCostUs}, {20, 15 + kYieldCostUs}, {100, 15 + kYieldCostUs}, {300, 200}};
+  const Case cases[] = {{0, 5 + kYieldCostUs}, {20, 5 + kYieldCostUs}, {100, 5 + kYieldCostUs}, {300, 200}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lateUs);
     g_Clock.yields = 0;

@@ -21,8 +21,9 @@ constexpr LONGLONG kTailSleepEndMicroSeconds = 500;
 
 // What the tail's sleeps leave to the poll beyond the latest lateness seen:
 // the short sleeps of a thread with a high-resolution timer wake within a
-// few microseconds (rarely 15), so the poll is a few yields.
-constexpr LONGLONG kPollMarginMicroSeconds = 15;
+// few microseconds (rarely 15), so the poll is a few yields, and a wait
+// that ends late by a sleep's jitter ends a few microseconds late.
+constexpr LONGLONG kPollMarginMicroSeconds = 5;
 
 LONGLONG LibraryNowMicroSeconds() { return GetTimeMicroSeconds(); }
 
