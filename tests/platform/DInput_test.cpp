@@ -217,6 +217,11 @@ TEST(DInputAxis, PovFromHat) {
   for (auto [hat, pov] : cases) EXPECT_EQ(DInput_PovFromHat(hat), pov) << hat;
 }
 
+BOOL CollectInstance(LPCDIDEVICEINSTANCEW instance, LPVOID context) {
+  static_cast<std::vector<DIDEVICEINSTANCEW>*>(context)->push_back(*instance);
+  return DIENUM_CONTINUE;
+}
+
 class DInputDevices : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -235,30 +240,39 @@ class DInputDevices : public ::testing::Test {
     EXPECT_EQ(device->Acquire(), DI_OK);
     return device;
   }
+  // The one attached game controller, opened as a joystick; its instance
+  // in `instance`.
+  IDirectInputDevice8W* OpenOnlyGameController(DIDEVICEINSTANCEW* instance = nullptr) {
+    std::vector<DIDEVICEINSTANCEW> found;
+    EXPECT_EQ(di_->EnumDevices(DI8DEVCLASS_GAMECTRL, CollectInstance, &found, DIEDFL_ATTACHEDONLY), DI_OK);
+    if (found.size() != 1) {
+      ADD_FAILURE() << found.size() << " game controllers attached";
+      return nullptr;
+    }
+    if (instance) *instance = found[0];
+    return Open(found[0].guidInstance, &c_dfDIJoystick);
+  }
+  // SDL's joystick of a virtual device, for setting its state.
+  static SDL_Joystick* VirtualJoystick(int index) {
+    SDL_Joystick* js = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
+    return js != nullptr ? js : SDL_JoystickOpen(index);
+  }
   IDirectInput8W* di_ = nullptr;
 };
-
-BOOL CollectInstance(LPCDIDEVICEINSTANCEW instance, LPVOID context) {
-  static_cast<std::vector<DIDEVICEINSTANCEW>*>(context)->push_back(*instance);
-  return DIENUM_CONTINUE;
-}
 
 TEST_F(DInputDevices, JoystickReadsScaledAxesPovAndButtons) {
   const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 3, 4, 1);
   ASSERT_GE(index, 0);
-  std::vector<DIDEVICEINSTANCEW> found;
-  ASSERT_EQ(di_->EnumDevices(DI8DEVCLASS_GAMECTRL, CollectInstance, &found, DIEDFL_ATTACHEDONLY), DI_OK);
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].dwDevType & 0xFF, DI8DEVTYPE_JOYSTICK);
-  IDirectInputDevice8W* pad = Open(found[0].guidInstance, &c_dfDIJoystick);
+  DIDEVICEINSTANCEW instance{};
+  IDirectInputDevice8W* pad = OpenOnlyGameController(&instance);
   ASSERT_NE(pad, nullptr);
+  EXPECT_EQ(instance.dwDevType & 0xFF, DI8DEVTYPE_JOYSTICK);
   DIPROPRANGE range{{sizeof(DIPROPRANGE), sizeof(DIPROPHEADER), 0, DIPH_DEVICE}, -1000, 1000};
   EXPECT_EQ(pad->SetProperty(DIPROP_RANGE, &range.diph), DI_OK);
   DIPROPDWORD zone{{sizeof(DIPROPDWORD), sizeof(DIPROPHEADER), DIJOFS_Y, DIPH_BYOFFSET}, 5000};
   EXPECT_EQ(pad->SetProperty(DIPROP_DEADZONE, &zone.diph), DI_OK);
 
-  SDL_Joystick* js = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
-  if (js == nullptr) js = SDL_JoystickOpen(index);
+  SDL_Joystick* js = VirtualJoystick(index);
   SDL_JoystickSetVirtualAxis(js, 0, 32767);
   SDL_JoystickSetVirtualAxis(js, 1, 16384);  // inside the 50 % zone of Y only
   SDL_JoystickSetVirtualAxis(js, 2, -32768);
@@ -289,13 +303,9 @@ TEST_F(DInputDevices, JoystickReadsScaledAxesPovAndButtons) {
 TEST_F(DInputDevices, AJoystickReadWithoutAPollSeesItsCurrentState) {
   const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
   ASSERT_GE(index, 0);
-  std::vector<DIDEVICEINSTANCEW> found;
-  ASSERT_EQ(di_->EnumDevices(DI8DEVCLASS_GAMECTRL, CollectInstance, &found, DIEDFL_ATTACHEDONLY), DI_OK);
-  ASSERT_EQ(found.size(), 1u);
-  IDirectInputDevice8W* pad = Open(found[0].guidInstance, &c_dfDIJoystick);
+  IDirectInputDevice8W* pad = OpenOnlyGameController();
   ASSERT_NE(pad, nullptr);
-  SDL_Joystick* js = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
-  if (js == nullptr) js = SDL_JoystickOpen(index);
+  SDL_Joystick* js = VirtualJoystick(index);
   DIJOYSTATE state;
   for (Uint8 pressed : {1, 0}) {
     SDL_JoystickSetVirtualButton(js, 3, pressed);
