@@ -181,14 +181,11 @@ class JoystickDevice final : public DeviceBase {
     return DI_OK;
   }
 
-  HRESULT STDMETHODCALLTYPE Poll() override {
-    SDL_JoystickUpdate();
-    return DeviceBase::Poll();
-  }
-
  protected:
+  // The read brings SDL's joystick up to date, so a poll has nothing more
+  // to do than the base's.
   HRESULT ReadState(void* data) override {
-    SDL_JoystickUpdate();  // a read sees the device as it is now, polled or not
+    SDL_JoystickUpdate();
     if (!SDL_JoystickGetAttached(joystick_)) return DIERR_INPUTLOST;
     DIJOYSTATE state{};
     LONG* axisField[kAxisCount] = {&state.lX,  &state.lY,  &state.lZ,           &state.lRx,
@@ -238,7 +235,7 @@ SDL_Joystick* OpenJoystickByInstance(SDL_JoystickID id) {
 class DirectInputObject final : public ComObject<IDirectInput8W> {
  public:
   DirectInputObject() {
-    // Joysticks are brought up to date when polled, enumerated or asked
+    // Joysticks are brought up to date when read, enumerated or asked
     // for device changes, not by every pump.
     SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
