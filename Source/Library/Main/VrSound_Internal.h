@@ -306,8 +306,8 @@ inline constexpr int XAUDIO2_REVERB_PRESET_COUNT = 30;
 
 // The XAudio2 output: the engine of the version in use (8, or 7 and 6 made
 // through COM), its mastering voice, the two modules and their functions,
-// the X3DAudio instance with its speaker mask and listener, and the reverb
-// presets in the version's form.
+// the X3DAudio instance with its speaker mask, and the reverb presets in
+// the version's form.
 struct SOUND_XAUDIO2_OUTPUT {
   int Version;
   IXAudio2* Engine8;
@@ -323,8 +323,6 @@ struct SOUND_XAUDIO2_OUTPUT {
   X3DAUDIO_HANDLE X3DInstance;
   DWORD ChannelMask;
   BYTE ReverbPresets[XAUDIO2_REVERB_PRESET_COUNT][56];
-  X3DAUDIO_LISTENER Listener;
-  X3DAUDIO_CONE ListenerCone;
 };
 
 struct SOUNDBUFFER;
@@ -366,6 +364,9 @@ struct SOUND_OUTPUT_STATE {
   void* PrimaryBuffer;  // DirectSound
   void* SilentBuffer;   // DirectSound: a silent buffer kept playing
   SOUND_XAUDIO2_OUTPUT XAudio2;
+  // The listener of the X3DAudio calculation, filled at every start.
+  X3DAUDIO_LISTENER X3DListener;
+  X3DAUDIO_CONE X3DListenerCone;
   WAVEFORMATEXTENSIBLE OutputFormat;
   WAVEFORMATEX MixFormat;  // the mixer's copy
   int MixValidBits;

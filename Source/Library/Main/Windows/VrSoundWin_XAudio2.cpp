@@ -182,12 +182,12 @@ int EndXAudio2Output() {
 }
 
 void FillX3DAudioListener() {
-  SOUND_XAUDIO2_OUTPUT& x = X();
-  x.Listener = X3DAUDIO_LISTENER{};
-  x.Listener.OrientFront = {0.0f, 0.0f, 1.0f};
-  x.Listener.OrientTop = {0.0f, 1.0f, 0.0f};
-  x.ListenerCone = {2.6179940f, 5.7595868f, 1.0f, 0.75f, 0.0f, 0.25f, 0.708f, 1.0f};
-  x.Listener.pCone = &x.ListenerCone;
+  SOUND_OUTPUT_STATE& o = SoundSysData.Output;
+  o.X3DListener = X3DAUDIO_LISTENER{};
+  o.X3DListener.OrientFront = {0.0f, 0.0f, 1.0f};
+  o.X3DListener.OrientTop = {0.0f, 1.0f, 0.0f};
+  o.X3DListenerCone = {2.6179940f, 5.7595868f, 1.0f, 0.75f, 0.0f, 0.25f, 0.708f, 1.0f};
+  o.X3DListener.pCone = &o.X3DListenerCone;
 }
 
 int GetReverbPresetParams(void* record, int index) {
@@ -256,7 +256,7 @@ int UpdateSoundBuffer3DXAudio2(SOUNDBUFFER* b) {
   UINT32 flags = X3DAUDIO_CALCULATE_MATRIX | X3DAUDIO_CALCULATE_LPF_DIRECT | X3DAUDIO_CALCULATE_LPF_REVERB |
                  X3DAUDIO_CALCULATE_REVERB | X3DAUDIO_CALCULATE_DOPPLER;
   if (x.ChannelMask & SPEAKER_LOW_FREQUENCY) flags |= X3DAUDIO_CALCULATE_REDIRECT_TO_LFE;
-  PlatformModule_As<X3DCalculateFunction>(x.X3DCalculateFunc)(x.X3DInstance, &x.Listener, &emitter, flags, &dsp);
+  PlatformModule_As<X3DCalculateFunction>(x.X3DCalculateFunc)(x.X3DInstance, &SoundSysData.Output.X3DListener, &emitter, flags, &dsp);
   const XAUDIO2_FILTER_PARAMETERS direct = LowPass(dsp.LPFDirectCoefficient);
   const XAUDIO2_FILTER_PARAMETERS reverb = LowPass(dsp.LPFReverbCoefficient);
   voice->SetFrequencyRatio(dsp.DopplerFactor, XAUDIO2_COMMIT_NOW);
