@@ -32,14 +32,17 @@ std::atomic<XAudio2CaptureSink> g_CaptureSink{nullptr};
 // the FAudio effect behind an IUnknown it is given.
 const IID IID_StandInEffect = {0x3f0c54a1, 0x77d2, 0x4b6e, {0x9a, 0x41, 0x52, 0x8e, 0x0b, 0x6c, 0x1d, 0x93}};
 
-class Effect final : public IUnknown {
+// The reference count and QueryInterface of the stand-in's objects: each
+// answers IUnknown and its own interface.
+template <class Interface>
+class Counted : public Interface {
  public:
-  Effect(FAPO* apo, UINT32 parameterBytes) : apo_(apo), parameterBytes_(parameterBytes) {}
+  explicit Counted(const IID& iid) : iid_(iid) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (out == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_StandInEffect) {
+    if ((iid == IID_IUnknown || iid == iid_) && !PlatformCOM_IsInterfaceRefused(iid)) {
       AddRef();
-      *out = this;
+      *out = static_cast<Interface*>(this);
       return S_OK;
     }
     *out = nullptr;
@@ -48,27 +51,35 @@ class Effect final : public IUnknown {
   ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
   ULONG STDMETHODCALLTYPE Release() override {
     const ULONG left = --refs_;
-    if (left == 0) {
-      apo_->Release(apo_);
-      delete this;
-    }
+    if (left == 0) delete this;
     return left;
   }
+
+ protected:
+  virtual ~Counted() = default;
+
+ private:
+  IID iid_;
+  std::atomic<ULONG> refs_{1};
+};
+
+class Effect final : public Counted<IUnknown> {
+ public:
+  Effect(FAPO* apo, UINT32 parameterBytes) : Counted(IID_StandInEffect), apo_(apo), parameterBytes_(parameterBytes) {}
   FAPO* Apo() const { return apo_; }
   UINT32 ParameterBytes() const { return parameterBytes_; }
 
  private:
-  ~Effect() = default;
+  ~Effect() override { apo_->Release(apo_); }
   FAPO* apo_;
   UINT32 parameterBytes_;
-  std::atomic<ULONG> refs_{1};
 };
 
 Effect* AsEffect(IUnknown* unknown) {
   void* found = nullptr;
   if (unknown == nullptr || FAILED(unknown->QueryInterface(IID_StandInEffect, &found))) return nullptr;
   unknown->Release();
-  return static_cast<Effect*>(found);
+  return static_cast<Effect*>(static_cast<IUnknown*>(found));
 }
 
 HRESULT MakeEffect(uint32_t (*create)(FAPO**, uint32_t), UINT32 parameterBytes, IUnknown** out) {
@@ -322,25 +333,9 @@ class EngineCore {
 };
 
 template <class Interface>
-class EngineOf : public Interface {
+class EngineOf : public Counted<Interface> {
  public:
-  explicit EngineOf(FAudio* audio, const IID& iid) : core_(audio), iid_(iid) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if ((iid == IID_IUnknown || iid == iid_) && !PlatformCOM_IsInterfaceRefused(iid)) {
-      AddRef();
-      *out = static_cast<Interface*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
+  explicit EngineOf(FAudio* audio, const IID& iid) : Counted<Interface>(iid), core_(audio) {}
   HRESULT CreateSourceVoice(IXAudio2SourceVoice** v, const WAVEFORMATEX* f, UINT32 flags, float ratio,
                             IXAudio2VoiceCallback* callback, const XAUDIO2_VOICE_SENDS* sends,
                             const XAUDIO2_EFFECT_CHAIN* effects) override {
@@ -354,12 +349,7 @@ class EngineOf : public Interface {
   void StopEngine() override { core_.Stop(); }
 
  protected:
-  virtual ~EngineOf() = default;
   EngineCore core_;
-
- private:
-  IID iid_;
-  std::atomic<ULONG> refs_{1};
 };
 
 // The sentinel IID of the 2.8 engine: it is only made by XAudio2Create.

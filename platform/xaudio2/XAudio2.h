@@ -133,19 +133,26 @@ struct IXAudio2MasteringVoice : IXAudio2Voice {
   ~IXAudio2MasteringVoice() = default;
 };
 
-// The engine of version 2.8.
-struct IXAudio2 : IUnknown {
+// What the engines of every version offer.
+struct IXAudio2Engine : IUnknown {
   virtual HRESULT CreateSourceVoice(IXAudio2SourceVoice** voice, const WAVEFORMATEX* format, UINT32 flags,
                                     float maxFrequencyRatio, IXAudio2VoiceCallback* callback,
                                     const XAUDIO2_VOICE_SENDS* sends, const XAUDIO2_EFFECT_CHAIN* effects) = 0;
   virtual HRESULT CreateSubmixVoice(IXAudio2SubmixVoice** voice, UINT32 channels, UINT32 rate, UINT32 flags,
                                     UINT32 stage, const XAUDIO2_VOICE_SENDS* sends,
                                     const XAUDIO2_EFFECT_CHAIN* effects) = 0;
+  virtual HRESULT StartEngine() = 0;
+  virtual void StopEngine() = 0;
+
+ protected:
+  ~IXAudio2Engine() = default;
+};
+
+// The engine of version 2.8.
+struct IXAudio2 : IXAudio2Engine {
   virtual HRESULT CreateMasteringVoice(IXAudio2MasteringVoice** voice, UINT32 channels, UINT32 rate, UINT32 flags,
                                        LPCWSTR deviceId, const XAUDIO2_EFFECT_CHAIN* effects,
                                        AUDIO_STREAM_CATEGORY category) = 0;
-  virtual HRESULT StartEngine() = 0;
-  virtual void StopEngine() = 0;
 
  protected:
   ~IXAudio2() = default;
@@ -153,20 +160,12 @@ struct IXAudio2 : IUnknown {
 
 // The engine of versions 2.7 and 2.6 (the same interface), made through COM
 // and initialised by its caller.
-struct IXAudio2_7 : IUnknown {
+struct IXAudio2_7 : IXAudio2Engine {
   virtual HRESULT GetDeviceCount(UINT32* count) = 0;
   virtual HRESULT GetDeviceDetails(UINT32 index, XAUDIO2_DEVICE_DETAILS* details) = 0;
   virtual HRESULT Initialize(UINT32 flags, UINT32 processor) = 0;
-  virtual HRESULT CreateSourceVoice(IXAudio2SourceVoice** voice, const WAVEFORMATEX* format, UINT32 flags,
-                                    float maxFrequencyRatio, IXAudio2VoiceCallback* callback,
-                                    const XAUDIO2_VOICE_SENDS* sends, const XAUDIO2_EFFECT_CHAIN* effects) = 0;
-  virtual HRESULT CreateSubmixVoice(IXAudio2SubmixVoice** voice, UINT32 channels, UINT32 rate, UINT32 flags,
-                                    UINT32 stage, const XAUDIO2_VOICE_SENDS* sends,
-                                    const XAUDIO2_EFFECT_CHAIN* effects) = 0;
   virtual HRESULT CreateMasteringVoice(IXAudio2MasteringVoice** voice, UINT32 channels, UINT32 rate, UINT32 flags,
                                        UINT32 deviceIndex, const XAUDIO2_EFFECT_CHAIN* effects) = 0;
-  virtual HRESULT StartEngine() = 0;
-  virtual void StopEngine() = 0;
 
  protected:
   ~IXAudio2_7() = default;

@@ -68,16 +68,9 @@ SOUND_XAUDIO2_OUTPUT& X() { return SoundSysData.Output.XAudio2; }
 IXAudio2SourceVoice* Voice(SOUNDBUFFER* b) { return static_cast<IXAudio2SourceVoice*>(b->PlatformObject); }
 IXAudio2SubmixVoice* Submix(SOUNDBUFFER* b) { return static_cast<IXAudio2SubmixVoice*>(b->ReverbSubmixVoice); }
 
-HRESULT CreateSourceVoiceOf(IXAudio2SourceVoice** voice, const WAVEFORMATEX* format, IXAudio2VoiceCallback* callback,
-                            const XAUDIO2_VOICE_SENDS* sends) {
-  if (X().Engine8) return X().Engine8->CreateSourceVoice(voice, format, 0, 2.0f, callback, sends, nullptr);
-  return X().Engine7->CreateSourceVoice(voice, format, 0, 2.0f, callback, sends, nullptr);
-}
-
-HRESULT CreateSubmixVoiceOf(IXAudio2SubmixVoice** voice, UINT32 channels, const XAUDIO2_EFFECT_CHAIN* chain) {
-  const UINT32 rate = static_cast<UINT32>(SoundSysData.OutputRate);
-  if (X().Engine8) return X().Engine8->CreateSubmixVoice(voice, channels, rate, 0, 0, nullptr, chain);
-  return X().Engine7->CreateSubmixVoice(voice, channels, rate, 0, 0, nullptr, chain);
+// The engine of the version in use.
+IXAudio2Engine* Engine() {
+  return X().Engine8 ? static_cast<IXAudio2Engine*>(X().Engine8) : static_cast<IXAudio2Engine*>(X().Engine7);
 }
 
 // Version 2.8 takes the reverb from the library's entry, 2.7 from its COM
@@ -113,7 +106,9 @@ int SetupReverb(SOUNDBUFFER* b, UINT32 channels) {
   XAUDIO2_EFFECT_DESCRIPTOR descriptor{effect, TRUE, channels};
   const XAUDIO2_EFFECT_CHAIN chain{1, &descriptor};
   IXAudio2SubmixVoice* submix = nullptr;
-  if (FAILED(CreateSubmixVoiceOf(&submix, channels, &chain))) return -1;
+  if (FAILED(Engine()->CreateSubmixVoice(&submix, channels, static_cast<UINT32>(SoundSysData.OutputRate), 0, 0, nullptr,
+                                         &chain)))
+    return -1;
   b->ReverbSubmixVoice = submix;
   GetReverbPresetParams(b->ReverbParams, 0);
   submix->SetEffectParameters(0, b->ReverbParams, X().Version == 8 ? 56 : 52, XAUDIO2_COMMIT_NOW);
@@ -155,7 +150,8 @@ int Setup(SOUNDBUFFER* b, int bytes, const WAVEFORMATEX* format, SOUNDBUFFER* so
   };
   const XAUDIO2_VOICE_SENDS sends{2, sendTo};
   IXAudio2SourceVoice* voice = nullptr;
-  if (callback == nullptr || FAILED(CreateSourceVoiceOf(&voice, &voiceFormat, callback, b->Is3DSound ? &sends : nullptr))) {
+  if (callback == nullptr || FAILED(Engine()->CreateSourceVoice(&voice, &voiceFormat, 0, 2.0f, callback,
+                                                          b->Is3DSound ? &sends : nullptr, nullptr))) {
     DestroyVoices(b);
     ReleaseWaveDataBlock(b->Wave);
     b->Wave = nullptr;
@@ -216,8 +212,8 @@ int UpdateVolume(SOUNDBUFFER* b) {
     if (b->Pan < 0) g[1] *= Gain(b->Pan);
     if (b->Pan > 0) g[0] *= Gain(-b->Pan);
   }
-  const UINT32 channels = b->Format.nChannels <= 2 ? static_cast<UINT32>(b->VoiceChannels) : 8u;
-  return SUCCEEDED(Voice(b)->SetChannelVolumes(channels < 8 ? channels : 8, g, XAUDIO2_COMMIT_NOW)) ? 0 : -1;
+  const UINT32 channels = static_cast<UINT32>(b->VoiceChannels < 8 ? b->VoiceChannels : 8);
+  return SUCCEEDED(Voice(b)->SetChannelVolumes(channels, g, XAUDIO2_COMMIT_NOW)) ? 0 : -1;
 }
 
 // Each sample written into a locked part, twice into the stereo copy.
