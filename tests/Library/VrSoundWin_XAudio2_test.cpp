@@ -157,16 +157,76 @@ TEST_F(XAudio2OutputTest, PlaysAKnownWaveOnEitherEngineAndLogsTheStart) {
   }
 }
 
-TEST_F(XAudio2OutputTest, WithoutX3DAudioTheComEngineIsGivenUpForDirectSound) {
-  const std::u16string log = Start({"XAudio2_8.dll", "X3DAudio1_7.dll"});
-  ExpectInOrder(log, {u"XAudio2 インターフェースの取得を行います....  成功 Ver2.7", u"X3DAudio.DLL の読み込み中... ",
-                      u"失敗、X3DAudio、XAudio2は使用しません", u"DirectSound の初期化を行います",
-                      u"DirectSound の初期化は正常に終了しました"});
-  EXPECT_EQ(SoundSysData.Output.XAudio2InUse, 0);
-  EXPECT_EQ(SoundSysData.Output.XAudio2Flag, 0);
-  EXPECT_EQ(SoundSysData.Output.XAudio2.Engine7, nullptr);
-  BYTE record[56];
-  EXPECT_EQ(GetReverbPresetParams(record, 0), -1);
+// A COM engine that cannot be had, or one without X3DAudio, gives XAudio2
+// up: DirectSound follows.
+TEST_F(XAudio2OutputTest, WithoutTheComEngineOrX3DAudioDirectSoundFollows) {
+  const struct {
+    const char* name;
+    std::initializer_list<const char*> missing;
+    bool refuseEngine;
+    std::vector<const char16_t*> lines;
+  } rows[] = {
+      {"no engine",
+       {"XAudio2_8.dll"},
+       true,
+       {u"XAudio2 インターフェースの取得を行います....  ", u"XAudio2インターフェースの取得に失敗しました",
+        u"DirectSound の初期化を行います", u"DirectSound の初期化は正常に終了しました"}},
+      {"no X3DAudio",
+       {"XAudio2_8.dll", "X3DAudio1_7.dll"},
+       false,
+       {u"XAudio2 インターフェースの取得を行います....  成功 Ver2.7", u"X3DAudio.DLL の読み込み中... ",
+        u"失敗、X3DAudio、XAudio2は使用しません", u"DirectSound の初期化を行います",
+        u"DirectSound の初期化は正常に終了しました"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    PlatformCOM_SetInterfaceRefused(IID_IXAudio2_7, row.refuseEngine);
+    const std::u16string log = Start(row.missing);
+    PlatformCOM_ResetRefusedInterfaces();
+    ExpectInOrder(log, row.lines);
+    EXPECT_EQ(SoundSysData.Output.XAudio2InUse, 0);
+    EXPECT_EQ(SoundSysData.Output.XAudio2Flag, 0);
+    EXPECT_EQ(SoundSysData.Output.XAudio2.Engine7, nullptr);
+    BYTE record[56];
+    EXPECT_EQ(GetReverbPresetParams(record, 0), -1);
+    EndSoundSystem();
+    PlatformModule_ResetMissing();
+  }
+}
+
+// A looping buffer wraps inside a pass and keeps the voice fed: what is
+// heard repeats the data without a gap.
+TEST_F(XAudio2OutputTest, LoopingBufferRepeatsWithoutAGap) {
+  const std::vector<std::int16_t> samples = Tone(1000);
+  {
+    std::lock_guard<std::mutex> guard(g_Captured.lock);
+    g_Captured.frames.clear();
+  }
+  XAudio2_SetCaptureSink(Capture);
+  Start({});
+  ASSERT_EQ(SoundSysData.Output.XAudio2InUse, 1);
+  const int h = LoadSound(samples, 0);
+  ASSERT_NE(h, -1);
+  ASSERT_EQ(PlaySoundHandle(h, DX_PLAYTYPE_LOOP, 1), 0);
+  const size_t wanted = samples.size() * 5;
+  for (int i = 0; i < 1000; ++i) {
+    {
+      std::lock_guard<std::mutex> guard(g_Captured.lock);
+      if (g_Captured.channels && g_Captured.frames.size() / g_Captured.channels > wanted + 4410) break;
+    }
+    Thread_Sleep(10);
+  }
+  EXPECT_EQ(IsSoundHandlePlaying(h), 1);
+  EndSoundSystem();
+  XAudio2_SetCaptureSink(nullptr);
+  std::lock_guard<std::mutex> guard(g_Captured.lock);
+  const UINT32 c = g_Captured.channels;
+  ASSERT_GE(c, 2u);
+  const std::vector<float>& f = g_Captured.frames;
+  size_t first = 0;
+  while (first < f.size() / c && f[first * c] == 0.0f) ++first;
+  ASSERT_GE(f.size() / c - first, wanted);
+  for (size_t i = 0; i < wanted; ++i) ASSERT_NEAR(f[(first + i) * c], samples[i % samples.size()] / 32768.0f, 1e-4f) << i;
 }
 
 // The presets in the form of the version in use, against FAudio's own
@@ -375,5 +435,25 @@ TEST_F(XAudio2OutputTest, VolumeAndPanBecomeChannelGains) {
     voice->GetChannelVolumes(2, g);
     EXPECT_NEAR(g[0], c.left, 1e-6) << c.volume << " " << c.pan;
     EXPECT_NEAR(g[1], c.right, 1e-6) << c.volume << " " << c.pan;
+  }
+}
+
+// A frequency becomes the voice's ratio to the data's rate; 0 restores it.
+TEST_F(XAudio2OutputTest, FrequencyBecomesTheVoiceRatio) {
+  Start({});
+  ASSERT_EQ(SoundSysData.Output.XAudio2InUse, 1);
+  const int h = LoadSound(Tone(441), 0);
+  ASSERT_NE(h, -1);
+  SOUNDBUFFER* b = &GetSoundRecord(h)->Buffer[0];
+  auto* voice = static_cast<IXAudio2SourceVoice*>(b->PlatformObject);
+  const struct {
+    int frequency;
+    float ratio;
+  } cases[] = {{22050, 0.5f}, {88200, 2.0f}, {0, 1.0f}, {33075, 0.75f}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(SetSoundBufferFrequency(b, c.frequency), 0);
+    float ratio = 0.0f;
+    voice->GetFrequencyRatio(&ratio);
+    EXPECT_FLOAT_EQ(ratio, c.ratio) << c.frequency;
   }
 }
