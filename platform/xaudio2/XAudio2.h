@@ -343,9 +343,9 @@ HRESULT X3DAudioInitialize(UINT32 speakerChannelMask, float speedOfSound, X3DAUD
 void X3DAudioCalculate(const X3DAUDIO_HANDLE instance, const X3DAUDIO_LISTENER* listener,
                        const X3DAUDIO_EMITTER* emitter, UINT32 flags, X3DAUDIO_DSP_SETTINGS* settings);
 
-// Test hook: every engine made from now on hands each block its mastering
-// voice produced (interleaved float frames) to this sink, on the engine's
-// thread; null stops it.
+// Test hook: while a sink is set, every engine hands each block its
+// mastering voice produced (interleaved float frames) to it, on the
+// engine's thread; null stops it.
 using XAudio2CaptureSink = void (*)(const float* frames, UINT32 frameCount, UINT32 channels, UINT32 rate);
 void XAudio2_SetCaptureSink(XAudio2CaptureSink sink);
 
