@@ -12,9 +12,4 @@ HRESULT NotAvailable(T** object) {
 
 HRESULT DirectMusicCreateLoader(void** loader) { return NotAvailable(loader); }
 
-UINT WaveOut_Open(void** device) {
-  if (device) *device = nullptr;
-  return 2;  // no driver
-}
-
 int Asio_CountDrivers() { return 0; }

@@ -104,6 +104,5 @@ TEST(NoSoundStandIns, ReportNotAvailable) {
   void* object = reinterpret_cast<void*>(1);
   EXPECT_TRUE(FAILED(DirectMusicCreateLoader(&object)));
   EXPECT_EQ(object, nullptr);
-  EXPECT_NE(WaveOut_Open(&object), 0u);
   EXPECT_EQ(Asio_CountDrivers(), 0);
 }

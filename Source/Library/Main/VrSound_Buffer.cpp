@@ -46,8 +46,11 @@ const SOUNDBUFFER_PLATFORM_STEPS* OutputSteps() {
   switch (SoundSysData.Output.OutputKind) {
     case SOUND_OUTPUT_DIRECTSOUND: return &DirectSoundBufferSteps;
     case SOUND_OUTPUT_XAUDIO2: return &XAudio2BufferSteps;
-    default: return nullptr;
+    case SOUND_OUTPUT_WASAPI: return nullptr;
+    case SOUND_OUTPUT_WAVEOUT: return nullptr;
+    case SOUND_OUTPUT_NONE: return nullptr;
   }
+  return nullptr;
 }
 
 // A buffer's steps: the output's while the buffer has its platform object.

@@ -9,6 +9,7 @@
 
 #include "platform/base/WinTypes.h"
 #include "platform/sdlaudio/WaveFormat.h"
+#include "platform/winmm/WinMM.h"
 #include "platform/xaudio2/XAudio2.h"
 #include "Source/Library/Main/VrSound.h"
 #include "Source/Library/Main/VrHandle.h"
@@ -300,6 +301,7 @@ enum SOUND_OUTPUT_KIND {
   SOUND_OUTPUT_WASAPI,
   SOUND_OUTPUT_DIRECTSOUND,
   SOUND_OUTPUT_XAUDIO2,
+  SOUND_OUTPUT_WAVEOUT,
 };
 
 inline constexpr int XAUDIO2_REVERB_PRESET_COUNT = 30;
@@ -367,6 +369,16 @@ struct SOUND_OUTPUT_STATE {
   // The listener of the X3DAudio calculation, filled at every start.
   X3DAUDIO_LISTENER X3DListener;
   X3DAUDIO_CONE X3DListenerCone;
+  // waveOut: the device, its two headers in one block, the frames of each,
+  // the closing flag the end sets before the reset; and its optional
+  // settings (0: unset).
+  HWAVEOUT WaveOutDevice;
+  WAVEHDR WaveOutHeaders[2];
+  void* WaveOutBlock;
+  int WaveOutFrames;
+  std::atomic<int> WaveOutClosing;
+  int WaveOutSetLength;
+  int WaveOutSetRate;
   WAVEFORMATEXTENSIBLE OutputFormat;
   WAVEFORMATEX MixFormat;  // the mixer's copy
   int MixValidBits;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
+#include "platform/winmm/WinMM.h"
 
 namespace ViRer {
 
@@ -27,6 +28,14 @@ int StartXAudio2Output();
 int EndXAudio2Output();
 void FillX3DAudioListener();
 int GetReverbPresetParams(void* record, int index);
+// waveOut, fed by the own mixer: its start (0 when it runs, -1 when the
+// next output is to be tried), its end, and the device's completion
+// callback.
+int StartWaveOutOutput();
+int EndWaveOutOutput();
+void CALLBACK OnWaveOutDone(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2);
+// The mixer's format, five lines.
+void LogMixFormat();
 int StartWasapiOutput();
 int EndWasapiOutput();
 // Set by the notification client; the per-frame service carries it out.

@@ -62,10 +62,7 @@ int StartSoundOutput() {
       continue;
     }
     if (o.WaveOutFlag) {
-      WriteLogUTF16LE(u"MME waveOut の初期化を行います\n");
-      void* device = nullptr;
-      if (WaveOut_Open(&device) != 0) WriteLogUTF16LE(u"waveOutOpen が失敗しました\n");
-      o.WaveOutFlag = 0;
+      if (StartWaveOutOutput() == 0) return 0;
       continue;
     }
     if (o.WasapiUnusable) {
@@ -120,6 +117,7 @@ int EndSoundOutput() {
       break;
     case SOUND_OUTPUT_DIRECTSOUND: EndDirectSound(); break;
     case SOUND_OUTPUT_XAUDIO2: EndXAudio2Output(); break;
+    case SOUND_OUTPUT_WAVEOUT: EndWaveOutOutput(); break;
     case SOUND_OUTPUT_NONE: break;
   }
   o.OutputKind = SOUND_OUTPUT_NONE;
@@ -143,6 +141,15 @@ int AllocSelfMixBuffer(int floatFlag, int frames) {
   o.MixFloat = floatFlag;
   LibCriticalSection_Leave(&SoundSysData.MixerLock);
   return 0;
+}
+
+void LogMixFormat() {
+  const SOUND_OUTPUT_STATE& o = SoundSysData.Output;
+  WriteLogFmtUTF16LE(u"チャンネル数  　   : %d ch", o.MixFormat.nChannels);
+  WriteLogFmtUTF16LE(u"量子化ビット深度   : %d bit", o.MixFormat.wBitsPerSample);
+  WriteLogFmtUTF16LE(u"有効ビット深度　   : %d bit", o.MixValidBits);
+  WriteLogFmtUTF16LE(u"サンプリングレート : %d Hz", static_cast<int>(o.MixFormat.nSamplesPerSec));
+  WriteLogUTF16LE(o.MixFloat ? u"データ形式         : 浮動小数点型" : u"データ形式         : 整数型");
 }
 
 float LinearToDecibels(float x) {

@@ -139,15 +139,6 @@ int StartNullSink() {
   return 0;
 }
 
-void LogFormat() {
-  const SOUND_OUTPUT_STATE& o = SoundSysData.Output;
-  WriteLogFmtUTF16LE(u"チャンネル数  　   : %d ch", o.MixFormat.nChannels);
-  WriteLogFmtUTF16LE(u"量子化ビット深度   : %d bit", o.MixFormat.wBitsPerSample);
-  WriteLogFmtUTF16LE(u"有効ビット深度　   : %d bit", o.MixValidBits);
-  WriteLogFmtUTF16LE(u"サンプリングレート : %d Hz", static_cast<int>(o.MixFormat.nSamplesPerSec));
-  WriteLogUTF16LE(o.MixFloat ? u"データ形式         : 浮動小数点型" : u"データ形式         : 整数型");
-}
-
 // Copies the mix format (18 + cbSize bytes, at most the extensible record)
 // and derives the mixer's format, valid bits and float flag from it.
 void TakeMixFormat(const WAVEFORMATEX* mix) {
@@ -250,7 +241,7 @@ int StartWasapiOutput() {
   if (FAILED(w.Client->GetMixFormat(&mix)) || mix == nullptr)
     return GiveUp(u"WASAPI の共有モードのサウンドフォーマットの取得に失敗しました\n");
   TakeMixFormat(mix);
-  LogFormat();
+  LogMixFormat();
   HRESULT hr = S_OK;
   const int activated = InitializeClient(mix, &hr);
   CoTaskMemFree(mix);

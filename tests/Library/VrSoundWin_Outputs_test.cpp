@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/wasapi/Wasapi.h"
+#include "platform/winmm/WinMM.h"
+#include "Source/Library/Main/VrSound_Internal.h"
+#include "Source/Library/Main/Windows/VrSoundWin.h"
+#include "Source/Library/Main/Windows/VrWinAPI.h"
+#include "tests/fixtures/LogCapture.h"
+#include "tools/WaveFiles.h"
+
+using namespace ViRer;
+
+namespace {
+
+// What an output's device received, as 16-bit stereo frames.
+struct Received {
+  std::mutex lock;
+  std::vector<std::int16_t> samples;
+  void Clear() {
+    std::lock_guard<std::mutex> guard(lock);
+    samples.clear();
+  }
+  void Add(const std::int16_t* data, size_t count) {
+    std::lock_guard<std::mutex> guard(lock);
+    samples.insert(samples.end(), data, data + count);
+  }
+  std::vector<std::int16_t> Copy() {
+    std::lock_guard<std::mutex> guard(lock);
+    return samples;
+  }
+};
+Received g_Received;
+
+void OnWaveOutBytes(const void* data, UINT bytes, const WAVEFORMATEX*) {
+  g_Received.Add(static_cast<const std::int16_t*>(data), bytes / 2);
+}
+
+bool Has(const std::u16string& log, const char16_t* text) { return log.find(text) != std::u16string::npos; }
+
+void ExpectInOrder(const std::u16string& log, const std::vector<const char16_t*>& lines) {
+  size_t at = 0;
+  for (const char16_t* line : lines) {
+    const size_t found = log.find(line, at);
+    ASSERT_NE(found, std::u16string::npos) << std::string(line, line + std::char_traits<char16_t>::length(line));
+    at = found;
+  }
+}
+
+// A 16-bit stereo tone at 44100 Hz, its sides apart.
+std::vector<std::int16_t> StereoTone(int frames) {
+  std::vector<std::int16_t> s(static_cast<size_t>(frames) * 2);
+  for (int i = 0; i < frames; ++i) {
+    const double v = 12000.0 * std::sin(2 * M_PI * 441.0 * i / 44100.0);
+    s[static_cast<size_t>(i) * 2] = static_cast<std::int16_t>(v + 3);
+    s[static_cast<size_t>(i) * 2 + 1] = static_cast<std::int16_t>(-v / 2 - 5);
+  }
+  return s;
+}
+
+int LoadStereoSound(const std::vector<std::int16_t>& samples) {
+  const Bytes wave = WaveFile({WaveChunk("fmt ", WaveFmtBody(1, 2, 44100, 16)), WaveChunk("data", PcmBytes16(samples))});
+  SOUND_LOAD_PARAMS p;
+  InitSoundLoadParams(&p);
+  return LoadSoundMemImageWithParams(&p, 1, -1, wave.data(), static_cast<int>(wave.size()), 1, -1, 0, 0);
+}
+
+// The tone as the device received it: from its first frame that is not
+// silence, frame for frame, waiting until enough has arrived.
+std::vector<std::int16_t> ReceivedTone(size_t samples) {
+  for (int i = 0; i < 1000; ++i) {
+    const std::vector<std::int16_t> got = g_Received.Copy();
+    size_t first = 0;
+    while (first + 1 < got.size() && got[first] == 0 && got[first + 1] == 0) first += 2;
+    if (got.size() >= first + samples + 2)
+      return std::vector<std::int16_t>(got.begin() + static_cast<long>(first),
+                                       got.begin() + static_cast<long>(first + samples));
+    Thread_Sleep(10);
+  }
+  return {};
+}
+
+class SoundOutputsTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (SoundSysData.InitializeFlag) EndSoundSystem();
+    WaveOut_SetCaptureSink(nullptr);
+    WaveOut_SetFailingCall(nullptr, 0);
+    SoundSysData.Output.WaveOutFlag = 0;
+    AudioClient_SetHeld(0);
+    SetSoundProcessorCountForTest(0);
+  }
+  static std::u16string Start(const std::function<void()>& select) {
+    return CaptureLibraryLog([&] {
+      SetSoundProcessorCountForTest(1);
+      select();
+      ASSERT_EQ(StartSoundSystem(), 0);
+    });
+  }
+};
+
+struct OutputRow {
+  const char* name;
+  std::function<void()> select;  // sets the flag and the device's capture
+  SOUND_OUTPUT_KIND kind;
+  std::vector<const char16_t*> startLines;
+};
+
+std::vector<OutputRow> OutputRows() {
+  return {
+      {"waveOut",
+       [] {
+         WaveOut_SetCaptureSink(OnWaveOutBytes);
+         SoundSysData.Output.WaveOutFlag = 1;
+       },
+       SOUND_OUTPUT_WAVEOUT,
+       {u"MME waveOut の初期化を行います", u"チャンネル数  　   : 2 ch", u"量子化ビット深度   : 16 bit",
+        u"有効ビット深度　   : 16 bit", u"サンプリングレート : 44100 Hz", u"データ形式         : 整数型",
+        u"遅延時間           : 33.333 ms", u"MME waveOut の初期化は正常に終了しました"}},
+  };
+}
+
+}  // namespace
+
+// Each output started by its flag plays a known WAVE: its device receives
+// the mixer's output, here the sound's own samples frame for frame.
+TEST_F(SoundOutputsTest, EachOutputPlaysAKnownWaveThroughItsDevice) {
+  const std::vector<std::int16_t> tone = StereoTone(4410);
+  for (const OutputRow& row : OutputRows()) {
+    SCOPED_TRACE(row.name);
+    g_Received.Clear();
+    const std::u16string log = Start(row.select);
+    ExpectInOrder(log, row.startLines);
+    EXPECT_FALSE(Has(log, u"WASAPI"));
+    EXPECT_EQ(SoundSysData.Output.OutputKind, row.kind);
+    EXPECT_EQ(SoundSysData.Output.SelfMixing.load(), 1);
+    const int h = LoadStereoSound(tone);
+    ASSERT_NE(h, -1);
+    ASSERT_EQ(PlaySoundHandle(h, DX_PLAYTYPE_BACK, 1), 0);
+    for (int i = 0; i < 1000 && IsSoundHandlePlaying(h) == 1; ++i) Thread_Sleep(10);
+    EXPECT_EQ(IsSoundHandlePlaying(h), 0);
+    EXPECT_EQ(ReceivedTone(tone.size()), tone);
+    EXPECT_EQ(EndSoundSystem(), 0);
+    EXPECT_EQ(SoundSysData.Output.OutputKind, SOUND_OUTPUT_NONE);
+  }
+  EXPECT_EQ(WaveOut_OpenDevices(), 0);
+  EXPECT_EQ(WaveOut_PreparedHeaders(), 0);
+}
+
+// A waveOut step that fails logs its line, leaves no device, header or
+// block behind, and the start goes on with WASAPI.
+TEST_F(SoundOutputsTest, AFailedWaveOutStepIsUndoneAndTheNextOutputStarts) {
+  const struct Row {
+    const char* call;
+    int nth;
+    const char16_t* line;
+  } rows[] = {
+      {"waveOutOpen", 1, u"waveOutOpen が失敗しました"},
+      {"waveOutPrepareHeader", 2, u"waveOutPrepareHeader が失敗しました"},
+      {"waveOutWrite", 1, u"waveOutWrite が失敗しました"},
+      {"waveOutWrite", 2, u"waveOutWrite が失敗しました"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.call) + " " + std::to_string(row.nth));
+    const std::u16string log = Start([&] {
+      AudioClient_SetHeld(1);
+      WaveOut_SetFailingCall(row.call, row.nth);
+      SoundSysData.Output.WaveOutFlag = 1;
+    });
+    ExpectInOrder(log, {u"MME waveOut の初期化を行います", row.line, u"WASAPI の初期化を行います"});
+    EXPECT_FALSE(Has(log, u"MME waveOut の初期化は正常に終了しました"));
+    EXPECT_EQ(SoundSysData.Output.WaveOutFlag, 0);
+    EXPECT_EQ(SoundSysData.Output.OutputKind, SOUND_OUTPUT_WASAPI);
+    EXPECT_EQ(WaveOut_OpenDevices(), 0);
+    EXPECT_EQ(WaveOut_PreparedHeaders(), 0);
+    EXPECT_EQ(SoundSysData.Output.WaveOutBlock, nullptr);
+    EXPECT_EQ(EndSoundSystem(), 0);
+    WaveOut_SetFailingCall(nullptr, 0);
+  }
+}
