@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "platform/wasapi/Wasapi.h"
+#include "platform/winmm/Mci.h"
 #include "platform/winmm/WinMM.h"
 #include "Source/Library/Main/VrSound_Internal.h"
 #include "Source/Library/Main/Windows/VrSoundWin.h"
 #include "Source/Library/Main/Windows/VrWinAPI.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
 #include "tests/fixtures/LogCapture.h"
 #include "tools/WaveFiles.h"
 
@@ -184,4 +186,59 @@ TEST_F(SoundOutputsTest, AFailedWaveOutStepIsUndoneAndTheNextOutputStarts) {
     EXPECT_EQ(EndSoundSystem(), 0);
     WaveOut_SetFailingCall(nullptr, 0);
   }
+}
+
+// The MCI sequencer's end notice: a looping tune plays again from the
+// start, asking for the next notice, every time it ends; without the loop
+// flag the device is closed.  Stopping a Music handle goes the same way.
+TEST_F(SoundOutputsTest, AnMciTuneThatEndsReplaysFromTheStartWhileLoopingAndClosesOtherwise) {
+  Start([] { AudioClient_SetHeld(1); });
+  SOUND_MUSIC_STATE& m = SoundSysData.Music;
+  ASSERT_EQ(SoundSysData.Output.MidiMode, 0);
+  // The notice window is whatever the main window is; a stand-in value.
+  const HWND savedWindow = g_WindowSystemState.MainWindow;
+  const HWND window = reinterpret_cast<HWND>(std::uintptr_t{0x5A5A});
+  g_WindowSystemState.MainWindow = window;
+  const auto openAndPlay = [&] {
+    MCI_OPEN_PARMSW open{};
+    open.lpstrDeviceType = u"sequencer";
+    open.lpstrElementName = u"tune.mid";
+    EXPECT_EQ(mciSendCommandW(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&open)), 0u);
+    MCI_PLAY_PARMS play{reinterpret_cast<DWORD_PTR>(window), 2500, 0};
+    EXPECT_EQ(mciSendCommandW(open.wDeviceID, MCI_PLAY, MCI_NOTIFY | MCI_FROM, reinterpret_cast<DWORD_PTR>(&play)), 0u);
+    m.MciDeviceId = static_cast<int>(open.wDeviceID);
+    m.MciPlaying = 1;
+    return open.wDeviceID;
+  };
+  const MCIDEVICEID id = openAndPlay();
+  m.MciLoopFlag = 1;
+  for (int pass = 0; pass < 3; ++pass) {
+    SCOPED_TRACE(pass);
+    EXPECT_EQ(Mci_EndPlay(id), window);
+    EXPECT_EQ(OnMidiMciNotify(), 0);
+    const MciDeviceState s = Mci_GetDeviceState(id);
+    EXPECT_TRUE(s.playing);
+    EXPECT_EQ(s.from, 0u);
+    EXPECT_EQ(s.plays, pass + 2);
+    EXPECT_EQ(s.notifyWindow, window);
+    EXPECT_EQ(m.MciPlaying, 1);
+  }
+  m.MciLoopFlag = 0;
+  EXPECT_EQ(Mci_EndPlay(id), window);
+  EXPECT_EQ(OnMidiMciNotify(), 0);
+  EXPECT_FALSE(Mci_GetDeviceState(id).open);
+  EXPECT_EQ(m.MciPlaying, 0);
+  EXPECT_EQ(OnMidiMciNotify(), 0);  // a late notice finds nothing to close
+
+  // A looping tune stopped through its Music handle is closed, not replayed.
+  const MCIDEVICEID again = openAndPlay();
+  m.MciLoopFlag = 1;
+  const int music = AllocateHandle(HANDLETYPE_MUSIC, 0, -1);
+  ASSERT_NE(music, -1);
+  EXPECT_EQ(StopMusicHandle(music), 0);
+  EXPECT_FALSE(Mci_GetDeviceState(again).open);
+  EXPECT_EQ(m.MciPlaying, 0);
+  EXPECT_EQ(m.MciLoopFlag, 0);
+  FreeHandle(music);
+  g_WindowSystemState.MainWindow = savedWindow;
 }

@@ -1,11 +1,12 @@
 // Music handles and the library background music: MIDI played through the
 // MCI sequencer (MIDI mode 0) or a DirectMusic segment (modes 1 and 2).  This
-// runtime plays MIDI through its own player, creates no Music handle and
-// opens no MCI device, so these find nothing to stop; they still run with
-// the module's start, end and frame services.
+// runtime plays MIDI through its own player and creates no Music handle,
+// so these find nothing to stop; they still run with the module's start,
+// end and frame services, and answer the MCI sequencer's end notices.
 #include <cstring>
 
 #include "platform/kernel/Kernel.h"
+#include "platform/winmm/Mci.h"
 #include "Source/Library/Main/VrMemory.h"
 #include "Source/Library/Main/VrSound_Internal.h"
 #include "Source/Library/Main/Windows/VrSoundWin.h"
@@ -65,9 +66,16 @@ int IsMusicHandlePlaying(int handle) {
 int OnMidiMciNotify() {
   SOUND_MUSIC_STATE& m = SoundSysData.Music;
   if (m.MciLoopFlag == 1) {
-    // A looping tune starts again from the top of the open sequencer.
-    if (m.MciDeviceId != 0) m.MciPlaying = 1;
+    // A looping tune starts again from the top, with the next notice.
+    MCI_PLAY_PARMS play{};
+    play.dwCallback = reinterpret_cast<DWORD_PTR>(g_WindowSystemState.MainWindow);
+    play.dwFrom = 0;
+    mciSendCommandW(static_cast<MCIDEVICEID>(m.MciDeviceId), MCI_PLAY, MCI_NOTIFY | MCI_FROM,
+                    reinterpret_cast<DWORD_PTR>(&play));
+    m.MciPlaying = 1;
   } else if (m.MciPlaying == 1) {
+    MCI_GENERIC_PARMS close{};
+    mciSendCommandW(static_cast<MCIDEVICEID>(m.MciDeviceId), MCI_CLOSE, 0, reinterpret_cast<DWORD_PTR>(&close));
     m.MciDeviceId = 0;
     m.MciPlaying = 0;
   }
