@@ -337,10 +337,9 @@ int SetSoundBufferLoop(SOUNDBUFFER* b, int loop) {
 
 void SoundBufferLevelAndPan(const SOUNDBUFFER* b, int* level, int* pan) {
   const int volume = b->Is3DSound ? Sound3DLevel(b) : b->Volume[0];
-  const int panned = b->Is3DSound ? Sound3DPan(b) : b->Pan;
   *level = volume;
-  *pan = panned;
-  if (b->Format.nChannels <= 2 && (b->PlatformObject || b->Is3DSound)) FoldLevelAndPan(volume, panned, level, pan);
+  *pan = b->Pan;
+  if (b->Format.nChannels <= 2 && (b->PlatformObject || b->Is3DSound)) FoldLevelAndPan(volume, b->Pan, level, pan);
 }
 
 int HasSoundBufferPlatformObject(SOUNDBUFFER* b) { return b->PlatformObject != nullptr; }

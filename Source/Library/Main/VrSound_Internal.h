@@ -588,9 +588,9 @@ int DisableSoundBufferReverb(SOUNDBUFFER* buffer);
 // The listener of the simple model, as the module's start sets it.
 void InitSound3DListener(SOUND_3D_LISTENER* listener);
 // The 3D level (hundredths of dB, -10000..0): the buffer's channel-0 volume
-// at its 3D volume factor; and its pan with the 3D pan factor added.
+// at its 3D volume factor, lowered by a placement on the left; the buffer's
+// own pan is folded in with it.
 int Sound3DLevel(const SOUNDBUFFER* buffer);
-int Sound3DPan(const SOUNDBUFFER* buffer);
 
 // ---------------------------------------------------------- music handles
 int IsMusicHandlePlaying(int handle);
