@@ -206,6 +206,11 @@ bool TakeSDLEvent(SDL_Event* e) {
 // Reads every waiting SDL event into the queue.
 void FeedFromSDL() {
   if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+  if (User_TakeTerminationRequest()) {
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  }
   PumpSDLAtMostEveryInterval();
   SDL_Event e;
   while (TakeSDLEvent(&e)) {

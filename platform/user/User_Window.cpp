@@ -87,6 +87,7 @@ void DestroyAllWindows() {
 
 bool User_EnsureSDL() {
   if (g_sdlStarted) return true;
+  User_TakeTerminationSignals();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   g_sdlStarted = true;
   return true;
