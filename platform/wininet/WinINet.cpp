@@ -26,11 +26,8 @@ enum class Kind { Session, Connect, Request };
 // A transfer slower than this over a whole window ends as timed out (its
 // headers and body counted together), so that a server dripping a few
 // bytes now and then cannot hold it for ever; a real slow download passes.
-struct SlowTransferRule {
-  std::uint32_t WindowMs = 60000;
-  std::uint32_t BytesPerSecond = 1024;
-};
-std::atomic<SlowTransferRule> SlowRule{SlowTransferRule{}};
+std::atomic<std::uint32_t> SlowWindowMs{60000};
+std::atomic<std::uint32_t> SlowBytesPerSecond{1024};
 
 using Clock = std::chrono::steady_clock;
 
@@ -164,11 +161,11 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 // Whether the window that just ended carried less than the slow rule asks;
 // a window that carried enough starts the next one.
 bool WindowTooSlow(Transfer* t, curl_off_t received) {
-  const SlowTransferRule rule = SlowRule.load();
+  const std::uint32_t windowMs = SlowWindowMs, bytesPerSecond = SlowBytesPerSecond;
   const auto now = Clock::now();
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - t->WindowStart).count();
-  if (elapsed < rule.WindowMs) return false;
-  const curl_off_t least = static_cast<curl_off_t>(rule.BytesPerSecond) * rule.WindowMs / 1000;
+  if (elapsed < windowMs) return false;
+  const curl_off_t least = static_cast<curl_off_t>(bytesPerSecond) * windowMs / 1000;
   if (received - t->WindowStartBytes < least) return true;
   t->WindowStart = now;
   t->WindowStartBytes = received;
@@ -493,5 +490,6 @@ BOOL WINAPI InternetCloseHandle(HINTERNET handle) {
 }
 
 void WinINet_SetSlowTransferRule(std::uint32_t windowMs, std::uint32_t bytesPerSecond) {
-  SlowRule.store(SlowTransferRule{windowMs, bytesPerSecond});
+  SlowWindowMs = windowMs;
+  SlowBytesPerSecond = bytesPerSecond;
 }
