@@ -132,6 +132,7 @@ TEST(WaveConverter, DataChunkLongerThanTheFileEnds) {
       WaveFile({WaveChunk("fmt ", WaveFmtBody(1, 1, 8000, 16)), WaveChunk("data", PcmBytes16({1, 2, 3}), 1000000)});
   Converted w(image);
   ASSERT_EQ(w.result, 0);
+  EXPECT_EQ(SoundConverter_GetTotalSize(&w.c), 6);  // what the file holds
   EXPECT_EQ(w.ReadAll16(), (std::vector<std::int16_t>{1, 2, 3}));
   EXPECT_EQ(SoundConverter_IsEnd(&w.c), 1);
   char more[4];

@@ -151,5 +151,8 @@ int SoundConverter_FindChunk(SOUND_CONVERTER* converter, const char* id, LONGLON
 size_t SoundConverter_StreamRead(SOUND_CONVERTER* converter, void* buffer, size_t bytes);
 int SoundConverter_StreamSeek(SOUND_CONVERTER* converter, LONGLONG offset, int origin);
 LONGLONG SoundConverter_StreamTell(SOUND_CONVERTER* converter);
+// Cuts DataSize to the bytes the stream holds after DataTop and leaves the
+// stream where it was; -1 when no data is left or the stream cannot seek.
+int SoundConverter_ClampDataSize(SOUND_CONVERTER* converter);
 
 }  // namespace ViRer

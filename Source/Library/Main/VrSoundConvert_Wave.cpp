@@ -121,7 +121,10 @@ int SetupBody(SOUND_CONVERTER* c) {
   c->DataTop = SoundConverter_StreamTell(c);
   const LONGLONG dataChunkSize = rf64 ? ds64DataSize : h.size;
   const int sourceAlign = w.SourceFormat.nBlockAlign;
-  c->DataSize = dataChunkSize - dataChunkSize % sourceAlign;
+  // The data can hold no more than the bytes left in the file.
+  c->DataSize = dataChunkSize;
+  if (SoundConverter_ClampDataSize(c) != 0) return -1;
+  c->DataSize -= c->DataSize % sourceAlign;
   c->DestDataSize = c->OutFormat.nAvgBytesPerSec;
   FindLoop(c, afterWave, c->DataTop, dataChunkSize, rf64);
   return SoundConverter_StreamSeek(c, c->DataTop, 0) == 0 ? 0 : -1;

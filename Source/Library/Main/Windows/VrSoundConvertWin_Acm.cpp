@@ -181,11 +181,7 @@ void AcmConverter_ClearArea(SOUND_CONVERTER* c) {
 int AcmConverter_FinishSetup(SOUND_CONVERTER* c, int numerator, int denominator) {
   AcmConverterArea& a = Area(c);
   // The data can hold no more than the bytes left in the stream.
-  const LONGLONG here = SoundConverter_StreamTell(c);
-  if (SoundConverter_StreamSeek(c, 0, 2) != 0) return -1;
-  const LONGLONG left = SoundConverter_StreamTell(c) - c->DataTop;
-  if (c->DataSize > left) c->DataSize = left;
-  if (c->DataSize <= 0 || SoundConverter_StreamSeek(c, here, 0) != 0) return -1;
+  if (SoundConverter_ClampDataSize(c) != 0) return -1;
 
   std::memset(&c->OutFormat, 0, sizeof(c->OutFormat));
   c->OutFormat.wFormatTag = WAVE_FORMAT_PCM;
