@@ -66,6 +66,8 @@ TEST(WaveConverter, RefusesFormatsThatDescribeNoSamples) {
       {"channels 0", WaveFmtBody(1, 0, 8000, 16, 2)},
       {"nine channels", WaveFmtBody(1, 9, 8000, 16)},
       {"rate 0", WaveFmtBody(1, 1, 0, 16)},
+      {"rate past 384 kHz", WaveFmtBody(1, 1, 384001, 16)},
+      {"float at 2 GHz", WaveFmtBody(3, 2, 2000000000, 32)},
       {"block align 0", WaveFmtBody(1, 2, 8000, 16, 0)},
       {"block align off", WaveFmtBody(1, 2, 8000, 16, 3)},
       {"64-bit float", WaveFmtBody(3, 1, 8000, 64)},

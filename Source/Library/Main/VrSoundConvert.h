@@ -155,4 +155,10 @@ LONGLONG SoundConverter_StreamTell(SOUND_CONVERTER* converter);
 // stream where it was; -1 when no data is left or the stream cannot seek.
 int SoundConverter_ClampDataSize(SOUND_CONVERTER* converter);
 
+// The highest sample rate a WAVE file may state: above every rate the mixer
+// and the audio device formats are used with.  A file stating more is
+// refused before anything is sized from its rate.
+inline constexpr DWORD SOUND_CONVERT_SAMPLE_RATE_MAX = 384000;
+inline bool SoundConverter_RateFits(DWORD rate) { return rate >= 1 && rate <= SOUND_CONVERT_SAMPLE_RATE_MAX; }
+
 }  // namespace ViRer
