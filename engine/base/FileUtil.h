@@ -51,6 +51,9 @@ bool IsFileInFolderPlace(const std::string& path);
 // game data folder's "BasicData" (letters regardless of case, links in the
 // folders resolved).
 bool IsProtectedGameFile(const std::string& path);
+// True when the path names the program file in the game folder (letters
+// regardless of case, links in the folders resolved).
+bool IsGameProgramFile(const std::string& path);
 // True when the path's last component is a symbolic link.
 bool IsLinkPath(const std::string& path);
 

@@ -145,19 +145,31 @@ bool IsFileInFolderPlace(const std::string& path) {
   return place != "." && !IsFolder(place);
 }
 
-bool IsProtectedGameFile(const std::string& path) {
-  // Names match as the file layer finds them, letters regardless of case;
-  // the folder by its name (a packed game has no "BasicData" on disk, and a
-  // plain file there would come before the archive's) or by its real path.
-  const std::string name = FoldedLastComponent(path);
+namespace {
+
+// True when the path's folder is the game's folder `game`.  Names match as
+// the file layer finds them, letters regardless of case; the folder by its
+// name (a packed game has no "BasicData" on disk, and a plain file there
+// would come before the archive's) or by its real path.
+bool IsInGameFolder(const std::string& path, const std::string& game) {
   const std::string parent = ParentOf(path);
+  if (FoldedGameFolder(parent) == FoldedGameFolder(game)) return true;
   const std::string folder = RealFolderPath(parent.empty() ? "." : parent);
-  const auto isFolder = [&](const std::string& game) {
-    return FoldedGameFolder(parent) == FoldedGameFolder(game) ||
-           (!folder.empty() && folder == RealFolderPath(game.empty() ? "." : game));
-  };
-  if (!name.empty() && name == ProgramFileName() && isFolder(ExeFolder)) return true;
-  return (EndsWith(name, ".dat") || EndsWith(name, ".project")) && isFolder(ExeFolder + DataFolder + "BasicData");
+  return !folder.empty() && folder == RealFolderPath(game.empty() ? "." : game);
+}
+
+}  // namespace
+
+bool IsGameProgramFile(const std::string& path) {
+  const std::string name = FoldedLastComponent(path);
+  return !name.empty() && name == ProgramFileName() && IsInGameFolder(path, ExeFolder);
+}
+
+bool IsProtectedGameFile(const std::string& path) {
+  if (IsGameProgramFile(path)) return true;
+  const std::string name = FoldedLastComponent(path);
+  return (EndsWith(name, ".dat") || EndsWith(name, ".project")) &&
+         IsInGameFolder(path, ExeFolder + DataFolder + "BasicData");
 }
 
 bool IsLinkPath(const std::string& path) {
