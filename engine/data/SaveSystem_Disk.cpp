@@ -83,7 +83,8 @@ const char16_t* SaveWriteRefusal(const std::string& fileName) {
 }  // namespace
 
 SaveReadResult ReadSaveFileBytes(const std::string& fileName, std::vector<uint8_t>& bytes) {
-  if (!IsSafeRelativePath(fileName, 1) || !IsInsideGameFolder(fileName)) return SaveReadResult::Missing;
+  // A link at the name that leads out of the game folder is not followed.
+  if (!IsSafeRelativePath(fileName, 1) || !IsReadInsideGameFolder(fileName)) return SaveReadResult::Missing;
   switch (ReadWholeDataFile(fileName, bytes)) {
     case 1: return SaveReadResult::Read;
     case 0: return SaveReadResult::Missing;

@@ -468,3 +468,33 @@ TEST_F(SaveSystemTest, ASaveOutsideTheGameFolderIsNeitherReadNorMovedAside) {
   fs::current_path(folder_);
 }
 
+// A save-file variable is read through a link at the save's name only where
+// the link resolves inside the game folder: another folder's save is not
+// read, an inside link and a game folder reached through a link are.
+TEST_F(SaveSystemTest, ASaveLinkLeadingOutOfTheFolderIsNotRead) {
+  fs::create_directories("Other");
+  fs::create_directories("Game/Save");
+  fs::current_path("Other");
+  LiveVariables[2000005] = 4242;
+  ASSERT_TRUE(SaveGame(1, false, "SaveData"));
+  LiveVariables[2000005] = 77;
+  fs::current_path(folder_ / "Game");
+  ASSERT_TRUE(SaveGame(2, false, "Save/SaveData"));
+  const std::string other = (folder_ / "Other" / MakeSaveFileName(1, "SaveData")).string();
+  fs::create_symlink(other, MakeSaveFileName(1, "Save/SaveData"));
+  fs::create_symlink(fs::path(MakeSaveFileName(2, "Save/SaveData")).filename(), MakeSaveFileName(3, "Save/SaveData"));
+  fs::create_symlink(folder_ / "Game", folder_ / "Linked");
+  struct Case {
+    const char* place;  // the game folder as reached
+    int32_t slot;
+    int32_t value;
+  } cases[] = {{"Game", 1, 0}, {"Game", 3, 77}, {"Linked", 3, 77}, {"Linked", 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.place) + " " + std::to_string(c.slot));
+    fs::current_path(folder_ / c.place);
+    GlobalSaveSystem = SaveSystem{};
+    EXPECT_EQ(GetSaveFileVariable(c.slot, 2000005, "Save/SaveData"), c.value);
+  }
+  fs::current_path(folder_);
+  EXPECT_TRUE(fs::exists(other));
+}
