@@ -4,6 +4,7 @@
 #include "engine/base/FileUtil.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "Source/Library/Main/Windows/VrFileWin.h"
 #include "engine/base/TextUtil.h"
@@ -138,6 +139,16 @@ bool IsReadInsideGameFolder(const std::string& path) {
   if (!IsLinkPath(path)) return true;
   const std::string real = RealFolderPath(path);
   return !real.empty() && IsSameOrBelow(real, RealFolderPath(ExeFolder));
+}
+
+bool IsGameFileReadAllowed(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const std::string game = fs::absolute(ExeFolder.empty() ? "." : ExeFolder, error).lexically_normal().string();
+  const std::string named = fs::absolute(path, error).lexically_normal().string();
+  if (error || !IsSameOrBelow(named, game.size() > 1 && game.back() == '/' ? game.substr(0, game.size() - 1) : game))
+    return true;
+  return IsReadInsideGameFolder(path);
 }
 
 bool IsFileInFolderPlace(const std::string& path) {
