@@ -52,11 +52,23 @@ void BuildTables() {
   }
 }
 
-// One decoder try: rewind, clear the image, call.
-bool TryLoader(IMAGE_LOADER loader, IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly) {
+// One decoder call: rewind, clear the image, call.
+bool CallLoader(IMAGE_LOADER loader, IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly) {
   stream->functions.Seek(stream->handle, 0, 0);
   std::memset(image, 0, sizeof(*image));
   return loader(stream, image, infoOnly) == 0;
+}
+
+// One decoder try.  Before pixels are decoded the decoder reads the image's
+// size, and an image whose 32-bit form would pass the library's limit is
+// refused before anything of its size is allocated.
+bool TryLoader(IMAGE_LOADER loader, IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly) {
+  if (!CallLoader(loader, stream, image, 1)) return false;
+  if (!ImageFinalFits(image->width, image->height, image->cubeFaceCount)) {
+    std::memset(image, 0, sizeof(*image));
+    return false;
+  }
+  return infoOnly || CallLoader(loader, stream, image, 0);
 }
 
 bool TryPlatformLoaders(IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly) {
