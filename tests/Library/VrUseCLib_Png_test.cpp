@@ -376,6 +376,33 @@ TEST_F(PngDecodeTest, PngInsideADataArchiveLoadsByItsPath) {
   TerminateFileSystem();
 }
 
+// A packed member is held once: the image is decoded from the bytes the
+// file layer unpacked, not from a second copy of them.
+TEST_F(PngDecodeTest, APackedMemberIsDecodedWhereItWasUnpacked) {
+  PngBytes png = PngSignature();
+  AppendPngChunk(&png, "IHDR", PngIhdrData(2, 1, 8, 2));
+  AppendPngChunk(&png, "prVt", PngBytes(4 << 20, 0));  // a private chunk a decoder skips
+  AppendPngChunk(&png, "IDAT", ZlibCompress({0, 1, 2, 3, 4, 5, 6}));
+  AppendPngChunk(&png, "IEND", {});
+  SetUseArchiveFlag(1);
+  SetArchiveFileExtension("zark");
+  SetArchiveKeyText("");
+  ArchiveWriterOptions packed;
+  packed.ForceCompress = true;
+  ASSERT_TRUE(WriteBytesToFile(dir.Path("Data.zark"), BuildArchive({{"Picture/a.png", png, false}}, packed)));
+  const std::string path = dir.Path("Data/Picture/a.png");
+  const std::u16string wide(path.begin(), path.end());
+  BASEIMAGE image = {};
+  {
+    TrackedPeak peak;
+    ASSERT_EQ(LoadImageAsBaseImageOrDIB(wide.c_str(), nullptr, 0, 0, 0, 0, 0, &image, nullptr, nullptr), 0);
+    EXPECT_LT(peak.Bytes(), static_cast<LONGLONG>(png.size()) * 3 / 2);
+  }
+  EXPECT_EQ(PixelARGB(&image, 1, 0), 0x00040506u);
+  FreeBaseImage(&image);
+  TerminateFileSystem();
+}
+
 }  // namespace
 
 namespace {
