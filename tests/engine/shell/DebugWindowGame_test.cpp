@@ -1,7 +1,8 @@
 // The debug text window in a played test play, on each graphics back end:
-// the keyboard stays with the game (an arrow key walks the player, F3
-// closes the window), and its save button writes the window's text, shows
-// the notice, which a key answers, and the game goes on.
+// opened at start by the command line it leaves the picture as it is, the
+// keyboard stays with the game (an arrow key walks the player, F3 closes the
+// window), and its save button writes the window's text, shows the notice,
+// which a key answers, and the game goes on.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -55,6 +56,16 @@ bool StartField(PlayedGame& game, const BackEnd& backEnd, const std::string& com
   return game.Start(commandLine);
 }
 
+// The first frame drawn with the map set up.
+ScreenImage FirstMapFrame(const BackEnd& backEnd, const std::string& commandLine) {
+  PlayedGame game;
+  ScreenImage screen;
+  if (StartField(game, backEnd, commandLine) && game.StepUntil(30, [] { return CurrentMap.MapNumber == 0; }))
+    screen = game.ReadScreen();
+  game.Stop();
+  return screen;
+}
+
 class DebugWindowGame : public ::testing::TestWithParam<BackEnd> {
  protected:
   void TearDown() override {
@@ -65,6 +76,18 @@ class DebugWindowGame : public ::testing::TestWithParam<BackEnd> {
   }
   PlayedGame game_;
 };
+
+TEST_P(DebugWindowGame, OpenedAtStartTheFirstMapFrameIsTheOneWithoutIt) {
+  const ScreenImage without = FirstMapFrame(GetParam(), "Test_Of_Main");
+  const ScreenImage with = FirstMapFrame(GetParam(), "Test_Of_Main Use_Debug_Window");
+  ASSERT_FALSE(without.Empty());
+  ASSERT_FALSE(with.Empty());
+  EXPECT_EQ(with.Width, without.Width);
+  EXPECT_EQ(with.Height, without.Height);
+  size_t differing = 0;
+  for (size_t i = 0; i < with.Rgb.size() && i < without.Rgb.size(); ++i) differing += with.Rgb[i] != without.Rgb[i];
+  EXPECT_EQ(differing, 0u) << "bytes that differ of " << with.Rgb.size();
+}
 
 TEST_P(DebugWindowGame, WithTheWindowOpenTheArrowKeysWalkAndF3ClosesIt) {
   ASSERT_TRUE(StartField(game_, GetParam(), "Test_Of_Main Use_Debug_Window"));
