@@ -27,12 +27,6 @@
 
 namespace {
 
-const char* const kField = R"(
-map "MapData/A.mps" "A"
-size 20 15 0
-fill 0 0
-)";
-
 struct BackEnd {
   const char* name;
   const char* gameIni;
@@ -48,7 +42,7 @@ constexpr int kSaveButton = 1005;
 
 bool StartField(PlayedGame& game, const BackEnd& backEnd, const std::string& commandLine) {
   std::string error;
-  if (!game.Compile(PlayedGameBase({"MapData/A.mps"}, 0, 2, 3) + kField, GameFixtureOptions{}, &error)) {
+  if (!game.Compile(PlayedOneMapGame(), GameFixtureOptions{}, &error)) {
     ADD_FAILURE() << error;
     return false;
   }

@@ -14,12 +14,6 @@
 
 namespace {
 
-const char* const kField = R"(
-map "MapData/A.mps" "A"
-size 20 15 0
-fill 0 0
-)";
-
 // The log's lines (UTF-16LE after its byte-order mark, CR LF ends), the
 // leading tabs of the indentation dropped.
 std::vector<std::u16string> LogLines(const std::filesystem::path& path) {
@@ -39,33 +33,30 @@ std::vector<std::u16string> LogLines(const std::filesystem::path& path) {
 }
 
 TEST(TestPlayLogGame, StartUpLinesLeadTheLogAndEachSoundFieldHasItsLine) {
-  {
-    PlayedGame game;
-    std::string error;
-    ASSERT_TRUE(game.Compile(PlayedGameBase({"MapData/A.mps"}, 0, 2, 3) + kField, GameFixtureOptions{}, &error))
-        << error;
-    ASSERT_TRUE(game.Start("Test_Of_Main"));
-    ASSERT_TRUE(game.Step(2));
-    game.Stop();
-    TestPlay = 0;
-    const std::vector<std::u16string> lines = LogLines(game.Folder() / "Log.txt");
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0], u"Main 初期化開始");
-    EXPECT_EQ(lines[1], u"ゲーム基本情報ファイル読み込み完了");
+  PlayedGame game;
+  std::string error;
+  ASSERT_TRUE(game.Compile(PlayedOneMapGame(), GameFixtureOptions{}, &error)) << error;
+  ASSERT_TRUE(game.Start("Test_Of_Main"));
+  ASSERT_TRUE(game.Step(2));
+  game.Stop();
+  TestPlay = 0;
+  const std::vector<std::u16string> lines = LogLines(game.Folder() / "Log.txt");
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], u"Main 初期化開始");
+  EXPECT_EQ(lines[1], u"ゲーム基本情報ファイル読み込み完了");
 
-    const std::vector<std::u16string> fields = {u"チャンネル数", u"量子化ビット深度", u"有効ビット深度",
-                                                u"サンプリングレート", u"データ形式", u"動作モード"};
-    for (const std::u16string& field : fields) {
-      int starting = 0, holding = 0;
-      for (const std::u16string& line : lines) {
-        starting += line.rfind(field, 0) == 0;
-        holding += line.find(field) != std::u16string::npos;
-      }
-      EXPECT_EQ(starting, 1) << "lines starting with field " << &field - fields.data();
-      EXPECT_EQ(holding, 1) << "lines holding field " << &field - fields.data();
+  const std::vector<std::u16string> fields = {u"チャンネル数",       u"量子化ビット深度", u"有効ビット深度",
+                                              u"サンプリングレート", u"データ形式",       u"動作モード"};
+  for (const std::u16string& field : fields) {
+    int starting = 0, holding = 0;
+    for (const std::u16string& line : lines) {
+      starting += line.rfind(field, 0) == 0;
+      holding += line.find(field) != std::u16string::npos;
     }
-    EXPECT_NE(std::find(lines.begin(), lines.end(), u"WASAPI の初期化は正常に終了しました"), lines.end());
+    EXPECT_EQ(starting, 1) << "lines starting with field " << &field - fields.data();
+    EXPECT_EQ(holding, 1) << "lines holding field " << &field - fields.data();
   }
+  EXPECT_NE(std::find(lines.begin(), lines.end(), u"WASAPI の初期化は正常に終了しました"), lines.end());
 }
 
 }  // namespace
