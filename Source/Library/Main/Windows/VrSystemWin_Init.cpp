@@ -143,6 +143,7 @@ int IsLibraryStarted() { return g_LibraryState.started; }
 int SetLibraryLogEnabled(int flag) {
   if (g_LibraryState.started) return -1;
   g_LibraryState.logEnabledSetting = flag != 0 ? 1 : 0;
+  LibraryLog_HoldEarlyLines(g_LibraryState.logEnabledSetting);
   return 0;
 }
 
