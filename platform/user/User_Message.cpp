@@ -209,9 +209,18 @@ void HandleSDLEvent(const SDL_Event& e) {
   TranslateEvent(e);
 }
 
+// A termination signal taken since the last read becomes SDL's quit event.
+void QueueTerminationAsQuit() {
+  if (!User_TakeTerminationRequest()) return;
+  SDL_Event quit = {};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+}
+
 // Reads every waiting SDL event into the queue.
 void FeedFromSDL() {
   if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+  QueueTerminationAsQuit();
   PumpSDLAtMostEveryInterval();
   SDL_Event e;
   while (TakeSDLEvent(&e)) HandleSDLEvent(e);
@@ -233,6 +242,7 @@ int SDLCALL TakeQuitRequest(void* taken, SDL_Event* e) {
 // full read.
 void FeedQuitRequestsFromSDL() {
   if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+  QueueTerminationAsQuit();
   PumpSDLAtMostEveryInterval();
   std::vector<SDL_Event> taken;
   SDL_FilterEvents(TakeQuitRequest, &taken);

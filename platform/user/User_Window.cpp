@@ -87,6 +87,7 @@ void DestroyAllWindows() {
 
 bool User_EnsureSDL() {
   if (g_sdlStarted) return true;
+  User_TakeTerminationSignals();
   // A window's surface (a dialog's, the software screen's) is the video
   // driver's own framebuffer: SDL's other way, a renderer of its own on the
   // window, would make its GL context current behind the graphics device's.
