@@ -652,7 +652,7 @@ INSTANTIATE_TEST_SUITE_P(ScreenDepths, CrossBackEndTest, ::testing::Values(32, 1
 // The longest comparisons, run in kSceneParts parts (part p draws the
 // scenes whose index leaves p over when divided by kSceneParts), so that
 // each part stays short on a loaded machine; together they draw every scene.
-constexpr int kSceneParts = 8;
+constexpr int kSceneParts = 16;
 
 class CrossBackEndPartTest : public CrossBackEndFixture,
                              public ::testing::WithParamInterface<std::tuple<int, int>> {
