@@ -649,9 +649,5 @@ int Graphics_D3D11_SubBackBuffer_Ensure();
 // Re-presents the front screen while it stays the draw target, and re-arms
 // itself.
 void CALLBACK Graphics_D3D11_FrontScreenRepaintTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
-// ---- Services the back end calls --------------------------------------
-// Turns desktop composition on or off (through the system-function table)
-// when it differs from the stored state; 0.
-int SetDwmComposition(int on);
 
 }  // namespace ViRer

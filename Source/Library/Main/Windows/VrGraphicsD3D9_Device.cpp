@@ -7,11 +7,11 @@
 #include <algorithm>
 
 #include "Source/Library/Main/VrASyncLoad.h"
+#include "Source/Library/Main/VrGraphics_BackEndServices.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_Soft.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMemImg.h"
-#include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
 #include "Source/Library/Main/Windows/VrWinAPI.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
