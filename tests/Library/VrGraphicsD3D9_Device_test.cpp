@@ -16,6 +16,7 @@
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Device.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
 #include "Source/Library/Main/Windows/VrWinAPI.h"
+#include "Source/Library/Main/Windows/VrMovieWin.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
@@ -129,6 +130,29 @@ TEST_F(VrGraphicsD3D9DeviceTest, GraphsAreFilledClearedCopiedAndReadBack) {
   // A drawable graph has a depth surface of its own when its source asks for one.
   const GRAPH_HANDLE_RECORD* drawn = GetGraphRecord(target, 0);
   EXPECT_EQ(drawn->Source->DepthBuffer ? 0 : -1, Graphics_D3D9_CheckDepthDrawTarget(drawn));
+}
+
+// The movie-graph form copies a decoder's frame surface; a movie without
+// one leaves the graph as it was and answers 0, and without a device the
+// form answers -1.  The other back ends have no such form.
+TEST_F(VrGraphicsD3D9DeviceTest, AMovieGraphWithoutAFrameSurfaceKeepsItsPixels) {
+  Start();
+  const int graph = CreateRenderTargetGraph(16, 16, 0);
+  ASSERT_NE(-1, graph);
+  GRAPH_HANDLE_RECORD* record = GetGraphRecord(graph, 0);
+  ASSERT_EQ(0, Graphics_Dispatch_FillImage(record, 10, 200, 30, 255));
+  MOVIE_HANDLE_DATA movie{};
+  EXPECT_EQ(0, Graphics_Dispatch_UpdateMovieGraph(&movie, record));
+  EXPECT_EQ(0, Graphics_Dispatch_UpdateMovieGraph(nullptr, record));
+  ASSERT_EQ(0, SetDrawTarget(graph));
+  EXPECT_EQ(int(0xFF0AC81Eu), Graphics_Dispatch_GetPixelColor(3, 5));
+  IDirect3DDevice9* device = GD3D9.Device;
+  GD3D9.Device = nullptr;
+  EXPECT_EQ(-1, Graphics_Dispatch_UpdateMovieGraph(&movie, record));
+  GD3D9.Device = device;
+  EXPECT_EQ(-1, Graphics_D3D11_UpdateMovieGraph(&movie, record));
+  EXPECT_EQ(-1, Graphics_Soft_UpdateMovieGraph(&movie, record));
+  ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
 }
 
 TEST_F(VrGraphicsD3D9DeviceTest, FramesArePresentedAndTheScreenIsSaved) {
