@@ -155,6 +155,47 @@ TEST_F(VrGraphicsD3D9DeviceTest, AMovieGraphWithoutAFrameSurfaceKeepsItsPixels) 
   ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
 }
 
+// Every adapter-taking call of the device start, of its format and caps
+// checks and of the mask's format check goes to the adapter of the chosen
+// display, and to adapter 0 while no display is chosen; the adapter's
+// identifier is always read from adapter 0.
+TEST_F(VrGraphicsD3D9DeviceTest, TheDeviceAndItsChecksUseTheChosenDisplaysAdapter) {
+  const char* const methods[] = {"GetAdapterDisplayMode", "CheckDeviceMultiSampleType",
+                                 "CheckDeviceFormat",     "CheckDepthStencilMatch",
+                                 "GetDeviceCaps",         "CreateDevice"};
+  struct Case {
+    int chosen, index;
+    UINT adapter;
+  } cases[] = {{1, 1, 1}, {0, 1, 0}, {1, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "chosen " << c.chosen << " index " << c.index);
+    TerminateGraphicsSystem();
+    D3D9_ResetTestHooks();
+    D3D9_SetAdapterCount(2);
+    Graphics_ResetSettings();
+    ChangeWindowMode(1);
+    ASSERT_EQ(0, SelectDirect3DVersion(1));
+    g_GraphicsScreen.DisplayIndexChosen = c.chosen;
+    g_GraphicsScreen.DisplayIndex = c.index;
+    Start();
+    const int formatChecks = D3D9_AdapterCallCount("CheckDeviceFormat", c.adapter);
+    const int capsReads = D3D9_AdapterCallCount("GetDeviceCaps", c.adapter);
+    ASSERT_EQ(0, CreateMaskLayer());
+    EXPECT_GT(GetShaderModelLevel(), 0);
+    UINT samples = 2, quality = 0;
+    EXPECT_EQ(0, D3D9_CheckMultiSampleParam(D3DFMT_X8R8G8B8, &samples, &quality, 0));
+    EXPECT_GT(D3D9_AdapterCallCount("CheckDeviceFormat", c.adapter), formatChecks) << "the mask's format";
+    EXPECT_GT(D3D9_AdapterCallCount("GetDeviceCaps", c.adapter), capsReads) << "the shader level";
+    for (const char* method : methods) {
+      EXPECT_GT(D3D9_AdapterCallCount(method, c.adapter), 0) << method;
+      EXPECT_EQ(0, D3D9_AdapterCallCount(method, 1 - c.adapter)) << method;
+    }
+    EXPECT_EQ(0, D3D9_AdapterCallCount("GetAdapterIdentifier", 1));
+    EXPECT_GT(D3D9_AdapterCallCount("GetAdapterIdentifier", 0), 0);
+    DeleteMaskLayer();
+  }
+}
+
 TEST_F(VrGraphicsD3D9DeviceTest, FramesArePresentedAndTheScreenIsSaved) {
   Start();
   for (int i = 0; i < 3; ++i) EXPECT_EQ(0, ScreenFlip()) << i;

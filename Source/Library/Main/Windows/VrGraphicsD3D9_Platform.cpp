@@ -333,10 +333,12 @@ int Graphics_D3D9_ShadowMap_Release(SHADOWMAP_HANDLE_RECORD* map) {
 
 int Graphics_D3D9_UpdateMovieGraph(MOVIE_HANDLE_DATA* movie, GRAPH_HANDLE_RECORD* graph) {
   if (!GD3D9.Device) return -1;
-  auto* frame = static_cast<IDirect3DSurface9*>(movie && movie->Theora ? OggTheora_GetYUVSurface(movie->Theora) : nullptr);
+  auto* frame =
+      static_cast<IDirect3DSurface9*>(movie && movie->Theora ? OggTheora_GetYUVSurface(movie->Theora) : nullptr);
   GRAPHICS_D3D9_TEXTURE* texture = FirstTexture(graph);
   IDirect3DSurface9* level = nullptr;
-  if (!frame || !texture || !texture->Texture || D3D9Tex_GetSurfaceLevel(texture->Texture, 0, &level) != D3D_OK || !level)
+  if (!frame || !texture || !texture->Texture || D3D9Tex_GetSurfaceLevel(texture->Texture, 0, &level) != D3D_OK ||
+      !level)
     return 0;
   const RECT whole{0, 0, graph->Source->Width, graph->Source->Height};
   D3D9Dev_StretchRect(frame, &whole, level, &whole, D3DTEXF_NONE);

@@ -58,7 +58,7 @@ int CreateDeviceObjectWithFallbacks() {
 
 void StoreMonitorRect() {
   if (!FullScreenScaled()) return;
-  HMONITOR monitor = D3D9_GetAdapterMonitor(0);
+  HMONITOR monitor = D3D9_GetAdapterMonitor(D3D9_AdapterIndex());
   MONITORINFOEXW info{};
   info.cbSize = sizeof(MONITORINFOEXW);
   if (monitor && WinAPI_GetMonitorInfoW(monitor, reinterpret_cast<MONITORINFO*>(&info)))
