@@ -212,6 +212,20 @@ TEST_F(VrGraphicsD3D11TargetTest, AGraphTargetDrawsWithItsOwnDepthOrTheScreensOf
   EXPECT_EQ(GD3D11.DepthBufferTexture, GD3D11.State.DepthTexture);
 }
 
+// A change of draw target unbinds every pixel-shader slot, so that no
+// graph is read while it is drawn into.
+TEST_F(VrGraphicsD3D11TargetTest, AChangeOfDrawTargetUnbindsEveryShaderSlot) {
+  const int graph = CreateRenderTargetGraph(16, 16, 0);
+  ASSERT_NE(-1, graph);
+  ID3D11ShaderResourceView* view = TextureOf(graph)->View;
+  for (int slot : {0, 20, 127}) {
+    ASSERT_EQ(0, Graphics_D3D11_State_SetPSShaderResources(slot, 1, &view));
+    ASSERT_EQ(0, SetDrawTarget(slot == 20 ? DRAW_TARGET_BACK : graph));
+    EXPECT_EQ(nullptr, GD3D11.State.PSResources[slot]) << slot;
+  }
+  ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
+}
+
 TEST_F(VrGraphicsD3D11TargetTest, TheDrawTargetAlphaFlagFollowsTheTarget) {
   const int alpha = CreateRenderTargetGraph(16, 16, 1);
   const int opaque = CreateRenderTargetGraph(16, 16, 0);

@@ -117,6 +117,9 @@ int Graphics_D3D11_SetRenderTarget(int, int surface, int mip, GRAPH_HANDLE_RECOR
   if (!GD3D11.Device) return -1;
   Graphics_Dispatch_FlushVertices(0);
   Graphics_D3D11_SetDrawTexture(nullptr, nullptr);
+  // No texture stays bound for reading while it may be drawn into.
+  ID3D11ShaderResourceView* const none[128] = {};
+  Graphics_D3D11_State_SetPSShaderResources(0, 128, none);
   Graphics_D3D11_ResolveGraph(previous);
   if (const D3D11_IMAGE_TEXTURE* texture = FirstTexture(graph)) {
     ID3D11RenderTargetView* view = Graphics_D3D11_ImageTargetView(texture, surface, mip);
