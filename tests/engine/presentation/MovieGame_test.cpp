@@ -57,13 +57,15 @@ fill 0 0
 )";
 }
 
-// The luma shown at the movie picture's place, on a row of the picture: at
-// shader level 200 and above the frame goes through the Y/UV filter, whose
-// conversion is full range (green = Y), below it through the library's own
-// video-range conversion (green = 1.164 (Y - 16)).
-int ShownLuma(const ScreenImage& screen, int x) {
+// The luma shown at the movie picture's place, on a row of the picture:
+// a Theora frame is converted at video range (green = 1.164 (Y - 16))
+// whether it goes through the Y/UV filter (shader level 200 and above) or
+// through the decoder's own conversion; a platform decoder's frame goes
+// through the Y/UV filter at full range (green = Y) at shader level 200 and
+// above, below it through the library's own video-range conversion.
+int ShownLuma(const ScreenImage& screen, int x, bool videoRange) {
   const int green = screen.At(x, 24)[1];
-  return ViRer::GetShaderModelLevel() >= 200 ? green : int(std::lround(green / 1.164 + 16));
+  return videoRange ? int(std::lround(green / 1.164 + 16)) : green;
 }
 
 // The movie a game shows: its archive member, its rate, frame count and
@@ -87,7 +89,7 @@ GameMovie TheoraGameMovie() {
           30,
           300,
           10.0,
-          [](const ScreenImage& s) { return FrameFromLuma(ShownLuma(s, 16), ShownLuma(s, 48)); },
+          [](const ScreenImage& s) { return FrameFromLuma(ShownLuma(s, 16, true), ShownLuma(s, 48, true)); },
           300};
 }
 
@@ -162,7 +164,7 @@ GameMovie Mp4GameMovie(const ScratchFolder& scratch) {
   const std::string path = MakeFfmpegMovie(scratch, recipe);
   return {"Movies/clip.mp4", path.empty() ? std::vector<uint8_t>{} : ReadFileBytes(path), recipe.rate, recipe.frames,
           recipe.soundSeconds,
-          [](const ScreenImage& s) { return PaintedFrameNumber(ShownLuma(s, 32)); },
+          [](const ScreenImage& s) { return PaintedFrameNumber(ShownLuma(s, 32, ViRer::GetShaderModelLevel() < 200)); },
           // 16 + 6 n stays within white (235) for 37 frames; above it green
           // clips
           37};
