@@ -149,7 +149,7 @@ void LogMixFormat() {
   WriteLogFmtUTF16LE(u"量子化ビット深度   : %d bit", o.MixFormat.wBitsPerSample);
   WriteLogFmtUTF16LE(u"有効ビット深度　   : %d bit", o.MixValidBits);
   WriteLogFmtUTF16LE(u"サンプリングレート : %d Hz", static_cast<int>(o.MixFormat.nSamplesPerSec));
-  WriteLogUTF16LE(o.MixFloat ? u"データ形式         : 浮動小数点型" : u"データ形式         : 整数型");
+  WriteLogUTF16LE(o.MixFloat ? u"データ形式         : 浮動小数点型\n" : u"データ形式         : 整数型\n");
 }
 
 float LinearToDecibels(float x) {

@@ -261,7 +261,7 @@ int StartWasapiOutput() {
   w.Render = static_cast<IAudioRenderClient*>(render);
   if (StartClientAndThread() != 0) return GiveUp(nullptr);
   w.NullSink = 0;
-  WriteLogUTF16LE(u"動作モード         : 共有モード");
+  WriteLogUTF16LE(u"動作モード         : 共有モード\n");
   DecLogTabCount();
   WriteLogUTF16LE(u"WASAPI の初期化は正常に終了しました\n");
   return 0;
