@@ -11,5 +11,3 @@ HRESULT NotAvailable(T** object) {
 }  // namespace
 
 HRESULT DirectMusicCreateLoader(void** loader) { return NotAvailable(loader); }
-
-int Asio_CountDrivers() { return 0; }

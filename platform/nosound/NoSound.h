@@ -1,6 +1,6 @@
-// The sound outputs that this system never selects (ASIO,
-// DirectMusic): each entry reports that the output is not available, so
-// the caller's branch for a missing output runs.
+// The sound output that this system never selects (DirectMusic): its
+// entry reports that the output is not available, so the caller's branch
+// for a missing output runs.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -8,5 +8,3 @@
 inline constexpr HRESULT SOUND_OUTPUT_NOT_AVAILABLE = static_cast<HRESULT>(0x80040154u);  // class not registered
 
 HRESULT DirectMusicCreateLoader(void** loader);
-// The number of ASIO drivers found.
-int Asio_CountDrivers();

@@ -45,16 +45,26 @@ void OnWaveOutBytes(const void* data, UINT bytes, const WAVEFORMATEX*) {
   g_Received.Add(static_cast<const std::int16_t*>(data), bytes / 2);
 }
 
-bool Has(const std::u16string& log, const char16_t* text) { return log.find(text) != std::u16string::npos; }
-
-void ExpectInOrder(const std::u16string& log, const std::vector<const char16_t*>& lines) {
-  size_t at = 0;
-  for (const char16_t* line : lines) {
-    const size_t found = log.find(line, at);
-    ASSERT_NE(found, std::u16string::npos) << std::string(line, line + std::char_traits<char16_t>::length(line));
-    at = found;
-  }
+void OnClientBytes(const void* data, UINT32 bytes, const WAVEFORMATEX*) {
+  g_Received.Add(static_cast<const std::int16_t*>(data), bytes / 2);
 }
+
+WORD SubFormatTag(const WAVEFORMATEX* f) {
+  return reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(f)->SubFormat == KSDATAFORMAT_SUBTYPE_IEEE_FLOAT
+             ? WAVE_FORMAT_IEEE_FLOAT
+             : WAVE_FORMAT_PCM;
+}
+bool Only16BitAt44100(const WAVEFORMATEX* f) {
+  return f->nSamplesPerSec == 44100 && f->wBitsPerSample == 16 && SubFormatTag(f) == WAVE_FORMAT_PCM;
+}
+bool Only16BitAt48000(const WAVEFORMATEX* f) {
+  return f->nSamplesPerSec == 48000 && f->wBitsPerSample == 16 && SubFormatTag(f) == WAVE_FORMAT_PCM;
+}
+bool Only32BitPcmAt48000(const WAVEFORMATEX* f) {
+  return f->nSamplesPerSec == 48000 && f->wBitsPerSample == 32 && SubFormatTag(f) == WAVE_FORMAT_PCM &&
+         reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(f)->Samples.wValidBitsPerSample == 32;
+}
+bool NoFormat(const WAVEFORMATEX*) { return false; }
 
 // A 16-bit stereo tone at 44100 Hz, its sides apart.
 std::vector<std::int16_t> StereoTone(int frames) {
@@ -93,9 +103,21 @@ class SoundOutputsTest : public ::testing::Test {
  protected:
   void TearDown() override {
     if (SoundSysData.InitializeFlag) EndSoundSystem();
+    ResetSelection();
+  }
+  // Every output's flag and settings back to their start, no hook set.
+  static void ResetSelection() {
     WaveOut_SetCaptureSink(nullptr);
     WaveOut_SetFailingCall(nullptr, 0);
-    SoundSysData.Output.WaveOutFlag = 0;
+    AudioClient_SetCaptureSink(nullptr);
+    AudioClient_SetExclusiveFormatFilter(nullptr);
+    AudioClient_RefuseExclusiveStarts(0);
+    SOUND_OUTPUT_STATE& o = SoundSysData.Output;
+    o.WaveOutFlag = 0;
+    o.WasapiExclusive = 0;
+    o.WasapiCustomLatencyFlag = 0;
+    o.WasapiCustomLatency = 0;
+    o.WasapiCustomExclusiveRate = 0;
     AudioClient_SetHeld(0);
     SetSoundProcessorCountForTest(0);
   }
@@ -113,6 +135,7 @@ struct OutputRow {
   std::function<void()> select;  // sets the flag and the device's capture
   SOUND_OUTPUT_KIND kind;
   std::vector<const char16_t*> startLines;
+  const char16_t* absent;  // a line of another output's start
 };
 
 std::vector<OutputRow> OutputRows() {
@@ -125,7 +148,18 @@ std::vector<OutputRow> OutputRows() {
        SOUND_OUTPUT_WAVEOUT,
        {u"MME waveOut の初期化を行います", u"チャンネル数  　   : 2 ch", u"量子化ビット深度   : 16 bit",
         u"有効ビット深度　   : 16 bit", u"サンプリングレート : 44100 Hz", u"データ形式         : 整数型",
-        u"遅延時間           : 33.333 ms", u"MME waveOut の初期化は正常に終了しました"}},
+        u"遅延時間           : 33.333 ms", u"MME waveOut の初期化は正常に終了しました"},
+       u"WASAPI"},
+      {"WASAPI exclusive",
+       [] {
+         AudioClient_SetExclusiveFormatFilter(Only16BitAt44100);
+         AudioClient_SetCaptureSink(OnClientBytes);
+         SoundSysData.Output.WasapiExclusive = 1;
+       },
+       SOUND_OUTPUT_WASAPI,
+       {u"WASAPI の初期化を行います", u"サンプリングレート : 44100 Hz", u"データ形式         : 整数型",
+        u"動作モード         : 排他モード", u"WASAPI の初期化は正常に終了しました"},
+       u"共有モード"},
   };
 }
 
@@ -137,10 +171,11 @@ TEST_F(SoundOutputsTest, EachOutputPlaysAKnownWaveThroughItsDevice) {
   const std::vector<std::int16_t> tone = StereoTone(4410);
   for (const OutputRow& row : OutputRows()) {
     SCOPED_TRACE(row.name);
+    ResetSelection();
     g_Received.Clear();
     const std::u16string log = Start(row.select);
-    ExpectInOrder(log, row.startLines);
-    EXPECT_FALSE(Has(log, u"WASAPI"));
+    ExpectLogInOrder(log, row.startLines);
+    EXPECT_FALSE(LogHas(log, row.absent));
     EXPECT_EQ(SoundSysData.Output.OutputKind, row.kind);
     EXPECT_EQ(SoundSysData.Output.SelfMixing.load(), 1);
     const int h = LoadStereoSound(tone);
@@ -176,8 +211,8 @@ TEST_F(SoundOutputsTest, AFailedWaveOutStepIsUndoneAndTheNextOutputStarts) {
       WaveOut_SetFailingCall(row.call, row.nth);
       SoundSysData.Output.WaveOutFlag = 1;
     });
-    ExpectInOrder(log, {u"MME waveOut の初期化を行います", row.line, u"WASAPI の初期化を行います"});
-    EXPECT_FALSE(Has(log, u"MME waveOut の初期化は正常に終了しました"));
+    ExpectLogInOrder(log, {u"MME waveOut の初期化を行います", row.line, u"WASAPI の初期化を行います"});
+    EXPECT_FALSE(LogHas(log, u"MME waveOut の初期化は正常に終了しました"));
     EXPECT_EQ(SoundSysData.Output.WaveOutFlag, 0);
     EXPECT_EQ(SoundSysData.Output.OutputKind, SOUND_OUTPUT_WASAPI);
     EXPECT_EQ(WaveOut_OpenDevices(), 0);
@@ -242,3 +277,81 @@ TEST_F(SoundOutputsTest, AnMciTuneThatEndsReplaysFromTheStartWhileLoopingAndClos
   FreeHandle(music);
   g_WindowSystemState.MainWindow = savedWindow;
 }
+
+// Exclusive mode takes the first format the device supports: 16-bit at
+// 44100 Hz (or the set rate), else the first entry of the rate and format
+// table, logged; a device that supports none sends the start to shared
+// mode.  The latency is the set one, no lower than the minimum period.
+TEST_F(SoundOutputsTest, WasapiExclusiveModeFindsItsFormatOrFallsBackToSharedMode) {
+  const struct Row {
+    const char* name;
+    AudioClientFormatFilter filter;  // null: the device's own format
+    int customRate;
+    int customLatencyFlag;
+    unsigned customLatency;
+    std::vector<const char16_t*> lines;
+    std::vector<const char16_t*> absent;
+    int exclusive, rate, bits, validBits, isFloat;
+    int refusedStarts;  // exclusive initialisations of a supported format refused
+  } rows[] = {
+      {"the first try", Only16BitAt44100, 0, 0, 0,
+       {u"遅延時間           : 10.000 ms", u"サンプリングレート : 44100 Hz", u"動作モード         : 排他モード"},
+       {u"非対応", u"共有モード"}, 1, 44100, 16, 16, 0, 0},
+      {"a table entry", Only32BitPcmAt48000, 0, 0, 0,
+       {u"デバイスが指定のフォーマットに非対応だったため他のフォーマットでの初期化を試みます",
+        u"量子化ビット深度   : 32 bit", u"有効ビット深度　   : 32 bit", u"サンプリングレート : 48000 Hz",
+        u"データ形式         : 整数型", u"動作モード         : 排他モード"},
+       {u"共有モード"}, 1, 48000, 32, 32, 0, 0},
+      {"the device's own format", nullptr, 0, 0, 0,
+       {u"デバイスが指定のフォーマットに非対応だったため他のフォーマットでの初期化を試みます",
+        u"データ形式         : 浮動小数点型", u"動作モード         : 排他モード"},
+       {u"共有モード"}, 1, 48000, 32, 32, 1, 0},
+      {"the set rate and latency", Only16BitAt48000, 48000, 1, 200000,
+       {u"遅延時間           : 20.000 ms", u"サンプリングレート : 48000 Hz", u"動作モード         : 排他モード"},
+       {u"非対応", u"共有モード"}, 1, 48000, 16, 16, 0, 0},
+      {"a latency under the minimum", Only16BitAt44100, 0, 1, 1000,
+       {u"遅延時間           : 3.000 ms", u"動作モード         : 排他モード"}, {u"共有モード"}, 1, 44100, 16, 16, 0, 0},
+      {"no format", NoFormat, 0, 0, 0,
+       {u"WASAPI の初期化を行います", u"デバイスが指定のフォーマットに非対応だったため他のフォーマットでの初期化を試みます",
+        u"WASAPI の排他モードがサポートするフォーマットが見つかりませんでした",
+        u"排他モードの初期化に失敗したので共有モードの初期化を試行します", u"WASAPI の初期化を行います",
+        u"データ形式         : 浮動小数点型", u"動作モード         : 共有モード",
+        u"WASAPI の初期化は正常に終了しました"},
+       {u"排他モード\n", u"DirectSound"}, 0, 48000, 32, 32, 1, 0},
+      {"a refused start, then the table", Only16BitAt48000, 0, 0, 0,
+       {u"デバイスが指定のフォーマットに非対応だったため他のフォーマットでの初期化を試みます",
+        u"サンプリングレート : 48000 Hz", u"フォーマットに変更があったためフォーマット情報を再出力",
+        u"量子化ビット深度   : 16 bit", u"サンプリングレート : 48000 Hz", u"動作モード         : 排他モード"},
+       {u"共有モード"}, 1, 48000, 16, 16, 0, 1},
+      {"every start refused", Only16BitAt44100, 0, 0, 0,
+       {u"サンプリングレート : 44100 Hz", u"オーディオクライアントの初期化に失敗しました　エラーコード：88890008",
+        u"排他モードでの初期化に失敗したので共有モードでの初期化を試行します", u"WASAPI の初期化を行います",
+        u"動作モード         : 共有モード", u"WASAPI の初期化は正常に終了しました"},
+       {u"排他モード\n", u"フォーマットに変更", u"DirectSound"}, 0, 48000, 32, 32, 1, 1000},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetSelection();
+    const std::u16string log = Start([&] {
+      AudioClient_SetExclusiveFormatFilter(row.filter);
+      AudioClient_RefuseExclusiveStarts(row.refusedStarts);
+      SOUND_OUTPUT_STATE& o = SoundSysData.Output;
+      o.WasapiExclusive = 1;
+      o.WasapiCustomExclusiveRate = row.customRate;
+      o.WasapiCustomLatencyFlag = row.customLatencyFlag;
+      o.WasapiCustomLatency = row.customLatency;
+    });
+    ExpectLogInOrder(log, row.lines);
+    for (const char16_t* line : row.absent) EXPECT_FALSE(LogHas(log, line));
+    const SOUND_OUTPUT_STATE& o = SoundSysData.Output;
+    EXPECT_EQ(o.OutputKind, SOUND_OUTPUT_WASAPI);
+    EXPECT_EQ(o.WasapiExclusive, row.exclusive);
+    EXPECT_EQ(o.MixFormat.nSamplesPerSec, static_cast<DWORD>(row.rate));
+    EXPECT_EQ(o.MixFormat.wBitsPerSample, row.bits);
+    EXPECT_EQ(o.MixValidBits, row.validBits);
+    EXPECT_EQ(o.MixFloat, row.isFloat);
+    EXPECT_EQ(o.OutputFormat.Format.nChannels, 2);
+    EXPECT_EQ(EndSoundSystem(), 0);
+  }
+}
+

@@ -104,5 +104,4 @@ TEST(NoSoundStandIns, ReportNotAvailable) {
   void* object = reinterpret_cast<void*>(1);
   EXPECT_TRUE(FAILED(DirectMusicCreateLoader(&object)));
   EXPECT_EQ(object, nullptr);
-  EXPECT_EQ(Asio_CountDrivers(), 0);
 }

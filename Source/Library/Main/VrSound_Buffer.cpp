@@ -48,6 +48,7 @@ const SOUNDBUFFER_PLATFORM_STEPS* OutputSteps() {
     case SOUND_OUTPUT_XAUDIO2: return &XAudio2BufferSteps;
     case SOUND_OUTPUT_WASAPI: return nullptr;
     case SOUND_OUTPUT_WAVEOUT: return nullptr;
+    case SOUND_OUTPUT_ASIO: return nullptr;
     case SOUND_OUTPUT_NONE: return nullptr;
   }
   return nullptr;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/asio/Asio.h"
 #include "platform/base/WinTypes.h"
 #include "platform/sdlaudio/WaveFormat.h"
 #include "platform/winmm/WinMM.h"
@@ -302,6 +303,29 @@ enum SOUND_OUTPUT_KIND {
   SOUND_OUTPUT_DIRECTSOUND,
   SOUND_OUTPUT_XAUDIO2,
   SOUND_OUTPUT_WAVEOUT,
+  SOUND_OUTPUT_ASIO,
+};
+
+inline constexpr int ASIO_DRIVER_LIST_MAX = 32;
+
+// One ASIO driver the registry lists.
+struct SOUND_ASIO_DRIVER {
+  GUID ClassId;
+  WCHAR Name[128];
+};
+
+// The ASIO output: the drivers found, the one loaded, its buffer sizes and
+// the two output channels' buffers; the optional settings (0: unset).
+struct SOUND_ASIO_OUTPUT {
+  int DriverCount;
+  SOUND_ASIO_DRIVER Drivers[ASIO_DRIVER_LIST_MAX];
+  IASIO* Driver;
+  long MinSize, MaxSize, PreferredSize, Granularity, UsedSize;
+  ASIOBufferInfo Buffers[2];
+  int SampleBytes;
+  int DriverIndex;
+  int SetBufferSize;
+  int SetRate;
 };
 
 inline constexpr int XAUDIO2_REVERB_PRESET_COUNT = 30;
@@ -379,6 +403,13 @@ struct SOUND_OUTPUT_STATE {
   std::atomic<int> WaveOutClosing;
   int WaveOutSetLength;
   int WaveOutSetRate;
+  SOUND_ASIO_OUTPUT Asio;
+  // WASAPI: exclusive mode asked for (cleared when it fails), and the
+  // settings that replace the device's latency and the exclusive rate.
+  int WasapiExclusive;
+  int WasapiCustomLatencyFlag;
+  unsigned WasapiCustomLatency;  // 100-nanosecond units
+  int WasapiCustomExclusiveRate;
   WAVEFORMATEXTENSIBLE OutputFormat;
   WAVEFORMATEX MixFormat;  // the mixer's copy
   int MixValidBits;

@@ -7,6 +7,13 @@
 
 namespace ViRer {
 
+// Releases an interface when it is held and forgets it.
+template <class T>
+void ReleaseAndClear(T*& object) {
+  if (object != nullptr) object->Release();
+  object = nullptr;
+}
+
 int StartSoundOutput();
 int StartSoundOutputLate();
 int StopSoundStreamThread();
@@ -34,6 +41,10 @@ int GetReverbPresetParams(void* record, int index);
 int StartWaveOutOutput();
 int EndWaveOutOutput();
 void CALLBACK OnWaveOutDone(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2);
+// ASIO, fed by the own mixer from the driver's buffer switch: its start (0
+// when it runs, -1 when the next output is to be tried) and its end.
+int StartAsioOutput();
+int EndAsioOutput();
 // The mixer's format, five lines.
 void LogMixFormat();
 int StartWasapiOutput();

@@ -56,9 +56,7 @@ int StartSoundOutput() {
       }
     }
     if (o.AsioFlag) {
-      WriteLogUTF16LE(u"ASIO の初期化を行います\n");
-      if (Asio_CountDrivers() == 0) WriteLogUTF16LE(u"ASIOドライバがみつかりませんでした\n");
-      o.AsioFlag = 0;
+      if (StartAsioOutput() == 0) return 0;
       continue;
     }
     if (o.WaveOutFlag) {
@@ -118,6 +116,7 @@ int EndSoundOutput() {
     case SOUND_OUTPUT_DIRECTSOUND: EndDirectSound(); break;
     case SOUND_OUTPUT_XAUDIO2: EndXAudio2Output(); break;
     case SOUND_OUTPUT_WAVEOUT: EndWaveOutOutput(); break;
+    case SOUND_OUTPUT_ASIO: EndAsioOutput(); break;
     case SOUND_OUTPUT_NONE: break;
   }
   o.OutputKind = SOUND_OUTPUT_NONE;
