@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/dmusic/DMusic.h"
+#include "platform/dsound/DSound.h"
+#include "platform/dxcommon/Unknown.h"
+#include "platform/midi/Midi.h"
 #include "platform/wasapi/Wasapi.h"
 #include "platform/winmm/Mci.h"
 #include "platform/winmm/WinMM.h"
@@ -16,6 +20,7 @@
 #include "Source/Library/Main/Windows/VrWinAPI.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "tests/fixtures/LogCapture.h"
+#include "tools/MidiFiles.h"
 #include "tools/WaveFiles.h"
 
 using namespace ViRer;
@@ -114,6 +119,10 @@ class SoundOutputsTest : public ::testing::Test {
     AudioClient_RefuseExclusiveStarts(0);
     SOUND_OUTPUT_STATE& o = SoundSysData.Output;
     o.WaveOutFlag = 0;
+    o.MidiMode = 0;
+    o.MidiMasterVolume = 0;
+    PlatformCOM_ResetRefusedInterfaces();
+    DirectSound_SetUnavailable(0);
     o.WasapiExclusive = 0;
     o.WasapiCustomLatencyFlag = 0;
     o.WasapiCustomLatency = 0;
@@ -355,3 +364,111 @@ TEST_F(SoundOutputsTest, WasapiExclusiveModeFindsItsFormatOrFallsBackToSharedMod
   }
 }
 
+// MIDI modes 1 and 2 start DirectMusic: its ports are logged, the
+// performance's DirectSound is the output, and its master volume is the
+// stored one.  A segment played on the performance counts as playing from
+// the play until it was seen playing and then stopped; the handle's end
+// lets its segment go.
+TEST_F(SoundOutputsTest, DirectMusicStartsItsPerformanceAndFollowsASegment) {
+  SmfTrack track;
+  track.Event(0, {0xC0, 0}).Event(0, {0x90, 60, 100}).Event(480, {0x80, 60, 0}).End(480 * 64);
+  const std::vector<std::uint8_t> midi = SmfFile(0, 480, {track});
+  for (int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    ResetSelection();
+    const std::u16string log = Start([&] {
+      AudioClient_SetHeld(1);
+      SoundSysData.Output.MidiMode = mode;
+      SoundSysData.Output.MidiMasterVolume = -600;
+    });
+    ExpectLogInOrder(log, {u"DirectSound8 の初期化を行います", u"Output port  Device0:",
+                        u"DirectSound の初期化は正常に終了しました"});
+    EXPECT_FALSE(LogHas(log, u"WASAPI"));
+    SOUND_OUTPUT_STATE& o = SoundSysData.Output;
+    EXPECT_EQ(o.OutputKind, SOUND_OUTPUT_DIRECTSOUND);
+    EXPECT_NE(o.OutputObject, nullptr);
+    EXPECT_EQ(o.MidiMode, mode);
+    ASSERT_NE(o.MidiPerformance, nullptr);
+    LONG volume = 0;
+    EXPECT_EQ(o.MidiPerformance->GetGlobalParam(GUID_PerfMasterVolume, &volume, sizeof volume), S_OK);
+    EXPECT_EQ(volume, -600);
+
+    const int before = DMusic_LiveSegments();
+    DMUS_OBJECTDESC desc{sizeof desc, DMUS_OBJ_CLASS | DMUS_OBJ_MEMORY, CLSID_DirectMusicSegment, midi.data(),
+                         static_cast<LONGLONG>(midi.size())};
+    void* segment = nullptr;
+    ASSERT_EQ(o.MidiLoader->GetObject(&desc, IID_IDirectMusicSegment8, &segment), S_OK);
+    const int handle = AllocateHandle(HANDLETYPE_MUSIC, 0, -1);
+    ASSERT_NE(handle, -1);
+    auto* music = reinterpret_cast<MUSIC_HANDLE_DATA*>(GetHandleRecordOfType(handle, HANDLETYPE_MUSIC));
+    music->Segment = segment;
+    auto* s = static_cast<IDirectMusicSegment8*>(segment);
+    if (o.MidiPerformance->PlaySegmentEx(s, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr) == S_OK) {
+      music->PlayFlag = 1;
+      EXPECT_EQ(ProcessMusicHandles(), 0);
+      EXPECT_EQ(music->PlaySeen, 1);
+      EXPECT_EQ(IsMusicHandlePlaying(handle), 1);
+      EXPECT_EQ(StopMusicOutput(music), 0);
+      EXPECT_EQ(o.MidiPerformance->IsPlaying(s, nullptr), S_FALSE);
+      EXPECT_EQ(IsMusicHandlePlaying(handle), 1);  // until the next poll
+      EXPECT_EQ(ProcessMusicHandles(), 0);
+      EXPECT_EQ(IsMusicHandlePlaying(handle), 0);
+    } else {
+      ADD_FAILURE() << "no General MIDI sound font for the synthesiser";
+    }
+    FreeHandle(handle);
+    EXPECT_EQ(DMusic_LiveSegments(), before);
+    EXPECT_EQ(EndSoundSystem(), 0);
+    EXPECT_EQ(o.MidiPerformance, nullptr);
+    EXPECT_EQ(o.MidiLoader, nullptr);
+    EXPECT_EQ(o.OutputKind, SOUND_OUTPUT_NONE);
+  }
+  Midi_Close();
+}
+
+// A loader or performance that cannot be made sends MIDI back to the MCI
+// sequencer and the start on to WASAPI; without DirectMusic 8 or the
+// performance's audio no output starts.
+TEST_F(SoundOutputsTest, DirectMusicFailuresFallBackOrEndTheStart) {
+  const struct Row {
+    const char* name;
+    const GUID* refused;
+    int noDirectSound;
+    const char16_t* line;
+    int started;
+  } rows[] = {
+      {"loader", &IID_IDirectMusicLoader8, 0, u"DirectMusicLoader8 オブジェクトの作成に失敗しました", 1},
+      {"performance", &IID_IDirectMusicPerformance8, 0, u"DirectMusicPerformance オブジェクトの作成に失敗しました", 1},
+      {"DirectMusic", &IID_IDirectMusic, 0, u"DirectMusic オブジェクトの取得に失敗しました", 0},
+      {"DirectMusic8", &IID_IDirectMusic8, 0, u"DirectMusic8 オブジェクトの取得に失敗しました", 0},
+      {"audio", nullptr, 1, u"DirectMusicPerformanceオブジェクトの初期化に失敗しました", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetSelection();
+    int result = 0;
+    const std::u16string log = CaptureLibraryLog([&] {
+      SetSoundProcessorCountForTest(1);
+      AudioClient_SetHeld(1);
+      if (row.refused) PlatformCOM_SetInterfaceRefused(*row.refused, true);
+      DirectSound_SetUnavailable(row.noDirectSound);
+      SoundSysData.Output.MidiMode = 1;
+      result = StartSoundSystem();
+    });
+    ExpectLogInOrder(log, {u"DirectSound8 の初期化を行います", row.line});
+    const SOUND_OUTPUT_STATE& o = SoundSysData.Output;
+    EXPECT_EQ(o.MidiPerformance, nullptr);
+    EXPECT_EQ(o.MidiLoader, nullptr);
+    if (row.started) {
+      EXPECT_EQ(result, 0);
+      ExpectLogInOrder(log, {row.line, u"WASAPI の初期化は正常に終了しました"});
+      EXPECT_EQ(o.MidiMode, 0);
+      EXPECT_EQ(o.OutputKind, SOUND_OUTPUT_WASAPI);
+      EXPECT_EQ(EndSoundSystem(), 0);
+    } else {
+      EXPECT_EQ(result, -1);
+      EXPECT_EQ(o.OutputKind, SOUND_OUTPUT_NONE);
+      EXPECT_FALSE(LogHas(log, u"WASAPI"));
+    }
+  }
+}

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/asio/Asio.h"
+#include "platform/dmusic/DMusic.h"
 #include "platform/base/WinTypes.h"
 #include "platform/sdlaudio/WaveFormat.h"
 #include "platform/winmm/WinMM.h"
@@ -389,6 +390,11 @@ struct SOUND_OUTPUT_STATE {
   void* OutputObject;            // DirectSound: the interface; null for the own mixer's outputs
   void* PrimaryBuffer;  // DirectSound
   void* SilentBuffer;   // DirectSound: a silent buffer kept playing
+  // DirectMusic (MIDI modes 1 and 2): the loader, the performance whose
+  // DirectSound is the output object, and its master volume.
+  IDirectMusicLoader8* MidiLoader;
+  IDirectMusicPerformance8* MidiPerformance;
+  int MidiMasterVolume;
   SOUND_XAUDIO2_OUTPUT XAudio2;
   // The listener of the X3DAudio calculation, filled at every start.
   X3DAUDIO_LISTENER X3DListener;

@@ -41,6 +41,12 @@ int GetReverbPresetParams(void* record, int index);
 int StartWaveOutOutput();
 int EndWaveOutOutput();
 void CALLBACK OnWaveOutDone(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2);
+// DirectMusic for MIDI modes 1 and 2, its DirectSound the output: 0 when
+// it runs, 1 when MIDI goes back to the MCI sequencer and the next output
+// is to be tried, -1 when no output can start.  Its end runs before the
+// DirectSound end.
+int StartDirectMusicOutput();
+int EndDirectMusicOutput();
 // ASIO, fed by the own mixer from the driver's buffer switch: its start (0
 // when it runs, -1 when the next output is to be tried) and its end.
 int StartAsioOutput();

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/nosound/NoSound.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMemory.h"
 #include "Source/Library/Main/VrSound_Internal.h"
@@ -45,15 +44,9 @@ int StartSoundOutput() {
   FillX3DAudioListener();
   for (;;) {
     if (o.MidiMode == 1 || o.MidiMode == 2) {
-      o.XAudio2Flag = 0;
-      WriteLogUTF16LE(u"DirectSound8 の初期化を行います\n");
-      void* loader = nullptr;
-      if (FAILED(DirectMusicCreateLoader(&loader))) {
-        WriteLogUTF16LE(u"DirectMusicLoader8 オブジェクトの作成に失敗しました\n");
-        WriteLogUTF16LE(u"前バージョンでの初期化処理に移ります\n");
-        o.MidiMode = 0;
-        continue;
-      }
+      const int started = StartDirectMusicOutput();
+      if (started <= 0) return started;
+      continue;
     }
     if (o.AsioFlag) {
       if (StartAsioOutput() == 0) return 0;
@@ -109,6 +102,7 @@ int StopSoundStreamThread() {
 
 int EndSoundOutput() {
   SOUND_OUTPUT_STATE& o = SoundSysData.Output;
+  if (o.MidiMode == 1 || o.MidiMode == 2) EndDirectMusicOutput();
   switch (o.OutputKind) {
     case SOUND_OUTPUT_WASAPI:
       if (!o.WasapiUnusable) EndWasapiOutput();
