@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unistd.h>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <string>
@@ -122,6 +123,13 @@ struct FakeDriverState {
   std::mutex lock;
   std::vector<std::int16_t> heard;  // interleaved, in the order handed over
   double askedRate = 0;
+  // Faults: a refused init, the preferred size, the channels' sample type,
+  // refused buffers, a refused start.
+  bool failInit = false;
+  long preferred = 256;
+  long sampleType = ASIO_SAMPLE_INT16;
+  bool failBuffers = false;
+  bool failStart = false;
 };
 FakeDriverState g_Driver;
 
@@ -150,8 +158,9 @@ class FakeAsioDriver final : public IASIO {
     }
     return static_cast<ULONG>(n);
   }
-  ASIOBool init(void*) override { return 1; }
+  ASIOBool init(void*) override { return g_Driver.failInit ? 0 : 1; }
   ASIOError start() override {
+    if (g_Driver.failStart) return ASE_NotPresent;
     if (g_Driver.ownThread) {
       g_Driver.running = true;
       g_Driver.thread = std::thread([] {
@@ -170,11 +179,11 @@ class FakeAsioDriver final : public IASIO {
     return ASE_OK;
   }
   ASIOError getBufferSize(long* mn, long* mx, long* pref, long* gran) override {
-    *mn = 64, *mx = 2048, *pref = 256, *gran = -1;
+    *mn = 64, *mx = 2048, *pref = g_Driver.preferred, *gran = -1;
     return ASE_OK;
   }
   ASIOError getChannelInfo(ASIOChannelInfo* info) override {
-    info->type = ASIO_SAMPLE_INT16;
+    info->type = static_cast<ASIOSampleType>(g_Driver.sampleType);
     return ASE_OK;
   }
   ASIOError getSampleRate(ASIOSampleRate* rate) override {
@@ -186,7 +195,7 @@ class FakeAsioDriver final : public IASIO {
     return ASE_InvalidMode;  // fixed at 48000
   }
   ASIOError createBuffers(ASIOBufferInfo* infos, long channels, long size, const ASIOCallbacks* callbacks) override {
-    if (channels != 2) return ASE_InvalidMode;
+    if (channels != 2 || g_Driver.failBuffers) return ASE_InvalidMode;
     g_Driver.callbacks = callbacks;
     g_Driver.size = size;
     for (int c = 0; c < 2; ++c)
@@ -230,6 +239,9 @@ class AsioOutputTest : public ::testing::Test {
     g_Driver.made = 0;
     g_Driver.ready = 0;
     g_Driver.heard.clear();
+    g_Driver.failInit = g_Driver.failBuffers = g_Driver.failStart = false;
+    g_Driver.preferred = 256;
+    g_Driver.sampleType = ASIO_SAMPLE_INT16;
   }
   void TearDown() override {
     if (SoundSysData.InitializeFlag) EndSoundSystem();
@@ -357,4 +369,37 @@ TEST_F(AsioOutputTest, PlaysAKnownWaveThroughTheDriversThread) {
   EXPECT_EQ(std::vector<std::int16_t>(g_Driver.heard.begin() + static_cast<long>(first),
                                       g_Driver.heard.begin() + static_cast<long>(first + tone.size())),
             tone);
+}
+
+// A driver that fails a step, or whose file is missing, is let go with the
+// step's line, and the start goes on with WASAPI.
+TEST_F(AsioOutputTest, AFailedDriverStepIsLoggedAndTheNextOutputStarts) {
+  const struct Row {
+    const char* name;
+    std::function<void()> fault;
+    const char16_t* line;
+  } rows[] = {
+      {"no driver file", [this] { std::filesystem::remove(scratch_ / "fakeasio.dll"); },
+       u"ASIOドライバがみつかりませんでした"},
+      {"init", [] { g_Driver.failInit = true; }, u"ASIOの初期化に失敗しました"},
+      {"no buffer size", [] { g_Driver.preferred = 0; }, u"ASIOの作成可能なバッファサイズの取得に失敗しました"},
+      {"a buffer too large", [] { g_Driver.preferred = 1 << 20; },
+       u"ASIOの作成可能なバッファサイズの取得に失敗しました"},
+      {"a sample type not written", [] { g_Driver.sampleType = 20; }, u"ASIOのチャンネル情報の取得に失敗しました"},
+      {"buffers", [] { g_Driver.failBuffers = true; }, u"ASIOのバッファー作成に失敗しました"},
+      {"start", [] { g_Driver.failStart = true; }, u"ASIOのサウンドの再生の開始に失敗しました"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetUp();
+    row.fault();
+    const std::u16string log = Start(true);
+    ExpectLogInOrder(log, {u"ASIO の初期化を行います", row.line, u"WASAPI の初期化は正常に終了しました"});
+    EXPECT_FALSE(LogHas(log, u"ASIO の初期化に成功しました"));
+    EXPECT_EQ(SoundSysData.Output.AsioFlag, 0);
+    EXPECT_EQ(SoundSysData.Output.OutputKind, SOUND_OUTPUT_WASAPI);
+    EXPECT_EQ(SoundSysData.Output.Asio.Driver, nullptr);
+    EXPECT_EQ(g_Driver.alive.load(), 0);
+    TearDown();
+  }
 }

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kDefaultRate = 44100;
 constexpr DWORD kNameUnits = 256;
+constexpr long kMaxBufferFrames = 1 << 16;
 
 SOUND_ASIO_OUTPUT& A() { return SoundSysData.Output.Asio; }
 
@@ -181,6 +182,9 @@ int ReadBufferSizes() {
   WriteLogFmtUTF16LE(u"\t優先バッファサイズ   : %d", static_cast<int>(a.PreferredSize));
   WriteLogFmtUTF16LE(u"\tバッファサイズの粒度 : %d", static_cast<int>(a.Granularity));
   WriteLogFmtUTF16LE(u"\t使用するバッファサイズ : %d", static_cast<int>(a.UsedSize));
+  // The driver's sizes are its own: a block the mixer cannot fill is refused.
+  if (a.UsedSize <= 0 || a.UsedSize > kMaxBufferFrames)
+    return GiveUpAsio(u"ASIOの作成可能なバッファサイズの取得に失敗しました\n");
   return 0;
 }
 
