@@ -22,12 +22,7 @@ inline constexpr WORD WAVE_FORMAT_IMA_ADPCM = 0x0011;
 inline constexpr WORD WAVE_FORMAT_MPEG = 0x0050;
 inline constexpr WORD WAVE_FORMAT_MPEGLAYER3 = 0x0055;
 
-inline constexpr MMRESULT MMSYSERR_NOERROR = 0;
-inline constexpr MMRESULT MMSYSERR_ERROR = 1;
-inline constexpr MMRESULT MMSYSERR_INVALHANDLE = 5;
-inline constexpr MMRESULT MMSYSERR_NOMEM = 7;
 inline constexpr MMRESULT MMSYSERR_INVALFLAG = 10;
-inline constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
 inline constexpr MMRESULT ACMERR_NOTPOSSIBLE = 512;
 inline constexpr MMRESULT ACMERR_UNPREPARED = 514;
 

@@ -248,13 +248,16 @@ class DirectSoundObject final : public IDirectSound {
     initialised_ = true;
     return S_OK;
   }
+  ULONG AddRef() override { return ++refs_; }
   ULONG Release() override {
-    delete this;
-    return 0;
+    const ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
   }
 
  private:
   bool initialised_ = false;
+  std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace

@@ -77,6 +77,7 @@ struct IDirectSound {
   virtual HRESULT GetCaps(DSCAPS* caps) = 0;
   virtual HRESULT SetCooperativeLevel(HWND window, DWORD level) = 0;
   virtual HRESULT Initialize(const GUID* device) = 0;
+  virtual ULONG AddRef() = 0;
   virtual ULONG Release() = 0;
 
  protected:

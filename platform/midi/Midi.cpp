@@ -35,6 +35,7 @@ struct Player {
   int currentId = 0;
   MidiSequencer seq;
   float gain = 1.0f;
+  float outputGain = 1.0f;  // the DirectMusic performance's master volume
   float heardGain = 1.0f;  // the gain of the last frame mixed
   float tempo = 1.0f;
   std::vector<float> scratch;
@@ -123,7 +124,7 @@ void MixStep(Player& p, float* out, std::uint32_t frames) {
   MidiSequencerAdvance(p.seq, frames * 1000.0 / MIDI_STANDIN_RATE, SinkOf(p));
   p.scratch.assign(std::size_t{frames} * 2, 0.0f);
   fluid_synth_write_float(p.synth, static_cast<int>(frames), p.scratch.data(), 0, 2, p.scratch.data(), 1, 2);
-  const float from = p.heardGain, to = p.gain;
+  const float from = p.heardGain, to = p.gain * p.outputGain;
   for (std::uint32_t i = 0; i < frames; ++i) {
     const float g = from + (to - from) * static_cast<float>(i + 1) / static_cast<float>(frames);
     out[2 * i] += p.scratch[2 * i] * g;
@@ -293,9 +294,21 @@ void Midi_Close() {
   p.seq = MidiSequencer{};
   p.current.reset();
   p.list.clear();
-  p.gain = p.heardGain = 1.0f;
+  p.gain = p.heardGain = p.outputGain = 1.0f;
   p.tempo = 1.0f;
   CloseSynth(p);
+}
+
+int Midi_CurrentListId() {
+  Player& p = ThePlayer();
+  std::lock_guard<std::mutex> guard(p.lock);
+  return p.seq.state == MIDI_SEQ_STOPPED ? 0 : p.currentId;
+}
+
+void Midi_SetOutputGain(float gain) {
+  Player& p = ThePlayer();
+  std::lock_guard<std::mutex> guard(p.lock);
+  p.outputGain = std::isfinite(gain) ? std::clamp(gain, 0.0f, 1.0f) : 1.0f;
 }
 
 void Midi_SetSoundFontPath(const char* path) {

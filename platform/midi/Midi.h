@@ -102,6 +102,11 @@ float Midi_MasterGain(int volume);
 // into the interleaved buffer (the SDL device's mix of sources calls it; an
 // offline renderer may too).
 void Midi_MixInto(float* interleaved, std::uint32_t frames);
+// The list item the player is playing or pausing, 0 when stopped.
+int Midi_CurrentListId();
+// A gain applied beside the master volume's (the DirectMusic stand-in's
+// performance volume), 0 to 1.
+void Midi_SetOutputGain(float gain);
 // Closes the synthesizer and forgets the list (tests and shutdown).
 void Midi_Close();
 // Test hook: the sound font used from the next device open (null restores

@@ -29,3 +29,8 @@ struct PlatformComClass {
 const PlatformComClass* PlatformCom_GetClasses(std::size_t* count);
 
 const PlatformModuleExport* Ole32_ModuleExports(std::size_t* count);
+
+// Test hook: a class (a fake of an outside driver) made beside the table's,
+// until it is removed again.
+void PlatformCom_AddClass(const PlatformComClass& added);
+void PlatformCom_RemoveClass(const GUID& classId);

@@ -2,6 +2,7 @@
 #include <iterator>
 
 #include "platform/ddraw/DDraw.h"
+#include "platform/dmusic/DMusic.h"
 #include "platform/dshow/DShow.h"
 #include "platform/ole32/Ole32.h"
 #include "platform/xaudio2/XAudio2.h"
@@ -15,6 +16,9 @@ const PlatformComClass* PlatformCom_GetClasses(std::size_t* count) {
       {&CLSID_XAudio2_7, &XAudio2_CreateEngine7},
       {&CLSID_XAudio2_6, &XAudio2_CreateEngine6},
       {&CLSID_AudioReverb_7, &XAudio2_CreateReverb7},
+      {&CLSID_DirectMusicLoader, &DMusic_CreateLoader},
+      {&CLSID_DirectMusicPerformance, &DMusic_CreatePerformance},
+      {&CLSID_DirectMusic, &DMusic_CreateDirectMusic},
   };
   *count = std::size(kClasses);
   return kClasses;

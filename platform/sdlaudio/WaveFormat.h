@@ -3,6 +3,14 @@
 
 #include "platform/base/WinTypes.h"
 
+// The multimedia calls' results (waveOut, the compression manager).
+inline constexpr UINT MMSYSERR_NOERROR = 0;
+inline constexpr UINT MMSYSERR_ERROR = 1;
+inline constexpr UINT MMSYSERR_BADDEVICEID = 2;
+inline constexpr UINT MMSYSERR_INVALHANDLE = 5;
+inline constexpr UINT MMSYSERR_NOMEM = 7;
+inline constexpr UINT MMSYSERR_INVALPARAM = 11;
+
 inline constexpr WORD WAVE_FORMAT_PCM = 1;
 inline constexpr WORD WAVE_FORMAT_IEEE_FLOAT = 3;
 inline constexpr WORD WAVE_FORMAT_EXTENSIBLE = 0xFFFE;

@@ -7,6 +7,11 @@
 #include <mutex>
 #include <vector>
 
+#include <SDL.h>
+
+#include <thread>
+
+#include "platform/kernel/Kernel.h"
 #include "platform/sdlaudio/SdlAudio.h"
 
 namespace {
@@ -17,12 +22,59 @@ constexpr REFERENCE_TIME kMinimumPeriod = 30000;
 std::atomic<int> g_NoDevice{0};
 std::atomic<int> g_Held{0};
 std::atomic<UINT32> g_AlignedFrames{0};
+std::atomic<AudioClientFormatFilter> g_ExclusiveFilter{nullptr};
+std::atomic<int> g_RefusedExclusiveStarts{0};
+std::atomic<AudioClientCaptureSink> g_Capture{nullptr};
+
+// The sample form of a format, as SDL converts it: 16-bit or 32-bit integer
+// PCM, 32-bit float; 0 for any other.
+SDL_AudioFormat SdlFormatOf(const WAVEFORMATEX& f) {
+  bool isFloat = f.wFormatTag == WAVE_FORMAT_IEEE_FLOAT;
+  if (f.wFormatTag == WAVE_FORMAT_EXTENSIBLE) {
+    if (f.cbSize < 22) return 0;
+    const auto& x = reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(f);
+    if (x.SubFormat == KSDATAFORMAT_SUBTYPE_IEEE_FLOAT) isFloat = true;
+    else if (!(x.SubFormat == KSDATAFORMAT_SUBTYPE_PCM)) return 0;
+  } else if (f.wFormatTag != WAVE_FORMAT_PCM && !isFloat) {
+    return 0;
+  }
+  if (f.nChannels < 1 || f.nChannels > 2 || f.nBlockAlign != f.nChannels * f.wBitsPerSample / 8) return 0;
+  if (isFloat) return f.wBitsPerSample == 32 ? AUDIO_F32SYS : 0;
+  return f.wBitsPerSample == 16 ? AUDIO_S16LSB : f.wBitsPerSample == 32 ? AUDIO_S32LSB : 0;
+}
 std::mutex g_ClientsLock;
 std::vector<IMMNotificationClient*> g_Clients;
 
+// Turns the client's frames into the device's (exclusive formats other than
+// the device's own).
+class Converter {
+ public:
+  Converter(const WAVEFORMATEX& from, const SdlAudioFormat& device)
+      : stream_(SDL_NewAudioStream(SdlFormatOf(from), static_cast<Uint8>(from.nChannels),
+                                   static_cast<int>(from.nSamplesPerSec), AUDIO_F32SYS,
+                                   static_cast<Uint8>(device.channels), device.rate)) {}
+  ~Converter() {
+    if (stream_) SDL_FreeAudioStream(stream_);
+  }
+  bool Valid() const { return stream_ != nullptr; }
+  void Queue(const BYTE* data, size_t bytes) {
+    if (SDL_AudioStreamPut(stream_, data, static_cast<int>(bytes)) != 0) return;
+    const int available = SDL_AudioStreamAvailable(stream_);
+    if (available <= 0) return;
+    out_.resize(static_cast<size_t>(available));
+    const int got = SDL_AudioStreamGet(stream_, out_.data(), available);
+    if (got > 0) SdlAudio_Queue(out_.data(), static_cast<std::uint32_t>(got));
+  }
+
+ private:
+  SDL_AudioStream* stream_;
+  std::vector<BYTE> out_;
+};
+
 class RenderClient final : public IAudioRenderClient {
  public:
-  explicit RenderClient(int bytesPerFrame) : bytesPerFrame_(bytesPerFrame) {}
+  RenderClient(const WAVEFORMATEX& format, Converter* converter, std::atomic<int>* released)
+      : bytesPerFrame_(format.nBlockAlign), format_(format), converter_(converter), released_(released) {}
   HRESULT GetBuffer(UINT32 frames, BYTE** data) override {
     if (data == nullptr) return E_POINTER;
     buffer_.assign(static_cast<size_t>(frames) * bytesPerFrame_, 0);
@@ -31,7 +83,12 @@ class RenderClient final : public IAudioRenderClient {
   }
   HRESULT ReleaseBuffer(UINT32 frames, DWORD) override {
     const size_t bytes = std::min(buffer_.size(), static_cast<size_t>(frames) * bytesPerFrame_);
-    if (bytes > 0 && !g_Held) SdlAudio_Queue(buffer_.data(), static_cast<std::uint32_t>(bytes));
+    if (bytes > 0 && !g_Held) {
+      if (AudioClientCaptureSink sink = g_Capture.load()) sink(buffer_.data(), static_cast<UINT32>(bytes), &format_);
+      if (converter_) converter_->Queue(buffer_.data(), bytes);
+      else SdlAudio_Queue(buffer_.data(), static_cast<std::uint32_t>(bytes));
+    }
+    if (released_) *released_ = 1;
     return S_OK;
   }
   ULONG Release() override {
@@ -41,6 +98,9 @@ class RenderClient final : public IAudioRenderClient {
 
  private:
   int bytesPerFrame_;
+  WAVEFORMATEX format_;
+  Converter* converter_;
+  std::atomic<int>* released_;
   std::vector<BYTE> buffer_;
 };
 
@@ -69,17 +129,22 @@ class AudioClock final : public IAudioClock {
 class AudioClient final : public IAudioClient {
  public:
   ~AudioClient() {
+    Stop();
+    delete converter_;
     if (open_) SdlAudio_Close();
   }
-  HRESULT Initialize(AUDCLNT_SHAREMODE mode, DWORD, REFERENCE_TIME duration, REFERENCE_TIME, const WAVEFORMATEX* format,
-                     const GUID*) override {
+  HRESULT Initialize(AUDCLNT_SHAREMODE mode, DWORD flags, REFERENCE_TIME duration, REFERENCE_TIME,
+                     const WAVEFORMATEX* format, const GUID*) override {
     if (initialised_) return E_FAIL;
     if (format == nullptr) return E_POINTER;
     if (!open_) {
       if (SdlAudio_Open(&device_) != 0) return E_FAIL;
       open_ = true;
     }
-    if (mode != AUDCLNT_SHAREMODE_SHARED || !MatchesDevice(*format)) return AUDCLNT_E_UNSUPPORTED_FORMAT;
+    if (mode == AUDCLNT_SHAREMODE_EXCLUSIVE) return InitializeExclusive(flags, duration, *format);
+    if (!MatchesDevice(*format)) return AUDCLNT_E_UNSUPPORTED_FORMAT;
+    format_ = *format;
+    format_.cbSize = 0;
     const UINT32 aligned = g_AlignedFrames;
     if (aligned != 0 && (duration * device_.rate + 5000000) / 10000000 != aligned) {
       bufferFrames_ = aligned;  // what GetBufferSize reports after the refusal
@@ -106,7 +171,8 @@ class AudioClient final : public IAudioClient {
   HRESULT IsFormatSupported(AUDCLNT_SHAREMODE mode, const WAVEFORMATEX* format, WAVEFORMATEX** closest) override {
     if (closest) *closest = nullptr;
     if (!EnsureOpen()) return E_FAIL;
-    return mode == AUDCLNT_SHAREMODE_SHARED && MatchesDevice(*format) ? S_OK : AUDCLNT_E_UNSUPPORTED_FORMAT;
+    if (mode == AUDCLNT_SHAREMODE_EXCLUSIVE) return ExclusiveAccepts(*format) ? S_OK : AUDCLNT_E_UNSUPPORTED_FORMAT;
+    return MatchesDevice(*format) ? S_OK : AUDCLNT_E_UNSUPPORTED_FORMAT;
   }
   HRESULT GetMixFormat(WAVEFORMATEX** format) override {
     if (!EnsureOpen()) return E_FAIL;
@@ -130,13 +196,30 @@ class AudioClient final : public IAudioClient {
     if (minimumPeriod) *minimumPeriod = kMinimumPeriod;
     return S_OK;
   }
-  HRESULT Start() override { return initialised_ ? S_OK : AUDCLNT_E_NOT_INITIALIZED; }
-  HRESULT Stop() override { return S_OK; }
-  HRESULT SetEventHandle(HANDLE) override { return E_NOTIMPL; }
+  HRESULT Start() override {
+    if (!initialised_) return AUDCLNT_E_NOT_INITIALIZED;
+    if (event_ != nullptr && !pacer_.joinable()) {
+      running_ = 1;
+      pacer_ = std::thread([this] { Pace(); });
+    }
+    return S_OK;
+  }
+  HRESULT Stop() override {
+    running_ = 0;
+    if (pacer_.joinable()) pacer_.join();
+    return S_OK;
+  }
+  HRESULT SetEventHandle(HANDLE event) override {
+    if (!initialised_) return AUDCLNT_E_NOT_INITIALIZED;
+    if (!eventDriven_) return AUDCLNT_E_EVENTHANDLE_NOT_EXPECTED;
+    if (event == nullptr) return E_INVALIDARG;
+    event_ = event;
+    return S_OK;
+  }
   HRESULT GetService(REFIID iid, void** object) override {
     if (!initialised_) return AUDCLNT_E_NOT_INITIALIZED;
     if (iid == IID_IAudioRenderClient) {
-      *object = static_cast<IAudioRenderClient*>(new RenderClient(device_.bytesPerFrame));
+      *object = static_cast<IAudioRenderClient*>(new RenderClient(format_, converter_, &released_));
       return S_OK;
     }
     if (iid == IID_IAudioClock) {
@@ -160,9 +243,55 @@ class AudioClient final : public IAudioClient {
     return f.nChannels == device_.channels && static_cast<int>(f.nSamplesPerSec) == device_.rate &&
            f.wBitsPerSample == 32 && f.nBlockAlign == device_.bytesPerFrame;
   }
+  // What the device takes in exclusive mode: its own format, or what the
+  // test's filter lets through of the formats that convert.
+  bool ExclusiveAccepts(const WAVEFORMATEX& f) const {
+    if (AudioClientFormatFilter filter = g_ExclusiveFilter.load()) return SdlFormatOf(f) != 0 && filter(&f);
+    return MatchesDevice(f) && SdlFormatOf(f) == AUDIO_F32SYS;
+  }
+  HRESULT InitializeExclusive(DWORD flags, REFERENCE_TIME duration, const WAVEFORMATEX& f) {
+    if (!ExclusiveAccepts(f)) return AUDCLNT_E_UNSUPPORTED_FORMAT;
+    for (int left = g_RefusedExclusiveStarts.load(); left > 0;)
+      if (g_RefusedExclusiveStarts.compare_exchange_weak(left, left - 1)) return AUDCLNT_E_DEVICE_IN_USE;
+    if (duration < kMinimumPeriod) duration = kMinimumPeriod;
+    format_ = f;
+    format_.cbSize = 0;
+    if (!MatchesDevice(f)) {
+      converter_ = new Converter(f, device_);
+      if (!converter_->Valid()) return AUDCLNT_E_UNSUPPORTED_FORMAT;
+    }
+    bufferFrames_ = static_cast<UINT32>(duration * f.nSamplesPerSec / 10000000);
+    const UINT32 least = static_cast<UINT32>(static_cast<std::uint64_t>(device_.periodFrames) * f.nSamplesPerSec /
+                                             static_cast<std::uint64_t>(device_.rate));
+    if (bufferFrames_ < least) bufferFrames_ = least;
+    eventDriven_ = (flags & AUDCLNT_STREAMFLAGS_EVENTCALLBACK) != 0;
+    initialised_ = true;
+    return S_OK;
+  }
+  // The event-driven client: signals the event when the device's queue has
+  // room for one more buffer, and again once that buffer was released.
+  void Pace() {
+    const std::uint64_t buffer = static_cast<std::uint64_t>(bufferFrames_) * device_.rate / format_.nSamplesPerSec;
+    const std::uint32_t room = static_cast<std::uint32_t>(buffer + device_.periodFrames);
+    released_ = 1;
+    while (running_.load()) {
+      if (!g_Held && released_.load() && SdlAudio_QueuedFrames() <= room) {
+        released_ = 0;
+        SetEvent(event_);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
   bool open_ = false;
   bool initialised_ = false;
+  bool eventDriven_ = false;
   SdlAudioFormat device_{};
+  WAVEFORMATEX format_{};
+  Converter* converter_ = nullptr;
+  HANDLE event_ = nullptr;
+  std::thread pacer_;
+  std::atomic<int> running_{0};
+  std::atomic<int> released_{1};
   UINT32 bufferFrames_ = 0;
 };
 
@@ -234,3 +363,6 @@ void MMDevice_NotifyDefaultDeviceChanged(EDataFlow flow, ERole role) {
 void MMDevice_SetNoDevice(int noDevice) { g_NoDevice = noDevice; }
 void AudioClient_SetHeld(int held) { g_Held = held; }
 void AudioClient_SetAlignedFrames(UINT32 frames) { g_AlignedFrames = frames; }
+void AudioClient_SetExclusiveFormatFilter(AudioClientFormatFilter filter) { g_ExclusiveFilter = filter; }
+void AudioClient_RefuseExclusiveStarts(int count) { g_RefusedExclusiveStarts = count; }
+void AudioClient_SetCaptureSink(AudioClientCaptureSink sink) { g_Capture = sink; }

@@ -2,6 +2,9 @@
 // client, render client, clock, default-device notifications), standing on
 // the one SDL2 audio device (platform/sdlaudio).  The client's buffer is the
 // SDL queue: padding is what is still queued, the clock counts what was heard.
+// In exclusive mode the device takes its own format (and what a test's
+// filter lets through, converted to the device's), and an event-driven
+// client's event is signalled whenever the queue has room for a buffer.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +25,8 @@ inline constexpr DWORD AUDCLNT_STREAMFLAGS_EVENTCALLBACK = 0x00040000;
 inline constexpr HRESULT AUDCLNT_E_BUFFER_SIZE_NOT_ALIGNED = static_cast<HRESULT>(0x88890019u);
 inline constexpr HRESULT AUDCLNT_E_UNSUPPORTED_FORMAT = static_cast<HRESULT>(0x88890008u);
 inline constexpr HRESULT AUDCLNT_E_NOT_INITIALIZED = static_cast<HRESULT>(0x88890001u);
+inline constexpr HRESULT AUDCLNT_E_DEVICE_IN_USE = static_cast<HRESULT>(0x8889000Au);
+inline constexpr HRESULT AUDCLNT_E_EVENTHANDLE_NOT_EXPECTED = static_cast<HRESULT>(0x88890014u);
 inline constexpr HRESULT E_NOTFOUND = static_cast<HRESULT>(0x80070490u);
 
 inline constexpr GUID IID_IUnknownMM = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
@@ -119,3 +124,13 @@ void AudioClient_SetHeld(int held);
 // asked for another duration refuses it as not aligned and reports these
 // frames as its buffer size, as devices with a fixed period do.
 void AudioClient_SetAlignedFrames(UINT32 frames);
+// The formats (of 16-bit or 32-bit integer PCM or 32-bit float) that an
+// exclusive client takes, in place of the device's own; null restores it.
+using AudioClientFormatFilter = bool (*)(const WAVEFORMATEX* format);
+void AudioClient_SetExclusiveFormatFilter(AudioClientFormatFilter filter);
+// The next `count` exclusive initialisations of a supported format are
+// refused as by a device that another program holds.
+void AudioClient_RefuseExclusiveStarts(int count);
+// Sees every block a render client releases, in the client's format.
+using AudioClientCaptureSink = void (*)(const void* data, UINT32 bytes, const WAVEFORMATEX* format);
+void AudioClient_SetCaptureSink(AudioClientCaptureSink sink);

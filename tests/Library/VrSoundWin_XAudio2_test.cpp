@@ -77,17 +77,6 @@ class XAudio2OutputTest : public ::testing::Test {
   }
 };
 
-bool Has(const std::u16string& log, const char16_t* text) { return log.find(text) != std::u16string::npos; }
-
-void ExpectInOrder(const std::u16string& log, const std::vector<const char16_t*>& lines) {
-  size_t at = 0;
-  for (const char16_t* line : lines) {
-    const size_t found = log.find(line, at);
-    ASSERT_NE(found, std::u16string::npos) << std::string(line, line + std::char_traits<char16_t>::length(line));
-    at = found;
-  }
-}
-
 std::vector<std::int16_t> Tone(int frames) {
   std::vector<std::int16_t> samples(static_cast<size_t>(frames));
   for (int i = 0; i < frames; ++i)
@@ -127,8 +116,8 @@ TEST_F(XAudio2OutputTest, PlaysAKnownWaveOnEitherEngineAndLogsTheStart) {
     }
     XAudio2_SetCaptureSink(Capture);
     const std::u16string log = Start(row.missing);
-    ExpectInOrder(log, row.lines);
-    EXPECT_FALSE(Has(log, u"DirectSound"));
+    ExpectLogInOrder(log, row.lines);
+    EXPECT_FALSE(LogHas(log, u"DirectSound"));
     ASSERT_EQ(SoundSysData.Output.XAudio2InUse, 1);
     EXPECT_EQ(SoundSysData.Output.XAudio2.Version, row.version);
     EXPECT_EQ(IsSoundOutputStarted(), 1);
@@ -137,7 +126,7 @@ TEST_F(XAudio2OutputTest, PlaysAKnownWaveOnEitherEngineAndLogsTheStart) {
     ASSERT_EQ(PlaySoundHandle(h, DX_PLAYTYPE_BACK, 1), 0);
     for (int i = 0; i < 1000 && IsSoundHandlePlaying(h) == 1; ++i) Thread_Sleep(10);
     EXPECT_EQ(IsSoundHandlePlaying(h), 0);
-    EXPECT_FALSE(Has(End(), u"DirectSound"));
+    EXPECT_FALSE(LogHas(End(), u"DirectSound"));
     XAudio2_SetCaptureSink(nullptr);
     std::lock_guard<std::mutex> guard(g_Captured.lock);
     const UINT32 c = g_Captured.channels;
@@ -183,7 +172,7 @@ TEST_F(XAudio2OutputTest, WithoutTheComEngineOrX3DAudioDirectSoundFollows) {
     PlatformCOM_SetInterfaceRefused(IID_IXAudio2_7, row.refuseEngine);
     const std::u16string log = Start(row.missing);
     PlatformCOM_ResetRefusedInterfaces();
-    ExpectInOrder(log, row.lines);
+    ExpectLogInOrder(log, row.lines);
     EXPECT_EQ(SoundSysData.Output.XAudio2InUse, 0);
     EXPECT_EQ(SoundSysData.Output.XAudio2Flag, 0);
     EXPECT_EQ(SoundSysData.Output.XAudio2.Engine7, nullptr);

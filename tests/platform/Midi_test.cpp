@@ -257,6 +257,23 @@ TEST_F(MidiPlayerTest, MasterVolumeFollowsItsCurve) {
   EXPECT_NEAR(part / full, expected, expected * 0.5);
 }
 
+// The DirectMusic performance's volume is a gain beside the master
+// volume's: half the gain, a quarter of the power.
+TEST_F(MidiPlayerTest, OutputGainScalesBesideTheMasterVolume) {
+  const std::vector<std::uint8_t> song = SmfBusySong(3);
+  GGS4AddListFromMemory(song.data(), static_cast<int>(song.size()), 1, 1);
+  GGS4Play(1, 1, 0, 0, 0);
+  EXPECT_EQ(Midi_CurrentListId(), 1);
+  const double full = Level(400);
+  Midi_SetOutputGain(0.5f);
+  Level(10);
+  const double part = Level(400);
+  Midi_SetOutputGain(1.0f);
+  EXPECT_NEAR(part / full, 0.25, 0.25 * 0.5);
+  GGS4Stop(0);
+  EXPECT_EQ(Midi_CurrentListId(), 0);
+}
+
 TEST(MidiModule, WithoutTheSoundFontTheOpenFails) {
   Midi_SetSoundFontPath("/nonexistent/none.sf2");
   EXPECT_EQ(GGS4OpenDevice(-1, nullptr), GGS4_ERROR_NO_DEVICE);

@@ -3,7 +3,8 @@
 #include <thread>
 
 #include "platform/dsound/DSound.h"
-#include "platform/nosound/NoSound.h"
+#include "platform/dmusic/DMusic.h"
+#include "platform/ole32/Ole32.h"
 #include "platform/wasapi/Wasapi.h"
 
 namespace {
@@ -100,10 +101,49 @@ TEST(DirectSoundStandIn, BufferPlaysToItsEndAndLocksWrap) {
   DirectSound_SetUnavailable(0);
 }
 
-TEST(NoSoundStandIns, ReportNotAvailable) {
-  void* object = reinterpret_cast<void*>(1);
-  EXPECT_TRUE(FAILED(DirectMusicCreateLoader(&object)));
-  EXPECT_EQ(object, nullptr);
-  EXPECT_NE(WaveOut_Open(&object), 0u);
-  EXPECT_EQ(Asio_CountDrivers(), 0);
+// The DirectMusic classes are made through COM: DirectMusic answers its
+// version 8 interface and lists one output port; a loader's segment is
+// released with its last reference; a performance without its audio plays
+// nothing.
+TEST(DirectMusicStandIn, ClassesPortsAndSegments) {
+  void* made = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_DirectMusic, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectMusic, &made), S_OK);
+  auto* first = static_cast<IDirectMusic8*>(made);
+  void* eight = nullptr;
+  ASSERT_EQ(first->QueryInterface(IID_IDirectMusic8, &eight), S_OK);
+  first->Release();
+  auto* music = static_cast<IDirectMusic8*>(eight);
+  DMUS_PORTCAPS caps{};
+  caps.dwSize = sizeof caps;
+  EXPECT_EQ(music->EnumPort(0, &caps), S_OK);
+  EXPECT_EQ(caps.dwClass, DMUS_PC_OUTPUTCLASS);
+  EXPECT_NE(caps.wszDescription[0], 0);
+  EXPECT_EQ(music->EnumPort(1, &caps), S_FALSE);
+  music->Release();
+
+  ASSERT_EQ(CoCreateInstance(CLSID_DirectMusicLoader, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectMusicLoader8, &made),
+            S_OK);
+  auto* loader = static_cast<IDirectMusicLoader8*>(made);
+  const BYTE midi[] = {'M', 'T', 'h', 'd'};
+  DMUS_OBJECTDESC desc{sizeof desc, DMUS_OBJ_CLASS | DMUS_OBJ_MEMORY, CLSID_DirectMusicSegment, midi, 0};
+  void* segment = nullptr;
+  EXPECT_EQ(loader->GetObject(&desc, IID_IDirectMusicSegment8, &segment), E_INVALIDARG);  // no bytes
+  desc.llMemLength = sizeof midi;
+  const int before = DMusic_LiveSegments();
+  ASSERT_EQ(loader->GetObject(&desc, IID_IDirectMusicSegment8, &segment), S_OK);
+  EXPECT_EQ(DMusic_LiveSegments(), before + 1);
+  auto* s = static_cast<IDirectMusicSegment8*>(segment);
+
+  ASSERT_EQ(
+      CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectMusicPerformance8, &made),
+      S_OK);
+  auto* performance = static_cast<IDirectMusicPerformance8*>(made);
+  EXPECT_EQ(performance->PlaySegmentEx(s, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr), DMUS_E_NOT_INIT);
+  EXPECT_EQ(performance->IsPlaying(s, nullptr), DMUS_E_NOT_INIT);
+  performance->Release();
+
+  EXPECT_EQ(loader->ReleaseObjectByUnknown(s), S_OK);
+  s->Release();
+  EXPECT_EQ(DMusic_LiveSegments(), before);
+  loader->Release();
 }

@@ -170,20 +170,15 @@ int UpdateSoundBuffer3DPlatform(SOUNDBUFFER* b) {
   }
 }
 
+// The level of a placed buffer: its own volume, lowered on the left by the
+// placement's pan factor, times the placement's volume factor.
 int Sound3DLevel(const SOUNDBUFFER* b) {
-  const double gain = b->Volume3DFactor * std::pow(10.0, b->Volume[0] / 2000.0);
+  double c = std::pow(10.0, (b->Volume[0] > 0 ? 0 : b->Volume[0]) / 2000.0);
+  if (b->Pan3DFactor < 0.0f) c *= 1.0 + b->Pan3DFactor;
+  const double gain = b->Volume3DFactor * c;
   if (gain <= 0.0) return -10000;
   const double level = std::trunc(100.0 * 20.0 * std::log10(gain));
   return level < -10000 ? -10000 : level > 0 ? 0 : static_cast<int>(level);
-}
-
-int Sound3DPan(const SOUNDBUFFER* b) {
-  const double f = std::fabs(b->Pan3DFactor);
-  // The inverse of the pan factor of a buffer's pan: the far side lowered
-  // by as much as the factor says.
-  const int placed = f == 0.0 ? 0 : static_cast<int>(std::trunc(-2000.0 * std::log10(1.0 - f)));
-  const int pan = b->Pan + (b->Pan3DFactor < 0.0f ? -placed : placed);
-  return pan < -10000 ? -10000 : pan > 10000 ? 10000 : pan;
 }
 
 int ProcessSoundBufferReverbIdle(SOUNDBUFFER* b) {

@@ -46,8 +46,12 @@ const SOUNDBUFFER_PLATFORM_STEPS* OutputSteps() {
   switch (SoundSysData.Output.OutputKind) {
     case SOUND_OUTPUT_DIRECTSOUND: return &DirectSoundBufferSteps;
     case SOUND_OUTPUT_XAUDIO2: return &XAudio2BufferSteps;
-    default: return nullptr;
+    case SOUND_OUTPUT_WASAPI: return nullptr;
+    case SOUND_OUTPUT_WAVEOUT: return nullptr;
+    case SOUND_OUTPUT_ASIO: return nullptr;
+    case SOUND_OUTPUT_NONE: return nullptr;
   }
+  return nullptr;
 }
 
 // A buffer's steps: the output's while the buffer has its platform object.
@@ -334,10 +338,9 @@ int SetSoundBufferLoop(SOUNDBUFFER* b, int loop) {
 
 void SoundBufferLevelAndPan(const SOUNDBUFFER* b, int* level, int* pan) {
   const int volume = b->Is3DSound ? Sound3DLevel(b) : b->Volume[0];
-  const int panned = b->Is3DSound ? Sound3DPan(b) : b->Pan;
   *level = volume;
-  *pan = panned;
-  if (b->Format.nChannels <= 2 && (b->PlatformObject || b->Is3DSound)) FoldLevelAndPan(volume, panned, level, pan);
+  *pan = b->Pan;
+  if (b->Format.nChannels <= 2 && (b->PlatformObject || b->Is3DSound)) FoldLevelAndPan(volume, b->Pan, level, pan);
 }
 
 int HasSoundBufferPlatformObject(SOUNDBUFFER* b) { return b->PlatformObject != nullptr; }

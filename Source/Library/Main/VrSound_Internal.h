@@ -7,8 +7,11 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/asio/Asio.h"
+#include "platform/dmusic/DMusic.h"
 #include "platform/base/WinTypes.h"
 #include "platform/sdlaudio/WaveFormat.h"
+#include "platform/winmm/WinMM.h"
 #include "platform/xaudio2/XAudio2.h"
 #include "Source/Library/Main/VrSound.h"
 #include "Source/Library/Main/VrHandle.h"
@@ -300,6 +303,30 @@ enum SOUND_OUTPUT_KIND {
   SOUND_OUTPUT_WASAPI,
   SOUND_OUTPUT_DIRECTSOUND,
   SOUND_OUTPUT_XAUDIO2,
+  SOUND_OUTPUT_WAVEOUT,
+  SOUND_OUTPUT_ASIO,
+};
+
+inline constexpr int ASIO_DRIVER_LIST_MAX = 32;
+
+// One ASIO driver the registry lists.
+struct SOUND_ASIO_DRIVER {
+  GUID ClassId;
+  WCHAR Name[128];
+};
+
+// The ASIO output: the drivers found, the one loaded, its buffer sizes and
+// the two output channels' buffers; the optional settings (0: unset).
+struct SOUND_ASIO_OUTPUT {
+  int DriverCount;
+  SOUND_ASIO_DRIVER Drivers[ASIO_DRIVER_LIST_MAX];
+  IASIO* Driver;
+  long MinSize, MaxSize, PreferredSize, Granularity, UsedSize;
+  ASIOBufferInfo Buffers[2];
+  int SampleBytes;
+  int DriverIndex;
+  int SetBufferSize;
+  int SetRate;
 };
 
 inline constexpr int XAUDIO2_REVERB_PRESET_COUNT = 30;
@@ -363,10 +390,32 @@ struct SOUND_OUTPUT_STATE {
   void* OutputObject;            // DirectSound: the interface; null for the own mixer's outputs
   void* PrimaryBuffer;  // DirectSound
   void* SilentBuffer;   // DirectSound: a silent buffer kept playing
+  // DirectMusic (MIDI modes 1 and 2): the loader, the performance whose
+  // DirectSound is the output object, and its master volume.
+  IDirectMusicLoader8* MidiLoader;
+  IDirectMusicPerformance8* MidiPerformance;
+  int MidiMasterVolume;
   SOUND_XAUDIO2_OUTPUT XAudio2;
   // The listener of the X3DAudio calculation, filled at every start.
   X3DAUDIO_LISTENER X3DListener;
   X3DAUDIO_CONE X3DListenerCone;
+  // waveOut: the device, its two headers in one block, the frames of each,
+  // the closing flag the end sets before the reset; and its optional
+  // settings (0: unset).
+  HWAVEOUT WaveOutDevice;
+  WAVEHDR WaveOutHeaders[2];
+  void* WaveOutBlock;
+  int WaveOutFrames;
+  std::atomic<int> WaveOutClosing;
+  int WaveOutSetLength;
+  int WaveOutSetRate;
+  SOUND_ASIO_OUTPUT Asio;
+  // WASAPI: exclusive mode asked for (cleared when it fails), and the
+  // settings that replace the device's latency and the exclusive rate.
+  int WasapiExclusive;
+  int WasapiCustomLatencyFlag;
+  unsigned WasapiCustomLatency;  // 100-nanosecond units
+  int WasapiCustomExclusiveRate;
   WAVEFORMATEXTENSIBLE OutputFormat;
   WAVEFORMATEX MixFormat;  // the mixer's copy
   int MixValidBits;
@@ -576,9 +625,9 @@ int DisableSoundBufferReverb(SOUNDBUFFER* buffer);
 // The listener of the simple model, as the module's start sets it.
 void InitSound3DListener(SOUND_3D_LISTENER* listener);
 // The 3D level (hundredths of dB, -10000..0): the buffer's channel-0 volume
-// at its 3D volume factor; and its pan with the 3D pan factor added.
+// at its 3D volume factor, lowered by a placement on the left; the buffer's
+// own pan is folded in with it.
 int Sound3DLevel(const SOUNDBUFFER* buffer);
-int Sound3DPan(const SOUNDBUFFER* buffer);
 
 // ---------------------------------------------------------- music handles
 int IsMusicHandlePlaying(int handle);

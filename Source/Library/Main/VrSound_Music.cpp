@@ -1,11 +1,13 @@
 // Music handles and the library background music: MIDI played through the
 // MCI sequencer (MIDI mode 0) or a DirectMusic segment (modes 1 and 2).  This
-// runtime plays MIDI through its own player, creates no Music handle and
-// opens no MCI device, so these find nothing to stop; they still run with
-// the module's start, end and frame services.
+// runtime plays MIDI through its own player and creates no Music handle,
+// so these find nothing to stop; they still run with the module's start,
+// end and frame services, answer the MCI sequencer's end notices and follow
+// a DirectMusic segment's play state.
 #include <cstring>
 
 #include "platform/kernel/Kernel.h"
+#include "platform/winmm/Mci.h"
 #include "Source/Library/Main/VrMemory.h"
 #include "Source/Library/Main/VrSound_Internal.h"
 #include "Source/Library/Main/Windows/VrSoundWin.h"
@@ -23,6 +25,8 @@ MUSIC_HANDLE_DATA* GetMusicRecord(int handle) {
 }
 
 bool DirectMusicMode() { return SoundSysData.Output.MidiMode == 1 || SoundSysData.Output.MidiMode == 2; }
+
+IDirectMusicSegment8* SegmentOf(MUSIC_HANDLE_DATA* music) { return static_cast<IDirectMusicSegment8*>(music->Segment); }
 
 bool LibraryBgmIsSound() { return SoundSysData.Music.LibraryBgmKind == 1; }
 
@@ -65,9 +69,16 @@ int IsMusicHandlePlaying(int handle) {
 int OnMidiMciNotify() {
   SOUND_MUSIC_STATE& m = SoundSysData.Music;
   if (m.MciLoopFlag == 1) {
-    // A looping tune starts again from the top of the open sequencer.
-    if (m.MciDeviceId != 0) m.MciPlaying = 1;
+    // A looping tune starts again from the top, with the next notice.
+    MCI_PLAY_PARMS play{};
+    play.dwCallback = reinterpret_cast<DWORD_PTR>(g_WindowSystemState.MainWindow);
+    play.dwFrom = 0;
+    mciSendCommandW(static_cast<MCIDEVICEID>(m.MciDeviceId), MCI_PLAY, MCI_NOTIFY | MCI_FROM,
+                    reinterpret_cast<DWORD_PTR>(&play));
+    m.MciPlaying = 1;
   } else if (m.MciPlaying == 1) {
+    MCI_GENERIC_PARMS close{};
+    mciSendCommandW(static_cast<MCIDEVICEID>(m.MciDeviceId), MCI_CLOSE, 0, reinterpret_cast<DWORD_PTR>(&close));
     m.MciDeviceId = 0;
     m.MciPlaying = 0;
   }
@@ -79,8 +90,8 @@ int StopMusicOutput(MUSIC_HANDLE_DATA* music) {
     OnMidiMciNotify();
     for (int i = 0; i < kPumpPasses; ++i) PumpWindowMessages();
   } else if (DirectMusicMode()) {
-    // No DirectMusic performance starts in this runtime: no segment plays.
-    music->PlayFlag = 0;
+    IDirectMusicPerformance8* performance = SoundSysData.Output.MidiPerformance;
+    if (performance != nullptr && music->Segment != nullptr) performance->Stop(SegmentOf(music), nullptr, 0, 0);
   }
   DeleteTempMidiFile();
   return 0;
@@ -102,6 +113,12 @@ int StopMusicHandle(int handle) {
 }
 
 int ReleaseMusicSegment(MUSIC_HANDLE_DATA* music) {
+  IDirectMusicSegment8* segment = SegmentOf(music);
+  if (segment == nullptr) return 0;
+  const SOUND_OUTPUT_STATE& o = SoundSysData.Output;
+  if (o.MidiPerformance != nullptr) segment->Unload(o.MidiPerformance);
+  if (o.MidiLoader != nullptr) o.MidiLoader->ReleaseObjectByUnknown(segment);
+  segment->Release();
   music->Segment = nullptr;
   return 0;
 }
@@ -118,8 +135,16 @@ int EndMusicHandle(HandleHeader* record) {
   return 0;
 }
 
-int UpdateMusicPlayFlags(MUSIC_HANDLE_DATA*) {
-  // Only a DirectMusic output reports a segment's state, and none starts here.
+// A segment counts as playing from its play until the performance has
+// reported it playing once and then stopped.
+int UpdateMusicPlayFlags(MUSIC_HANDLE_DATA* music) {
+  IDirectMusicPerformance8* performance = SoundSysData.Output.MidiPerformance;
+  if (!DirectMusicMode() || performance == nullptr) return 0;
+  const int now = performance->IsPlaying(SegmentOf(music), nullptr) == S_FALSE ? 0 : 1;
+  if (music->PlaySeen)
+    music->PlayFlag = now;
+  else if (now == 1)
+    music->PlaySeen = 1;
   return 0;
 }
 

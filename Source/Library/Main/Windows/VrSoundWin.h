@@ -3,8 +3,16 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
+#include "platform/winmm/WinMM.h"
 
 namespace ViRer {
+
+// Releases an interface when it is held and forgets it.
+template <class T>
+void ReleaseAndClear(T*& object) {
+  if (object != nullptr) object->Release();
+  object = nullptr;
+}
 
 int StartSoundOutput();
 int StartSoundOutputLate();
@@ -27,6 +35,24 @@ int StartXAudio2Output();
 int EndXAudio2Output();
 void FillX3DAudioListener();
 int GetReverbPresetParams(void* record, int index);
+// waveOut, fed by the own mixer: its start (0 when it runs, -1 when the
+// next output is to be tried), its end, and the device's completion
+// callback.
+int StartWaveOutOutput();
+int EndWaveOutOutput();
+void CALLBACK OnWaveOutDone(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2);
+// DirectMusic for MIDI modes 1 and 2, its DirectSound the output: 0 when
+// it runs, 1 when MIDI goes back to the MCI sequencer and the next output
+// is to be tried, -1 when no output can start.  Its end runs before the
+// DirectSound end.
+int StartDirectMusicOutput();
+int EndDirectMusicOutput();
+// ASIO, fed by the own mixer from the driver's buffer switch: its start (0
+// when it runs, -1 when the next output is to be tried) and its end.
+int StartAsioOutput();
+int EndAsioOutput();
+// The mixer's format, five lines.
+void LogMixFormat();
 int StartWasapiOutput();
 int EndWasapiOutput();
 // Set by the notification client; the per-frame service carries it out.

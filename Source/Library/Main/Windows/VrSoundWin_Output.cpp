@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/nosound/NoSound.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMemory.h"
 #include "Source/Library/Main/VrSound_Internal.h"
@@ -45,27 +44,16 @@ int StartSoundOutput() {
   FillX3DAudioListener();
   for (;;) {
     if (o.MidiMode == 1 || o.MidiMode == 2) {
-      o.XAudio2Flag = 0;
-      WriteLogUTF16LE(u"DirectSound8 の初期化を行います\n");
-      void* loader = nullptr;
-      if (FAILED(DirectMusicCreateLoader(&loader))) {
-        WriteLogUTF16LE(u"DirectMusicLoader8 オブジェクトの作成に失敗しました\n");
-        WriteLogUTF16LE(u"前バージョンでの初期化処理に移ります\n");
-        o.MidiMode = 0;
-        continue;
-      }
+      const int started = StartDirectMusicOutput();
+      if (started <= 0) return started;
+      continue;
     }
     if (o.AsioFlag) {
-      WriteLogUTF16LE(u"ASIO の初期化を行います\n");
-      if (Asio_CountDrivers() == 0) WriteLogUTF16LE(u"ASIOドライバがみつかりませんでした\n");
-      o.AsioFlag = 0;
+      if (StartAsioOutput() == 0) return 0;
       continue;
     }
     if (o.WaveOutFlag) {
-      WriteLogUTF16LE(u"MME waveOut の初期化を行います\n");
-      void* device = nullptr;
-      if (WaveOut_Open(&device) != 0) WriteLogUTF16LE(u"waveOutOpen が失敗しました\n");
-      o.WaveOutFlag = 0;
+      if (StartWaveOutOutput() == 0) return 0;
       continue;
     }
     if (o.WasapiUnusable) {
@@ -114,12 +102,15 @@ int StopSoundStreamThread() {
 
 int EndSoundOutput() {
   SOUND_OUTPUT_STATE& o = SoundSysData.Output;
+  if (o.MidiMode == 1 || o.MidiMode == 2) EndDirectMusicOutput();
   switch (o.OutputKind) {
     case SOUND_OUTPUT_WASAPI:
       if (!o.WasapiUnusable) EndWasapiOutput();
       break;
     case SOUND_OUTPUT_DIRECTSOUND: EndDirectSound(); break;
     case SOUND_OUTPUT_XAUDIO2: EndXAudio2Output(); break;
+    case SOUND_OUTPUT_WAVEOUT: EndWaveOutOutput(); break;
+    case SOUND_OUTPUT_ASIO: EndAsioOutput(); break;
     case SOUND_OUTPUT_NONE: break;
   }
   o.OutputKind = SOUND_OUTPUT_NONE;
@@ -143,6 +134,15 @@ int AllocSelfMixBuffer(int floatFlag, int frames) {
   o.MixFloat = floatFlag;
   LibCriticalSection_Leave(&SoundSysData.MixerLock);
   return 0;
+}
+
+void LogMixFormat() {
+  const SOUND_OUTPUT_STATE& o = SoundSysData.Output;
+  WriteLogFmtUTF16LE(u"チャンネル数  　   : %d ch", o.MixFormat.nChannels);
+  WriteLogFmtUTF16LE(u"量子化ビット深度   : %d bit", o.MixFormat.wBitsPerSample);
+  WriteLogFmtUTF16LE(u"有効ビット深度　   : %d bit", o.MixValidBits);
+  WriteLogFmtUTF16LE(u"サンプリングレート : %d Hz", static_cast<int>(o.MixFormat.nSamplesPerSec));
+  WriteLogUTF16LE(o.MixFloat ? u"データ形式         : 浮動小数点型\n" : u"データ形式         : 整数型\n");
 }
 
 float LinearToDecibels(float x) {

@@ -1,10 +1,12 @@
-// The WASAPI output in shared mode: the endpoint, its mix format and
-// latency, the play thread that feeds it from the own mixer, the
+// The WASAPI output, in shared mode or, when asked, exclusive mode (with
+// its table of formats and the fallback to shared mode): the endpoint, its
+// format and latency, the play thread that feeds it from the own mixer, the
 // default-device notification client and the restart it asks for.  A
 // restart that fails keeps own mixing on into a null sink and tries again.
 #include <atomic>
 #include <cstring>
 
+#include "platform/kernel/Kernel.h"
 #include "platform/wasapi/Wasapi.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMemory.h"
@@ -22,6 +24,8 @@ struct WasapiState {
   IAudioClient* Client;
   IAudioClock* Clock;
   IAudioRenderClient* Render;
+  HANDLE Event;  // exclusive mode
+  int Exclusive;
   LibThread Thread;
   std::atomic<int> Run;
   REFERENCE_TIME Latency;
@@ -64,21 +68,17 @@ class D_CMMNotificationClient final : public IMMNotificationClient {
   std::atomic<int> count_{1};
 };
 
-template <typename T>
-void ReleaseObject(T*& object) {
-  if (object != nullptr) object->Release();
-  object = nullptr;
-}
-
 void ReleaseWasapiObjects() {
   WasapiState& w = g_Wasapi;
-  ReleaseObject(w.Render);
-  ReleaseObject(w.Clock);
-  ReleaseObject(w.Client);
-  ReleaseObject(w.Device);
+  ReleaseAndClear(w.Render);
+  if (w.Event) CloseHandle(w.Event);
+  w.Event = nullptr;
+  ReleaseAndClear(w.Clock);
+  ReleaseAndClear(w.Client);
+  ReleaseAndClear(w.Device);
   if (w.Enumerator && w.Notification) w.Enumerator->UnregisterEndpointNotificationCallback(w.Notification);
-  ReleaseObject(w.Notification);
-  ReleaseObject(w.Enumerator);
+  ReleaseAndClear(w.Notification);
+  ReleaseAndClear(w.Enumerator);
 }
 
 int GiveUp(const char16_t* message) {
@@ -90,11 +90,50 @@ int GiveUp(const char16_t* message) {
   return -1;
 }
 
+// Exclusive mode gives up for a try in shared mode.
+int FallBackToShared(const char16_t* message, const char16_t* line) {
+  ReleaseWasapiObjects();
+  DecLogTabCount();
+  if (message) WriteLogUTF16LE(message);
+  WriteLogUTF16LE(line);
+  SoundSysData.Output.WasapiExclusive = 0;
+  return -1;
+}
+
+constexpr const char16_t* kTryShared = u"排他モードでの初期化に失敗したので共有モードでの初期化を試行します\n";
+
+// A step that fails: exclusive mode falls back, shared mode gives up.
+int FailStep(const char16_t* message) {
+  return g_Wasapi.Exclusive ? FallBackToShared(message, kTryShared) : GiveUp(message);
+}
+
+void MixInto(BYTE* data, UINT32 frames) {
+  const WAVEFORMATEX& f = SoundSysData.Output.MixFormat;
+  MixPlayingSoundBuffers(data, data + f.wBitsPerSample / 8, f.nBlockAlign, static_cast<int>(frames));
+}
+
+// Exclusive mode: the whole buffer each time the client signals its event.
+void ExclusivePlayLoop() {
+  WasapiState& w = g_Wasapi;
+  while (w.Run.load()) {
+    if (WaitForSingleObject(w.Event, 2000) != WAIT_OBJECT_0) continue;
+    UINT32 frames = 0;
+    if (FAILED(w.Client->GetBufferSize(&frames))) continue;
+    BYTE* data = nullptr;
+    if (FAILED(w.Render->GetBuffer(frames, &data))) continue;
+    MixInto(data, frames);
+    w.Render->ReleaseBuffer(frames, 0);
+  }
+}
+
 void WasapiPlayThread(LibThread*, void*) {
   WasapiState& w = g_Wasapi;
+  if (w.Exclusive) {
+    ExclusivePlayLoop();
+    return;
+  }
   LONGLONG pause = w.Latency / 20000;
   if (pause < 1) pause = 1;
-  const WAVEFORMATEX& f = SoundSysData.Output.MixFormat;
   while (w.Run.load()) {
     Thread_Sleep(static_cast<DWORD>(pause));
     UINT32 queued = 0;
@@ -102,7 +141,7 @@ void WasapiPlayThread(LibThread*, void*) {
     const UINT32 frames = w.BufferFrames - queued;
     BYTE* data = nullptr;
     if (FAILED(w.Render->GetBuffer(frames, &data))) continue;
-    MixPlayingSoundBuffers(data, data + f.wBitsPerSample / 8, f.nBlockAlign, static_cast<int>(frames));
+    MixInto(data, frames);
     w.Render->ReleaseBuffer(frames, 0);
   }
 }
@@ -139,15 +178,6 @@ int StartNullSink() {
   return 0;
 }
 
-void LogFormat() {
-  const SOUND_OUTPUT_STATE& o = SoundSysData.Output;
-  WriteLogFmtUTF16LE(u"チャンネル数  　   : %d ch", o.MixFormat.nChannels);
-  WriteLogFmtUTF16LE(u"量子化ビット深度   : %d bit", o.MixFormat.wBitsPerSample);
-  WriteLogFmtUTF16LE(u"有効ビット深度　   : %d bit", o.MixValidBits);
-  WriteLogFmtUTF16LE(u"サンプリングレート : %d Hz", static_cast<int>(o.MixFormat.nSamplesPerSec));
-  WriteLogUTF16LE(o.MixFloat ? u"データ形式         : 浮動小数点型\n" : u"データ形式         : 整数型\n");
-}
-
 // Copies the mix format (18 + cbSize bytes, at most the extensible record)
 // and derives the mixer's format, valid bits and float flag from it.
 void TakeMixFormat(const WAVEFORMATEX* mix) {
@@ -176,24 +206,105 @@ REFERENCE_TIME AlignedLatency(UINT32 frames, DWORD rate) {
   return static_cast<REFERENCE_TIME>(static_cast<__int128>(10000000) * frames / (rate ? rate : 1));
 }
 
-// Initialises the client in shared mode; a device that wants its buffer
-// aligned to its period gets the latency of the buffer it reports, on a new
-// client, once.  -1 when a new client cannot be had.
-int InitializeClient(const WAVEFORMATEX* mix, HRESULT* result) {
+HRESULT InitializeOnce(const WAVEFORMATEX* format) {
   WasapiState& w = g_Wasapi;
-  *result = w.Client->Initialize(AUDCLNT_SHAREMODE_SHARED, 0, w.Latency, 0, mix, nullptr);
-  if (*result != AUDCLNT_E_BUFFER_SIZE_NOT_ALIGNED) return 0;
+  if (w.Exclusive)
+    return w.Client->Initialize(AUDCLNT_SHAREMODE_EXCLUSIVE, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, w.Latency, w.Latency,
+                                format, nullptr);
+  return w.Client->Initialize(AUDCLNT_SHAREMODE_SHARED, 0, w.Latency, 0, format, nullptr);
+}
+
+// Exclusive mode's table: every rate with every sample form, 2 channels.
+struct ExclusiveForm {
+  WORD bits, validBits;
+  const GUID* subFormat;
+};
+constexpr DWORD kExclusiveRates[] = {44100, 48000, 88200, 96000, 176400, 192000};
+constexpr ExclusiveForm kExclusiveForms[] = {{16, 16, &KSDATAFORMAT_SUBTYPE_PCM},
+                                             {24, 24, &KSDATAFORMAT_SUBTYPE_PCM},
+                                             {32, 24, &KSDATAFORMAT_SUBTYPE_PCM},
+                                             {32, 32, &KSDATAFORMAT_SUBTYPE_PCM},
+                                             {32, 32, &KSDATAFORMAT_SUBTYPE_IEEE_FLOAT}};
+constexpr int kExclusiveFormForms = static_cast<int>(sizeof(kExclusiveForms) / sizeof(kExclusiveForms[0]));
+constexpr int kExclusiveTableSize = static_cast<int>(sizeof(kExclusiveRates) / sizeof(kExclusiveRates[0])) *
+                                    kExclusiveFormForms;
+
+WAVEFORMATEXTENSIBLE ExtensibleFormat(DWORD rate, const ExclusiveForm& form) {
+  WAVEFORMATEXTENSIBLE f{};
+  f.Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
+  f.Format.nChannels = 2;
+  f.Format.nSamplesPerSec = rate;
+  f.Format.wBitsPerSample = form.bits;
+  f.Format.nBlockAlign = static_cast<WORD>(2 * form.bits / 8);
+  f.Format.nAvgBytesPerSec = rate * f.Format.nBlockAlign;
+  f.Format.cbSize = 22;
+  f.Samples.wValidBitsPerSample = form.validBits;
+  f.dwChannelMask = SPEAKER_FRONT_LEFT | SPEAKER_FRONT_RIGHT;
+  f.SubFormat = *form.subFormat;
+  return f;
+}
+
+WAVEFORMATEXTENSIBLE TableFormat(int index) {
+  return ExtensibleFormat(kExclusiveRates[index / kExclusiveFormForms], kExclusiveForms[index % kExclusiveFormForms]);
+}
+
+bool SupportsExclusive(const WAVEFORMATEXTENSIBLE& f) {
+  return g_Wasapi.Client->IsFormatSupported(AUDCLNT_SHAREMODE_EXCLUSIVE, &f.Format, nullptr) == S_OK;
+}
+
+// Exclusive mode's format: 16-bit at the set rate or 44100 Hz, else the
+// first entry of the table the device supports.  -1 when none.
+int ChooseExclusiveFormat() {
+  const int rate = SoundSysData.Output.WasapiCustomExclusiveRate;
+  WAVEFORMATEXTENSIBLE f = ExtensibleFormat(rate > 0 ? static_cast<DWORD>(rate) : 44100, kExclusiveForms[0]);
+  if (!SupportsExclusive(f)) {
+    WriteLogUTF16LE(u"デバイスが指定のフォーマットに非対応だったため他のフォーマットでの初期化を試みます");
+    int i = 0;
+    while (i < kExclusiveTableSize && !SupportsExclusive(f = TableFormat(i))) ++i;
+    if (i == kExclusiveTableSize) return -1;
+  }
+  TakeMixFormat(&f.Format);
+  return 0;
+}
+
+// A device that wants its buffer aligned to its period gets the latency of
+// the buffer it reports, on a new client, once; in exclusive mode any other
+// refusal moves on through the table, each try on a new client.  -1 when a
+// new client cannot be had.
+int InitializeClient(HRESULT* result, bool* formatChanged) {
+  WasapiState& w = g_Wasapi;
+  const WAVEFORMATEX* format = &SoundSysData.Output.OutputFormat.Format;
+  int next = 0;
+  for (;;) {
+    *result = InitializeOnce(format);
+    if (*result == AUDCLNT_E_BUFFER_SIZE_NOT_ALIGNED) break;
+    if (SUCCEEDED(*result) || !w.Exclusive || next == kExclusiveTableSize) return 0;
+    const WAVEFORMATEXTENSIBLE f = TableFormat(next++);
+    TakeMixFormat(&f.Format);
+    *formatChanged = true;
+    ReleaseAndClear(w.Client);
+    if (FAILED(ActivateClient())) return -1;
+  }
   WriteLogUTF16LE(
       u"オーディオクライアントの初期化が AUDCLNT_E_BUFFER_SIZE_NOT_ALIGNED エラーで失敗しました、遅延時間を調整します");
   UINT32 frames = 0;
   w.Client->GetBufferSize(&frames);
   WriteLogFmtUTF16LE(u"オーディオクライアントのバッファサンプル数 : %d sample", static_cast<int>(frames));
-  w.Latency = AlignedLatency(frames, mix->nSamplesPerSec);
+  w.Latency = AlignedLatency(frames, format->nSamplesPerSec);
   WriteLogFmtUTF16LE(u"調整後の遅延時間   : %.1f μs ( %.3f ms )", w.Latency / 10.0, w.Latency / 10000.0);
-  ReleaseObject(w.Client);
+  ReleaseAndClear(w.Client);
   if (FAILED(ActivateClient())) return -1;
-  *result = w.Client->Initialize(AUDCLNT_SHAREMODE_SHARED, 0, w.Latency, 0, mix, nullptr);
+  *result = InitializeOnce(format);
   return 0;
+}
+
+// The latency: the custom one when set (not below the minimum period), else
+// the device's default period.
+REFERENCE_TIME ChooseLatency(REFERENCE_TIME defaultPeriod, REFERENCE_TIME minimumPeriod) {
+  const SOUND_OUTPUT_STATE& o = SoundSysData.Output;
+  if (!o.WasapiCustomLatencyFlag) return defaultPeriod;
+  const REFERENCE_TIME custom = static_cast<REFERENCE_TIME>(o.WasapiCustomLatency);
+  return custom < minimumPeriod ? minimumPeriod : custom;
 }
 
 int StartClientAndThread() {
@@ -230,6 +341,7 @@ int StartWasapiOutput() {
   WasapiState& w = g_Wasapi;
   SOUND_OUTPUT_STATE& o = SoundSysData.Output;
   o.SelfMixing = 1;
+  w.Exclusive = o.WasapiExclusive;
   WriteLogUTF16LE(u"WASAPI の初期化を行います\n");
   IncLogTabCount();
   if (FAILED(CreateMMDeviceEnumerator(&w.Enumerator))) return GiveUp(u"IMMDeviceEnumerator の取得に失敗しました\n");
@@ -244,33 +356,49 @@ int StartWasapiOutput() {
   w.Client->GetDevicePeriod(&defaultPeriod, &minimumPeriod);
   WriteLogFmtUTF16LE(u"デフォルト遅延時間 : %.3f ms", defaultPeriod / 10000.0);
   WriteLogFmtUTF16LE(u"最小遅延時間       : %.3f ms", minimumPeriod / 10000.0);
-  w.Latency = defaultPeriod;
+  w.Latency = ChooseLatency(defaultPeriod, minimumPeriod);
   WriteLogFmtUTF16LE(u"遅延時間           : %.3f ms", w.Latency / 10000.0);
   WAVEFORMATEX* mix = nullptr;
-  if (FAILED(w.Client->GetMixFormat(&mix)) || mix == nullptr)
-    return GiveUp(u"WASAPI の共有モードのサウンドフォーマットの取得に失敗しました\n");
-  TakeMixFormat(mix);
-  LogFormat();
+  if (w.Exclusive) {
+    if (ChooseExclusiveFormat() != 0)
+      return FallBackToShared(u"WASAPI の排他モードがサポートするフォーマットが見つかりませんでした\n",
+                              u"排他モードの初期化に失敗したので共有モードの初期化を試行します\n");
+  } else {
+    if (FAILED(w.Client->GetMixFormat(&mix)) || mix == nullptr)
+      return GiveUp(u"WASAPI の共有モードのサウンドフォーマットの取得に失敗しました\n");
+    TakeMixFormat(mix);
+    CoTaskMemFree(mix);
+  }
+  LogMixFormat();
   HRESULT hr = S_OK;
-  const int activated = InitializeClient(mix, &hr);
-  CoTaskMemFree(mix);
+  bool formatChanged = false;
   // Without a new client shared mode has nothing to fall back to: given up,
   // so that the output start moves on instead of asking again.
-  if (activated != 0) return GiveUp(u"オーディオクライアントの再取得に失敗しました\n");
+  if (InitializeClient(&hr, &formatChanged) != 0) return FailStep(u"オーディオクライアントの再取得に失敗しました\n");
   if (FAILED(hr)) {
     WriteLogFmtUTF16LE(u"オーディオクライアントの初期化に失敗しました　エラーコード：%08x", static_cast<unsigned>(hr));
-    return GiveUp(nullptr);
+    return FailStep(nullptr);
   }
   void* clock = nullptr;
   if (FAILED(w.Client->GetService(IID_IAudioClock, &clock))) return GiveUp(u"オーディオクロックの取得に失敗しました\n");
   w.Clock = static_cast<IAudioClock*>(clock);
+  if (formatChanged) {
+    WriteLogUTF16LE(u"フォーマットに変更があったためフォーマット情報を再出力");
+    LogMixFormat();
+  }
+  if (w.Exclusive) {
+    w.Event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (w.Event == nullptr) return FallBackToShared(u"イベントオブジェクトの作成に失敗しました\n", kTryShared);
+    if (FAILED(w.Client->SetEventHandle(w.Event)))
+      return FallBackToShared(u"イベントオブジェクトの設定に失敗しました\n", kTryShared);
+  }
   void* render = nullptr;
   if (FAILED(w.Client->GetService(IID_IAudioRenderClient, &render)))
-    return GiveUp(u"オーディオレンダラーの取得に失敗しました\n");
+    return FailStep(u"オーディオレンダラーの取得に失敗しました\n");
   w.Render = static_cast<IAudioRenderClient*>(render);
   if (StartClientAndThread() != 0) return GiveUp(nullptr);
   w.NullSink = 0;
-  WriteLogUTF16LE(u"動作モード         : 共有モード\n");
+  WriteLogUTF16LE(w.Exclusive ? u"動作モード         : 排他モード\n" : u"動作モード         : 共有モード\n");
   DecLogTabCount();
   WriteLogUTF16LE(u"WASAPI の初期化は正常に終了しました\n");
   return 0;
@@ -280,6 +408,7 @@ int EndWasapiOutput() {
   WasapiState& w = g_Wasapi;
   w.NullSink = 0;
   w.Run = 0;
+  if (w.Event) SetEvent(w.Event);  // the exclusive loop wakes to see it
   if (Thread_IsValid(&w.Thread)) {
     Thread_WaitEnd(&w.Thread, INFINITE);
     Thread_Close(&w.Thread);
@@ -308,6 +437,8 @@ int ProcessSoundOutputRestart() {
   EndWasapiOutput();
   o.WasapiUnusable = 0;
   if (StartWasapiOutput() == 0) return 0;
+  // Exclusive mode given up: shared mode is tried at once.
+  if (!o.WasapiUnusable && StartWasapiOutput() == 0) return 0;
   // No device now: the mixer goes on into a null sink; a later pass retries.
   StartNullSink();
   return 0;
