@@ -338,16 +338,14 @@ TEST_F(TargetChoiceTest, AnExtraTargetLeftIsResolvedIntoItsGraph) {
 }
 
 MATRIX_D Identity() {
-  MATRIX_D m{};
-  for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0;
+  MATRIX_D m;
+  CreateIdentityMatrixD(&m);
   return m;
 }
 
 MATRIX_D Times(const MATRIX_D& a, const MATRIX_D& b) {
-  MATRIX_D out{};
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c)
-      for (int k = 0; k < 4; ++k) out.m[r][c] += a.m[r][k] * b.m[k][c];
+  MATRIX_D out;
+  MultiplyMatrixD(&out, &a, &b);
   return out;
 }
 
