@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/d3d11/D3D11.h"
+#include "tests/fixtures/D3D11Quad3D.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "tests/fixtures/ScreenPixels.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
@@ -407,21 +408,7 @@ TEST_F(BatchTest, FailedCustomBlendKeepsDrawingWithThePreviousState) {
 // projection matrices set once in the front end; after a device restore the same draw, with
 // no matrix set again, lands on the same pixels.
 TEST_F(BatchTest, ThreeDDrawLandsWhereItDidBeforeADeviceRestore) {
-  struct Vertex3D {
-    float x, y, z;
-    DWORD color;
-  };
-  const Vertex3D quad[4] = {{-0.25f, 0.25f, 0.5f, 0xFFFFFFFF},
-                            {0.25f, 0.25f, 0.5f, 0xFFFFFFFF},
-                            {-0.25f, -0.25f, 0.5f, 0xFFFFFFFF},
-                            {0.25f, -0.25f, 0.5f, 0xFFFFFFFF}};
-  constexpr int kTriangleStrip = 5;
-  auto draw = [&] {
-    Graphics_D3D11_ClearDrawTargets();
-    ASSERT_EQ(0, Graphics_D3D11_SetDrawBlendMode(0, nullptr, 0, 0));
-    ASSERT_EQ(0, Graphics_D3D11_ApplyDrawSettings());
-    ASSERT_EQ(0, Graphics_D3D11_DrawPrimitiveViaCommonBuffer(3, kTriangleStrip, quad, 4, 1));
-  };
+  auto draw = [] { ASSERT_TRUE(DrawWhiteQuad3D()); };
   MATRIX identity{};
   for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
   // Half size, moved to the upper left: x in [-0.625, -0.375], y in

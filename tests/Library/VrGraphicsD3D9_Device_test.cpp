@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Source/Library/Main/VrBaseImage.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
@@ -130,6 +131,28 @@ TEST_F(VrGraphicsD3D9DeviceTest, GraphsAreFilledClearedCopiedAndReadBack) {
   // A drawable graph has a depth surface of its own when its source asks for one.
   const GRAPH_HANDLE_RECORD* drawn = GetGraphRecord(target, 0);
   EXPECT_EQ(drawn->Source->DepthBuffer ? 0 : -1, Graphics_D3D9_CheckDepthDrawTarget(drawn));
+}
+
+// A rectangle of the screen copied into a graph the device cannot draw into
+// comes from the screen, also while another graph is the draw target.
+TEST_F(VrGraphicsD3D9DeviceTest, AScreenCopyIntoAPlainGraphReadsTheScreen) {
+  Start();
+  const int target = CreateRenderTargetGraph(16, 16, 0);
+  const int plain = CreateBlankImageGraph(8, 8, 0);
+  ASSERT_NE(-1, target);
+  ASSERT_NE(-1, plain);
+  ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
+  ASSERT_EQ(0, DrawRectangle(0, 0, 16, 16, MakeScreenColor(200, 0, 0), 1));
+  ASSERT_EQ(0, SetDrawTarget(target));
+  ASSERT_EQ(0, DrawRectangle(0, 0, 16, 16, MakeScreenColor(0, 200, 0), 1));
+  ASSERT_EQ(0, CopyDrawTargetRectToGraph(-1, 0, 0, 0, 0, 4, 4, 2, 2, plain));
+  const RECT rect{0, 0, 8, 8};
+  BASEIMAGE view{};
+  ASSERT_EQ(0, LockDrawTargetToBaseImage(&rect, &view, plain, 0, 0, 0, 0));
+  EXPECT_EQ(0xC80000u, GetBaseImagePixelARGB(&view, 3, 3) & 0xFFFFFFu);
+  EXPECT_EQ(0u, GetBaseImagePixelARGB(&view, 1, 1) & 0xFFFFFFu);
+  UnlockDrawTargetBaseImage();
+  ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
 }
 
 // The movie-graph form copies a decoder's frame surface; a movie without

@@ -549,6 +549,10 @@ int SetupGraphImageSource(const GRAPH_SETUP_PARAMS* setup, int handle, int width
 int MakeGraphFromBaseImage(const BASEIMAGE* image, const BASEIMAGE* alphaImage, int textureFlag, void* job);
 int BltBaseImageToGraphImage(const RECT* sourceRect, int x, int y, int handle, const BASEIMAGE* image,
                              const BASEIMAGE* alphaImage, int blendGraph, int option, int mode, void* job);
+// Copies a rectangle of a graph (the screen for a negative handle) to (x, y)
+// of another graph through a pixel view of it: the copy into a graph the
+// device cannot draw into. -1 when the view or the transfer fails.
+int CopyTargetRectThroughPixelView(int source, const RECT* rect, int x, int y, int destination);
 int IsGraphRenderTarget(int handle);
 // Marks the graph's textures and fills one draw entry per texture part;
 // the record may be enlarged (and move) when it needs more than four.

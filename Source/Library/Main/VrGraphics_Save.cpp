@@ -120,6 +120,17 @@ int UnlockDrawTargetBaseImage() {
   return 0;
 }
 
+int CopyTargetRectThroughPixelView(int source, const RECT* rect, int x, int y, int destination) {
+  BASEIMAGE view{};
+  // To the pixel view -1 is the current draw target: any negative source is
+  // the screen here.
+  if (LockDrawTargetToBaseImage(rect, &view, source < 0 ? DRAW_TARGET_BACK : source, 0, 0, 0, 0) != 0) return -1;
+  const RECT whole{0, 0, view.width, view.height};
+  const int result = BltBaseImageToGraphImage(&whole, x, y, destination, &view, nullptr, 0, 0, 0, nullptr);
+  UnlockDrawTargetBaseImage();
+  return result < 0 ? -1 : 0;
+}
+
 int SaveDrawTargetToFileW(int left, int top, int right, int bottom, const WCHAR* path, int type, int quality,
                           int sampling2x1, int pngLevel) {
   if (!path) return -1;

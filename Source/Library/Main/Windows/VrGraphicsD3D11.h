@@ -484,6 +484,9 @@ int DXGIAdapter_GetDesc(IDXGIAdapter* adapter, DXGI_ADAPTER_DESC* desc);
 int DXGIOutput_GetDesc(IDXGIOutput* output, DXGI_OUTPUT_DESC* desc);
 int DXGIOutput_WaitForVBlank(IDXGIOutput* output);
 int D3D11Texture2D_GetDesc(ID3D11Texture2D* texture, D3D11_TEXTURE2D_DESC* desc);
+// The 2D texture a view belongs to, or null for none or another kind of
+// resource; the view keeps it alive, so no reference is handed out.
+ID3D11Texture2D* D3D11View_GetTexture2D(ID3D11View* view);
 int D3DObj_GetDesc(IDXGISwapChain* swapChain, DXGI_SWAP_CHAIN_DESC* desc);
 int DXGISwapChain_GetBuffer(IDXGISwapChain* swapChain, UINT index, REFIID iid, void** out);
 int DXGISwapChain_GetContainingOutput(IDXGISwapChain* swapChain, IDXGIOutput** output);
@@ -636,6 +639,9 @@ int Graphics_D3D11_State_SetDrawMode(int mode);
 int Graphics_D3D11_State_SetTextureAddressUVW(int modeU, int modeV, int modeW, int sampler);
 int Graphics_D3D11_State_SetTextureTransform(int enable, const MATRIX* matrix);
 int Graphics_D3D11_State_SetProjectionMatrix(const MATRIX* matrix);
+// Sends the front end's projection times its viewport matrix times the
+// draw area's pixel-to-clip matrix as the device's projection.
+int Graphics_D3D11_ApplyProjectionMatrix();
 
 // ---- Batch, restore and present ---------------------------------------
 // Draws the batch out (unless it is dropped), keeps or sets the dimension

@@ -38,6 +38,23 @@ ID3D11DepthStencilView* Graphics_D3D11_ImageDepthView(const D3D11_IMAGE_TEXTURE*
 
 // Resolves every multisampled texture of the graph into its plain twin.
 void Graphics_D3D11_ResolveGraph(const GRAPH_HANDLE_RECORD* graph);
+// Binds render target 0 and its depth target for the front end's draw
+// target (handle `target`, graph record `graph` or null), after resolving
+// the multisampled graph that was the target (`previous`, or null). The
+// first that applies is drawn into: the mask screen while masking is on, a
+// shadow map, the graph (at the face and mip level the front end chose),
+// `targetView`, the screen. `depthView` is the depth target when given.
+int Graphics_D3D11_SetDrawScreen(int target, GRAPH_HANDLE_RECORD* graph, GRAPH_HANDLE_RECORD* previous,
+                                 ID3D11RenderTargetView* targetView, ID3D11DepthStencilView* depthView);
+// Binds the depth target of the front end's draw target: a shadow map's
+// own; `view` when given; else the depth graph set for the target when it
+// has the target's size, the target graph's own depth buffer, or the
+// screen's. A depth target of another size than render target 0 is left
+// unbound, so that the colour target is bound in any case. 0.
+int Graphics_D3D11_ApplyDrawTargetDepth(ID3D11DepthStencilView* view);
+// The mask screen's texture and view while masked drawing is on and the
+// mask screen exists; false otherwise.
+bool Graphics_D3D11_MaskDrawTarget(ID3D11Texture2D** texture, ID3D11RenderTargetView** view);
 // Sets the draw-target alpha flag: 1 while the only render target is a
 // graph with an alpha channel; a change makes the next draw choose its
 // shader and blend again.

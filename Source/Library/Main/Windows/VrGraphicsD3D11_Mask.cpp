@@ -203,12 +203,20 @@ int Graphics_D3D11_MaskFillImage(int) { return UploadLayerRect(RECT{0, 0, g_Surf
 
 int Graphics_D3D11_MaskUpdateImageRect(const RECT& rect) { return UploadLayerRect(rect); }
 
+bool Graphics_D3D11_MaskDrawTarget(ID3D11Texture2D** texture, ID3D11RenderTargetView** view) {
+  if (!IsMaskDrawActive() || !g_Surfaces.ScreenTexture) return false;
+  *texture = g_Surfaces.ScreenTexture;
+  *view = g_Surfaces.ScreenTarget;
+  return true;
+}
+
+// The draw target binds the mask screen while masking is on, else the
+// front end's draw target with its own depth target.
 int Graphics_D3D11_MaskSetActive() {
   if (!GD3D11.Device) return -1;
   Graphics_Dispatch_FlushVertices(0);
-  if (IsMaskDrawActive() && g_Surfaces.ScreenTexture) return BindMaskScreen(), 0;
-  // The draw target's own colour and depth targets.
-  Graphics_D3D11_SetRenderTarget(0, 0, 0, GetGraphRecord(g_DrawState.Targets[0].Target, 1), nullptr);
+  const int target = g_DrawState.Targets[0].Target;
+  Graphics_D3D11_SetDrawScreen(target, GetGraphRecord(target, 1), nullptr, nullptr, nullptr);
   SetDrawAreaViewport();
   return 0;
 }

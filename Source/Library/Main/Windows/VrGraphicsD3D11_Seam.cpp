@@ -19,8 +19,10 @@ int Graphics_D3D11_SetTextureTransform(int enable, const MATRIX* matrix, int) {
   Graphics_D3D11_State_SetTextureTransform(enable, matrix);
   return 0;
 }
-int Graphics_D3D11_SetProjectionMatrix(const MATRIX* matrix) {
-  Graphics_D3D11_State_SetProjectionMatrix(matrix);
+// The device composes its projection from the front end's matrices itself;
+// the front end's own composition is the Direct3D 9 device's.
+int Graphics_D3D11_SetProjectionMatrix(const MATRIX*) {
+  Graphics_D3D11_ApplyProjectionMatrix();
   return 0;
 }
 

@@ -43,27 +43,65 @@ ID3D11Texture2D* TargetTexture(int target) {
 // A shadow map as draw target, after its load: its record, else null.
 SHADOWMAP_HANDLE_RECORD* TargetShadowMap(int target) { return target >= 0 ? GetShadowMapRecord(target, 0) : nullptr; }
 
-// The depth target of the draw target: a shadow map's own depth texture;
-// the screen's depth buffer for the screen; a graph's own depth buffer when
-// it has one, else the screen's when the graph has its size, else none. A
-// graph's own depth buffer is taken at the mip level drawn into.
-int ApplyDrawTargetDepth(int target, const GRAPH_HANDLE_RECORD* graph, int mip) {
-  if (const SHADOWMAP_HANDLE_RECORD* map = graph ? nullptr : TargetShadowMap(target))
-    return Graphics_D3D11_State_SetDepthStencil(ShadowMapDepthTexture(map), ShadowMapDepthView(map));
-  ID3D11Texture2D* depth = GD3D11.DepthBufferTexture;
-  ID3D11DepthStencilView* view = GD3D11.DepthBufferDSV;
-  const D3D11_IMAGE_TEXTURE* texture = FirstTexture(graph);
-  if (texture && texture->DepthTexture) {
-    depth = texture->DepthTexture;
-    view = Graphics_D3D11_ImageDepthView(texture, mip);
-  } else if (graph && depth) {
-    D3D11_TEXTURE2D_DESC desc{};
-    D3D11Texture2D_GetDesc(depth, &desc);
-    D3D11_TEXTURE2D_DESC target{};
-    if (texture) D3D11Texture2D_GetDesc(texture->Texture, &target);
-    if (desc.Width != target.Width || desc.Height != target.Height) depth = nullptr;
+bool SameSize(const D3D11_TEXTURE2D_DESC& a, const D3D11_TEXTURE2D_DESC& b) {
+  return a.Width == b.Width && a.Height == b.Height;
+}
+
+D3D11_TEXTURE2D_DESC DescOf(ID3D11Texture2D* texture) {
+  D3D11_TEXTURE2D_DESC desc{};
+  if (texture) D3D11Texture2D_GetDesc(texture, &desc);
+  return desc;
+}
+
+// Render target 0 and a depth target of another size cannot be bound
+// together: the depth target is left out then.
+int BindDepth(ID3D11Texture2D* depth, ID3D11DepthStencilView* view) {
+  const D3D11_STATE_CACHE& cache = GD3D11.State;
+  if (!depth || !view || (cache.TargetTexture[0] && !SameSize(DescOf(depth), cache.TargetDesc[0])))
+    return Graphics_D3D11_State_SetDepthStencil(nullptr, nullptr);
+  return Graphics_D3D11_State_SetDepthStencil(depth, view);
+}
+
+// The depth graph set for the draw target when it has a depth buffer of
+// the size of render target 0, else null.
+const D3D11_IMAGE_TEXTURE* FittingDepthGraph() {
+  const D3D11_IMAGE_TEXTURE* texture = FirstTexture(GetGraphRecord(g_DrawState.DepthGraph, 0));
+  if (!texture || !texture->DepthTexture) return nullptr;
+  return SameSize(DescOf(texture->DepthTexture), GD3D11.State.TargetDesc[0]) ? texture : nullptr;
+}
+
+// The depth target of the front end's draw target without a given view:
+// the fitting depth graph, the target graph's own depth buffer (both at
+// the mip level drawn into), else the screen's.
+int ApplyGraphOrScreenDepth() {
+  const int mip = g_DrawState.Targets[0].MipLevel;
+  if (GetGraphHandleCount() > 0) {
+    const D3D11_IMAGE_TEXTURE* depth = FittingDepthGraph();
+    if (!depth) depth = FirstTexture(GetGraphRecord(g_DrawState.Targets[0].Target, 0));
+    if (depth && depth->DepthTexture) return BindDepth(depth->DepthTexture, Graphics_D3D11_ImageDepthView(depth, mip));
   }
-  return Graphics_D3D11_State_SetDepthStencil(depth, depth ? view : nullptr);
+  return BindDepth(GD3D11.DepthBufferTexture, GD3D11.DepthBufferDSV);
+}
+
+// The colour target of a new draw target and its texture, the first that
+// applies: the mask screen, a shadow map, the graph at the face and mip
+// level the front end chose, the given view; null for the screen.
+ID3D11RenderTargetView* DrawScreenView(int target, const GRAPH_HANDLE_RECORD* graph, ID3D11RenderTargetView* given,
+                                       ID3D11Texture2D** texture) {
+  ID3D11RenderTargetView* view = nullptr;
+  if (Graphics_D3D11_MaskDrawTarget(texture, &view)) return view;
+  if (const SHADOWMAP_HANDLE_RECORD* map = TargetShadowMap(target)) {
+    *texture = ShadowMapTexture(map);
+    return ShadowMapTargetView(map);
+  }
+  if (const D3D11_IMAGE_TEXTURE* image = FirstTexture(graph)) {
+    const RENDER_TARGET_SLOT& slot = g_DrawState.Targets[0];
+    *texture = image->Texture;
+    view = Graphics_D3D11_ImageTargetView(image, slot.SurfaceIndex, slot.MipLevel);
+    return view ? view : image->TargetView;
+  }
+  if (given) *texture = D3D11View_GetTexture2D(given);
+  return given;
 }
 
 void ResolveTexture(const D3D11_IMAGE_TEXTURE* texture) {
@@ -73,14 +111,18 @@ void ResolveTexture(const D3D11_IMAGE_TEXTURE* texture) {
 
 }  // namespace
 
+// A graph the device cannot draw into takes the rectangle through a pixel
+// view of the source.
 int Graphics_D3D11_CopyDrawTargetRect(int source, const RECT* rect, int x, int y, int destination) {
   if (!GD3D11.Device || !rect) return -1;
   const GRAPH_HANDLE_RECORD* from = source < 0 ? nullptr : GetGraphRecord(source, 0);
   const GRAPH_HANDLE_RECORD* to = GetGraphRecord(destination, 0);
+  if (!to || !to->Source) return -1;
+  Graphics_Dispatch_FlushVertices(0);
+  if (!to->Source->Format.Drawable) return CopyTargetRectThroughPixelView(source, rect, x, y, destination);
   ID3D11Texture2D* sourceTexture = TargetTexture(source);
   ID3D11Texture2D* destinationTexture = TargetTexture(destination);
-  if (!to || !sourceTexture || !destinationTexture) return -1;
-  Graphics_Dispatch_FlushVertices(0);
+  if (!sourceTexture || !destinationTexture) return -1;
   Graphics_D3D11_ResolveGraph(from);
   const int offsetX = from ? from->UseX : 0, offsetY = from ? from->UseY : 0;
   const D3D11_BOX box{UINT(rect->left + offsetX),  UINT(rect->top + offsetY),    0,
@@ -118,8 +160,15 @@ int Graphics_D3D11_UpdateDrawTargetAlphaFlag() {
   return 0;
 }
 
-int Graphics_D3D11_SetRenderTarget(int target, int surface, int mip, GRAPH_HANDLE_RECORD* graph,
-                                   GRAPH_HANDLE_RECORD* previous) {
+int Graphics_D3D11_ApplyDrawTargetDepth(ID3D11DepthStencilView* view) {
+  if (const SHADOWMAP_HANDLE_RECORD* map = TargetShadowMap(g_DrawState.Targets[0].Target))
+    return BindDepth(ShadowMapDepthTexture(map), ShadowMapDepthView(map)), 0;
+  if (view) return BindDepth(D3D11View_GetTexture2D(view), view), 0;
+  return ApplyGraphOrScreenDepth(), 0;
+}
+
+int Graphics_D3D11_SetDrawScreen(int target, GRAPH_HANDLE_RECORD* graph, GRAPH_HANDLE_RECORD* previous,
+                                 ID3D11RenderTargetView* targetView, ID3D11DepthStencilView* depthView) {
   if (!GD3D11.Device) return -1;
   Graphics_Dispatch_FlushVertices(0);
   Graphics_D3D11_SetDrawTexture(nullptr, nullptr);
@@ -127,30 +176,51 @@ int Graphics_D3D11_SetRenderTarget(int target, int surface, int mip, GRAPH_HANDL
   ID3D11ShaderResourceView* const none[128] = {};
   Graphics_D3D11_State_SetPSShaderResources(0, 128, none);
   Graphics_D3D11_ResolveGraph(previous);
-  if (const D3D11_IMAGE_TEXTURE* texture = FirstTexture(graph)) {
-    ID3D11RenderTargetView* view = Graphics_D3D11_ImageTargetView(texture, surface, mip);
-    Graphics_D3D11_State_SetRenderTarget(texture->Texture, view ? view : texture->TargetView, 0);
-  } else if (const SHADOWMAP_HANDLE_RECORD* map = TargetShadowMap(target)) {
-    Graphics_D3D11_State_SetRenderTarget(ShadowMapTexture(map), ShadowMapTargetView(map), 0);
-  } else {
+  ID3D11Texture2D* texture = nullptr;
+  if (ID3D11RenderTargetView* view = DrawScreenView(target, graph, targetView, &texture))
+    Graphics_D3D11_State_SetRenderTarget(texture, view, 0);
+  else
     Graphics_D3D11_State_SetScreenRenderTarget();
-  }
-  ApplyDrawTargetDepth(target, graph, mip);
+  Graphics_D3D11_ApplyDrawTargetDepth(depthView);
   Graphics_D3D11_UpdateDrawTargetAlphaFlag();
   return 0;
 }
+
+// The front end's face and mip level of the leaving target need no
+// resolve of their own: a multisampled graph has one face and one level.
+int Graphics_D3D11_SetRenderTarget(int target, int, int, GRAPH_HANDLE_RECORD* graph, GRAPH_HANDLE_RECORD* previous) {
+  return Graphics_D3D11_SetDrawScreen(target, graph, previous, nullptr, nullptr);
+}
+
+namespace {
+
+// The multisample texture drawn through the view bound at an index is
+// resolved into the plain texture bound with it (a multisampled graph binds
+// its plain texture with the view of its multisample twin).
+void ResolveBoundTarget(int index) {
+  ID3D11Texture2D* plain = GD3D11.State.TargetTexture[index];
+  ID3D11RenderTargetView* view = GD3D11.State.TargetView[index];
+  ID3D11Texture2D* drawn = D3D11View_GetTexture2D(view);
+  if (!plain || !drawn || drawn == plain || DescOf(drawn).SampleDesc.Count <= 1) return;
+  D3D11_RENDER_TARGET_VIEW_DESC desc{};
+  view->GetDesc(&desc);
+  D3D11Ctx_ResolveSubresource(plain, 0, drawn, 0, desc.Format);
+}
+
+}  // namespace
 
 // A face or mip level the graph has no render-target view of is refused.
 int Graphics_D3D11_SetShaderRenderTarget(int slot, int graph, int surface, int mip) {
   if (!GD3D11.Device || !g_GraphicsSystem.MultiRenderTargets || slot < 0 || slot >= RENDER_TARGET_MAX) return -1;
   Graphics_Dispatch_FlushVertices(0);
   Graphics_D3D11_SetDrawTexture(nullptr, nullptr);
+  ResolveBoundTarget(slot);
   if (const GRAPH_HANDLE_RECORD* record = GetGraphRecord(graph, 0)) {
     const D3D11_IMAGE_TEXTURE* texture = FirstTexture(record);
     ID3D11RenderTargetView* view = Graphics_D3D11_ImageTargetView(texture, surface, mip);
     if (!record->Source->Format.Drawable || !view) return -1;
     Graphics_D3D11_State_SetRenderTarget(texture->Texture, view, slot);
-    if (slot == 0) ApplyDrawTargetDepth(graph, record, mip);
+    if (slot == 0) Graphics_D3D11_ApplyDrawTargetDepth(nullptr);
     Graphics_D3D11_UpdateDrawTargetAlphaFlag();
     return 0;
   }
@@ -162,9 +232,7 @@ int Graphics_D3D11_SetShaderRenderTarget(int slot, int graph, int surface, int m
 
 int Graphics_D3D11_ApplyDepthBuffer() {
   if (!GD3D11.Device) return -1;
-  const int target = g_DrawState.Targets[0].Target;
-  return ApplyDrawTargetDepth(target, target < 0 ? nullptr : GetGraphRecord(target, 0),
-                              g_DrawState.Targets[0].MipLevel);
+  return Graphics_D3D11_ApplyDrawTargetDepth(nullptr);
 }
 
 int Graphics_D3D11_PresentFrontScreen() {
@@ -185,8 +253,33 @@ int Graphics_D3D11_SetDrawAreaRect(int left, int top, int right, int bottom) {
   pixelToClip.m[3][1] = 1.0f + 2.0f * float(top) / float(bottom - top);
   pixelToClip.m[2][2] = 1.0f;
   pixelToClip.m[3][3] = 1.0f;
+  Graphics_D3D11_ApplyProjectionMatrix();
   Graphics_D3D11_State_SetAntiViewportMatrix(&pixelToClip);
   return result;
+}
+
+namespace {
+
+MATRIX FloatMatrix(const float (&m)[4][4]) {
+  MATRIX out;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) out.m[r][c] = m[r][c];
+  return out;
+}
+
+}  // namespace
+
+// The projection in use (the 2D one while 2D drawing has it) times the
+// viewport matrix gives pixels of the target; the draw area's
+// pixel-to-clip matrix takes them to clip space.
+int Graphics_D3D11_ApplyProjectionMatrix() {
+  const GRAPHICS_TRANSFORM_STATE& transform = g_DrawState.Transform;
+  const MATRIX& projection = transform.Projection2DActive ? transform.Projection2D : transform.ProjectionF;
+  const MATRIX viewport = FloatMatrix(g_DrawState.ViewportF), pixelToClip = FloatMatrix(g_DrawState.ViewportInverseF);
+  MATRIX toPixels, toClip;
+  MultiplyMatrix(&toPixels, &projection, &viewport);
+  MultiplyMatrix(&toClip, &toPixels, &pixelToClip);
+  return Graphics_D3D11_State_SetProjectionMatrix(&toClip);
 }
 
 namespace {

@@ -330,6 +330,16 @@ int DXGIAdapter_GetDesc(IDXGIAdapter* adapter, DXGI_ADAPTER_DESC* desc) { return
 int DXGIOutput_GetDesc(IDXGIOutput* output, DXGI_OUTPUT_DESC* desc) { return int(output->GetDesc(desc)); }
 int DXGIOutput_WaitForVBlank(IDXGIOutput* output) { return int(output->WaitForVBlank()); }
 int D3D11Texture2D_GetDesc(ID3D11Texture2D* texture, D3D11_TEXTURE2D_DESC* desc) { return texture->GetDesc(desc), 0; }
+ID3D11Texture2D* D3D11View_GetTexture2D(ID3D11View* view) {
+  if (!view) return nullptr;
+  ID3D11Resource* resource = nullptr;
+  view->GetResource(&resource);
+  if (!resource) return nullptr;
+  UINT dimension = 0;
+  resource->GetType(&dimension);
+  resource->Release();
+  return dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D ? static_cast<ID3D11Texture2D*>(resource) : nullptr;
+}
 int D3DObj_GetDesc(IDXGISwapChain* swapChain, DXGI_SWAP_CHAIN_DESC* desc) { return int(swapChain->GetDesc(desc)); }
 int DXGISwapChain_GetBuffer(IDXGISwapChain* swapChain, UINT index, REFIID iid, void** out) {
   return Counted(swapChain->GetBuffer(index, iid, out), &Counts().Texture2D);

@@ -240,12 +240,7 @@ int Graphics_D3D9_CopyDrawTargetRect(int source, const RECT* rect, int x, int y,
                    y + to->UseY + (rect->bottom - rect->top)};
     return D3D9Dev_StretchRect(sourceSurface, &src, t->Surfaces[0], &dst, D3DTEXF_NONE) == D3D_OK ? 0 : -1;
   }
-  BASEIMAGE image{};
-  if (LockDrawTargetToBaseImage(rect, &image, source, 0, 0, 0, 0) != 0) return -1;
-  const RECT whole{0, 0, image.width, image.height};
-  const int result = BltBaseImageToGraphImage(&whole, x, y, destination, &image, nullptr, 0, 0, 0, nullptr);
-  UnlockDrawTargetBaseImage();
-  return result < 0 ? -1 : 0;
+  return CopyTargetRectThroughPixelView(source, rect, x, y, destination);
 }
 
 int Graphics_D3D9_PresentFrontScreen() {
