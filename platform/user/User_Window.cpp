@@ -54,8 +54,12 @@ void ApplyStyleToSDL(UserWindow* w) {
   SDL_SetWindowAlwaysOnTop(w->sdl, (w->exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
 }
 
-SDL_Window* MakeSDLWindow(const std::string& title, int x, int y, int w, int h, DWORD style, DWORD exStyle) {
-  Uint32 flags = SDL_WINDOW_HIDDEN;
+// A window is made without OpenGL, so that a process drawing in software
+// never loads the GL driver; User_GetGLWindow makes it again with OpenGL for
+// a device that presents into it.
+SDL_Window* MakeSDLWindow(const std::string& title, int x, int y, int w, int h, DWORD style, DWORD exStyle,
+                          Uint32 more = 0) {
+  Uint32 flags = SDL_WINDOW_HIDDEN | more;
   if (!(style & (WS_CAPTION | WS_THICKFRAME))) flags |= SDL_WINDOW_BORDERLESS;
   if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
   if (exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
@@ -63,13 +67,34 @@ SDL_Window* MakeSDLWindow(const std::string& title, int x, int y, int w, int h, 
   // SDL places a shaped window when its first shape is set.
   if (exStyle & WS_EX_LAYERED) {
     SDL_Window* shaped = SDL_CreateShapedWindow(title.c_str(), static_cast<unsigned>(x), static_cast<unsigned>(y),
-                                                static_cast<unsigned>(w), static_cast<unsigned>(h),
-                                                flags | SDL_WINDOW_OPENGL);
+                                                static_cast<unsigned>(w), static_cast<unsigned>(h), flags);
     if (shaped) return shaped;
   }
-  SDL_Window* sdl = SDL_CreateWindow(title.c_str(), x, y, w, h, flags | SDL_WINDOW_OPENGL);
-  if (!sdl) sdl = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
-  return sdl;
+  return SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
+}
+
+// The window's SDL side made again with OpenGL, where it was, as it was.
+SDL_Window* RemakeWithGL(UserWindow* w) {
+  SDL_Window* old = w->sdl;
+  int x = 0, y = 0, cw = 0, ch = 0;
+  SDL_GetWindowPosition(old, &x, &y);
+  SDL_GetWindowSize(old, &cw, &ch);
+  const Uint32 fullScreen = SDL_GetWindowFlags(old) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_Window* made = MakeSDLWindow(User_ToUtf8(w->title.c_str()), x, y, cw, ch, w->style, w->exStyle,
+                                   SDL_WINDOW_OPENGL);
+  if (!made) return nullptr;
+  if (fullScreen) SDL_SetWindowFullscreen(made, fullScreen);
+  if (w->visible) SDL_ShowWindow(made);
+  if (w->maximized) SDL_MaximizeWindow(made);
+  if (w->minimized) SDL_MinimizeWindow(made);
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_tableLock);
+    w->sdl = made;
+    w->sdlId = SDL_GetWindowID(made);
+  }
+  if (g_windowGoneHook) g_windowGoneHook(old);
+  SDL_DestroyWindow(old);
+  return made;
 }
 
 void DestroyAllWindows() {
@@ -87,6 +112,9 @@ void DestroyAllWindows() {
 
 bool User_EnsureSDL() {
   if (g_sdlStarted) return true;
+  // A window's surface is its own memory shown by the video driver, not a
+  // texture of a renderer that would load the GL driver.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   g_sdlStarted = true;
   return true;
@@ -155,6 +183,13 @@ void User_ForEachWindow(void (*fn)(UserWindow* w, void* context), void* context)
 SDL_Window* User_GetSDLWindow(HWND window) {
   UserWindow* w = User_FindWindow(window);
   return w ? w->sdl : nullptr;
+}
+
+SDL_Window* User_GetGLWindow(HWND window) {
+  UserWindow* w = User_FindWindow(window);
+  if (!w || !w->sdl) return nullptr;
+  if (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_OPENGL) return w->sdl;
+  return RemakeWithGL(w);
 }
 
 HWND User_GetWindowFromSDLId(Uint32 windowId) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -74,6 +75,55 @@ TEST(WindowGame, FullScreenShowsTheWholeWindowedPictureScaledOnTheDisplay) {
     EXPECT_LT(differ, 640 * 480 / 100) << "pixels unlike the windowed picture";
   }
   User_SetDisplayTable(nullptr);
+}
+
+// The GL drivers a process maps once it loads OpenGL: the window-system
+// libraries and the DRI drivers behind them (the program links the entry
+// points' dispatch library, libOpenGL, which loads nothing by itself).
+bool MapsAGLDriver(std::string* line) {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string text; std::getline(maps, text);)
+    for (const char* driver : {"libGL.", "libGLX", "libEGL", "_dri.so", "/dri/"})
+      if (text.find(driver) != std::string::npos) {
+        *line = text;
+        return true;
+      }
+  return false;
+}
+
+// The sample played in software mode: exits 0 when its window shows the
+// village's grass and no GL driver was mapped, else says why and exits 1.
+void PlaySoftwareSampleAndExit() {
+  PlayedGame game;
+  std::string error;
+  if (!game.Compile(SampleGameDescription(), GameFixtureOptions{}, &error)) {
+    std::fprintf(stderr, "not compiled: %s\n", error.c_str());
+    std::exit(1);
+  }
+  std::ofstream(game.Folder() / "Game.ini") << "SoftModeFlag=1\r\n";
+  if (!game.Start() || !game.Step(120)) std::exit(1);
+  const bool software = !ViRer::g_GraphicsSystem.HardwareActive;
+  const ScreenImage shown = game.ReadWindow();
+  std::string mapped;
+  const bool gl = MapsAGLDriver(&mapped);  // while the game runs: SDL lets a driver go with its last window
+  game.Stop();
+  int grass = 0;
+  for (int y = 0; y < shown.Height; ++y)
+    for (int x = 0; x < shown.Width; ++x) {
+      const std::vector<int> p = shown.At(x, y);
+      grass += p[1] > p[0] + 30 && p[1] > p[2] + 30 ? 1 : 0;
+    }
+  if (!software) std::fprintf(stderr, "a device started\n");
+  if (gl) std::fprintf(stderr, "maps %s\n", mapped.c_str());
+  if (grass < shown.Width * shown.Height / 3) std::fprintf(stderr, "grass on %d pixels\n", grass);
+  std::exit(software && !gl && shown.Width == 640 && grass >= shown.Width * shown.Height / 3 ? 0 : 1);
+}
+
+// In a process of its own (the test program run again for this test alone),
+// where nothing loaded OpenGL before.
+TEST(WindowGame, SoftwareModeDrawsTheMapWithoutAGLDriver) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(PlaySoftwareSampleAndExit(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
