@@ -172,6 +172,7 @@ void TranslateEvent(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP: TranslateButton(e.button); break;
     case SDL_MOUSEWHEEL: TranslateWheel(e.wheel); break;
     case SDL_WINDOWEVENT: TranslateWindowEvent(e.window); break;
+    case SDL_SYSWMEVENT: User_TranslateX11Event(e.syswm.msg); break;
     default: break;
   }
 }
@@ -213,6 +214,7 @@ void FeedFromSDL() {
     for (auto& [fn, context] : observers) fn(&e, context);
     TranslateEvent(e);
   }
+  User_CloseGoneX11Windows();
 }
 
 void FlushPendingText(HWND window, UINT message) {

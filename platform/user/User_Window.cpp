@@ -92,6 +92,7 @@ SDL_Window* RemakeWithGL(UserWindow* w) {
     w->sdl = made;
     w->sdlId = SDL_GetWindowID(made);
   }
+  User_NoteX11Window(w);
   if (g_windowGoneHook) g_windowGoneHook(old);
   SDL_DestroyWindow(old);
   return made;
@@ -117,6 +118,7 @@ bool User_EnsureSDL() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   g_sdlStarted = true;
+  User_WatchX11Windows();
   return true;
 }
 
@@ -129,6 +131,7 @@ void User_Shutdown() {
   User_ResetCursor();
   User_ResetKeys();
   if (g_sdlStarted) {
+    User_StopWatchingX11Windows();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     g_sdlStarted = false;
   }
@@ -246,6 +249,7 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
   w->sdl = MakeSDLWindow(User_ToUtf8(w->title.c_str()), sx, sy, clientW, clientH, style, exStyle);
   if (!w->sdl) return nullptr;
   w->sdlId = SDL_GetWindowID(w->sdl);
+  User_NoteX11Window(w.get());
   w->proc = c->wc.lpfnWndProc;
   w->instance = instance;
   w->style = style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
