@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <SDL2/SDL.h>
+
 #include "Source/Library/Main/VrGraphics_Internal.h"
+#include "Source/Library/Main/Windows/VrWindow.h"
+#include "platform/user/User.h"
 #include "tests/fixtures/DisplayTableFixture.h"
 #include "tests/fixtures/PlayedGame.h"
 
@@ -124,6 +128,35 @@ void PlaySoftwareSampleAndExit() {
 TEST(WindowGame, SoftwareModeDrawsTheMapWithoutAGLDriver) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(PlaySoftwareSampleAndExit(), testing::ExitedWithCode(0), "");
+}
+
+// On a 1920 x 1080 display the 640 x 480 window starts in the middle; F4
+// doubles it to a client of 1280 x 960, which from its old top-left corner
+// would reach past the display's bottom: the window moves back onto it.
+TEST(WindowGame, F4OnALargeDisplayKeepsTheDoubledWindowOnIt) {
+  UserDisplayTable table;
+  table.displays = {MakeTableDisplay(RECT{0, 0, 1920, 1080}, true, {UserDisplayMode{1920, 1080, 32, 60}})};
+  User_SetDisplayTable(&table);
+  PlayedGame game;
+  std::string error;
+  ASSERT_TRUE(game.Compile(SampleGameDescription(), GameFixtureOptions{}, &error)) << error;
+  ASSERT_TRUE(game.Start());
+  ASSERT_TRUE(game.Step(30));
+  const HWND window = ViRer::GetLibraryMainWindow();
+  RECT before{}, after{}, client{};
+  GetWindowRect(window, &before);
+  ASSERT_TRUE(game.Tap(SDL_SCANCODE_F4));
+  ASSERT_TRUE(game.Step(2));
+  GetWindowRect(window, &after);
+  GetClientRect(window, &client);
+  EXPECT_EQ(1280, client.right);
+  EXPECT_EQ(960, client.bottom);
+  EXPECT_GT(before.top + (after.bottom - after.top), 1080) << "from its old top the window would not reach the edge";
+  EXPECT_GE(after.top, 0);
+  EXPECT_LE(after.bottom, 1080);
+  EXPECT_LE(after.right, 1920);
+  game.Stop();
+  User_SetDisplayTable(nullptr);
 }
 
 }  // namespace
