@@ -113,8 +113,11 @@ void DestroyAllWindows() {
 
 bool User_EnsureSDL() {
   if (g_sdlStarted) return true;
-  // A window's surface is its own memory shown by the video driver, not a
-  // texture of a renderer that would load the GL driver.
+  User_TakeTerminationSignals();
+  // A window's surface (a dialog's, the software screen's) is the video
+  // driver's own framebuffer: SDL's other way, a renderer of its own on the
+  // window, would make its GL context current behind the graphics device's
+  // and load the GL driver in software mode.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   g_sdlStarted = true;
