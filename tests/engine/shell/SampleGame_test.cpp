@@ -307,7 +307,7 @@ int CountingPlaySoundHandle(int handle, int playType, int topFlag) {
 TEST(SampleGameChoice, HoldingDownStepsAndSoundsAtTheAutoRepeatPace) {
   PlayedGame game;
   std::string error;
-  ASSERT_TRUE(game.Compile(SampleDescription(), GameFixtureOptions{}, &error)) << error;
+  ASSERT_TRUE(game.Compile(SampleGameDescription(), GameFixtureOptions{}, &error)) << error;
   ASSERT_TRUE(game.Start());
   ASSERT_TRUE(ReachVillagersChoice(game));
   ChoiceWindowRecord& choice = game.Scene().ChoiceWindow;
