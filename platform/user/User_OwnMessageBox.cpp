@@ -174,6 +174,9 @@ int User_ShowOwnMessageBox(const std::string& caption, const std::string& text, 
   int pressed = -1;
   bool quit = false;
   while (pressed < 0 && !quit) {
+    // SIGINT or SIGTERM: the default button answers, and the request stays
+    // for the program's own loop.
+    if (User_TerminationPending()) break;
     if (redraw) {
       Draw(window, box);
       if (steps && steps->ownBoxDrawn) steps->ownBoxDrawn(window, box, steps->context);

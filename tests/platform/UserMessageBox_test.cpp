@@ -5,12 +5,14 @@
 
 #include <SDL2/SDL.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/user/User.h"
 #include "platform/user/UserMessageBox.h"
+#include "platform/user/User_Internal.h"
 
 namespace {
 
@@ -130,6 +132,27 @@ TEST(UserMessageBox, WhereThePlatformBoxFailsTheStandInShowsItsTextAndButtons) {
     EXPECT_EQ(run.At(2, 2), 0xF0F0F0u) << "the box's face";
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void RaiseTerminationOnFirstDraw(SDL_Window*, const UserOwnMessageBox&, void* context) {
+  if ((*static_cast<int*>(context))++ == 0) std::raise(SIGTERM);
+}
+
+// SIGTERM while the box waits: the default button answers, and the request
+// stays for the program's own loop to end the program.
+TEST(UserMessageBox, ATerminationSignalAnswersTheStandInBoxWithItsDefault) {
+  ASSERT_EQ(SDL_WasInit(SDL_INIT_EVENTS), 0u);
+  User_TakeTerminationSignals();
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+  int draws = 0;
+  const UserMessageBoxSteps steps{PlatformBoxFails, WindowsAreSeen, RaiseTerminationOnFirstDraw, &draws};
+  User_SetMessageBoxSteps(&steps);
+  EXPECT_EQ(MessageBoxW(nullptr, u"text", u"caption", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
+  User_SetMessageBoxSteps(nullptr);
+  EXPECT_EQ(draws, 1);
+  EXPECT_TRUE(User_TakeTerminationRequest());
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  std::signal(SIGTERM, SIG_DFL);
 }
 
 }  // namespace
