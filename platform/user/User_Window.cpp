@@ -87,6 +87,7 @@ SDL_Window* RemakeWithGL(UserWindow* w) {
   if (w->visible) SDL_ShowWindow(made);
   if (w->maximized) SDL_MaximizeWindow(made);
   if (w->minimized) SDL_MinimizeWindow(made);
+  if (w->visible && (SDL_GetWindowFlags(old) & SDL_WINDOW_INPUT_FOCUS)) SDL_RaiseWindow(made);  // keeps the keyboard
   {
     std::lock_guard<std::recursive_mutex> lock(g_tableLock);
     w->sdl = made;
