@@ -57,6 +57,9 @@ int EscapeIndex(const std::vector<BoxButton>& buttons) {
 
 // The platform's box; where it fails, the stand-in's own; where no one sees
 // a window, the text goes to the error output and the default button answers.
+// SDL's box under X11 draws with the X server's core fonts, which a bare
+// server (an Xvfb without the font packages) does not have, and its other
+// way, the zenity program, is not always installed.
 int ShowBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
   std::vector<BoxButton> buttons = ButtonsOf(type);
   std::size_t def = DefaultIndex(type, buttons.size());
