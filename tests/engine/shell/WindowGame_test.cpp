@@ -95,6 +95,17 @@ bool MapsAGLDriver(std::string* line) {
   return false;
 }
 
+// The pixels of the village's grass in what a window shows.
+int GrassPixels(const ScreenImage& shown) {
+  int grass = 0;
+  for (int y = 0; y < shown.Height; ++y)
+    for (int x = 0; x < shown.Width; ++x) {
+      const std::vector<int> p = shown.At(x, y);
+      grass += p[1] > p[0] + 30 && p[1] > p[2] + 30 ? 1 : 0;
+    }
+  return grass;
+}
+
 // The sample played in software mode: exits 0 when its window shows the
 // village's grass and no GL driver was mapped, else says why and exits 1.
 void PlaySoftwareSampleAndExit() {
@@ -111,12 +122,7 @@ void PlaySoftwareSampleAndExit() {
   std::string mapped;
   const bool gl = MapsAGLDriver(&mapped);  // while the game runs: SDL lets a driver go with its last window
   game.Stop();
-  int grass = 0;
-  for (int y = 0; y < shown.Height; ++y)
-    for (int x = 0; x < shown.Width; ++x) {
-      const std::vector<int> p = shown.At(x, y);
-      grass += p[1] > p[0] + 30 && p[1] > p[2] + 30 ? 1 : 0;
-    }
+  const int grass = GrassPixels(shown);
   if (!software) std::fprintf(stderr, "a device started\n");
   if (gl) std::fprintf(stderr, "maps %s\n", mapped.c_str());
   if (grass < shown.Width * shown.Height / 3) std::fprintf(stderr, "grass on %d pixels\n", grass);
@@ -128,6 +134,20 @@ void PlaySoftwareSampleAndExit() {
 TEST(WindowGame, SoftwareModeDrawsTheMapWithoutAGLDriver) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(PlaySoftwareSampleAndExit(), testing::ExitedWithCode(0), "");
+}
+
+// A window made without OpenGL for a software game: the hardware games
+// after it in the same process make their windows again with OpenGL and draw
+// the village into them.
+TEST(WindowGame, HardwareGamesAfterASoftwareGameDrawTheMap) {
+  for (const BackEnd& backEnd : {kBackEnds[2], kBackEnds[0], kBackEnds[1]}) {
+    SCOPED_TRACE(backEnd.name);
+    int kind = -2;
+    const ScreenImage shown = SampleWindowAfter(backEnd.gameIni, 60, &kind);
+    EXPECT_EQ(backEnd.deviceKind, kind);
+    ASSERT_EQ(640, shown.Width);
+    EXPECT_GE(GrassPixels(shown), shown.Width * shown.Height / 3);
+  }
 }
 
 // On a 1920 x 1080 display the 640 x 480 window starts in the middle; F4
