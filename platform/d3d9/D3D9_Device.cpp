@@ -66,9 +66,10 @@ D3D9Device::~D3D9Device() {
 // A full-screen device shows its window over the whole display.
 HRESULT D3D9Device::Setup(const D3DPRESENT_PARAMETERS& parameters) {
   if (!GLRenderer_IsReady()) return D3DERR_NOTAVAILABLE;
+  SDL_Window* shown = User_GetGLWindow(window);
+  if (!shown) return D3DERR_INVALIDCALL;
   if (!parameters.Windowed) {
-    SDL_Window* shown = User_GetSDLWindow(window);
-    if (!shown || SDL_SetWindowFullscreen(shown, SDL_WINDOW_FULLSCREEN) != 0) return D3DERR_INVALIDCALL;
+    if (SDL_SetWindowFullscreen(shown, SDL_WINDOW_FULLSCREEN) != 0) return D3DERR_INVALIDCALL;
     fullScreen = true;
   }
   bool lockable = (parameters.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) && !D3D9_IsBackBufferUnlockable();
@@ -167,7 +168,7 @@ HRESULT D3D9SwapChain::Present(const RECT* source, const RECT* destination, HWND
                                DWORD) {
   RecordPresent(source, destination, destinationWindow);
   if (D3D9_IsDeviceLossPending()) return D3DERR_DEVICELOST;
-  SDL_Window* window = User_GetSDLWindow(destinationWindow ? destinationWindow : parameters.hDeviceWindow);
+  SDL_Window* window = User_GetGLWindow(destinationWindow ? destinationWindow : parameters.hDeviceWindow);
   if (!window) return D3DERR_INVALIDCALL;
   const int whole[4] = {0, 0, int(backBuffer->Width()), int(backBuffer->Height())};
   int from[4] = {whole[0], whole[1], whole[2], whole[3]};

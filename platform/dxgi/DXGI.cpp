@@ -249,7 +249,7 @@ class DXGIFactoryImpl final : public ComObject<IDXGIFactory6> {
     if (!desc || !swapChain) return E_INVALIDARG;
     *swapChain = nullptr;
     ID3D11Device* owner = D3D11_DeviceOf(device);
-    SDL_Window* window = User_GetSDLWindow(desc->OutputWindow);
+    SDL_Window* window = User_GetGLWindow(desc->OutputWindow);
     if (!owner || !window || desc->BufferDesc.Format != DXGI_FORMAT_R8G8B8A8_UNORM || desc->BufferCount == 0)
       return DXGI_ERROR_INVALID_CALL;
     auto* chain = new DXGISwapChainImpl();

@@ -13,6 +13,10 @@ bool User_EnsureSDL();
 
 // The SDL window of a window made by CreateWindowExW, or null.
 SDL_Window* User_GetSDLWindow(HWND window);
+// The same for a device that draws into the window with OpenGL: a window
+// made without OpenGL is made again with it (a new SDL window, where the old
+// one was and as it was); null when there is none or it cannot be made.
+SDL_Window* User_GetGLWindow(HWND window);
 // The window handle of an SDL window id, or null.
 HWND User_GetWindowFromSDLId(Uint32 windowId);
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/user/UserMessageBox.h"
 #include "platform/user/User_Internal.h"
 
 namespace {
@@ -30,7 +31,7 @@ std::size_t DefaultIndex(UINT type, std::size_t count) {
   return index < count ? index : 0;
 }
 
-bool HasDisplay() {
+bool DisplayShowsWindows() {
   if (!User_EnsureSDL()) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
@@ -44,10 +45,26 @@ Uint32 IconFlags(UINT type) {
   }
 }
 
+const UserMessageBoxSteps kPlatformSteps{SDL_ShowMessageBox, DisplayShowsWindows, nullptr, nullptr};
+const UserMessageBoxSteps* g_steps = &kPlatformSteps;
+
+// The button Escape presses: Cancel, or the only one; -1 for none.
+int EscapeIndex(const std::vector<BoxButton>& buttons) {
+  for (std::size_t i = 0; i < buttons.size(); ++i)
+    if (buttons[i].id == IDCANCEL) return static_cast<int>(i);
+  return buttons.size() == 1 ? 0 : -1;
+}
+
+// The platform's box; where it fails, the stand-in's own; where no one sees
+// a window, the text goes to the error output and the default button answers.
+// SDL's box under X11 draws with the X server's core fonts, which a bare
+// server (an Xvfb without the font packages) does not have, and its other
+// way, the zenity program, is not always installed.
 int ShowBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
   std::vector<BoxButton> buttons = ButtonsOf(type);
   std::size_t def = DefaultIndex(type, buttons.size());
-  if (!HasDisplay()) {
+  const int escape = EscapeIndex(buttons);
+  if (!g_steps->displayShowsWindows()) {
     std::fprintf(stderr, "%s\n%s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
     return buttons[def].id;
@@ -55,18 +72,18 @@ int ShowBox(HWND owner, const std::string& text, const std::string& caption, UIN
   std::vector<SDL_MessageBoxButtonData> data;
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     Uint32 flags = i == def ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : 0;
-    if (buttons[i].id == IDCANCEL || (buttons.size() == 1)) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    if (static_cast<int>(i) == escape) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     data.push_back(SDL_MessageBoxButtonData{flags, buttons[i].id, buttons[i].label});
   }
   SDL_MessageBoxData box{IconFlags(type), User_GetSDLWindow(owner),      caption.c_str(),
                          text.c_str(),    static_cast<int>(data.size()), data.data(),
                          nullptr};
   int pressed = 0;
-  if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed <= 0) {
-    std::fprintf(stderr, "%s\n%s\n", caption.c_str(), text.c_str());
-    return buttons[def].id;
-  }
-  return pressed;
+  if (g_steps->showPlatformBox(&box, &pressed) == 0 && pressed > 0) return pressed;
+  std::vector<int> ids;
+  std::vector<std::string> labels;
+  for (const BoxButton& b : buttons) ids.push_back(b.id), labels.emplace_back(b.label);
+  return User_ShowOwnMessageBox(caption, text, ids, labels, static_cast<int>(def), escape);
 }
 
 }  // namespace
@@ -78,6 +95,10 @@ int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   return ShowBox(owner, text ? text : "", caption ? caption : "Error", type);
 }
+
+void User_SetMessageBoxSteps(const UserMessageBoxSteps* steps) { g_steps = steps ? steps : &kPlatformSteps; }
+
+const UserMessageBoxSteps* User_MessageBoxSteps() { return g_steps; }
 
 BOOL WINAPI IsDialogMessageW(HWND dialog, MSG* msg) {
   if (!dialog || !msg || msg->hwnd != dialog || !User_FindWindow(dialog)) return FALSE;

@@ -32,6 +32,7 @@ struct UserWindow {
   bool maximized = false;
   bool needsPaint = false;
   HWND parent = nullptr;  // a control's dialog; controls have no SDL window
+  unsigned long x11 = 0;  // the X window under X11, else 0
   // The last client size and origin reported by WM_SIZE and WM_MOVE, so
   // that SDL's later notice of the same change is not reported twice.
   int reportedW = -1, reportedH = -1;
@@ -90,6 +91,14 @@ UserKeyCode User_KeyCodeFromScancode(SDL_Scancode scancode);
 void User_SetKeyDown(int virtualKey, bool down);
 bool User_IsKeyDown(int virtualKey);
 void User_ResetKeys();
+
+// Under X11 (User_X11.cpp): a window that another client destroyed is
+// closed as its close button would close it, by the pump.
+void User_WatchX11Windows();
+void User_StopWatchingX11Windows();
+void User_NoteX11Window(UserWindow* w);
+void User_TranslateX11Event(const SDL_SysWMmsg* message);
+void User_CloseGoneX11Windows();
 
 // A child window without an SDL window of its own (a dialog's control),
 // drawn by its parent and destroyed with it.

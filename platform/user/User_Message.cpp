@@ -172,6 +172,7 @@ void TranslateEvent(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP: TranslateButton(e.button); break;
     case SDL_MOUSEWHEEL: TranslateWheel(e.wheel); break;
     case SDL_WINDOWEVENT: TranslateWindowEvent(e.window); break;
+    case SDL_SYSWMEVENT: User_TranslateX11Event(e.syswm.msg); break;
     default: break;
   }
 }
@@ -224,6 +225,7 @@ void FeedFromSDL() {
   PumpSDLAtMostEveryInterval();
   SDL_Event e;
   while (TakeSDLEvent(&e)) HandleSDLEvent(e);
+  User_CloseGoneX11Windows();
 }
 
 bool IsQuitRequest(const SDL_Event& e) {

@@ -54,8 +54,12 @@ void ApplyStyleToSDL(UserWindow* w) {
   SDL_SetWindowAlwaysOnTop(w->sdl, (w->exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
 }
 
-SDL_Window* MakeSDLWindow(const std::string& title, int x, int y, int w, int h, DWORD style, DWORD exStyle) {
-  Uint32 flags = SDL_WINDOW_HIDDEN;
+// A window is made without OpenGL, so that a process drawing in software
+// never loads the GL driver; User_GetGLWindow makes it again with OpenGL for
+// a device that presents into it.
+SDL_Window* MakeSDLWindow(const std::string& title, int x, int y, int w, int h, DWORD style, DWORD exStyle,
+                          Uint32 more = 0) {
+  Uint32 flags = SDL_WINDOW_HIDDEN | more;
   if (!(style & (WS_CAPTION | WS_THICKFRAME))) flags |= SDL_WINDOW_BORDERLESS;
   if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
   if (exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
@@ -63,13 +67,36 @@ SDL_Window* MakeSDLWindow(const std::string& title, int x, int y, int w, int h, 
   // SDL places a shaped window when its first shape is set.
   if (exStyle & WS_EX_LAYERED) {
     SDL_Window* shaped = SDL_CreateShapedWindow(title.c_str(), static_cast<unsigned>(x), static_cast<unsigned>(y),
-                                                static_cast<unsigned>(w), static_cast<unsigned>(h),
-                                                flags | SDL_WINDOW_OPENGL);
+                                                static_cast<unsigned>(w), static_cast<unsigned>(h), flags);
     if (shaped) return shaped;
   }
-  SDL_Window* sdl = SDL_CreateWindow(title.c_str(), x, y, w, h, flags | SDL_WINDOW_OPENGL);
-  if (!sdl) sdl = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
-  return sdl;
+  return SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
+}
+
+// The window's SDL side made again with OpenGL, where it was, as it was.
+SDL_Window* RemakeWithGL(UserWindow* w) {
+  SDL_Window* old = w->sdl;
+  int x = 0, y = 0, cw = 0, ch = 0;
+  SDL_GetWindowPosition(old, &x, &y);
+  SDL_GetWindowSize(old, &cw, &ch);
+  const Uint32 fullScreen = SDL_GetWindowFlags(old) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_Window* made = MakeSDLWindow(User_ToUtf8(w->title.c_str()), x, y, cw, ch, w->style, w->exStyle,
+                                   SDL_WINDOW_OPENGL);
+  if (!made) return nullptr;
+  if (fullScreen) SDL_SetWindowFullscreen(made, fullScreen);
+  if (w->visible) SDL_ShowWindow(made);
+  if (w->maximized) SDL_MaximizeWindow(made);
+  if (w->minimized) SDL_MinimizeWindow(made);
+  if (w->visible && (SDL_GetWindowFlags(old) & SDL_WINDOW_INPUT_FOCUS)) SDL_RaiseWindow(made);  // keeps the keyboard
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_tableLock);
+    w->sdl = made;
+    w->sdlId = SDL_GetWindowID(made);
+  }
+  User_NoteX11Window(w);
+  if (g_windowGoneHook) g_windowGoneHook(old);
+  SDL_DestroyWindow(old);
+  return made;
 }
 
 void DestroyAllWindows() {
@@ -90,10 +117,12 @@ bool User_EnsureSDL() {
   User_TakeTerminationSignals();
   // A window's surface (a dialog's, the software screen's) is the video
   // driver's own framebuffer: SDL's other way, a renderer of its own on the
-  // window, would make its GL context current behind the graphics device's.
+  // window, would make its GL context current behind the graphics device's
+  // and load the GL driver in software mode.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   g_sdlStarted = true;
+  User_WatchX11Windows();
   return true;
 }
 
@@ -106,6 +135,7 @@ void User_Shutdown() {
   User_ResetCursor();
   User_ResetKeys();
   if (g_sdlStarted) {
+    User_StopWatchingX11Windows();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     g_sdlStarted = false;
   }
@@ -162,6 +192,13 @@ SDL_Window* User_GetSDLWindow(HWND window) {
   return w ? w->sdl : nullptr;
 }
 
+SDL_Window* User_GetGLWindow(HWND window) {
+  UserWindow* w = User_FindWindow(window);
+  if (!w || !w->sdl) return nullptr;
+  if (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_OPENGL) return w->sdl;
+  return RemakeWithGL(w);
+}
+
 HWND User_GetWindowFromSDLId(Uint32 windowId) {
   std::lock_guard<std::recursive_mutex> lock(g_tableLock);
   for (auto& [key, w] : g_windows)
@@ -216,6 +253,7 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
   w->sdl = MakeSDLWindow(User_ToUtf8(w->title.c_str()), sx, sy, clientW, clientH, style, exStyle);
   if (!w->sdl) return nullptr;
   w->sdlId = SDL_GetWindowID(w->sdl);
+  User_NoteX11Window(w.get());
   w->proc = c->wc.lpfnWndProc;
   w->instance = instance;
   w->style = style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);

@@ -1,4 +1,6 @@
 // Window placement, show state, activation and focus, and painting.
+#include <algorithm>
+
 #include "platform/user/User_Internal.h"
 
 namespace {
@@ -23,6 +25,18 @@ void ShowSDL(UserWindow* w, bool visible) {
   if (w->sdl) visible ? SDL_ShowWindow(w->sdl) : SDL_HideWindow(w->sdl);
   SendMessageW(w->handle, WM_SHOWWINDOW, visible ? 1 : 0, 0);
   if (visible) w->needsPaint = true;
+}
+
+// A window grown past its display's right or bottom edge moves back onto
+// the display, as a window manager moves it; its left and top edges stay
+// on the display when it is larger than that.
+void KeepGrownWindowOnDisplay(HWND window, int width, int height, int* left, int* top) {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info)) return;
+  const RECT& display = info.rcMonitor;
+  if (*left + width > display.right) *left = std::max(int(display.right) - width, int(display.left));
+  if (*top + height > display.bottom) *top = std::max(int(display.bottom) - height, int(display.top));
 }
 
 }  // namespace
@@ -146,9 +160,23 @@ BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, in
     w->exStyle = insertAfter == HWND_TOPMOST ? (w->exStyle | WS_EX_TOPMOST) : (w->exStyle & ~WS_EX_TOPMOST);
     if (w->sdl) SDL_SetWindowAlwaysOnTop(w->sdl, insertAfter == HWND_TOPMOST ? SDL_TRUE : SDL_FALSE);
   }
+  bool grown = false;
   if (w->sdl && !(flags & SWP_NOSIZE)) {
     int cw = cx - (frame.right - frame.left), ch = cy - (frame.bottom - frame.top);
-    SDL_SetWindowSize(w->sdl, cw < 1 ? 1 : cw, ch < 1 ? 1 : ch);
+    cw = cw < 1 ? 1 : cw;
+    ch = ch < 1 ? 1 : ch;
+    int oldW = 0, oldH = 0;
+    SDL_GetWindowSize(w->sdl, &oldW, &oldH);
+    grown = cw > oldW || ch > oldH;
+    SDL_SetWindowSize(w->sdl, cw, ch);
+  }
+  if (grown) {
+    RECT now{};
+    GetWindowRect(window, &now);
+    int left = (flags & SWP_NOMOVE) ? int(now.left) : x, top = (flags & SWP_NOMOVE) ? int(now.top) : y;
+    KeepGrownWindowOnDisplay(window, int(now.right - now.left), int(now.bottom - now.top), &left, &top);
+    x = left, y = top;
+    flags &= ~UINT(SWP_NOMOVE);
   }
   if (w->sdl && !(flags & SWP_NOMOVE)) SDL_SetWindowPosition(w->sdl, x - frame.left, y - frame.top);
   if (flags & SWP_SHOWWINDOW) ShowWindow(window, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);

@@ -112,10 +112,11 @@ TEST_F(VrWindowTest, ClientSizeIsScreenSizeTimesScaleRate) {
   GetWindowScaleRate(&x, &y);
   EXPECT_EQ(x, 2.0);
   EXPECT_EQ(y, 2.0);
-  ChangeWindowMode(0);  // full screen: the screen size, rate 1
+  ChangeWindowMode(0);  // full screen: the window covers the display, rate 1
   GetWindowScaleRate(&x, &y);
   EXPECT_EQ(x, 1.0);
-  EXPECT_EQ(Client().right, 320);
+  EXPECT_EQ(Client().right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(Client().bottom, GetSystemMetrics(SM_CYSCREEN));
   EXPECT_EQ(IsWindowModeActive(), 0);
 }
 

@@ -154,7 +154,6 @@ TEST_F(DXGITest, PresentsStayOnTheWindowUntilItIsDestroyed) {
   HWND second = CreateWindowExW(0, u"DXGITestWindow", u"second", WS_OVERLAPPEDWINDOW, 0, 0, 32, 16, nullptr, nullptr,
                                 nullptr, nullptr);
   ASSERT_NE(nullptr, second);
-  SDL_Window* secondSdl = User_GetSDLWindow(second);
   const SDL_GLContext context0 = SDL_GL_GetCurrentContext();
   ASSERT_NE(nullptr, context0);
   DXGI_SWAP_CHAIN_DESC desc{};
@@ -166,6 +165,9 @@ TEST_F(DXGITest, PresentsStayOnTheWindowUntilItIsDestroyed) {
   desc.Windowed = TRUE;
   IDXGISwapChain* chain = nullptr;
   ASSERT_EQ(S_OK, factory->CreateSwapChain(device, &desc, &chain));
+  // The window was made without OpenGL; the swap chain made it again with it.
+  SDL_Window* secondSdl = User_GetSDLWindow(second);
+  EXPECT_TRUE(SDL_GetWindowFlags(secondSdl) & SDL_WINDOW_OPENGL);
   for (UINT interval : {0u, 0u, 1u}) {
     EXPECT_EQ(S_OK, chain->Present(interval, 0));
     EXPECT_EQ(secondSdl, SDL_GL_GetCurrentWindow());

@@ -26,6 +26,7 @@ struct SettingsAtStart {
   SettingsAtStart() {
     Graphics_ResetSettings();
     g_WindowServiceHooks.GetGraphicsScreenSize = &GetEffectiveScreenSize;  // the window's client follows the screen
+    g_WindowServiceHooks.GetFullScreenWindowRect = &GetFullScreenWindowRect;
   }
 } g_SettingsAtStart;
 

@@ -591,6 +591,10 @@ int ChooseFullScreenDisplayMode(const DISPLAY_MODE* modes, int count, const DISP
 // display's desktop for resolution modes 0 and 1, the chosen display mode
 // for 3); -1 for other modes.
 int ComputeFullScreenScaleRect();
+// The desktop rectangle a full-screen window covers: the display in use,
+// its size the chosen display mode's once full screen chose one other than
+// the desktop's, else the desktop's.
+int GetFullScreenWindowRect(RECT* rect);
 
 // ---- displays: the list of the machine's monitors, built on first use and
 // freed when the graphics module's device layer ends.

@@ -144,6 +144,18 @@ int ComputeFullScreenScaleRect() {
   return 0;
 }
 
+int GetFullScreenWindowRect(RECT* rect) {
+  const GRAPHICS_SCREEN_SETTINGS& screen = g_GraphicsScreen;
+  long long width = 0, height = 0;
+  DesktopSize(&width, &height);
+  if (screen.FullScreenResolutionMode != 0 && screen.DisplayModeWidth > 0 && screen.DisplayModeHeight > 0)
+    width = screen.DisplayModeWidth, height = screen.DisplayModeHeight;
+  const DISPLAY_INFO* display = GetDisplayInUse();
+  const LONG left = display ? display->DesktopRect.left : 0, top = display ? display->DesktopRect.top : 0;
+  *rect = RECT{left, top, left + LONG(width), top + LONG(height)};
+  return 0;
+}
+
 // An empty scale rectangle cannot be mapped: -1 and the outputs untouched.
 int ConvWindowToScreenPos(int x, int y, int* screenX, int* screenY) {
   const int mode = g_GraphicsScreen.FullScreenResolutionMode;

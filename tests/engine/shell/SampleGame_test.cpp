@@ -52,13 +52,6 @@ int RecordingDrawString(int x, int y, const char* text, unsigned colour, int han
   return LibraryFunctions().DrawString(x, y, text, colour, handle, edge);
 }
 
-std::string SampleDescription() {
-  std::ifstream in(std::filesystem::path(RUNTIME_SOURCE_DIR) / "sample/game.txt");
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // One 50 ms window of the left channel: its mean square and the power of one
 // frequency in it, as the share a pure tone of that frequency would have.
 struct Window {
@@ -150,7 +143,7 @@ TEST_F(SampleGame, GreetsOnceAndTheVillageTuneAndTheChoiceCursorAreHeard) {
   if (entries == 0) GTEST_SKIP() << "no General MIDI sound font";
   PlayedGame game;
   std::string error;
-  ASSERT_TRUE(game.Compile(SampleDescription(), GameFixtureOptions{}, &error)) << error;
+  ASSERT_TRUE(game.Compile(SampleGameDescription(), GameFixtureOptions{}, &error)) << error;
   ASSERT_TRUE(game.Start());
   MessageWindowRecord& message = game.Scene().MessageWindow;
   ChoiceWindowRecord& choice = game.Scene().ChoiceWindow;
@@ -220,7 +213,7 @@ TEST_F(SampleGame, GreetsOnceAndTheVillageTuneAndTheChoiceCursorAreHeard) {
 TEST(SampleGameFrame, TheVillageMapFrameTakesADrawPerTileSheet) {
   PlayedGame game;
   std::string error;
-  ASSERT_TRUE(game.Compile(SampleDescription(), GameFixtureOptions{}, &error)) << error;
+  ASSERT_TRUE(game.Compile(SampleGameDescription(), GameFixtureOptions{}, &error)) << error;
   ASSERT_TRUE(game.Start());
   ASSERT_TRUE(game.Step(120));
   ASSERT_EQ(ViRer::GRAPHICS_DEVICE_D3D11, ViRer::g_GraphicsSystem.DeviceKind);
@@ -249,7 +242,7 @@ ScreenImage VillagerGreeting(bool direct3D9, int* deviceKind, bool lost = false)
   ScreenImage screen;
   PlayedGame game;
   std::string error;
-  if (!game.Compile(SampleDescription(), GameFixtureOptions{}, &error)) return screen;
+  if (!game.Compile(SampleGameDescription(), GameFixtureOptions{}, &error)) return screen;
   if (direct3D9) std::ofstream(game.Folder() / "Game.ini") << "Old_DirectX_Use=1\r\n";
   if (!game.Start()) return screen;
   bool reached = ReachVillagersChoice(game);
@@ -314,7 +307,7 @@ int CountingPlaySoundHandle(int handle, int playType, int topFlag) {
 TEST(SampleGameChoice, HoldingDownStepsAndSoundsAtTheAutoRepeatPace) {
   PlayedGame game;
   std::string error;
-  ASSERT_TRUE(game.Compile(SampleDescription(), GameFixtureOptions{}, &error)) << error;
+  ASSERT_TRUE(game.Compile(SampleGameDescription(), GameFixtureOptions{}, &error)) << error;
   ASSERT_TRUE(game.Start());
   ASSERT_TRUE(ReachVillagersChoice(game));
   ChoiceWindowRecord& choice = game.Scene().ChoiceWindow;

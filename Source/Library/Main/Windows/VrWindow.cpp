@@ -96,11 +96,36 @@ void ScreenSize(int* width, int* height) {
   if (g_WindowServiceHooks.GetGraphicsScreenSize) g_WindowServiceHooks.GetGraphicsScreenSize(width, height);
 }
 
+// A full-screen window covers the display the screen is shown on, which
+// the present scales the screen into.
+RECT FullScreenWindowRect() {
+  RECT r{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (g_WindowServiceHooks.GetFullScreenWindowRect) g_WindowServiceHooks.GetFullScreenWindowRect(&r);
+  return r;
+}
+
+// Where the window's top-left corner goes: a pending position, else in
+// full screen the display's corner, else `current`.
+POINT WantedWindowCorner(POINT current) {
+  WindowSystemState& s = g_WindowSystemState;
+  if (s.PositionPendingFlag) {
+    s.PositionPendingFlag = 0;
+    return POINT{s.PendingPositionX, s.PendingPositionY};
+  }
+  if (s.WindowModeFlag) return current;
+  const RECT display = FullScreenWindowRect();
+  return POINT{display.left, display.top};
+}
+
 // The client size the current mode, scale and settings ask for.
 void WantedClientSize(int* width, int* height) {
   const WindowSystemState& s = g_WindowSystemState;
   ScreenSize(width, height);
-  if (s.WindowModeFlag) {
+  if (!s.WindowModeFlag) {
+    const RECT display = FullScreenWindowRect();
+    *width = int(display.right - display.left);
+    *height = int(display.bottom - display.top);
+  } else {
     if (s.ClientSizeSetFlag) {
       *width = s.ClientSizeWidth;
       *height = s.ClientSizeHeight;
@@ -171,13 +196,9 @@ int Window_CreateMainWindow() {
   RECT r{0, 0, cw, ch};
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
   int w = r.right - r.left, h = r.bottom - r.top;
-  int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
-  if (!s.WindowModeFlag) x = y = 0;
-  if (s.PositionPendingFlag) {
-    x = s.PendingPositionX;
-    y = s.PendingPositionY;
-    s.PositionPendingFlag = 0;
-  }
+  const POINT corner =
+      WantedWindowCorner(POINT{(GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2});
+  const int x = int(corner.x), y = int(corner.y);
   s.InternalResize = 1;
   s.MainWindow =
       CreateWindowExW(exStyle, kMainWindowClass, s.Title, style, x, y, w, h, nullptr, nullptr, nullptr, nullptr);
@@ -349,13 +370,8 @@ int UpdateMainWindowSize() {
   WindowSystemState& s = g_WindowSystemState;
   if (!s.MainWindow) return -1;
   RefreshWindowRects();
-  int x = s.WindowRect.left, y = s.WindowRect.top;
-  if (!s.WindowModeFlag) x = y = 0;
-  if (s.PositionPendingFlag) {
-    x = s.PendingPositionX;
-    y = s.PendingPositionY;
-    s.PositionPendingFlag = 0;
-  }
+  const POINT corner = WantedWindowCorner(POINT{s.WindowRect.left, s.WindowRect.top});
+  const int x = int(corner.x), y = int(corner.y);
   UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
   int cw, ch;
   WantedClientSize(&cw, &ch);

@@ -22,6 +22,9 @@ struct WindowServiceHooks {
   int (*SoundFrameServices)();  // the sound services of each pump pass
   // The graphics screen size that the window's client size is made from.
   int (*GetGraphicsScreenSize)(int* width, int* height);
+  // The desktop rectangle a full-screen window covers: the display the
+  // screen is shown on, at the display mode full screen gives it.
+  int (*GetFullScreenWindowRect)(RECT* rect);
   // The screen is rebuilt after a switch between window mode and full screen.
   int (*RebuildScreen)();
   // 1 while any key is down (the input module's key state).
