@@ -403,6 +403,31 @@ TEST_F(PngDecodeTest, APackedMemberIsDecodedWhereItWasUnpacked) {
   TerminateFileSystem();
 }
 
+// A packed member is measured by its start before it is unpacked: one
+// whose header states an image past the limit is refused with no more
+// than its start unpacked, not its whole 16 MiB.
+TEST_F(PngDecodeTest, APackedMemberPastTheLimitIsRefusedBeforeItIsUnpacked) {
+  PngBytes png = PngSignature();
+  AppendPngChunk(&png, "IHDR", PngIhdrData(32768, 32768, 8, 2));
+  AppendPngChunk(&png, "IDAT", PngBytes(16 << 20, 0));
+  AppendPngChunk(&png, "IEND", {});
+  SetUseArchiveFlag(1);
+  SetArchiveFileExtension("zark");
+  SetArchiveKeyText("");
+  ArchiveWriterOptions packed;
+  packed.ForceCompress = true;
+  ASSERT_TRUE(WriteBytesToFile(dir.Path("Data.zark"), BuildArchive({{"Picture/big.png", png, false}}, packed)));
+  const std::string path = dir.Path("Data/Picture/big.png");
+  const std::u16string wide(path.begin(), path.end());
+  BASEIMAGE image = {};
+  {
+    TrackedPeak peak;
+    EXPECT_EQ(LoadImageAsBaseImageOrDIB(wide.c_str(), nullptr, 0, 0, 0, 0, 0, &image, nullptr, nullptr), -1);
+    EXPECT_LT(peak.Bytes(), 2 << 20);
+  }
+  TerminateFileSystem();
+}
+
 }  // namespace
 
 namespace {
