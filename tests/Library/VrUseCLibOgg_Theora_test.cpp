@@ -228,3 +228,16 @@ TEST(OggTheora, TheStockOfLargeFramesIsHeldToItsByteBudget) {
   }
   EXPECT_LE(peak.Bytes(), frameImage + budget + (4LL << 20));
 }
+
+// A movie of frames past the largest a movie plays (8192 x 4368, one row of
+// blocks past 8192 x 4352) is refused at open, before its frame image or
+// stock is made.
+TEST(OggTheora, FramesPastTheLargestAreRefusedAtOpen) {
+  TheoraMovieRecipe recipe = Frames(1, 1);
+  recipe.width = 8192, recipe.height = 4368;
+  const std::vector<std::uint8_t> bytes = MakeTheoraMovie(recipe);
+  TrackedPeak peak;
+  OpenedMovie movie(bytes);
+  EXPECT_EQ(movie.decoder, nullptr);
+  EXPECT_LT(peak.Bytes(), 16 << 20);
+}

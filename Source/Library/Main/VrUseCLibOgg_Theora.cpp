@@ -204,7 +204,7 @@ bool ReadHeaders(THEORA_DECODE_DATA* d) {
 // frame sides that its buffers can hold.
 bool PlayableInfo(const TheoraStreamInfo& info) {
   if (info.FpsNumerator == 0 || info.FpsDenominator == 0) return false;
-  if (info.FrameWidth <= 0 || info.FrameHeight <= 0 || info.FrameWidth > kSideMax || info.FrameHeight > kSideMax)
+  if (info.FrameWidth > kSideMax || info.FrameHeight > kSideMax || !MovieFrameFits(info.FrameWidth, info.FrameHeight))
     return false;
   if (info.PictureWidth <= 0 || info.PictureHeight <= 0) return false;
   return LONGLONG{info.FrameWidth} * info.FrameHeight * 4 <= kArrayCap;
