@@ -49,7 +49,7 @@ constexpr LibraryCallTable kLibraryFunctions = {
     .CreateXRGB8SoftImage = &ViRer::CreateXRGB8SoftImage,
     .DeleteSoftImageHandle = &ViRer::DeleteSoftImageHandle,
     .CaptureDrawTargetToSoftImage = &ViRer::CaptureDrawTargetToSoftImage,
-    .CreateGraphFromSoftImageHandle = &ViRer::CreateGraphFromSoftImageHandle,
+    .CreateGraphFromKeptSoftImage = &ViRer::CreateGraphFromKeptSoftImageHandle,
 
     .DrawGraphAt = &ViRer::DrawGraphAt,
     .DrawGraphPart = &ViRer::DrawGraphPart,

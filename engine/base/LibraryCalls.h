@@ -46,7 +46,9 @@ struct LibraryCallTable {
   int (*CreateXRGB8SoftImage)(int width, int height);
   int (*DeleteSoftImageHandle)(int softImage);
   int (*CaptureDrawTargetToSoftImage)(int left, int top, int right, int bottom, int softImage);
-  int (*CreateGraphFromSoftImageHandle)(int softImage);
+  // A graph of a soft image the caller keeps (the captures, made anew after
+  // a device reset): the library holds no second copy of its pixels.
+  int (*CreateGraphFromKeptSoftImage)(int softImage);
 
   // Graph draws.
   int (*DrawGraphAt)(int x, int y, int graph, int trans);

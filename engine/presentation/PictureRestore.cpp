@@ -16,7 +16,7 @@ void RenewCaptureGraphs() {
     // Nothing shows the old graph any more; one the device took with it is
     // refused by the handle check.
     if (ScreenState.CaptureGraph[i] >= 0) LibraryCalls.ReleaseGraphHandle(ScreenState.CaptureGraph[i]);
-    ScreenState.CaptureGraph[i] = LibraryCalls.CreateGraphFromSoftImageHandle(ScreenState.CaptureImage[i]);
+    ScreenState.CaptureGraph[i] = LibraryCalls.CreateGraphFromKeptSoftImage(ScreenState.CaptureImage[i]);
   }
 }
 

@@ -137,7 +137,7 @@ int CaptureScreenGraph(ScreenStateRecord& state, int kind) {
     for (int i = 0; i < 2; ++i) {
       if (state.CaptureImage[i] < 0) continue;
       if (state.CaptureGraph[i] >= 0) LibraryCalls.ReleaseGraphHandle(state.CaptureGraph[i]);
-      state.CaptureGraph[i] = LibraryCalls.CreateGraphFromSoftImageHandle(state.CaptureImage[i]);
+      state.CaptureGraph[i] = LibraryCalls.CreateGraphFromKeptSoftImage(state.CaptureImage[i]);
     }
     return 0;
   }
@@ -147,7 +147,7 @@ int CaptureScreenGraph(ScreenStateRecord& state, int kind) {
   if (state.CaptureImage[i] < 0) state.CaptureImage[i] = LibraryCalls.CreateXRGB8SoftImage(ScreenWidth, ScreenHeight);
   LibraryCalls.CaptureDrawTargetToSoftImage(0, 0, ScreenWidth, ScreenHeight, state.CaptureImage[i]);
   if (state.CaptureGraph[i] >= 0) LibraryCalls.ReleaseGraphHandle(state.CaptureGraph[i]);
-  state.CaptureGraph[i] = LibraryCalls.CreateGraphFromSoftImageHandle(state.CaptureImage[i]);
+  state.CaptureGraph[i] = LibraryCalls.CreateGraphFromKeptSoftImage(state.CaptureImage[i]);
   state.CaptureRequest[i] = 0;
   state.CapturedThisFrame[i] = 1;
   return 1;

@@ -17,23 +17,34 @@ bool ComesBackThroughMemory(const D3D11TextureStore* store) {
          !info->compressed && !info->depth && info->pixelFormat != 0;
 }
 
+// The most bytes of rows that go through memory at once.
+constexpr size_t kStripBytes = size_t{1} << 20;
+
 // Reads the window's back buffer and writes its rows into level 0 of the
 // texture bottom row last: the one flip is done on the processor, which
 // needs no blit program (on a software rasterizer each new blit kind is
-// compiled anew in every run).
+// compiled anew in every run).  The rows go a strip at a time, so a large
+// picture costs two strips of memory, not two copies of itself.
 void TakeBackThroughMemory(D3D11TextureStore* store) {
   const D3D11FormatInfo* info = store->format;
   const GLsizei w = GLsizei(store->width), h = GLsizei(store->height);
   const size_t row = size_t(w) * info->bytesPerPixel;
-  std::vector<std::uint8_t> window(row * size_t(h)), picture(row * size_t(h));
+  const GLsizei stripRows = GLsizei(std::clamp<size_t>(kStripBytes / std::max<size_t>(row, 1), 1, size_t(h)));
+  std::vector<std::uint8_t> window(row * size_t(stripRows)), picture(row * size_t(stripRows));
   GLint readFramebuffer = 0;
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  glReadnPixels(0, 0, w, h, info->pixelFormat, info->pixelType, GLsizei(window.size()), window.data());
+  for (GLsizei top = 0; top < h; top += stripRows) {
+    // The picture's rows top.. are the window's rows counted from its top.
+    const GLsizei rows = std::min(stripRows, h - top);
+    glReadnPixels(0, h - top - rows, w, rows, info->pixelFormat, info->pixelType, GLsizei(window.size()),
+                  window.data());
+    for (GLsizei y = 0; y < rows; ++y)
+      std::copy_n(window.data() + size_t(rows - 1 - y) * row, row, picture.data() + size_t(y) * row);
+    GLTexture::Upload(*store, GLTexture::Region{0, 0, 0, UINT(top), 0, UINT(w), UINT(rows), 1}, picture.data(),
+                      UINT(row), 0);
+  }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer));
-  for (GLsizei y = 0; y < h; ++y)
-    std::copy_n(window.data() + size_t(h - 1 - y) * row, row, picture.data() + size_t(y) * row);
-  GLTexture::Upload(*store, GLTexture::Region{0, 0, 0, 0, 0, UINT(w), UINT(h), 1}, picture.data(), UINT(row), 0);
 }
 
 // Copies the whole picture between the texture and the window's back buffer;

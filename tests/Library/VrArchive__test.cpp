@@ -94,6 +94,23 @@ TEST(VrArchiveLZ, NeverWritesPastTheUnpackedSize) {
   }
 }
 
+// A head is the unpacked data's start, cut inside literal runs and
+// matches alike, and nothing is written past it.
+TEST(VrArchiveLZ, AHeadIsTheStartOfTheUnpackedData) {
+  std::vector<uint8_t> input = RandomBytes(5000, 4, 3);
+  input.insert(input.end(), 3000, 9);  // a long match
+  const auto pack = LzPack(input);
+  for (size_t head : {size_t(0), size_t(1), size_t(777), size_t(5001), size_t(6500), input.size(), size_t(9000)}) {
+    std::vector<uint8_t> out(head + 16, 0xCC);
+    const size_t made = std::min(head, input.size());
+    ASSERT_EQ(VRA_LZDecodeHead(pack.data(), pack.size(), out.data(), head), static_cast<LONGLONG>(made)) << head;
+    EXPECT_TRUE(std::equal(input.begin(), input.begin() + made, out.begin())) << head;
+    for (size_t i = made; i < out.size(); ++i) ASSERT_EQ(out[i], 0xCC) << head;
+  }
+  std::vector<uint8_t> out(100);
+  EXPECT_EQ(VRA_LZDecodeHead(pack.data(), VRA_LZ_HEADER_SIZE, out.data(), 100), -1) << "a pack past its bytes";
+}
+
 TEST(VrArchiveLZ, DamagedPacksGiveMinusOne) {
   const uint8_t e = 0xFE;
   struct Case {

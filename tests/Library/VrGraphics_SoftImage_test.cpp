@@ -4,6 +4,7 @@
 
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "tests/fixtures/ScreenPixels.h"
+#include "Source/Library/Main/VrMemory.h"
 
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/VrGraphics_Helpers.h"
@@ -67,6 +68,41 @@ TEST_F(SoftImageTest, CapturedScreenComesBackAsAGraph) {
   EXPECT_EQ((std::vector<int>{200, 100, 50}), ReadScreenPixel(15, 15));
   EXPECT_EQ(0, DeleteAllSoftImages());
   EXPECT_EQ(nullptr, GetSoftImageRecord(soft));
+}
+
+// A graph of a soft image its caller keeps shows the same pixels with no
+// second copy of them held: a graph that keeps one holds the whole image
+// again (the transfer itself goes a strip of 1 MiB at a time).
+TEST_F(SoftImageTest, AGraphOfAKeptSoftImageHoldsNoCopyOfIt) {
+  const int side = 1024;
+  const int soft = CreateXRGB8SoftImage(side, side);
+  ASSERT_NE(-1, soft);
+  BASEIMAGE& image = GetSoftImageRecord(soft)->Image;
+  for (int y = 0; y < side; ++y) {
+    auto* row = reinterpret_cast<DWORD*>(image.pixels + ptrdiff_t(y) * image.pitch);
+    for (int x = 0; x < side; ++x) row[x] = x < 512 ? 0xFF0A141Eu : 0xFFC86432u;
+  }
+  const LONGLONG imageBytes = LONGLONG{side} * side * 4;
+  struct Case {
+    const char* what;
+    int (*make)(int);
+    bool copied;
+  } cases[] = {{"kept by its caller", CreateGraphFromKeptSoftImageHandle, false},
+               {"copied for a reset", CreateGraphFromSoftImageHandle, true}};
+  SetDrawTarget(-2);
+  SetDrawBlending(0, 255);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const LONGLONG before = GetTrackedMemoryTotalSize();
+    const int graph = c.make(soft);
+    ASSERT_NE(-1, graph);
+    EXPECT_EQ(GetTrackedMemoryTotalSize() - before >= imageBytes, c.copied);
+    DrawGraphAt(0, 0, graph, 0);
+    EXPECT_EQ((std::vector<int>{10, 20, 30}), ReadScreenPixel(1, 1));
+    EXPECT_EQ((std::vector<int>{200, 100, 50}), ReadScreenPixel(600, 400));
+    EXPECT_EQ(0, ReleaseGraphHandle(graph));
+  }
+  EXPECT_EQ(0, DeleteSoftImageHandle(soft));
 }
 
 }  // namespace

@@ -202,6 +202,32 @@ TEST_F(VrGraphicsDeviceTest, DrawTargetAndAreaFollowTheGraph) {
   EXPECT_EQ(DRAW_TARGET_FRONT, g_DrawState.Targets[0].Target);
 }
 
+// A graph is split over as many textures as a side needs, up to the 32 a
+// side holds; an image that needs more is refused, not made with part of
+// it left out.
+TEST_F(VrGraphicsDeviceTest, AGraphIsSplitOverTheTexturesItNeedsOrRefused) {
+  g_GraphicsSystem.MaxTextureSize = 16;
+  struct Case {
+    int width, textures;  // 0: refused
+  } cases[] = {{16 * 32, 32}, {16 * 32 + 1, 0}, {16 * 40, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    BASEIMAGE image{};
+    ASSERT_EQ(0, MakeARGB8BaseImage(c.width, 4, &image));
+    const int graph = MakeGraphFromBaseImage(&image, nullptr, 1, nullptr);
+    FreeBaseImage(&image);
+    if (c.textures == 0) {
+      EXPECT_EQ(-1, graph);
+      continue;
+    }
+    ASSERT_NE(-1, graph);
+    const GRAPH_IMAGE_SOURCE* source = GetGraphRecord(graph, 0)->Source;
+    EXPECT_EQ(c.textures, source->TextureCount);
+    const GRAPH_IMAGE_TEXTURE& last = source->Textures[source->TextureCount - 1];
+    EXPECT_EQ(c.width, last.X + last.UsedWidth);
+  }
+}
+
 // A generated image, split over several textures, comes back pixel for pixel.
 TEST_F(VrGraphicsDeviceTest, GraphFromAnImageReadsBackPixelForPixel) {
   g_GraphicsSystem.MaxTextureSize = 16;

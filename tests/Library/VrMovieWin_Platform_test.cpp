@@ -24,6 +24,7 @@
 #include "platform/module/Module.h"
 #include "tests/fixtures/HeldSoundOutput.h"
 #include "tests/fixtures/MovieFiles.h"
+#include "tests/fixtures/TrackedPeak.h"
 #include "tools/ArchiveWriter.h"
 
 using namespace ViRer;
@@ -288,3 +289,30 @@ TEST_P(DirectShowMovie, AnArchivedMovieRendersFromATemporaryCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ffmpeg, DirectShowMovie, ::testing::Values(kMp4Movie, kAviMovie), SpecName);
+
+namespace {
+class LargeFrameMovie : public HeldSoundOutputTest, protected MovieModule {};
+}  // namespace
+
+// A movie of larger frames than a movie plays (a 200 KB H.264 of 8192 x
+// 8192) is refused on both paths before anything of its frame's size is
+// allocated.
+TEST_F(LargeFrameMovie, AMovieOfFramesPastTheLargestIsRefusedOnEveryPath) {
+  const MovieRecipe large = {"large.mp4", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p", "", 8192, 8192, 10, 2,
+                             0.0, 44100};
+  const std::string made = MakeFfmpegMovie(scratch_, large);
+  ASSERT_FALSE(made.empty());
+  const std::u16string file = Kernel_ToUtf16(made);
+  for (const bool mediaFoundation : {true, false}) {
+    SCOPED_TRACE(mediaFoundation ? "Media Foundation" : "DirectShow");
+    Start(mediaFoundation);
+    {
+      TrackedPeak peak;
+      int w = 0, h = 0;
+      EXPECT_EQ(OpenMovie(-1, nullptr, reinterpret_cast<const WCHAR*>(file.c_str()), nullptr, 0, &w, &h, 0, 0, nullptr),
+                -1);
+      EXPECT_LT(peak.Bytes(), 16 << 20);
+    }
+    Stop();
+  }
+}

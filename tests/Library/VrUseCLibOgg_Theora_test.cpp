@@ -9,6 +9,7 @@
 #include "Source/Library/Main/VrMemory.h"
 #include "Source/Library/Main/VrUseCLibOgg.h"
 #include "tests/fixtures/TheoraMovies.h"
+#include "tests/fixtures/TrackedPeak.h"
 
 using namespace ViRer;
 
@@ -205,4 +206,38 @@ TEST(OggTheora, AStockBufferThatCannotBeMadeEndsDecodingInOrder) {
     EXPECT_EQ(OggTheora_SetupImage(movie.decoder, 1, 0, 0, nullptr), 0);  // not hung: the frame is not there
   }
   SetTrackedMemoryRequestHook(nullptr);
+}
+
+// A movie of large frames keeps a stock of no more bytes than the budget
+// (the frame image's size, 64 MiB at least), however many frames were
+// asked for: every frame still shows in turn.  2048 x 2048 frames are
+// 6 MiB each in 4:2:0, so the asked stock of 20 would hold 120 MiB.
+TEST(OggTheora, TheStockOfLargeFramesIsHeldToItsByteBudget) {
+  TheoraMovieRecipe recipe = Frames(24, 8);
+  recipe.width = recipe.height = 2048;
+  const std::vector<std::uint8_t> bytes = MakeTheoraMovie(recipe);
+  const LONGLONG frameImage = 2048LL * 2048 * 4, budget = 64LL << 20;
+  TrackedPeak peak;
+  {
+    OpenedMovie movie(bytes, 20);
+    ASSERT_NE(movie.decoder, nullptr);
+    for (int n = 0; n < 24; ++n) {
+      ASSERT_EQ(movie.ShownFrame(), n) << "frame " << n;
+      OggTheora_IncToFrame(movie.decoder, 1);
+    }
+  }
+  EXPECT_LE(peak.Bytes(), frameImage + budget + (4LL << 20));
+}
+
+// A movie of frames past the largest a movie plays (8192 x 4368, one row of
+// blocks past 8192 x 4352) is refused at open, before its frame image or
+// stock is made.
+TEST(OggTheora, FramesPastTheLargestAreRefusedAtOpen) {
+  TheoraMovieRecipe recipe = Frames(1, 1);
+  recipe.width = 8192, recipe.height = 4368;
+  const std::vector<std::uint8_t> bytes = MakeTheoraMovie(recipe);
+  TrackedPeak peak;
+  OpenedMovie movie(bytes);
+  EXPECT_EQ(movie.decoder, nullptr);
+  EXPECT_LT(peak.Bytes(), 16 << 20);
 }

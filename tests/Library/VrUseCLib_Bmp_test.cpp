@@ -7,6 +7,7 @@
 #include "Source/Library/Main/VrMemory.h"
 #include "Source/Library/Main/VrUseCLib_Codecs.h"
 #include "tests/fixtures/ImageFixtures.h"
+#include "tests/fixtures/TrackedPeak.h"
 
 using namespace ViRer;
 
@@ -199,3 +200,30 @@ TEST_F(BmpDecodeTest, InfoOnlyGivesSizeAndFormatWithoutPixels) {
 }
 
 }  // namespace
+
+// The pixel data is read where the memory stream holds it: a stored
+// layout costs the decoded image alone, bottom-up or top-down, not a copy
+// of the file's data beside it.
+TEST_F(BmpDecodeTest, StoredPixelsAreDecodedWithNoCopyOfTheFileData) {
+  const int side = 512;
+  std::vector<uint8_t> rows(size_t(side) * side * 4);
+  for (size_t i = 0; i < rows.size(); i += 4) {
+    const size_t fileRow = i / (size_t(side) * 4);
+    rows[i] = static_cast<uint8_t>(fileRow), rows[i + 1] = 7, rows[i + 2] = 9, rows[i + 3] = 255;
+  }
+  for (const int height : {side, -side}) {
+    SCOPED_TRACE(height > 0 ? "bottom-up" : "top-down");
+    const std::vector<uint8_t> file = BuildBmp(side, height, 32, 0, {}, rows);
+    BASEIMAGE image{};
+    {
+      TrackedPeak peak;
+      ASSERT_EQ(DecodeImageBytes(LoadBmpImage, file, &image), 0);
+      EXPECT_LE(peak.Bytes(), LONGLONG{side} * side * 4 + (64 << 10));
+    }
+    // The first file row is the bottom row of a bottom-up file.
+    EXPECT_EQ(PixelRGB(&image, 0, height > 0 ? side - 1 : 0), 0x090700u);
+    EXPECT_EQ(PixelRGB(&image, 3, height > 0 ? 0 : side - 1), 0x0907FFu);
+    FreeTrackedMemory(image.pixels);
+  }
+}
+

@@ -376,6 +376,19 @@ TEST_F(PngDecodeTest, PngInsideADataArchiveLoadsByItsPath) {
   TerminateFileSystem();
 }
 
+// The file packed as "Picture/a.png" of a data archive "Data.zark" that
+// the file layer reads: its path, empty when the archive was not written.
+std::u16string PackIntoDataArchive(const PngBytes& png, const PngTempDir& dir) {
+  SetUseArchiveFlag(1);
+  SetArchiveFileExtension("zark");
+  SetArchiveKeyText("");
+  ArchiveWriterOptions packed;
+  packed.ForceCompress = true;
+  if (!WriteBytesToFile(dir.Path("Data.zark"), BuildArchive({{"Picture/a.png", png, false}}, packed))) return {};
+  const std::string path = dir.Path("Data/Picture/a.png");
+  return std::u16string(path.begin(), path.end());
+}
+
 // A packed member is held once: the image is decoded from the bytes the
 // file layer unpacked, not from a second copy of them.
 TEST_F(PngDecodeTest, APackedMemberIsDecodedWhereItWasUnpacked) {
@@ -384,14 +397,8 @@ TEST_F(PngDecodeTest, APackedMemberIsDecodedWhereItWasUnpacked) {
   AppendPngChunk(&png, "prVt", PngBytes(4 << 20, 0));  // a private chunk a decoder skips
   AppendPngChunk(&png, "IDAT", ZlibCompress({0, 1, 2, 3, 4, 5, 6}));
   AppendPngChunk(&png, "IEND", {});
-  SetUseArchiveFlag(1);
-  SetArchiveFileExtension("zark");
-  SetArchiveKeyText("");
-  ArchiveWriterOptions packed;
-  packed.ForceCompress = true;
-  ASSERT_TRUE(WriteBytesToFile(dir.Path("Data.zark"), BuildArchive({{"Picture/a.png", png, false}}, packed)));
-  const std::string path = dir.Path("Data/Picture/a.png");
-  const std::u16string wide(path.begin(), path.end());
+  const std::u16string wide = PackIntoDataArchive(png, dir);
+  ASSERT_FALSE(wide.empty());
   BASEIMAGE image = {};
   {
     TrackedPeak peak;
@@ -400,6 +407,25 @@ TEST_F(PngDecodeTest, APackedMemberIsDecodedWhereItWasUnpacked) {
   }
   EXPECT_EQ(PixelARGB(&image, 1, 0), 0x00040506u);
   FreeBaseImage(&image);
+  TerminateFileSystem();
+}
+
+// A packed member is measured by its start before it is unpacked: one
+// whose header states an image past the limit is refused with no more
+// than its start unpacked, not its whole 16 MiB.
+TEST_F(PngDecodeTest, APackedMemberPastTheLimitIsRefusedBeforeItIsUnpacked) {
+  PngBytes png = PngSignature();
+  AppendPngChunk(&png, "IHDR", PngIhdrData(32768, 32768, 8, 2));
+  AppendPngChunk(&png, "IDAT", PngBytes(16 << 20, 0));
+  AppendPngChunk(&png, "IEND", {});
+  const std::u16string wide = PackIntoDataArchive(png, dir);
+  ASSERT_FALSE(wide.empty());
+  BASEIMAGE image = {};
+  {
+    TrackedPeak peak;
+    EXPECT_EQ(LoadImageAsBaseImageOrDIB(wide.c_str(), nullptr, 0, 0, 0, 0, 0, &image, nullptr, nullptr), -1);
+    EXPECT_LT(peak.Bytes(), 2 << 20);
+  }
   TerminateFileSystem();
 }
 

@@ -262,6 +262,15 @@ int VRA_DecodeMember(const VRA_FileEntry* entry, const void* stored, void* outpu
   return n == static_cast<LONGLONG>(entry->Size) ? 0 : -1;
 }
 
+LONGLONG VRA_DecodeMemberHead(const VRA_FileEntry* entry, const void* stored, void* output, ULONGLONG headBytes) {
+  if (entry == nullptr || stored == nullptr || output == nullptr || (entry->Flags & VRA_MEMBER_PACKED) == 0) return -1;
+  BYTE* work = nullptr;
+  const void* pack = UnscrambledPack(entry, stored, &work);
+  const LONGLONG n = pack != nullptr ? VRA_LZDecodeHead(pack, entry->StoredSize, output, headBytes) : -1;
+  FreeTrackedMemory(work);
+  return n;
+}
+
 BYTE* VRA_UnpackMember(const VRA_FileEntry* entry, const void* stored, size_t extraBytes, ULONGLONG sizeLimit) {
   if (entry == nullptr || stored == nullptr || entry->Size > sizeLimit) return nullptr;
   BYTE* work = nullptr;

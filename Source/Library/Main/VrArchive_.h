@@ -104,6 +104,10 @@ int VRA_DecodeMember(const VRA_FileEntry* entry, const void* stored, void* outpu
 // for damaged data, for a member larger than sizeLimit (the reader's limit,
 // refused before anything is allocated) or when no memory is left.
 BYTE* VRA_UnpackMember(const VRA_FileEntry* entry, const void* stored, size_t extraBytes, ULONGLONG sizeLimit);
+// The first headBytes bytes of a packed member (all of it when it is
+// shorter) unscrambled and unpacked into output: their number, or -1 for
+// damaged data or a member that is not packed.
+LONGLONG VRA_DecodeMemberHead(const VRA_FileEntry* entry, const void* stored, void* output, ULONGLONG headBytes);
 
 // ---------------------------------------------------------------- names
 // Folds one byte of a path for comparison: ASCII letters to lower case, "\" to "/".
@@ -141,6 +145,10 @@ int VRA_LZDecode(const void* packed, void* output);
 // The same with the real sizes of both buffers; -1 also when the pack claims
 // more than sourceSize or its unpacked size exceeds outputCapacity.
 LONGLONG VRA_LZDecodeBounded(const void* packed, ULONGLONG sourceSize, void* output, ULONGLONG outputCapacity);
+// Unpacks only the first headBytes bytes (all of them when the pack holds
+// fewer) into output: their number, or -1 when the pack is damaged before
+// them.  Lets a reader look at a member's start without unpacking it whole.
+LONGLONG VRA_LZDecodeHead(const void* packed, ULONGLONG sourceSize, void* output, ULONGLONG headBytes);
 
 // Walks a pack's tokens without unpacking them: 0 when the pack is whole
 // (within sourceSize bytes) and unpacks to the size its header gives, -1

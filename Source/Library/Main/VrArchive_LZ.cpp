@@ -5,6 +5,7 @@
 // of n + 3 bytes; "escape 255 varint" a match of 258 + varint bytes.  A match
 // is followed by its distance less one as a varint (7 bits per byte, low bits
 // first, high bit set on every byte but the last, at most five bytes).
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -171,18 +172,19 @@ bool DecodeFast(const BYTE*& inRef, const BYTE* inEnd, BYTE escape, BYTE*& outRe
   return ok;
 }
 
-// Unpacks the token stream [in, inEnd) into exactly outSize bytes: the fast
-// loop while both ends are far, then token by token with every byte checked.
-bool DecodeBody(const BYTE* in, const BYTE* inEnd, BYTE escape, BYTE* out, ULONGLONG outSize) {
-  BYTE* const outStart = out;
-  BYTE* const outEnd = out + outSize;
-  if (!DecodeFast(in, inEnd, escape, out, outStart, outEnd)) return false;
-  while (in < inEnd) {
+// Unpacks tokens of [in, inEnd) into [out, outEnd) token by token with
+// every byte checked.  With `cut` it stops once the output is full, a
+// literal run or match that crosses its end cut there; without, a token
+// that passes the end is damage.  false for damaged data.
+bool DecodeTokens(const BYTE* in, const BYTE* inEnd, BYTE escape, BYTE*& out, BYTE* outStart, BYTE* outEnd,
+                  bool cut) {
+  while (in < inEnd && !(cut && out == outEnd)) {
     if (*in != escape) {
       // A run of literals up to the next escape byte.
       const size_t available = static_cast<size_t>(inEnd - in);
       const BYTE* stop = static_cast<const BYTE*>(std::memchr(in, escape, available));
-      const size_t run = stop ? static_cast<size_t>(stop - in) : available;
+      size_t run = stop ? static_cast<size_t>(stop - in) : available;
+      if (cut) run = std::min(run, static_cast<size_t>(outEnd - out));
       if (run > static_cast<size_t>(outEnd - out)) return false;
       std::memcpy(out, in, run);
       out += run;
@@ -207,11 +209,21 @@ bool DecodeBody(const BYTE* in, const BYTE* inEnd, BYTE escape, BYTE* out, ULONG
     if (!ReadVarint(in, inEnd, &distance)) return false;
     distance += 1;
     if (distance > static_cast<ULONGLONG>(out - outStart)) return false;
+    if (cut) length = std::min(length, static_cast<ULONGLONG>(outEnd - out));
     if (length > static_cast<ULONGLONG>(outEnd - out)) return false;
     CopyMatch(out, distance, length);
     out += length;
   }
-  return out == outEnd;
+  return true;
+}
+
+// Unpacks the token stream [in, inEnd) into exactly outSize bytes: the fast
+// loop while both ends are far, then token by token.
+bool DecodeBody(const BYTE* in, const BYTE* inEnd, BYTE escape, BYTE* out, ULONGLONG outSize) {
+  BYTE* const outStart = out;
+  BYTE* const outEnd = out + outSize;
+  if (!DecodeFast(in, inEnd, escape, out, outStart, outEnd)) return false;
+  return DecodeTokens(in, inEnd, escape, out, outStart, outEnd, false) && out == outEnd;
 }
 
 // Walks the token stream [in, inEnd) as DecodeBody does, writing nothing:
@@ -255,6 +267,18 @@ LONGLONG VRA_LZDecodeBounded(const void* packed, ULONGLONG sourceSize, void* out
     return -1;
   }
   return static_cast<LONGLONG>(unpackedSize);
+}
+
+LONGLONG VRA_LZDecodeHead(const void* packed, ULONGLONG sourceSize, void* output, ULONGLONG headBytes) {
+  if (packed == nullptr || output == nullptr || sourceSize < VRA_LZ_HEADER_SIZE) return -1;
+  const BYTE* src = static_cast<const BYTE*>(packed);
+  const ULONGLONG packedSize = ReadU32(src + 4);
+  if (packedSize < VRA_LZ_HEADER_SIZE || packedSize > sourceSize) return -1;
+  BYTE* const start = static_cast<BYTE*>(output);
+  BYTE* const end = start + std::min<ULONGLONG>(ReadU32(src), headBytes);
+  BYTE* out = start;
+  if (!DecodeTokens(src + VRA_LZ_HEADER_SIZE, src + packedSize, src[8], out, start, end, true) || out != end) return -1;
+  return static_cast<LONGLONG>(end - start);
 }
 
 int VRA_LZCheck(const void* packed, ULONGLONG sourceSize) {

@@ -116,13 +116,33 @@ BYTE* ReadWholeFile(const BASEIMAGE_LOAD_PARAMS* params, const WCHAR* path, size
   return buffer;
 }
 
+// The start of a packed archive member measured before it is unpacked:
+// false when a decoder reads from it a size past the limit and none reads
+// one within it.  A start no decoder reads (a header further in) passes,
+// and the whole member is decoded as any file is.
+bool ImageHeadFits(const BYTE* head, size_t size) {
+  IMAGE_STREAM_FUNCTIONS stream{GetMemStreamFunctions(), OpenMemStream(head, size)};
+  if (!stream.handle) return true;
+  bool tooLarge = false, fits = false;
+  for (const IMAGE_LOADER* l = IMAGE_LOADER_TABLE; *l && !fits; ++l) {
+    BASEIMAGE image;
+    if (!CallLoader(*l, &stream, &image, 1)) continue;
+    const bool within = ImageFinalFits(image.width, image.height, image.cubeFaceCount);
+    fits = within;
+    tooLarge = tooLarge || !within;
+  }
+  stream.functions.Close(stream.handle);
+  return fits || !tooLarge;
+}
+
 // The file's bytes as the file layer holds them when it can (the library's
-// own table over a member it keeps in memory), else read.
+// own table over a member it keeps in memory, an image member measured
+// before it is unpacked), else read.
 bool GetWholeFile(const BASEIMAGE_LOAD_PARAMS* params, const WCHAR* path, WholeFile* whole) {
   *whole = WholeFile{};
   const STREAMFUNCTIONTABLE& t = params->streamTable;
   if (t.Open == GetDefaultStreamFunctionTable()->Open) {
-    const DWORD_PTR file = t.Open(path, 0, 1, 0);
+    const DWORD_PTR file = FileStream_OpenCheckingHead(path, ImageHeadFits);
     if (!file) return false;
     whole->data = FileStream_HeldBytes(file, &whole->size);
     if (whole->data) {

@@ -7,6 +7,16 @@
 
 namespace ViRer {
 
+// The largest movie frame played, in pixels: the largest frame of the
+// highest levels of H.264 and H.265 (139264 blocks of 16 x 16, for example
+// 8192 x 4352).  A frame is held several times over while a movie plays
+// (decoder, frame stock, image, graph), so a movie of larger frames is
+// refused when it is opened, before any frame is decoded.
+inline constexpr LONGLONG MOVIE_FRAME_PIXELS_MAX = 139264LL * 256;
+inline bool MovieFrameFits(LONGLONG width, LONGLONG height) {
+  return width > 0 && height > 0 && width * height <= MOVIE_FRAME_PIXELS_MAX;
+}
+
 int YuvNV11ToXRGB32(const BYTE* source, int width, int height, BASEIMAGE* destination);
 int YuvNV12ToXRGB32(const BYTE* source, int width, int height, BASEIMAGE* destination);
 int YuvYV12ToXRGB32(const BYTE* source, int width, int height, BASEIMAGE* destination);

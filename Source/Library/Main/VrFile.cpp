@@ -246,6 +246,7 @@ LONGLONG GetFileSizeByName(const char* path) {
 
 namespace {
 thread_local ULONGLONG t_UnpackLimit = FILE_UNPACK_LIMIT_DEFAULT;
+thread_local FileUnpackHeadCheck t_UnpackHeadCheck = nullptr;
 }  // namespace
 
 ULONGLONG SetFileUnpackLimit(ULONGLONG limit) {
@@ -260,6 +261,16 @@ DWORD_PTR FileStream_OpenWithin(const WCHAR* path, ULONGLONG sizeLimit) {
   const ULONGLONG previous = SetFileUnpackLimit(sizeLimit);
   const DWORD_PTR stream = FileStream_Open(path, 0, 1, 0);
   SetFileUnpackLimit(previous);
+  return stream;
+}
+
+FileUnpackHeadCheck GetFileUnpackHeadCheck() { return t_UnpackHeadCheck; }
+
+DWORD_PTR FileStream_OpenCheckingHead(const WCHAR* path, FileUnpackHeadCheck check) {
+  const FileUnpackHeadCheck previous = t_UnpackHeadCheck;
+  t_UnpackHeadCheck = check;
+  const DWORD_PTR stream = FileStream_Open(path, 0, 1, 0);
+  t_UnpackHeadCheck = previous;
   return stream;
 }
 

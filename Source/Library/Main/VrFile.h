@@ -120,6 +120,15 @@ ULONGLONG GetFileUnpackLimit();
 // FileStream_Open under the given limit (this thread's limit is restored
 // after).
 DWORD_PTR FileStream_OpenWithin(const WCHAR* path, ULONGLONG sizeLimit);
+// A reader's look at the start of a packed member before it is unpacked
+// (FILE_UNPACK_HEAD_BYTES of it, all of it when it is shorter): false
+// refuses the member, as a file that cannot be opened, before its unpacked
+// size is allocated.
+inline constexpr size_t FILE_UNPACK_HEAD_BYTES = 64 << 10;
+using FileUnpackHeadCheck = bool (*)(const BYTE* head, size_t size);
+FileUnpackHeadCheck GetFileUnpackHeadCheck();
+// FileStream_Open with the check on every packed member this open unpacks.
+DWORD_PTR FileStream_OpenCheckingHead(const WCHAR* path, FileUnpackHeadCheck check);
 
 // A stream over the current table, or 0.
 DWORD_PTR FileStream_Open(const char* path, int useCacheFlag, int blockReadFlag, int useASyncReadFlag);

@@ -132,6 +132,18 @@ int GetSlot(const WCHAR* archivePath) {
   return OpenSlot(archivePath, false);
 }
 
+// The open's look at a packed member's start (true when it has none).
+bool HeadPasses(const VRA_FileEntry* e, const BYTE* stored) {
+  const FileUnpackHeadCheck check = GetFileUnpackHeadCheck();
+  if (check == nullptr || stored == nullptr) return true;
+  const size_t wanted = e->Size < FILE_UNPACK_HEAD_BYTES ? static_cast<size_t>(e->Size) : FILE_UNPACK_HEAD_BYTES;
+  BYTE* head = static_cast<BYTE*>(AllocTrackedMemory(wanted + 1, "VrFile_Archive", __LINE__));
+  const LONGLONG got = head != nullptr ? VRA_DecodeMemberHead(e, stored, head, wanted) : -1;
+  const bool passes = got >= 0 && check(head, static_cast<size_t>(got));
+  FreeTrackedMemory(head);
+  return passes;
+}
+
 // A stream over one member; 0 when it cannot be read.
 DWORD_PTR OpenMemberStream(int slotIndex, const VRA_FileEntry* e, int useAccessThread) {
   ArchiveSlot& slot = g_Slots[slotIndex];
@@ -158,7 +170,7 @@ DWORD_PTR OpenMemberStream(int slotIndex, const VRA_FileEntry* e, int useAccessT
       WinReadFile_Close(file);
       stored = read;
     }
-    s->OwnedData = VRA_UnpackMember(e, stored, 1, GetFileUnpackLimit());
+    s->OwnedData = HeadPasses(e, stored) ? VRA_UnpackMember(e, stored, 1, GetFileUnpackLimit()) : nullptr;
     FreeTrackedMemory(read);
     if (s->OwnedData == nullptr) {
       FreeTrackedMemory(s);

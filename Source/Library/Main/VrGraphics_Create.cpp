@@ -40,6 +40,14 @@ int SplitIntoPieces(int size, int e, int max, int min, int* sizes) {
   return count;
 }
 
+// True when the pieces side by side reach the whole size: a size that
+// needs more pieces than a graph holds is not covered.
+bool PiecesCover(const int* sizes, int count, int size) {
+  LONGLONG reached = 0;
+  for (int i = 0; i < count; ++i) reached += sizes[i];
+  return reached >= size;
+}
+
 GRAPH_IMAGE_SOURCE* AllocImageSource(int textureCount) {
   const size_t size = sizeof(GRAPH_IMAGE_SOURCE) + sizeof(GRAPH_IMAGE_TEXTURE) * size_t(std::max(textureCount, 1) - 1);
   auto* source = static_cast<GRAPH_IMAGE_SOURCE*>(AllocTrackedMemoryZero(size, kSourceFile, __LINE__));
@@ -244,6 +252,8 @@ int SetupGraphImageSource(const GRAPH_SETUP_PARAMS* setup, int handle, int width
     columns = ListTextureSizes(width, widths, 1, 0, setup->MaxTextureSize, block);
     rows = ListTextureSizes(height, heights, 1, 0, setup->MaxTextureSize, block);
     if (info.Drawable && columns * rows > 1) return -1;
+    // A graph whose textures would leave part of its image out is not made.
+    if (!PiecesCover(widths, columns, width) || !PiecesCover(heights, rows, height)) return -1;
   }
   GRAPH_IMAGE_SOURCE* source = AllocImageSource(info.Textures ? columns * rows : 0);
   if (!source) return -1;

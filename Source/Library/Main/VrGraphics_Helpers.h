@@ -16,6 +16,10 @@ int ReleaseGraphHandle(int handle);
 int CreateGraphFromBaseImagePair(const BASEIMAGE* image, const BASEIMAGE* alphaImage, int textureFlag, int spare);
 int CreateGraphFromBaseImageSimple(const BASEIMAGE* image);
 int CreateGraphFromSoftImageHandle(int softImage);
+// The same keeping no copy of the soft image for a device reset (the graph
+// comes back blank after one): for a caller that keeps the soft image and
+// makes the graph anew after a reset, so that its pixels are not held twice.
+int CreateGraphFromKeptSoftImageHandle(int softImage);
 
 // Copies a bitmap (bitmapFlag set, its pixels read as `format`) or a
 // BASEIMAGE (and its alpha companion) into the graph at (x, y).

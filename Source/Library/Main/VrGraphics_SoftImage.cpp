@@ -68,4 +68,13 @@ int CreateGraphFromSoftImageHandle(int softImage) {
   return CreateGraphFromBaseImageSimple(&record->Image);
 }
 
+int CreateGraphFromKeptSoftImageHandle(int softImage) {
+  SOFTIMAGE_HANDLE_RECORD* record = GetSoftImageRecord(softImage);
+  if (!record) return -1;
+  GRAPH_LOAD_PARAMS params;
+  InitGraphLoadParams(&params);
+  params.NoReloadInfo = 1;
+  return CreateGraphFromBaseImageWithLoadParams(&params, 0, -1, &record->Image, nullptr, 1, 0, 0, nullptr);
+}
+
 }  // namespace ViRer

@@ -28,6 +28,10 @@ constexpr int kArrayStart = 1000;
 // No index array and no frame image grows past this many bytes.
 constexpr LONGLONG kArrayCap = LONGLONG{1} << 30;
 constexpr int kSideMax = 65536;
+// The stock of decoded frames holds no more bytes than the frame image it
+// is shown through, or than this for small frames, so that a large frame
+// size costs a few frames' memory, not the whole stock's.
+constexpr LONGLONG kStockBytesFloor = LONGLONG{64} << 20;
 
 enum ThreadState : int { kIdle = 0, kDecoding = 1, kSeeking = 2, kEnded = 3, kPaused = 4 };
 
@@ -200,10 +204,28 @@ bool ReadHeaders(THEORA_DECODE_DATA* d) {
 // frame sides that its buffers can hold.
 bool PlayableInfo(const TheoraStreamInfo& info) {
   if (info.FpsNumerator == 0 || info.FpsDenominator == 0) return false;
-  if (info.FrameWidth <= 0 || info.FrameHeight <= 0 || info.FrameWidth > kSideMax || info.FrameHeight > kSideMax)
+  if (info.FrameWidth > kSideMax || info.FrameHeight > kSideMax || !MovieFrameFits(info.FrameWidth, info.FrameHeight))
     return false;
   if (info.PictureWidth <= 0 || info.PictureHeight <= 0) return false;
   return LONGLONG{info.FrameWidth} * info.FrameHeight * 4 <= kArrayCap;
+}
+
+// The bytes one stock entry holds: the Y plane and the U and V planes
+// interleaved, at the stream's chroma size.
+LONGLONG StockEntryBytes(const TheoraStreamInfo& info) {
+  const LONGLONG luma = LONGLONG{info.FrameWidth} * info.FrameHeight;
+  const LONGLONG chroma = info.PixelFormat == THEORA_PIXEL_444   ? luma * 2
+                          : info.PixelFormat == THEORA_PIXEL_422 ? luma
+                                                                 : luma / 2;
+  return luma + chroma;
+}
+
+// The stock size asked for, cut to what the stock's byte budget holds (one
+// frame at least).
+int StockCountWithin(const TheoraStreamInfo& info, int wanted) {
+  const LONGLONG budget = std::max(kStockBytesFloor, LONGLONG{info.FrameWidth} * info.FrameHeight * 4);
+  const LONGLONG fits = budget / std::max<LONGLONG>(StockEntryBytes(info), 1);
+  return int(std::clamp<LONGLONG>(fits, 1, std::max(wanted, 1)));
 }
 
 // ---------------------------------------------------------------- index
@@ -544,7 +566,7 @@ bool OpenStream(THEORA_DECODE_DATA* d, int stockCount) {
     WriteLogW(u"Theora ムービーデコードフレームストック用画像バッファの確保に失敗しました\n");
     return false;
   }
-  d->StockCount = std::max(stockCount, 1);
+  d->StockCount = StockCountWithin(d->Info, stockCount);
   d->Stock = static_cast<THEORA_FRAME_STOCK*>(
       AllocTrackedMemoryZero(sizeof(THEORA_FRAME_STOCK) * size_t(d->StockCount), kSource, __LINE__));
   if (!d->Stock) {

@@ -29,7 +29,8 @@ struct BmpFile {
   int bitCount;
   DWORD compression;
   size_t rowBytes;  // of the file
-  BYTE* data;       // from the pixel offset to the end
+  const BYTE* data;  // from the pixel offset to the end
+  BYTE* owned;       // data read into a buffer of its own (null when held by the stream)
   size_t dataSize;
 };
 
@@ -166,7 +167,7 @@ ULONGLONG RleDescribableBytes(size_t size, size_t pitch) {
 }
 
 // Decodes the pixel data by layout; the pixel buffer and its pitch, null on
-// failure.  The file data is either taken over or left to the caller.
+// failure.  Data of its own is either taken over or left to the caller.
 BYTE* DecodePixels(BmpLayout layout, BmpFile* f, int* pitch) {
   const size_t indexPitch = static_cast<size_t>(LayoutPitch(layout, *f));
   const bool covered = f->dataSize >= f->rowBytes * static_cast<size_t>(f->height);
@@ -193,9 +194,9 @@ BYTE* DecodePixels(BmpLayout layout, BmpFile* f, int* pitch) {
     default: {
       *pitch = static_cast<int>(f->rowBytes);
       if (!covered) return nullptr;
-      if (!f->topDown) return ReorderRows(*f, f->rowBytes, nullptr);
-      BYTE* taken = f->data;
-      f->data = nullptr;
+      if (!f->topDown || !f->owned) return ReorderRows(*f, f->rowBytes, nullptr);
+      BYTE* taken = f->owned;
+      f->owned = nullptr;
       return taken;
     }
   }
@@ -219,13 +220,21 @@ int LoadBmpImage(IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly)
   }
   if (dataOffset >= end || end - dataOffset > IMAGE_DECODE_BYTES_MAX) return -1;
   f.dataSize = static_cast<size_t>(end - dataOffset);
-  f.data = static_cast<BYTE*>(AllocTrackedMemory(f.dataSize, kSourceFile, __LINE__));
-  if (!f.data) return -1;
-  stream->functions.Seek(stream->handle, dataOffset, 0);
-  BYTE* pixels = nullptr;
+  // The pixel data is read where a memory stream holds it, else into a
+  // buffer of its own.
+  f.data = HeldImageStreamBytes(stream, dataOffset, f.dataSize);
+  if (!f.data) {
+    f.owned = static_cast<BYTE*>(AllocTrackedMemory(f.dataSize, kSourceFile, __LINE__));
+    stream->functions.Seek(stream->handle, dataOffset, 0);
+    if (!f.owned || !ReadImageStream(stream, f.owned, f.dataSize)) {
+      FreeTrackedMemory(f.owned);
+      return -1;
+    }
+    f.data = f.owned;
+  }
   int pitch = 0;
-  if (ReadImageStream(stream, f.data, f.dataSize)) pixels = DecodePixels(layout, &f, &pitch);
-  FreeTrackedMemory(f.data);
+  BYTE* pixels = DecodePixels(layout, &f, &pitch);
+  FreeTrackedMemory(f.owned);
   if (!pixels) return -1;
   image->pitch = pitch;
   image->pixels = pixels;

@@ -46,6 +46,9 @@ IPin* FindPinByDirection(IBaseFilter* filter, PIN_DIRECTION direction);
 LONGLONG MeasureImageStream(IMAGE_STREAM_FUNCTIONS* stream);
 // The bytes from the stream's position to its end; the position is kept.
 LONGLONG ImageStreamBytesLeft(IMAGE_STREAM_FUNCTIONS* stream);
+// The size bytes at offset of a memory stream, where the stream holds
+// them; null for another stream or a range past its end.
+const BYTE* HeldImageStreamBytes(IMAGE_STREAM_FUNCTIONS* stream, LONGLONG offset, size_t size);
 // Reads exactly size bytes; false on a short read.
 bool ReadImageStream(IMAGE_STREAM_FUNCTIONS* stream, void* buffer, size_t size);
 

@@ -53,6 +53,14 @@ LONGLONG ImageStreamBytesLeft(IMAGE_STREAM_FUNCTIONS* stream) {
   return end > at ? end - at : 0;
 }
 
+const BYTE* HeldImageStreamBytes(IMAGE_STREAM_FUNCTIONS* stream, LONGLONG offset, size_t size) {
+  if (stream->functions.Read != GetMemStreamFunctions().Read || offset < 0) return nullptr;
+  const auto* block = reinterpret_cast<const MEMSTREAMDATA*>(stream->handle);
+  if (static_cast<ULONGLONG>(offset) > block->DataSize || size > block->DataSize - static_cast<size_t>(offset))
+    return nullptr;
+  return static_cast<const BYTE*>(block->DataBuffer) + offset;
+}
+
 bool ReadImageStream(IMAGE_STREAM_FUNCTIONS* stream, void* buffer, size_t size) {
   return size == 0 || stream->functions.Read(buffer, 1, size, stream->handle) == size;
 }

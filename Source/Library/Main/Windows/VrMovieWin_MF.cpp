@@ -25,9 +25,8 @@ namespace {
 constexpr const char* kSource = "VrMovieWin_MF.cpp";
 constexpr DWORD kVideo = MF_SOURCE_READER_FIRST_VIDEO_STREAM;
 constexpr LONGLONG kUnitsPerSecond = 10000000;
-// Frame sides within this, and a frame of XRGB pixels within the cap.
+// Frame sides within this, and a frame of no more pixels than a movie plays.
 constexpr UINT kMaxSide = 65536;
-constexpr ULONGLONG kMaxFrameBytes = ULONGLONG{1} << 30;
 
 int g_MfStarted = 0;
 
@@ -205,8 +204,7 @@ int ReadStreamFormat(MOVIE_MF_PART& f) {
   if (FAILED(MFGetAttributeRatio(native, MF_MT_PIXEL_ASPECT_RATIO, &f.AspectNumerator, &f.AspectDenominator)))
     f.AspectNumerator = f.AspectDenominator = 1;
   native->Release();
-  if (FAILED(size) || w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || ULONGLONG{w} * h * 4 > kMaxFrameBytes)
-    return -1;
+  if (FAILED(size) || w > kMaxSide || h > kMaxSide || !MovieFrameFits(w, h)) return -1;
   f.Width = int(w), f.Height = int(h);
   PROPVARIANT duration{};
   if (FAILED(f.Reader->GetPresentationAttribute(MF_SOURCE_READER_MEDIASOURCE, MF_PD_DURATION, &duration))) return -1;

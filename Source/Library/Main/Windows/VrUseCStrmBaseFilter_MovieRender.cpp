@@ -90,7 +90,7 @@ HRESULT D_CMovieRender::SetMediaType(const D_CMediaType* pmt) {
   std::memcpy(&v, pmt->pbFormat, sizeof(v));
   const LONG height = v.bmiHeader.biHeight;
   if (v.bmiHeader.biWidth <= 0 || v.bmiHeader.biWidth > kMaxSide || height == 0 || height < -kMaxSide ||
-      height > kMaxSide)
+      height > kMaxSide || !MovieFrameFits(v.bmiHeader.biWidth, height < 0 ? -LONGLONG{height} : height))
     return E_INVALIDARG;
   std::lock_guard<std::mutex> hold(FrameLock);
   Width = v.bmiHeader.biWidth;
