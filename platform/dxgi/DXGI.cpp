@@ -13,6 +13,8 @@
 
 namespace {
 
+unsigned g_PresentCount = 0;
+
 constexpr IID MakeIID(std::uint32_t n) { return {0x6a3d0000u + n, 0x0d61, 0x4d61, {0x90, 0, 0, 0, 0, 0, 0, 0}}; }
 
 void CopyName(WCHAR* destination, std::size_t room, const char* source) {
@@ -112,6 +114,7 @@ class DXGISwapChainImpl final : public ComObject<IDXGISwapChain1> {
   ID3D11Device* device = nullptr;
   ID3D11Texture2D* buffer = nullptr;
   BOOL fullscreen = FALSE;
+  int windowedWidth = 0, windowedHeight = 0;
 
   HRESULT Build() {
     if (buffer) buffer->Release();
@@ -133,6 +136,7 @@ class DXGISwapChainImpl final : public ComObject<IDXGISwapChain1> {
     if (device) device->Release();
   }
   HRESULT STDMETHODCALLTYPE Present(UINT syncInterval, UINT) override {
+    ++g_PresentCount;
     if (D3D11_IsDeviceLost()) return DXGI_ERROR_DEVICE_REMOVED;
     SDL_Window* window = User_GetSDLWindow(desc.OutputWindow);
     if (!window || !buffer) return DXGI_ERROR_INVALID_CALL;
@@ -171,8 +175,17 @@ class DXGISwapChainImpl final : public ComObject<IDXGISwapChain1> {
   HRESULT STDMETHODCALLTYPE SetFullscreenState(BOOL on, IDXGIOutput*) override {
     SDL_Window* window = User_GetSDLWindow(desc.OutputWindow);
     if (!window) return DXGI_ERROR_INVALID_CALL;
+    // Full screen covers the output with the window at the buffer's size
+    // (the display mode); leaving it gives the window its size back.  The
+    // window hears of it at once, as from SetWindowPos.
+    if (on && !fullscreen) {
+      SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
+      SDL_SetWindowSize(window, int(desc.BufferDesc.Width), int(desc.BufferDesc.Height));
+    }
     SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN : 0);
+    if (!on && fullscreen && windowedWidth > 0) SDL_SetWindowSize(window, windowedWidth, windowedHeight);
     fullscreen = on ? TRUE : FALSE;
+    User_ReportSDLWindowSize(desc.OutputWindow);
     ShowInWindow();
     return S_OK;
   }
@@ -309,6 +322,8 @@ HRESULT CreateFactory(REFIID iid, void** factory) {
 }
 
 }  // namespace
+
+unsigned DXGI_PresentCount() { return g_PresentCount; }
 
 HRESULT WINAPI CreateDXGIFactory(REFIID iid, void** factory) { return CreateFactory(iid, factory); }
 HRESULT WINAPI CreateDXGIFactory1(REFIID iid, void** factory) { return CreateFactory(iid, factory); }

@@ -203,5 +203,8 @@ HRESULT WINAPI CreateDXGIFactory(REFIID iid, void** factory);
 HRESULT WINAPI CreateDXGIFactory1(REFIID iid, void** factory);
 HRESULT WINAPI CreateDXGIFactory2(UINT flags, REFIID iid, void** factory);
 
+// How many times any swap chain was asked to present, as tests read it.
+unsigned DXGI_PresentCount();
+
 struct PlatformModuleExport;
 const PlatformModuleExport* DXGI_ModuleExports(std::size_t* count);

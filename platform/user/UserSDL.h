@@ -19,6 +19,10 @@ SDL_Window* User_GetSDLWindow(HWND window);
 SDL_Window* User_GetGLWindow(HWND window);
 // The window handle of an SDL window id, or null.
 HWND User_GetWindowFromSDLId(Uint32 windowId);
+// Sends WM_SIZE at once when the SDL window's size changed behind the
+// window system's back (as Windows does when a swap chain takes a window
+// into full screen), not at the next message pump.
+void User_ReportSDLWindowSize(HWND window);
 
 // Observers see each SDL event as the queue reads it, in registration
 // order, before it is translated.  Registering the same pair twice keeps one.

@@ -63,6 +63,8 @@ void User_ReportSize(HWND window, bool force) {
   SendMessageW(window, WM_SIZE, kind, MAKELPARAM(cw, ch));
 }
 
+void User_ReportSDLWindowSize(HWND window) { User_ReportSize(window); }
+
 void User_ReportMove(HWND window) {
   UserWindow* w = User_FindWindow(window);
   if (!w || w->minimized) return;

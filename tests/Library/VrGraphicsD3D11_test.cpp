@@ -526,6 +526,10 @@ TEST_F(VrGraphicsD3D11Test, ScreenModeChangeRebuildsAtTheNewSize) {
   ASSERT_NE(nullptr, GD3D11.Device);
   EXPECT_EQ(320u, GD3D11.OutputWindows[0].BackBufferDesc.Width);
   EXPECT_EQ(200u, GD3D11.OutputWindows[0].BackBufferDesc.Height);
+  // Sampler states are shared and made when first asked for: the present
+  // after a device's first one asks for the draw settings' own (the start's
+  // passes presented before the count above).
+  ASSERT_EQ(0, ScreenFlip());
   ASSERT_EQ(0, ScreenFlip());
   EXPECT_EQ(liveBefore, TotalCounts());
   // The screen cleared to the background colour, as the start's second
@@ -1251,6 +1255,9 @@ TEST_F(VrGraphicsD3D11Test, BufferHandlesKeepTheirDeviceBuffersThroughARestore) 
   const std::uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   ASSERT_EQ(0, SetVertexBufferData(0, data, 2, vertices)) << "no device buffer yet: the system copy only";
   ASSERT_EQ(0, ResetGraphicsDevice());
+  // The common vertex buffer, which the start's presents made, comes back
+  // with the next present's transfer.
+  ASSERT_EQ(0, ScreenFlip());
   BUFFER_HANDLE_RECORD* v = TestBufferRecord(vertices, VERTEX_BUFFER_HANDLE_TYPE);
   BUFFER_HANDLE_RECORD* i = TestBufferRecord(indices, INDEX_BUFFER_HANDLE_TYPE);
   ASSERT_NE(nullptr, v->Buffer);
@@ -1264,6 +1271,7 @@ TEST_F(VrGraphicsD3D11Test, BufferHandlesKeepTheirDeviceBuffersThroughARestore) 
   std::memcpy(expectI.data() + 24, data, 8);
   EXPECT_EQ(expectI, DeviceBufferBytes(i));
   ASSERT_EQ(0, ResetGraphicsDevice());
+  ASSERT_EQ(0, ScreenFlip());
   EXPECT_EQ(expectI, DeviceBufferBytes(i)) << "a second restore keeps the data";
   EXPECT_EQ(0, FreeHandle(vertices));
   EXPECT_EQ(0, FreeHandle(indices));

@@ -241,7 +241,9 @@ TEST_F(VrGraphicsD3D9DeviceTest, FramesArePresentedAndTheScreenIsSaved) {
 }
 
 // A graph is read through a pool surface even when the screen is read by
-// locking the back buffer; the screen then is locked directly.
+// locking the back buffer; the screen then is locked directly, unless it is
+// the sub back buffer of window mode (made by the start's presents), which
+// is not lockable.
 TEST_F(VrGraphicsD3D9DeviceTest, AGraphIsNeverLockedDirectly) {
   Start();
   GD3D9.BackBufferLock = 1;
@@ -257,9 +259,18 @@ TEST_F(VrGraphicsD3D9DeviceTest, AGraphIsNeverLockedDirectly) {
   Graphics_D3D9_UnlockDrawTarget();
   EXPECT_EQ(nullptr, GD3D9.LockPoolSurface);
   D3D9_SetBackBufferUnlockable(false);
+  ASSERT_NE(nullptr, GD3D9.SubBackBufferSurface);
+  ASSERT_EQ(0, Graphics_D3D9_LockDrawTarget(&rect, &image, nullptr, 0, 0, 0));
+  EXPECT_NE(nullptr, GD3D9.LockPoolSurface) << "the sub back buffer";
+  EXPECT_EQ(nullptr, GD3D9.LockDirectSurface);
+  Graphics_D3D9_UnlockDrawTarget();
+  // Without it (full screen at resolution mode 2) the back buffer is the screen.
+  ASSERT_EQ(0, Graphics_D3D9_State_SetRenderTarget(GD3D9.BackBufferSurface, 0));
+  D3D9_ReleaseAndClear(GD3D9.SubBackBufferSurface);
+  D3D9_ReleaseAndClear(GD3D9.SubBackBufferTexture);
   ASSERT_EQ(0, Graphics_D3D9_LockDrawTarget(&rect, &image, nullptr, 0, 0, 0));
   EXPECT_EQ(nullptr, GD3D9.LockPoolSurface);
-  EXPECT_NE(nullptr, GD3D9.LockDirectSurface);
+  EXPECT_EQ(GD3D9.BackBufferSurface, GD3D9.LockDirectSurface);
   Graphics_D3D9_UnlockDrawTarget();
   GD3D9.BackBufferLock = 0;
 }
@@ -393,6 +404,7 @@ TEST_F(VrGraphicsD3D9DeviceTest, ALostDeviceIsRebuiltAndGraphsComeBack) {
   const long objects = D3D9_LiveObjectCount();
   EXPECT_EQ(0, Graphics_Dispatch_CheckDeviceLost()) << "a working device is left alone";
   ASSERT_EQ(0, ResetGraphicsDevice());
+  ASSERT_EQ(0, ScreenFlip());  // the sub back buffer of window mode comes back with a present
   EXPECT_EQ(objects, D3D9_LiveObjectCount()) << "a restore with nothing alive";
   const int graph = CreateRenderTargetGraph(8, 8, 0);
   ASSERT_NE(-1, graph);
@@ -556,11 +568,12 @@ TEST_F(VrGraphicsD3D9DeviceTest, DefaultStatesAreSentAndCachedStatesSurviveARebu
   const long objects = D3D9_LiveObjectCount();
   D3D9_LoseDeviceOnce();
   ASSERT_EQ(1, Graphics_Dispatch_CheckDeviceLost());
-  EXPECT_EQ(objects, D3D9_LiveObjectCount());
   EXPECT_EQ(DWORD(0x123456), kept().renderStates[D3DRS_FOGCOLOR]);
   EXPECT_EQ(DWORD(3), kept().renderStates[D3DRS_DEPTHBIAS]);
   EXPECT_EQ(DWORD(640), kept().viewport.Width);
   EXPECT_EQ(GD3D9.DepthBufferSurface, kept().depthStencil);
+  ASSERT_EQ(0, ScreenFlip());  // the sub back buffer of window mode comes back with a present
+  EXPECT_EQ(objects, D3D9_LiveObjectCount());
 }
 
 // Empty shadow-map slots give (1, 0, 1, 1, 1) each and matrices whose rows
@@ -848,6 +861,7 @@ TEST_F(VrGraphicsD3D9DeviceTest, BufferHandlesKeepTheirDeviceBuffersThroughARest
   const int vertices = MakeTestBufferHandle(VERTEX_BUFFER_HANDLE_TYPE), indices = MakeTestBufferHandle(INDEX_BUFFER_HANDLE_TYPE);
   ASSERT_TRUE(vertices > 0 && indices > 0);
   ASSERT_EQ(0, ResetGraphicsDevice());  // the restore makes their device buffers
+  ASSERT_EQ(0, ScreenFlip());           // and the next present the sub back buffer of window mode
   BUFFER_HANDLE_RECORD* v = TestBufferRecord(vertices, VERTEX_BUFFER_HANDLE_TYPE);
   BUFFER_HANDLE_RECORD* i = TestBufferRecord(indices, INDEX_BUFFER_HANDLE_TYPE);
   ASSERT_NE(nullptr, v->Buffer);
@@ -875,5 +889,6 @@ TEST_F(VrGraphicsD3D9DeviceTest, BufferHandlesKeepTheirDeviceBuffersThroughARest
   EXPECT_EQ(expectI, indexBytes(i));
   EXPECT_EQ(0, FreeHandle(vertices));
   EXPECT_EQ(0, FreeHandle(indices));
+  ASSERT_EQ(0, ScreenFlip());
   EXPECT_EQ(objects, D3D9_LiveObjectCount());
 }

@@ -267,7 +267,9 @@ TEST_F(DisplayTableTest, SoftwareFullScreenSwitchesTheMonitorUntilTheWindowEnds)
   EXPECT_EQ(640, table_.changes[0].width);
   EXPECT_EQ(480, table_.changes[0].height);
   EXPECT_EQ(32, table_.changes[0].bits);
-  EXPECT_EQ(SOFTWARE_BORDER_CLEAR_PRESENTS, g_SoftwareScreen.BorderClearCount);
+  // The start's six cleared frames were the first presents that paint the
+  // display black around the screen.
+  EXPECT_EQ(SOFTWARE_BORDER_CLEAR_PRESENTS - 6, g_SoftwareScreen.BorderClearCount);
   TerminateGraphicsSystem();
   EXPECT_EQ(nullptr, g_DisplayList.Displays);
   Window_DestroyMainWindow();

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "Source/Library/Main/RuDizIvaRideDevirure3.h"
 #include "Source/Library/Main/VrFont_Internal.h"
@@ -56,29 +57,31 @@ uint32_t SoftwareColorBits(const MEMIMG* image, FONT_RGB color) {
   return Pack(f, ChannelsIn(f, color));
 }
 
-int PrepareSoftwareGlyphWriter(FONT_SOFT_GLYPH_WRITER* writer, MEMIMG* target, const RECT* clip,
-                               const FONT_HANDLE_RECORD* font, FONT_RGB text, FONT_RGB edge) {
-  if (!MemImg_IsValid(target) || target->base->paletteFlag || target->base->colorType > 1) return -1;
-  const COLOR_FORMAT& f = *target->base->colorFormat;
-  if (f.bytesPerPixel != 2 && f.bytesPerPixel != 4) return -1;
-  writer->Target = target;
-  writer->PixelBytes = f.bytesPerPixel;
-  writer->Bits = font->MemoryBits == 1;
-  RECT box{0, 0, target->width, target->height};
-  if (clip)
-    box = {std::max(box.left, clip->left), std::max(box.top, clip->top), std::min(box.right, clip->right),
-           std::min(box.bottom, clip->bottom)};
-  writer->Clip = box;
-  // An image with an alpha channel takes the cell's alpha; any other only
-  // its colour.
-  const bool alpha = target->base->alphaFlag && f.alphaWidth == 8;
+namespace {
+
+// What a writer's cell table is made of: the target's channel layout and
+// alpha, the font type and the two colours.
+struct CELL_TABLE_KEY {
+  BYTE widths[4], shifts[4];
+  bool alpha;
+  int type;
+  FONT_RGB text, edge;
+  bool operator==(const CELL_TABLE_KEY& o) const {
+    return std::equal(widths, widths + 4, o.widths) && std::equal(shifts, shifts + 4, o.shifts) &&
+           alpha == o.alpha && type == o.type && text.r == o.text.r && text.g == o.text.g && text.b == o.text.b &&
+           edge.r == o.edge.r && edge.g == o.edge.g && edge.b == o.edge.b;
+  }
+};
+
+// The target pixel of each cell value.
+void BuildCellTable(uint32_t (&cells)[256], const COLOR_FORMAT& f, bool alpha, int type, FONT_RGB text,
+                    FONT_RGB edge) {
   const auto store = [&](const CHANNELS& c, int a) {
     return Pack(f, c) | (alpha ? uint32_t(std::clamp(a, 0, 255)) << f.alphaShift : 0);
   };
   const CHANNELS t = ChannelsIn(f, text), e = ChannelsIn(f, edge);
-  const int type = font->FontType;
   for (int value = 0; value < 256; ++value) {
-    uint32_t& cell = writer->Cells[value];
+    uint32_t& cell = cells[value];
     if (!FontIsAntialiased(type)) {
       cell = FontHasEdge(type) && value == 2 ? store(e, 255) : store(t, 255);
     } else if (!FontHasEdge(type)) {
@@ -95,6 +98,40 @@ int PrepareSoftwareGlyphWriter(FONT_SOFT_GLYPH_WRITER* writer, MEMIMG* target, c
         cell = store(e, 16 * level);
     }
   }
+}
+
+}  // namespace
+
+int PrepareSoftwareGlyphWriter(FONT_SOFT_GLYPH_WRITER* writer, MEMIMG* target, const RECT* clip,
+                               const FONT_HANDLE_RECORD* font, FONT_RGB text, FONT_RGB edge) {
+  if (!MemImg_IsValid(target) || target->base->paletteFlag || target->base->colorType > 1) return -1;
+  const COLOR_FORMAT& f = *target->base->colorFormat;
+  if (f.bytesPerPixel != 2 && f.bytesPerPixel != 4) return -1;
+  writer->Target = target;
+  writer->PixelBytes = f.bytesPerPixel;
+  writer->Bits = font->MemoryBits == 1;
+  RECT box{0, 0, target->width, target->height};
+  if (clip)
+    box = {std::max(box.left, clip->left), std::max(box.top, clip->top), std::min(box.right, clip->right),
+           std::min(box.bottom, clip->bottom)};
+  writer->Clip = box;
+  // An image with an alpha channel takes the cell's alpha; any other only
+  // its colour.  Strings drawn one after another mostly share their table.
+  const CELL_TABLE_KEY key{{f.redWidth, f.greenWidth, f.blueWidth, f.alphaWidth},
+                           {f.redShift, f.greenShift, f.blueShift, f.alphaShift},
+                           target->base->alphaFlag && f.alphaWidth == 8,
+                           font->FontType,
+                           text,
+                           edge};
+  static CELL_TABLE_KEY lastKey{};
+  static uint32_t lastCells[256];
+  static bool built = false;
+  if (!built || !(key == lastKey)) {
+    BuildCellTable(lastCells, f, key.alpha, key.type, text, edge);
+    lastKey = key;
+    built = true;
+  }
+  std::copy(std::begin(lastCells), std::end(lastCells), writer->Cells);
   return 0;
 }
 
@@ -118,12 +155,33 @@ void WriteBox(const FONT_SOFT_GLYPH_WRITER& w, const RECT& box, int x, int y, Ce
   }
 }
 
+// A horizontal glyph of byte cells: its rows run along the target's.
+template <class Pixel>
+void WriteByteRows(const FONT_SOFT_GLYPH_WRITER& w, const BYTE* base, int64_t pitch, const RECT& box, int x, int y) {
+  const MEMIMG& target = *w.Target;
+  const int64_t targetPitch = target.base->pitch;
+  const int count = int(box.right - box.left);
+  for (int sy = int(box.top); sy < int(box.bottom); ++sy) {
+    Pixel* row = reinterpret_cast<Pixel*>(target.pixels + int64_t(sy) * targetPitch) + box.left;
+    const BYTE* cells = base + int64_t(sy - y) * pitch + (box.left - x);
+    // Every pixel is stored, an empty cell's with the pixel it had, so that
+    // the glyph's ragged edges cost no mispredicted branches.
+    for (int i = 0; i < count; ++i) {
+      const unsigned value = cells[i];
+      const Pixel kept = row[i];
+      row[i] = value ? Pixel(w.Cells[value]) : kept;
+    }
+  }
+}
+
 template <class Pixel, bool Vertical>
 void WriteGlyphCells(const FONT_SOFT_GLYPH_WRITER& w, const FONT_HANDLE_RECORD* font, const FONT_GLYPH_SLOT& g,
                      const RECT& box, int x, int y) {
   const int64_t pitch = font->MemoryPitch, cell = font->Metrics.MaxWidth;
   const BYTE* base = font->MemoryPixels + int64_t(g.CellRow) * cell * pitch;
-  if (w.Bits)
+  if (!w.Bits && !Vertical)
+    WriteByteRows<Pixel>(w, base, pitch, box, x, y);
+  else if (w.Bits)
     WriteBox<Pixel, Vertical>(
         w, box, x, y, [&](int u, int v) -> unsigned { return base[v * pitch + (u >> 3)] >> (7 - (u & 7)) & 1; });
   else

@@ -30,10 +30,31 @@ struct SettingsAtStart {
   }
 } g_SettingsAtStart;
 
+constexpr int kStartFrames = 6;
+
 LONGLONG ReadPerformanceCounter() {
   LARGE_INTEGER count{};
   QueryPerformanceCounter(&count);
   return count.QuadPart;
+}
+}  // namespace
+
+void Graphics_MarkFlipTime() {
+  g_GraphicsSystem.PreviousFlipTime = g_GraphicsSystem.FlipTime;
+  g_GraphicsSystem.FlipTime = ReadPerformanceCounter();
+}
+
+namespace {
+// The window shows the background colour from the start: a few frames are
+// cleared and presented, each stamping the flip time as a flip does.
+void PresentStartFrames() {
+  for (int frame = 0; frame < kStartFrames; ++frame) {
+    ClearDrawTarget(nullptr);
+    g_GraphicsSystem.InFlip = 1;
+    Graphics_Dispatch_Present();
+    g_GraphicsSystem.InFlip = 0;
+    Graphics_MarkFlipTime();
+  }
 }
 }  // namespace
 
@@ -46,11 +67,6 @@ void Graphics_ResetSettings() {
   g_GraphicsScreen.ColorBits = 32;
   g_GraphicsScreen.SampleCount = 1;
   g_GraphicsScreen.VSync = 1;
-}
-
-void Graphics_MarkFlipTime() {
-  g_GraphicsSystem.PreviousFlipTime = g_GraphicsSystem.FlipTime;
-  g_GraphicsSystem.FlipTime = ReadPerformanceCounter();
 }
 
 int GetEffectiveScreenSize(int* width, int* height) {
@@ -132,7 +148,7 @@ int InitializeGraphicsSystem() {
   g_WindowServiceHooks.SetGDIDialogMode = &Graphics_Dispatch_SetGDIDialogMode;
   g_WindowServiceHooks.TrimSystemMemoryPools = &Graphics_Dispatch_TrimSystemMemoryPools;
   g_WindowServiceHooks.NoteWindowChange = &Graphics_Dispatch_NoteWindowChange;
-  Graphics_MarkFlipTime();
+  PresentStartFrames();
   return 0;
 }
 

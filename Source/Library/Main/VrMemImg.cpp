@@ -103,10 +103,20 @@ void StorePaletteEntries(MEMIMG_BASE* base, const COLOR_FORMAT& source) {
   std::memcpy(base->paletteCopy, base->palette, base->colorType == 0 ? 512 : kPaletteSize);
 }
 
+// A value whose bytes are all alike (black, transparent black, white) is
+// a byte fill of each row.
 template <typename T>
 void FillRows(BYTE* first, int32_t pitch, int width, int height, T value) {
-  for (int y = 0; y < height; ++y)
-    std::fill_n(reinterpret_cast<T*>(first + static_cast<int64_t>(y) * pitch), width, value);
+  const BYTE low = static_cast<BYTE>(value);
+  bool bytesAlike = true;
+  for (size_t i = 1; i < sizeof(T); ++i) bytesAlike = bytesAlike && static_cast<BYTE>(value >> (8 * i)) == low;
+  for (int y = 0; y < height; ++y) {
+    BYTE* row = first + static_cast<int64_t>(y) * pitch;
+    if (bytesAlike)
+      std::memset(row, low, static_cast<size_t>(width) * sizeof(T));
+    else
+      std::fill_n(reinterpret_cast<T*>(row), width, value);
+  }
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ struct RowBlend {
       for (int i = 0; i < whole; i += 4) {
         __m128i colour, weights, keep;
         Stage4(c, src + i * K::kSourceBytes, colour, weights, keep);
-        Blend4(colour, weights, keep, dst + i * 4);
+        if (!LeavesAll4(weights, keep)) Blend4(colour, weights, keep, dst + i * 4);
       }
       return whole;
     } else {
@@ -234,6 +234,21 @@ struct RowBlend {
     // Both factors fit 16 bits and so does their product.
     if constexpr (K::kTimesP) w = _mm_mullo_epi16(w, c.p);
     weights = _mm_or_si128(w, _mm_slli_epi32(w, 16));
+  }
+
+  // Whether four staged pixels leave the destination as it is: each keeps
+  // all of it (transparent, or alpha 0 where the weight is not times p),
+  // or, blending towards a value, weighs 0 and keeps the fourth byte, for
+  // floor((d x 2^k + (x - d) x 0) / 2^k) is d.
+  static bool LeavesAll4(__m128i weights, __m128i keep) {
+    __m128i unchanged = _mm_cmpeq_epi32(keep, _mm_set1_epi32(-1));
+    if constexpr (kBlendsTowards<K>) {
+      const __m128i top = _mm_set1_epi32(static_cast<int>(kTop));
+      const __m128i keepsTop = _mm_cmpeq_epi32(_mm_and_si128(keep, top), top);
+      const __m128i weightless = _mm_cmpeq_epi32(weights, _mm_setzero_si128());
+      unchanged = _mm_or_si128(unchanged, _mm_and_si128(weightless, keepsTop));
+    }
+    return _mm_movemask_epi8(unchanged) == 0xFFFF;
   }
 
   // Each channel scaled by the bright colour's: floor(c x b / 255), which
