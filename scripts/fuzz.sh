@@ -105,6 +105,39 @@ seed_game_data() {
   esac
 }
 
+# A sound, movie or text reader's corpus starts with a few small files that
+# sox and ffmpeg write (when they are there), and the CSV and URL readers'
+# with a few texts, so the fuzzer begins inside the format.
+seed_media() {
+  local target=$1 folder=$2
+  compgen -G "$folder/seed*" >/dev/null && return 0
+  local tone="-f lavfi -i sine=frequency=440:duration=0.2"
+  local movie="-f lavfi -i testsrc=size=16x16:rate=4:duration=0.5 -f lavfi -i sine=duration=0.5"
+  case $target in
+    WaveSetup)
+      sox -n -r 8000 -c 1 -b 16 "$folder/seed0.wav" synth 0.1 sine 440 2>/dev/null || true
+      sox -n -r 8000 -c 2 -b 8 "$folder/seed1.wav" synth 0.1 sine 440 2>/dev/null || true ;;
+    AcmWaveSetup)
+      sox -n -r 8000 -c 1 -e ima-adpcm "$folder/seed0.wav" synth 0.1 sine 440 2>/dev/null || true
+      sox -n -r 8000 -c 1 -e ms-adpcm "$folder/seed1.wav" synth 0.1 sine 440 2>/dev/null || true ;;
+    AcmMp3Setup | DShowMp3Setup)
+      sox -n -r 8000 -c 1 -C 32 "$folder/seed0.mp3" synth 0.2 sine 440 2>/dev/null || true ;;
+    VorbisSetup) ffmpeg -v quiet -y $tone -c:a libvorbis -ar 8000 "$folder/seed0.ogg" </dev/null || true ;;
+    OpusSetup) ffmpeg -v quiet -y $tone -c:a libopus -ar 48000 "$folder/seed0.opus" </dev/null || true ;;
+    MfSetup) ffmpeg -v quiet -y $tone -c:a aac -ar 8000 "$folder/seed0.m4a" </dev/null || true ;;
+    MovieReader | DShowMovie)
+      ffmpeg -v quiet -y $movie -c:v mpeg4 -c:a aac -shortest "$folder/seed0.mp4" </dev/null || true
+      ffmpeg -v quiet -y $movie -c:v mjpeg -c:a pcm_s16le -shortest "$folder/seed1.avi" </dev/null || true ;;
+    DatabaseCsv)
+      printf 'name,value,text,count\r\nhero,100,"a, ""quoted"" text",3\r\nslime,-5,,\r\n' >"$folder/seed0.csv"
+      printf '\357\273\277name,value\n"multi\nline",1\n' >"$folder/seed1.csv" ;;
+    NetUrl)
+      printf 'http://user:pw@Example.COM:8080/a/b.png?x=1#frag' >"$folder/seed0.txt"
+      printf 'https://[::1]:443/' >"$folder/seed1.txt" ;;
+    *) return 0 ;;
+  esac
+}
+
 # Leaks count as findings while fuzzing; a single input may take 10 s and
 # 256 MiB (the inputs are a few KiB: a decoder that asks for more is wrong).
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
@@ -115,6 +148,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$grown" "$findings/$target"
   seed_images "$target" "$grown"
   seed_game_data "$target" "$grown"
+  seed_media "$target" "$grown"
   echo "== $target: ${seconds} s"
   if ! (cd "$build" && "$build/tests/fuzzer_$target" -max_total_time="$seconds" -timeout=10 \
           -rss_limit_mb=2048 -malloc_limit_mb=256 -print_final_stats=1 \

@@ -6,7 +6,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 "$top/scripts/build.sh" "$top/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir "$top/build-test" --output-on-failure -j "$jobs" --timeout 300
 "$top/scripts/build.sh" "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DRUNTIME_SANITIZE=ON -DRUNTIME_BUILD_BENCH=OFF

@@ -43,6 +43,12 @@ bool IsInsideGameFolder(const std::string& path);
 // IsInsideGameFolder, and a link as the path's last component resolves
 // inside the game folder too: a read through the path stays inside.
 bool IsReadInsideGameFolder(const std::string& path);
+// For a file that game data or an event names (the game data folder's files
+// among them): false when the path lies below the game folder by its letters
+// but what exists of it on disk resolves outside (a folder link along it, a
+// link at the name).  Names that leave the folder by their letters are the
+// name checks' to refuse.
+bool IsGameFileReadAllowed(const std::string& path);
 // True when a file, not a folder, stands where a folder along the path goes
 // (a file "Save" where "Save/SaveData01.sav" needs its folder).
 bool IsFileInFolderPlace(const std::string& path);
@@ -51,6 +57,9 @@ bool IsFileInFolderPlace(const std::string& path);
 // game data folder's "BasicData" (letters regardless of case, links in the
 // folders resolved).
 bool IsProtectedGameFile(const std::string& path);
+// True when the path names the program file in the game folder (letters
+// regardless of case, links in the folders resolved).
+bool IsGameProgramFile(const std::string& path);
 // True when the path's last component is a symbolic link.
 bool IsLinkPath(const std::string& path);
 

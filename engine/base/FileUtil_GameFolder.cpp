@@ -4,6 +4,7 @@
 #include "engine/base/FileUtil.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "Source/Library/Main/Windows/VrFileWin.h"
 #include "engine/base/TextUtil.h"
@@ -140,24 +141,46 @@ bool IsReadInsideGameFolder(const std::string& path) {
   return !real.empty() && IsSameOrBelow(real, RealFolderPath(ExeFolder));
 }
 
+bool IsGameFileReadAllowed(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const std::string game = fs::absolute(ExeFolder.empty() ? "." : ExeFolder, error).lexically_normal().string();
+  const std::string named = fs::absolute(path, error).lexically_normal().string();
+  if (error || !IsSameOrBelow(named, game.size() > 1 && game.back() == '/' ? game.substr(0, game.size() - 1) : game))
+    return true;
+  return IsReadInsideGameFolder(path);
+}
+
 bool IsFileInFolderPlace(const std::string& path) {
   const std::string place = NearestExistingPlace(path);
   return place != "." && !IsFolder(place);
 }
 
-bool IsProtectedGameFile(const std::string& path) {
-  // Names match as the file layer finds them, letters regardless of case;
-  // the folder by its name (a packed game has no "BasicData" on disk, and a
-  // plain file there would come before the archive's) or by its real path.
-  const std::string name = FoldedLastComponent(path);
+namespace {
+
+// True when the path's folder is the game's folder `game`.  Names match as
+// the file layer finds them, letters regardless of case; the folder by its
+// name (a packed game has no "BasicData" on disk, and a plain file there
+// would come before the archive's) or by its real path.
+bool IsInGameFolder(const std::string& path, const std::string& game) {
   const std::string parent = ParentOf(path);
+  if (FoldedGameFolder(parent) == FoldedGameFolder(game)) return true;
   const std::string folder = RealFolderPath(parent.empty() ? "." : parent);
-  const auto isFolder = [&](const std::string& game) {
-    return FoldedGameFolder(parent) == FoldedGameFolder(game) ||
-           (!folder.empty() && folder == RealFolderPath(game.empty() ? "." : game));
-  };
-  if (!name.empty() && name == ProgramFileName() && isFolder(ExeFolder)) return true;
-  return (EndsWith(name, ".dat") || EndsWith(name, ".project")) && isFolder(ExeFolder + DataFolder + "BasicData");
+  return !folder.empty() && folder == RealFolderPath(game.empty() ? "." : game);
+}
+
+}  // namespace
+
+bool IsGameProgramFile(const std::string& path) {
+  const std::string name = FoldedLastComponent(path);
+  return !name.empty() && name == ProgramFileName() && IsInGameFolder(path, ExeFolder);
+}
+
+bool IsProtectedGameFile(const std::string& path) {
+  if (IsGameProgramFile(path)) return true;
+  const std::string name = FoldedLastComponent(path);
+  return (EndsWith(name, ".dat") || EndsWith(name, ".project")) &&
+         IsInGameFolder(path, ExeFolder + DataFolder + "BasicData");
 }
 
 bool IsLinkPath(const std::string& path) {

@@ -7,6 +7,7 @@
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/base/ErrorReportHook.h"
+#include "engine/base/DirectionRepeat.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/Random.h"
 
@@ -368,7 +369,10 @@ void PollInput(InputStateRecord& s) {
   ClearForced(s);
 }
 
-void ResetInputGlobals() { InputState = MakeResetInputState(); }
+void ResetInputGlobals() {
+  InputState = MakeResetInputState();
+  ResetDirectionHold();
+}
 
 void ApplyKeyConfig(int32_t code, int button, int keyboard, ScreenStateRecord* record) {
   ScreenStateRecord& r = record ? *record : ScreenState;

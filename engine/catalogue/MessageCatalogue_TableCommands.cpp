@@ -14,6 +14,8 @@ const MessageCatalogueRow kRows[] = {
     {u"[セーブ処理] ﾃｽﾄ専用ｴﾗｰ:絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定(..)が行われています。",
      u"[Save] Test-only error: an absolute path or a parent folder (..) was given."},
     {u"ゲームフォルダ外部にはファイル出力できません。", u"Files cannot be written outside the game folder."},
+    {u"セーブファイル名にゲームの実行ファイルの名前は使えません。",
+     u"A save file cannot take the name of the game's program file."},
     {u"セーブ処理エラー：ハードディスク容量が足りませんでした", u"Save error: Not enough space on the hard disk"},
     {u"不要なデータを削除して、ファイル容量を増やしてください", u"Please delete unneeded data to free disk space"},
     {u"セーブデータが破損しています、.brokenファイルに置き換えました",

@@ -187,11 +187,13 @@ bool ReadWholeFile(const std::string& file, std::string& bytes) {
   return true;
 }
 
-// The file name may be read or written: it stays inside the game folder and,
-// for a write, names no file the game runs from; otherwise the refusal is
-// reported as the command reports a name that leaves the folder.
+// The file name may be read or written: it stays inside the game folder
+// (for a read, a link at the name resolves inside it too) and, for a write,
+// names no file the game runs from; otherwise the refusal is reported as the
+// command reports a name that leaves the folder.
 bool IsAllowedCsvFile(const std::string& file, bool write) {
-  if (IsSafeRelativePath(file, 1) && IsInsideGameFolder(file) && !(write && IsProtectedGameFile(file))) return true;
+  const bool inside = write ? IsInsideGameFolder(file) : IsReadInsideGameFolder(file);
+  if (IsSafeRelativePath(file, 1) && inside && !(write && IsProtectedGameFile(file))) return true;
   ReportRuntimeError(GetMessageTextUtf8(u"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"),
                      file, DataNeighbours.FormatErrorLocation());
   return false;

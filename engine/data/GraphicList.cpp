@@ -114,7 +114,10 @@ void RestoreLoadedGraphics(int) {
 
 int32_t LoadSystemGraphic(const std::string& fileName, int32_t across, int32_t down, std::vector<int32_t>* parts,
                           bool quiet) {
-  std::vector<int32_t> handles = LoadCutGraph(DataFolder + fileName, across, down, false, parts != nullptr);
+  // A file that resolves outside the game folder through a link is not read.
+  const std::string path = DataFolder + fileName;
+  std::vector<int32_t> handles;
+  if (IsGameFileReadAllowed(path)) handles = LoadCutGraph(path, across, down, false, parts != nullptr);
   if (handles.empty()) {
     // No box keeps a game that is ending.
     if (!quiet && ViRer::GetQuitRequestFlag() == 0)

@@ -68,8 +68,23 @@ void RemoveStaleSaveTemporaries(const std::string& gameFolder) {
   }
 }
 
+namespace {
+
+// The catalogue key of the reason a save may not be written to the file,
+// or null: a name outside the game folder, the program file, or another
+// file the game runs from (reported as the outside is).
+const char16_t* SaveWriteRefusal(const std::string& fileName) {
+  if (!IsInsideGameFolder(fileName)) return u"ゲームフォルダ外部にはファイル出力できません。";
+  if (IsGameProgramFile(fileName)) return u"セーブファイル名にゲームの実行ファイルの名前は使えません。";
+  if (IsProtectedGameFile(fileName)) return u"ゲームフォルダ外部にはファイル出力できません。";
+  return nullptr;
+}
+
+}  // namespace
+
 SaveReadResult ReadSaveFileBytes(const std::string& fileName, std::vector<uint8_t>& bytes) {
-  if (!IsSafeRelativePath(fileName, 1) || !IsInsideGameFolder(fileName)) return SaveReadResult::Missing;
+  // A link at the name that leads out of the game folder is not followed.
+  if (!IsSafeRelativePath(fileName, 1) || !IsReadInsideGameFolder(fileName)) return SaveReadResult::Missing;
   switch (ReadWholeDataFile(fileName, bytes)) {
     case 1: return SaveReadResult::Read;
     case 0: return SaveReadResult::Missing;
@@ -88,8 +103,8 @@ bool WriteSaveFileBytes(const std::string& fileName, const std::vector<uint8_t>&
   // Checked before any folder is made: a folder along the path may be a
   // link that leads out of the game folder.  The files the game runs from
   // are refused as the outside is.
-  if (!IsInsideGameFolder(fileName) || IsProtectedGameFile(fileName)) {
-    ReportSaveError(GetMessageTextUtf8(u"ゲームフォルダ外部にはファイル出力できません。"), fileName);
+  if (const char16_t* refusal = SaveWriteRefusal(fileName)) {
+    ReportSaveError(GetMessageTextUtf8(refusal), fileName);
     return false;
   }
   CreateParentFolders(WidePath(fileName));

@@ -16,11 +16,12 @@ constexpr int kWriteFile = 1, kReadFile = 0;
 
 // The file name of text 0, expanded and turned back into printable codes;
 // false, with the report, when it could leave the game folder (a link
-// pointing out included).
-bool CsvFileName(EventInterpreter& interp, const EventCommand& command, std::string& file) {
+// pointing out included: for a read, a link at the name itself too).
+bool CsvFileName(EventInterpreter& interp, const EventCommand& command, bool read, std::string& file) {
   const std::string raw = command.Texts.empty() ? std::string() : command.Texts[0];
   file = RestoreTextControlCodes(ExpandTextForEvent(interp, raw));
-  if (IsSafeRelativePath(file, 1) && IsInsideGameFolder(file)) return true;
+  const bool inside = read ? IsReadInsideGameFolder(file) : IsInsideGameFolder(file);
+  if (IsSafeRelativePath(file, 1) && inside) return true;
   ReportInterpreterError(CatalogueText(u"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"),
                          file, FormatErrorLocation());
   return false;
@@ -59,10 +60,11 @@ CommandResult CommandDatabaseCsv(EventInterpreter& interp) {
   if (!ReportNegativeTypeAndEntry(type, start)) return COMMAND_CONTINUE;
   const int32_t count = EventInterpreterGetValue(interp, command.Argument(5));
   if (count < 1) return COMMAND_CONTINUE;
+  const int mode = (t.word >> 12) & 15;
   std::string file;
-  if (!CsvFileName(interp, command, file)) return COMMAND_CONTINUE;
+  if (!CsvFileName(interp, command, mode == kReadFile, file)) return COMMAND_CONTINUE;
   if (static_cast<size_t>(type) >= db->Types.size()) return COMMAND_CONTINUE;
-  switch ((t.word >> 12) & 15) {
+  switch (mode) {
     case kWriteFile: WriteCsv(*db, file, type, start, count); break;
     case kReadFile: ReadCsv(*db, file, type, start, count); break;
     default: break;

@@ -21,6 +21,7 @@
 #include "engine/interpreter/SystemValues.h"
 #include "engine/interpreter/VariableOperation.h"
 #include "engine/data/SystemRuntimeState.h"
+#include "platform/user/User.h"
 
 namespace {
 
@@ -348,6 +349,17 @@ CommandResult Execute(EventInterpreter& interp, EventCommand& command) {
   }
 }
 
+// A termination request (SIGINT, SIGTERM) is served between commands, so
+// that a frame busy with a long run of commands still ends: the run ends as
+// a window closed during an error report ends it, and the game then ends
+// in order.
+bool TerminationEndsRun() {
+  if (!User_TerminationPending()) return false;
+  FrameStepCounter = FRAME_STEP_LIMIT;
+  SystemRuntime.Scene = -1;
+  return true;
+}
+
 }  // namespace
 
 CommandResult CompiledDatabaseAccess(EventCommand& command, bool write) {
@@ -395,7 +407,7 @@ void EventInterpreterSkipBranch(EventInterpreter& interp) {
 bool EventInterpreterDispatch(EventInterpreter& interp) {
   --interp.pc;
   for (;;) {
-    if (FrameStepCounter >= FRAME_STEP_LIMIT || ResetIsPending()) return true;
+    if (FrameStepCounter >= FRAME_STEP_LIMIT || ResetIsPending() || TerminationEndsRun()) return true;
     std::vector<EventCommand>* list = interp.commands;
     if (!list) return true;
     ++interp.pc;

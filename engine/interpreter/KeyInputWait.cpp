@@ -10,6 +10,7 @@
 #include "engine/base/ScreenStateRecord.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/InputPoll.h"
+#include "engine/base/DirectionRepeat.h"
 
 namespace {
 
@@ -27,45 +28,9 @@ int32_t EightWayCode(const InputStateRecord& in) {
   return dx == 0 && dy == 0 ? 0 : 5 + dx + 3 * dy;
 }
 
-// How long each direction has been held, counted once per frame (the
-// frame counter tells the frames apart), for the new-press-or-repeat codes.
-struct DirectionHold {
-  int32_t frame = -1;
-  int32_t held[4] = {};
-};
-DirectionHold Hold;
-
-constexpr int32_t kFrameCounterModulus = 10000000;
-
-void UpdateDirectionHold() {
-  const int32_t now = ScreenState.FrameCounter;
-  if (Hold.frame == now) return;
-  // After frames without a poll a held direction counts as held from
-  // before: not a new press.
-  const bool continuous = (Hold.frame + 1) % kFrameCounterModulus == now;
-  for (int d = 0; d < 4; ++d) Hold.held[d] = !InputState.Direction[d] ? 0 : continuous ? Hold.held[d] + 1 : 2;
-  Hold.frame = now;
-}
-
-int32_t RepeatFrames(int k) {
-  const int32_t frames = GetSystemValue(k) / (FrameDivisor > 0 ? FrameDivisor : 1);
-  return frames > 1 ? frames : 1;
-}
-
-bool NewPress(int d) { return Hold.held[d] == 1; }
-
-// A new press, or a repeat: after the first-repeat delay (system value 15),
-// once every repeat interval (16).
-bool PressOrRepeat(int d) {
-  const int32_t h = Hold.held[d];
-  if (h == 1) return true;
-  const int32_t first = RepeatFrames(15), between = RepeatFrames(16);
-  return h - 1 >= first && (h - 1 - first) % between == 0;
-}
-
 bool AnyPressOrRepeat(std::initializer_list<int> directions) {
   for (int d : directions)
-    if (PressOrRepeat(d)) return true;
+    if (DirectionPressedOrRepeated(d)) return true;
   return false;
 }
 
@@ -75,7 +40,7 @@ int32_t OneDirection(int d, bool waiting, bool gate) {
   static const int32_t kCodes[4] = {8, 2, 4, 6};
   if (!InputState.Direction[d]) return 0;
   if (!waiting) return kCodes[d];
-  return NewPress(d) || (gate && AnyPressOrRepeat(kAllDirections)) ? kCodes[d] : 0;
+  return DirectionNewlyPressed(d) || (gate && AnyPressOrRepeat(kAllDirections)) ? kCodes[d] : 0;
 }
 
 int32_t VerticalCode(const InputStateRecord& in) { return in.Direction[DIR_UP] ? 8 : in.Direction[DIR_DOWN] ? 2 : 0; }

@@ -587,6 +587,7 @@ int32_t LoadMapGraphic(const std::string& name, int32_t a, int32_t b, int32_t by
   // A name that could leave the game folder loads nothing.
   if (name.empty() || !IsSafeRelativePath(name, 0)) return -1;
   const std::string path = DataFolder + name;
+  if (!IsGameFileReadAllowed(path)) return -1;
   if (!LoadGraphicFile(path, a, b, bySize)) return -1;
   const auto found = LoadedGraphics.NameIndex.find(path);
   return found == LoadedGraphics.NameIndex.end() ? -1 : found->second;

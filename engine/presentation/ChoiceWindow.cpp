@@ -19,6 +19,7 @@
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/GameIni.h"
 #include "engine/base/InputPoll.h"
+#include "engine/base/DirectionRepeat.h"
 
 ChoiceWindowRecord* SceneChoiceWindow = nullptr;
 
@@ -128,8 +129,10 @@ void TakeInput(ChoiceWindowRecord& w) {
   const InputStateRecord& in = InputState;
   const SystemRuntimeState& rt = SystemRuntime;
   const uint8_t* pressed = in.GameButtonPressed;
-  if (in.Direction[DIR_UP]) Move(w, -1);
-  if (in.Direction[DIR_DOWN]) Move(w, 1);
+  // Up and down step on a new press and then at the key auto-repeat's pace.
+  UpdateDirectionHold();
+  if (in.Direction[DIR_UP] && DirectionPressedOrRepeated(DIR_UP)) Move(w, -1);
+  if (in.Direction[DIR_DOWN] && DirectionPressedOrRepeated(DIR_DOWN)) Move(w, 1);
   if (pressed[BUTTON_DECIDE]) return Answer(w.Selected, DecisionSound());
   if (pressed[BUTTON_CANCEL] && rt.ChoiceCancelValue != -1) return Answer(rt.ChoiceCancelValue, CancelSound());
   if (pressed[BUTTON_SUB] && (rt.ChoiceOptions & 1)) return Answer(kFirstExtraAnswer, CancelSound());

@@ -27,8 +27,9 @@ void CreateLayerOnce() {
 int32_t MaskImageOf(const std::string& name) {
   const auto found = MaskScreen.maskImages.find(name);
   if (found != MaskScreen.maskImages.end()) return found->second;
+  const std::string path = AbsoluteDataFolder + name;
   const int32_t mask =
-      IsSafeRelativePath(name, 0) ? LibraryCalls.LoadMaskImage((AbsoluteDataFolder + name).c_str()) : -1;
+      IsSafeRelativePath(name, 0) && IsGameFileReadAllowed(path) ? LibraryCalls.LoadMaskImage(path.c_str()) : -1;
   if (mask == -1)
     ReportRuntimeError(
         GetMessageTextUtf8(u"■LoadGraphic error:以下のファイルが見つかりません"), name,

@@ -64,8 +64,9 @@ int DecodeFromMemory(const std::string& path, int file) {
 
 // Steps 4 and 5 of a load: the graph of a file, or -1 after a report.
 int LoadSourceGraph(Picture& picture, const std::string& source, const std::string& path) {
-  // A source that could leave the game folder is refused as a missing file.
-  const bool safe = IsSafeRelativePath(source, 0);
+  // A source that could leave the game folder, or that resolves outside it
+  // through a link, is refused as a missing file.
+  const bool safe = IsSafeRelativePath(source, 0) && IsGameFileReadAllowed(path);
   const int file = safe ? LibraryCalls.OpenFileHandle(path.c_str()) : 0;
   if (file == 0) {
     if (!source.empty() && source != "<<ERROR>>") ReportMissingFile(path);

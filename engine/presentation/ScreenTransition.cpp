@@ -103,8 +103,9 @@ void LoadTransitionImage(int32_t id, int32_t parameter, uint8_t flag) {
     // A name from the game data that could leave the game folder loads nothing.
     const std::string file = GetDatabaseString(SystemDatabase, kTransitionImageType, id, 0);
     r.TransitionImageName = DataFolder + file;
-    r.TransitionImage =
-        IsSafeRelativePath(file, 0) ? LibraryCalls.LoadBlendImageGraph(r.TransitionImageName.c_str()) : -1;
+    r.TransitionImage = IsSafeRelativePath(file, 0) && IsGameFileReadAllowed(r.TransitionImageName)
+                            ? LibraryCalls.LoadBlendImageGraph(r.TransitionImageName.c_str())
+                            : -1;
     r.NoTransitionImage = 0;
   } else if (id == -1) {
     r.TransitionImageName.clear();

@@ -39,8 +39,9 @@ bool ContainsAny(const std::string& text, std::initializer_list<const char*> par
 // The whole file under the game data folder; false when it cannot be read
 // or its name would leave the game folder.
 bool ReadGameFile(const std::string& name, std::vector<uint8_t>& bytes) {
-  if (!IsSoundPathInsideGame(name)) return false;
-  return ReadWholeDataFile(AbsoluteDataFolder + name, bytes) == 1;
+  const std::string path = AbsoluteDataFolder + name;
+  if (!IsSoundPathInsideGame(name) || !IsGameFileReadAllowed(path)) return false;
+  return ReadWholeDataFile(path, bytes) == 1;
 }
 
 // The image loaded into a handle with its base frequency: the handle, or 0.

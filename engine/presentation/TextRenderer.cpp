@@ -17,6 +17,7 @@
 #include "engine/base/LibraryCalls.h"
 #include "engine/data/Database.h"
 #include "engine/base/ErrorReportHook.h"
+#include "engine/base/FileUtil.h"
 #include "engine/data/GameSettings.h"
 #include "engine/data/GraphicList.h"
 #include "engine/presentation/FontHandleCache.h"
@@ -329,7 +330,7 @@ void Pass::Image(bool nearest) {
   const std::string name = RestoreTextControlCodes(
       R.LayoutText.substr(static_cast<size_t>(start), static_cast<size_t>(R.ReadPosition - start)));
   if (R.ReadPosition < Length()) R.ReadPosition += 1;
-  if (!SafeImageName(name) || !LoadGraphicFile(name, 1, 1, 0)) return;
+  if (!SafeImageName(name) || !IsGameFileReadAllowed(name) || !LoadGraphicFile(name, 1, 1, 0)) return;
   const auto found = LoadedGraphics.NameIndex.find(name);
   if (found == LoadedGraphics.NameIndex.end()) return;
   const std::vector<int32_t>& entry = LoadedGraphics.Entries[static_cast<size_t>(found->second)];

@@ -735,6 +735,10 @@ void D3D9_SetCapabilities(DWORD vertexShaderVersion, DWORD pixelShaderVersion, b
 // format with the quality levels given (below 2: none, the default);
 // surfaces and devices still refuse multisampling.
 void D3D9_SetMultiSampleLevels(D3DFORMAT format, DWORD maxSamples, DWORD qualityLevels);
+// The object offers `count` adapters (1 by default), each the one renderer;
+// the methods that take an adapter count their calls per method and adapter.
+void D3D9_SetAdapterCount(UINT count);
+int D3D9_AdapterCallCount(const char* method, UINT adapter);
 void D3D9_ResetTestHooks();
 
 struct PlatformModuleExport;

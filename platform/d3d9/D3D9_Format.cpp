@@ -4,6 +4,8 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "platform/d3d9/D3D9_Internal.h"
 #include "platform/module/Module.h"
@@ -81,6 +83,8 @@ DWORD g_PixelShaderVersion = D3DPS_VERSION(3, 0);
 bool g_BlendOp = true;
 // Per format: the highest sample count offered and its quality levels.
 std::map<DWORD, std::pair<DWORD, DWORD>> g_MultiSampleLevels;
+UINT g_AdapterCount = 1;
+std::map<std::pair<std::string, UINT>, int> g_AdapterCalls;
 
 DWORD GLLimit(GLenum name, DWORD ceiling) {
   GLint value = 0;
@@ -136,6 +140,15 @@ bool D3D9_IsObjectRefused() { return g_ObjectRefused; }
 bool D3D9_IsExDeviceRefused() { return g_ExDeviceRefused; }
 bool D3D9_IsHardwareProcessingRefused() { return g_HardwareProcessingRefused; }
 bool D3D9_IsBackBufferUnlockable() { return g_BackBufferUnlockable; }
+bool D3D9_AdapterKnown(const char* method, UINT adapter) {
+  g_AdapterCalls[{method, adapter}] += 1;
+  return adapter < g_AdapterCount;
+}
+void D3D9_SetAdapterCount(UINT count) { g_AdapterCount = count; }
+int D3D9_AdapterCallCount(const char* method, UINT adapter) {
+  auto found = g_AdapterCalls.find({method, adapter});
+  return found == g_AdapterCalls.end() ? 0 : found->second;
+}
 bool D3D9_IsDeviceLossPending() { return g_DeviceLossPending; }
 bool D3D9_TakeDeviceLoss() {
   bool lost = g_DeviceLossPending;
@@ -173,6 +186,8 @@ bool D3D9_MultiSampleLevels(D3DFORMAT format, DWORD samples, DWORD* qualityLevel
 }
 void D3D9_ResetTestHooks() {
   g_RefusedFormats.clear();
+  g_AdapterCalls.clear();
+  g_AdapterCount = 1;
   g_MultiSampleLevels.clear();
   g_ObjectRefused = g_ExDeviceRefused = g_HardwareProcessingRefused = false;
   g_DeviceLossPending = g_BackBufferUnlockable = false;

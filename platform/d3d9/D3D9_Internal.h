@@ -34,6 +34,8 @@ bool D3D9_IsHardwareProcessingRefused();
 // The quality levels a test offers for a sample count of a format (false: none).
 bool D3D9_MultiSampleLevels(D3DFORMAT format, DWORD samples, DWORD* qualityLevels);
 bool D3D9_IsBackBufferUnlockable();
+// Counts the call of the method on the adapter; true when the object has it.
+bool D3D9_AdapterKnown(const char* method, UINT adapter);
 // True once after D3D9_LoseDeviceOnce (and clears it); `Pending` only looks.
 bool D3D9_TakeDeviceLoss();
 bool D3D9_IsDeviceLossPending();

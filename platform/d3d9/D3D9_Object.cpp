@@ -1,5 +1,6 @@
-// The Direct3D 9 object: the one adapter (the GL renderer on SDL's first
-// display), its formats and modes, and device creation.
+// The Direct3D 9 object: its adapters (one unless a test asks for more, each
+// the GL renderer on SDL's first display), its formats and modes, and device
+// creation.
 #include <cstdio>
 #include <cstring>
 
@@ -16,7 +17,7 @@ class Direct3D9 final : public D3D9Object<IDirect3D9Ex> {
 
   UINT STDMETHODCALLTYPE GetAdapterCount() override { return 1; }
   HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIER9* identifier) override {
-    if (adapter != 0 || !identifier) return D3DERR_INVALIDCALL;
+    if (!D3D9_AdapterKnown("GetAdapterIdentifier", adapter) || !identifier) return D3DERR_INVALIDCALL;
     *identifier = D3DADAPTER_IDENTIFIER9{};
     GLRenderer_MakeCurrent();
     const GLubyte* version = glGetString(GL_VERSION);
@@ -28,12 +29,12 @@ class Direct3D9 final : public D3D9Object<IDirect3D9Ex> {
   }
   // Display modes are 32-bit: X8R8G8B8 has SDL's modes, 16-bit formats none.
   UINT STDMETHODCALLTYPE GetAdapterModeCount(UINT adapter, D3DFORMAT format) override {
-    if (adapter != 0 || format != D3DFMT_X8R8G8B8) return 0;
+    if (!D3D9_AdapterKnown("GetAdapterModeCount", adapter) || format != D3DFMT_X8R8G8B8) return 0;
     int count = SDL_GetNumDisplayModes(0);
     return count > 0 ? UINT(count) : 0;
   }
   HRESULT STDMETHODCALLTYPE GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override {
-    if (adapter != 0 || !mode) return D3DERR_INVALIDCALL;
+    if (!D3D9_AdapterKnown("GetAdapterDisplayMode", adapter) || !mode) return D3DERR_INVALIDCALL;
     SDL_DisplayMode current{};
     if (SDL_GetCurrentDisplayMode(0, &current) != 0) current = SDL_DisplayMode{0, 640, 480, 60, nullptr};
     *mode = D3DDISPLAYMODE{UINT(current.w), UINT(current.h), UINT(current.refresh_rate > 0 ? current.refresh_rate : 60),
@@ -42,7 +43,7 @@ class Direct3D9 final : public D3D9Object<IDirect3D9Ex> {
   }
   HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT adapter, D3DDEVTYPE, D3DFORMAT, DWORD usage,
                                               D3DRESOURCETYPE resourceType, D3DFORMAT format) override {
-    if (adapter != 0) return D3DERR_INVALIDCALL;
+    if (!D3D9_AdapterKnown("CheckDeviceFormat", adapter)) return D3DERR_INVALIDCALL;
     GLRenderer_MakeCurrent();
     const D3D9FormatInfo* info = D3D9_UsableFormat(format);
     if (!info) return D3DERR_NOTAVAILABLE;
@@ -59,7 +60,7 @@ class Direct3D9 final : public D3D9Object<IDirect3D9Ex> {
   HRESULT STDMETHODCALLTYPE CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE, D3DFORMAT format, BOOL,
                                                        D3DMULTISAMPLE_TYPE samples, DWORD* qualityLevels) override {
     if (qualityLevels) *qualityLevels = 0;
-    if (adapter != 0) return D3DERR_INVALIDCALL;
+    if (!D3D9_AdapterKnown("CheckDeviceMultiSampleType", adapter)) return D3DERR_INVALIDCALL;
     GLRenderer_MakeCurrent();
     if (!D3D9_UsableFormat(format)) return D3DERR_NOTAVAILABLE;
     DWORD levels = 1;
@@ -70,21 +71,21 @@ class Direct3D9 final : public D3D9Object<IDirect3D9Ex> {
   }
   HRESULT STDMETHODCALLTYPE CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE, D3DFORMAT, D3DFORMAT renderTargetFormat,
                                                    D3DFORMAT depthFormat) override {
-    if (adapter != 0) return D3DERR_INVALIDCALL;
+    if (!D3D9_AdapterKnown("CheckDepthStencilMatch", adapter)) return D3DERR_INVALIDCALL;
     GLRenderer_MakeCurrent();
     const D3D9FormatInfo* target = D3D9_UsableFormat(renderTargetFormat);
     const D3D9FormatInfo* depth = D3D9_UsableFormat(depthFormat);
     return target && depth && !target->depth && depth->depth ? D3D_OK : D3DERR_NOTAVAILABLE;
   }
   HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT adapter, D3DDEVTYPE, D3DCAPS9* caps) override {
-    if (adapter != 0 || !caps) return D3DERR_INVALIDCALL;
+    if (!D3D9_AdapterKnown("GetDeviceCaps", adapter) || !caps) return D3DERR_INVALIDCALL;
     GLRenderer_MakeCurrent();
     D3D9_FillCaps(caps);
     return D3D_OK;
   }
   HMONITOR STDMETHODCALLTYPE GetAdapterMonitor(UINT adapter) override {
     SDL_Rect bounds{};
-    if (adapter != 0 || SDL_GetDisplayBounds(0, &bounds) != 0) return nullptr;
+    if (!D3D9_AdapterKnown("GetAdapterMonitor", adapter) || SDL_GetDisplayBounds(0, &bounds) != 0) return nullptr;
     return MonitorFromPoint(POINT{bounds.x, bounds.y}, MONITOR_DEFAULTTOPRIMARY);
   }
   HRESULT STDMETHODCALLTYPE CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviour,
@@ -115,7 +116,7 @@ class Direct3D9 final : public D3D9Object<IDirect3D9Ex> {
                      D3DPRESENT_PARAMETERS* parameters, bool exDevice, IDirect3DDevice9Ex** out) {
     if (!out) return D3DERR_INVALIDCALL;
     *out = nullptr;
-    if (adapter != 0 || type != D3DDEVTYPE_HAL || !parameters) return D3DERR_INVALIDCALL;
+    if (!D3D9_AdapterKnown("CreateDevice", adapter) || type != D3DDEVTYPE_HAL || !parameters) return D3DERR_INVALIDCALL;
     const DWORD processing =
         D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING;
     DWORD chosen = behaviour & processing;

@@ -110,7 +110,11 @@ class KeyboardDevice final : public DeviceBase {
   KeyboardDevice() : DeviceBase(&c_dfDIKeyboard) {}
 
  protected:
+  // The read brings SDL's keyboard state up to date, as a joystick's read
+  // does, so that a wait inside a window procedure, where the message pump
+  // does not run again, still sees the keys.
   HRESULT ReadState(void* data) override {
+    if (SDL_WasInit(SDL_INIT_EVENTS)) SDL_PumpEvents();
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
     DInput_FillKeyboardState(state, count, DInputEvents_IsJapaneseLayout(), static_cast<BYTE*>(data));

@@ -26,6 +26,8 @@ const FaceAlias kAliases[] = {
     {"ＭＳ Ｐゴシック", {"IPAPGothic"}},
     {"MS PGothic", {"IPAPGothic"}},
     {"MS UI Gothic", {"IPAPGothic"}},
+    // The dialog face of the system's Japanese form.
+    {"MS Shell Dlg", {"IPAPGothic"}},
     {"ＭＳ 明朝", {"IPAMincho"}},
     {"MS Mincho", {"IPAMincho"}},
     {"ＭＳ Ｐ明朝", {"IPAPMincho"}},

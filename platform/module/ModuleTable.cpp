@@ -18,6 +18,7 @@
 #include "platform/ole32/Ole32.h"
 #include "platform/usp10/Usp10.h"
 #include "platform/user/User.h"
+#include "platform/xaudio2/XAudio2.h"
 #include "platform/xinput/XInput.h"
 
 const PlatformModuleProvider g_PlatformModuleProviders[] = {
@@ -25,7 +26,7 @@ const PlatformModuleProvider g_PlatformModuleProviders[] = {
     &XInput_ModuleExports, &D3D11_ModuleExports,         &DXGI_ModuleExports,  &DSound_ModuleExports,
     &Gdi_ModuleExports,    &GdiFont_ModuleExports,       &D3D9_ModuleExports,  &Ole32_ModuleExports,
     &Midi_ModuleExports,   &GdiFontObject_ModuleExports, &Usp10_ModuleExports,
-    &Acm_ModuleExports, &MF_ModuleExports,
+    &Acm_ModuleExports, &MF_ModuleExports, &XAudio2_ModuleExports,
 };
 
 const std::size_t g_PlatformModuleProviderCount = std::size(g_PlatformModuleProviders);

@@ -10,7 +10,6 @@ HRESULT NotAvailable(T** object) {
 
 }  // namespace
 
-HRESULT XAudio2Create(void** engine, UINT, UINT) { return NotAvailable(engine); }
 HRESULT DirectMusicCreateLoader(void** loader) { return NotAvailable(loader); }
 
 UINT WaveOut_Open(void** device) {

@@ -1,4 +1,4 @@
-// The sound outputs that this system never selects (XAudio2, ASIO, waveOut,
+// The sound outputs that this system never selects (ASIO, waveOut,
 // DirectMusic): each entry reports that the output is not available, so
 // the caller's branch for a missing output runs.
 #pragma once
@@ -7,7 +7,6 @@
 
 inline constexpr HRESULT SOUND_OUTPUT_NOT_AVAILABLE = static_cast<HRESULT>(0x80040154u);  // class not registered
 
-HRESULT XAudio2Create(void** engine, UINT flags, UINT processor);
 HRESULT DirectMusicCreateLoader(void** loader);
 // waveOutOpen's result: not 0 when no device opens.
 UINT WaveOut_Open(void** device);

@@ -678,6 +678,12 @@ BOOL WINAPI UpdateLayeredWindow(HWND window, HDC screen, POINT* position, SIZE* 
                                 POINT* sourcePosition, COLORREF key, BLENDFUNCTION* blend, DWORD flags);
 
 // ---------------------------------------------------------------- stand-in
+// Whether SIGINT or SIGTERM asked the program to end and the message queue
+// has not yet read SDL's events since (reading them closes every window as
+// its close button would).  Work that runs long without reading messages
+// looks at it between its steps.
+bool User_TerminationPending();
+
 // Ends every window, timer and queued message and shuts SDL's video and
 // events down; the next call that needs SDL starts it again.
 void User_Shutdown();

@@ -73,6 +73,11 @@ void User_ResetTimers();
 void User_ResetClipboard();
 void User_ResetCursor();
 
+// Takes SIGINT and SIGTERM from SDL before SDL's events first start (see
+// User_Signals.cpp); and the request a signal left, cleared once taken.
+void User_TakeTerminationSignals();
+bool User_TakeTerminationRequest();
+
 struct UserKeyCode {
   BYTE virtualKey;
   BYTE scanCode;

@@ -203,16 +203,50 @@ bool TakeSDLEvent(SDL_Event* e) {
   return false;
 }
 
+void HandleSDLEvent(const SDL_Event& e) {
+  auto observers = g_observers;
+  for (auto& [fn, context] : observers) fn(&e, context);
+  TranslateEvent(e);
+}
+
+// A termination signal taken since the last read becomes SDL's quit event.
+void QueueTerminationAsQuit() {
+  if (!User_TakeTerminationRequest()) return;
+  SDL_Event quit = {};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+}
+
 // Reads every waiting SDL event into the queue.
 void FeedFromSDL() {
   if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+  QueueTerminationAsQuit();
   PumpSDLAtMostEveryInterval();
   SDL_Event e;
-  while (TakeSDLEvent(&e)) {
-    auto observers = g_observers;
-    for (auto& [fn, context] : observers) fn(&e, context);
-    TranslateEvent(e);
-  }
+  while (TakeSDLEvent(&e)) HandleSDLEvent(e);
+}
+
+bool IsQuitRequest(const SDL_Event& e) {
+  return e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
+}
+
+int SDLCALL TakeQuitRequest(void* taken, SDL_Event* e) {
+  if (!IsQuitRequest(*e)) return 1;
+  static_cast<std::vector<SDL_Event>*>(taken)->push_back(*e);
+  return 0;
+}
+
+// A peek for the quit message alone (a wait inside a window procedure) takes
+// from SDL only what asks the program to end, a quit event (SIGINT, SIGTERM)
+// or a window's close button, and leaves every other event for the next
+// full read.
+void FeedQuitRequestsFromSDL() {
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+  QueueTerminationAsQuit();
+  PumpSDLAtMostEveryInterval();
+  std::vector<SDL_Event> taken;
+  SDL_FilterEvents(TakeQuitRequest, &taken);
+  for (const SDL_Event& e : taken) HandleSDLEvent(e);
 }
 
 void FlushPendingText(HWND window, UINT message) {
@@ -303,6 +337,10 @@ void User_ResetQueue() {
 
 BOOL WINAPI PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
   if (!msg) return FALSE;
+  if (filterMin == WM_QUIT && filterMax == WM_QUIT) {
+    FeedQuitRequestsFromSDL();
+    return TakeQueued(msg, window, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
+  }
   FeedFromSDL();
   User_PostDueTimers();
   if (!KeyDownQueued()) FlushPendingText(nullptr, WM_CHAR);

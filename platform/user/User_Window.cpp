@@ -87,6 +87,11 @@ void DestroyAllWindows() {
 
 bool User_EnsureSDL() {
   if (g_sdlStarted) return true;
+  User_TakeTerminationSignals();
+  // A window's surface (a dialog's, the software screen's) is the video
+  // driver's own framebuffer: SDL's other way, a renderer of its own on the
+  // window, would make its GL context current behind the graphics device's.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   g_sdlStarted = true;
   return true;

@@ -239,10 +239,30 @@ HWND WINAPI SetActiveWindow(HWND window) {
   return previous;
 }
 
+namespace {
+
+// The top-level window a window belongs to: a control's dialog, else itself.
+HWND TopLevelOf(HWND window) {
+  for (UserWindow* w = User_FindWindow(window); w && w->parent; w = User_FindWindow(window)) window = w->parent;
+  return window;
+}
+
+}  // namespace
+
 HWND WINAPI SetFocus(HWND window) {
   HWND previous = g_focus;
   if (window && !User_FindWindow(window)) return nullptr;
-  if (previous == window) return previous;
+  // The focus lies in the active window: a window of another top-level
+  // window activates that one first, and it takes the keyboard of the
+  // window system.
+  if (HWND top = window ? TopLevelOf(window) : nullptr; top && top != g_active) {
+    if (UserWindow* w = User_FindWindow(top); w && w->sdl) {
+      SDL_RaiseWindow(w->sdl);
+      SDL_SetWindowInputFocus(w->sdl);
+    }
+    User_SetActive(top, true);
+  }
+  if (g_focus == window) return previous;
   g_focus = window;
   if (previous && User_FindWindow(previous)) SendMessageW(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
   if (window) SendMessageW(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);

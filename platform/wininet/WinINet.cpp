@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <memory>
 #include <atomic>
+#include <chrono>
 
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/KernelUtf8.h"
@@ -21,6 +22,14 @@ constexpr DWORD kDefaultConnectTimeoutMs = 30000;
 constexpr DWORD kDefaultReceiveTimeoutMs = 30000;
 
 enum class Kind { Session, Connect, Request };
+
+// A transfer slower than this over a whole window ends as timed out (its
+// headers and body counted together), so that a server dripping a few
+// bytes now and then cannot hold it for ever; a real slow download passes.
+std::atomic<std::uint32_t> SlowWindowMs{60000};
+std::atomic<std::uint32_t> SlowBytesPerSecond{1024};
+
+using Clock = std::chrono::steady_clock;
 
 struct Session {
   std::string Agent;
@@ -44,6 +53,9 @@ struct Transfer {
   CURLcode Result = CURLE_OK;
   long Status = 0;
   curl_off_t ContentLength = -1;
+  bool TooSlow = false;
+  Clock::time_point WindowStart = Clock::now();
+  curl_off_t WindowStartBytes = 0;
   std::thread Worker;
 };
 
@@ -146,10 +158,29 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-int CheckCancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  Transfer* t = static_cast<WriteTarget*>(user)->Job;
+// Whether the window that just ended carried less than the slow rule asks;
+// a window that carried enough starts the next one.
+bool WindowTooSlow(Transfer* t, curl_off_t received) {
+  const std::uint32_t windowMs = SlowWindowMs, bytesPerSecond = SlowBytesPerSecond;
+  const auto now = Clock::now();
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - t->WindowStart).count();
+  if (elapsed < windowMs) return false;
+  const curl_off_t least = static_cast<curl_off_t>(bytesPerSecond) * windowMs / 1000;
+  if (received - t->WindowStartBytes < least) return true;
+  t->WindowStart = now;
+  t->WindowStartBytes = received;
+  return false;
+}
+
+int CheckCancel(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+  auto* target = static_cast<WriteTarget*>(user);
+  Transfer* t = target->Job;
+  long headerBytes = 0;
+  curl_easy_getinfo(target->Curl, CURLINFO_HEADER_SIZE, &headerBytes);
   std::lock_guard<std::mutex> guard(t->Lock);
-  return t->Cancelled || *t->SessionClosed ? 1 : 0;
+  if (t->Cancelled || *t->SessionClosed) return 1;
+  t->TooSlow = WindowTooSlow(t, downloaded + uploaded + headerBytes);
+  return t->TooSlow ? 1 : 0;
 }
 
 struct Request {
@@ -210,7 +241,7 @@ void RunTransfer(Transfer* t, Request r) {
   }
   std::lock_guard<std::mutex> guard(t->Lock);
   if (curl != nullptr && result == CURLE_OK) MarkHeadersKnown(t, curl);
-  t->Result = result;
+  t->Result = t->TooSlow ? CURLE_OPERATION_TIMEDOUT : result;
   t->Ended = true;
   t->HeadersKnown = true;
   t->Changed.notify_all();
@@ -456,4 +487,9 @@ BOOL WINAPI InternetCloseHandle(HINTERNET handle) {
   if (h->Type == Kind::Session) *h->SessionClosed = true;
   CancelTransfer(h->Job);
   return TRUE;
+}
+
+void WinINet_SetSlowTransferRule(std::uint32_t windowMs, std::uint32_t bytesPerSecond) {
+  SlowWindowMs = windowMs;
+  SlowBytesPerSecond = bytesPerSecond;
 }

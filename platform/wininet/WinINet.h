@@ -63,3 +63,9 @@ BOOL WINAPI HttpQueryInfoW(HINTERNET request, DWORD infoLevel, LPVOID buffer, LP
 // Up to `toRead` bytes of the body; `read` 0 with TRUE at its end.
 BOOL WINAPI InternetReadFile(HINTERNET file, LPVOID buffer, DWORD toRead, LPDWORD read);
 BOOL WINAPI InternetCloseHandle(HINTERNET handle);
+
+// The stand-in's slow-transfer rule: a transfer that carries fewer than
+// bytesPerSecond x windowMs / 1000 bytes in any window of windowMs from its
+// start ends with ERROR_INTERNET_TIMEOUT (60000 ms at 1024 bytes a second
+// unless changed; tests shorten it).
+void WinINet_SetSlowTransferRule(std::uint32_t windowMs, std::uint32_t bytesPerSecond);

@@ -8,6 +8,8 @@
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_UserShader.h"
+#include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 #include "Source/Library/Main/VrHandle.h"
 #include "Source/Library/Main/VrGraphics_DispatchImage.h"
 #include "Source/Library/Main/VrGraphics_DispatchShape.h"
@@ -210,6 +212,43 @@ TEST_F(VrGraphicsD3D11TargetTest, AGraphTargetDrawsWithItsOwnDepthOrTheScreensOf
   ASSERT_EQ(0, SetDrawTarget(own));
   ASSERT_EQ(0, FreeHandle(own));  // the draw target falls back to the screen
   EXPECT_EQ(GD3D11.DepthBufferTexture, GD3D11.State.DepthTexture);
+}
+
+// A change of draw target unbinds every pixel-shader slot, so that no
+// graph is read while it is drawn into.
+TEST_F(VrGraphicsD3D11TargetTest, AChangeOfDrawTargetUnbindsEveryShaderSlot) {
+  const int graph = CreateRenderTargetGraph(16, 16, 0);
+  ASSERT_NE(-1, graph);
+  ID3D11ShaderResourceView* view = TextureOf(graph)->View;
+  for (int slot : {0, 20, 127}) {
+    ASSERT_EQ(0, Graphics_D3D11_State_SetPSShaderResources(slot, 1, &view));
+    ASSERT_EQ(0, SetDrawTarget(slot == 20 ? DRAW_TARGET_BACK : graph));
+    EXPECT_EQ(nullptr, GD3D11.State.PSResources[slot]) << slot;
+  }
+  ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
+}
+
+// A shadow map as the draw target is drawn into through its own colour and
+// depth textures, also when the depth target is applied again.
+TEST_F(VrGraphicsD3D11TargetTest, AShadowMapTargetBindsItsOwnTextures) {
+  const int handle = AllocateHandle(SHADOWMAP_HANDLE_TYPE, 0, -1);
+  ASSERT_GT(handle, 0);
+  SHADOWMAP_HANDLE_RECORD* map = GetShadowMapRecord(handle, 0);
+  ASSERT_NE(nullptr, map);
+  map->BitDepth = 32;
+  map->Width = map->Height = 64;
+  ASSERT_EQ(0, Graphics_D3D11_CreateShadowMapTexture(map, 0));
+  g_DrawState.Targets[0] = RENDER_TARGET_SLOT{handle, 0, 0};
+  ASSERT_EQ(0, Graphics_D3D11_SetRenderTarget(handle, 0, 0, nullptr, nullptr));
+  EXPECT_EQ(map->Texture, static_cast<void*>(GD3D11.State.TargetTexture[0]));
+  EXPECT_EQ(map->TargetView, static_cast<void*>(GD3D11.State.TargetView[0]));
+  EXPECT_EQ(map->DepthTexture, static_cast<void*>(GD3D11.State.DepthTexture));
+  ASSERT_EQ(0, Graphics_D3D11_State_SetDepthStencil(nullptr, nullptr));
+  ASSERT_EQ(0, Graphics_D3D11_ApplyDepthBuffer());
+  EXPECT_EQ(map->DepthView, static_cast<void*>(GD3D11.State.DepthView));
+  ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
+  EXPECT_EQ(GD3D11.DepthBufferTexture, GD3D11.State.DepthTexture);
+  FreeHandle(handle);
 }
 
 TEST_F(VrGraphicsD3D11TargetTest, TheDrawTargetAlphaFlagFollowsTheTarget) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/fixtures/LogCapture.h"
+#include "Source/Library/Main/VrGraphics_BackEndServices.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"

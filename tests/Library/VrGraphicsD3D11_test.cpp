@@ -19,6 +19,7 @@
 #include "Source/Library/Main/VrASyncLoad.h"
 #include "Source/Library/Main/VrBaseImage.h"
 #include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/VrGraphics_BackEndServices.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"

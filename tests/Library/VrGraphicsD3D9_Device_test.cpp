@@ -16,6 +16,7 @@
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Device.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
 #include "Source/Library/Main/Windows/VrWinAPI.h"
+#include "Source/Library/Main/Windows/VrMovieWin.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
@@ -129,6 +130,70 @@ TEST_F(VrGraphicsD3D9DeviceTest, GraphsAreFilledClearedCopiedAndReadBack) {
   // A drawable graph has a depth surface of its own when its source asks for one.
   const GRAPH_HANDLE_RECORD* drawn = GetGraphRecord(target, 0);
   EXPECT_EQ(drawn->Source->DepthBuffer ? 0 : -1, Graphics_D3D9_CheckDepthDrawTarget(drawn));
+}
+
+// The movie-graph form copies a decoder's frame surface; a movie without
+// one leaves the graph as it was and answers 0, and without a device the
+// form answers -1.  The other back ends have no such form.
+TEST_F(VrGraphicsD3D9DeviceTest, AMovieGraphWithoutAFrameSurfaceKeepsItsPixels) {
+  Start();
+  const int graph = CreateRenderTargetGraph(16, 16, 0);
+  ASSERT_NE(-1, graph);
+  GRAPH_HANDLE_RECORD* record = GetGraphRecord(graph, 0);
+  ASSERT_EQ(0, Graphics_Dispatch_FillImage(record, 10, 200, 30, 255));
+  MOVIE_HANDLE_DATA movie{};
+  EXPECT_EQ(0, Graphics_Dispatch_UpdateMovieGraph(&movie, record));
+  EXPECT_EQ(0, Graphics_Dispatch_UpdateMovieGraph(nullptr, record));
+  ASSERT_EQ(0, SetDrawTarget(graph));
+  EXPECT_EQ(int(0xFF0AC81Eu), Graphics_Dispatch_GetPixelColor(3, 5));
+  IDirect3DDevice9* device = GD3D9.Device;
+  GD3D9.Device = nullptr;
+  EXPECT_EQ(-1, Graphics_Dispatch_UpdateMovieGraph(&movie, record));
+  GD3D9.Device = device;
+  EXPECT_EQ(-1, Graphics_D3D11_UpdateMovieGraph(&movie, record));
+  EXPECT_EQ(-1, Graphics_Soft_UpdateMovieGraph(&movie, record));
+  ASSERT_EQ(0, SetDrawTarget(DRAW_TARGET_BACK));
+}
+
+// Every adapter-taking call of the device start, of its format and caps
+// checks and of the mask's format check goes to the adapter of the chosen
+// display, and to adapter 0 while no display is chosen; the adapter's
+// identifier is always read from adapter 0.
+TEST_F(VrGraphicsD3D9DeviceTest, TheDeviceAndItsChecksUseTheChosenDisplaysAdapter) {
+  const char* const methods[] = {"GetAdapterDisplayMode", "CheckDeviceMultiSampleType",
+                                 "CheckDeviceFormat",     "CheckDepthStencilMatch",
+                                 "GetDeviceCaps",         "CreateDevice"};
+  struct Case {
+    int chosen, index;
+    UINT adapter;
+  } cases[] = {{1, 1, 1}, {0, 1, 0}, {1, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "chosen " << c.chosen << " index " << c.index);
+    TerminateGraphicsSystem();
+    D3D9_ResetTestHooks();
+    D3D9_SetAdapterCount(2);
+    Graphics_ResetSettings();
+    ChangeWindowMode(1);
+    ASSERT_EQ(0, SelectDirect3DVersion(1));
+    g_GraphicsScreen.DisplayIndexChosen = c.chosen;
+    g_GraphicsScreen.DisplayIndex = c.index;
+    Start();
+    const int formatChecks = D3D9_AdapterCallCount("CheckDeviceFormat", c.adapter);
+    const int capsReads = D3D9_AdapterCallCount("GetDeviceCaps", c.adapter);
+    ASSERT_EQ(0, CreateMaskLayer());
+    EXPECT_GT(GetShaderModelLevel(), 0);
+    UINT samples = 2, quality = 0;
+    EXPECT_EQ(0, D3D9_CheckMultiSampleParam(D3DFMT_X8R8G8B8, &samples, &quality, 0));
+    EXPECT_GT(D3D9_AdapterCallCount("CheckDeviceFormat", c.adapter), formatChecks) << "the mask's format";
+    EXPECT_GT(D3D9_AdapterCallCount("GetDeviceCaps", c.adapter), capsReads) << "the shader level";
+    for (const char* method : methods) {
+      EXPECT_GT(D3D9_AdapterCallCount(method, c.adapter), 0) << method;
+      EXPECT_EQ(0, D3D9_AdapterCallCount(method, 1 - c.adapter)) << method;
+    }
+    EXPECT_EQ(0, D3D9_AdapterCallCount("GetAdapterIdentifier", 1));
+    EXPECT_GT(D3D9_AdapterCallCount("GetAdapterIdentifier", 0), 0);
+    DeleteMaskLayer();
+  }
 }
 
 TEST_F(VrGraphicsD3D9DeviceTest, FramesArePresentedAndTheScreenIsSaved) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Source/Library/Main/VrBaseImage.h"
@@ -461,8 +462,9 @@ const char* NameOf(Kind kind) {
   return "";
 }
 
-// Run on a 32-bit and on a 16-bit screen.
-class CrossBackEndTest : public ::testing::TestWithParam<int> {
+// The scratch folder, the device settings and the drawing of one scene by
+// one device kind; each suite below runs on a 32-bit and on a 16-bit screen.
+class CrossBackEndFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = MakeScratchFolder("cross_back_end");
@@ -511,9 +513,11 @@ class CrossBackEndTest : public ::testing::TestWithParam<int> {
     return picture;
   }
 
-  // Draws every scene with both kinds and expects each pair of pictures to
-  // agree within the scene's tolerance (and its slack).
-  void ExpectKindsAgree(Kind first, Kind second, const std::vector<Scene>& scenes = AllScenes());
+  // Draws the scenes of one part (those whose index leaves `part` over
+  // when divided by `parts`) with both kinds and expects each pair of
+  // pictures to agree within the scene's tolerance (and its slack).
+  void ExpectKindsAgree(Kind first, Kind second, int depth, const std::vector<Scene>& scenes, int part = 0,
+                        int parts = 1);
 
   void WritePng(const std::string& name, const Picture& picture) const { WritePicturePng(folder_, name, picture); }
 
@@ -558,15 +562,15 @@ bool InkedOnly(const Picture& one, const Picture& background, const Picture& oth
   return ChannelDistance(one.At(x, y), background.At(x, y)) > tolerance && other.At(x, y) == otherBackground.At(x, y);
 }
 
-void CrossBackEndTest::ExpectKindsAgree(Kind firstKind, Kind secondKind, const std::vector<Scene>& scenes) {
-  const int depth = GetParam();
+void CrossBackEndFixture::ExpectKindsAgree(Kind firstKind, Kind secondKind, int depth, const std::vector<Scene>& scenes,
+                                           int part, int parts) {
   // Each back end's own background: on a 16-bit screen they may round apart.
   const Scene nothing{"background", 0, {}, [] {}};
   const Picture background = Render(firstKind, nothing, depth), secondBackground = Render(secondKind, nothing, depth);
   ASSERT_EQ(kWidth, background.width) << "no " << NameOf(firstKind) << " picture";
   ASSERT_EQ(kWidth, secondBackground.width) << "no " << NameOf(secondKind) << " picture";
   const bool firstSoftware = firstKind == Kind::Software, secondSoftware = secondKind == Kind::Software;
-  for (size_t index = 0; index < scenes.size(); ++index) {
+  for (size_t index = size_t(part); index < scenes.size(); index += size_t(parts)) {
     const Scene& scene = scenes[index];
     SCOPED_TRACE(scene.name);
     const Picture first = Render(firstKind, scene, depth), second = Render(secondKind, scene, depth);
@@ -622,31 +626,57 @@ void CrossBackEndTest::ExpectKindsAgree(Kind firstKind, Kind secondKind, const s
   }
 }
 
-TEST_P(CrossBackEndTest, SoftwareAndDirect3D11AgreeOnEveryScene) {
-  ExpectKindsAgree(Kind::Software, Kind::Direct3D11);
-}
+class CrossBackEndTest : public CrossBackEndFixture, public ::testing::WithParamInterface<int> {
+ protected:
+  void ExpectAgree(Kind first, Kind second, const std::vector<Scene>& scenes = AllScenes()) {
+    ExpectKindsAgree(first, second, GetParam(), scenes);
+  }
+};
 
-TEST_P(CrossBackEndTest, Direct3D9AgreesWithDirect3D11OnEveryScene) {
-  ExpectKindsAgree(Kind::Direct3D9, Kind::Direct3D11);
-}
+TEST_P(CrossBackEndTest, SoftwareAndDirect3D11AgreeOnEveryScene) { ExpectAgree(Kind::Software, Kind::Direct3D11); }
 
 // Shader model 1.1: every draw through the texture stages.
 TEST_P(CrossBackEndTest, Direct3D9FixedPipelineAgreesWithDirect3D11OnEveryScene) {
-  ExpectKindsAgree(Kind::Direct3D9Fixed, Kind::Direct3D11);
-}
-
-// No BLENDOP: the front end emulates the subtraction.
-TEST_P(CrossBackEndTest, Direct3D9WithoutBlendOpAgreesWithDirect3D11OnEveryScene) {
-  ExpectKindsAgree(Kind::Direct3D9NoBlendOp, Kind::Direct3D11);
+  ExpectAgree(Kind::Direct3D9Fixed, Kind::Direct3D11);
 }
 
 TEST_P(CrossBackEndTest, Direct3D9KindsAgreeWithDirect3D11OnTheHardwareScenes) {
   for (Kind kind : {Kind::Direct3D9, Kind::Direct3D9Fixed, Kind::Direct3D9NoBlendOp}) {
     SCOPED_TRACE(NameOf(kind));
-    ExpectKindsAgree(kind, Kind::Direct3D11, HardwareScenes());
+    ExpectAgree(kind, Kind::Direct3D11, HardwareScenes());
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenDepths, CrossBackEndTest, ::testing::Values(32, 16));
+
+// The longest comparisons, run in kSceneParts parts (part p draws the
+// scenes whose index leaves p over when divided by kSceneParts), so that
+// each part stays short on a loaded machine; together they draw every scene.
+constexpr int kSceneParts = 16;
+
+class CrossBackEndPartTest : public CrossBackEndFixture,
+                             public ::testing::WithParamInterface<std::tuple<int, int>> {
+ protected:
+  void ExpectAgree(Kind first, Kind second) {
+    const auto [depth, part] = GetParam();
+    ExpectKindsAgree(first, second, depth, AllScenes(), part, kSceneParts);
+  }
+};
+
+TEST_P(CrossBackEndPartTest, Direct3D9AgreesWithDirect3D11OnEveryScene) {
+  ExpectAgree(Kind::Direct3D9, Kind::Direct3D11);
+}
+
+// No BLENDOP: the front end emulates the subtraction.
+TEST_P(CrossBackEndPartTest, Direct3D9WithoutBlendOpAgreesWithDirect3D11OnEveryScene) {
+  ExpectAgree(Kind::Direct3D9NoBlendOp, Kind::Direct3D11);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenDepths, CrossBackEndPartTest,
+                         ::testing::Combine(::testing::Values(32, 16), ::testing::Range(0, kSceneParts)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                           return std::to_string(std::get<0>(info.param)) + "_part" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
 
 }  // namespace

@@ -39,7 +39,8 @@ int Clamp(double value) { return int(std::clamp(value, 0.0, 255.0)); }
 struct Rgb {
   int b, g, r;
 };
-// The Y/UV filter's conversion: full range.
+// The Y/UV filter's conversion of a game's call and of the platform decoders'
+// frames: full range.
 Rgb FullRange(int y, int u, int v) {
   u -= 128, v -= 128;
   return {Clamp(y + 1.772 * u), Clamp(y - 0.344 * u - 0.714 * v), Clamp(y + 1.402 * v)};
@@ -270,7 +271,9 @@ TEST_P(TheoraMovieGraphTest, TheGraphShowsTheNamedFrameInTheColoursOfItsPath) {
   ASSERT_EQ(ReadGraphRegionToBaseImage(graph, &shown, nullptr), 0);
   ASSERT_EQ(shown.width, 64);
   ASSERT_EQ(shown.height, 48);
-  const auto convert = yuv ? &FullRange : &VideoRange;
+  // A Theora picture is limited range on either path: the Y/UV filter
+  // expands it as the decoder's own conversion does.
+  const auto convert = &VideoRange;
   // The frame shown is the one whose planes it matches best (the luma moves
   // on by one a frame), and it matches every pixel of them.
   int nearest = -1;
@@ -282,7 +285,7 @@ TEST_P(TheoraMovieGraphTest, TheGraphShowsTheNamedFrameInTheColoursOfItsPath) {
   EXPECT_EQ(nearest, 15);
   EXPECT_LE(ErrorAgainst(shown, frames_[15], convert).worst, 2);
   // The other range, or U and V swapped, would not pass.
-  EXPECT_GT(ErrorAgainst(shown, frames_[15], yuv ? &VideoRange : &FullRange).worst, 2);
+  EXPECT_GT(ErrorAgainst(shown, frames_[15], &FullRange).worst, 2);
   EXPECT_GT(ErrorAgainst(shown, frames_[15], convert, true).worst, 20);
   FreeBaseImage(&shown);
   ReleaseGraphHandle(graph);
@@ -349,7 +352,7 @@ TEST_P(TheoraYuvGraphTest, AYImageDeletedUnderTheDecoderFallsBackToRgbUntilTheNe
   EXPECT_EQ(m->YuvFrame, 1);
   EXPECT_NE(OggTheora_GetYGraph(m->Theora), -1);
   ASSERT_EQ(ReadGraphRegionToBaseImage(graph, &shown, nullptr), 0);
-  EXPECT_LE(ErrorAgainst(shown, frames_[12], &FullRange).worst, 2);
+  EXPECT_LE(ErrorAgainst(shown, frames_[12], &VideoRange).worst, 2);
   FreeBaseImage(&shown);
   ReleaseGraphHandle(graph);
   EXPECT_EQ(HandleTypeManagerTable[MOVIE_HANDLE_TYPE].Num, 0);

@@ -1,10 +1,13 @@
 // Graphs fed by a Theora movie on the Direct3D 11 device and in software
 // mode: the movie queries and controls of a graph, the frame the clock
 // names read back from the graph (drawn from the Y and UV graphs by the
-// full-range Y/UV filter at shader level 200 and above, else converted at
-// video range), and the Y and UV graphs at shader level 200 and above.
+// Y/UV filter at shader level 200 and above, else converted by the
+// decoder; video range either way), and the Y and UV graphs at shader level
+// 200 and above.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "Source/Library/Main/VrBaseImage.h"
@@ -44,8 +47,7 @@ class MovieGraphTest : public ::testing::TestWithParam<bool> {
         BYTE* p = xrgb.pixels + size_t(y) * xrgb.pitch + size_t(x) * 4;
         p[0] = BYTE(b), p[1] = BYTE(g), p[2] = BYTE(r), p[3] = 255;
       }
-    const int frame =
-        FrameFromXrgb(xrgb.pixels, xrgb.pitch, xrgb.width, xrgb.height, GetShaderModelLevel() >= 200);
+    const int frame = FrameFromXrgb(xrgb.pixels, xrgb.pitch, xrgb.width, xrgb.height);
     FreeBaseImage(&xrgb);
     FreeBaseImage(&image);
     return frame;
@@ -119,3 +121,56 @@ TEST_P(MovieGraphTest, AStillImageGraphHasNoMovie) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, MovieGraphTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Software" : "Direct3D11"; });
+
+namespace {
+
+int ClampChannel(double value) { return int(std::clamp(value, 0.0, 255.0)); }
+
+// A frame of coloured gradients shown by a graph, read back on each of the
+// three back ends, against the video-range conversion worked out here from
+// the planes libtheora decodes: every back end within the conversion's
+// rounding, the shader back ends through the Y and UV graphs.
+TEST(MovieGraphColours, EveryBackEndShowsTheVideoRangeConversion) {
+  TheoraMovieRecipe recipe;
+  recipe.frames = 20;
+  recipe.colourPattern = true;
+  const std::vector<std::uint8_t> bytes = MakeTheoraMovie(recipe);
+  const std::vector<DecodedTheoraFrame> decoded = DecodeTheoraFrames(bytes);
+  ASSERT_EQ(decoded.size(), 20u);
+  const DecodedTheoraFrame& planes = decoded[15];
+  struct BackEnd {
+    const char* name;
+    bool software, direct3D9;
+  } backEnds[] = {{"Direct3D 11", false, false}, {"Direct3D 9", false, true}, {"software", true, false}};
+  for (const BackEnd& backEnd : backEnds) {
+    SCOPED_TRACE(backEnd.name);
+    MovieGraphics::Start(backEnd.software, 5000000, backEnd.direct3D9);
+    EXPECT_EQ(backEnd.software, GetShaderModelLevel() < 200);
+    const int graph = CreateGraphFromMemoryImage(bytes.data(), int(bytes.size()), nullptr, 0, 1, 0);
+    ASSERT_NE(graph, -1);
+    ASSERT_EQ(PlayGraphMovie(graph, 1, 0), 0);
+    MovieGraphics::Clock += 500000;  // frame 15
+    ASSERT_EQ(TellGraphMovie(graph), 500);
+    BASEIMAGE shown{};
+    ASSERT_EQ(ReadGraphRegionToBaseImage(graph, &shown, nullptr), 0);
+    int worst = 0;
+    for (int y = 0; y < shown.height; ++y)
+      for (int x = 0; x < shown.width; ++x) {
+        const size_t c = size_t(y / 2) * size_t(planes.cWidth) + size_t(x / 2);
+        const double l = 1.164 * (planes.y[size_t(y) * size_t(planes.yWidth) + size_t(x)] - 16);
+        const double u = planes.cb[c] - 128.0, v = planes.cr[c] - 128.0;
+        const int expected[3] = {ClampChannel(l + 1.596 * v), ClampChannel(l - 0.391 * u - 0.813 * v),
+                                 ClampChannel(l + 2.018 * u)};
+        int r = 0, g = 0, b = 0, a = 0;
+        GetBaseImagePixel(&shown, x, y, &r, &g, &b, &a);
+        const int got[3] = {r, g, b};
+        for (int i = 0; i < 3; ++i) worst = std::max(worst, std::abs(got[i] - expected[i]));
+      }
+    EXPECT_LE(worst, 2);
+    FreeBaseImage(&shown);
+    ReleaseGraphHandle(graph);
+    MovieGraphics::Stop();
+  }
+}
+
+}  // namespace

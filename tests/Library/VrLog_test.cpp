@@ -106,6 +106,30 @@ TEST_F(LibraryLog, NothingIsWrittenOnceEnded) {
   EXPECT_EQ(Contents(), u"kept\r\n");
 }
 
+// A log asked for keeps what is written before it opens, the formatted
+// forms too, and writes it first, indented as written; one not asked for
+// keeps nothing.
+TEST_F(LibraryLog, LinesWrittenBeforeAnAskedForLogOpensAreWrittenFirst) {
+  LibraryLog_End();
+  for (const int asked : {1, 0}) {
+    SCOPED_TRACE(asked);
+    LibraryLog_HoldEarlyLines(asked);
+    WriteLogUTF16LE(u"first\n");
+    IncLogTabCount();
+    WriteLogFmtUTF16LE(u"field : %d", 2);
+    DecLogTabCount();
+    const std::u16string wide = path_.u16string();
+    ASSERT_EQ(LibraryLog_Start(wide.c_str()), 0);
+    WriteLogUTF16LE(u"after\n");
+    EXPECT_EQ(Contents(), asked ? u"first\r\n\tfield : 2\r\nafter\r\n" : u"after\r\n");
+  }
+  // Held only until the log opened: a later gap keeps nothing.
+  WriteLogUTF16LE(u"gone\n");
+  const std::u16string wide = path_.u16string();
+  ASSERT_EQ(LibraryLog_Start(wide.c_str()), 0);
+  EXPECT_EQ(Contents(), u"");
+}
+
 TEST(LibraryLogErrors, NullTextAndUnwritablePath) {
   EXPECT_EQ(WriteLogUTF16LE(nullptr), -1);
   EXPECT_EQ(LibraryLog_Start(u"/nonexistent-folder/for/log/Log.txt"), -1);

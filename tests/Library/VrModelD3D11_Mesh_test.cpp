@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "Source/Library/Main/VrGraphics_Helpers.h"
@@ -18,6 +19,9 @@
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
 #include "Source/Library/Main/Windows/VrModelD3D11.h"
 #include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_ShaderHandles.h"
+#include "Source/Library/Main/VrHandle.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_UserShader.h"
 #include "tests/fixtures/GoldenPictures.h"
 #include "tests/fixtures/D3D11BufferReadBack.h"
 #include "tests/fixtures/GraphicsDeviceFixture.h"
@@ -277,6 +281,116 @@ TEST_F(ModelD3D11MeshTest, OutlineAndToonChoices) {
   mesh_->Material->Base->Type = 2;
   ASSERT_EQ(1, MDL_D3D11_ShaderSetup(mesh_, 2, 0));
   ExpectBound(632 + 10 + 20 * 4 * 4, 1956 + 2 * 4);
+}
+
+// A shader handle of the kind made from code; -1 when the device refuses it.
+int ShaderHandleFromCode(int kind, const void* code, int size) {
+  const int handle = AllocateHandle(SHADER_HANDLE_TYPE, 0, -1);
+  if (handle == -1) return -1;
+  if (Graphics_D3D11_Shader_Create(handle, kind, const_cast<void*>(code), size, 0, 0) != 0) {
+    FreeHandle(handle);
+    return -1;
+  }
+  return handle;
+}
+
+const char kPassThroughGeometry[] =
+    "#version 450 core\n"
+    "layout(triangles) in;\n"
+    "layout(triangle_strip, max_vertices = 3) out;\n"
+    "void main() {\n"
+    "  for (int i = 0; i < 3; ++i) { gl_Position = gl_in[i].gl_Position; EmitVertex(); }\n"
+    "  EndPrimitive();\n"
+    "}\n";
+
+// Shader handles of the three kinds, from the model pack's vertex slot 632,
+// its pixel slot 2076 and a pass-through geometry shader.
+struct ShaderHandles {
+  int Vertex = -1, Pixel = -1, Geometry = -1;
+  void* Object(int handle) const { return GetShaderRecord(handle, 1)->Shader; }
+  void Free() const {
+    for (int handle : {Vertex, Pixel, Geometry})
+      if (handle != -1) FreeHandle(handle);
+  }
+};
+ShaderHandles MakeShaderHandles() {
+  ShaderHandles out;
+  if (!Graphics_D3D11_UnpackModelShaderCode()) return out;
+  const D3D11_SHADER_CODE& vertex = GD3D11.ModelShaderCode[632];
+  const D3D11_SHADER_CODE& pixel = GD3D11.ModelShaderCode[2076];
+  out.Vertex = ShaderHandleFromCode(0, vertex.Code, vertex.Size);
+  out.Pixel = ShaderHandleFromCode(1, pixel.Code, pixel.Size);
+  out.Geometry = ShaderHandleFromCode(2, kPassThroughGeometry, int(sizeof kPassThroughGeometry - 1));
+  return out;
+}
+
+// Each handle setter binds a shader of its own kind as a library shader
+// (the draw preparation runs again) and refuses every other handle,
+// leaving the bound shader alone.
+TEST_F(ModelD3D11MeshTest, ShaderHandleSettersBindOnlyTheirOwnKind) {
+  const ShaderHandles shaders = MakeShaderHandles();
+  ASSERT_NE(-1, shaders.Vertex);
+  ASSERT_NE(-1, shaders.Pixel);
+  ASSERT_NE(-1, shaders.Geometry);
+  const int freed = ShaderHandleFromCode(1, GD3D11.ModelShaderCode[2076].Code, GD3D11.ModelShaderCode[2076].Size);
+  ASSERT_NE(-1, freed);
+  FreeHandle(freed);
+  D3D11_STATE_CACHE& cache = GD3D11.State;
+  struct Setter {
+    const char* name;
+    int (*set)(int);
+    int own;
+    std::function<void*()> bound;
+  } setters[] = {
+      {"vertex", Graphics_D3D11_State_SetVertexShaderHandle, shaders.Vertex, [&] { return (void*)cache.VertexShader; }},
+      {"pixel", Graphics_D3D11_State_SetPixelShaderHandle, shaders.Pixel, [&] { return (void*)cache.PixelShader; }},
+      {"geometry", Graphics_D3D11_State_SetGeometryShaderHandle, shaders.Geometry,
+       [&] { return (void*)cache.GeometryShader; }},
+  };
+  for (const Setter& setter : setters) {
+    SCOPED_TRACE(setter.name);
+    for (int other : {shaders.Vertex, shaders.Pixel, shaders.Geometry, freed, -1, 0, model_}) {
+      if (other == setter.own) continue;
+      void* before = setter.bound();
+      EXPECT_EQ(-1, setter.set(other)) << other;
+      EXPECT_EQ(before, setter.bound()) << other;
+    }
+    cache.PrepareNeeded = 0;
+    EXPECT_EQ(0, setter.set(setter.own));
+    EXPECT_EQ(shaders.Object(setter.own), setter.bound());
+    EXPECT_EQ(1, cache.PrepareNeeded);
+  }
+  EXPECT_EQ(0, cache.VertexShaderUser);
+  EXPECT_EQ(0, cache.PixelShaderUser);
+  Graphics_D3D11_State_ResetGeometryShader();
+  Graphics_D3D11_State_SetVertexShader(nullptr, 0);
+  Graphics_D3D11_State_SetPixelShader(nullptr, 0);
+  shaders.Free();
+}
+
+// With the user-shader setting on, the model binds the front end's shaders
+// for shader drawing through the handle setters; a handle of the wrong kind
+// fails the binding and the built-in choice is bound instead.
+TEST_F(ModelD3D11MeshTest, UserShadersBindThroughTheirHandles) {
+  const ShaderHandles shaders = MakeShaderHandles();
+  ASSERT_NE(-1, shaders.Vertex);
+  ASSERT_NE(-1, shaders.Pixel);
+  // A built-in pair other than the handles' slots, bound beforehand.
+  Graphics_D3D11_State_SetLighting(0);
+  ASSERT_EQ(1, MDL_D3D11_ShaderSetup(mesh_, 0, 0));
+  ExpectBound(608, 1626);
+  g_MDL.UseUserShader = 1;
+  g_ShaderBindings.VertexShader = shaders.Vertex;
+  g_ShaderBindings.PixelShader = shaders.Pixel;
+  ASSERT_EQ(1, MDL_D3D11_ShaderSetup(mesh_, 0, 0));
+  EXPECT_EQ(shaders.Object(shaders.Vertex), static_cast<void*>(GD3D11.State.VertexShader));
+  EXPECT_EQ(shaders.Object(shaders.Pixel), static_cast<void*>(GD3D11.State.PixelShader));
+  g_ShaderBindings.PixelShader = shaders.Vertex;
+  ASSERT_EQ(1, MDL_D3D11_ShaderSetup(mesh_, 0, 0));
+  ExpectBound(608, 1626);
+  g_MDL.UseUserShader = 0;
+  g_ShaderBindings.VertexShader = g_ShaderBindings.PixelShader = 0;
+  shaders.Free();
 }
 
 TEST_F(ModelD3D11MeshTest, MaterialVisibilityIsAboveOneTenMillionth) {

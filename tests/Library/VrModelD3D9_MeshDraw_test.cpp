@@ -255,6 +255,23 @@ TEST_F(ModelD3D9DrawTest, NoBodyDrawDrawsNothingWithoutAnOutline) {
   EXPECT_EQ(0xFF000000u, unsigned(GetDrawTargetPixel(kWidth / 2, kHeight / 2)));
 }
 
+// Without a device the mesh draw returns before it touches anything: no
+// draw is counted and the cached state keeps its values.
+TEST_F(ModelD3D9DrawTest, ADeviceThatIsNotReadyDrawsNothing) {
+  MDL_INSTANCE_RECORD* model = Square(0);
+  ASSERT_NE(nullptr, model);
+  MDL_SetupDrawState(model);
+  const int calls = g_GraphicsScreen.DrawCallCount;
+  const GRAPHICS_D3D9_STATE_CACHE before = GD3D9.State;
+  IDirect3DDevice9* device = GD3D9.Device;
+  GD3D9.Device = nullptr;
+  MDL_D3D9_DrawMesh(&model->Meshes[0], -1);
+  GD3D9.Device = device;
+  EXPECT_EQ(calls, g_GraphicsScreen.DrawCallCount);
+  EXPECT_EQ(0, std::memcmp(&before, &GD3D9.State, sizeof before));
+  MDL_EndDrawState();
+}
+
 }  // namespace
 
 TEST_F(ModelD3D9DrawTest, ShaderFormOfALitRigidSquareDrawsTheFixedFormsPicture) {

@@ -13,6 +13,7 @@
 #include "tests/fixtures/DecodedCompare.h"
 #include "tests/fixtures/SoundFiles.h"
 #include "tests/fixtures/SoxMp3Cases.h"
+#include "tests/fixtures/TrackedPeak.h"
 
 using namespace ViRer;
 
@@ -432,5 +433,29 @@ TEST_F(AcmKind, AdpcmWaveDecodesExactly) {
     ASSERT_EQ(SoundConverter_SeekSample(&w.c, 7001), 0);
     const std::vector<std::int16_t> at = w.Read16(100);
     EXPECT_TRUE(std::equal(at.begin(), at.end(), out.begin() + 7001 * k.channels));
+  }
+}
+
+// The stated rate of a compressed WAVE is bounded, and what the set-up holds
+// is sized from the data the file has, not from a second at its rate.
+TEST_F(AcmKind, AdpcmRateIsBoundedAndBuffersFollowTheData) {
+  const std::string path = scratch_.Path("rate.wav");
+  ASSERT_TRUE(RunTool("sox -n -r 11025 -c 1 -e ms-adpcm '" + path + "' synth 0.3 sine 440"));
+  const Bytes file = ReadFileBytes(path);
+  ASSERT_EQ(std::memcmp(file.data() + 12, "fmt ", 4), 0);
+  const LONGLONG decoded = 2 * 11025 * 3 / 10;  // 16-bit samples of the file
+  struct Case {
+    DWORD rate;
+    int result;
+  } cases[] = {{2000000000, -1}, {384001, -1}, {384000, 0}, {11025, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.rate);
+    Bytes image = file;
+    for (int i = 0; i < 4; ++i) image[24 + i] = static_cast<BYTE>(k.rate >> (8 * i));
+    TrackedPeak peak;
+    Converted w(image, kOnlyAcmWave);
+    EXPECT_EQ(w.result, k.result);
+    if (w.result == 0) EXPECT_GE(w.ReadAll16().size() * 2, static_cast<size_t>(decoded));
+    EXPECT_LT(peak.Bytes(), 4 * (decoded + static_cast<LONGLONG>(file.size())) + (64 << 10));
   }
 }

@@ -66,6 +66,8 @@ TEST(WaveConverter, RefusesFormatsThatDescribeNoSamples) {
       {"channels 0", WaveFmtBody(1, 0, 8000, 16, 2)},
       {"nine channels", WaveFmtBody(1, 9, 8000, 16)},
       {"rate 0", WaveFmtBody(1, 1, 0, 16)},
+      {"rate past 384 kHz", WaveFmtBody(1, 1, 384001, 16)},
+      {"float at 2 GHz", WaveFmtBody(3, 2, 2000000000, 32)},
       {"block align 0", WaveFmtBody(1, 2, 8000, 16, 0)},
       {"block align off", WaveFmtBody(1, 2, 8000, 16, 3)},
       {"64-bit float", WaveFmtBody(3, 1, 8000, 64)},
@@ -132,6 +134,7 @@ TEST(WaveConverter, DataChunkLongerThanTheFileEnds) {
       WaveFile({WaveChunk("fmt ", WaveFmtBody(1, 1, 8000, 16)), WaveChunk("data", PcmBytes16({1, 2, 3}), 1000000)});
   Converted w(image);
   ASSERT_EQ(w.result, 0);
+  EXPECT_EQ(SoundConverter_GetTotalSize(&w.c), 6);  // what the file holds
   EXPECT_EQ(w.ReadAll16(), (std::vector<std::int16_t>{1, 2, 3}));
   EXPECT_EQ(SoundConverter_IsEnd(&w.c), 1);
   char more[4];

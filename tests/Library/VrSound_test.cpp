@@ -15,6 +15,7 @@
 #include "tools/ArchiveWriter.h"
 #include "tests/fixtures/HeldSoundOutput.h"
 #include "tests/fixtures/SoundFiles.h"
+#include "tests/fixtures/TrackedPeak.h"
 
 using namespace ViRer;
 
@@ -280,6 +281,25 @@ TEST_F(SoundHarness, WaveWithSmplLoadsAsAStreamUnlessLoopsAreIgnored) {
   EXPECT_EQ(GetSoundRecord(plain)->Type, SOUNDTYPE_NORMAL);
   EXPECT_EQ(DeleteAllSoundHandles(), 0);
   EXPECT_EQ(GetSoundRecord(plain), nullptr);
+}
+
+// A data chunk that claims far more than the file holds loads as the sound
+// the file holds, with memory for that sound alone, however it is loaded.
+TEST_F(SoundHarness, WaveClaimingMoreThanItHoldsLoadsWhatItHolds) {
+  const std::vector<std::int16_t> v(6500, 9);  // 13 KB of samples
+  const Bytes image = WaveFile({WaveChunk("fmt ", WaveFmtBody(1, 1, 44100, 16)),
+                                WaveChunk("data", PcmBytes16(v), 0xFFFFFFF0)});
+  for (int flag : {0, 1}) {
+    SCOPED_TRACE(flag);
+    SetSoundLoadFormatFlag(flag);
+    TrackedPeak peak;
+    const int s = LoadSoundHandleFromMemImage(image.data(), static_cast<int>(image.size()), 1, -1);
+    ASSERT_NE(s, -1);
+    EXPECT_EQ(GetSoundHandleTotalSamples(s), 6500);
+    EXPECT_LT(peak.Bytes(), 44100 * 2 * 2 + 8 * static_cast<LONGLONG>(image.size()));
+    FreeHandle(s);
+  }
+  SetSoundLoadFormatFlag(0);
 }
 
 TEST_F(SoundHarness, PauseStopsAndResumesOnlyWhatPlayed) {

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "Source/Library/Main/VrGraphics_Internal.h"
+#include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/Windows/VrSystemWin.h"
 #include "Source/Library/Main/Windows/VrSystemWin_Steps.h"
 #include "Source/Library/Main/Windows/VrWinAPI.h"
@@ -344,6 +346,25 @@ TEST_F(LibraryStart, FailingStepEndsWhatStartedAndReturnsMinusOne) {
 
   g_Recorder.failAt = -1;
   EXPECT_EQ(LibraryInit(), 0) << "a later start runs again";
+}
+
+// A screen size no back end makes fails the start before the window or
+// the device is made for it; one within the limits starts.
+TEST_F(LibraryStart, AScreenNoBackEndMakesFailsTheStartBeforeTheWindow) {
+  g_Recorder.real.push_back("ScreenSize");
+  const GRAPHICS_SCREEN_SETTINGS saved = g_GraphicsScreen;
+  struct Case {
+    int width, height, result;
+  } cases[] = {{32767, 32767, -1}, {16385, 8, -1}, {8, 16385, -1}, {16384, 16384, 0}, {640, 480, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    g_Recorder.events.clear();
+    ASSERT_EQ(SetScreenModeParams(c.width, c.height, 32, 60), 0);
+    EXPECT_EQ(LibraryInit(), c.result);
+    EXPECT_EQ(IndexOf(g_Recorder.events, "+MainWindow") >= 0, c.result == 0);
+    LibraryEnd();
+  }
+  g_GraphicsScreen = saved;
 }
 
 TEST_F(LibraryStart, IgnoredStepFailureKeepsTheStartGoing) {

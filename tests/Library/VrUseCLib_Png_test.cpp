@@ -12,6 +12,7 @@
 #include "Source/Library/Main/VrUseCLib.h"
 #include "tools/ArchiveWriter.h"
 #include "tests/fixtures/PngFixtures.h"
+#include "tests/fixtures/TrackedPeak.h"
 
 using namespace ViRer;
 
@@ -375,4 +376,103 @@ TEST_F(PngDecodeTest, PngInsideADataArchiveLoadsByItsPath) {
   TerminateFileSystem();
 }
 
+// A packed member is held once: the image is decoded from the bytes the
+// file layer unpacked, not from a second copy of them.
+TEST_F(PngDecodeTest, APackedMemberIsDecodedWhereItWasUnpacked) {
+  PngBytes png = PngSignature();
+  AppendPngChunk(&png, "IHDR", PngIhdrData(2, 1, 8, 2));
+  AppendPngChunk(&png, "prVt", PngBytes(4 << 20, 0));  // a private chunk a decoder skips
+  AppendPngChunk(&png, "IDAT", ZlibCompress({0, 1, 2, 3, 4, 5, 6}));
+  AppendPngChunk(&png, "IEND", {});
+  SetUseArchiveFlag(1);
+  SetArchiveFileExtension("zark");
+  SetArchiveKeyText("");
+  ArchiveWriterOptions packed;
+  packed.ForceCompress = true;
+  ASSERT_TRUE(WriteBytesToFile(dir.Path("Data.zark"), BuildArchive({{"Picture/a.png", png, false}}, packed)));
+  const std::string path = dir.Path("Data/Picture/a.png");
+  const std::u16string wide(path.begin(), path.end());
+  BASEIMAGE image = {};
+  {
+    TrackedPeak peak;
+    ASSERT_EQ(LoadImageAsBaseImageOrDIB(wide.c_str(), nullptr, 0, 0, 0, 0, 0, &image, nullptr, nullptr), 0);
+    EXPECT_LT(peak.Bytes(), static_cast<LONGLONG>(png.size()) * 3 / 2);
+  }
+  EXPECT_EQ(PixelARGB(&image, 1, 0), 0x00040506u);
+  FreeBaseImage(&image);
+  TerminateFileSystem();
+}
+
 }  // namespace
+
+namespace {
+
+// The raw rows (filter byte 0, samples 0) of an 8-bit image with `channels`
+// samples a pixel, in Adam7's seven passes when interlaced.
+PngBytes ZeroRawRows(uint32_t width, uint32_t height, int channels, bool interlaced) {
+  struct Pass {
+    uint32_t x, y, dx, dy;
+  };
+  const Pass whole[] = {{0, 0, 1, 1}};
+  const Pass adam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  size_t bytes = 0;
+  for (const Pass& p : interlaced ? std::vector<Pass>(std::begin(adam7), std::end(adam7))
+                                  : std::vector<Pass>(std::begin(whole), std::end(whole))) {
+    const size_t columns = width > p.x ? (width - p.x + p.dx - 1) / p.dx : 0;
+    const size_t rows = height > p.y ? (height - p.y + p.dy - 1) / p.dy : 0;
+    if (columns > 0) bytes += rows * (1 + columns * channels);
+  }
+  return PngBytes(bytes, 0);
+}
+
+// An 8-bit file of grey with a key (colour type 0) or of colour (2): its
+// IDAT holds `idat` when given, else the zero rows it states, compressed.
+PngBytes SizedPng(uint32_t width, uint32_t height, int colorType, int interlace, const PngBytes* idat = nullptr) {
+  PngBytes png = PngSignature();
+  AppendPngChunk(&png, "IHDR", PngIhdrData(width, height, 8, colorType, interlace));
+  if (colorType == 0) AppendPngChunk(&png, "tRNS", {0, 5});
+  AppendPngChunk(&png, "IDAT",
+                 idat ? *idat : ZlibCompress(ZeroRawRows(width, height, colorType == 2 ? 3 : 1, interlace != 0)));
+  AppendPngChunk(&png, "IEND", {});
+  return png;
+}
+
+}  // namespace
+
+// An image is measured by the 32-bit image a graph is made of before it is
+// decoded: one past the limit is refused with almost nothing allocated; one
+// within it is decoded with at most one full-size copy beside the result.
+TEST_F(PngDecodeTest, ImagesAreBoundedByTheirFinalSizeBeforeDecoding) {
+  struct Case {
+    const char* what;
+    PngBytes png;
+    LONGLONG finalBytes;  // 0: refused
+  };
+  // The sides are stated over 1.1 MB of data that is no image: what a
+  // decoder allocates for them is allocated before the data is read.
+  const PngBytes junk(1100000, 0x5A);
+  const Case cases[] = {
+      {"grey interlaced with a key, 32768 square", SizedPng(32768, 32768, 0, 1, &junk), 0},
+      {"colour, one row past 1 GiB", SizedPng(16384, 16385, 2, 0, &junk), 0},
+      {"grey interlaced with a key", SizedPng(1024, 768, 0, 1), 1024 * 768 * 4},
+      {"colour interlaced", SizedPng(1024, 768, 2, 1), 1024 * 768 * 4},
+      {"colour", SizedPng(1024, 768, 2, 0), 1024 * 768 * 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PngBytes& png = c.png;
+    TrackedPeak peak;
+    BASEIMAGE image{};
+    const int result = LoadImageAsBaseImageOrDIB(nullptr, png.data(), png.size(), 1, 0, 0, 0, &image, nullptr, nullptr);
+    if (c.finalBytes == 0) {
+      EXPECT_EQ(result, -1);
+      EXPECT_LT(peak.Bytes(), 1 << 20);
+      continue;
+    }
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(static_cast<LONGLONG>(image.width) * image.height * 4, c.finalBytes);
+    EXPECT_LE(peak.Bytes(), 2 * c.finalBytes + (1 << 20));
+    FreeBaseImage(&image);
+  }
+}

@@ -3,6 +3,8 @@
 // engine's hook, style presets, position and the waits.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
 #include <vector>
 
 #include "platform/gdi/GDI.h"
@@ -127,6 +129,55 @@ TEST_F(VrWindowTest, PumpReturnsMinusOneOnceTheMainWindowIsClosed) {
   EXPECT_EQ(PumpWindowMessages(), -1);
   EXPECT_EQ(WaitMilliSeconds(50), -1);
   EXPECT_EQ(WaitAnyKey(), -1);
+}
+
+// A wait inside a dialog's command handler, where the pump already runs:
+// it pumps with short sleeps and, on the third pass, has the program told
+// to end; the passes it took until the pump reported the end (-1 when it
+// never did).
+std::function<void()> g_endRequest;
+int g_passesUntilEnd = 0;
+
+INT_PTR CALLBACK WaitingDialogProc(HWND, UINT message, WPARAM wParam, LPARAM) {
+  if (message != WM_COMMAND || LOWORD(wParam) != 1005) return 0;
+  g_passesUntilEnd = -1;
+  for (int pass = 1; pass <= 200; ++pass) {
+    if (pass == 3) g_endRequest();
+    if (PumpWindowMessages() != 0) {
+      g_passesUntilEnd = pass;
+      break;
+    }
+    SDL_Delay(3);
+  }
+  return 0;
+}
+
+TEST_F(VrWindowTest, AWaitInsideADialogsCommandHandlerEndsOnSigtermAndOnTheCloseButton) {
+  struct sigaction current {};
+  ASSERT_EQ(sigaction(SIGTERM, nullptr, &current), 0);
+  ASSERT_NE(current.sa_handler, SIG_DFL) << "SDL takes SIGTERM as its quit event";
+  const std::vector<std::pair<const char*, std::function<void()>>> requests = {
+      {"SIGTERM", [] { raise(SIGTERM); }},
+      {"the main window's close button", [] { PushWindowEvent(SDL_WINDOWEVENT_CLOSE); }},
+  };
+  for (const auto& [name, request] : requests) {
+    SCOPED_TRACE(name);
+    if (!GetLibraryMainWindow()) {
+      ASSERT_EQ(Window_CreateMainWindow(), 0);
+    }
+    HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(103), GetLibraryMainWindow(), WaitingDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    SetDialogForMessagePump(dialog);
+    g_endRequest = request;
+    g_passesUntilEnd = 0;
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(1005, BN_CLICKED), 0);
+    EXPECT_EQ(PumpWindowMessages(), -1);
+    EXPECT_GE(g_passesUntilEnd, 3);
+    EXPECT_EQ(GetQuitRequestFlag(), 1);
+    EXPECT_EQ(GetLibraryMainWindow(), nullptr);
+    if (IsWindow(dialog)) DestroyWindow(dialog);
+    SetDialogForMessagePump(nullptr);
+  }
 }
 
 TEST_F(VrWindowTest, DeactivationPausesSoundAndMoviesAndActivationResumes) {

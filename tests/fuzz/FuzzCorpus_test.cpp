@@ -1,5 +1,6 @@
-// Runs the archive-reader and LZ fuzz targets over a fixed set of inputs
-// mutated from fixture archives and packs, so that every build (the
+// Runs the archive-reader, LZ, MIDI, database CSV and URL fuzz targets over
+// a fixed set of inputs mutated from fixture archives, packs, songs, CSV
+// files and URLs, so that every build (the
 // sanitizer build above all) exercises them.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 extern "C" int FuzzArchiveReaderInput(const uint8_t* data, size_t size);
 extern "C" int FuzzLZDecodeInput(const uint8_t* data, size_t size);
 extern "C" int FuzzSmfReaderInput(const uint8_t* data, size_t size);
+extern "C" int FuzzDatabaseCsvInput(const uint8_t* data, size_t size);
+extern "C" int FuzzNetUrlInput(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -98,5 +101,32 @@ TEST(FuzzCorpus, SmfReaderSurvivesMutatedMidiFiles) {
   uint32_t state = 11;
   for (const Bytes& seed : seeds) {
     for (const Bytes& input : Mutations(seed, state++, 800)) FuzzSmfReaderInput(input.data(), input.size());
+  }
+}
+
+TEST(FuzzCorpus, DatabaseCsvReaderSurvivesMutatedFiles) {
+  const std::string seeds[] = {
+      "name,value,text,count\r\n勇者,100,\"a, \"\"quoted\"\" text\",3\r\nslime,-5,,\r\n",
+      "\xEF\xBB\xBFname,value\n\"open quote,1\n",
+      "\x82\xa0,2147483648,\"multi\nline\",x\r\n,,,,,,\r\n\"",
+  };
+  uint32_t state = 19;
+  for (const std::string& text : seeds) {
+    const Bytes seed(text.begin(), text.end());
+    for (const Bytes& input : Mutations(seed, state++, 800)) FuzzDatabaseCsvInput(input.data(), input.size());
+  }
+}
+
+TEST(FuzzCorpus, UrlSplitterSurvivesMutatedUrls) {
+  const std::string seeds[] = {
+      "http://user:pw@Example.COM:8080/a/b.png?x=1#frag",
+      "https://[::1]:443/",
+      "HTTP://host:99999999999/x?y/z#w",
+      "https://@:/?#",
+  };
+  uint32_t state = 23;
+  for (const std::string& text : seeds) {
+    const Bytes seed(text.begin(), text.end());
+    for (const Bytes& input : Mutations(seed, state++, 800)) FuzzNetUrlInput(input.data(), input.size());
   }
 }

@@ -10,10 +10,13 @@
 #include "Source/Library/Main/VrFile.h"
 #include "Source/Library/Main/VrSoundConvert.h"
 #include "Source/Library/Main/Windows/VrSoundConvertWin.h"
+#include "Source/Library/Main/Windows/VrWinAPI.h"
 
 inline void FuzzSoundConverter(const uint8_t* data, size_t size, int skipMask) {
   using namespace ViRer;
-  static const int loaded = LoadAcmFunctions();
+  // The system functions (the DirectShow kind builds its graph through them)
+  // and the compression manager's, loaded once for the process.
+  static const int loaded = LoadSystemFunctionTable() + LoadAcmFunctions();
   (void)loaded;
   const DWORD_PTR stream = OpenMemStream(data, size);
   if (!stream) return;

@@ -1,5 +1,5 @@
-// Runs the sound converter's fuzz targets over MP3, compressed WAVE and AAC
-// files, and the movie reader's over movies, damaged at random: bytes
+// Runs the sound converter's fuzz targets over MP3, WAVE, Vorbis, Opus and
+// AAC files, and the movie readers' over movies, damaged at random: bytes
 // changed, runs of 0xFF written, the end cut.
 #include <gtest/gtest.h>
 
@@ -13,6 +13,11 @@ extern "C" int FuzzAcmMp3SetupInput(const uint8_t* data, size_t size);
 extern "C" int FuzzAcmWaveSetupInput(const uint8_t* data, size_t size);
 extern "C" int FuzzMfSetupInput(const uint8_t* data, size_t size);
 extern "C" int FuzzMovieReaderInput(const uint8_t* data, size_t size);
+extern "C" int FuzzWaveSetupInput(const uint8_t* data, size_t size);
+extern "C" int FuzzVorbisSetupInput(const uint8_t* data, size_t size);
+extern "C" int FuzzOpusSetupInput(const uint8_t* data, size_t size);
+extern "C" int FuzzDShowMp3SetupInput(const uint8_t* data, size_t size);
+extern "C" int FuzzDShowMovieInput(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -67,5 +72,27 @@ TEST(SoundConvertFuzz, MediaFoundationReadersSurviveDamagedSoundsAndMovies) {
     const std::string path = MakeFfmpegMovie(scratch, recipe);
     ASSERT_FALSE(path.empty()) << "the ffmpeg program (with libx264 and the AAC encoder) is needed";
     RunDamaged(ReadFileBytes(path), &FuzzMovieReaderInput, 100, 17);
+  }
+}
+
+TEST(SoundConvertFuzz, PlainWaveOggAndDirectShowKindsSurviveDamagedFiles) {
+  ScratchFolder scratch;
+  ASSERT_TRUE(RunTool("sox -n -r 11025 -c 2 -b 16 '" + scratch.Path("s.wav") + "' synth 0.2 sine 440"));
+  ASSERT_TRUE(RunTool("sox -n -r 8000 -c 1 -b 8 '" + scratch.Path("u8.wav") + "' synth 0.2 sine 440"));
+  for (const char* name : {"s.wav", "u8.wav"}) RunDamaged(ReadFileBytes(scratch.Path(name)), &FuzzWaveSetupInput, 300, 29);
+  const Bytes vorbis = MakeFfmpegSound(scratch, "s.ogg", "-c:a libvorbis", 22050, 1, 0.3);
+  ASSERT_FALSE(vorbis.empty()) << "the ffmpeg program with its Vorbis encoder is needed";
+  RunDamaged(vorbis, &FuzzVorbisSetupInput, 200, 31);
+  const Bytes opus = MakeFfmpegSound(scratch, "s.opus", "-c:a libopus", 48000, 2, 0.3);
+  ASSERT_FALSE(opus.empty()) << "the ffmpeg program with its Opus encoder is needed";
+  RunDamaged(opus, &FuzzOpusSetupInput, 200, 37);
+  ASSERT_TRUE(RunTool("sox -n -r 22050 -c 1 -C 32 '" + scratch.Path("s.mp3") + "' synth 0.3 sine 440"));
+  RunDamaged(ReadFileBytes(scratch.Path("s.mp3")), &FuzzDShowMp3SetupInput, 100, 41);
+  for (MovieRecipe recipe : {kMp4Movie, kAviMovie}) {
+    recipe.frames = 4;
+    recipe.soundSeconds = 0.3;
+    const std::string path = MakeFfmpegMovie(scratch, recipe);
+    ASSERT_FALSE(path.empty()) << "the ffmpeg program (with libx264 and the AAC encoder) is needed";
+    RunDamaged(ReadFileBytes(path), &FuzzDShowMovieInput, 100, 43);
   }
 }

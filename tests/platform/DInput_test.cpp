@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <set>
 
 namespace {
@@ -342,6 +344,22 @@ TEST_F(DInputDevices, DeviceStateNeedsFormatAndAcquire) {
   keyboard->Release();
   IDirectInputDevice8W* unknown = nullptr;
   EXPECT_EQ(di_->CreateDevice(IID_IDirectInput8W, &unknown, nullptr), DIERR_DEVICENOTREG);
+}
+
+// The keyboard's read brings SDL up to date itself, so that a wait where
+// the message pump does not run still sees the keys: SDL's pump runs, which
+// turns a pending SIGTERM into its quit event.
+TEST_F(DInputDevices, AKeyboardReadRunsSDLsPump) {
+  IDirectInputDevice8W* keyboard = Open(GUID_SysKeyboard, &c_dfDIKeyboard);
+  ASSERT_NE(keyboard, nullptr);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  raise(SIGTERM);
+  EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 0);
+  BYTE keys[256];
+  ASSERT_EQ(keyboard->GetDeviceState(sizeof keys, keys), DI_OK);
+  EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 1);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  keyboard->Release();
 }
 
 TEST_F(DInputDevices, MouseGathersWheelAndMotionBetweenReads) {

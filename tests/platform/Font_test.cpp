@@ -75,7 +75,7 @@ TEST(GdiFontTest, FacesResolveThroughTheAliasTable) {
       {u"ＭＳ 明朝", SHIFTJIS_CHARSET, "ipam.ttf"},       {u"@ＭＳ 明朝", SHIFTJIS_CHARSET, "ipam.ttf"},
       {u"Meiryo", DEFAULT_CHARSET, "ipagp.ttf"},          {u"No Such Face", SHIFTJIS_CHARSET, "ipag.ttf"},
       {u"No Such Face", DEFAULT_CHARSET, "ipag.ttf"},     {u"", ANSI_CHARSET, "ipag.ttf"},
-      {u"DejaVu Serif", ANSI_CHARSET, "DejaVuSerif.ttf"},
+      {u"DejaVu Serif", ANSI_CHARSET, "DejaVuSerif.ttf"}, {u"MS Shell Dlg", DEFAULT_CHARSET, "ipagp.ttf"},
   };
   for (const auto& c : cases) EXPECT_EQ(FileName(GdiFont_ResolvedFile(c.face, c.charSet)), c.file);
   const std::string arial = FileName(GdiFont_ResolvedFile(u"Arial", ANSI_CHARSET));

@@ -102,9 +102,8 @@ TEST(DirectSoundStandIn, BufferPlaysToItsEndAndLocksWrap) {
 
 TEST(NoSoundStandIns, ReportNotAvailable) {
   void* object = reinterpret_cast<void*>(1);
-  EXPECT_TRUE(FAILED(XAudio2Create(&object, 0, 0)));
-  EXPECT_EQ(object, nullptr);
   EXPECT_TRUE(FAILED(DirectMusicCreateLoader(&object)));
+  EXPECT_EQ(object, nullptr);
   EXPECT_NE(WaveOut_Open(&object), 0u);
   EXPECT_EQ(Asio_CountDrivers(), 0);
 }

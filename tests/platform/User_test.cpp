@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -553,3 +554,46 @@ TEST_F(UserTest, LayeredWindowRefusesPlainWindowsAndSourcesWithoutPixels) {
   }
   DeleteDC(empty);
 }
+
+namespace {
+
+// The debug text dialog as drawn into its window: the key hint's text ends
+// inside its control, clear of the save button beside it (a text cut by
+// its control runs into the control's edge).
+TEST_F(UserTest, TheDebugDialogsKeyHintEndsBeforeTheSaveButton) {
+  HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(103), window, nullptr, 0);
+  ASSERT_NE(dialog, nullptr);
+  ShowWindow(dialog, SW_SHOW);
+  Pump();
+  RECT client{};
+  GetClientRect(dialog, &client);
+  // The template is 132 by 295 dialog units; the hint lies at (0, 273), 94
+  // by 17, the button from x 94.
+  const int baseX = (client.right * 4 + 66) / 132, baseY = (client.bottom * 8 + 147) / 295;
+  ASSERT_GT(baseX, 0);
+  const int hintLeft = 0, buttonLeft = 94 * baseX / 4;
+  const int top = 273 * baseY / 8 + 2, bottom = 290 * baseY / 8 - 2;
+  SDL_Surface* surface = SDL_GetWindowSurface(User_GetSDLWindow(dialog));
+  ASSERT_NE(surface, nullptr);
+  ASSERT_EQ(SDL_LockSurface(surface), 0);
+  int firstInk = -1, lastInk = -1;
+  for (int x = hintLeft + 2; x < buttonLeft; ++x)
+    for (int y = top; y < bottom; ++y) {
+      Uint32 pixel = 0;
+      std::memcpy(&pixel,
+                  static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * surface->format->BytesPerPixel,
+                  surface->format->BytesPerPixel);
+      Uint8 r = 0, g = 0, b = 0;
+      SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+      if (r < 0x40 && g < 0x40 && b < 0x40) {
+        if (firstInk < 0) firstInk = x;
+        lastInk = x;
+      }
+    }
+  SDL_UnlockSurface(surface);
+  ASSERT_GE(firstInk, 0) << "no text in the hint";
+  EXPECT_LT(lastInk, buttonLeft - 4) << "the hint's text runs to its edge at " << buttonLeft;
+  DestroyWindow(dialog);
+}
+
+}  // namespace

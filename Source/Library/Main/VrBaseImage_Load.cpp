@@ -52,11 +52,23 @@ void BuildTables() {
   }
 }
 
-// One decoder try: rewind, clear the image, call.
-bool TryLoader(IMAGE_LOADER loader, IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly) {
+// One decoder call: rewind, clear the image, call.
+bool CallLoader(IMAGE_LOADER loader, IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly) {
   stream->functions.Seek(stream->handle, 0, 0);
   std::memset(image, 0, sizeof(*image));
   return loader(stream, image, infoOnly) == 0;
+}
+
+// One decoder try.  Before pixels are decoded the decoder reads the image's
+// size, and an image whose 32-bit form would pass the library's limit is
+// refused before anything of its size is allocated.
+bool TryLoader(IMAGE_LOADER loader, IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly) {
+  if (!CallLoader(loader, stream, image, 1)) return false;
+  if (!ImageFinalFits(image->width, image->height, image->cubeFaceCount)) {
+    std::memset(image, 0, sizeof(*image));
+    return false;
+  }
+  return infoOnly || CallLoader(loader, stream, image, 0);
 }
 
 bool TryPlatformLoaders(IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int infoOnly) {
@@ -64,6 +76,21 @@ bool TryPlatformLoaders(IMAGE_STREAM_FUNCTIONS* stream, BASEIMAGE* image, int in
     if (TryLoader(*l, stream, image, infoOnly)) return true;
   }
   return false;
+}
+
+// A whole file's bytes: read into tracked memory, or held by the file
+// layer's open stream (an unpacked archive member is not copied again).
+struct WholeFile {
+  const BYTE* data = nullptr;
+  size_t size = 0;
+  BYTE* owned = nullptr;
+  DWORD_PTR heldStream = 0;
+};
+
+void ReleaseWholeFile(const BASEIMAGE_LOAD_PARAMS* params, WholeFile* whole) {
+  if (whole->heldStream) params->streamTable.Close(whole->heldStream);
+  FreeTrackedMemory(whole->owned);
+  *whole = WholeFile{};
 }
 
 // Reads a whole file through the parameters' table into tracked memory.
@@ -87,6 +114,26 @@ BYTE* ReadWholeFile(const BASEIMAGE_LOAD_PARAMS* params, const WCHAR* path, size
   }
   t.Close(file);
   return buffer;
+}
+
+// The file's bytes as the file layer holds them when it can (the library's
+// own table over a member it keeps in memory), else read.
+bool GetWholeFile(const BASEIMAGE_LOAD_PARAMS* params, const WCHAR* path, WholeFile* whole) {
+  *whole = WholeFile{};
+  const STREAMFUNCTIONTABLE& t = params->streamTable;
+  if (t.Open == GetDefaultStreamFunctionTable()->Open) {
+    const DWORD_PTR file = t.Open(path, 0, 1, 0);
+    if (!file) return false;
+    whole->data = FileStream_HeldBytes(file, &whole->size);
+    if (whole->data) {
+      whole->heldStream = file;
+      return true;
+    }
+    t.Close(file);
+  }
+  whole->owned = ReadWholeFile(params, path, &whole->size);
+  whole->data = whole->owned;
+  return whole->data != nullptr;
 }
 
 // Turns the image into a new ARGB8 image of the same size.
@@ -168,18 +215,17 @@ int DecodeImageStream(BASEIMAGE_LOAD_PARAMS* params, IMAGE_STREAM_FUNCTIONS* str
 int LoadImageToBaseImageOrDIB(BASEIMAGE_LOAD_PARAMS* params, const WCHAR* path, const void* data, size_t size,
                               int fromMemory, int wantDIB, int mirror, int skipColorKey, BASEIMAGE* image,
                               BITMAPINFO** bitmapInfo, void** bits) {
-  BYTE* fileBuffer = nullptr;
+  WholeFile file;
   if (!fromMemory) {
-    if (!path) return -1;
-    fileBuffer = ReadWholeFile(params, path, &size);
-    if (!fileBuffer) return -1;
-    data = fileBuffer;
+    if (!path || !GetWholeFile(params, path, &file)) return -1;
+    data = file.data;
+    size = file.size;
   } else if (!data) {
     return -1;
   }
   IMAGE_STREAM_FUNCTIONS stream{params->memFunctions, OpenMemStream(data, size)};
   if (!stream.handle) {
-    FreeTrackedMemory(fileBuffer);
+    ReleaseWholeFile(params, &file);
     return -1;
   }
   BASEIMAGE decoded;
@@ -192,7 +238,7 @@ int LoadImageToBaseImageOrDIB(BASEIMAGE_LOAD_PARAMS* params, const WCHAR* path, 
     if (result != 0) FreeTrackedMemory(decoded.pixels);
   }
   if (result == 0 && !wantDIB) *image = decoded;
-  FreeTrackedMemory(fileBuffer);
+  ReleaseWholeFile(params, &file);
   return result;
 }
 

@@ -284,6 +284,13 @@ size_t FileStream_Read(void* buffer, size_t itemSize, size_t itemCount, DWORD_PT
 int FileStream_Eof(DWORD_PTR stream) { return stream != 0 ? StreamFunctionTable.Eof(stream) : -1; }
 int FileStream_IdleCheck(DWORD_PTR stream) { return stream != 0 ? StreamFunctionTable.IdleCheck(stream) : -1; }
 int FileStream_IsArchived(DWORD_PTR stream) { return stream != 0 ? StreamFunctionTable.IsArchived(stream) : 0; }
+const BYTE* FileStream_HeldBytes(DWORD_PTR stream, size_t* size) {
+  if (stream == 0 || StreamFunctionTable.Open != kDefaultTable.Open) return nullptr;
+  const FileStreamRecord* s = Record(stream);
+  if (s == nullptr || s->Memory == nullptr || s->Keyed || s->Size <= 0) return nullptr;
+  *size = static_cast<size_t>(s->Size);
+  return s->Memory;
+}
 
 DWORD_PTR FileStream_FindFirst(const WCHAR* pattern, FILEINFOW* info) {
   return StreamFunctionTable.FindFirst(pattern, info);

@@ -133,6 +133,11 @@ int FileStream_Eof(DWORD_PTR stream);
 int FileStream_IdleCheck(DWORD_PTR stream);
 // 1 when the stream is a member of a data archive.
 int FileStream_IsArchived(DWORD_PTR stream);
+// The bytes of a stream of the default table that holds them in memory as
+// they are read (an unpacked member, a member of a preloaded archive that
+// needs no unscrambling), with their number; null otherwise.  They stay
+// valid while the stream is open, so a reader need not copy them.
+const BYTE* FileStream_HeldBytes(DWORD_PTR stream, size_t* size);
 
 // A search over plain folders and archive contents ("*" and "?" in the last
 // level); the search handle, or FILE_FIND_NONE when nothing matches.

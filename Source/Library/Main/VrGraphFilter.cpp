@@ -218,7 +218,7 @@ int ClearFilterSourceRect(const GRAPH_FILTER_JOB* job) {
 
 int RunGraphFilter(int blendFlag, int srcGraph, int blendGraph, int dstGraph, int blendRatio, int filterType, int x1,
                    int y1, int x2, int y2, int blendX, int blendY, int extra0, int extra1, int extra2, int extra3,
-                   int dstX, int dstY, va_list args) {
+                   int dstX, int dstY, int videoRange, va_list args) {
   int sw = 0, sh = 0, dw = 0, dh = 0;
   if (FilterEndPointSize(srcGraph, &sw, &sh) != 0) return -1;
   GRAPH_HANDLE_RECORD* source = GetGraphRecord(srcGraph, 0);
@@ -263,6 +263,7 @@ int RunGraphFilter(int blendFlag, int srcGraph, int blendGraph, int dstGraph, in
   job.DestGraph = GetGraphRecord(dstGraph, 0);
   job.BlendGraph = GetGraphRecord(blendGraph, 0);
   job.DrawTarget = drawTargetRecord;
+  job.VideoRange = videoRange;
 
   Filter_Dispatch_BeginPasses(&job, &params);
   const bool shaders = FilterShadersUsable() != 0;
@@ -298,19 +299,40 @@ int ApplyGraphFilter(int graph, int filterType, ...) {
   if (GetGraphHandleSize(graph, &w, &h) != 0) return -1;
   va_list args;
   va_start(args, filterType);
-  const int result = RunGraphFilter(0, graph, -1, graph, 0, filterType, 0, 0, w, h, 0, 0, 0, 0, 0, 0, 0, 0, args);
+  const int result = RunGraphFilter(0, graph, -1, graph, 0, filterType, 0, 0, w, h, 0, 0, 0, 0, 0, 0, 0, 0, 0, args);
   va_end(args);
   return result;
 }
 
-int ApplyGraphFilterToGraph(int srcGraph, int dstGraph, int filterType, ...) {
+namespace {
+
+// The whole source graph through the filter into the destination.
+int FilterWholeGraph(int srcGraph, int dstGraph, int filterType, int videoRange, va_list args) {
   int w = 0, h = 0;
   if (GetGraphHandleSize(srcGraph, &w, &h) != 0) return -1;
+  return RunGraphFilter(0, srcGraph, -1, dstGraph, 0, filterType, 0, 0, w, h, 0, 0, 0, 0, 0, 0, 0, 0, videoRange, args);
+}
+
+int FilterWholeGraphAtVideoRange(int srcGraph, int dstGraph, int filterType, ...) {
   va_list args;
   va_start(args, filterType);
-  const int result = RunGraphFilter(0, srcGraph, -1, dstGraph, 0, filterType, 0, 0, w, h, 0, 0, 0, 0, 0, 0, 0, 0, args);
+  const int result = FilterWholeGraph(srcGraph, dstGraph, filterType, 1, args);
   va_end(args);
   return result;
+}
+
+}  // namespace
+
+int ApplyGraphFilterToGraph(int srcGraph, int dstGraph, int filterType, ...) {
+  va_list args;
+  va_start(args, filterType);
+  const int result = FilterWholeGraph(srcGraph, dstGraph, filterType, 0, args);
+  va_end(args);
+  return result;
+}
+
+int ApplyMovieYuvFilterToGraph(int yGraph, int uvGraph, int dstGraph) {
+  return FilterWholeGraphAtVideoRange(yGraph, dstGraph, FILTER_Y2UV1_TO_RGB, uvGraph);
 }
 
 int ApplyGraphFilterRectToGraph(int srcGraph, int dstGraph, int x1, int y1, int x2, int y2, int dstX, int dstY,
@@ -318,7 +340,7 @@ int ApplyGraphFilterRectToGraph(int srcGraph, int dstGraph, int x1, int y1, int 
   va_list args;
   va_start(args, filterType);
   const int result =
-      RunGraphFilter(0, srcGraph, -1, dstGraph, 0, filterType, x1, y1, x2, y2, 0, 0, 0, 0, 0, 0, dstX, dstY, args);
+      RunGraphFilter(0, srcGraph, -1, dstGraph, 0, filterType, x1, y1, x2, y2, 0, 0, 0, 0, 0, 0, dstX, dstY, 0, args);
   va_end(args);
   return result;
 }

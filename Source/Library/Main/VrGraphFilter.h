@@ -45,6 +45,10 @@ int ApplyGraphFilter(int graph, int filterType, ...);
 int ApplyGraphFilterToGraph(int srcGraph, int dstGraph, int filterType, ...);
 int ApplyGraphFilterRectToGraph(int srcGraph, int dstGraph, int x1, int y1, int x2, int y2, int dstX, int dstY,
                                 int filterType, ...);
+// A movie frame held as a Y graph and a UV graph turned into colour in the
+// graph by the Y/UV filter (14) at video range: limited-range levels
+// expanded as the library's own conversion of movie frames expands them.
+int ApplyMovieYuvFilterToGraph(int yGraph, int uvGraph, int dstGraph);
 
 inline constexpr int FILTER_SHADER_HANDLE_NUM = 638;
 // Entries of the table: shader handles per variant, the level filter's

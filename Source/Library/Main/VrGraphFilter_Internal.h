@@ -63,12 +63,18 @@ struct GRAPH_FILTER_JOB {
   GRAPH_HANDLE_RECORD* DestGraph;
   GRAPH_HANDLE_RECORD* BlendGraph;
   GRAPH_HANDLE_RECORD* DrawTarget;
+  int VideoRange;  // the Y/UV conversion expands limited-range levels (movie frames)
 };
 
+// The shader table's entries of the movie frames' video-range Y/UV
+// conversion: plain, then with the alpha packed into the right half.
+inline constexpr int FILTER_ENTRY_VIDEO_RANGE_YUV = 50;
+
 // ---- the driver
+// videoRange: the job's Y/UV conversion takes limited-range levels.
 int RunGraphFilter(int blendFlag, int srcGraph, int blendGraph, int dstGraph, int blendRatio, int filterType, int x1,
                    int y1, int x2, int y2, int blendX, int blendY, int extra0, int extra1, int extra2, int extra3,
-                   int dstX, int dstY, va_list args);
+                   int dstX, int dstY, int videoRange, va_list args);
 
 // The path switch of every filter operation: 1 when the shader path runs
 // (the device's shaders are usable).

@@ -10,6 +10,23 @@ namespace ViRer {
 namespace {
 
 int ClampFixed15(int t) { return t < 0 ? 0 : t > (255 << 15) ? 255 : t >> 15; }
+int ClampFixed14(int t) { return std::clamp(t >> 14, 0, 255); }
+
+// Blue, green and red of luma y (shifted up 15 bits) and chroma u, v
+// (less 128): at full range, or at video range in the library's own
+// conversion's units of 1/16384.
+void YuvPixel(int y, int u, int v, bool videoRange, BYTE* out) {
+  if (videoRange) {
+    const int l = ((y >> 15) - 16) * 19070;
+    out[0] = BYTE(ClampFixed14(l + 33062 * u));
+    out[1] = BYTE(ClampFixed14(l - 6406 * u - 13320 * v));
+    out[2] = BYTE(ClampFixed14(l + 26148 * v));
+    return;
+  }
+  out[0] = BYTE(ClampFixed15(y + 58064 * u));
+  out[1] = BYTE(ClampFixed15(y - 11272 * u - 23396 * v));
+  out[2] = BYTE(ClampFixed15(y + 45940 * v));
+}
 
 // One axis of the chroma sampling: the UV graph is as large as the source
 // (step 1), half of it (2) or a quarter (4).
@@ -49,9 +66,7 @@ int ApplyYuvToRgbFilter(GRAPH_FILTER_JOB* job, int uvGraph) {
     for (int x = 0; x < job->WorkWidth; ++x) {
       const int ux = x / stepX, uy = y / stepY;
       const int yy = luma(x, y), u = chroma(ux, uy, 0), v = chroma(ux, uy, 1);
-      out[4 * x + 0] = BYTE(ClampFixed15(yy + 58064 * u));
-      out[4 * x + 1] = BYTE(ClampFixed15(yy - 11272 * u - 23396 * v));
-      out[4 * x + 2] = BYTE(ClampFixed15(yy + 45940 * v));
+      YuvPixel(yy, u, v, job->VideoRange != 0, out + 4 * x);
       // The right half's red becomes the alpha; its chroma lies half the
       // UV graph further right.
       out[4 * x + 3] = packed ? BYTE(ClampFixed15(luma(x + w / 2, y) + 45940 * chroma(ux + uw / 2, uy, 1))) : BYTE(255);

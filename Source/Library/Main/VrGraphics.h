@@ -116,6 +116,15 @@ int CopyDrawTargetRectToGraph(int source, int, int, int left, int top, int right
                               int destination);
 
 // ---- screen
+// The largest screen the library makes: no side longer than the largest
+// texture side of the device back ends, and a 32-bit screen image within
+// the library's image limit (the software renderer's screen is one).
+inline constexpr int GRAPHICS_SCREEN_SIDE_MAX = 16384;
+bool ScreenSizeFits(int width, int height);
+// The library's screen-size step, run before the window and the device are
+// made: -1 when the screen size set before the start is one no back end
+// makes, so that the start fails before anything is allocated for it.
+int CheckScreenSize();
 int ConvWindowToScreenPos(int x, int y, int* screenX, int* screenY);
 int ConvScreenToWindowPos(int x, int y, int* windowX, int* windowY);
 int ResetGraphicsDevice();

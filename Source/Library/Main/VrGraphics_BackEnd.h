@@ -138,6 +138,7 @@ namespace ViRer {
   OP(SetVertexBufferData)                \
   OP(SetIndexBufferData)                 \
   OP(ReleaseIndexBuffer)                 \
+  OP(UpdateMovieGraph)                   \
   OP(MaskCreateSurfaces)                 \
   OP(MaskReleaseForResize)               \
   OP(MaskRestoreContents)                \
@@ -325,6 +326,9 @@ int Graphics_D3D11_ShadowMap_Release(SHADOWMAP_HANDLE_RECORD* shadowMap);
 int Graphics_D3D11_SetVertexBufferData(VERTEX_BUFFER_HANDLE_RECORD* buffer, int first, const void* data, int count);
 int Graphics_D3D11_SetIndexBufferData(INDEX_BUFFER_HANDLE_RECORD* buffer, int first, const void* data, int count);
 int Graphics_D3D11_ReleaseIndexBuffer(INDEX_BUFFER_HANDLE_RECORD* buffer);
+// A movie's frame surface copied into its graph; only the Direct3D 9 device
+// has movie frame surfaces, the other back ends answer -1.
+int Graphics_D3D11_UpdateMovieGraph(MOVIE_HANDLE_DATA* movie, GRAPH_HANDLE_RECORD* graph);
 
 // The mask layer's surfaces:
 // The mask image and the mask screen (the work surface masked draws go into), of the layer's size.
@@ -460,6 +464,10 @@ int Graphics_D3D9_ShadowMap_Release(SHADOWMAP_HANDLE_RECORD* shadowMap);
 int Graphics_D3D9_SetVertexBufferData(VERTEX_BUFFER_HANDLE_RECORD* buffer, int first, const void* data, int count);
 int Graphics_D3D9_SetIndexBufferData(INDEX_BUFFER_HANDLE_RECORD* buffer, int first, const void* data, int count);
 int Graphics_D3D9_ReleaseIndexBuffer(INDEX_BUFFER_HANDLE_RECORD* buffer);
+// The decoder's frame surface stretched over the graph's first texture,
+// converted by the device: -1 without a device, else 0 (also when the
+// decoder has no frame surface or the texture no level surface).
+int Graphics_D3D9_UpdateMovieGraph(MOVIE_HANDLE_DATA* movie, GRAPH_HANDLE_RECORD* graph);
 
 // The mask layer's surfaces:
 int Graphics_D3D9_MaskCreateSurfaces(int width, int height);
@@ -591,6 +599,7 @@ int Graphics_Soft_ShadowMap_Release(SHADOWMAP_HANDLE_RECORD* shadowMap);
 int Graphics_Soft_SetVertexBufferData(VERTEX_BUFFER_HANDLE_RECORD* buffer, int first, const void* data, int count);
 int Graphics_Soft_SetIndexBufferData(INDEX_BUFFER_HANDLE_RECORD* buffer, int first, const void* data, int count);
 int Graphics_Soft_ReleaseIndexBuffer(INDEX_BUFFER_HANDLE_RECORD* buffer);
+int Graphics_Soft_UpdateMovieGraph(MOVIE_HANDLE_DATA* movie, GRAPH_HANDLE_RECORD* graph);
 
 // The mask layer's surfaces:
 int Graphics_Soft_MaskCreateSurfaces(int width, int height);

@@ -62,4 +62,12 @@ int Graphics_Dispatch_ReleaseIndexBuffer(INDEX_BUFFER_HANDLE_RECORD* buffer) {
   }
 }
 
+int Graphics_Dispatch_UpdateMovieGraph(MOVIE_HANDLE_DATA* movie, GRAPH_HANDLE_RECORD* graph) {
+  switch (DispatchDeviceKind()) {
+    case GRAPHICS_DEVICE_D3D11: return Graphics_D3D11_UpdateMovieGraph(movie, graph);
+    case GRAPHICS_DEVICE_D3D9: return Graphics_D3D9_UpdateMovieGraph(movie, graph);
+    default: return Graphics_Soft_UpdateMovieGraph(movie, graph);
+  }
+}
+
 }  // namespace ViRer

@@ -22,6 +22,7 @@ struct BITMAPINFO;
 namespace ViRer {
 
 struct YUV_PLANES;
+struct MOVIE_HANDLE_DATA;
 
 enum GraphicsDeviceKind {
   GRAPHICS_DEVICE_NONE = 0,
@@ -486,6 +487,7 @@ int Graphics_Dispatch_ReleaseShadowMap(SHADOWMAP_HANDLE_RECORD* shadowMap);
 int Graphics_Dispatch_SetVertexBufferData(VERTEX_BUFFER_HANDLE_RECORD* buffer, int first, const void* data, int count);
 int Graphics_Dispatch_SetIndexBufferData(INDEX_BUFFER_HANDLE_RECORD* buffer, int first, const void* data, int count);
 int Graphics_Dispatch_ReleaseIndexBuffer(INDEX_BUFFER_HANDLE_RECORD* buffer);
+int Graphics_Dispatch_UpdateMovieGraph(MOVIE_HANDLE_DATA* movie, GRAPH_HANDLE_RECORD* graph);
 
 // Moves the current flip time to the previous one and reads the counter.
 void Graphics_MarkFlipTime();

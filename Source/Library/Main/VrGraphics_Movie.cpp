@@ -127,10 +127,14 @@ int MovieFrameToGraph(int graph) {
   if (!record || !record->Source) return -1;
   const MOVIE_HANDLE_DATA* movie = GetMovieRecord(record->Source->MovieHandle);
   if (!movie) return -1;
-  // A frame held as Y and UV graphs is turned into colour by the Y/UV filter.
+  // A frame held as Y and UV graphs is turned into colour by the Y/UV
+  // filter; a Theora picture's limited-range levels are expanded as its
+  // decoder's own conversion expands them.
   int yGraph = -1, uvGraph = -1;
   if (GetMovieYuvGraphs(movie, &yGraph, &uvGraph) == 1)
-    return ApplyGraphFilterToGraph(yGraph, graph, FILTER_Y2UV1_TO_RGB, uvGraph);
+    return movie->Decoder == MOVIE_DECODER_THEORA
+               ? ApplyMovieYuvFilterToGraph(yGraph, uvGraph, graph)
+               : ApplyGraphFilterToGraph(yGraph, graph, FILTER_Y2UV1_TO_RGB, uvGraph);
   if (!movie->CurrentImage || !movie->CurrentImage->pixels) return -1;
   const BASEIMAGE* frame = movie->CurrentImage;
   if (!GraphHasTextures(record) && record->Source->Memory.base) return FrameToMemImg(frame, &record->Source->Memory);

@@ -7,6 +7,7 @@
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMask_Internal.h"
 #include "Source/Library/Main/VrMemImg.h"
+#include "Source/Library/Main/VrUseCLib.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "platform/user/User.h"
@@ -346,8 +347,22 @@ int RecreateInMode(int width, int height, int colorBits, int refreshRate, const 
 
 }  // namespace
 
+bool ScreenSizeFits(int width, int height) {
+  if (width <= 0 || height <= 0 || width > GRAPHICS_SCREEN_SIDE_MAX || height > GRAPHICS_SCREEN_SIDE_MAX) return false;
+  return static_cast<LONGLONG>(width) * height * 4 <= IMAGE_DECODE_BYTES_MAX;
+}
+
+int CheckScreenSize() {
+  const GRAPHICS_SCREEN_SETTINGS& screen = g_GraphicsScreen;
+  // An unset size is the default one.
+  if (screen.Width == 0 || screen.Height == 0 || ScreenSizeFits(screen.Width, screen.Height)) return 0;
+  WriteLogFmtA("Screen size %d x %d is larger than the graphics can make", screen.Width, screen.Height);
+  return -1;
+}
+
 int ChangeGraphicsScreenMode(int width, int height, int colorBits, int force, int refreshRate, int forceRefresh) {
   GRAPHICS_SCREEN_SETTINGS& screen = g_GraphicsScreen;
+  if (!ScreenSizeFits(width == -1 ? screen.Width : width, height == -1 ? screen.Height : height)) return -1;
   g_GraphicsSystem.InModeChange = 1;
   Graphics_Dispatch_FlushVertices(0);
   Graphics_Dispatch_ReleaseSysMemPools();

@@ -81,6 +81,7 @@ int Graphics_Soft_ShadowMap_Release(SHADOWMAP_HANDLE_RECORD*) { return 0; }
 int Graphics_Soft_SetVertexBufferData(VERTEX_BUFFER_HANDLE_RECORD*, int, const void*, int) { return 0; }
 int Graphics_Soft_SetIndexBufferData(INDEX_BUFFER_HANDLE_RECORD*, int, const void*, int) { return 0; }
 int Graphics_Soft_ReleaseIndexBuffer(INDEX_BUFFER_HANDLE_RECORD*) { return 0; }
+int Graphics_Soft_UpdateMovieGraph(MOVIE_HANDLE_DATA*, GRAPH_HANDLE_RECORD*) { return -1; }
 
 // The mask layer's surfaces
 int Graphics_Soft_MaskFillImage(int) { return 0; }

@@ -14,9 +14,15 @@ namespace {
 int g_LogTabCount = 0;
 bool g_LogAtLineStart = true;
 
-// Under the log lock: indents every line that begins, writes each line end
-// as CR LF and drops the CRs of the text.
-int WriteLogUnitsLocked(const char16_t* text, std::size_t count) {
+// What is written while a log that is asked for is not open yet, up to a
+// bound; written when it opens.
+constexpr std::size_t kHeldUnitsMax = 64 * 1024;
+bool g_HoldingEarlyLines = false;
+std::u16string g_HeldUnits;
+
+// Under the log lock: the text as the file takes it, every line that begins
+// indented, each line end as CR LF and the text's own CRs dropped.
+std::u16string LogFileUnits(const char16_t* text, std::size_t count) {
   std::u16string out;
   out.reserve(count + 16);
   for (std::size_t i = 0; i < count; ++i) {
@@ -33,14 +39,28 @@ int WriteLogUnitsLocked(const char16_t* text, std::size_t count) {
       out += unit;
     }
   }
-  return LogWin_Write(out.data(), out.size());
+  return out;
 }
 
 int WriteLogUnits(const char16_t* text, std::size_t count) {
   LogWin_Lock();
-  const int result = LogWin_IsOpen() ? WriteLogUnitsLocked(text, count) : 0;
+  int result = 0;
+  if (LogWin_IsOpen()) {
+    const std::u16string units = LogFileUnits(text, count);
+    result = LogWin_Write(units.data(), units.size());
+  } else if (g_HoldingEarlyLines && g_HeldUnits.size() + count <= kHeldUnitsMax) {
+    g_HeldUnits += LogFileUnits(text, count);
+  }
   LogWin_Unlock();
   return result;
+}
+
+// The log is open, or one is asked for and keeps what comes before it.
+bool LogTakesText() {
+  LogWin_Lock();
+  const bool takes = LogWin_IsOpen() || g_HoldingEarlyLines;
+  LogWin_Unlock();
+  return takes;
 }
 
 int WriteLogLine(std::u16string text) {
@@ -74,8 +94,18 @@ int LibraryLog_Start(const WCHAR* path) {
   if (result != 0) LogWin_Close();
   g_LogTabCount = 0;
   g_LogAtLineStart = true;
+  if (result == 0 && !g_HeldUnits.empty()) LogWin_Write(g_HeldUnits.data(), g_HeldUnits.size());
+  g_HeldUnits.clear();
+  g_HoldingEarlyLines = false;
   LogWin_Unlock();
   return result;
+}
+
+void LibraryLog_HoldEarlyLines(int hold) {
+  LogWin_Lock();
+  g_HoldingEarlyLines = hold != 0;
+  if (!g_HoldingEarlyLines) g_HeldUnits.clear();
+  LogWin_Unlock();
 }
 
 int LibraryLog_End() {
@@ -101,14 +131,14 @@ int WriteLogW(const WCHAR* text) { return WriteLogUTF16LE(text); }
 
 int WriteLogA(const char* text) {
   if (text == nullptr) return -1;
-  if (!IsLibraryLogActive()) return 0;
+  if (!LogTakesText()) return 0;
   const std::u16string wide = NarrowToUTF16(text, VR_CHARCODE_SHIFTJIS);
   return WriteLogUnits(wide.data(), wide.size());
 }
 
 int WriteLogVFmtUTF16LE(const char16_t* format, va_list arguments) {
   if (format == nullptr) return -1;
-  if (!IsLibraryLogActive()) return 0;
+  if (!LogTakesText()) return 0;
   return WriteLogLine(FormatUTF16(VR_CHARCODE_UTF16LE, format, LOG_FORMAT_UTF16LE_MAX, arguments));
 }
 
@@ -122,7 +152,7 @@ int WriteLogFmtUTF16LE(const char16_t* format, ...) {
 
 int WriteLogFmtW(const WCHAR* format, ...) {
   if (format == nullptr) return -1;
-  if (!IsLibraryLogActive()) return 0;
+  if (!LogTakesText()) return 0;
   va_list arguments;
   va_start(arguments, format);
   SetupDefaultCharCodeFormat();
@@ -133,7 +163,7 @@ int WriteLogFmtW(const WCHAR* format, ...) {
 
 int WriteLogFmtA(const char* format, ...) {
   if (format == nullptr) return -1;
-  if (!IsLibraryLogActive()) return 0;
+  if (!LogTakesText()) return 0;
   SetupDefaultCharCodeFormat();
   std::string text(LOG_FORMAT_A_MAX, '\0');
   va_list arguments;

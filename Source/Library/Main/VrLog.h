@@ -19,6 +19,9 @@ inline constexpr int LOG_FORMAT_A_MAX = 2048;        // bytes
 int LibraryLog_Start(const WCHAR* path = nullptr);
 // Closes the log; later writes do nothing.  0.
 int LibraryLog_End();
+// 1: a log will be started, so what is written before is kept (up to 64 Ki
+// units) and written first when it starts; 0 drops what was kept.
+void LibraryLog_HoldEarlyLines(int hold);
 // 1 while the log is started.
 int IsLibraryLogActive();
 

@@ -151,5 +151,14 @@ int SoundConverter_FindChunk(SOUND_CONVERTER* converter, const char* id, LONGLON
 size_t SoundConverter_StreamRead(SOUND_CONVERTER* converter, void* buffer, size_t bytes);
 int SoundConverter_StreamSeek(SOUND_CONVERTER* converter, LONGLONG offset, int origin);
 LONGLONG SoundConverter_StreamTell(SOUND_CONVERTER* converter);
+// Cuts DataSize to the bytes the stream holds after DataTop and leaves the
+// stream where it was; -1 when no data is left or the stream cannot seek.
+int SoundConverter_ClampDataSize(SOUND_CONVERTER* converter);
+
+// The highest sample rate a WAVE file may state: above every rate the mixer
+// and the audio device formats are used with.  A file stating more is
+// refused before anything is sized from its rate.
+inline constexpr DWORD SOUND_CONVERT_SAMPLE_RATE_MAX = 384000;
+inline bool SoundConverter_RateFits(DWORD rate) { return rate >= 1 && rate <= SOUND_CONVERT_SAMPLE_RATE_MAX; }
 
 }  // namespace ViRer

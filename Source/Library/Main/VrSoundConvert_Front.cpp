@@ -84,6 +84,14 @@ int SoundConverter_StreamSeek(SOUND_CONVERTER* c, LONGLONG offset, int origin) {
 
 LONGLONG SoundConverter_StreamTell(SOUND_CONVERTER* c) { return c->Stream.Functions.Tell(c->Stream.Data); }
 
+int SoundConverter_ClampDataSize(SOUND_CONVERTER* c) {
+  const LONGLONG here = SoundConverter_StreamTell(c);
+  if (SoundConverter_StreamSeek(c, 0, 2) != 0) return -1;
+  const LONGLONG left = SoundConverter_StreamTell(c) - c->DataTop;
+  if (c->DataSize > left) c->DataSize = left;
+  return c->DataSize > 0 && SoundConverter_StreamSeek(c, here, 0) == 0 ? 0 : -1;
+}
+
 int SoundConverter_Setup(SOUND_CONVERTER* c, const StreamAccessFunctions* functions, DWORD_PTR streamData, int skipMask,
                          int oggBytesPerSample, int oggAltDecoderFlag) {
   std::memset(c, 0, sizeof(*c));

@@ -18,9 +18,10 @@ constexpr int kMaxChannels = 8;
 DWORD Le32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }
 LONGLONG Le64(const BYTE* p) { return static_cast<LONGLONG>(Le32(p)) | (static_cast<LONGLONG>(Le32(p + 4)) << 32); }
 
-// Channels, rate and block align of the file must describe whole samples.
+// Channels, rate and block align of the file must describe whole samples
+// at a rate in range.
 bool IsUsableFormat(const WAVEFORMATEX& f) {
-  if (f.nChannels < 1 || f.nChannels > kMaxChannels || f.nSamplesPerSec == 0) return false;
+  if (f.nChannels < 1 || f.nChannels > kMaxChannels || !SoundConverter_RateFits(f.nSamplesPerSec)) return false;
   const int bits = f.wBitsPerSample;
   if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
   return f.nBlockAlign == f.nChannels * bits / 8;
@@ -121,7 +122,10 @@ int SetupBody(SOUND_CONVERTER* c) {
   c->DataTop = SoundConverter_StreamTell(c);
   const LONGLONG dataChunkSize = rf64 ? ds64DataSize : h.size;
   const int sourceAlign = w.SourceFormat.nBlockAlign;
-  c->DataSize = dataChunkSize - dataChunkSize % sourceAlign;
+  // The data can hold no more than the bytes left in the file.
+  c->DataSize = dataChunkSize;
+  if (SoundConverter_ClampDataSize(c) != 0) return -1;
+  c->DataSize -= c->DataSize % sourceAlign;
   c->DestDataSize = c->OutFormat.nAvgBytesPerSec;
   FindLoop(c, afterWave, c->DataTop, dataChunkSize, rf64);
   return SoundConverter_StreamSeek(c, c->DataTop, 0) == 0 ? 0 : -1;

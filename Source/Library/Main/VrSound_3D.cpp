@@ -1,8 +1,8 @@
 // 3D sound of sound buffers: the emitter set up with a 3D buffer, the
 // position, radius and velocity setters, and the update that turns a place
 // relative to the listener into a volume and a pan.  DirectSound and the own
-// mixer use the simple model below; XAudio2, which this runtime never
-// selects, would do the calculation itself.
+// mixer use the simple model below; XAudio2 does the calculation itself
+// (VrSoundWin_XAudio2).
 #include <cmath>
 #include <cstring>
 
@@ -162,10 +162,12 @@ int UpdateSoundBuffer3D(SOUNDBUFFER* b, int force) {
 }
 
 int UpdateSoundBuffer3DPlatform(SOUNDBUFFER* b) {
-  // XAudio2 never starts here: its 3D calculation has nothing to set.
-  if (XAudio2Output()) return 0;
-  SimpleModel(b);
-  return UpdateSoundBufferVolume(b);
+  switch (SoundSysData.Output.OutputKind) {
+    case SOUND_OUTPUT_XAUDIO2: return UpdateSoundBuffer3DXAudio2(b);
+    default:
+      SimpleModel(b);
+      return UpdateSoundBufferVolume(b);
+  }
 }
 
 int Sound3DLevel(const SOUNDBUFFER* b) {
@@ -197,6 +199,7 @@ int ProcessSoundBufferReverbIdle(SOUNDBUFFER* b) {
   if (now < b->ReverbStateTime) elapsed += 0x7FFFFFFF;
   if (elapsed < 3000) return 0;
   b->ReverbState = 0;
+  DisableSoundBufferReverb(b);
   return -1;
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/dsound/DSound.h"
 #include "Source/Library/Main/VrSound_Internal.h"
 #include "Source/Library/Main/Windows/VrSoundWin.h"
 
@@ -40,27 +39,19 @@ void LinkAtMixerHead(SOUNDBUFFER* b) {
 int ClampPan(int pan) { return pan < -10000 ? -10000 : pan > 10000 ? 10000 : pan; }
 
 bool SelfMix() { return SoundSysData.Output.SelfMixing.load() != 0; }
-IDirectSoundBuffer* Ds(SOUNDBUFFER* b) { return static_cast<IDirectSoundBuffer*>(b->PlatformObject); }
 
-// A secondary buffer of `bytes` in `format`; the second try drops the
-// static, focus, position and frequency capabilities.
-int SetupSoundBufferVoice(SOUNDBUFFER* b, int bytes, const WAVEFORMATEX* format) {
-  auto* ds = static_cast<IDirectSound*>(SoundSysData.Output.OutputObject);
-  if (ds == nullptr) return -1;
-  const DWORD location = SoundSysData.Output.DSoundSoftwareFlag ? DSBCAPS_LOCSOFTWARE : DSBCAPS_STATIC;
-  WAVEFORMATEX f = *format;
-  DSBUFFERDESC desc{36,
-                    DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_GLOBALFOCUS | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN |
-                        DSBCAPS_CTRLFREQUENCY | location,
-                    static_cast<DWORD>(bytes), 0, &f};
-  IDirectSoundBuffer* buffer = nullptr;
-  if (FAILED(ds->CreateSoundBuffer(&desc, &buffer, nullptr))) {
-    desc.dwFlags = DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | location;
-    if (FAILED(ds->CreateSoundBuffer(&desc, &buffer, nullptr))) return -1;
+// The buffer steps of the output that mixes in the platform, or null for
+// the own mixer.
+const SOUNDBUFFER_PLATFORM_STEPS* OutputSteps() {
+  switch (SoundSysData.Output.OutputKind) {
+    case SOUND_OUTPUT_DIRECTSOUND: return &DirectSoundBufferSteps;
+    case SOUND_OUTPUT_XAUDIO2: return &XAudio2BufferSteps;
+    default: return nullptr;
   }
-  b->PlatformObject = buffer;
-  return 0;
 }
+
+// A buffer's steps: the output's while the buffer has its platform object.
+const SOUNDBUFFER_PLATFORM_STEPS* Steps(const SOUNDBUFFER* b) { return b->PlatformObject ? OutputSteps() : nullptr; }
 
 // Level (hundredths of dB) and pan folded into the one level and pan of a
 // stereo device buffer.
@@ -107,8 +98,11 @@ int SetupSoundBuffer(SOUNDBUFFER* b, int bytes, const WAVEFORMATEX* format, SOUN
   b->Wave = nullptr;
   b->PlatformObject = nullptr;
   if (!SelfMix()) {
+    const SOUNDBUFFER_PLATFORM_STEPS* platform = OutputSteps();
     const WAVEFORMATEX* f = source ? &source->Format : format;
-    if (SetupSoundBufferVoice(b, source ? source->SampleNum * source->Format.nBlockAlign : bytes, f) != 0) return -1;
+    if (platform == nullptr ||
+        platform->Setup(b, source ? source->SampleNum * source->Format.nBlockAlign : bytes, f, source) != 0)
+      return -1;
   } else if (source != nullptr) {
     RetainWaveDataBlock(source->Wave);
     b->Wave = source->Wave;
@@ -158,21 +152,19 @@ int CloneSoundBuffer(SOUNDBUFFER* source, SOUNDBUFFER* b, int is3D) {
 int ReleaseSoundBuffer(SOUNDBUFFER* b) {
   if (!b->Valid) return -1;
   StopSoundBuffer(b);
+  // The platform lets go of the data before it is freed.
+  if (const SOUNDBUFFER_PLATFORM_STEPS* platform = Steps(b)) platform->Release(b);
+  b->PlatformObject = nullptr;
   ReleaseWaveDataBlock(b->Wave);
   b->Wave = nullptr;
-  if (b->PlatformObject) Ds(b)->Release();
-  b->PlatformObject = nullptr;
   b->Valid = 0;
   return 0;
 }
 
 int IsSoundBufferPlaying(SOUNDBUFFER* b) {
   if (!b->Valid) return -1;
-  if (b->PlatformObject) {
-    DWORD status = 0;
-    if (FAILED(Ds(b)->GetStatus(&status))) return -1;
-    return (status & DSBSTATUS_PLAYING) ? 1 : 0;
-  }
+  const SOUNDBUFFER_PLATFORM_STEPS* platform = Steps(b);
+  if (platform && platform->IsPlaying) return platform->IsPlaying(b);
   return b->State.load() ? 1 : 0;
 }
 
@@ -180,7 +172,7 @@ int PlaySoundBuffer(SOUNDBUFFER* b, int loop) {
   if (!b->Valid) return -1;
   MixerLockGuard guard;
   b->Loop = loop;
-  if (b->PlatformObject) return SUCCEEDED(Ds(b)->Play(0, 0, loop ? DSBPLAY_LOOPING : 0)) ? 0 : -1;
+  if (const SOUNDBUFFER_PLATFORM_STEPS* platform = Steps(b)) return platform->Play(b, loop);
   if (!b->InMixerList) {
     LinkAtMixerHead(b);
     const double total = static_cast<double>(SoundSysData.Output.TotalMixedFrames.load());
@@ -192,9 +184,9 @@ int PlaySoundBuffer(SOUNDBUFFER* b, int loop) {
   return 0;
 }
 
-int StopSoundBuffer(SOUNDBUFFER* b, int) {
+int StopSoundBuffer(SOUNDBUFFER* b, int reverbOff) {
   if (!b->Valid) return -1;
-  if (b->PlatformObject) return SUCCEEDED(Ds(b)->Stop()) ? 0 : -1;
+  if (const SOUNDBUFFER_PLATFORM_STEPS* platform = Steps(b)) return platform->Stop(b, reverbOff);
   MixerLockGuard guard;
   UnlinkFromMixer(b);
   b->State = 0;
@@ -203,13 +195,7 @@ int StopSoundBuffer(SOUNDBUFFER* b, int) {
 
 int GetSoundBufferPosition(SOUNDBUFFER* b, int* playPos, int* writePos) {
   if (!b->Valid) return -1;
-  if (b->PlatformObject) {
-    DWORD play = 0, write = 0;
-    if (FAILED(Ds(b)->GetCurrentPosition(&play, &write))) return -1;
-    if (playPos) *playPos = static_cast<int>(play);
-    if (writePos) *writePos = static_cast<int>(write);
-    return 0;
-  }
+  if (const SOUNDBUFFER_PLATFORM_STEPS* platform = Steps(b)) return platform->GetPosition(b, playPos, writePos);
   MixerLockGuard guard;
   const int align = b->Format.nBlockAlign;
   if (writePos) *writePos = b->PlayPos * align;
@@ -237,7 +223,7 @@ int SetSoundBufferPosition(SOUNDBUFFER* b, int bytes) {
   if (!b->Valid || bytes < 0) return -1;
   const int frame = bytes / b->Format.nBlockAlign;
   if (frame >= b->SampleNum) return -1;
-  if (b->PlatformObject) return SUCCEEDED(Ds(b)->SetCurrentPosition(static_cast<DWORD>(bytes))) ? 0 : -1;
+  if (const SOUNDBUFFER_PLATFORM_STEPS* platform = Steps(b)) return platform->SetPosition(b, bytes);
   MixerLockGuard guard;
   b->PlayPos = b->CompPos = frame;
   b->CompPosF = frame;
@@ -248,12 +234,8 @@ int SetSoundBufferPosition(SOUNDBUFFER* b, int bytes) {
 
 int GetSoundBufferFrequency(SOUNDBUFFER* b, int* frequency) {
   if (!b->Valid) return -1;
-  if (b->PlatformObject) {
-    DWORD f = 0;
-    if (FAILED(Ds(b)->GetFrequency(&f))) return -1;
-    *frequency = static_cast<int>(f);
-    return 0;
-  }
+  const SOUNDBUFFER_PLATFORM_STEPS* platform = Steps(b);
+  if (platform && platform->GetFrequency) return platform->GetFrequency(b, frequency);
   *frequency = b->Frequency > 0 ? b->Frequency : static_cast<int>(b->Format.nSamplesPerSec);
   return 0;
 }
@@ -269,7 +251,7 @@ int SetSoundBufferFrequency(SOUNDBUFFER* b, int frequency) {
     b->ResamplingFlag = 0;
   }
   b->FrequencySetFlag = 1;
-  if (b->PlatformObject) return SUCCEEDED(Ds(b)->SetFrequency(b->Frequency > 0 ? b->Frequency : 0)) ? 0 : -1;
+  if (const SOUNDBUFFER_PLATFORM_STEPS* platform = Steps(b)) return platform->SetFrequency(b);
   return 0;
 }
 
@@ -305,16 +287,9 @@ int SetSoundBufferVolumeAll(SOUNDBUFFER* b, int volume) {
 
 int UpdateSoundBufferVolume(SOUNDBUFFER* b) {
   if (!b->Valid) return -1;
-  const int volume = b->Is3DSound ? Sound3DLevel(b) : b->Volume[0];
-  const int panned = b->Is3DSound ? Sound3DPan(b) : b->Pan;
-  int level = volume, pan = panned;
-  if (b->Format.nChannels <= 2 && (b->PlatformObject || b->Is3DSound)) FoldLevelAndPan(volume, panned, &level, &pan);
-  if (b->PlatformObject) {
-    if (level < -10000) level = -10000;
-    if (level > 0) level = 0;
-    const bool ok = SUCCEEDED(Ds(b)->SetPan(pan)) && SUCCEEDED(Ds(b)->SetVolume(level));
-    return ok ? 0 : -1;
-  }
+  if (const SOUNDBUFFER_PLATFORM_STEPS* platform = Steps(b)) return platform->UpdateVolume(b);
+  int level = 0, pan = 0;
+  SoundBufferLevelAndPan(b, &level, &pan);
   MixerLockGuard guard;
   b->VolumeFactor = SoundVolumeToFactor(level);
   b->PanFactor = SoundPanToFactor(pan);
@@ -324,14 +299,8 @@ int UpdateSoundBufferVolume(SOUNDBUFFER* b) {
 int LockSoundBuffer(SOUNDBUFFER* b, int offset, int bytes, void** first, int* firstBytes, void** second,
                     int* secondBytes) {
   if (!b->Valid || offset < 0 || bytes < 0) return -1;
-  if (b->PlatformObject) {
-    DWORD n1 = 0, n2 = 0;
-    if (FAILED(Ds(b)->Lock(static_cast<DWORD>(offset), static_cast<DWORD>(bytes), first, &n1, second, &n2, 0)))
-      return -1;
-    *firstBytes = static_cast<int>(n1);
-    *secondBytes = static_cast<int>(n2);
-    return 0;
-  }
+  const SOUNDBUFFER_PLATFORM_STEPS* platform = Steps(b);
+  if (platform && platform->Lock) return platform->Lock(b, offset, bytes, first, firstBytes, second, secondBytes);
   const int align = b->Format.nBlockAlign;
   const int o = offset / align, n = bytes / align;
   if (o > b->SampleNum || n > b->SampleNum) return -1;
@@ -351,10 +320,8 @@ int LockSoundBuffer(SOUNDBUFFER* b, int offset, int bytes, void** first, int* fi
 
 int UnlockSoundBuffer(SOUNDBUFFER* b, void* first, int firstBytes, void* second, int secondBytes) {
   if (!b->Valid) return -1;
-  if (b->PlatformObject)
-    return SUCCEEDED(Ds(b)->Unlock(first, static_cast<DWORD>(firstBytes), second, static_cast<DWORD>(secondBytes)))
-               ? 0
-               : -1;
+  if (const SOUNDBUFFER_PLATFORM_STEPS* platform = Steps(b))
+    return platform->Unlock(b, first, firstBytes, second, secondBytes);
   return 0;
 }
 
@@ -363,6 +330,14 @@ int SetSoundBufferLoop(SOUNDBUFFER* b, int loop) {
   MixerLockGuard guard;
   b->Loop = loop;
   return 0;
+}
+
+void SoundBufferLevelAndPan(const SOUNDBUFFER* b, int* level, int* pan) {
+  const int volume = b->Is3DSound ? Sound3DLevel(b) : b->Volume[0];
+  const int panned = b->Is3DSound ? Sound3DPan(b) : b->Pan;
+  *level = volume;
+  *pan = panned;
+  if (b->Format.nChannels <= 2 && (b->PlatformObject || b->Is3DSound)) FoldLevelAndPan(volume, panned, level, pan);
 }
 
 int HasSoundBufferPlatformObject(SOUNDBUFFER* b) { return b->PlatformObject != nullptr; }

@@ -9,6 +9,7 @@
 
 #include "platform/base/WinTypes.h"
 #include "platform/sdlaudio/WaveFormat.h"
+#include "platform/xaudio2/XAudio2.h"
 #include "Source/Library/Main/VrSound.h"
 #include "Source/Library/Main/VrHandle.h"
 #include "Source/Library/Main/VrRingBuffer.h"
@@ -122,6 +123,13 @@ struct SOUNDBUFFER {
   int ReverbState;
   int ReverbStateTime;
   void* ReverbSubmixVoice;
+  // XAudio2: the reverb effect of a 3D buffer, the voice's callback object,
+  // the reverb's parameters (preset 0 in the form of the version in use) and
+  // the voice's channel count.
+  void* ReverbEffect;
+  void* VoiceCallback;
+  BYTE ReverbParams[56];
+  int VoiceChannels;
   SOUND_3D_EMITTER Emitter;
   SOUND_3D_CONE EmitterCone;
   float ChannelAzimuths[9];
@@ -291,7 +299,55 @@ enum SOUND_OUTPUT_KIND {
   SOUND_OUTPUT_NONE = 0,
   SOUND_OUTPUT_WASAPI,
   SOUND_OUTPUT_DIRECTSOUND,
+  SOUND_OUTPUT_XAUDIO2,
 };
+
+inline constexpr int XAUDIO2_REVERB_PRESET_COUNT = 30;
+
+// The XAudio2 output: the engine of the version in use (8, or 7 and 6 made
+// through COM), its mastering voice, the two modules and their functions,
+// the X3DAudio instance with its speaker mask, and the reverb presets in
+// the version's form.
+struct SOUND_XAUDIO2_OUTPUT {
+  int Version;
+  IXAudio2* Engine8;
+  IXAudio2_7* Engine7;
+  IXAudio2MasteringVoice* MasteringVoice;
+  HMODULE XAudio2Dll;
+  HMODULE X3DAudioDll;
+  FARPROC CreateFunc;
+  FARPROC CreateVolumeMeterFunc;
+  FARPROC CreateReverbFunc;
+  FARPROC X3DInitializeFunc;
+  FARPROC X3DCalculateFunc;
+  X3DAUDIO_HANDLE X3DInstance;
+  DWORD ChannelMask;
+  BYTE ReverbPresets[XAUDIO2_REVERB_PRESET_COUNT][56];
+};
+
+struct SOUNDBUFFER;
+// The steps of a sound buffer on an output that mixes in the platform; a
+// null step leaves the operation to the own-mixing form.
+struct SOUNDBUFFER_PLATFORM_STEPS {
+  // The platform's object (and, where it keeps one, the wave data) for a
+  // buffer of `bytes` in `format`, or shared with `source`.
+  int (*Setup)(SOUNDBUFFER* buffer, int bytes, const WAVEFORMATEX* format, SOUNDBUFFER* source);
+  void (*Release)(SOUNDBUFFER* buffer);
+  int (*IsPlaying)(SOUNDBUFFER* buffer);
+  int (*Play)(SOUNDBUFFER* buffer, int loop);
+  int (*Stop)(SOUNDBUFFER* buffer, int reverbOff);
+  int (*GetPosition)(SOUNDBUFFER* buffer, int* playPos, int* writePos);
+  int (*SetPosition)(SOUNDBUFFER* buffer, int bytes);
+  int (*GetFrequency)(SOUNDBUFFER* buffer, int* frequency);
+  // After the frequency fields are set.
+  int (*SetFrequency)(SOUNDBUFFER* buffer);
+  int (*UpdateVolume)(SOUNDBUFFER* buffer);
+  int (*Lock)(SOUNDBUFFER* buffer, int offset, int bytes, void** first, int* firstBytes, void** second,
+              int* secondBytes);
+  int (*Unlock)(SOUNDBUFFER* buffer, void* first, int firstBytes, void* second, int secondBytes);
+};
+extern const SOUNDBUFFER_PLATFORM_STEPS DirectSoundBufferSteps;
+extern const SOUNDBUFFER_PLATFORM_STEPS XAudio2BufferSteps;
 
 // Output selection and state of the outputs (VrSoundWin).
 struct SOUND_OUTPUT_STATE {
@@ -307,6 +363,10 @@ struct SOUND_OUTPUT_STATE {
   void* OutputObject;            // DirectSound: the interface; null for the own mixer's outputs
   void* PrimaryBuffer;  // DirectSound
   void* SilentBuffer;   // DirectSound: a silent buffer kept playing
+  SOUND_XAUDIO2_OUTPUT XAudio2;
+  // The listener of the X3DAudio calculation, filled at every start.
+  X3DAUDIO_LISTENER X3DListener;
+  X3DAUDIO_CONE X3DListenerCone;
   WAVEFORMATEXTENSIBLE OutputFormat;
   WAVEFORMATEX MixFormat;  // the mixer's copy
   int MixValidBits;
@@ -420,6 +480,10 @@ int LockSoundBuffer(SOUNDBUFFER* buffer, int offset, int bytes, void** first, in
 int UnlockSoundBuffer(SOUNDBUFFER* buffer, void* first, int firstBytes, void* second, int secondBytes);
 int HasSoundBufferPlatformObject(SOUNDBUFFER* buffer);
 int SetSoundBufferLoop(SOUNDBUFFER* buffer, int loop);
+// The level (hundredths of dB) and pan that a buffer's volume and pan give:
+// folded into one level and pan for a 3D buffer and for a device buffer of
+// one or two channels.
+void SoundBufferLevelAndPan(const SOUNDBUFFER* buffer, int* level, int* pan);
 float SoundPanToFactor(int pan);
 float SoundVolumeToFactor(int volume);
 int AllocateSoundHandle(int is3D, int keepFlag, int asyncFlag);
@@ -505,6 +569,10 @@ int UpdateSoundBuffer3D(SOUNDBUFFER* buffer, int force);
 int Setup3DEmitter(SOUNDBUFFER* buffer, SOUNDBUFFER* source, int is3D);
 int UpdateSoundBuffer3DPlatform(SOUNDBUFFER* buffer);
 int ProcessSoundBufferReverbIdle(SOUNDBUFFER* buffer);
+// XAudio2's part: the X3DAudio calculation applied to the voice, and the
+// reverb of a 3D buffer switched off (-1 when it has none).
+int UpdateSoundBuffer3DXAudio2(SOUNDBUFFER* buffer);
+int DisableSoundBufferReverb(SOUNDBUFFER* buffer);
 // The listener of the simple model, as the module's start sets it.
 void InitSound3DListener(SOUND_3D_LISTENER* listener);
 // The 3D level (hundredths of dB, -10000..0): the buffer's channel-0 volume

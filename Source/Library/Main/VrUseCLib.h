@@ -21,6 +21,14 @@ inline constexpr ULONGLONG IMAGE_CODEC_RATIO_MAX = 4096;
 inline bool ImageSidesFit(LONGLONG width, LONGLONG height) {
   return width > 0 && height > 0 && width <= IMAGE_DECODE_SIDE_MAX && height <= IMAGE_DECODE_SIDE_MAX;
 }
+// True when the 32-bit image a graph is made from (4 bytes a pixel, every
+// cube face) is within the library's limit: the measure of an image
+// before any decoder allocates for it, whatever form it decodes to.
+inline bool ImageFinalFits(LONGLONG width, LONGLONG height, int faces = 1) {
+  if (!ImageSidesFit(width, height)) return false;
+  const ULONGLONG bytes = static_cast<ULONGLONG>(width) * height * 4 * static_cast<ULONGLONG>(faces > 1 ? faces : 1);
+  return bytes <= static_cast<ULONGLONG>(IMAGE_DECODE_BYTES_MAX);
+}
 // True when a buffer of `bytes` is within the library's limit and within
 // what the input can describe (`describable`: the bytes the data holds for
 // stored pixels, the most its packing can expand to otherwise).  Checked

@@ -241,6 +241,43 @@ TEST_F(DatabaseCsvFiles, NamesOutsideTheFolderAndTheGamesOwnFilesAreRefused) {
   EXPECT_EQ(ReadText("Data/BasicData/DataBase.project"), "project");
 }
 
+// A file link is followed only where it resolves inside the game folder,
+// the game folder itself reached through a link included; one that leads
+// out is refused as a name outside the folder is, and nothing is read.
+TEST_F(DatabaseCsvFiles, AFileLinkIsReadOnlyWhereItResolvesInsideTheFolder) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder_ / "outside");
+  std::ofstream(folder_ / "outside/canary.csv") << "h,\r\n\"canary\",1,\"\",\r\n";
+  std::ofstream("own.csv") << "h,\r\n\"own\",2,\"\",\r\n";
+  fs::create_directories("sub");
+  fs::create_symlink(folder_ / "outside/canary.csv", "out.csv");
+  fs::create_symlink("../own.csv", "sub/in.csv");
+  fs::create_symlink("../out.csv", "sub/chained.csv");  // a link inside to a link out
+  fs::create_symlink(folder_ / "game", folder_ / "linked");
+  const std::string outside = GetMessageTextUtf8(u"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)");
+  struct Case {
+    std::string exe;  // the game folder as the program knows it
+    std::string name;
+    std::string row;  // what is read; "" when refused
+  } cases[] = {
+      {(folder_ / "game").string() + "/", "out.csv", ""},
+      {(folder_ / "game").string() + "/", "sub/chained.csv", ""},
+      {(folder_ / "game").string() + "/", "sub/in.csv", "own"},
+      {(folder_ / "linked").string() + "/", "sub/in.csv", "own"},
+      {(folder_ / "linked").string() + "/", "out.csv", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exe + c.name);
+    ExeFolder = c.exe;
+    fs::current_path(c.exe);
+    ClearDataReports();
+    Database db = MakeDatabase();
+    EXPECT_EQ(ImportDatabaseCsv(db, c.name, 0, 0, 1, true), c.row.empty() ? 0 : 1);
+    EXPECT_EQ(RowOf(db, 0).name, c.row);
+    EXPECT_EQ(LastRuntimeError.Text1 == outside, c.row.empty());
+  }
+}
+
 // The file is replaced whole: a link at its name is replaced, never written
 // through, and no temporary file stays.
 TEST_F(DatabaseCsvFiles, AnExportReplacesALinkAtItsNameAndLeavesNoTemporaryFile) {

@@ -17,6 +17,7 @@
 #include "engine/map/MapStateServices.h"
 #include "tests/fixtures/LocalHttpServer.h"
 #include "tests/fixtures/SoundFiles.h"
+#include "platform/wininet/WinINet.h"
 
 namespace {
 
@@ -209,6 +210,47 @@ TEST_F(NetTransferTest, RefusedAndFailedTransfersKeepNothing) {
   ASSERT_TRUE(PollToTheEnd());
   EXPECT_EQ(ReadAll("f.bin"), "not here");
   EXPECT_EQ(Value(NET_VALUE_HTTP_STATUS), 404);
+}
+
+// A server that drips its body ends the transfer as a failed one once a
+// whole window carried less than the slow rule asks, and the waiting event
+// goes on; a slow download above the rule arrives whole. The rule is
+// shortened here from its minute at 1 KB a second.
+TEST_F(NetTransferTest, ADrippingServerFailsTheTransferAndASlowOneDoesNot) {
+  WinINet_SetSlowTransferRule(400, 1024);
+  struct Case {
+    const char* name;
+    size_t piece;
+    int pauseMs;
+    bool arrives;
+  } cases[] = {
+      {"3 bytes every 100 ms", 3, 100, false},
+      {"nothing but headers for 2 s", 0, 0, false},
+      {"1000 bytes every 50 ms", 1000, 50, true},
+  };
+  const std::string body = RandomBytes(24000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpResponsePlan plan;
+    plan.Body = body;
+    plan.PieceBytes = c.piece;
+    plan.PauseMs = c.pauseMs;
+    if (c.piece == 0) plan.StopAfterBytes = 0;
+    LocalHttpServer server([&](const HttpRequestSeen&) { return plan; });
+    int32_t wait = 0;
+    ASSERT_TRUE(Start(server.Url("/f.bin"), "f.bin", &wait));
+    ASSERT_TRUE(PollToTheEnd());
+    EXPECT_EQ(wait, 0);
+    EXPECT_TRUE(NoTemporaryLeft());
+    if (c.arrives) {
+      EXPECT_EQ(ReadAll("f.bin"), body);
+    } else {
+      EXPECT_EQ(Result(), NET_STATUS_FAILED);
+      EXPECT_FALSE(std::filesystem::exists("f.bin"));
+    }
+    std::filesystem::remove("f.bin");
+  }
+  WinINet_SetSlowTransferRule(60000, 1024);
 }
 
 TEST_F(NetTransferTest, TheGameIniProxyCarriesTheRequest) {

@@ -399,7 +399,8 @@ TEST_F(SaveSystemTest, AFileNameLeavingTheGameFolderIsRefused) {
 
 // A save or a save-file variable an event names never replaces a file the
 // game runs from: the program file (its name in any case) and the data files
-// of "BasicData".  The refusal is reported as a name outside the folder is.
+// of "BasicData".  The program file's refusal has its own text; the data
+// files' is reported as a name outside the folder is.
 TEST_F(SaveSystemTest, ASaveNamedAfterAFileTheGameRunsFromIsRefused) {
   const std::string savedDataFolder = DataFolder;
   DataFolder = "Data/";
@@ -412,17 +413,19 @@ TEST_F(SaveSystemTest, ASaveNamedAfterAFileTheGameRunsFromIsRefused) {
     std::string name;  // as the event names it
     std::string file;  // the file on disk it would replace
     bool refused;
+    const char16_t* text = nullptr;  // of the refusal
   };
+  const char16_t* outside = u"ゲームフォルダ外部にはファイル出力できません。";
+  const char16_t* programName = u"セーブファイル名にゲームの実行ファイルの名前は使えません。";
   const Case cases[] = {
-      {program, program, true},
-      {shouted, program, true},
-      {"Data/BasicData/DataBase.dat", "Data/BasicData/DataBase.dat", true},
-      {"Data/BasicData/CDataBase.project", "Data/BasicData/CDataBase.project", true},
-      {"data/basicdata/Game.DAT", "Data/BasicData/Game.dat", true},
+      {program, program, true, programName},
+      {shouted, program, true, programName},
+      {"Data/BasicData/DataBase.dat", "Data/BasicData/DataBase.dat", true, outside},
+      {"Data/BasicData/CDataBase.project", "Data/BasicData/CDataBase.project", true, outside},
+      {"data/basicdata/Game.DAT", "Data/BasicData/Game.dat", true, outside},
       {"Data/BasicData/slot.sav", "Data/BasicData/slot.sav", false},
       {"Save/" + program, "Save/" + program, false},
   };
-  const std::string outside = GetMessageTextUtf8(u"ゲームフォルダ外部にはファイル出力できません。");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.refused) WriteFile(c.file, original);
@@ -431,7 +434,8 @@ TEST_F(SaveSystemTest, ASaveNamedAfterAFileTheGameRunsFromIsRefused) {
     GlobalSaveSystem = SaveSystem{};
     SetSaveFileVariable(0, 7, 5, c.name);
     if (c.refused) {
-      EXPECT_EQ(LastRuntimeError.Text2, outside);
+      EXPECT_EQ(LastRuntimeError.Text2, GetMessageTextUtf8(c.text));
+      EXPECT_STRNE(GetMessageTextUtf8(c.text), "<ERROR STRING>");
       // Loaded, it is a damaged save, but it is not moved aside either.
       EXPECT_FALSE(LoadGame(0, true, false, c.name));
       EXPECT_EQ(ReadFile(c.file), original);
@@ -462,4 +466,35 @@ TEST_F(SaveSystemTest, ASaveOutsideTheGameFolderIsNeitherReadNorMovedAside) {
   EXPECT_TRUE(fs::exists("../outside.sav"));
   EXPECT_EQ(LastRuntimeError.Count, 0);
   fs::current_path(folder_);
+}
+
+// A save-file variable is read through a link at the save's name only where
+// the link resolves inside the game folder: another folder's save is not
+// read, an inside link and a game folder reached through a link are.
+TEST_F(SaveSystemTest, ASaveLinkLeadingOutOfTheFolderIsNotRead) {
+  fs::create_directories("Other");
+  fs::create_directories("Game/Save");
+  fs::current_path("Other");
+  LiveVariables[2000005] = 4242;
+  ASSERT_TRUE(SaveGame(1, false, "SaveData"));
+  LiveVariables[2000005] = 77;
+  fs::current_path(folder_ / "Game");
+  ASSERT_TRUE(SaveGame(2, false, "Save/SaveData"));
+  const std::string other = (folder_ / "Other" / MakeSaveFileName(1, "SaveData")).string();
+  fs::create_symlink(other, MakeSaveFileName(1, "Save/SaveData"));
+  fs::create_symlink(fs::path(MakeSaveFileName(2, "Save/SaveData")).filename(), MakeSaveFileName(3, "Save/SaveData"));
+  fs::create_symlink(folder_ / "Game", folder_ / "Linked");
+  struct Case {
+    const char* place;  // the game folder as reached
+    int32_t slot;
+    int32_t value;
+  } cases[] = {{"Game", 1, 0}, {"Game", 3, 77}, {"Linked", 3, 77}, {"Linked", 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.place) + " " + std::to_string(c.slot));
+    fs::current_path(folder_ / c.place);
+    GlobalSaveSystem = SaveSystem{};
+    EXPECT_EQ(GetSaveFileVariable(c.slot, 2000005, "Save/SaveData"), c.value);
+  }
+  fs::current_path(folder_);
+  EXPECT_TRUE(fs::exists(other));
 }

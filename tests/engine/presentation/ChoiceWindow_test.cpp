@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/presentation/ChoiceWindow.h"
 #include "engine/base/EngineGlobals.h"
 #include "engine/base/InputPoll.h"
+#include "engine/base/DirectionRepeat.h"
 #include "engine/interpreter/CommandText.h"
 #include "engine/interpreter/CommandResult.h"
 #include "engine/interpreter/VariableStore.h"
@@ -54,6 +56,7 @@ class ChoiceWindowTest : public ::testing::Test {
     v[26] = v[27] = 14;
     SystemRuntime = SystemRuntimeState{};
     InputState = InputStateRecord{};
+    ResetDirectionHold();
     ScreenWidth = 640, ScreenHeight = 480, DisplayScale = 1, FrameDivisor = 1, ChipSize = 16;
     window = ChoiceWindowRecord{};
     window.Renderer.PaletteStale = 0;
@@ -79,6 +82,7 @@ class ChoiceWindowTest : public ::testing::Test {
     SystemRuntime.ChoiceAnswer = -1;  // the last choice's answer stays until input is taken
   }
   static void Frame() {
+    ScreenState.FrameCounter += 1;
     UpdateChoiceWindow();
     DrawChoiceWindow();
   }
@@ -169,6 +173,42 @@ TEST_F(ChoiceWindowTest, DisabledChoicesAreSkippedWithWrapAround) {
   PressOnce(down);
   EXPECT_EQ(window.Selected, 2);
   EXPECT_EQ(SystemRuntime.ChoiceAnswer, 2);
+}
+
+// A held direction steps on its first frame, then at the key auto-repeat's
+// pace: the first repeat after system value 15's frames, then one every
+// system value 16's frames, both divided by the frame divisor.
+TEST_F(ChoiceWindowTest, AHeldDirectionStepsAtTheAutoRepeatPace) {
+  const struct {
+    int first, between, divisor;
+  } paces[] = {{16, 5, 1}, {16, 5, 2}, {1, 1, 1}, {3, 0, 1}};
+  for (const auto& pace : paces) {
+    ScreenState.SystemValues.Values[15] = pace.first;
+    ScreenState.SystemValues.Values[16] = pace.between;
+    FrameDivisor = pace.divisor;
+    Post({"A", "B", "C", "D", "E"});
+    ASSERT_GT(FramesUntilReady(), 0);
+    const int first = std::max(pace.first / pace.divisor, 1), between = std::max(pace.between / pace.divisor, 1);
+    std::vector<int> moved, expected;
+    for (int held = 1; held <= 60; ++held) {
+      const int before = window.Selected;
+      InputState.Direction[DIR_DOWN] = 1;
+      Frame();
+      if (window.Selected != before) moved.push_back(held);
+      if (held == 1 || (held - 1 >= first && (held - 1 - first) % between == 0)) expected.push_back(held);
+    }
+    EXPECT_EQ(moved, expected) << pace.first << " " << pace.between << " " << pace.divisor;
+    // Let go for a frame: the next press steps at once.
+    InputState.Direction[DIR_DOWN] = 0;
+    Frame();
+    const int before = window.Selected;
+    InputState.Direction[DIR_DOWN] = 1;
+    Frame();
+    EXPECT_NE(window.Selected, before);
+    InputState = InputStateRecord{};
+    ClearChoiceWindow();
+  }
+  FrameDivisor = 1;
 }
 
 TEST_F(ChoiceWindowTest, MouseOperationZeroAndOne) {

@@ -3,7 +3,8 @@
 // program: the frames read back from the screen carry the frame numbers the
 // movie's clock names, a picture's value 22 is the movie's length, and in
 // software mode a movie that cannot be opened leaves the other pictures
-// drawn.
+// drawn.  The movies run on a clock the test moves by one frame a step, so
+// that what the screen shows does not depend on how fast the machine runs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,6 +25,20 @@ namespace {
 
 constexpr int kDecideKey = 44;  // SDL_SCANCODE_SPACE
 
+// The movie module's clock, in microseconds, moved by the test; the
+// performance counter again when it ends.
+struct SteppedMovieClock {
+  static inline LONGLONG Now = 0;
+  static LONGLONG Read() { return Now; }
+  SteppedMovieClock() {
+    Now = 1000000;
+    ViRer::SetMovieClock(&Read);
+  }
+  ~SteppedMovieClock() { ViRer::SetMovieClock(nullptr); }
+  SteppedMovieClock(const SteppedMovieClock&) = delete;
+  SteppedMovieClock& operator=(const SteppedMovieClock&) = delete;
+};
+
 // Common event 0, once at the start: picture 1 shows the broken movie at
 // (300, 0), picture 2 the block at (200, 0), picture 3 the movie at (0, 0).
 std::string ShowMovie(const std::string& movie) {
@@ -42,13 +57,15 @@ fill 0 0
 )";
 }
 
-// The luma shown at the movie picture's place, on a row of the picture: at
-// shader level 200 and above the frame goes through the Y/UV filter, whose
-// conversion is full range (green = Y), below it through the library's own
-// video-range conversion (green = 1.164 (Y - 16)).
-int ShownLuma(const ScreenImage& screen, int x) {
+// The luma shown at the movie picture's place, on a row of the picture:
+// a Theora frame is converted at video range (green = 1.164 (Y - 16))
+// whether it goes through the Y/UV filter (shader level 200 and above) or
+// through the decoder's own conversion; a platform decoder's frame goes
+// through the Y/UV filter at full range (green = Y) at shader level 200 and
+// above, below it through the library's own video-range conversion.
+int ShownLuma(const ScreenImage& screen, int x, bool videoRange) {
   const int green = screen.At(x, 24)[1];
-  return ViRer::GetShaderModelLevel() >= 200 ? green : int(std::lround(green / 1.164 + 16));
+  return videoRange ? int(std::lround(green / 1.164 + 16)) : green;
 }
 
 // The movie a game shows: its archive member, its rate, frame count and
@@ -72,11 +89,12 @@ GameMovie TheoraGameMovie() {
           30,
           300,
           10.0,
-          [](const ScreenImage& s) { return FrameFromLuma(ShownLuma(s, 16), ShownLuma(s, 48)); },
+          [](const ScreenImage& s) { return FrameFromLuma(ShownLuma(s, 16, true), ShownLuma(s, 48, true)); },
           300};
 }
 
 void PlayMovieGame(bool software, bool brokenFilePresent = true, const GameMovie& clip = TheoraGameMovie()) {
+  SteppedMovieClock clock;
   PlayedGame game;
   std::string error;
   const int frameTime = 1000000 / clip.rate;
@@ -100,22 +118,29 @@ void PlayMovieGame(bool software, bool brokenFilePresent = true, const GameMovie
   ASSERT_NE(movie, nullptr);
   EXPECT_NE(movie->SoundHandle, -1);
   EXPECT_NEAR(double(movie->SoundLengthMs), clip.soundSeconds * 1000, 50.0);
-  int previous = -1;
+  // Each step moves the clock by a frame's time (rounded up, so that the
+  // frame rule's floor lands on the next frame): the movie polled by the
+  // update goes one frame on.  The draw after it sees the same clock; the
+  // window of software mode shows the present before, one frame behind.
+  const LONGLONG clipFrameTime = (1000000 + clip.rate - 1) / clip.rate;
+  const int lag = software ? 1 : 0;
+  const int first = int(std::lround(FindPicture(3)->movieTime * clip.rate / 1000.0));
+  int stepped = 0, previous = -1;
   for (int steps : {20, 40}) {
-    ASSERT_TRUE(game.Step(steps));
+    for (int i = 0; i < steps; ++i, ++stepped) {
+      SteppedMovieClock::Now += clipFrameTime;
+      ASSERT_TRUE(game.Step(1));
+    }
     Picture* picture = FindPicture(3);
     ASSERT_NE(picture, nullptr);
     const ScreenImage screen = game.ReadScreen();
     ASSERT_FALSE(screen.Empty());
-    const int shown = clip.shown(screen);
-    // The update polled the movie's time; the draw after it may be a frame
-    // on, and the window of software mode shows the present before, from a
-    // decoding thread that a loaded machine can keep several frames behind.
     const int polled = int(std::lround(picture->movieTime * clip.rate / 1000.0));
-    // A slow run may pass the frames the picture can tell.
-    if (polled + 1 < clip.paintedFrames) {
-      EXPECT_GE(shown, polled - (software ? 8 : 0)) << "after " << steps;
-      EXPECT_LE(shown, polled + 1) << "after " << steps;
+    EXPECT_EQ(polled, first + stepped) << "after " << stepped;
+    // The frames whose numbers the picture can tell.
+    if (polled < clip.paintedFrames) {
+      const int shown = clip.shown(screen);
+      EXPECT_EQ(shown, polled - lag) << "after " << stepped;
       EXPECT_GT(shown, previous);
       previous = shown;
     }
@@ -133,13 +158,13 @@ TEST(MovieGame, AnArchivedMoviePicturePlaysBesideABrokenOne) { PlayMovieGame(fal
 GameMovie Mp4GameMovie(const ScratchFolder& scratch) {
   MovieRecipe recipe = kMp4Movie;
   recipe.name = "clip.mp4";
-  recipe.rate = 30;  // the steps may run faster than the clock
+  recipe.rate = 30;
   recipe.frames = 300;
   recipe.soundSeconds = 10;
   const std::string path = MakeFfmpegMovie(scratch, recipe);
   return {"Movies/clip.mp4", path.empty() ? std::vector<uint8_t>{} : ReadFileBytes(path), recipe.rate, recipe.frames,
           recipe.soundSeconds,
-          [](const ScreenImage& s) { return PaintedFrameNumber(ShownLuma(s, 32)); },
+          [](const ScreenImage& s) { return PaintedFrameNumber(ShownLuma(s, 32, ViRer::GetShaderModelLevel() < 200)); },
           // 16 + 6 n stays within white (235) for 37 frames; above it green
           // clips
           37};

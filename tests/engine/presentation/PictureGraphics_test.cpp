@@ -4,7 +4,11 @@
 // the filters' work graphs.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -235,6 +239,45 @@ TEST_F(PictureGraphicsTest, SoftwareFilterOfACaptureKeepsTheSharedCells) {
   for (int cell : shared) EXPECT_FALSE(Released(cell));
   ReleasePictureFilters(picture);
   EXPECT_EQ(picture.divisionHandles, shared);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture through a folder link of the data folder: read where the link
+// resolves inside the game folder, refused as a missing file where it leads
+// out (the canary beyond it is never asked for).
+TEST_F(PictureGraphicsTest, AFolderLinkLeadingOutOfTheGameFolderIsNotFollowed) {
+  namespace fs = std::filesystem;
+  const fs::path scratch = fs::temp_directory_path() / ("picture_links_" + std::to_string(getpid()));
+  fs::remove_all(scratch);
+  fs::create_directories(scratch / "game/Data");
+  fs::create_directories(scratch / "game/Inside");
+  fs::create_directories(scratch / "outside");
+  std::ofstream(scratch / "outside/canary.png") << "canary";
+  fs::create_symlink(scratch / "outside", scratch / "game/Data/Picture");
+  fs::create_symlink(scratch / "game/Inside", scratch / "game/Data/Own");
+  const std::string savedExe = ExeFolder;
+  ExeFolder = (scratch / "game").string() + "/";
+  AbsoluteDataFolder = ExeFolder + "Data/";
+  world.files[AbsoluteDataFolder + "Picture/canary.png"] = {4, 4};
+  world.files[AbsoluteDataFolder + "Own/a.png"] = {4, 4};
+  const struct {
+    const char* source;
+    bool loads;
+  } cases[] = {{"Picture/canary.png", false}, {"Own/a.png", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    ClearDataReports();
+    world.loads.clear();
+    Picture picture;
+    EXPECT_EQ(LoadPictureGraphic(picture, 1, 1, c.source), c.loads);
+    EXPECT_EQ(world.loads.size(), c.loads ? 1u : 0u);
+    EXPECT_EQ(LastRuntimeError.Count, c.loads ? 0 : 1);
+  }
+  ExeFolder = savedExe;
+  fs::remove_all(scratch);
 }
 
 }  // namespace

@@ -230,6 +230,18 @@ TEST(SampleGameFrame, TheVillageMapFrameTakesADrawPerTileSheet) {
   game.Stop();
 }
 
+// The greeting closed with the decide key, then the villager talked to from
+// below until the window of his choices is up; false when a step failed.
+bool ReachVillagersChoice(PlayedGame& game) {
+  MessageWindowRecord& message = game.Scene().MessageWindow;
+  ChoiceWindowRecord& choice = game.Scene().ChoiceWindow;
+  bool reached = game.StepUntil(300, [&] { return message.Active && message.CursorVisible; }) &&
+                 game.Tap(SDL_SCANCODE_RETURN) && game.StepUntil(30, [&] { return !message.Active; });
+  ClampCharacterIntoMap(Player, 10, 8, 0);
+  Player.direction = 8;
+  return reached && game.Tap(SDL_SCANCODE_RETURN) && game.StepUntil(60, [&] { return choice.Active != 0; });
+}
+
 // The frame of the villager's greeting with its choices, on the device
 // Game.ini asks for (with `lost`, after the device was lost and made again
 // on the way); the device kind the run had.
@@ -240,13 +252,7 @@ ScreenImage VillagerGreeting(bool direct3D9, int* deviceKind, bool lost = false)
   if (!game.Compile(SampleDescription(), GameFixtureOptions{}, &error)) return screen;
   if (direct3D9) std::ofstream(game.Folder() / "Game.ini") << "Old_DirectX_Use=1\r\n";
   if (!game.Start()) return screen;
-  MessageWindowRecord& message = game.Scene().MessageWindow;
-  ChoiceWindowRecord& choice = game.Scene().ChoiceWindow;
-  bool reached = game.StepUntil(300, [&] { return message.Active && message.CursorVisible; }) &&
-                 game.Tap(SDL_SCANCODE_RETURN) && game.StepUntil(30, [&] { return !message.Active; });
-  ClampCharacterIntoMap(Player, 10, 8, 0);
-  Player.direction = 8;
-  reached = reached && game.Tap(SDL_SCANCODE_RETURN) && game.StepUntil(60, [&] { return choice.Active != 0; });
+  bool reached = ReachVillagersChoice(game);
   if (lost) {
     // Lost while the window was away: its coming back finds it so.
     D3D9_LoseDeviceOnce();
@@ -291,6 +297,46 @@ TEST(SampleGameOnDirect3D9, TheVillagersGreetingLooksAsOnDirect3D11) {
   D3D9_ResetTestHooks();
   EXPECT_EQ(ViRer::GRAPHICS_DEVICE_D3D9, kindLost);
   ExpectWithinOne(direct3D11, afterLoss);
+}
+
+// Effects started while the down key is held (each plays its handle from the
+// start), passed on to the library.
+int g_EffectPlays = 0;
+int CountingPlaySoundHandle(int handle, int playType, int topFlag) {
+  g_EffectPlays += playType == SOUND_PLAY_BACK && topFlag == 1;
+  return LibraryFunctions().PlaySoundHandle(handle, playType, topFlag);
+}
+
+// Down held in the villager's choice for 0.8 s: the cursor steps on the
+// press, then at the key auto-repeat's pace (system values 15 and 16, 16
+// frames to the first repeat and 5 between at 60 frames a second), and
+// each step sounds the cursor once.
+TEST(SampleGameChoice, HoldingDownStepsAndSoundsAtTheAutoRepeatPace) {
+  PlayedGame game;
+  std::string error;
+  ASSERT_TRUE(game.Compile(SampleDescription(), GameFixtureOptions{}, &error)) << error;
+  ASSERT_TRUE(game.Start());
+  ASSERT_TRUE(ReachVillagersChoice(game));
+  ChoiceWindowRecord& choice = game.Scene().ChoiceWindow;
+  ASSERT_TRUE(game.StepUntil(120, [&] { return choice.SkinAlpha == 255 && SystemRuntime.ChoiceAnswer != -1; }));
+  ASSERT_EQ(GetSystemValue(15), 16);
+  ASSERT_EQ(GetSystemValue(16), 5);
+  LibraryCalls.PlaySoundHandle = &CountingPlaySoundHandle;
+  g_EffectPlays = 0;
+  game.Press(SDL_SCANCODE_DOWN);
+  int moves = 0;
+  for (int frame = 0; frame < 48; ++frame) {
+    const int before = choice.Selected;
+    ASSERT_TRUE(game.Step());
+    moves += choice.Selected != before;
+  }
+  game.Release(SDL_SCANCODE_DOWN);
+  ASSERT_TRUE(game.Step());
+  LibraryCalls.PlaySoundHandle = LibraryFunctions().PlaySoundHandle;
+  // Held 47 or 48 frames: steps on frames 1, 17, 22, 27, 32, 37, 42 and 47.
+  EXPECT_EQ(moves, 8);
+  EXPECT_EQ(g_EffectPlays, moves);
+  game.Stop();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Desktop composition: switched through the system-function table, only
 // when the wanted state differs from the stored one.
-#include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
+#include "Source/Library/Main/VrGraphics_BackEndServices.h"
 #include "Source/Library/Main/Windows/VrWinAPI.h"
 
 namespace ViRer {

@@ -2,6 +2,8 @@
 // the choice of each pass's source and destination with the cache of work
 // textures, the final copy, the filter shaders by file name and the
 // drawing of one pass.
+#include <iterator>
+
 #include "Source/Library/Main/Windows/VrGraphFilterD3D11.h"
 
 #include <algorithm>
@@ -24,7 +26,7 @@ namespace {
 
 // The filter shaders by table entry; null where no shader of this back end
 // sits.
-const char* const kShaderFileNames[50] = {
+const char* const kShaderFileNames[FILTER_ENTRY_VIDEO_RANGE_YUV + 2] = {
     "Gauss_08Pixel_PS.pso",
     "Gauss_16Pixel_PS.pso",
     "Gauss_32Pixel_PS.pso",
@@ -75,6 +77,8 @@ const char* const kShaderFileNames[50] = {
     "SSAO_MIX.pso",
     nullptr,
     "FloatColorScale.pso",
+    "Y2uv1ToRgb_Video.pso",
+    "Y2uv1ToRgb_RRA_Video.pso",
 };
 
 // The texture and view of a graph's first texture part and where that part
@@ -212,8 +216,9 @@ int Filter_D3D11_LoadShader(const char* fileName, int kind) {
 }
 
 int Filter_D3D11_FetchShader(int entry) {
-  return Filter_FetchTableShader(entry, entry >= 0 && entry < 50 ? kShaderFileNames[entry] : nullptr,
-                                 Filter_D3D11_LoadShader);
+  return Filter_FetchTableShader(
+      entry, entry >= 0 && entry < int(std::size(kShaderFileNames)) ? kShaderFileNames[entry] : nullptr,
+      Filter_D3D11_LoadShader);
 }
 
 void Filter_D3D11_SetConstants(int first, const float* values, int count) {

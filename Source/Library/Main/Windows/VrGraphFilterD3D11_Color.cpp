@@ -88,7 +88,8 @@ int Filter_D3D11_YuvToRgb(GRAPH_FILTER_JOB* job, int uvGraph) {
                        float(job->SrcY1),
                        0.0f,
                        0.0f};
-  return Filter_D3D11_RunColorPass(job, 40 + 2 * (packed ? 1 : 0), c, 12, 0, uvGraph);
+  const int entry = job->VideoRange ? FILTER_ENTRY_VIDEO_RANGE_YUV + (packed ? 1 : 0) : 40 + 2 * (packed ? 1 : 0);
+  return Filter_D3D11_RunColorPass(job, entry, c, 12, 0, uvGraph);
 }
 
 int Filter_D3D11_FloatColorScale(GRAPH_FILTER_JOB* job, const float* first, const float* second) {

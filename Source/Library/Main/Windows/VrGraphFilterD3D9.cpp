@@ -2,6 +2,8 @@
 // choice of each pass's source and destination with the cache of work
 // textures, the final copy, and the filter shaders by file name from the
 // back end's filter archive.
+#include <iterator>
+
 #include "Source/Library/Main/Windows/VrGraphFilterD3D9.h"
 
 #include "Source/Library/Main/VrGraphics.h"
@@ -19,7 +21,7 @@ namespace {
 
 // The filter shaders by table entry; null where no shader of this back end
 // sits (SSAO and the float colour scale have none).
-const char* const kShaderFileNames[50] = {
+const char* const kShaderFileNames[FILTER_ENTRY_VIDEO_RANGE_YUV + 2] = {
     "Gauss_08Pixel_PS.pso",
     "Gauss_16Pixel_PS.pso",
     "Gauss_32Pixel_PS.pso",
@@ -70,6 +72,8 @@ const char* const kShaderFileNames[50] = {
     nullptr,
     nullptr,
     nullptr,
+    "Y2uv1ToRgb_Video.pso",
+    "Y2uv1ToRgb_RRA_Video.pso",
 };
 
 // Passes by filter type: two for the Gaussian blur and the two HSB types
@@ -205,8 +209,9 @@ int Filter_D3D9_LoadShader(const char* fileName, int kind) {
 }
 
 int Filter_D3D9_FetchShader(int entry) {
-  return Filter_FetchTableShader(entry, entry >= 0 && entry < 50 ? kShaderFileNames[entry] : nullptr,
-                                 Filter_D3D9_LoadShader);
+  return Filter_FetchTableShader(
+      entry, entry >= 0 && entry < int(std::size(kShaderFileNames)) ? kShaderFileNames[entry] : nullptr,
+      Filter_D3D9_LoadShader);
 }
 
 int Filter_D3D9_GetWorkTexture(int floatFlag, int channelBits, int width, int height, int slot) {

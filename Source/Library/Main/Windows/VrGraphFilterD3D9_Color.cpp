@@ -88,7 +88,8 @@ int Filter_D3D9_YuvToRgb(GRAPH_FILTER_JOB* job, int uvGraph) {
   const float su = float(sw) / float(stw), uu = float(uw) / float(utw);
   const float c[4] = {uu / su, (float(uh) / float(uth)) / (float(sh) / float(sth)), 0.5f * su, 0.5f * uu};
   SetDrawSamplingMode(0);
-  return Filter_D3D9_RunPass(job, FILTER_D3D9_PASS{40 + 2 * (packed ? 1 : 0), c, 1, 1, uvGraph, 1, nullptr});
+  const int entry = job->VideoRange ? FILTER_ENTRY_VIDEO_RANGE_YUV + (packed ? 1 : 0) : 40 + 2 * (packed ? 1 : 0);
+  return Filter_D3D9_RunPass(job, FILTER_D3D9_PASS{entry, c, 1, 1, uvGraph, 1, nullptr});
 }
 
 }  // namespace ViRer

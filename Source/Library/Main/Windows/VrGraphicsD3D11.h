@@ -570,6 +570,13 @@ int Graphics_D3D11_State_SetPSShaderResources(int first, int count, ID3D11Shader
 int Graphics_D3D11_State_SetVertexShader(ID3D11VertexShader* shader, int user);
 int Graphics_D3D11_State_SetPixelShader(ID3D11PixelShader* shader, int user);
 int Graphics_D3D11_State_SetGeometryShader(ID3D11GeometryShader* shader);
+// The shader of a shader handle of the kind (vertex, pixel, geometry),
+// waited for when its load is pending, bound as a library shader: -1 for a
+// handle that is not a valid shader, one of another kind or one whose
+// shader object is missing.
+int Graphics_D3D11_State_SetVertexShaderHandle(int handle);
+int Graphics_D3D11_State_SetPixelShaderHandle(int handle);
+int Graphics_D3D11_State_SetGeometryShaderHandle(int handle);
 int Graphics_D3D11_State_ResetVertexShader(int keep);
 int Graphics_D3D11_State_ResetGeometryShader();
 int Graphics_D3D11_State_SetInputLayout(ID3D11InputLayout* layout);
@@ -642,9 +649,5 @@ int Graphics_D3D11_SubBackBuffer_Ensure();
 // Re-presents the front screen while it stays the draw target, and re-arms
 // itself.
 void CALLBACK Graphics_D3D11_FrontScreenRepaintTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
-// ---- Services the back end calls --------------------------------------
-// Turns desktop composition on or off (through the system-function table)
-// when it differs from the stored state; 0.
-int SetDwmComposition(int on);
 
 }  // namespace ViRer

@@ -52,6 +52,8 @@ int Graphics_D3D11_SetIndexBufferData(INDEX_BUFFER_HANDLE_RECORD* buffer, int fi
 int Graphics_D3D11_ReleaseIndexBuffer(INDEX_BUFFER_HANDLE_RECORD* buffer) {
   return Graphics_D3D11_BufferHandle_Release(buffer);
 }
+// Movie frames reach the graph through the movie module's own images.
+int Graphics_D3D11_UpdateMovieGraph(MOVIE_HANDLE_DATA*, GRAPH_HANDLE_RECORD*) { return -1; }
 
 // Texel centres need no half-pixel offset, the swap chain switches full
 // screen, a screen-mode change resizes the device in place, and plain

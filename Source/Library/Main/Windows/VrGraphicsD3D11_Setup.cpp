@@ -1,5 +1,6 @@
 // Start-up and teardown of the Direct3D 11 back end: the libraries, the
 // factory, the adapter choice, the device, and the live-object dump.
+#include "Source/Library/Main/VrGraphics_BackEndServices.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"

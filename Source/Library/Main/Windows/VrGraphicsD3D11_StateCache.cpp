@@ -6,6 +6,7 @@
 
 #include "Source/Library/Main/VrGraphFilter.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
+#include "Source/Library/Main/VrGraphics_ShaderHandles.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
 
@@ -199,7 +200,34 @@ int Graphics_D3D11_State_SetGeometryShader(ID3D11GeometryShader* shader) {
   if (!GD3D11.Device) return -1;
   D3D11Ctx_GSSetShader(shader);
   S().GeometryShader = shader;
+  S().PrepareNeeded = 1;
   return 0;
+}
+
+namespace {
+
+// The shader object of a shader handle of the kind; a pending load is
+// waited for first.
+void* ShaderOfHandle(int handle, int kind) {
+  const SHADER_HANDLE_RECORD* record = GetShaderRecord(handle, 0);
+  return record && record->Kind == kind ? record->Shader : nullptr;
+}
+
+}  // namespace
+
+int Graphics_D3D11_State_SetVertexShaderHandle(int handle) {
+  void* shader = ShaderOfHandle(handle, 0);
+  return shader ? Graphics_D3D11_State_SetVertexShader(static_cast<ID3D11VertexShader*>(shader), 0) : -1;
+}
+
+int Graphics_D3D11_State_SetPixelShaderHandle(int handle) {
+  void* shader = ShaderOfHandle(handle, 1);
+  return shader ? Graphics_D3D11_State_SetPixelShader(static_cast<ID3D11PixelShader*>(shader), 0) : -1;
+}
+
+int Graphics_D3D11_State_SetGeometryShaderHandle(int handle) {
+  void* shader = ShaderOfHandle(handle, 2);
+  return shader ? Graphics_D3D11_State_SetGeometryShader(static_cast<ID3D11GeometryShader*>(shader)) : -1;
 }
 
 int Graphics_D3D11_State_ResetVertexShader(int keep) {

@@ -8,6 +8,7 @@
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_UserShader.h"
 #include "Source/Library/Main/VrLog.h"
 
 namespace ViRer {
@@ -39,11 +40,16 @@ ID3D11Texture2D* TargetTexture(int target) {
   return texture ? texture->Texture : nullptr;
 }
 
-// The depth target of the draw target: the screen's depth buffer for the
-// screen; a graph's own depth buffer when it has one, else the screen's when
-// the graph has its size, else none. A graph's own depth buffer is taken
-// at the mip level drawn into.
-int ApplyDrawTargetDepth(const GRAPH_HANDLE_RECORD* graph, int mip) {
+// A shadow map as draw target, after its load: its record, else null.
+SHADOWMAP_HANDLE_RECORD* TargetShadowMap(int target) { return target >= 0 ? GetShadowMapRecord(target, 0) : nullptr; }
+
+// The depth target of the draw target: a shadow map's own depth texture;
+// the screen's depth buffer for the screen; a graph's own depth buffer when
+// it has one, else the screen's when the graph has its size, else none. A
+// graph's own depth buffer is taken at the mip level drawn into.
+int ApplyDrawTargetDepth(int target, const GRAPH_HANDLE_RECORD* graph, int mip) {
+  if (const SHADOWMAP_HANDLE_RECORD* map = graph ? nullptr : TargetShadowMap(target))
+    return Graphics_D3D11_State_SetDepthStencil(ShadowMapDepthTexture(map), ShadowMapDepthView(map));
   ID3D11Texture2D* depth = GD3D11.DepthBufferTexture;
   ID3D11DepthStencilView* view = GD3D11.DepthBufferDSV;
   const D3D11_IMAGE_TEXTURE* texture = FirstTexture(graph);
@@ -112,19 +118,24 @@ int Graphics_D3D11_UpdateDrawTargetAlphaFlag() {
   return 0;
 }
 
-int Graphics_D3D11_SetRenderTarget(int, int surface, int mip, GRAPH_HANDLE_RECORD* graph,
+int Graphics_D3D11_SetRenderTarget(int target, int surface, int mip, GRAPH_HANDLE_RECORD* graph,
                                    GRAPH_HANDLE_RECORD* previous) {
   if (!GD3D11.Device) return -1;
   Graphics_Dispatch_FlushVertices(0);
   Graphics_D3D11_SetDrawTexture(nullptr, nullptr);
+  // No texture stays bound for reading while it may be drawn into.
+  ID3D11ShaderResourceView* const none[128] = {};
+  Graphics_D3D11_State_SetPSShaderResources(0, 128, none);
   Graphics_D3D11_ResolveGraph(previous);
   if (const D3D11_IMAGE_TEXTURE* texture = FirstTexture(graph)) {
     ID3D11RenderTargetView* view = Graphics_D3D11_ImageTargetView(texture, surface, mip);
     Graphics_D3D11_State_SetRenderTarget(texture->Texture, view ? view : texture->TargetView, 0);
+  } else if (const SHADOWMAP_HANDLE_RECORD* map = TargetShadowMap(target)) {
+    Graphics_D3D11_State_SetRenderTarget(ShadowMapTexture(map), ShadowMapTargetView(map), 0);
   } else {
     Graphics_D3D11_State_SetScreenRenderTarget();
   }
-  ApplyDrawTargetDepth(graph, mip);
+  ApplyDrawTargetDepth(target, graph, mip);
   Graphics_D3D11_UpdateDrawTargetAlphaFlag();
   return 0;
 }
@@ -139,7 +150,7 @@ int Graphics_D3D11_SetShaderRenderTarget(int slot, int graph, int surface, int m
     ID3D11RenderTargetView* view = Graphics_D3D11_ImageTargetView(texture, surface, mip);
     if (!record->Source->Format.Drawable || !view) return -1;
     Graphics_D3D11_State_SetRenderTarget(texture->Texture, view, slot);
-    if (slot == 0) ApplyDrawTargetDepth(record, mip);
+    if (slot == 0) ApplyDrawTargetDepth(graph, record, mip);
     Graphics_D3D11_UpdateDrawTargetAlphaFlag();
     return 0;
   }
@@ -152,7 +163,8 @@ int Graphics_D3D11_SetShaderRenderTarget(int slot, int graph, int surface, int m
 int Graphics_D3D11_ApplyDepthBuffer() {
   if (!GD3D11.Device) return -1;
   const int target = g_DrawState.Targets[0].Target;
-  return ApplyDrawTargetDepth(target < 0 ? nullptr : GetGraphRecord(target, 0), g_DrawState.Targets[0].MipLevel);
+  return ApplyDrawTargetDepth(target, target < 0 ? nullptr : GetGraphRecord(target, 0),
+                              g_DrawState.Targets[0].MipLevel);
 }
 
 int Graphics_D3D11_PresentFrontScreen() {

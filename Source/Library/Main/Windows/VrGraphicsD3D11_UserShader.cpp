@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Source/Library/Main/VrASyncLoad.h"
+#include "Source/Library/Main/VrGraphics_BackEndServices.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
 #include "Source/Library/Main/VrLog.h"

@@ -36,7 +36,6 @@ extern ID3D11ShaderResourceView* g_D3D11FullBrightView;
 int Graphics_D3D11_CreateShadowMapTexture(SHADOWMAP_HANDLE_RECORD* record, int async);
 void Graphics_D3D11_ShadowMap_UpdatePSConstants();
 void Graphics_D3D11_ShadowMap_UpdateVSMatrices();
-void Graphics_RgbToMaxBrightRgb(int red, int green, int blue, BYTE* outRed, BYTE* outGreen, BYTE* outBlue);
 int Graphics_D3D11_CreateFullBrightVolumeTexture();
 int Graphics_D3D11_ReleaseFullBrightVolumeTexture();
 

@@ -2,6 +2,7 @@
 // texture takes the part of the image that falls on it, converted to its
 // format; and the full-brightness volume texture.
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Images.h"
+#include "Source/Library/Main/VrGraphics_BackEndServices.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_Draw.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D11_UserShader.h"

@@ -7,11 +7,11 @@
 #include <algorithm>
 
 #include "Source/Library/Main/VrASyncLoad.h"
+#include "Source/Library/Main/VrGraphics_BackEndServices.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_Soft.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMemImg.h"
-#include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
 #include "Source/Library/Main/Windows/VrWinAPI.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
@@ -30,8 +30,9 @@ bool Windowed() { return IsWindowModeActive() || GetFullScreenResolutionMode() =
 // quality levels; 0 when none down to 1 is offered.
 UINT SearchSamples(D3DFORMAT format, UINT samples, DWORD* levels, bool strict, bool* refused) {
   for (; samples != 0; --samples) {
-    if (GD3D9.Direct3D9->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, format, Windowed() ? TRUE : FALSE,
-                                                    D3DMULTISAMPLE_TYPE(samples), levels) == D3D_OK)
+    if (GD3D9.Direct3D9->CheckDeviceMultiSampleType(D3D9_AdapterIndex(), D3DDEVTYPE_HAL, format,
+                                                    Windowed() ? TRUE : FALSE, D3DMULTISAMPLE_TYPE(samples),
+                                                    levels) == D3D_OK)
       return samples;
     if (strict) {
       *refused = true;
@@ -43,7 +44,8 @@ UINT SearchSamples(D3DFORMAT format, UINT samples, DWORD* levels, bool strict, b
 
 D3DFORMAT FullScreenBackBufferFormat(int colorBits) {
   if (colorBits == 16)
-    return GD3D9.Direct3D9->GetAdapterModeCount(0, D3DFMT_R5G6B5) > 0 ? D3DFMT_R5G6B5 : D3DFMT_X1R5G5B5;
+    return GD3D9.Direct3D9->GetAdapterModeCount(D3D9_AdapterIndex(), D3DFMT_R5G6B5) > 0 ? D3DFMT_R5G6B5
+                                                                                        : D3DFMT_X1R5G5B5;
   if (colorBits == 32) return D3DFMT_X8R8G8B8;
   return D3DFMT_UNKNOWN;
 }
@@ -91,7 +93,7 @@ int SetupPresentParameters(D3DPRESENT_PARAMETERS* p, D3DDISPLAYMODEEX* mode) {
     if (g_WinAPI.DwmEnableCompositionFunc) WriteLogUTF16LE(u"Desktop Window Manager を無効にしました\n");
   } else {
     D3DDISPLAYMODE display{};
-    GD3D9.Direct3D9->GetAdapterDisplayMode(0, &display);
+    GD3D9.Direct3D9->GetAdapterDisplayMode(D3D9_AdapterIndex(), &display);
     p->BackBufferFormat = display.Format;
     p->BackBufferCount = 1;
     p->Windowed = TRUE;
@@ -241,6 +243,11 @@ int D3D9_CheckDepthFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat
              : -1;
 }
 
+UINT D3D9_AdapterIndex() {
+  const GRAPHICS_SCREEN_SETTINGS& screen = g_GraphicsScreen;
+  return screen.DisplayIndexChosen && screen.DisplayIndex > 0 ? UINT(screen.DisplayIndex) : 0;
+}
+
 int D3D9_CreateDeviceObject() {
   EnsureSystemFunctionTable();
   if (!GD3D9.Direct3D9) return -1;
@@ -248,7 +255,7 @@ int D3D9_CreateDeviceObject() {
   D3DDISPLAYMODEEX mode{};
   if (SetupPresentParameters(&parameters, &mode) != 0) return -1;
   D3DCAPS9 caps{};
-  GD3D9.Direct3D9->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
+  GD3D9.Direct3D9->GetDeviceCaps(D3D9_AdapterIndex(), D3DDEVTYPE_HAL, &caps);
   GD3D9.ShaderModel2 = (caps.VertexShaderVersion & 0xFFFF) >= 0x200 && (caps.PixelShaderVersion & 0xFFFF) >= 0x200;
   GD3D9.VertexShaderVersion = caps.VertexShaderVersion;
   HWND window = GetDrawWindowHandle();
@@ -257,8 +264,8 @@ int D3D9_CreateDeviceObject() {
     WriteLogUTF16LE(u"IDirect3DDevice9Ex オブジェクトを取得します.... ");
     attempt = TryTwice([&](DWORD flags) {
       D3DPRESENT_PARAMETERS p = parameters;
-      return GD3D9.Direct3D9Ex->CreateDeviceEx(0, D3DDEVTYPE_HAL, window, flags, &p, p.Windowed ? nullptr : &mode,
-                                               &GD3D9.DeviceEx);
+      return GD3D9.Direct3D9Ex->CreateDeviceEx(D3D9_AdapterIndex(), D3DDEVTYPE_HAL, window, flags, &p,
+                                               p.Windowed ? nullptr : &mode, &GD3D9.DeviceEx);
     });
     if (attempt < 0) {
       GD3D9.DeviceEx = nullptr;
@@ -273,7 +280,7 @@ int D3D9_CreateDeviceObject() {
     WriteLogUTF16LE(u"IDirect3DDevice9 オブジェクトを取得します.... ");
     attempt = TryTwice([&](DWORD flags) {
       D3DPRESENT_PARAMETERS p = parameters;
-      return GD3D9.Direct3D9->CreateDevice(0, D3DDEVTYPE_HAL, window, flags, &p, &GD3D9.Device);
+      return GD3D9.Direct3D9->CreateDevice(D3D9_AdapterIndex(), D3DDEVTYPE_HAL, window, flags, &p, &GD3D9.Device);
     });
     if (attempt < 0) {
       GD3D9.Device = nullptr;

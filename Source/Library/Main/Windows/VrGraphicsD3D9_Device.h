@@ -19,6 +19,8 @@ int D3D9_CreateObject();
 // 0, -1, or -2 when the Ex device failed (the object is then made again
 // without Ex and the device tried once more).
 int D3D9_CreateDeviceObject();
+// The adapter the screen settings name: the chosen display, else 0.
+UINT D3D9_AdapterIndex();
 // Lowers the sample count (and quality) to what both the colour format and
 // a 16-bit depth buffer offer; strict: -1 (quality 0) when the count asked
 // is not offered.

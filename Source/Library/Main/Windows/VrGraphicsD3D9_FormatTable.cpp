@@ -244,12 +244,13 @@ const FormatName kNames[] = {
 D3DFORMAT& Table(int kind) { return GD3D9.FormatTable[kind]; }
 
 bool Passes(DWORD usage, D3DFORMAT format) {
-  return format != D3DFMT_UNKNOWN &&
-         D3D9_CheckDeviceFormat(0, D3DDEVTYPE_HAL, GD3D9.ScreenFormat, usage, D3DRTYPE_TEXTURE, format) == D3D_OK;
+  return format != D3DFMT_UNKNOWN && D3D9_CheckDeviceFormat(D3D9_AdapterIndex(), D3DDEVTYPE_HAL, GD3D9.ScreenFormat,
+                                                            usage, D3DRTYPE_TEXTURE, format) == D3D_OK;
 }
 
 bool DepthPasses(D3DFORMAT format) {
-  return D3D9_CheckDepthFormat(0, D3DDEVTYPE_HAL, GD3D9.ScreenFormat, GD3D9.ScreenFormat, format) == 0;
+  return D3D9_CheckDepthFormat(D3D9_AdapterIndex(), D3DDEVTYPE_HAL, GD3D9.ScreenFormat, GD3D9.ScreenFormat, format) ==
+         0;
 }
 
 void LogChosen(const char16_t* label, D3DFORMAT format) {

@@ -45,7 +45,8 @@ int Fail(const char16_t* message) {
 // The alpha format of the mask image: A8R8G8B8, else a 16-bit one.
 D3DFORMAT MaskAlphaFormat() {
   for (D3DFORMAT f : {D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5})
-    if (D3D9_CheckDeviceFormat(0, D3DDEVTYPE_HAL, GD3D9.ScreenFormat, D3DUSAGE_DYNAMIC, D3DRTYPE_TEXTURE, f) == D3D_OK)
+    if (D3D9_CheckDeviceFormat(D3D9_AdapterIndex(), D3DDEVTYPE_HAL, GD3D9.ScreenFormat, D3DUSAGE_DYNAMIC,
+                               D3DRTYPE_TEXTURE, f) == D3D_OK)
       return f;
   return D3DFMT_UNKNOWN;
 }

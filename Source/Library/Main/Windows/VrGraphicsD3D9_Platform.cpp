@@ -2,7 +2,7 @@
 // more than a forward: the draw target and its depth buffer, the extra
 // shader render targets, the sub back buffer, the draw-screen change, the
 // clear and copy of draw targets, shader objects from code, the shadow-map
-// constants and the release forms.
+// constants, the movie graph and the release forms.
 #include <cstring>
 
 #include "Source/Library/Main/VrASyncLoad.h"
@@ -13,8 +13,10 @@
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMask.h"
 #include "Source/Library/Main/VrMemory.h"
+#include "Source/Library/Main/VrUseCLibOgg.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Device.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
+#include "Source/Library/Main/Windows/VrMovieWin.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 
 namespace ViRer {
@@ -324,6 +326,23 @@ int Graphics_D3D9_ShadowMap_Release(SHADOWMAP_HANDLE_RECORD* map) {
     if (*object) static_cast<IUnknown*>(*object)->Release();
     *object = nullptr;
   }
+  return 0;
+}
+
+// ---- movie graph
+
+int Graphics_D3D9_UpdateMovieGraph(MOVIE_HANDLE_DATA* movie, GRAPH_HANDLE_RECORD* graph) {
+  if (!GD3D9.Device) return -1;
+  auto* frame =
+      static_cast<IDirect3DSurface9*>(movie && movie->Theora ? OggTheora_GetYUVSurface(movie->Theora) : nullptr);
+  GRAPHICS_D3D9_TEXTURE* texture = FirstTexture(graph);
+  IDirect3DSurface9* level = nullptr;
+  if (!frame || !texture || !texture->Texture || D3D9Tex_GetSurfaceLevel(texture->Texture, 0, &level) != D3D_OK ||
+      !level)
+    return 0;
+  const RECT whole{0, 0, graph->Source->Width, graph->Source->Height};
+  D3D9Dev_StretchRect(frame, &whole, level, &whole, D3DTEXF_NONE);
+  D3D9Obj_Release_ASync(level, 0);
   return 0;
 }
 

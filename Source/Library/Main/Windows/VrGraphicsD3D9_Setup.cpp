@@ -9,10 +9,10 @@
 #include "Source/Library/Main/VrGraphFilter.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
+#include "Source/Library/Main/VrGraphics_BackEndServices.h"
 #include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrLog.h"
 #include "Source/Library/Main/VrMemImg.h"
-#include "Source/Library/Main/Windows/VrGraphicsD3D11_UserShader.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Device.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Shader.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_VertexDecl.h"
@@ -58,7 +58,7 @@ int CreateDeviceObjectWithFallbacks() {
 
 void StoreMonitorRect() {
   if (!FullScreenScaled()) return;
-  HMONITOR monitor = D3D9_GetAdapterMonitor(0);
+  HMONITOR monitor = D3D9_GetAdapterMonitor(D3D9_AdapterIndex());
   MONITORINFOEXW info{};
   info.cbSize = sizeof(MONITORINFOEXW);
   if (monitor && WinAPI_GetMonitorInfoW(monitor, reinterpret_cast<MONITORINFO*>(&info)))

@@ -4,6 +4,7 @@
 
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_BackEnd.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D9_Device.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_DrawPrep.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_StateCache.h"
 #include "Source/Library/Main/Windows/VrGraphicsD3D9_Wrap.h"
@@ -118,7 +119,7 @@ int Graphics_D3D9_MarkShadowMapsDirty() {
 int Graphics_D3D9_GetShaderModelLevel() {
   if (!GD3D9.Device || !g_GraphicsSystem.ShadersUsable) return 0;
   D3DCAPS9 caps{};
-  if (D3D9_GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps) != D3D_OK) return 0;
+  if (D3D9_GetDeviceCaps(D3D9_AdapterIndex(), D3DDEVTYPE_HAL, &caps) != D3D_OK) return 0;
   const DWORD vertex = caps.VertexShaderVersion & 0xFFFF, pixel = caps.PixelShaderVersion & 0xFFFF;
   if (vertex < 0x200 && pixel < 0x200) return 0;
   if (vertex >= 0x300 && pixel >= 0x300) return 300;

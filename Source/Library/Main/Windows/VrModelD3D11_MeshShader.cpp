@@ -139,20 +139,13 @@ void* ModelShaderObject(int slot, const char16_t* failure) {
 // The user's shaders for shader drawing, when each set one binds: true.
 bool BindUserShaders() {
   bool bound = false, failed = false;
-  auto bind = [&](int handle, int kind) {
+  auto bind = [&](int handle, int (*set)(int)) {
     if (handle <= 0) return;
-    SHADER_HANDLE_RECORD* record = GetShaderRecord(handle, 0);
-    if (!record || !record->Shader) {
-      failed = true;
-      return;
-    }
-    int result = kind == 0 ? Graphics_D3D11_State_SetVertexShader(static_cast<ID3D11VertexShader*>(record->Shader), 1)
-                           : Graphics_D3D11_State_SetPixelShader(static_cast<ID3D11PixelShader*>(record->Shader), 1);
-    if (result != 0) failed = true;
+    if (set(handle) != 0) failed = true;
     bound = true;
   };
-  bind(g_ShaderBindings.VertexShader, 0);
-  bind(g_ShaderBindings.PixelShader, 1);
+  bind(g_ShaderBindings.VertexShader, Graphics_D3D11_State_SetVertexShaderHandle);
+  bind(g_ShaderBindings.PixelShader, Graphics_D3D11_State_SetPixelShaderHandle);
   return bound && !failed;
 }
 

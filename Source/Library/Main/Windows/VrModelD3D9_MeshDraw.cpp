@@ -742,6 +742,7 @@ void MDL_D3D9_TextureSetup(MDL_BASE_RECORD* /*base*/, GRAPHICS_D3D9_BLEND_INFO* 
 }
 
 int MDL_D3D9_DrawMesh(MDL_MESH_RECORD* mesh, int triangleList) {
+  if (!Graphics_Dispatch_IsDeviceReady()) return 0;
   MDL_INSTANCE_RECORD* model = mesh->Frame->Model;
   GRAPHICS_D3D9_BLEND_INFO info{};
   int p = GD3D9.Shader.VariantIndexA, q = GD3D9.Shader.VariantIndexB;

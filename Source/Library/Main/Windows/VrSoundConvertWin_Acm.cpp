@@ -110,8 +110,8 @@ void SkipInBuffer(SOUND_CONVERTER* c, LONGLONG bytes) {
 }
 
 // The compressed WAVE file's fmt chunk as the source format; -1 for a chunk
-// that is too large to be a format, is cut short, or states no channels or
-// no block align.
+// that is too large to be a format, is cut short, states no channels or
+// no block align, or a sample rate out of range.
 int ReadSourceFormat(SOUND_CONVERTER* c, const SoundChunkHeader& h) {
   if (h.size > kFmtChunkMax) return -1;
   const size_t bytes = std::max<size_t>(h.size, sizeof(WAVEFORMATEX));
@@ -119,7 +119,8 @@ int ReadSourceFormat(SOUND_CONVERTER* c, const SoundChunkHeader& h) {
   if (format == nullptr) return -1;
   Area(c).SourceFormat = format;
   if (SoundConverter_StreamRead(c, format, h.size) != h.size) return -1;
-  if (format->nChannels == 0 || format->nBlockAlign == 0) return -1;
+  if (format->nChannels == 0 || format->nBlockAlign == 0 || !SoundConverter_RateFits(format->nSamplesPerSec))
+    return -1;
   if (format->wFormatTag == WAVE_FORMAT_PCM && h.size == 16) {
     format->wBitsPerSample = static_cast<WORD>(format->nBlockAlign / format->nChannels * 8);
     format->cbSize = 0;
@@ -181,18 +182,16 @@ void AcmConverter_ClearArea(SOUND_CONVERTER* c) {
 int AcmConverter_FinishSetup(SOUND_CONVERTER* c, int numerator, int denominator) {
   AcmConverterArea& a = Area(c);
   // The data can hold no more than the bytes left in the stream.
-  const LONGLONG here = SoundConverter_StreamTell(c);
-  if (SoundConverter_StreamSeek(c, 0, 2) != 0) return -1;
-  const LONGLONG left = SoundConverter_StreamTell(c) - c->DataTop;
-  if (c->DataSize > left) c->DataSize = left;
-  if (c->DataSize <= 0 || SoundConverter_StreamSeek(c, here, 0) != 0) return -1;
+  if (SoundConverter_ClampDataSize(c) != 0) return -1;
 
   std::memset(&c->OutFormat, 0, sizeof(c->OutFormat));
   c->OutFormat.wFormatTag = WAVE_FORMAT_PCM;
   if (g_AcmFunctions.acmFormatSuggest(nullptr, a.SourceFormat, &c->OutFormat, sizeof(WAVEFORMATEX),
                                       ACM_FORMATSUGGESTF_WFORMATTAG) != MMSYSERR_NOERROR)
     return -1;
-  if (c->OutFormat.nBlockAlign == 0 || c->OutFormat.nAvgBytesPerSec == 0) return -1;
+  if (c->OutFormat.nBlockAlign == 0 || c->OutFormat.nAvgBytesPerSec == 0 ||
+      !SoundConverter_RateFits(c->OutFormat.nSamplesPerSec))
+    return -1;
 
   a.SourceData = static_cast<BYTE*>(AllocTrackedMemory(static_cast<size_t>(c->DataSize), kSource, __LINE__));
   if (a.SourceData == nullptr) return -1;
@@ -204,8 +203,13 @@ int AcmConverter_FinishSetup(SOUND_CONVERTER* c, int numerator, int denominator)
   a.MainSourcePosition = 0;
   if (OpenStream(c, &a.MainStream) != 0 || OpenStream(c, &a.PrerollStream) != 0) return -1;
 
+  // The output buffer holds the given part of a second, and no more than
+  // the whole data decodes to.
   c->DestDataSize = static_cast<LONGLONG>(c->OutFormat.nAvgBytesPerSec) * numerator / denominator;
+  const LONGLONG whole = AcmConverter_GetTotalSize(c) + c->OutFormat.nBlockAlign;
+  if (c->DestDataSize > whole) c->DestDataSize = whole;
   c->DestDataSize -= c->DestDataSize % c->OutFormat.nBlockAlign;
+  if (c->DestDataSize <= 0) return -1;
   a.PrerollBuffer = static_cast<BYTE*>(AllocTrackedMemory(static_cast<size_t>(c->DestDataSize), kSource, __LINE__));
   return a.PrerollBuffer != nullptr ? 0 : -1;
 }

@@ -182,11 +182,11 @@ int AcmConverter_SetupMp3(SOUND_CONVERTER* c) {
 
   c->DataTop = scan.FirstFrame;
   c->DataSize = scan.DataEnd - scan.FirstFrame;
+  c->Area.Acm.TotalSamples = scan.TotalSamples;
   if (AcmConverter_FinishSetup(c, 4, 3) != 0) {
     AcmConverter_Terminate(c);
     return -1;
   }
-  c->Area.Acm.TotalSamples = scan.TotalSamples;
   return 0;
 }
 

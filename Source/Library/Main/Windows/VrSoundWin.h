@@ -18,6 +18,15 @@ float LinearToDecibels(float x);
 // device log) and its end.
 int StartDirectSound();
 int EndDirectSound();
+// XAudio2: its start (0 when it is in use, -1 when the next output is to
+// be tried) and end; the listener of the 3D calculation, filled for every
+// output; and the reverb preset `index` in the form of the version in use
+// (-1 without XAudio2 or for an index outside the presets, 0 for a null
+// record).
+int StartXAudio2Output();
+int EndXAudio2Output();
+void FillX3DAudioListener();
+int GetReverbPresetParams(void* record, int index);
 int StartWasapiOutput();
 int EndWasapiOutput();
 // Set by the notification client; the per-frame service carries it out.

@@ -42,6 +42,7 @@ int IsSoundOutputStarted() { return SoundSysData.Output.OutputKind != SOUND_OUTP
 int StartSoundOutput() {
   SOUND_OUTPUT_STATE& o = SoundSysData.Output;
   if (o.OutputKind != SOUND_OUTPUT_NONE) return -1;
+  FillX3DAudioListener();
   for (;;) {
     if (o.MidiMode == 1 || o.MidiMode == 2) {
       o.XAudio2Flag = 0;
@@ -69,9 +70,7 @@ int StartSoundOutput() {
     }
     if (o.WasapiUnusable) {
       if (o.XAudio2Flag) {
-        WriteLogUTF16LE(u"XAudio2 の初期化を行います\n");
-        void* engine = nullptr;
-        if (FAILED(XAudio2Create(&engine, 0, 0))) WriteLogUTF16LE(u"XAudio2インターフェースの取得に失敗しました\n");
+        if (StartXAudio2Output() == 0) return 0;
         o.XAudio2Flag = 0;
         continue;
       }
@@ -93,6 +92,7 @@ int StartSoundOutputLate() {
       Thread_Resume(&o.StreamThread);
     }
   }
+  if (o.OutputKind == SOUND_OUTPUT_XAUDIO2) WriteLogUTF16LE(u"XAudio2 の初期化は正常に終了しました\n");
   if (o.OutputKind == SOUND_OUTPUT_DIRECTSOUND) WriteLogUTF16LE(u"DirectSound の初期化は正常に終了しました\n");
   return 0;
 }
@@ -119,6 +119,7 @@ int EndSoundOutput() {
       if (!o.WasapiUnusable) EndWasapiOutput();
       break;
     case SOUND_OUTPUT_DIRECTSOUND: EndDirectSound(); break;
+    case SOUND_OUTPUT_XAUDIO2: EndXAudio2Output(); break;
     case SOUND_OUTPUT_NONE: break;
   }
   o.OutputKind = SOUND_OUTPUT_NONE;

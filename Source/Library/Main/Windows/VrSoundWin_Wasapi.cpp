@@ -145,7 +145,7 @@ void LogFormat() {
   WriteLogFmtUTF16LE(u"量子化ビット深度   : %d bit", o.MixFormat.wBitsPerSample);
   WriteLogFmtUTF16LE(u"有効ビット深度　   : %d bit", o.MixValidBits);
   WriteLogFmtUTF16LE(u"サンプリングレート : %d Hz", static_cast<int>(o.MixFormat.nSamplesPerSec));
-  WriteLogUTF16LE(o.MixFloat ? u"データ形式         : 浮動小数点型" : u"データ形式         : 整数型");
+  WriteLogUTF16LE(o.MixFloat ? u"データ形式         : 浮動小数点型\n" : u"データ形式         : 整数型\n");
 }
 
 // Copies the mix format (18 + cbSize bytes, at most the extensible record)
@@ -270,7 +270,7 @@ int StartWasapiOutput() {
   w.Render = static_cast<IAudioRenderClient*>(render);
   if (StartClientAndThread() != 0) return GiveUp(nullptr);
   w.NullSink = 0;
-  WriteLogUTF16LE(u"動作モード         : 共有モード");
+  WriteLogUTF16LE(u"動作モード         : 共有モード\n");
   DecLogTabCount();
   WriteLogUTF16LE(u"WASAPI の初期化は正常に終了しました\n");
   return 0;

@@ -70,6 +70,7 @@ LibraryStep g_LibraryStartSteps[] = {
     {"SoftImage", RegisterSoftImageHandleType, EndSoftImages, 1, 0},
     {"BaseImage", InitializeBaseImageModule, TerminateBaseImageModule, 1, 0},
     {"Displays", EnumerateDisplays, nullptr, 0, 0},
+    {"ScreenSize", CheckScreenSize, nullptr, 1, 0},
     {"MainWindow", Window_CreateMainWindow, VoidStep<Window_DestroyMainWindow>, 1, 0},
     {"Input", InputSystem_Initialize, InputSystem_Terminate, 1, 0},
     {"SoundConvert", StartSoundConvert, EndSoundConvert, 0, 0},
@@ -86,7 +87,7 @@ const std::size_t g_LibraryStartStepCount = sizeof(g_LibraryStartSteps) / sizeof
 
 const char* const g_LibraryEndOrder[] = {
     "StartedMark", "Live2D",    "KeyInput",   "Movie",      "Sound",    "SoundConvert", "Model",
-    "Graphics",    "LogOverlay", "Input",      "MainWindow", "Displays", "BaseImage",    "SoftImage",
+    "Graphics",    "LogOverlay", "Input",      "MainWindow", "ScreenSize", "Displays", "BaseImage",    "SoftImage",
     "File",        "ASyncLoad",  "SinTable",   "SystemInfo", "LogFile",  "SystemFunctionTable",
 };
 const std::size_t g_LibraryEndOrderCount = sizeof(g_LibraryEndOrder) / sizeof(g_LibraryEndOrder[0]);
@@ -142,6 +143,7 @@ int IsLibraryStarted() { return g_LibraryState.started; }
 int SetLibraryLogEnabled(int flag) {
   if (g_LibraryState.started) return -1;
   g_LibraryState.logEnabledSetting = flag != 0 ? 1 : 0;
+  LibraryLog_HoldEarlyLines(g_LibraryState.logEnabledSetting);
   return 0;
 }
 

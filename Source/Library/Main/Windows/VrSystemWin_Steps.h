@@ -30,6 +30,7 @@ int EndSoundSystem();
 int DeleteLibraryBgmHandle();
 int InitializeMovieHandleManage();
 int TerminateMovieHandleManage();
+int CheckScreenSize();
 int InitializeGraphicsSystem();
 int TerminateGraphicsSystem();
 

@@ -55,11 +55,22 @@ int PumpWhileKeyState(int down) {
   return 0;
 }
 
+// A pass inside a window procedure (the pump already runs) takes only the
+// quit message, so that a wait there still ends when the window is closed
+// or the program is told to end.
+void TakeQuitMessage(WindowSystemState& s) {
+  MSG msg;
+  if (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) s.QuitRequestFlag = 1;
+}
+
 }  // namespace
 
 int PumpWindowMessagesBody() {
   WindowSystemState& s = g_WindowSystemState;
-  if (s.PumpRunning) return s.QuitRequestFlag ? -1 : 0;
+  if (s.PumpRunning) {
+    TakeQuitMessage(s);
+    return s.QuitRequestFlag ? -1 : 0;
+  }
   s.PumpRunning = 1;
   WindowHook_Call(g_WindowServiceHooks.TrimSystemMemoryPools);
   MSG msg;

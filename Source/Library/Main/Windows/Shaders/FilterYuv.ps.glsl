@@ -3,10 +3,15 @@
 // width, height; c2.xy the rectangle's corner).  PACKED takes the alpha
 // from the red of the right half.  Direct3D 9 has c0 only: the UV texture
 // coordinate is the source's scaled by c0.xy, and the right halves start
-// c0.z (source) and c0.w (UV) further on.
+// c0.z (source) and c0.w (UV) further on.  VIDEO_RANGE (movie frames)
+// expands limited-range levels as the library's own conversion does:
+// (Y - 16) x 19070, (U - 128) x 33062 and so on, in units of 1/16384, the
+// sum shifted down 14 bits and clamped; the packed alpha stays the right
+// half's red at full range.
 #include "Filter.glsl"
 
 int Fixed15(int t) { return t < 0 ? 0 : t > (255 << 15) ? 255 : t >> 15; }
+int Fixed14(int t) { return clamp(t >> 14, 0, 255); }
 
 #ifdef D3D9
 ivec2 UvPixel(ivec2 p) { return ivec2(floor(vTexCoord0 * c[0].xy * vec2(textureSize(Second, 0)))); }
@@ -37,5 +42,10 @@ void main() {
   int v2 = SecondBytes(min(uvAt + UvHalf(), uvLast)).g - 128;
   alpha = Fixed15(y2 + 45940 * v2);
 #endif
+#ifdef VIDEO_RANGE
+  int l = ((y >> 15) - 16) * 19070;
+  WriteBytes(ivec4(Fixed14(l + 26148 * v), Fixed14(l - 6406 * u - 13320 * v), Fixed14(l + 33062 * u), alpha));
+#else
   WriteBytes(ivec4(Fixed15(y + 45940 * v), Fixed15(y - 11272 * u - 23396 * v), Fixed15(y + 58064 * u), alpha));
+#endif
 }
