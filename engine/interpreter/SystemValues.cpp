@@ -5,12 +5,14 @@
 #include <ctime>
 
 #include "Source/Library/Main/VrGraphics.h"
+#include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/Windows/VrInputWin.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "engine/base/LibraryCalls.h"
 #include "engine/data/DataServices.h"
 #include "engine/data/GameSettings.h"
+#include "engine/interpreter/ErrorLocation.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/presentation/SoundManager.h"
 #include "engine/interpreter/InterpreterReports.h"
@@ -54,7 +56,9 @@ constexpr std::array<ValueRule, SYSTEM_VALUE_COUNT> MakeRules() {
   for (int k : {0,  7,  8,  9,  10, 11, 17, 18, 19, 21, 25, 29, 59, 60, 61,  62,  63, 64,
                 65, 66, 67, 68, 73, 87, 88, 89, 90, 91, 95, 96, 97, 98, 100, 101, 102})
     rules[k].rule = Rule::Stored;
-  for (int k : {12, 20, 24, 32, 39, 43, 44, 45, 46, 47, 49, 50, 51, 121}) rules[k].rule = Rule::Kept;
+  // 20: no part of the engine says what the choice window keeps there; it
+  // reads back what was stored.
+  for (int k : {20, 24, 32, 39, 43, 44, 45, 46, 47, 49, 50, 51, 121}) rules[k].rule = Rule::Kept;
   for (int k : {5, 6, 36, 37, 40, 41}) rules[k].rule = Rule::Low16;
   rules[14].rule = Rule::Low8;
   const struct {
@@ -208,11 +212,12 @@ int32_t ReadSpecial(int k) {
     case 74: return ScreenState.CursorVisible;
     case 137: return ReadWindowMagnification();
     case 138: return ReadWindowMode();
+    case 12: return SystemRuntime.MessageShown;
     case 13: return values[13] != 0 ? 1 : 0;
     case 28: return ScreenState.FrameCounter;
     case 30: return std::min<int32_t>(1999, values[30]);
     case 31: return FramesPerSecond;
-    case 35: return 0;
+    case 35: return Player.UpdateMovingFlag() ? 1 : 0;  // kept in the player's moving flag too
     case 52:
     case 53:
     case 54: return ScreenState.KeyConfigKeyboard[k - 52];
@@ -224,7 +229,7 @@ int32_t ReadSpecial(int k) {
     case 75:
     case 83: return values[k];
     case 84: return ScreenSizeCode();
-    case 85: return 0;
+    case 85: return ViRer::IsHardwareRenderingUsed() ? 0 : 1;
     case 104: return ScrollReadOut(CurrentMap.ScrollX, CurrentMap.GetWidth(), 10.0);
     case 105: return ScrollReadOut(CurrentMap.ScrollY, CurrentMap.GetHeight(), 7.5);
     case 108: return FrameStepCounter;
@@ -232,7 +237,7 @@ int32_t ReadSpecial(int k) {
       if (ScreenState.SystemValues.Values[110] == 0)
         ScreenState.SystemValues.Values[110] = static_cast<int32_t>(GetTickCount());
       return ScreenState.SystemValues.Values[110];
-    case 111: return 1;
+    case 111: return ViRer::IsMainWindowActive() ? 1 : 0;
     case 112: return TestPlay;
     case 115: return 308;
     case 116: return ScreenWidth / scale;
@@ -426,8 +431,8 @@ std::string GetStringSystemValue(int k) {
     case 25:
     case 26:
     case 27:
-    case 54:
-    case 55: return ScreenState.SystemValues.StringValues[k];
+    case 54: return ScreenState.SystemValues.StringValues[k];
+    case 55: return FormatEventCallTrace(CurrentInterpreter, false);
     case 33: return ScreenState.BgmFileName;
     case 34: return ScreenState.BgsFileName;
     case 52: return DataFolder;
@@ -465,8 +470,7 @@ void SetStringSystemValue(int k, const std::string& text) {
     case 25:
     case 26:
     case 27:
-    case 54:
-    case 55: ScreenState.SystemValues.StringValues[k] = text; return;
+    case 54: ScreenState.SystemValues.StringValues[k] = text; return;
     default:
       if (k >= 40 && k <= 49) ScreenState.SystemValues.StringValues[k] = text;  // the choice window's texts
       return;

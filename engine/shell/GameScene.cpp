@@ -110,7 +110,7 @@ void ResetReplay() {
 }
 
 void ReplaceGameRecords() {
-  ChangeableDatabase = Database{};
+  ChangeableDatabase = Database{DATABASE_CHANGEABLE};
   if (!LoadDatabaseFiles(ChangeableDatabase, AbsoluteDataFolder + "BasicData/CDataBase", StartupKeyText))
     ShutdownRoutine();
   VariableStoreInit(Variables);

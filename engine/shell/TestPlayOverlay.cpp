@@ -11,6 +11,7 @@
 #include "engine/base/LibraryCalls.h"
 #include "engine/base/PacingClock.h"
 #include "engine/base/Random.h"
+#include "engine/base/ScreenStateRecord.h"
 #include "engine/base/TextUtil.h"
 #include "engine/catalogue/MessageCatalogue.h"
 #include "engine/data/GameSettings.h"
@@ -92,6 +93,7 @@ void CountSecond(int32_t now) {
   TestPlayOverlayState& s = TestPlayOverlay;
   if (now - s.SecondStartMs < kSecondMs) return;
   s.DrawnFps = s.DrawnFrames;
+  ScreenState.SystemValues.Values[32] = s.DrawnFps;  // system value 32 reads it
   s.DrawnFrames = 0;
   s.SecondStartMs = now;
 }

@@ -242,6 +242,42 @@ TEST_F(SoftwareStringTest, OpaqueTextGoesStraightInAndBlendedTextThroughTheThird
   DeleteFontToHandle(font);
 }
 
+// A blended string takes the current blend graph as a graph draw does: a
+// white graph drawn the same way beside it is the model, for blend-graph
+// weights of 0 (nothing drawn), 128 and 255.
+TEST_F(SoftwareStringTest, BlendedStringsTakeTheBlendGraphAsGraphDrawsDo) {
+  const int font = FromData(BlockSpec());
+  ASSERT_NE(font, -1);
+  BASEIMAGE white{};
+  ASSERT_EQ(0, MakeXRGB8BaseImage(6, 8, &white));
+  FillBaseImage(&white, 255, 255, 255, 255);
+  const int graph = MakeGraphFromBaseImage(&white, nullptr, 1, nullptr);
+  FreeBaseImage(&white);
+  ASSERT_NE(graph, -1);
+  GRAPH_SETUP_PARAMS setup;
+  CaptureGraphSetupParams(&setup);
+  setup.BlendGraph = 1;
+  const int blend = CreateBlankGraph(&setup, kWidth, kHeight, 0, 0, 0, 0, nullptr);
+  ASSERT_NE(blend, -1);
+  MEMIMG& weights = GetGraphRecord(blend, 0)->Source->Memory;
+  constexpr uint32_t kBackground = 0x204060;
+  for (const int weight : {0, 128, 255}) {
+    for (int y = 0; y < weights.height; ++y) std::memset(weights.pixels + size_t(y) * weights.base->pitch, weight, size_t(weights.width));
+    MemImg_Clear(&g_SoftwareScreen.Screen, nullptr, kBackground);
+    SetDrawBlending(1, 128);
+    ASSERT_EQ(0, SelectBlendGraph(blend, 1, 128, 255));  // weights as the bytes are
+    ASSERT_EQ(0, DrawWideStringToFontHandle(10, 10, u"A", -1, 0xFFFFFF, font, 0, 0));
+    ASSERT_EQ(0, DrawGraphAt(40, 10, graph, 0));
+    SelectBlendGraph(-1, 0, 0, 0);
+    SetDrawBlending(0, 255);
+    for (int y = 10; y < 18; ++y)
+      for (int x = 0; x < 6; ++x) ASSERT_EQ(Screen(40 + x, y), Screen(10 + x, y)) << weight << " at " << x << ", " << y;
+    if (weight == 0) EXPECT_EQ(Screen(12, 12), kBackground);
+    if (weight == 255) EXPECT_NE(Screen(12, 12), kBackground);
+  }
+  DeleteFontToHandle(font);
+}
+
 TEST_F(SoftwareStringTest, TheClearColourStepsPastTheTextAndEdgeColours) {
   const int font = FromData(BlockSpec());
   MEMIMG& work = g_SoftwareScreen.Work[0];

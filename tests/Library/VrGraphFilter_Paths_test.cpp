@@ -14,6 +14,8 @@
 #include "Source/Library/Main/VrGraphics_Helpers.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
 #include "Source/Library/Main/VrHandle.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11.h"
+#include "Source/Library/Main/Windows/VrGraphicsD3D11_Light.h"
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "Source/Library/Main/Windows/VrWindow_Hooks.h"
 #include "platform/d3d9/D3D9.h"
@@ -106,6 +108,61 @@ TEST(GraphFilterPaths, EveryFilterDrawsAlikeOnTheThreePaths) {
       const std::string name = std::string(PathName(path)) + " " + c.name + (i % 2 ? " in place" : "");
       ExpectSamePicture(software[i], pictures[i], name, tolerance);
     }
+  }
+}
+
+// The YUV filters without a UV graph draw on the shader paths only: the
+// luma (the source's blue) as grey, with neutral chroma, opaque (13) or
+// with the luma of the right half as alpha (15, the left half's rectangle).
+// Each loads its own shader entry, 39 or 41, and 15 alone sends c0 = (0, 0,
+// half the source's used texture width, 0).
+std::vector<std::vector<float>> g_Registers;
+void RecordRegisters(const GRAPH_FILTER_JOB*, const float* registers, int count) {
+  g_Registers.emplace_back(registers, registers + 4 * count);
+}
+
+TEST(GraphFilterPaths, TheYuvFiltersWithoutAUvGraphDrawTheLumaOnTheShaderPaths) {
+  const struct {
+    int id, width, entry, unused;
+  } cases[] = {{13, 16, 39, 41}, {15, 8, 41, 39}};
+  for (Path path : {Path::Direct3D11, Path::Direct3D9}) {
+    ASSERT_TRUE(Start(path)) << PathName(path);
+    g_FilterPassObservers = {nullptr, nullptr, &RecordRegisters};
+    for (const auto& c : cases) {
+      const std::string name = std::string(PathName(path)) + " filter " + std::to_string(c.id);
+      ResetFilterShaderHandles();
+      g_Registers.clear();
+      if (path == Path::Direct3D11)
+        for (int word = 0; word < 4; ++word) D3D11_WriteConstantWord(CB_FILTER, word, -7.0f);
+      const Picture input = SamplePicture(16, 12, 13);
+      const int source = MakeGraphOfImage(input);
+      const int destination = MakeGraphOfImage(SamplePicture(16, 12, 50));
+      EXPECT_EQ(0, ApplyGraphFilterRectToGraph(source, destination, 0, 0, c.width, 12, 0, 0, c.id)) << name;
+      EXPECT_GE(FilterShaderHandleTable[c.entry], 0) << name;
+      EXPECT_EQ(-1, FilterShaderHandleTable[c.unused]) << name;
+      EXPECT_EQ(-1, FilterShaderHandleTable[c.entry + 1]) << name;  // the UV graph's form
+      const std::vector<float> expected = c.id == 15 ? std::vector<float>{0.0f, 0.0f, 0.5f, 0.0f}
+                                                     : std::vector<float>{-7.0f, -7.0f, -7.0f, -7.0f};
+      if (path == Path::Direct3D9) {
+        EXPECT_EQ(c.id == 15 ? std::vector<std::vector<float>>{expected} : std::vector<std::vector<float>>{},
+                  g_Registers)
+            << name;
+      } else {
+        for (int word = 0; word < 4; ++word)
+          EXPECT_EQ(expected[word], D3D11_ReadConstantWord<float>(CB_FILTER, word)) << name << " word " << word;
+      }
+      const Picture output = ReadGraphImage(destination);
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < c.width; ++x) {
+          const int luma = input.At(x, y)[0];
+          const int alpha = c.id == 15 ? input.At(x + 8, y)[0] : 255;
+          ASSERT_EQ((filter_model::Pixel{luma, luma, luma, alpha}), output.At(x, y)) << name << " at " << x << ", " << y;
+        }
+      FreeHandle(source);
+      FreeHandle(destination);
+    }
+    g_FilterPassObservers = FILTER_PASS_OBSERVERS{};
+    Stop();
   }
 }
 

@@ -18,6 +18,7 @@
 
 #include "Source/Library/Main/VrBaseImage.h"
 #include "Source/Library/Main/VrFont.h"
+#include "Source/Library/Main/VrGraphFilter.h"
 #include "Source/Library/Main/VrGraphics_Internal.h"
 #include "Source/Library/Main/VrGraphics_Draw.h"
 #include "Source/Library/Main/VrGraphics_ShellServices.h"
@@ -315,6 +316,10 @@ const std::vector<Scene>& Scenes() {
        [] { DrawGraphRotatedF(30, 24, 0.6, 0.4, MakeSourceGraph(20, 12, false), 0, 0, 0); }, true, 1},
       // A part of the graph, drawn 1:1.
       {"part", 0, {}, [] { DrawGraphPart(6, 9, 3, 2, 11, 7, MakeSourceGraph(20, 12, false), 0, 0, 0); }},
+      // A filter whose destination is the screen: a part of the graph
+      // inverted, written there as it is.
+      {"filter onto the screen", 0, {},
+       [] { ApplyGraphFilterRectToGraph(MakeSourceGraph(20, 12, false), DRAW_TARGET_BACK, 2, 1, 18, 11, 7, 9, FILTER_INVERT); }},
   };
   return scenes;
 }

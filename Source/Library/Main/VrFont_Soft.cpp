@@ -241,6 +241,14 @@ int64_t Floor64(double v) {
   return std::isnan(v) ? 0 : int64_t(std::floor(std::clamp(v, -kLimit, kLimit)));
 }
 
+// The current blend graph, read at the blitted image's coordinates: set
+// aside when it does not cover the image, as the texture route sets it
+// aside for a glyph it does not cover.
+const MEMIMG* BlendGraphFor(const MEMIMG* source) {
+  const MEMIMG* graph = g_SoftwareScreen.BlendGraphImage;
+  return graph && graph->width >= source->width && graph->height >= source->height ? graph : nullptr;
+}
+
 // The source stretched into a rectangle whose edges may lie beyond 32 bits:
 // a rectangle that fits is drawn as it is; a larger one keeps to its part in
 // the draw area, with the source cut to the pixels that part shows.
@@ -249,7 +257,7 @@ void DrawScaledAnywhere(MEMIMG* destination, const MEMIMG* source, int64_t left,
   auto fits = [](int64_t v) { return v >= INT_MIN && v <= INT_MAX; };
   if (fits(left) && fits(top) && fits(right) && fits(bottom)) {
     const RECT rect{LONG(left), LONG(top), LONG(right), LONG(bottom)};
-    MemImg_DrawScaled(destination, source, &rect, 1, nullptr);
+    MemImg_DrawScaled(destination, source, &rect, 1, BlendGraphFor(source));
     return;
   }
   const RECT area = MemImg_ClipDrawArea(destination);
@@ -276,7 +284,7 @@ void DrawScaledAnywhere(MEMIMG* destination, const MEMIMG* source, int64_t left,
   if (!MemImg_IsValid(&part)) return;
   const RECT rect{LONG(mirror[0] ? to[0] : from[0]), LONG(mirror[1] ? to[1] : from[1]),
                   LONG(mirror[0] ? from[0] : to[0]), LONG(mirror[1] ? from[1] : to[1])};
-  MemImg_DrawScaled(destination, &part, &rect, 1, nullptr);
+  MemImg_DrawScaled(destination, &part, &rect, 1, BlendGraphFor(&part));
   MemImg_Terminate(&part);
 }
 
@@ -348,7 +356,7 @@ int DrawFontStringSoftware(int x, int y, const WCHAR* text, int length, unsigned
   const RECT area = Intersect(saved, left, y, left + wide, int64_t(y) + size.cy);
   MemImg_SetDrawArea(&area);
   SetWhiteBright();
-  if (left >= INT_MIN) MemImg_Draw(draw, work, int(left), y, 1, nullptr);
+  if (left >= INT_MIN) MemImg_Draw(draw, work, int(left), y, 1, BlendGraphFor(work));
   MemImg_SetDrawArea(&saved);
   RestoreBright(bright);
   return 0;
@@ -434,13 +442,14 @@ int DrawFontStringRotatedSoftware(int x, int y, double scaleX, double scaleY, do
       const double u = (view.width / 2 - p.ImageX) * scaleX, v = (view.height / 2 - p.ImageY) * scaleY;
       const double sn = std::sin(angle), cs = std::cos(angle);
       MemImg_DrawRotated(draw, &view, ClampToInt(p.ScreenX + u * cs - v * sn), ClampToInt(p.ScreenY + u * sn + v * cs),
-                         float(angle), float(scaleX), float(scaleY), 1, 0, 0, nullptr);
+                         float(angle), float(scaleX), float(scaleY), 1, 0, 0, BlendGraphFor(&view));
     } else if (scaleX != 1 || scaleY != 1) {
       const double left = p.ScreenX - scaleX * p.ImageX, top = p.ScreenY - scaleY * p.ImageY;
       DrawScaledAnywhere(draw, &view, Floor64(left), Floor64(top), Floor64(left + view.width * scaleX),
                          Floor64(top + view.height * scaleY));
     } else {
-      MemImg_Draw(draw, &view, ClampToInt(p.ScreenX - p.ImageX), ClampToInt(p.ScreenY - p.ImageY), 1, nullptr);
+      MemImg_Draw(draw, &view, ClampToInt(p.ScreenX - p.ImageX), ClampToInt(p.ScreenY - p.ImageY), 1,
+                  BlendGraphFor(&view));
     }
   }
   MemImg_Terminate(&view);

@@ -29,6 +29,10 @@ struct KernelChoice {
 
 inline bool BrightIsOn() { return (g_MemImgDrawState.brightColor & 0xFFFFFFu) != 0xFFFFFFu; }
 
+// Blend mode 14 writes the source's colour (and alpha) as it is: on the
+// alpha-less images the loops draw into, a plain copy.
+inline constexpr int kCopyMode = 14;
+
 // The mode the loops run, or -1 when the call draws nothing.
 inline int EffectiveMode() {
   const int mode = g_MemImgDrawState.blendMode;
@@ -41,6 +45,7 @@ inline int EffectiveMode() {
     case 1: return p == 0 ? -1 : p == 255 ? 0 : 1;
     case 2:
     case 3: return p == 0 ? -1 : mode;  // a zero amount would still move guard bits
+    case kCopyMode: return 0;           // the plain loops, without transparency
     default: return -1;
   }
 }
@@ -63,7 +68,8 @@ inline bool ChooseKernel(const MEMIMG* destination, const MEMIMG* source, int tr
   choice.graph = graph != nullptr;
   choice.bright = BrightIsOn();
   choice.alpha = !choice.palette && from->alphaFlag;
-  choice.trans = transparency != 0 && from->transparencyFlag != 0;
+  // Without transparency an alpha channel carries no weight: the copy.
+  choice.trans = g_MemImgDrawState.blendMode != kCopyMode && transparency != 0 && from->transparencyFlag != 0;
   return true;
 }
 

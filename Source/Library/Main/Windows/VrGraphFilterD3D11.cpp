@@ -261,7 +261,8 @@ int Filter_D3D11_RunColorPass(GRAPH_FILTER_JOB* job, int entry, const float* con
   if (shader < 0) return -1;
   if (count > 0) Filter_D3D11_SetConstants(0, constants, count);
   Filter_D3D11_UpdateConstants();
-  return Filter_D3D11_DrawPass(shader, job, bilinear, 1, secondGraph, 0, nullptr, -1, 0);
+  Filter_D3D11_DrawPass(shader, job, bilinear, 1, secondGraph, 0, nullptr, -1, 0);
+  return 0;
 }
 
 }  // namespace ViRer

@@ -18,7 +18,7 @@ void Filter_D3D11_SetConstants(int first, const float* values, int count);
 void Filter_D3D11_UpdateConstants();
 int Filter_D3D11_DrawPass(int pixelShader, GRAPH_FILTER_JOB* job, int bilinear, int divisor, int secondGraph,
                           int secondUsesDepth, const float* vertices, int thirdGraph, int thirdWraps);
-// Fetch, constants, one pass: the draw routine's result, -1 without a
+// Fetch, constants, one pass: 0 whatever the pass drew, -1 without a
 // device or shader.
 int Filter_D3D11_RunColorPass(GRAPH_FILTER_JOB* job, int entry, const float* constants, int count, int bilinear,
                               int secondGraph);

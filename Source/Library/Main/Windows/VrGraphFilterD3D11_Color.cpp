@@ -1,6 +1,6 @@
 // The per-pixel filters on Direct3D 11: one shader variant each, its
 // constants as float4 registers c0, c1, c2 of the filter constants, one
-// pass.  Each body answers the draw routine's result.
+// pass.  Each body answers 0 after the pass, whatever it drew.
 #include "Source/Library/Main/Windows/VrGraphFilterD3D11.h"
 
 namespace ViRer {
@@ -62,20 +62,29 @@ int Filter_D3D11_InterpolateAlpha(GRAPH_FILTER_JOB* job) {
   return Filter_D3D11_RunColorPass(job, 38, nullptr, 0, 0, -1);
 }
 
+// Entry 39 + (UV graph given) + 2 x (packed).  With a UV graph, c0 as on
+// Direct3D 9 and c1, c2 the sizes and the rectangle's corner for the
+// shader's integer sampling rule; without one (the luma-only shaders) c0 =
+// (0, 0, half the source's used texture width, 0) for the packed form, and
+// nothing for the plain one.
 int Filter_D3D11_YuvToRgb(GRAPH_FILTER_JOB* job, int uvGraph) {
   const bool packed = job->FilterType == FILTER_Y2UV2_TO_RGB_RRA || job->FilterType == FILTER_Y2UV1_TO_RGB_RRA;
   int sw = 0, sh = 0, stw = 1, sth = 1, uw = 0, uh = 0, utw = 1, uth = 1;
   // The caller's source graph: a pass may read a work copy of it.
   if (!job->SourceGraph) return -1;
   sw = job->SourceGraph->Width, sh = job->SourceGraph->Height;
-  // Without a UV graph there is no chroma: as in software, nothing is drawn.
-  if (uvGraph < 0 || GetGraphHandleSize(uvGraph, &uw, &uh) != 0) return -1;
+  if (uvGraph >= 0 && GetGraphHandleSize(uvGraph, &uw, &uh) != 0) return -1;
   if (packed && (job->SrcX1 != 0 || job->SrcY1 != 0 || job->SrcX2 != sw / 2 || job->SrcY2 != sh)) return -1;
   GetGraphTextureSize(job->SourceHandle, &stw, &sth);
-  GetGraphTextureSize(uvGraph, &utw, &uth);
   const float su = float(sw) / float(stw);
-  // c1 and c2: the sizes and the rectangle's corner, for the shader's
-  // integer sampling rule.
+  // Movie frames (limited range) have their own pair of entries.
+  const int entry = job->VideoRange && uvGraph >= 0 ? FILTER_ENTRY_VIDEO_RANGE_YUV + (packed ? 1 : 0)
+                                                    : 39 + (uvGraph >= 0 ? 1 : 0) + 2 * (packed ? 1 : 0);
+  if (uvGraph < 0) {
+    const float c[4] = {0.0f, 0.0f, 0.5f * su, 0.0f};
+    return Filter_D3D11_RunColorPass(job, entry, c, packed ? 4 : 0, 0, -1);
+  }
+  GetGraphTextureSize(uvGraph, &utw, &uth);
   const float c[12] = {(float(uw) / float(utw)) / su,
                        (float(uh) / float(uth)) / (float(sh) / float(sth)),
                        0.5f * su,
@@ -88,7 +97,6 @@ int Filter_D3D11_YuvToRgb(GRAPH_FILTER_JOB* job, int uvGraph) {
                        float(job->SrcY1),
                        0.0f,
                        0.0f};
-  const int entry = job->VideoRange ? FILTER_ENTRY_VIDEO_RANGE_YUV + (packed ? 1 : 0) : 40 + 2 * (packed ? 1 : 0);
   return Filter_D3D11_RunColorPass(job, entry, c, 12, 0, uvGraph);
 }
 

@@ -1,7 +1,8 @@
 // The filters that read a neighbourhood on Direct3D 11: the two-pass
 // Gaussian blur, the down-scale, the bicubic and Lanczos-3 resizes and the
 // three-pass ambient occlusion.  Offsets are in texels of the pass source's
-// texture, divided by its size.
+// texture, divided by its size.  Once its shader is loaded a body answers
+// 0, whatever its pass drew.
 #include <cmath>
 #include <cstring>
 
@@ -56,7 +57,8 @@ int ResizePass(GRAPH_FILTER_JOB* job, int entry, int width, int height, float st
   Filter_D3D11_UpdateConstants();
   float vertices[4 * 21];
   Filter_ResizeVertices(width, height, 0.0f, tw, th, offsets, pairCount, vertices);
-  return Filter_D3D11_DrawPass(shader, job, 0, 1, -1, 0, vertices, -1, 0);
+  Filter_D3D11_DrawPass(shader, job, 0, 1, -1, 0, vertices, -1, 0);
+  return 0;
 }
 
 // 64 sample vectors in the upper half space, growing from about 0.1 to 1.
@@ -95,9 +97,9 @@ int Filter_D3D11_Gauss(GRAPH_FILTER_JOB* job, int pixelWidth, float, const float
   Filter_D3D11_SetConstants(0, c, 48);
   SetSourceRect(job, 48);
   Filter_D3D11_UpdateConstants();
-  const int drawn = Filter_D3D11_DrawPass(shader, job, 1, 1, -1, 0, nullptr, -1, 0);
+  Filter_D3D11_DrawPass(shader, job, 1, 1, -1, 0, nullptr, -1, 0);
   if (job->PassIndex == 0) FillRowsBelow(job);
-  return drawn;
+  return 0;
 }
 
 int Filter_D3D11_DownScale(GRAPH_FILTER_JOB* job, int divisor) {
@@ -112,7 +114,8 @@ int Filter_D3D11_DownScale(GRAPH_FILTER_JOB* job, int divisor) {
   Filter_D3D11_SetConstants(0, c, 2 * taps);
   SetSourceRect(job, 32);
   Filter_D3D11_UpdateConstants();
-  return Filter_D3D11_DrawPass(shader, job, 1, divisor, -1, 0, nullptr, -1, 0);
+  Filter_D3D11_DrawPass(shader, job, 1, divisor, -1, 0, nullptr, -1, 0);
+  return 0;
 }
 
 int Filter_D3D11_Bicubic(GRAPH_FILTER_JOB* job, int width, int height) {
@@ -146,20 +149,23 @@ int Filter_D3D11_Ssao(GRAPH_FILTER_JOB* job, int depthGraph, const float* params
     SsaoKernel(c + 40);
     Filter_D3D11_SetConstants(0, c, 296);
     Filter_D3D11_UpdateConstants();
-    return Filter_D3D11_DrawPass(shader, job, 0, 1, depthGraph, 1, nullptr, GetSSAONoiseGraph(), 1);
+    Filter_D3D11_DrawPass(shader, job, 0, 1, depthGraph, 1, nullptr, GetSSAONoiseGraph(), 1);
+    return 0;
   }
   if (job->PassIndex == 1) {
     const float c[8] = {0.1f, 0.0f, 0.0f, 0.0f, tw, th, 0.0f, 0.0f};
     Filter_D3D11_SetConstants(0, c, 8);
     Filter_D3D11_UpdateConstants();
-    return Filter_D3D11_DrawPass(shader, job, 0, 1, depthGraph, 1, nullptr, -1, 0);
+    Filter_D3D11_DrawPass(shader, job, 0, 1, depthGraph, 1, nullptr, -1, 0);
+    return 0;
   }
   int r = 0, g = 0, b = 0;
   SplitScreenColor(DWORD(color), &r, &g, &b);
   const float c[8] = {float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f, 0.0f, blend, 0.0f, 0.0f, 0.0f};
   Filter_D3D11_SetConstants(0, c, 8);
   Filter_D3D11_UpdateConstants();
-  return Filter_D3D11_DrawPass(shader, job, 0, 1, colorGraph, 0, nullptr, -1, 0);
+  Filter_D3D11_DrawPass(shader, job, 0, 1, colorGraph, 0, nullptr, -1, 0);
+  return 0;
 }
 
 }  // namespace ViRer

@@ -82,8 +82,8 @@ struct FILTER_D3D9_PASS {
   const float* Vertices;
 };
 // Fetch, save, constants in group 1 with mask 3, shader, textures, the
-// draw, restore and release of the registers: the draw routine's result,
-// or -1 without a device or shader.
+// draw, restore and release of the registers: 0 once the shader is set,
+// whatever the draw did; -1 without a device or shader.
 int Filter_D3D9_RunPass(GRAPH_FILTER_JOB* job, const FILTER_D3D9_PASS& pass);
 
 inline constexpr int FILTER_D3D9_WORK_TEXTURE_NUM = 2592;

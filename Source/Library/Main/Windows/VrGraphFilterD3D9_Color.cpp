@@ -71,25 +71,32 @@ int Filter_D3D9_PremultiplyAlpha(GRAPH_FILTER_JOB* job) { return RunPlainPass(jo
 
 int Filter_D3D9_InterpolateAlpha(GRAPH_FILTER_JOB* job) { return RunPlainPass(job, 38); }
 
-// One register, c0: the UV graph's texture coordinate scale from the
-// source's, and where the right halves (luma, then UV) start.  The UV
-// argument is bound to shader texture 1 either way.
+// Entry 39 + (UV graph given) + 2 x (packed), and one register, c0: with
+// a UV graph its texture coordinate scale from the source's and where the
+// right halves (luma, then UV) start; without one (the luma-only shaders)
+// only where the luma's right half starts, and nothing for the plain form.
+// The UV argument is bound to shader texture 1 either way (-1 unbinds).
 int Filter_D3D9_YuvToRgb(GRAPH_FILTER_JOB* job, int uvGraph) {
   const bool packed = job->FilterType == FILTER_Y2UV2_TO_RGB_RRA || job->FilterType == FILTER_Y2UV1_TO_RGB_RRA;
   // The caller's source graph: a pass may read a work copy of it.
   if (!job->SourceGraph) return -1;
   const int sw = job->SourceGraph->Width, sh = job->SourceGraph->Height;
   int uw = 0, uh = 0, stw = 1, sth = 1, utw = 1, uth = 1;
-  // Without a UV graph there is no chroma: as in software, nothing is drawn.
-  if (uvGraph < 0 || GetGraphHandleSize(uvGraph, &uw, &uh) != 0) return -1;
+  if (uvGraph >= 0 && GetGraphHandleSize(uvGraph, &uw, &uh) != 0) return -1;
   if (packed && (job->SrcX1 != 0 || job->SrcY1 != 0 || job->SrcX2 != sw / 2 || job->SrcY2 != sh)) return -1;
   GetGraphTextureSize(job->SourceHandle, &stw, &sth);
-  GetGraphTextureSize(uvGraph, &utw, &uth);
-  const float su = float(sw) / float(stw), uu = float(uw) / float(utw);
-  const float c[4] = {uu / su, (float(uh) / float(uth)) / (float(sh) / float(sth)), 0.5f * su, 0.5f * uu};
+  const float su = float(sw) / float(stw);
+  float c[4] = {0.0f, 0.0f, 0.5f * su, 0.0f};
+  if (uvGraph >= 0) {
+    GetGraphTextureSize(uvGraph, &utw, &uth);
+    const float uu = float(uw) / float(utw);
+    c[0] = uu / su, c[1] = (float(uh) / float(uth)) / (float(sh) / float(sth)), c[3] = 0.5f * uu;
+  }
+  // Movie frames (limited range) have their own pair of entries.
+  const int entry = job->VideoRange && uvGraph >= 0 ? FILTER_ENTRY_VIDEO_RANGE_YUV + (packed ? 1 : 0)
+                                                    : 39 + (uvGraph >= 0 ? 1 : 0) + 2 * (packed ? 1 : 0);
   SetDrawSamplingMode(0);
-  const int entry = job->VideoRange ? FILTER_ENTRY_VIDEO_RANGE_YUV + (packed ? 1 : 0) : 40 + 2 * (packed ? 1 : 0);
-  return Filter_D3D9_RunPass(job, FILTER_D3D9_PASS{entry, c, 1, 1, uvGraph, 1, nullptr});
+  return Filter_D3D9_RunPass(job, FILTER_D3D9_PASS{entry, c, uvGraph >= 0 || packed ? 1 : 0, 1, uvGraph, 1, nullptr});
 }
 
 }  // namespace ViRer

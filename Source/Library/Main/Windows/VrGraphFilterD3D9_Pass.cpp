@@ -133,10 +133,10 @@ int Filter_D3D9_RunPass(GRAPH_FILTER_JOB* job, const FILTER_D3D9_PASS& pass) {
   }
   SetPixelShaderToUse(shader);
   if (pass.BindSecond) BindGraphToShaderTexture(1, pass.SecondGraph);
-  const int drawn = Filter_D3D9_DrawPass(job, pass.Divisor, pass.Vertices);
+  Filter_D3D9_DrawPass(job, pass.Divisor, pass.Vertices);
   Filter_D3D9_RestoreShaderSettings(&save);
   if (pass.Count > 0) Graphics_D3D9_ShaderConstant_Reset(&GD3D9.Constants, D3D9_CONSTANT_PS_FLOAT, 1, 0, pass.Count);
-  return drawn;
+  return 0;
 }
 
 }  // namespace ViRer

@@ -63,9 +63,9 @@ int Filter_D3D9_Gauss(GRAPH_FILTER_JOB* job, int pixelWidth, float, const float*
     c[21 + 4 * i] = across ? 0.0f : k / th;
   }
   const int entry = pixelWidth <= 8 ? 0 : pixelWidth <= 16 ? 1 : 2;
-  const int drawn = Filter_D3D9_RunPass(job, FILTER_D3D9_PASS{entry, c, 21, 0, -1, 1, nullptr});
+  const int ran = Filter_D3D9_RunPass(job, FILTER_D3D9_PASS{entry, c, 21, 0, -1, 1, nullptr});
   if (job->PassIndex == 0) FillRowsBelow(job);
-  return drawn;
+  return ran;
 }
 
 int Filter_D3D9_DownScale(GRAPH_FILTER_JOB* job, int divisor) {

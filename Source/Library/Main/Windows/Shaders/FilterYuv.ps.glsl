@@ -8,15 +8,24 @@
 // (Y - 16) x 19070, (U - 128) x 33062 and so on, in units of 1/16384, the
 // sum shifted down 14 bits and clamped; the packed alpha stays the right
 // half's red at full range.
+//
+// UV=0, the luma-only forms (no UV graph): no chroma plane is bound, and
+// the shader's rule is neutral chroma, u = v = 0, so red, green and blue
+// are the luma; PACKED takes the alpha from the luma of the right half,
+// which starts c0.z (half the source's used texture width) further on, on
+// both back ends.
 #include "Filter.glsl"
 
 int Fixed15(int t) { return t < 0 ? 0 : t > (255 << 15) ? 255 : t >> 15; }
 int Fixed14(int t) { return clamp(t >> 14, 0, 255); }
 
-#ifdef D3D9
+#if !UV || defined(D3D9)
+ivec2 SourceHalf() { return ivec2(round(c[0].z * float(textureSize(Source, 0).x)), 0); }
+#endif
+#if !UV
+#elif defined(D3D9)
 ivec2 UvPixel(ivec2 p) { return ivec2(floor(vTexCoord0 * c[0].xy * vec2(textureSize(Second, 0)))); }
 ivec2 UvLast() { return textureSize(Second, 0) - 1; }
-ivec2 SourceHalf() { return ivec2(round(c[0].z * float(textureSize(Source, 0).x)), 0); }
 ivec2 UvHalf() { return ivec2(round(c[0].w * float(textureSize(Second, 0).x)), 0); }
 #else
 ivec2 UvPixel(ivec2 p) {
@@ -32,6 +41,14 @@ ivec2 UvHalf() { return ivec2(int(c[1].z) / 2, 0); }
 
 void main() {
   ivec2 p = SourcePixel();
+#if !UV
+  int y = SourceBytes(p).b << 15;
+  int alpha = 255;
+#if PACKED
+  alpha = Fixed15(SourceBytes(p + SourceHalf()).b << 15);
+#endif
+  WriteBytes(ivec4(Fixed15(y), Fixed15(y), Fixed15(y), alpha));
+#else
   ivec2 uvAt = UvPixel(p);
   ivec2 uvLast = UvLast();
   ivec4 uv = SecondBytes(min(uvAt, uvLast));
