@@ -7,7 +7,7 @@
 // (two passes and the copy back).  Both alternate in one loop; the ratios
 // are taken of the median times.  d3d9_vs_d3d11: the same blur in place on
 // the Direct3D 9 kind beside the Direct3D 11 kind, both over the same GL
-// stand-in, one module start after the other in the same run.
+// stand-in, the two kinds' module starts taking turns in the same run.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -182,40 +182,42 @@ void WaitForGraph(int graph) {
   if (ViRer::ReadGraphRegionToBaseImage(graph, &pixel, &one) == 0) ViRer::FreeBaseImage(&pixel);
 }
 
-// The median time of the in-place blur on one device kind, or a negative
-// value when that kind did not start with shaders.
-double MedianShaderBlur(bool direct3d9, int runs) {
+// The times of the in-place blur on one device kind, appended to `times`;
+// false when that kind did not start with shaders.
+bool ShaderBlurTimes(bool direct3d9, int runs, std::vector<double>* times) {
   const int kind = direct3d9 ? ViRer::GRAPHICS_DEVICE_D3D9 : ViRer::GRAPHICS_DEVICE_D3D11;
   if (!StartGraphics(false, direct3d9) || ViRer::g_GraphicsSystem.DeviceKind != kind ||
       !ViRer::g_GraphicsSystem.ShadersUsable) {
     StopGraphics();
-    return -1.0;
+    return false;
   }
   const int graph = MakeGraph(Picture());
   ViRer::ApplyGraphFilter(graph, 1, kPixelWidth, kStrength);  // shaders and work textures made
   WaitForGraph(graph);
-  std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     const auto start = std::chrono::steady_clock::now();
     ViRer::ApplyGraphFilter(graph, 1, kPixelWidth, kStrength);
     WaitForGraph(graph);
-    times.push_back(Seconds(start));
+    times->push_back(Seconds(start));
   }
   StopGraphics();
-  return Median(times);
+  return true;
 }
 
+// The two kinds take turns over several module starts, so that a change of
+// machine load falls on both alike.
 void D3D9VsD3D11(benchmark::State& state) {
-  double d3d9 = 0, d3d11 = 0;
+  constexpr int kRounds = 4, kRunsPerRound = 8;
+  std::vector<double> d3d9, d3d11;
   for (auto _ : state) {
-    d3d11 = MedianShaderBlur(false, 15);
-    d3d9 = MedianShaderBlur(true, 15);
+    for (int round = 0; round < kRounds; ++round) {
+      if (!ShaderBlurTimes(false, kRunsPerRound, &d3d11) || !ShaderBlurTimes(true, kRunsPerRound, &d3d9)) {
+        state.SkipWithError("a device kind did not start with shaders");
+        return;
+      }
+    }
   }
-  if (d3d9 < 0 || d3d11 < 0) {
-    state.SkipWithError("a device kind did not start with shaders");
-    return;
-  }
-  state.counters["d3d9_vs_d3d11"] = d3d9 / d3d11;
+  state.counters["d3d9_vs_d3d11"] = Median(d3d9) / Median(d3d11);
 }
 
 BENCHMARK(GaussVsPixman)->Iterations(20)->Unit(benchmark::kMillisecond);

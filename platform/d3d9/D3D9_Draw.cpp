@@ -92,6 +92,13 @@ void ColorOf(D3DCOLOR color, float rgba[4]) {
   rgba[3] = float(color >> 24) / 255.0f;
 }
 
+// The outcomes of the alpha test's comparison that pass: bit 0 below the
+// reference, bit 1 equal, bit 2 above (the functions count them from
+// NEVER); a function past the known ones passes everything.
+GLint AlphaTestOutcomes(DWORD function) {
+  return function >= D3DCMP_NEVER && function <= D3DCMP_ALWAYS ? GLint(function - D3DCMP_NEVER) : 7;
+}
+
 GLenum MinFilter(DWORD minFilter, DWORD mipFilter) {
   bool linear = minFilter >= D3DTEXF_LINEAR;
   if (mipFilter == D3DTEXF_NONE) return linear ? GL_LINEAR : GL_NEAREST;
@@ -253,7 +260,8 @@ void D3D9Device::ApplyUniforms(D3D9Program& program, bool triangles) {
   if (program.centreShift >= 0) glUniform2f(program.centreShift, shiftX, shiftY);
   if (program.alphaTest >= 0) {
     bool test = rs[D3DRS_ALPHATESTENABLE] != 0;
-    glUniform2i(program.alphaTest, test ? GLint(rs[D3DRS_ALPHAFUNC]) : GLint(D3DCMP_ALWAYS), GLint(rs[D3DRS_ALPHAREF] & 0xFF));
+    glUniform2i(program.alphaTest, AlphaTestOutcomes(test ? rs[D3DRS_ALPHAFUNC] : DWORD(D3DCMP_ALWAYS)),
+                GLint(rs[D3DRS_ALPHAREF] & 0xFF));
   }
   if (program.textureFactor >= 0) {
     float factor[4];

@@ -189,20 +189,14 @@ std::string FixedPixelBody(const std::vector<StageKey>& stages, bool specular) {
   return body;
 }
 
+// The alpha test picks its outcome from the comparison's bits by a shift,
+// free of branches on the function: D3D9AlphaTest.x holds the outcomes that
+// pass (1 below the reference, 2 equal, 4 above), .y the reference.
 const char* const kAlphaTest =
     "uniform ivec2 D3D9AlphaTest;\n"
     "bool D3D9_AlphaPasses(float alpha) {\n"
     "  int a = int(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5), r = D3D9AlphaTest.y;\n"
-    "  switch (D3D9AlphaTest.x) {\n"
-    "    case 1: return false;\n"
-    "    case 2: return a < r;\n"
-    "    case 3: return a == r;\n"
-    "    case 4: return a <= r;\n"
-    "    case 5: return a > r;\n"
-    "    case 6: return a != r;\n"
-    "    case 7: return a >= r;\n"
-    "    default: return true;\n"
-    "  }\n"
+    "  return ((D3D9AlphaTest.x >> (int(a >= r) + int(a > r))) & 1) != 0;\n"
     "}\n";
 
 // The texture coordinates a pixel stage reads are taken where Direct3D 9

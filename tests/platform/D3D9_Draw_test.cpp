@@ -299,6 +299,40 @@ TEST_F(D3D9DrawTest, AlphaTestKeepsTexelsAboveTheReference) {
   EXPECT_EQ(0xFFFFFFFFu, Pixel(3, 0));
 }
 
+// Every comparison function, and values past them, over alphas below, at
+// and above the reference, against the comparison written out here.
+TEST_F(D3D9DrawTest, AlphaTestComparesByEveryFunction) {
+  const std::vector<DWORD> texels = {0x0FFFFFFF, 0x10FFFFFF, 0x11FFFFFF};
+  device->SetTexture(0, RowTexture(texels));
+  SetStage(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+  device->SetRenderState(D3DRS_ALPHAREF, 0x10);
+  auto passes = [](DWORD function, int alpha, int reference) {
+    switch (function) {
+      case D3DCMP_NEVER: return false;
+      case D3DCMP_LESS: return alpha < reference;
+      case D3DCMP_EQUAL: return alpha == reference;
+      case D3DCMP_LESSEQUAL: return alpha <= reference;
+      case D3DCMP_GREATER: return alpha > reference;
+      case D3DCMP_NOTEQUAL: return alpha != reference;
+      case D3DCMP_GREATEREQUAL: return alpha >= reference;
+      default: return true;
+    }
+  };
+  for (DWORD enabled : {1u, 0u}) {
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, enabled);
+    for (DWORD function = 0; function <= 9; ++function) {
+      device->SetRenderState(D3DRS_ALPHAFUNC, function);
+      device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+      Draw(Quad(-0.5f, -0.5f, 2.5f, 0.5f, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF));
+      for (int i = 0; i < 3; ++i) {
+        const DWORD texel = texels[std::size_t(i)];
+        const bool kept = !enabled || passes(function, int(texel >> 24), 0x10);
+        EXPECT_EQ(kept ? texel : kBackground, Pixel(i, 0)) << "enabled " << enabled << " function " << function;
+      }
+    }
+  }
+}
+
 TEST_F(D3D9DrawTest, ViewportScissorCullingAndDepthLimitTheDraw) {
   D3DVIEWPORT9 viewport{8, 4, 16, 16, 0.0f, 1.0f};
   device->SetViewport(&viewport);
