@@ -65,4 +65,5 @@ void main() {
 #else
   WriteBytes(ivec4(Fixed15(y + 45940 * v), Fixed15(y - 11272 * u - 23396 * v), Fixed15(y + 58064 * u), alpha));
 #endif
+#endif
 }
