@@ -28,7 +28,9 @@ Bytes WaveFmtBody(int tag, int channels, int rate, int bits, int blockAlign, boo
   Put16(b, tag);
   Put16(b, channels);
   Put32(b, static_cast<std::uint32_t>(rate));
-  Put32(b, static_cast<std::uint32_t>(rate * blockAlign));
+  // The byte rate of an outsized rate wraps as the 32-bit field does.
+  Put32(b, static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::uint32_t>(rate)) *
+                                      static_cast<std::uint32_t>(blockAlign)));
   Put16(b, blockAlign);
   Put16(b, bits);
   if (with18) Put16(b, 0);

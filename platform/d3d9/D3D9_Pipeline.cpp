@@ -5,7 +5,8 @@
 // pipeline, a caller's shaders with the pixel-centre shift and the alpha
 // test put after them, and the programs linked per pair of stages.
 #include <atomic>
-#include <regex>
+#include <initializer_list>
+#include <string_view>
 
 #include "platform/d3d9/D3D9_Internal.h"
 
@@ -205,10 +206,90 @@ const char* const kAlphaTest =
 // coordinates make up for, so that a pixel centre on a texel edge samples
 // the texel Direct3D 9 does.
 const char* const kCentreOffset = "uniform vec2 D3D9CentreOffset;\n";
+
+// The shader text is read by these few scans rather than by regular
+// expressions, which cost a great deal for each shader a device makes.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c); }
+bool StartsAWord(const std::string& text, std::size_t at) { return at == 0 || !IsNameChar(text[at - 1]); }
+std::size_t AfterBlanks(const std::string& text, std::size_t at) {
+  while (at < text.size() && IsBlank(text[at])) ++at;
+  return at;
+}
+
+// Where `words` written from `at` on, with blanks between each two, end;
+// npos when the text there is something else.  The last word may begin a
+// longer name.
+std::size_t WordsEnd(const std::string& text, std::size_t at, std::initializer_list<std::string_view> words) {
+  bool first = true;
+  for (std::string_view word : words) {
+    if (!first) {
+      const std::size_t start = at;
+      at = AfterBlanks(text, at);
+      if (at == start) return std::string::npos;
+    }
+    first = false;
+    if (text.compare(at, word.size(), word) != 0) return std::string::npos;
+    at += word.size();
+  }
+  return at;
+}
+
+// The text with each piece that `replace` takes, at an occurrence of
+// `first`, put as it says: `replace(at, &with)` gives the end of the piece
+// and its replacement, or npos where it takes none.
+template <typename Replace>
+std::string ReplacedPieces(const std::string& source, std::string_view first, Replace replace) {
+  std::string text, with;
+  std::size_t copied = 0;
+  for (std::size_t at = source.find(first); at != std::string::npos; at = source.find(first, at + 1)) {
+    const std::size_t end = replace(at, &with);
+    if (end == std::string::npos) continue;
+    text.append(source, copied, at - copied).append(with);
+    copied = end;
+    at = end - 1;
+  }
+  return text.append(source, copied, std::string::npos);
+}
+
+// Each `in vec2 vTexCoordN;` becomes a raw input and a name for it read at
+// the Direct3D 9 centre.
 std::string AtDirect3DCentres(const std::string& source) {
-  static const std::regex input(R"(((?:layout\s*\([^)]*\)\s*)?)in\s+vec2\s+(vTexCoord[0-9])\s*;)");
-  return std::regex_replace(source, input,
-                            "$1in vec2 D3D9Raw_$2;\n#define $2 interpolateAtOffset(D3D9Raw_$2, D3D9CentreOffset)");
+  return ReplacedPieces(source, "in", [&source](std::size_t at, std::string* with) {
+    const std::size_t digit = WordsEnd(source, at, {"in", "vec2", "vTexCoord"});
+    if (digit == std::string::npos || digit == source.size() || !IsDigit(source[digit])) return std::string::npos;
+    const std::size_t semicolon = AfterBlanks(source, digit + 1);
+    if (semicolon == source.size() || source[semicolon] != ';') return std::string::npos;
+    const std::string name = source.substr(digit - 9, 10), raw = "D3D9Raw_" + name;
+    *with = "in vec2 " + raw + ";\n#define " + name + " interpolateAtOffset(" + raw + ", D3D9CentreOffset)";
+    return semicolon + 1;
+  });
+}
+
+// The colour input taken without interpolation.
+std::string WithFlatColour(const std::string& source) {
+  return ReplacedPieces(source, "in", [&source](std::size_t at, std::string* with) {
+    if (!StartsAWord(source, at)) return std::string::npos;
+    *with = "flat in vec4 vColor";
+    return WordsEnd(source, at, {"in", "vec4", "vColor"});
+  });
+}
+
+// The name of the first `out vec4`, or empty.
+std::string FirstColourOutput(const std::string& text) {
+  for (std::size_t at = text.find("out"); at != std::string::npos; at = text.find("out", at + 1)) {
+    if (!StartsAWord(text, at)) continue;
+    const std::size_t typeEnd = WordsEnd(text, at, {"out", "vec4"});
+    if (typeEnd == std::string::npos) continue;
+    const std::size_t name = AfterBlanks(text, typeEnd);
+    if (name == typeEnd || name == text.size() || !IsNameStart(text[name])) continue;
+    std::size_t end = name;
+    while (end < text.size() && IsNameChar(text[end])) ++end;
+    return text.substr(name, end - name);
+  }
+  return std::string();
 }
 
 // The text with `declarations` right after its version line.
@@ -362,11 +443,11 @@ std::string D3D9_VertexStageSource(const std::string& source) {
 // is taken as it is.
 std::string D3D9_PixelStageSource(const std::string& source, bool flat) {
   std::string text = AfterVersion(AtDirect3DCentres(source), kCentreOffset);
-  if (flat) text = std::regex_replace(text, std::regex(R"(\bin\s+vec4\s+vColor)"), "flat in vec4 vColor");
-  std::smatch output;
-  if (!std::regex_search(text, output, std::regex(R"(\bout\s+vec4\s+([A-Za-z_][A-Za-z_0-9]*))"))) return text;
+  if (flat) text = WithFlatColour(text);
+  const std::string output = FirstColourOutput(text);
+  if (output.empty()) return text;
   return WrapMain(text, std::string(kAlphaTest) + "void main() {\n  D3D9_ShaderMain();\n  if (!D3D9_AlphaPasses(" +
-                            output[1].str() + ".a)) discard;\n}\n");
+                            output + ".a)) discard;\n}\n");
 }
 
 D3D9Program* D3D9_ProgramFor(D3D9DrawObjects& objects, const D3D9DeviceState& state, const D3D9VertexLayout& layout) {

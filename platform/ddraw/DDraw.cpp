@@ -15,6 +15,7 @@ bool g_RefuseInitialize = false;
 int g_RefreshOverride = 0;
 std::atomic<int> g_Live{0};
 std::atomic<int> g_Waits{0};
+const DDrawTestClock* g_TestClock = nullptr;
 
 int RefreshRate() {
   if (g_RefreshOverride > 0) return g_RefreshOverride;
@@ -38,10 +39,14 @@ class DirectDraw7 final : public ComObject<IDirectDraw7> {
   HRESULT STDMETHODCALLTYPE WaitForVerticalBlank(DWORD flags, HANDLE) override {
     if (!initialized_) return DDERR_NOTINITIALIZED;
     if (flags != DDWAITVB_BLOCKBEGIN) return E_INVALIDARG;
-    using Clock = std::chrono::steady_clock;
-    const auto period = std::chrono::nanoseconds(1000000000LL / RefreshRate());
-    const auto now = Clock::now().time_since_epoch();
-    std::this_thread::sleep_for(period - now % period);
+    const long long period = 1000000000LL / RefreshRate();
+    if (g_TestClock) {
+      const long long now = g_TestClock->Now();
+      g_TestClock->WaitUntil(now + period - now % period);
+    } else {
+      const auto now = std::chrono::steady_clock::now().time_since_epoch();
+      std::this_thread::sleep_for(std::chrono::nanoseconds(period) - now % std::chrono::nanoseconds(period));
+    }
     ++g_Waits;
     return S_OK;
   }
@@ -67,3 +72,4 @@ void DDraw_SetRefusals(bool create, bool initialize) {
 void DDraw_SetRefreshRateOverride(int hertz) { g_RefreshOverride = hertz; }
 int DDraw_LiveObjectCount() { return g_Live; }
 int DDraw_WaitCount() { return g_Waits; }
+void DDraw_SetTestClock(const DDrawTestClock* clock) { g_TestClock = clock; }

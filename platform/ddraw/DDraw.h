@@ -35,3 +35,10 @@ void DDraw_SetRefusals(bool create, bool initialize);
 void DDraw_SetRefreshRateOverride(int hertz);
 int DDraw_LiveObjectCount();
 int DDraw_WaitCount();
+// A clock in nanoseconds that a test moves: a wait reads it and moves it on
+// to the blank instead of sleeping (null: the steady clock).
+struct DDrawTestClock {
+  long long (*Now)();
+  void (*WaitUntil)(long long nanoSeconds);
+};
+void DDraw_SetTestClock(const DDrawTestClock* clock);

@@ -3,7 +3,6 @@
 // and plot counts, and the refused and clipped cases.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 #include <random>
 #include <set>
@@ -14,6 +13,7 @@
 #include "Source/Library/Main/VrMemImg.h"
 #include "Source/Library/Main/VrMemory.h"
 #include "tests/fixtures/MemImgBlendModel.h"
+#include "tests/fixtures/ThreadCpuTime.h"
 
 using namespace ViRer;
 using memimg_model::ReadPixel;
@@ -482,14 +482,14 @@ TEST_F(MemImgShapes, RefusedAndMissingShapesTouchNothing) {
 
 // The walk's work grows with the radii, not with a^2 / b: the widest ovals
 // take milliseconds (a few dozen under a sanitizer), where stepping every try
-// would take seconds.
+// would take seconds, counted in the thread's processor time.
 TEST_F(MemImgShapes, TheWidestOvalAcrossTheAreaReturnsQuickly) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadCpuSeconds();
   for (int fill : {0, 1}) {
     MemImg_DrawOval(&image_, kC, kC, MEMIMG_SHAPE_RADIUS_LIMIT, 1, 0xFFFFFFFF, fill, 0, 0);
     MemImg_DrawOval(&image_, kC, kC, 1, MEMIMG_SHAPE_RADIUS_LIMIT, 0xFFFFFFFF, fill, 0, 0);
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  EXPECT_LT(ThreadCpuSeconds() - start, 1.0);
   EXPECT_EQ(ReadPixel(image_, 0, kC), 0xFFFFFFFFu);
   EXPECT_EQ(ReadPixel(image_, kC, 0), 0xFFFFFFFFu);
 }

@@ -124,22 +124,45 @@ TEST_F(VrGraphicsD3D11ModelPackTest, TheChoiceNamesExactlyTheSlotsWithCode) {
   }
 }
 
-TEST_F(VrGraphicsD3D11ModelPackTest, EverySlotCompilesAsItsStageAndEveryChosenPairLinks) {
-  auto* device = static_cast<D3D11Device*>(GD3D11.Device);
+// The pairs linked: each slot with the first partner the choice gives it (a
+// pair whose two slots are linked already is left out).  Together they name
+// every slot of the choice.
+std::vector<std::pair<int, int>> LinkedPairs() {
   std::set<int> linkedVertex, linkedPixel;
+  std::vector<std::pair<int, int>> linked;
   for (const auto& [vs, ps] : ChoicePairs()) {
+    if (linkedVertex.count(vs) && linkedPixel.count(ps)) continue;
+    linked.emplace_back(vs, ps);
+    linkedVertex.insert(vs);
+    linkedPixel.insert(ps);
+  }
+  return linked;
+}
+
+// Thousands of compiles and links, run in kLinkParts parts (part p takes the
+// linked pairs whose index leaves p over when divided by kLinkParts), so
+// that each part stays short on a loaded machine; together they compile
+// every slot and make every link.
+constexpr int kLinkParts = 8;
+
+class VrGraphicsD3D11ModelPackPartTest : public VrGraphicsD3D11ModelPackTest,
+                                         public ::testing::WithParamInterface<int> {};
+
+TEST_P(VrGraphicsD3D11ModelPackPartTest, EverySlotCompilesAsItsStageAndEveryChosenPairLinks) {
+  auto* device = static_cast<D3D11Device*>(GD3D11.Device);
+  const std::vector<std::pair<int, int>> linked = LinkedPairs();
+  for (size_t index = size_t(GetParam()); index < linked.size(); index += kLinkParts) {
+    const auto [vs, ps] = linked[index];
     auto* vertex = static_cast<D3D11VertexShader*>(Create(vs, true));
     auto* pixel = static_cast<D3D11PixelShader*>(Create(ps, false));
     ASSERT_TRUE(vertex) << "vertex slot " << vs;
     ASSERT_TRUE(pixel) << "pixel slot " << ps;
-    // Each slot is linked at least once with a partner the choice gives it.
-    if (linkedVertex.count(vs) && linkedPixel.count(ps)) continue;
     EXPECT_NE(0u, device->ProgramFor({vertex->id, pixel->id, 0}, {&vertex->stage, &pixel->stage, nullptr}))
         << vs << "+" << ps;
-    linkedVertex.insert(vs);
-    linkedPixel.insert(ps);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, VrGraphicsD3D11ModelPackPartTest, ::testing::Range(0, kLinkParts));
 
 // A triangle turned to the camera, lit by the front end's starting light
 // (one directional light) or unlit, drawn by the standard 3D draw with the

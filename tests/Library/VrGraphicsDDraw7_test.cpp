@@ -7,6 +7,7 @@
 #include "Source/Library/Main/Windows/VrWinAPI.h"
 #include "platform/ddraw/DDraw.h"
 #include "platform/module/Module.h"
+#include "tests/fixtures/DrivenBlankClock.h"
 
 using namespace ViRer;
 
@@ -29,19 +30,36 @@ class DDraw7Wait : public testing::Test {
 };
 
 TEST_F(DDraw7Wait, MeasuresThePeriodAndWaitsOnceARefresh) {
+  DrivenBlankClock clock;
   ASSERT_EQ(DDraw7_Create(), 0);
   ASSERT_NE(g_DDraw7.DirectDraw, nullptr);
   DDraw7_InitializeVSyncWait();
   const LONGLONG period = MilliSecondsToPerfCount(10);
-  if (g_DDraw7.RefreshPeriod != -1) {  // a busy machine may never see ten steady blanks
-    EXPECT_NEAR(static_cast<double>(g_DDraw7.RefreshPeriod), static_cast<double>(period),
-                static_cast<double>(MilliSecondsToPerfCount(1)) * 1.5);
-  }
-  // Two waits in a row: the second one waits for the next blank.
+  EXPECT_EQ(g_DDraw7.RefreshPeriod, period);
+  EXPECT_EQ(g_DDraw7.LastBlankTime % period, 0);  // the wait after the measurement ends on a blank
+  // Two waits in a row: the second one waits for the next blank, not the
+  // one after it.
   DDraw7_LocalWaitVSync();
   const LONGLONG first = g_DDraw7.LastBlankTime;
   DDraw7_LocalWaitVSync();
-  EXPECT_GE(g_DDraw7.LastBlankTime - first, period - MilliSecondsToPerfCount(3));
+  EXPECT_EQ(g_DDraw7.LastBlankTime - first, period);
+}
+
+// A wait that comes late, past the point 3 ms before the next blank, takes
+// the next blank at once, even with one missed in between.
+TEST_F(DDraw7Wait, ALateWaitTakesTheNextBlankAtOnce) {
+  DrivenBlankClock clock;
+  ASSERT_EQ(DDraw7_Create(), 0);
+  DDraw7_InitializeVSyncWait();
+  const LONGLONG period = MilliSecondsToPerfCount(10);
+  DDraw7_LocalWaitVSync();
+  const LONGLONG first = g_DDraw7.LastBlankTime;
+  DrivenBlankClock::Advance(8);
+  DDraw7_LocalWaitVSync();
+  EXPECT_EQ(g_DDraw7.LastBlankTime - first, period);
+  DrivenBlankClock::Advance(12);  // past the next blank: the one after it
+  DDraw7_LocalWaitVSync();
+  EXPECT_EQ(g_DDraw7.LastBlankTime - first, 3 * period);
 }
 
 TEST_F(DDraw7Wait, FailuresLeaveNoObjectAndTheWaitDoesNothing) {

@@ -26,6 +26,7 @@
 #include "Source/Library/Main/Windows/VrWindow.h"
 #include "platform/d3d9/D3D9.h"
 #include "platform/ddraw/DDraw.h"
+#include "tests/fixtures/DrivenBlankClock.h"
 #include "tests/fixtures/TargetPictures.h"
 
 using namespace ViRer;
@@ -527,6 +528,9 @@ class CrossBackEndFixture : public ::testing::Test {
   void WritePng(const std::string& name, const Picture& picture) const { WritePicturePng(folder_, name, picture); }
 
   std::string folder_;
+  // Each start measures the refresh period from its blanks: on this clock
+  // they take no time.
+  DrivenBlankClock blanks_;
 };
 
 int ChannelDistance(int a, int b) {

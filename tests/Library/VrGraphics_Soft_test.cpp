@@ -14,6 +14,7 @@
 #include "platform/gdi/GDI.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/user/User.h"
+#include "tests/fixtures/DrivenBlankClock.h"
 
 using namespace ViRer;
 
@@ -263,18 +264,19 @@ TEST_F(SoftwarePresentTest, DrawingToTheFrontScreenShowsWithoutAFlip) {
 // Presents wait for the DirectDraw object's vertical blank, measured at
 // start; with the wait switched off or without the object they do not.
 TEST_F(SoftwarePresentTest, PresentsWaitForTheVerticalBlankOfTheDirectDrawObject) {
+  DrivenBlankClock clock;
   Start({64, 48, 32, 1.0});
   ASSERT_NE(nullptr, GetDirectDraw7Object());
   const LONGLONG period = MilliSecondsToPerfCount(10);
-  if (g_DDraw7.RefreshPeriod != -1) {  // a busy machine may never see ten steady blanks
-    EXPECT_NEAR(double(g_DDraw7.RefreshPeriod), double(period), double(MilliSecondsToPerfCount(1)) * 1.5);
-  }
+  EXPECT_EQ(g_DDraw7.RefreshPeriod, period);
+  // The wait after the measurement ends on a blank.
+  EXPECT_EQ(g_DDraw7.LastBlankTime % period, 0);
   int waits = DDraw_WaitCount();
   ASSERT_EQ(0, FlipDrawScreen());
   const LONGLONG first = g_DDraw7.LastBlankTime;
   ASSERT_EQ(0, FlipDrawScreen());
   EXPECT_EQ(waits + 2, DDraw_WaitCount());
-  EXPECT_GE(g_DDraw7.LastBlankTime - first, period - MilliSecondsToPerfCount(3));
+  EXPECT_EQ(g_DDraw7.LastBlankTime - first, period);  // the next blank, not the one after
   g_GraphCreateOptions.VSyncOff = 1;  // what SetVSyncWait(0) before the start leaves
   waits = DDraw_WaitCount();
   ASSERT_EQ(0, FlipDrawScreen());

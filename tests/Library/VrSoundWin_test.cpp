@@ -44,7 +44,7 @@ TEST(SoundOutputHeard, ToneReachesTheDiskDriverAtItsPitchAndLength) {
   const int h = LoadSoundHandleFromMemImage(image.data(), static_cast<int>(image.size()), 1, -1);
   ASSERT_NE(h, -1);
   ASSERT_EQ(PlaySoundHandle(h, DX_PLAYTYPE_BACK, 1), 0);
-  for (int i = 0; i < 400 && IsSoundHandlePlaying(h) == 1; ++i) Thread_Sleep(10);
+  for (int i = 0; i < 3000 && IsSoundHandlePlaying(h) == 1; ++i) Thread_Sleep(10);
   Thread_Sleep(300);
   EndSoundSystem();
   unsetenv("SDL_DISKAUDIOFILE");

@@ -367,11 +367,13 @@ TEST(SoundModule, DirectSoundTakesOverWithoutAnEndpoint) {
   ASSERT_NE(s, -1);
   ASSERT_EQ(SetSoundHandleLoopAreaSample(1000, 3000, s), 0);
   ASSERT_EQ(PlaySoundHandle(s, DX_PLAYTYPE_LOOP, 1), 0);
-  for (int i = 0; i < 40; ++i) Thread_Sleep(10);
-  EXPECT_EQ(IsSoundHandlePlaying(a), 0);  // 100 ms of sound is over
+  // The device plays at its own pace: the short sound ends (100 ms of it),
+  // by which time the loop has passed its first jump.
+  for (int i = 0; i < 2000 && IsSoundHandlePlaying(a) == 1; ++i) Thread_Sleep(10);
+  EXPECT_EQ(IsSoundHandlePlaying(a), 0);
   EXPECT_EQ(IsSoundHandlePlaying(s), 1);
   const LONGLONG pos = GetSoundHandlePlaySample(s);
-  EXPECT_GE(pos, 1000);  // 400 ms in: past the first jump
+  EXPECT_GE(pos, 1000);
   EXPECT_LT(pos, 3000);
   EXPECT_EQ(EndSoundSystem(), 0);
   SetSoundProcessorCountForTest(0);
@@ -453,8 +455,8 @@ TEST(SoundModule, FailedRestartMixesIntoANullSinkAndRetries) {
   EXPECT_EQ(IsSoundOutputStarted(), 1);
   EXPECT_EQ(SoundSysData.Output.SelfMixing.load(), 1);
   const LONGLONG before = GetSoundHandlePlaySample(s);
-  Thread_Sleep(100);
-  EXPECT_GT(GetSoundHandlePlaySample(s), before);
+  for (int i = 0; i < 2000 && GetSoundHandlePlaySample(s) == before; ++i) Thread_Sleep(10);
+  EXPECT_NE(GetSoundHandlePlaySample(s), before);  // the null sink's mixing goes on
   EXPECT_EQ(IsSoundHandlePlaying(s), 1);
   MMDevice_SetNoDevice(0);
   Thread_Sleep(1100);

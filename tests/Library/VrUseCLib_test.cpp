@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "Source/Library/Main/VrUseCLib.h"
 #include "Source/Library/Main/VrUseCLib_Codecs.h"
 #include "tests/fixtures/ImageFixtures.h"
+#include "tests/fixtures/ThreadCpuTime.h"
 
 using namespace ViRer;
 
@@ -138,10 +138,9 @@ TEST_F(CappedDecodeTest, HeadersDeclaringMoreThanTheDataHoldsAreRefusedQuicklyAn
   for (const TinyFile& f : files) {
     g_largest = 0;
     BASEIMAGE image{};
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadCpuSeconds();
     EXPECT_EQ(DecodeImageBytes(f.decoder, f.bytes, &image), -1) << f.what;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 0.25) << f.what;
+    EXPECT_LT(ThreadCpuSeconds() - start, 0.25) << f.what;
     EXPECT_LE(g_largest.load(), f.bytes.size() + 4096) << f.what;
     EXPECT_EQ(image.pixels, nullptr) << f.what;
     // The header alone is still read: sizes without pixels.
@@ -199,8 +198,8 @@ TEST_F(CappedDecodeTest, JpegDeclaringAHugeFrameIsRefusedBeforeDecoding) {
   for (size_t at : {sof + 5, sof + 7}) jpeg[at] = 18000 >> 8, jpeg[at + 1] = 18000 & 0xFF;
   g_largest = 0;
   image = BASEIMAGE{};
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadCpuSeconds();
   EXPECT_EQ(DecodeImageBytes(LoadJpegImage, jpeg, &image), -1);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.25);
+  EXPECT_LT(ThreadCpuSeconds() - start, 0.25);
   EXPECT_LE(g_largest.load(), jpeg.size() + 4096);
 }

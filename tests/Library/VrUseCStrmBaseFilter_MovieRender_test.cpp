@@ -361,14 +361,23 @@ TEST_P(MovieRenderGraph, SeeksToAFrameRunsAtTheRateAndKeepsStateAndVolume) {
   double rate = 0;
   EXPECT_EQ(seeking_->GetRate(&rate), S_OK);
   EXPECT_EQ(rate, 2.0);
+  // Each reading is bracketed by the steady clock: the position moved twice
+  // the time between the inner marks at least and between the outer ones at
+  // most, however long the machine keeps the test from either reading.
   LONGLONG p0 = 0, p1 = 0;
-  const auto t0 = std::chrono::steady_clock::now();
+  using Clock = std::chrono::steady_clock;
+  const auto outerStart = Clock::now();
   seeking_->GetCurrentPosition(&p0);
+  const auto innerStart = Clock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto innerEnd = Clock::now();
   seeking_->GetCurrentPosition(&p1);
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const auto outerEnd = Clock::now();
+  auto units = [](Clock::duration d) { return static_cast<double>(std::chrono::nanoseconds(d).count()) / 100; };
   if (p1 < m.frames * kSecond / m.rate) {
-    EXPECT_NEAR((p1 - p0) / (wall * kSecond), 2.0, 0.25);
+    const double moved = static_cast<double>(p1 - p0), slack = kSecond / 1000.0;
+    EXPECT_GE(moved, 2.0 * units(innerEnd - innerStart) - slack);
+    EXPECT_LE(moved, 2.0 * units(outerEnd - outerStart) + slack);
   }
 
   // Paused, the position stands still.

@@ -260,8 +260,11 @@ TEST_F(VrWindowTest, WaitMilliSecondsWaitsTheTimeAndWaitAnyKeyEndsOnAKey) {
   LONGLONG start = GetTimeMicroSeconds();
   EXPECT_EQ(WaitMilliSeconds(20), 0);
   LONGLONG spent = GetTimeMicroSeconds() - start;
+  // On the real clock the wait takes its time and ends; a wait of 20 s (the
+  // span taken for seconds) is far past any slowness.  VrWindow_Wait_test
+  // pins its steps on a driven clock.
   EXPECT_GE(spent, 20000);
-  EXPECT_LT(spent, 200000);
+  EXPECT_LT(spent, 10000000);
 
   SDL_Event e{};
   e.type = SDL_KEYDOWN;

@@ -4,7 +4,6 @@
 // and quickly.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fixtures/ThreadCpuTime.h"
 #define DECLARE_TARGET(name) extern "C" int Fuzz##name##Input(const uint8_t* data, size_t size);
 DECLARE_TARGET(ArchiveReader)
 DECLARE_TARGET(LZDecode)
@@ -77,10 +77,9 @@ TEST(FuzzRegression, EveryFindingIsHandledQuicklyByItsTarget) {
     for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
       if (!file.is_regular_file()) continue;
       const std::vector<uint8_t> input = ReadAll(file.path());
-      const auto start = std::chrono::steady_clock::now();
+      const double start = ThreadCpuSeconds();
       target->second(input.data(), input.size());
-      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      EXPECT_LT(seconds, 2.0) << name << "/" << file.path().filename().string();
+      EXPECT_LT(ThreadCpuSeconds() - start, 2.0) << name << "/" << file.path().filename().string();
       ++replayed;
     }
   }

@@ -3,6 +3,7 @@
 // keeps the frames it is given.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -31,6 +32,7 @@ class OneSubtypeRenderer final : public D_CBaseVideoRenderer {
   HRESULT DoRenderSample(IMediaSample* sample) override {
     BYTE* data = nullptr;
     sample->GetPointer(&data);
+    ++rendersBegun_;
     std::this_thread::sleep_for(renderDelay_);
     std::lock_guard<std::mutex> hold(lock_);
     frames_.emplace_back(data, data + sample->GetActualDataLength());
@@ -48,6 +50,7 @@ class OneSubtypeRenderer final : public D_CBaseVideoRenderer {
   VIDEOINFOHEADER header_{};
   std::chrono::milliseconds pauseDelay_{0};
   std::chrono::milliseconds renderDelay_{0};  // rendering a frame takes this long
+  std::atomic<int> rendersBegun_{0};
 
  private:
   GUID subtype_;
@@ -222,7 +225,10 @@ TEST_F(DShowGraph, ARendererAddedAfterTheSourceGetsEveryFrameFromTheSegmentsStar
 TEST_F(DShowGraph, APauseDuringARenderHoldsEveryLaterFrameUntilTheNextRun) {
   renderer_->renderDelay_ = std::chrono::milliseconds(100);
   ASSERT_EQ(control_->Run(), S_OK);
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));  // inside the second frame's render
+  // Inside the second frame's render, however late the test gets there.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (renderer_->rendersBegun_ < 2 && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_EQ(control_->Pause(), S_OK);
   const std::size_t held = renderer_->Frames().size();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

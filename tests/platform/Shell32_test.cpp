@@ -55,11 +55,17 @@ TEST(Shell32, AProgramRunsWithItsArgumentsAndNoShell) {
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
   const std::u16string wide(program.begin(), program.end());
   EXPECT_GT(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, nullptr, wide.c_str(), u"one \"two three\" ;rm", nullptr, 1)), 32);
-  for (int i = 0; i < 200 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  std::ifstream in(out);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(text, "one|two three|;rm|");
+  // The program runs on by itself: its file is read until it holds the
+  // whole line, however late the program gets to write it.
+  const std::string want = "one|two three|;rm|";
+  std::string text;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (text != want && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(out);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  EXPECT_EQ(text, want);
 }
 
 }  // namespace

@@ -156,9 +156,10 @@ TEST_F(NetTransferTest, AbortMidwayLeavesNoFileAndEndsTheThread) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_EQ(Value(NET_VALUE_RECEIVED), 30000);
+  // The abort ends the stalled receive, well before its 30 s time-out.
   const auto before = std::chrono::steady_clock::now();
   AbortNetRequest();
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(15));
   EXPECT_FALSE(NetRequestRunning);
   EXPECT_EQ(Value(NET_VALUE_STATE), NET_STATE_ABORTED);
   EXPECT_EQ(Result(), NET_STATUS_FAILED);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -12,6 +11,7 @@
 #include "engine/map/MapStateServices.h"
 #include "engine/base/EngineGlobals.h"
 #include "tests/fixtures/MapTestWorld.h"
+#include "tests/fixtures/ThreadCpuTime.h"
 
 namespace {
 
@@ -243,14 +243,14 @@ TEST_F(MovementTest, TurnsAndFacings) {
 }
 
 TEST_F(MovementTest, HugePixelMovesEndAtOnce) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadCpuSeconds();
   Game_Character c = At(4, 4);
   c.MoveByPixels(INT32_MAX, 0);
   EXPECT_EQ(c.cellX, 38);  // stopped at the map's right edge
   CurrentMap.LoopX = CurrentMap.LoopY = 1;
   Game_Character d = At(4, 4);
   d.MoveByPixels(INT32_MIN, INT32_MAX);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_LT(ThreadCpuSeconds() - start, 1.0);  // a walk of cells, not of pixels
   d.Jump(INT32_MAX, INT32_MIN);
   EXPECT_GE(d.jumpCounter, 0);
 }

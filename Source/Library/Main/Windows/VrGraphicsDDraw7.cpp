@@ -16,9 +16,16 @@ constexpr DWORD kCreateContext = 0x17;
 constexpr int kMeasureBlanks = 60;
 constexpr int kSteadyRun = 10;
 
-LONGLONG Now() { return GetSysPerformanceCounterValue(); }
+const VSYNC_WAIT_CLOCK* g_Clock = nullptr;
 
-void SleepMs(DWORD ms) { g_WinAPI.SleepFunc ? g_WinAPI.SleepFunc(ms) : Sleep(ms); }
+LONGLONG Now() { return g_Clock ? g_Clock->Now() : GetSysPerformanceCounterValue(); }
+
+void SleepMs(DWORD ms) {
+  if (g_Clock)
+    g_Clock->Sleep(ms);
+  else
+    g_WinAPI.SleepFunc ? g_WinAPI.SleepFunc(ms) : Sleep(ms);
+}
 
 void WaitForBlank() {
   g_DDraw7.DirectDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
@@ -93,6 +100,8 @@ void DDraw7_LocalWaitVSync() {
   while (Now() - g_DDraw7.LastBlankTime < threshold) SleepMs(1);
   WaitForBlank();
 }
+
+void SetVSyncWaitClock(const VSYNC_WAIT_CLOCK* clock) { g_Clock = clock; }
 
 int DDraw7_Release() {
   if (g_DDraw7.DirectDraw) g_DDraw7.DirectDraw->Release();

@@ -24,4 +24,13 @@ void DDraw7_InitializeVSyncWait();
 void DDraw7_LocalWaitVSync();
 int DDraw7_Release();
 
+// The clock the measurement and the wait read, in performance-counter units,
+// and the sleep they take; a test drives both through this (null: the
+// performance counter and the system's Sleep).
+struct VSYNC_WAIT_CLOCK {
+  LONGLONG (*Now)();
+  void (*Sleep)(DWORD milliSeconds);
+};
+void SetVSyncWaitClock(const VSYNC_WAIT_CLOCK* clock);
+
 }  // namespace ViRer
