@@ -84,6 +84,12 @@ struct D3D9Image {
   HRESULT Create(const D3D9FormatInfo* format, GLenum target, UINT width, UINT height, UINT depth, UINT levels,
                  UINT layers, DWORD usage, D3DPOOL pool);
   UINT Subresources() const { return store.mipLevels * store.arraySize; }
+  // Whether the image keeps a CPU copy of every subresource for its life
+  // (the CPU pools, managed and dynamic images); the others hold one only
+  // while a lock lasts.
+  bool KeepsCpuImages() const {
+    return store.staging || pool == D3DPOOL_MANAGED || (usage & D3DUSAGE_DYNAMIC);
+  }
   bool HasTexture() const { return store.texture != 0; }
   HRESULT LockRegion(UINT subresource, const GLTexture::Region& region, DWORD flags, void** bits, INT* rowPitch,
                      INT* slicePitch);

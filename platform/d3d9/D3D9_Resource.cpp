@@ -67,7 +67,7 @@ HRESULT D3D9Image::Create(const D3D9FormatInfo* format, GLenum target, UINT widt
   store.mipLevels = levels ? levels : fullCount;
   store.staging = IsCpuPool(pool);
   locks.assign(Subresources(), Lock{});
-  if (store.staging || pool == D3DPOOL_MANAGED || (usage & D3DUSAGE_DYNAMIC)) AllocateCpuImages(store);
+  if (KeepsCpuImages()) AllocateCpuImages(store);
   if (store.staging) return D3D_OK;
   if (!AllocateStorage(store)) return D3DERR_OUTOFVIDEOMEMORY;
   if (!format->depth) glTextureParameteriv(store.texture, GL_TEXTURE_SWIZZLE_RGBA, format->swizzle);
@@ -113,8 +113,9 @@ HRESULT D3D9Image::LockRegion(UINT subresource, const Region& region, DWORD flag
   *bits = nullptr;
   bool defaultPool = pool == D3DPOOL_DEFAULT;
   if (defaultPool && !(usage & D3DUSAGE_DYNAMIC) && !lockable) return D3DERR_INVALIDCALL;
-  if (store.cpuImages.empty()) AllocateCpuImages(store);
+  if (store.cpuImages.empty()) store.cpuImages.resize(Subresources());
   std::vector<std::uint8_t>& cpu = store.cpuImages[subresource];
+  if (cpu.empty()) cpu.assign(std::size_t(CpuDepthPitch(store, region.mip)) * store.LevelDepth(region.mip), 0);
   std::uint8_t* address = CpuAddress(store, region);
   // The GL texture holds a default-pool image; read what the lock covers.
   if (defaultPool && !(flags & D3DLOCK_DISCARD))
@@ -131,9 +132,12 @@ HRESULT D3D9Image::Unlock(UINT subresource) {
   if (subresource >= Subresources() || !locks[subresource].held) return D3DERR_INVALIDCALL;
   Lock lock = locks[subresource];
   locks[subresource] = Lock{};
-  if (store.staging || (lock.flags & D3DLOCK_READONLY)) return D3D_OK;
-  Upload(store, lock.region, CpuAddress(store, lock.region), CpuRowPitch(store, lock.region.mip),
-         CpuDepthPitch(store, lock.region.mip));
+  if (!store.staging && !(lock.flags & D3DLOCK_READONLY))
+    Upload(store, lock.region, CpuAddress(store, lock.region), CpuRowPitch(store, lock.region.mip),
+           CpuDepthPitch(store, lock.region.mip));
+  // A default-pool image lives in its GL texture: the copy its lock read or
+  // wrote goes once the lock ends.
+  if (!KeepsCpuImages()) std::vector<std::uint8_t>().swap(store.cpuImages[subresource]);
   return D3D_OK;
 }
 

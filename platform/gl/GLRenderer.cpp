@@ -53,6 +53,12 @@ bool CreateRenderer() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  // Every depth and stencil buffer the stand-ins draw with is a texture of
+  // their own; a window's framebuffer takes only colour (draws straight
+  // into it have no depth buffer bound), so it gets no depth or stencil
+  // planes of the window's size.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   g_Renderer.helper = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!g_Renderer.helper) return false;
   g_Renderer.context = SDL_GL_CreateContext(g_Renderer.helper);

@@ -412,6 +412,42 @@ TEST_F(D3D9Test, LockRulesOfThePools) {
   EXPECT_EQ(D3D_OK, device->SetDialogBoxMode(TRUE));
 }
 
+// A lockable default-pool surface lives in its GL texture: a lock reads and
+// writes through a copy that goes when the lock ends, while a managed
+// texture keeps its copy for its life.
+TEST_F(D3D9Test, ALocksCopyOfADefaultPoolSurfaceGoesAtUnlock) {
+  IDirect3DSurface9* target = nullptr;
+  ASSERT_EQ(D3D_OK, device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &target, nullptr));
+  Keep(target);
+  const D3D9Image& image = *static_cast<D3D9Surface*>(target)->image;
+  const auto copyBytes = [&] { return image.store.cpuImages.empty() ? 0 : image.store.cpuImages[0].capacity(); };
+  EXPECT_EQ(0u, copyBytes());
+  ASSERT_EQ(D3D_OK, device->ColorFill(target, nullptr, 0xFF405060));
+  D3DLOCKED_RECT locked{};
+  const RECT one{2, 3, 4, 4};
+  ASSERT_EQ(D3D_OK, target->LockRect(&locked, &one, 0));
+  EXPECT_EQ(0xFF405060u, static_cast<DWORD*>(locked.pBits)[0]);
+  static_cast<DWORD*>(locked.pBits)[1] = 0xFF0A0B0C;
+  ASSERT_EQ(D3D_OK, target->UnlockRect());
+  EXPECT_EQ(0u, copyBytes());
+  ASSERT_EQ(D3D_OK, target->LockRect(&locked, nullptr, D3DLOCK_READONLY));
+  EXPECT_EQ(256u, copyBytes());
+  const DWORD* rows = static_cast<const DWORD*>(locked.pBits);
+  const int pitch = locked.Pitch / 4;
+  EXPECT_EQ(0xFF0A0B0Cu, rows[3 * pitch + 3]);
+  EXPECT_EQ(0xFF405060u, rows[3 * pitch + 2]);
+  EXPECT_EQ(0xFF405060u, rows[7 * pitch + 7]);
+  ASSERT_EQ(D3D_OK, target->UnlockRect());
+  EXPECT_EQ(0u, copyBytes());
+
+  IDirect3DTexture9* managed = nullptr;
+  ASSERT_EQ(D3D_OK, device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &managed, nullptr));
+  Keep(managed);
+  ASSERT_EQ(D3D_OK, managed->LockRect(0, &locked, nullptr, 0));
+  ASSERT_EQ(D3D_OK, managed->UnlockRect(0));
+  EXPECT_EQ(64u, static_cast<D3D9Texture*>(managed)->image.store.cpuImages[0].size());
+}
+
 // Levels and faces of system-memory textures reach the default-pool ones,
 // a destination with fewer levels taking the source levels of its size.
 TEST_F(D3D9Test, UpdateTextureCopiesEveryLevelAndFace) {

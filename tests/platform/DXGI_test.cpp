@@ -8,6 +8,7 @@
 #include "tests/fixtures/D3D11StripDraw.h"
 #include "platform/d3d11/D3D11.h"
 #include "platform/dxgi/DXGI.h"
+#include "platform/gl/GLRenderer.h"
 #include "platform/module/Module.h"
 #include "platform/user/User.h"
 #include "platform/user/UserSDL.h"
@@ -105,6 +106,13 @@ TEST_F(DXGITest, PresentedBufferHoldsItsClearColour) {
   const float colour[4] = {0.2f, 0.4f, 0.6f, 1.0f};
   context->ClearRenderTargetView(view, colour);
   EXPECT_EQ(S_OK, chain->Present(0, 0));
+  // The window's framebuffer, where the present left the context, has
+  // colour only: depth and stencil are the stand-in's own textures.
+  GLint depthType = -1, stencilType = -1;
+  glGetNamedFramebufferAttachmentParameteriv(0, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &depthType);
+  glGetNamedFramebufferAttachmentParameteriv(0, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &stencilType);
+  EXPECT_EQ(GL_NONE, depthType);
+  EXPECT_EQ(GL_NONE, stencilType);
   D3D11_TEXTURE2D_DESC stagingDesc = desc;
   stagingDesc.Usage = D3D11_USAGE_STAGING;
   stagingDesc.BindFlags = 0;
