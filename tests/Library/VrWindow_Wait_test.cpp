@@ -63,10 +63,10 @@ struct WaitCase {
 };
 
 TEST_F(WaitMilliSecondsTest, WaitsTheTimePumpingEveryMillisecond) {
-  // Pump steps run while more than 1.5 ms remain; each costs a millisecond
+  // Pump steps run while more than 4 ms remain; each costs a millisecond
   // and the sleep's lateness.
-  const WaitCase cases[] = {{0, 0, 0},    {1, 0, 0},    {2, 0, 1},    {16, 0, 15},
-                            {16, 100, 13}, {16, 300, 11}, {2, 300, 1}, {1, 300, 0}};
+  const WaitCase cases[] = {{0, 0, 0},     {1, 0, 0},     {2, 0, 0},    {5, 0, 1},   {16, 0, 12},
+                            {16, 100, 11}, {16, 300, 10}, {5, 300, 1}, {4, 300, 0}, {1, 300, 0}};
   for (const WaitCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ms << " ms, sleeps " << c.lateUs << " us late");
     g_Clock.pumps.clear();
@@ -84,7 +84,7 @@ TEST_F(WaitMilliSecondsTest, WaitsTheTimePumpingEveryMillisecond) {
     }
     // After the last pump: at most the last step, the sleep to 0.5 ms before
     // the deadline and the poll.
-    EXPECT_LE(deadline - previous, 2500 + c.lateUs + kPumpCostUs);
+    EXPECT_LE(deadline - previous, 5000 + c.lateUs + kPumpCostUs);
   }
 }
 
@@ -102,8 +102,8 @@ TEST_F(WaitMilliSecondsTest, ReturnsAtOnceWhenThePumpReportsTheEnd) {
 }
 
 TEST_F(WaitMilliSecondsTest, ASleepThatWakesPastTheDeadlineEndsTheWait) {
-  // The pump steps end 0.55 ms before the deadline; the tail's sleep of
-  // 0.05 ms wakes 1.2 ms late.
+  // The pump steps end 3.64 ms before the deadline; the tail's sleep of
+  // 3.14 ms wakes 1.2 ms late.
   g_Clock.tailLateUs = 1200;
   const LONGLONG deadline = g_Clock.now + 16000;
   EXPECT_EQ(WaitMilliSeconds(16), 0);

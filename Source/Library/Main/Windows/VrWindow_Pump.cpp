@@ -14,9 +14,10 @@ namespace {
 // The tail of a wait: the pump with 1 ms sleeps runs until this long before
 // the deadline, one sleep then ends this long before it, and the rest is
 // polled on the fine clock, yielding between reads.  A sleep here wakes
-// about 0.1 ms late (rarely 0.3 ms), which the polled half millisecond
-// absorbs.
-constexpr LONGLONG kPumpStepsEndMicroSeconds = 1500;
+// about 0.1 ms late (rarely 0.3 ms) however long it sleeps, which the
+// polled half millisecond absorbs; every pump step is a wake of the thread
+// (about 10 µs of its time on a virtual machine), so the steps end early.
+constexpr LONGLONG kPumpStepsEndMicroSeconds = 4000;
 constexpr LONGLONG kTailSleepEndMicroSeconds = 500;
 
 // What the tail's sleeps leave to the poll beyond the latest lateness seen:
