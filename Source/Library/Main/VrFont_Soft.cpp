@@ -116,16 +116,17 @@ int PrepareSoftwareGlyphWriter(FONT_SOFT_GLYPH_WRITER* writer, MEMIMG* target, c
            std::min(box.bottom, clip->bottom)};
   writer->Clip = box;
   // An image with an alpha channel takes the cell's alpha; any other only
-  // its colour.  Strings drawn one after another mostly share their table.
+  // its colour.  Strings drawn one after another mostly share their table,
+  // kept for the thread that draws them.
   const CELL_TABLE_KEY key{{f.redWidth, f.greenWidth, f.blueWidth, f.alphaWidth},
                            {f.redShift, f.greenShift, f.blueShift, f.alphaShift},
                            target->base->alphaFlag && f.alphaWidth == 8,
                            font->FontType,
                            text,
                            edge};
-  static CELL_TABLE_KEY lastKey{};
-  static uint32_t lastCells[256];
-  static bool built = false;
+  thread_local CELL_TABLE_KEY lastKey{};
+  thread_local uint32_t lastCells[256];
+  thread_local bool built = false;
   if (!built || !(key == lastKey)) {
     BuildCellTable(lastCells, f, key.alpha, key.type, text, edge);
     lastKey = key;
