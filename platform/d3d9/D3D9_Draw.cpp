@@ -307,13 +307,14 @@ void D3D9Device::Rasterise(const D3D9DrawInput& input) {
   if (!DrawLayout(&layout)) return;
   GLRenderer_MakeCurrent();
   GLRenderer_ClaimState(this);
-  D3D9Program* program = D3D9_ProgramFor(drawObjects, state, layout);
+  const bool triangles = input.type >= D3DPT_TRIANGLELIST;
+  D3D9Program* program = D3D9_ProgramFor(drawObjects, state, layout, triangles);
   if (!program) return;
   ApplyTargets();
   ApplyRasterState();
   ApplyBlendState();
   ApplyTextures();
-  ApplyUniforms(*program, input.type >= D3DPT_TRIANGLELIST);
+  ApplyUniforms(*program, triangles);
   GLuint vertexArray = VertexArrayFor(layout);
   glVertexArrayVertexBuffer(vertexArray, 0, input.vertexBuffer, input.vertexOffset, input.stride);
   glVertexArrayElementBuffer(vertexArray, input.indexBuffer);

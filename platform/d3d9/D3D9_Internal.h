@@ -393,9 +393,11 @@ struct D3D9DrawObjects {
   void Release();
 };
 // The program for the device's shaders, or the stand-in's own stages where
-// none is set (the pixel stage generated from the texture stages); null
-// when a stage does not compile or link.
-D3D9Program* D3D9_ProgramFor(D3D9DrawObjects& objects, const D3D9DeviceState& state, const D3D9VertexLayout& layout);
+// none is set (the pixel stage generated from the texture stages), for a
+// draw of triangles or of lines and points; null when a stage does not
+// compile or link.
+D3D9Program* D3D9_ProgramFor(D3D9DrawObjects& objects, const D3D9DeviceState& state, const D3D9VertexLayout& layout,
+                             bool triangles);
 // The GLSL a caller's vertex stage is compiled from: its own with the
 // pixel-centre shift added after its main function.
 std::string D3D9_VertexStageSource(const std::string& source);

@@ -4,7 +4,10 @@
 // vertex shader is set), the pixel stage generated from the texture stages of the fixed
 // pipeline, a caller's shaders with the pixel-centre shift and the alpha
 // test put after them, and the programs linked per pair of stages.
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <cstdio>
 #include <initializer_list>
 #include <string_view>
 
@@ -61,16 +64,67 @@ void Add(D3D9VertexLayout* layout, GLuint location, ElementType type, GLuint off
   layout->locations |= 1u << location;
 }
 
+// ---- the per-draw values of the pixel stages ----
+
+// llvmpipe reads a uniform in a pixel stage lane by lane, a gather for each
+// component at every pixel, but a flat input once per triangle.  Where the
+// vertex stage is the stand-in's own, it hands the values of the draw that
+// a pixel stage reads on as flat inputs, copied from the uniforms: the
+// alpha test, the texture factor and the pixel registers the pixel text
+// reads at a written index; the centre offset is then a constant of the
+// program (the draws of triangles and the others have programs of their
+// own).  A caller's vertex stage leaves them uniforms of the pixel stage.
+struct DrawValue {
+  const char* type;
+  const char* name;
+};
+constexpr DrawValue kDrawValues[] = {{"ivec2", "D3D9AlphaTest"}, {"vec4", "D3D9TextureFactor"}};
+constexpr unsigned kDrawValueCount = sizeof(kDrawValues) / sizeof(kDrawValues[0]);
+constexpr unsigned kFirstHandedOn = 2 + kTexCoordSets;  // after the colours and texture coordinates
+constexpr unsigned kPixelRegisters = 224;
+constexpr unsigned kMaxHandedOnRegisters = 16;
+const char* const kPixelRegisterFile = "D3D9PixelFloat";
+
+unsigned HandedOnLocation(unsigned value) { return kFirstHandedOn + value; }
+unsigned RegisterLocation(unsigned nth) { return kFirstHandedOn + kDrawValueCount + nth; }
+std::string Location(unsigned location) { return "layout(location = " + std::to_string(location) + ") "; }
+
+// What the stand-in's vertex stage adds to hand the values on: its
+// declarations and the statements at the end of its main function.
+struct HandingOn {
+  std::string declarations, statements;
+};
+HandingOn HandingOnOf(const std::vector<unsigned>& registers) {
+  HandingOn made;
+  for (unsigned value = 0; value < kDrawValueCount; ++value) {
+    const DrawValue& v = kDrawValues[value];
+    const std::string out = std::string("D3D9HandedOn") + std::to_string(value);
+    made.declarations += std::string("uniform ") + v.type + " " + v.name + ";\n" + Location(HandedOnLocation(value)) +
+                         "flat out " + v.type + " " + out + ";\n";
+    made.statements += "  " + out + " = " + v.name + ";\n";
+  }
+  if (!registers.empty())
+    made.declarations += "uniform vec4 " + std::string(kPixelRegisterFile) + "[" + std::to_string(kPixelRegisters) + "];\n";
+  for (unsigned n = 0; n < registers.size(); ++n) {
+    const std::string out = "D3D9HandedOnRegister" + std::to_string(n);
+    made.declarations += Location(RegisterLocation(n)) + "flat out vec4 " + out + ";\n";
+    made.statements += "  " + out + " = " + kPixelRegisterFile + "[" + std::to_string(registers[n]) + "];\n";
+  }
+  return made;
+}
+
 // ---- the stand-in's vertex stage ----
 
 // Inputs as vec4 (missing components read 0, 0, 0, 1), absent colours
-// white and black, outputs at the base shaders' varying locations.
-std::string OwnVertexSource(unsigned locations, bool flat) {
+// white and black, outputs at the base shaders' varying locations, and the
+// values of the draw handed on to the pixel stage.
+std::string OwnVertexSource(unsigned locations, bool flat, const HandingOn& handingOn) {
   const char* interpolation = flat ? "flat " : "";
   std::string text =
       "#version 450 core\n"
       "uniform vec4 D3D9ScreenToClip;\n"
-      "layout(location = 0) in vec4 inPosition;\n";
+      "layout(location = 0) in vec4 inPosition;\n" +
+      handingOn.declarations;
   text += std::string("layout(location = 0) ") + interpolation + "out vec4 vColor0;\n";
   text += std::string("layout(location = 1) ") + interpolation + "out vec4 vColor1;\n";
   for (unsigned set = 0; set < kTexCoordSets; ++set) {
@@ -94,7 +148,7 @@ std::string OwnVertexSource(unsigned locations, bool flat) {
     text += "  vTexCoord" + n + " = " +
             ((locations & (1u << (kTexCoord0 + set))) ? "inTexCoord" + n + ".xy" : std::string("vec2(0.0)")) + ";\n";
   }
-  return text + "}\n";
+  return text + handingOn.statements + "}\n";
 }
 
 // ---- the pixel stage of the fixed pipeline ----
@@ -194,18 +248,10 @@ std::string FixedPixelBody(const std::vector<StageKey>& stages, bool specular) {
 // free of branches on the function: D3D9AlphaTest.x holds the outcomes that
 // pass (1 below the reference, 2 equal, 4 above), .y the reference.
 const char* const kAlphaTest =
-    "uniform ivec2 D3D9AlphaTest;\n"
     "bool D3D9_AlphaPasses(float alpha) {\n"
     "  int a = int(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5), r = D3D9AlphaTest.y;\n"
     "  return ((D3D9AlphaTest.x >> (int(a >= r) + int(a > r))) & 1) != 0;\n"
     "}\n";
-
-// The texture coordinates a pixel stage reads are taken where Direct3D 9
-// puts the pixel's centre, `D3D9CentreOffset` from GL's: triangles stand
-// short of GL's centres (`D3D9_CENTRE_SHIFT_SHORTFALL`), which the
-// coordinates make up for, so that a pixel centre on a texel edge samples
-// the texel Direct3D 9 does.
-const char* const kCentreOffset = "uniform vec2 D3D9CentreOffset;\n";
 
 // The shader text is read by these few scans rather than by regular
 // expressions, which cost a great deal for each shader a device makes.
@@ -254,16 +300,28 @@ std::string ReplacedPieces(const std::string& source, std::string_view first, Re
   return text.append(source, copied, std::string::npos);
 }
 
-// Each `in vec2 vTexCoordN;` becomes a raw input and a name for it read at
-// the Direct3D 9 centre.
-std::string AtDirect3DCentres(const std::string& source) {
-  return ReplacedPieces(source, "in", [&source](std::size_t at, std::string* with) {
+// The texture coordinates a pixel stage reads are taken where Direct3D 9
+// puts the pixel's centre, `D3D9CentreOffset` from GL's: triangles stand
+// short of GL's centres (`D3D9_CENTRE_SHIFT_SHORTFALL`), which the
+// coordinates make up for, so that a pixel centre on a texel edge samples
+// the texel Direct3D 9 does.  Each `in vec2 vTexCoordN;` becomes a raw
+// input and a name for it read at the Direct3D 9 centre, `offset` (the
+// uniform or a constant) from GL's.
+const char* const kCentreOffset = "uniform vec2 D3D9CentreOffset;\n";
+std::string CentreOffset(bool handedOn, bool triangles) {
+  if (!handedOn) return "D3D9CentreOffset";
+  char text[32];
+  std::snprintf(text, sizeof(text), "vec2(%.9g)", triangles ? -double(D3D9_CENTRE_SHIFT_SHORTFALL) : 0.0);
+  return text;
+}
+std::string AtDirect3DCentres(const std::string& source, const std::string& offset) {
+  return ReplacedPieces(source, "in", [&source, &offset](std::size_t at, std::string* with) {
     const std::size_t digit = WordsEnd(source, at, {"in", "vec2", "vTexCoord"});
     if (digit == std::string::npos || digit == source.size() || !IsDigit(source[digit])) return std::string::npos;
     const std::size_t semicolon = AfterBlanks(source, digit + 1);
     if (semicolon == source.size() || source[semicolon] != ';') return std::string::npos;
     const std::string name = source.substr(digit - 9, 10), raw = "D3D9Raw_" + name;
-    *with = "in vec2 " + raw + ";\n#define " + name + " interpolateAtOffset(" + raw + ", D3D9CentreOffset)";
+    *with = "in vec2 " + raw + ";\n#define " + name + " interpolateAtOffset(" + raw + ", " + offset + ")";
     return semicolon + 1;
   });
 }
@@ -309,15 +367,83 @@ std::string AfterVersion(const std::string& source, const std::string& declarati
   return text;
 }
 
-std::string FixedPixelSource(const std::vector<StageKey>& stages, bool specular, bool flat) {
+// The pixel stage's declaration of a value of the draw: a uniform, or the
+// flat input the vertex stage hands it on in under the uniform's name.
+std::string DrawValueDeclaration(unsigned value, bool handedOn) {
+  const DrawValue& v = kDrawValues[value];
+  const std::string type = v.type, name = v.name;
+  if (!handedOn) return "uniform " + type + " " + name + ";\n";
+  return Location(HandedOnLocation(value)) + "flat in " + type + " " + name + "In;\n#define " + name + " " + name +
+         "In\n";
+}
+
+std::string HandedOnRegister(unsigned index) { return std::string(kPixelRegisterFile) + "In" + std::to_string(index); }
+
+// Where the register file named at `at` and its index written in digits
+// end, with the index; npos when the index is anything else.
+std::size_t RegisterReadEnd(const std::string& text, std::size_t at, unsigned* index) {
+  const std::size_t first = at + std::strlen(kPixelRegisterFile) + 1;
+  if (first > text.size() || text[first - 1] != '[') return std::string::npos;
+  std::size_t end = first;
+  *index = 0;
+  while (end < text.size() && IsDigit(text[end]) && *index < kPixelRegisters) *index = *index * 10 + unsigned(text[end++] - '0');
+  return end == first || end == text.size() || text[end] != ']' ? std::string::npos : end + 1;
+}
+
+// The register file named at `at` is read there, not declared.
+bool IsRegisterRead(const std::string& text, std::size_t at) {
+  std::size_t before = at;
+  while (before > 0 && IsBlank(text[before - 1])) --before;
+  return before < 4 || text.compare(before - 4, 4, "vec4") != 0;
+}
+
+// The pixel registers `text` reads, each at a written index (the register
+// file's own declaration aside); false when it reads one at an index
+// computed, past the file, or more than can be handed on.
+bool ReadRegisters(const std::string& text, std::vector<unsigned>* registers) {
+  registers->clear();
+  for (std::size_t at = text.find(kPixelRegisterFile); at != std::string::npos; at = text.find(kPixelRegisterFile, at + 1)) {
+    unsigned index = 0;
+    if (!StartsAWord(text, at) || !IsRegisterRead(text, at)) continue;
+    if (RegisterReadEnd(text, at, &index) == std::string::npos || index >= kPixelRegisters) return false;
+    if (std::find(registers->begin(), registers->end(), index) == registers->end()) registers->push_back(index);
+  }
+  return registers->size() <= kMaxHandedOnRegisters;
+}
+
+// The text with each register of `registers` read from its flat input.
+std::string WithHandedOnRegisters(const std::string& source, const std::vector<unsigned>& registers) {
+  std::string declarations;
+  for (unsigned n = 0; n < registers.size(); ++n)
+    declarations += Location(RegisterLocation(n)) + "flat in vec4 " + HandedOnRegister(registers[n]) + ";\n";
+  std::string text = ReplacedPieces(source, kPixelRegisterFile, [&](std::size_t at, std::string* with) {
+    unsigned index = 0;
+    const std::size_t end = StartsAWord(source, at) ? RegisterReadEnd(source, at, &index) : std::string::npos;
+    if (end == std::string::npos || std::find(registers.begin(), registers.end(), index) == registers.end())
+      return std::string::npos;
+    *with = HandedOnRegister(index);
+    return end;
+  });
+  return AfterVersion(text, declarations);
+}
+
+// The values of the draw are handed on by the vertex stage where `handedOn`.
+std::string DrawValueDeclarations(bool handedOn) {
+  std::string text;
+  for (unsigned value = 0; value < kDrawValueCount; ++value) text += DrawValueDeclaration(value, handedOn);
+  return text;
+}
+
+std::string FixedPixelSource(const std::vector<StageKey>& stages, bool specular, bool flat, bool handedOn,
+                             bool triangles) {
   const char* interpolation = flat ? "flat " : "";
-  std::string text = std::string("#version 450 core\nuniform vec4 D3D9TextureFactor;\n") + kCentreOffset;
+  std::string text = "#version 450 core\n" + DrawValueDeclarations(handedOn) + (handedOn ? "" : kCentreOffset);
   text += kAlphaTest;
   text += std::string("layout(location = 0) ") + interpolation + "in vec4 vColor0;\n";
   text += std::string("layout(location = 1) ") + interpolation + "in vec4 vColor1;\n";
   for (unsigned set = 0; set < kTexCoordSets; ++set)
     text += "layout(location = " + std::to_string(2 + set) + ") in vec2 vTexCoord" + std::to_string(set) + ";\n";
-  text = AtDirect3DCentres(text);
+  text = AtDirect3DCentres(text, CentreOffset(handedOn, triangles));
   for (unsigned s = 0; s < stages.size(); ++s)
     if (UsesTexture(stages[s]))
       text += "layout(binding = " + std::to_string(s) + ") uniform sampler2D D3D9Stage" + std::to_string(s) + ";\n";
@@ -434,23 +560,51 @@ bool D3D9_LayoutOfDeclaration(const D3D9VertexDeclaration& declaration, D3D9Vert
   return (layout->locations & 1u) != 0;
 }
 
-std::string D3D9_VertexStageSource(const std::string& source) {
-  return WrapMain(source, "uniform vec2 D3D9PixelCentreShift;\n"
-                  "void main() {\n  D3D9_ShaderMain();\n  gl_Position.xy += D3D9PixelCentreShift * gl_Position.w;\n}\n");
+namespace {
+
+std::string VertexStageSource(const std::string& source, const HandingOn& handingOn) {
+  return WrapMain(source, "uniform vec2 D3D9PixelCentreShift;\n" + handingOn.declarations +
+                              "void main() {\n  D3D9_ShaderMain();\n  gl_Position.xy += D3D9PixelCentreShift * "
+                              "gl_Position.w;\n" +
+                              handingOn.statements + "}\n");
 }
 
+}  // namespace
+
+std::string D3D9_VertexStageSource(const std::string& source) { return VertexStageSource(source, HandingOn{}); }
+
+namespace {
+
 // The alpha test reads the stage's first vec4 output; a stage without one
-// is taken as it is.
-std::string D3D9_PixelStageSource(const std::string& source, bool flat) {
-  std::string text = AfterVersion(AtDirect3DCentres(source), kCentreOffset);
+// is taken as it is.  With `registers` the values of the draw come from the
+// vertex stage, and the registers of `*registers` with them (empty when
+// the text reads its registers otherwise).
+std::string PixelStageSource(const std::string& source, bool flat, std::vector<unsigned>* registers,
+                             bool triangles) {
+  const bool handedOn = registers != nullptr;
+  std::string text = AtDirect3DCentres(source, CentreOffset(handedOn, triangles));
+  if (handedOn) {
+    if (ReadRegisters(text, registers))
+      text = WithHandedOnRegisters(text, *registers);
+    else
+      registers->clear();
+  }
+  if (!handedOn) text = AfterVersion(text, kCentreOffset);
   if (flat) text = WithFlatColour(text);
   const std::string output = FirstColourOutput(text);
   if (output.empty()) return text;
-  return WrapMain(text, std::string(kAlphaTest) + "void main() {\n  D3D9_ShaderMain();\n  if (!D3D9_AlphaPasses(" +
+  return WrapMain(text, DrawValueDeclaration(0, handedOn) + kAlphaTest + "void main() {\n  D3D9_ShaderMain();\n  if (!D3D9_AlphaPasses(" +
                             output + ".a)) discard;\n}\n");
 }
 
-D3D9Program* D3D9_ProgramFor(D3D9DrawObjects& objects, const D3D9DeviceState& state, const D3D9VertexLayout& layout) {
+}  // namespace
+
+std::string D3D9_PixelStageSource(const std::string& source, bool flat) {
+  return PixelStageSource(source, flat, nullptr, true);
+}
+
+D3D9Program* D3D9_ProgramFor(D3D9DrawObjects& objects, const D3D9DeviceState& state, const D3D9VertexLayout& layout,
+                             bool triangles) {
   bool flat = state.renderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
   bool specular = state.renderStates[D3DRS_SPECULARENABLE] != 0;
   bool lighting = state.renderStates[D3DRS_LIGHTING] != 0;
@@ -463,6 +617,7 @@ D3D9Program* D3D9_ProgramFor(D3D9DrawObjects& objects, const D3D9DeviceState& st
     AppendWords(&key, &vertexShader->id, sizeof(vertexShader->id));
   } else {
     key += layout.pretransformed ? 'v' : lighting ? 'L' : 'x';
+    key += triangles ? 't' : 'l';
     AppendWords(&key, &layout.locations, sizeof(layout.locations));
   }
   if (pixelShader) {
@@ -476,21 +631,27 @@ D3D9Program* D3D9_ProgramFor(D3D9DrawObjects& objects, const D3D9DeviceState& st
   auto found = objects.programs.find(key);
   if (found != objects.programs.end()) return found->second.program ? &found->second : nullptr;
 
-  GLuint ownVertex = 0, ownPixel = 0;
-  if (!vertexShader) {
-    ownVertex = Compile(GL_VERTEX_SHADER, layout.pretransformed ? OwnVertexSource(layout.locations, flat)
-                                                                : D3D9_VertexStageSource(D3D9_FixedVertexSource(
-                                                                      layout.locations, flat, lighting)));
-  }
-  GLuint vertex = vertexShader ? vertexShader->shader : ownVertex;
-  GLuint pixel = 0;
-  if (pixelShader) {
+  // The stand-in's own vertex stage hands the values of the draw on.
+  const bool handedOn = !vertexShader;
+  std::vector<unsigned> registers;
+  GLuint ownVertex = 0, ownPixel = 0, pixel = 0;
+  if (pixelShader && handedOn) {
+    pixel = ownPixel = Compile(GL_FRAGMENT_SHADER, PixelStageSource(pixelShader->source, flat, &registers, triangles));
+  } else if (pixelShader) {
     if (flat && !pixelShader->flatShader)
       pixelShader->flatShader = Compile(GL_FRAGMENT_SHADER, D3D9_PixelStageSource(pixelShader->source, true));
     pixel = flat ? pixelShader->flatShader : pixelShader->shader;
   } else {
-    pixel = ownPixel = Compile(GL_FRAGMENT_SHADER, FixedPixelSource(stages, specular, flat));
+    pixel = ownPixel = Compile(GL_FRAGMENT_SHADER, FixedPixelSource(stages, specular, flat, handedOn, triangles));
   }
+  if (handedOn) {
+    const HandingOn handingOn = HandingOnOf(registers);
+    ownVertex = Compile(GL_VERTEX_SHADER,
+                        layout.pretransformed
+                            ? OwnVertexSource(layout.locations, flat, handingOn)
+                            : VertexStageSource(D3D9_FixedVertexSource(layout.locations, flat, lighting), handingOn));
+  }
+  GLuint vertex = vertexShader ? vertexShader->shader : ownVertex;
   D3D9Program made = vertex && pixel ? Link(vertex, pixel) : D3D9Program{};
   if (ownVertex) glDeleteShader(ownVertex);
   if (ownPixel) glDeleteShader(ownPixel);

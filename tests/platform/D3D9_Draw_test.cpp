@@ -428,6 +428,53 @@ TEST_F(D3D9DrawTest, CallerShadersReadTheirRegistersUnderTheDeviceRules) {
   EXPECT_PRED2(Near, 0x80FF80FFu, Pixel(11, 11));
 }
 
+// Without a vertex shader the stand-in's own vertex stage hands the pixel
+// stage the values of each draw: registers read at a written index, the
+// alpha test; a register read at a computed index stays a uniform.
+TEST_F(D3D9DrawTest, ACallersPixelStageBehindTheOwnVertexStageReadsEachDrawsValues) {
+  const char* const kPixelGlsl[] = {
+      "#version 450 core\n"
+      "uniform vec4 D3D9PixelFloat[224];\n"
+      "#define Scale D3D9PixelFloat[5]\n"
+      "layout(location = 0) in vec4 vColor0;\n"
+      "layout(location = 0) out vec4 result;\n"
+      "void main() { result = vColor0 * Scale + D3D9PixelFloat[9]; }\n",
+      "#version 450 core\n"
+      "uniform vec4 D3D9PixelFloat[224];\n"
+      "layout(location = 0) in vec4 vColor0;\n"
+      "layout(location = 0) out vec4 result;\n"
+      "void main() { int five = int(vColor0.r * 0.0) + 5; result = vColor0 * D3D9PixelFloat[five] + "
+      "D3D9PixelFloat[9]; }\n"};
+  for (const char* glsl : kPixelGlsl) {
+    SCOPED_TRACE(glsl);
+    ASSERT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0));
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+    std::vector<DWORD> blob = D3D9_MakeShaderBlob(D3DPS_VERSION(3, 0), glsl);
+    IDirect3DPixelShader9* shader = nullptr;
+    ASSERT_EQ(D3D_OK, device->CreatePixelShader(blob.data(), &shader));
+    device->SetPixelShader(Keep(shader));
+    const float half[4] = {1.0f, 0.5f, 1.0f, 1.0f}, whole[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const float blue[4] = {0.0f, 0.0f, 0.5f, 0.0f};
+    device->SetPixelShaderConstantF(5, half, 1);
+    device->SetPixelShaderConstantF(9, blue, 1);
+    Draw(Quad(2, 3, 6, 8, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00));
+    device->SetPixelShaderConstantF(5, whole, 1);
+    Draw(Quad(10, 3, 14, 8, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00));
+    EXPECT_TRUE(Near(0xFF008080u, Pixel(3, 4))) << std::hex << Pixel(3, 4);
+    EXPECT_TRUE(Near(0xFF00FF80u, Pixel(11, 4))) << std::hex << Pixel(11, 4);
+
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    device->SetRenderState(D3DRS_ALPHAREF, 0x81);
+    Draw(Quad(2, 10, 6, 14, 0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF));
+    EXPECT_EQ(kBackground, Pixel(3, 11));
+    device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+    Draw(Quad(10, 10, 14, 14, 0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF));
+    EXPECT_TRUE(Near(0x80FFFFFFu, Pixel(11, 11))) << std::hex << Pixel(11, 11);
+  }
+  device->SetPixelShader(nullptr);
+}
+
 TEST_F(D3D9DrawTest, IndexedDrawsStayWithinTheirBuffers) {
   const std::vector<Vertex2D> corners = {{2, 2, 0, 1, 0xFFFF0000, 0, 0},
                                          {6, 2, 0, 1, 0xFF00FF00, 0, 0},
