@@ -15,6 +15,7 @@
 #include "platform/d3d9/D3D9.h"
 #include "platform/dxgi/DXGI.h"
 #include "tests/fixtures/ScreenPixels.h"
+#include "tests/fixtures/TargetPictures.h"
 
 using namespace ViRer;
 
@@ -72,10 +73,7 @@ std::vector<BackEnd> BackEnds() {
 class StartFramesTest : public ::testing::TestWithParam<BackEnd> {
  protected:
   void SetUp() override {
-    Graphics_ResetSettings();
-    g_WindowServiceHooks = WindowServiceHooks{};
-    ChangeWindowMode(1);
-    SetWindowScaleRate(1.0, 1.0);
+    ResetPictureDeviceSettings();
     ASSERT_EQ(0, SetScreenModeParams(kWidth, kHeight, 32, 60));
     ASSERT_EQ(0, Window_CreateMainWindow());
   }

@@ -87,6 +87,18 @@ class D3D9DrawTest : public D3D9DeviceTest {
     return Keep(texture);
   }
   DWORD Pixel(int x, int y) { return ReadTarget(target)[std::size_t(y) * kWidth + std::size_t(x)]; }
+  // A quad of alpha 0x80 at (10, 10) under the alpha test GREATEREQUAL:
+  // turned away at reference 0x81, drawn as `drawn` at 0x80.
+  void ExpectAlphaTestAtItsReference(DWORD drawn) {
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    device->SetRenderState(D3DRS_ALPHAREF, 0x81);
+    Draw(Quad(10, 10, 14, 14, 0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF));
+    EXPECT_EQ(kBackground, Pixel(11, 11));
+    device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+    Draw(Quad(10, 10, 14, 14, 0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF));
+    EXPECT_PRED2(Near, drawn, Pixel(11, 11));
+  }
   // The pixels a draw changed, as a mask of rows.
   std::vector<std::string> Covered() {
     std::vector<DWORD> pixels = ReadTarget(target);
@@ -418,14 +430,7 @@ TEST_F(D3D9DrawTest, CallerShadersReadTheirRegistersUnderTheDeviceRules) {
   Draw(Quad(2, 3, 6, 8, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00));
   EXPECT_PRED2(Near, 0xFF008000u, Pixel(3, 4));  // green halved by the register
 
-  device->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
-  device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
-  device->SetRenderState(D3DRS_ALPHAREF, 0x81);
-  Draw(Quad(10, 10, 14, 14, 0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF));
-  EXPECT_EQ(kBackground, Pixel(11, 11));
-  device->SetRenderState(D3DRS_ALPHAREF, 0x80);
-  Draw(Quad(10, 10, 14, 14, 0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF));
-  EXPECT_PRED2(Near, 0x80FF80FFu, Pixel(11, 11));
+  ExpectAlphaTestAtItsReference(0x80FF80FFu);
 }
 
 // Without a vertex shader the stand-in's own vertex stage hands the pixel
@@ -463,14 +468,7 @@ TEST_F(D3D9DrawTest, ACallersPixelStageBehindTheOwnVertexStageReadsEachDrawsValu
     EXPECT_TRUE(Near(0xFF008080u, Pixel(3, 4))) << std::hex << Pixel(3, 4);
     EXPECT_TRUE(Near(0xFF00FF80u, Pixel(11, 4))) << std::hex << Pixel(11, 4);
 
-    device->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
-    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
-    device->SetRenderState(D3DRS_ALPHAREF, 0x81);
-    Draw(Quad(2, 10, 6, 14, 0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF));
-    EXPECT_EQ(kBackground, Pixel(3, 11));
-    device->SetRenderState(D3DRS_ALPHAREF, 0x80);
-    Draw(Quad(10, 10, 14, 14, 0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF));
-    EXPECT_TRUE(Near(0x80FFFFFFu, Pixel(11, 11))) << std::hex << Pixel(11, 11);
+    ExpectAlphaTestAtItsReference(0x80FFFFFFu);
   }
   device->SetPixelShader(nullptr);
 }
