@@ -8,6 +8,7 @@
 // fixed pipeline's transforms and lighting.  Fog is kept, not drawn.
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/d3d9/D3D9_Internal.h"
@@ -258,15 +259,24 @@ void D3D9Device::ApplyUniforms(D3D9Program& program, bool triangles) {
                 1.0f + 2.0f * float(viewport.Y) / height + shiftY);
   }
   if (program.centreShift >= 0) glUniform2f(program.centreShift, shiftX, shiftY);
-  if (program.alphaTest >= 0) {
-    bool test = rs[D3DRS_ALPHATESTENABLE] != 0;
-    glUniform2i(program.alphaTest, AlphaTestOutcomes(test ? rs[D3DRS_ALPHAFUNC] : DWORD(D3DCMP_ALWAYS)),
-                GLint(rs[D3DRS_ALPHAREF] & 0xFF));
-  }
+  const GLint alphaOutcomes =
+      AlphaTestOutcomes(rs[D3DRS_ALPHATESTENABLE] != 0 ? rs[D3DRS_ALPHAFUNC] : DWORD(D3DCMP_ALWAYS));
+  const GLint alphaRef = GLint(rs[D3DRS_ALPHAREF] & 0xFF);
+  if (program.alphaTest >= 0) glUniform2i(program.alphaTest, alphaOutcomes, alphaRef);
   if (program.textureFactor >= 0) {
     float factor[4];
     ColorOf(rs[D3DRS_TEXTUREFACTOR], factor);
     glUniform4fv(program.textureFactor, 1, factor);
+  }
+  if (program.drawBlock) {
+    D3D9DrawBlock values;
+    values.alphaTest[0] = alphaOutcomes;
+    values.alphaTest[1] = alphaRef;
+    ColorOf(rs[D3DRS_TEXTUREFACTOR], values.textureFactor);
+    for (std::size_t n = 0; n < program.drawRegisters.size() && n < D3D9_DRAW_BLOCK_REGISTERS; ++n)
+      std::copy(state.pixelFloats[program.drawRegisters[n]], state.pixelFloats[program.drawRegisters[n]] + 4,
+                values.registers[n]);
+    FillDrawBlock(values, program.drawRegisters.size());
   }
   if (program.fixedFunction >= 0) {
     float registers[D3D9_FIXED_REGISTERS][4];
@@ -281,6 +291,24 @@ void D3D9Device::ApplyUniforms(D3D9Program& program, bool triangles) {
     glUniform4fv(program.pixelFloats, 224, &state.pixelFloats[0][0]);
     program.pixelFloatsUploaded = state.pixelFloatsVersion;
   }
+}
+
+// The draw-value block holds `values` with `registers` registers; its
+// buffer is written only when they change.
+void D3D9Device::FillDrawBlock(const D3D9DrawBlock& values, std::size_t registers) {
+  D3D9DrawObjects& objects = drawObjects;
+  const GLsizeiptr bytes =
+      GLsizeiptr(offsetof(D3D9DrawBlock, registers) + sizeof(float[4]) * std::max<std::size_t>(1, registers));
+  if (!objects.drawBlock) {
+    glCreateBuffers(1, &objects.drawBlock);
+    glNamedBufferData(objects.drawBlock, sizeof(D3D9DrawBlock), nullptr, GL_DYNAMIC_DRAW);
+  }
+  if (bytes > objects.drawBlockBytes || std::memcmp(&values, &objects.drawBlockValues, size_t(bytes)) != 0) {
+    glNamedBufferSubData(objects.drawBlock, 0, bytes, &values);
+    std::memcpy(&objects.drawBlockValues, &values, size_t(bytes));
+    objects.drawBlockBytes = std::max(objects.drawBlockBytes, bytes);
+  }
+  glBindBufferRange(GL_UNIFORM_BUFFER, D3D9_DRAW_BLOCK_BINDING, objects.drawBlock, 0, sizeof(D3D9DrawBlock));
 }
 
 GLuint D3D9Device::VertexArrayFor(const D3D9VertexLayout& layout) {

@@ -377,6 +377,21 @@ struct D3D9Program {
   GLint centreOffset = -1;   // where texture coordinates are read, from GL's pixel centre
   GLint fixedFunction = -1;  // the fixed pipeline's vertex stage: its registers
   std::uint64_t vertexFloatsUploaded = 0, pixelFloatsUploaded = 0;
+  // Behind the stand-in's own vertex stage: the pixel stage reads the draw's
+  // values from the draw-value block, with these pixel registers in order.
+  bool drawBlock = false;
+  std::vector<unsigned> drawRegisters;
+};
+
+// The draw-value block: the binding, at most this many pixel registers, and
+// its contents in the std140 layout (alpha-test outcomes and reference,
+// the texture factor, the registers).
+inline constexpr GLuint D3D9_DRAW_BLOCK_BINDING = 0;
+inline constexpr unsigned D3D9_DRAW_BLOCK_REGISTERS = 16;
+struct D3D9DrawBlock {
+  GLint alphaTest[4] = {};
+  float textureFactor[4] = {};
+  float registers[D3D9_DRAW_BLOCK_REGISTERS][4] = {};
 };
 
 // What the draws keep on the GL side: the framebuffer of render target 0,
@@ -390,6 +405,9 @@ struct D3D9DrawObjects {
   GLuint samplers[16] = {};
   DWORD samplerStates[16][14] = {};
   std::map<std::string, D3D9Program> programs;
+  GLuint drawBlock = 0;           // the draw-value block's buffer
+  D3D9DrawBlock drawBlockValues;  // and what it holds
+  GLsizeiptr drawBlockBytes = 0;  // of them (0: nothing yet)
   void Release();
 };
 // The program for the device's shaders, or the stand-in's own stages where
@@ -562,6 +580,7 @@ class D3D9Device final : public D3D9Object<IDirect3DDevice9Ex> {
   void ApplyBlendState();
   void ApplyTextures();
   void ApplyUniforms(D3D9Program& program, bool triangles);
+  void FillDrawBlock(const D3D9DrawBlock& values, std::size_t registers);
   GLuint VertexArrayFor(const D3D9VertexLayout& layout);
   // Copies user memory into a streaming buffer; gives the buffer.
   GLuint Stream(GLuint& buffer, const void* data, std::size_t bytes);

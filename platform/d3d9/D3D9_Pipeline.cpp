@@ -66,65 +66,36 @@ void Add(D3D9VertexLayout* layout, GLuint location, ElementType type, GLuint off
 
 // ---- the per-draw values of the pixel stages ----
 
-// llvmpipe reads a uniform in a pixel stage lane by lane, a gather for each
-// component at every pixel, but a flat input once per triangle.  Where the
-// vertex stage is the stand-in's own, it hands the values of the draw that
-// a pixel stage reads on as flat inputs, copied from the uniforms: the
+// llvmpipe reads a uniform of the default block in a pixel stage lane by
+// lane, a gather for each component at every pixel, and each flat input
+// costs it work at every block of pixels; a member of a uniform block it
+// reads once.  Where the vertex stage is the stand-in's own, the values of
+// the draw that a pixel stage reads come from the draw-value block (the
 // alpha test, the texture factor and the pixel registers the pixel text
-// reads at a written index; the centre offset is then a constant of the
-// program (the draws of triangles and the others have programs of their
-// own).  A caller's vertex stage leaves them uniforms of the pixel stage.
+// reads at a written index, `D3D9DrawBlock`), which the draw fills; the
+// centre offset is then a constant of the program (the draws of triangles
+// and the others have programs of their own).  A caller's vertex stage
+// leaves them uniforms of the pixel stage.
 struct DrawValue {
   const char* type;
   const char* name;
 };
 constexpr DrawValue kDrawValues[] = {{"ivec2", "D3D9AlphaTest"}, {"vec4", "D3D9TextureFactor"}};
 constexpr unsigned kDrawValueCount = sizeof(kDrawValues) / sizeof(kDrawValues[0]);
-constexpr unsigned kFirstHandedOn = 2 + kTexCoordSets;  // after the colours and texture coordinates
 constexpr unsigned kPixelRegisters = 224;
-constexpr unsigned kMaxHandedOnRegisters = 16;
 const char* const kPixelRegisterFile = "D3D9PixelFloat";
-
-unsigned HandedOnLocation(unsigned value) { return kFirstHandedOn + value; }
-unsigned RegisterLocation(unsigned nth) { return kFirstHandedOn + kDrawValueCount + nth; }
-std::string Location(unsigned location) { return "layout(location = " + std::to_string(location) + ") "; }
-
-// What the stand-in's vertex stage adds to hand the values on: its
-// declarations and the statements at the end of its main function.
-struct HandingOn {
-  std::string declarations, statements;
-};
-HandingOn HandingOnOf(const std::vector<unsigned>& registers) {
-  HandingOn made;
-  for (unsigned value = 0; value < kDrawValueCount; ++value) {
-    const DrawValue& v = kDrawValues[value];
-    const std::string out = std::string("D3D9HandedOn") + std::to_string(value);
-    made.declarations += std::string("uniform ") + v.type + " " + v.name + ";\n" + Location(HandedOnLocation(value)) +
-                         "flat out " + v.type + " " + out + ";\n";
-    made.statements += "  " + out + " = " + v.name + ";\n";
-  }
-  if (!registers.empty())
-    made.declarations += "uniform vec4 " + std::string(kPixelRegisterFile) + "[" + std::to_string(kPixelRegisters) + "];\n";
-  for (unsigned n = 0; n < registers.size(); ++n) {
-    const std::string out = "D3D9HandedOnRegister" + std::to_string(n);
-    made.declarations += Location(RegisterLocation(n)) + "flat out vec4 " + out + ";\n";
-    made.statements += "  " + out + " = " + kPixelRegisterFile + "[" + std::to_string(registers[n]) + "];\n";
-  }
-  return made;
-}
+const char* const kBlockRegisters = "D3D9DrawRegisters";
 
 // ---- the stand-in's vertex stage ----
 
 // Inputs as vec4 (missing components read 0, 0, 0, 1), absent colours
-// white and black, outputs at the base shaders' varying locations, and the
-// values of the draw handed on to the pixel stage.
-std::string OwnVertexSource(unsigned locations, bool flat, const HandingOn& handingOn) {
+// white and black, outputs at the base shaders' varying locations.
+std::string OwnVertexSource(unsigned locations, bool flat) {
   const char* interpolation = flat ? "flat " : "";
   std::string text =
       "#version 450 core\n"
       "uniform vec4 D3D9ScreenToClip;\n"
-      "layout(location = 0) in vec4 inPosition;\n" +
-      handingOn.declarations;
+      "layout(location = 0) in vec4 inPosition;\n";
   text += std::string("layout(location = 0) ") + interpolation + "out vec4 vColor0;\n";
   text += std::string("layout(location = 1) ") + interpolation + "out vec4 vColor1;\n";
   for (unsigned set = 0; set < kTexCoordSets; ++set) {
@@ -148,7 +119,7 @@ std::string OwnVertexSource(unsigned locations, bool flat, const HandingOn& hand
     text += "  vTexCoord" + n + " = " +
             ((locations & (1u << (kTexCoord0 + set))) ? "inTexCoord" + n + ".xy" : std::string("vec2(0.0)")) + ";\n";
   }
-  return text + handingOn.statements + "}\n";
+  return text + "}\n";
 }
 
 // ---- the pixel stage of the fixed pipeline ----
@@ -308,8 +279,8 @@ std::string ReplacedPieces(const std::string& source, std::string_view first, Re
 // input and a name for it read at the Direct3D 9 centre, `offset` (the
 // uniform or a constant) from GL's.
 const char* const kCentreOffset = "uniform vec2 D3D9CentreOffset;\n";
-std::string CentreOffset(bool handedOn, bool triangles) {
-  if (!handedOn) return "D3D9CentreOffset";
+std::string CentreOffset(bool fromBlock, bool triangles) {
+  if (!fromBlock) return "D3D9CentreOffset";
   char text[32];
   std::snprintf(text, sizeof(text), "vec2(%.9g)", triangles ? -double(D3D9_CENTRE_SHIFT_SHORTFALL) : 0.0);
   return text;
@@ -367,17 +338,20 @@ std::string AfterVersion(const std::string& source, const std::string& declarati
   return text;
 }
 
-// The pixel stage's declaration of a value of the draw: a uniform, or the
-// flat input the vertex stage hands it on in under the uniform's name.
-std::string DrawValueDeclaration(unsigned value, bool handedOn) {
+// The pixel stage's declaration of a value of the draw as a uniform.
+std::string UniformDeclaration(unsigned value) {
   const DrawValue& v = kDrawValues[value];
-  const std::string type = v.type, name = v.name;
-  if (!handedOn) return "uniform " + type + " " + name + ";\n";
-  return Location(HandedOnLocation(value)) + "flat in " + type + " " + name + "In;\n#define " + name + " " + name +
-         "In\n";
+  return std::string("uniform ") + v.type + " " + v.name + ";\n";
 }
 
-std::string HandedOnRegister(unsigned index) { return std::string(kPixelRegisterFile) + "In" + std::to_string(index); }
+// The draw-value block of a pixel stage that reads `registers` registers
+// from it, its members under the uniforms' names.
+std::string DrawBlockDeclaration(std::size_t registers) {
+  return "layout(std140, binding = " + std::to_string(D3D9_DRAW_BLOCK_BINDING) +
+         ") uniform D3D9DrawBlock {\n  ivec4 D3D9DrawAlphaTest;\n  vec4 D3D9DrawTextureFactor;\n  vec4 " +
+         kBlockRegisters + "[" + std::to_string(std::max<std::size_t>(1, registers)) +
+         "];\n};\n#define D3D9AlphaTest D3D9DrawAlphaTest.xy\n#define D3D9TextureFactor D3D9DrawTextureFactor\n";
+}
 
 // Where the register file named at `at` and its index written in digits
 // end, with the index; npos when the index is anything else.
@@ -399,7 +373,7 @@ bool IsRegisterRead(const std::string& text, std::size_t at) {
 
 // The pixel registers `text` reads, each at a written index (the register
 // file's own declaration aside); false when it reads one at an index
-// computed, past the file, or more than can be handed on.
+// computed, past the file, or more than the draw-value block holds.
 bool ReadRegisters(const std::string& text, std::vector<unsigned>* registers) {
   registers->clear();
   for (std::size_t at = text.find(kPixelRegisterFile); at != std::string::npos; at = text.find(kPixelRegisterFile, at + 1)) {
@@ -408,42 +382,42 @@ bool ReadRegisters(const std::string& text, std::vector<unsigned>* registers) {
     if (RegisterReadEnd(text, at, &index) == std::string::npos || index >= kPixelRegisters) return false;
     if (std::find(registers->begin(), registers->end(), index) == registers->end()) registers->push_back(index);
   }
-  return registers->size() <= kMaxHandedOnRegisters;
+  return registers->size() <= D3D9_DRAW_BLOCK_REGISTERS;
 }
 
-// The text with each register of `registers` read from its flat input.
-std::string WithHandedOnRegisters(const std::string& source, const std::vector<unsigned>& registers) {
-  std::string declarations;
-  for (unsigned n = 0; n < registers.size(); ++n)
-    declarations += Location(RegisterLocation(n)) + "flat in vec4 " + HandedOnRegister(registers[n]) + ";\n";
+// The text with the draw-value block declared and each register of
+// `registers` read from it.
+std::string WithBlockRegisters(const std::string& source, const std::vector<unsigned>& registers) {
   std::string text = ReplacedPieces(source, kPixelRegisterFile, [&](std::size_t at, std::string* with) {
     unsigned index = 0;
     const std::size_t end = StartsAWord(source, at) ? RegisterReadEnd(source, at, &index) : std::string::npos;
     if (end == std::string::npos || std::find(registers.begin(), registers.end(), index) == registers.end())
       return std::string::npos;
-    *with = HandedOnRegister(index);
+    const auto nth = std::find(registers.begin(), registers.end(), index) - registers.begin();
+    *with = std::string(kBlockRegisters) + "[" + std::to_string(nth) + "]";
     return end;
   });
-  return AfterVersion(text, declarations);
+  return AfterVersion(text, DrawBlockDeclaration(registers.size()));
 }
 
-// The values of the draw are handed on by the vertex stage where `handedOn`.
-std::string DrawValueDeclarations(bool handedOn) {
+// The values of the draw: uniforms, or the draw-value block's where `fromBlock`.
+std::string DrawValueDeclarations(bool fromBlock) {
+  if (fromBlock) return DrawBlockDeclaration(0);
   std::string text;
-  for (unsigned value = 0; value < kDrawValueCount; ++value) text += DrawValueDeclaration(value, handedOn);
+  for (unsigned value = 0; value < kDrawValueCount; ++value) text += UniformDeclaration(value);
   return text;
 }
 
-std::string FixedPixelSource(const std::vector<StageKey>& stages, bool specular, bool flat, bool handedOn,
+std::string FixedPixelSource(const std::vector<StageKey>& stages, bool specular, bool flat, bool fromBlock,
                              bool triangles) {
   const char* interpolation = flat ? "flat " : "";
-  std::string text = "#version 450 core\n" + DrawValueDeclarations(handedOn) + (handedOn ? "" : kCentreOffset);
+  std::string text = "#version 450 core\n" + DrawValueDeclarations(fromBlock) + (fromBlock ? "" : kCentreOffset);
   text += kAlphaTest;
   text += std::string("layout(location = 0) ") + interpolation + "in vec4 vColor0;\n";
   text += std::string("layout(location = 1) ") + interpolation + "in vec4 vColor1;\n";
   for (unsigned set = 0; set < kTexCoordSets; ++set)
     text += "layout(location = " + std::to_string(2 + set) + ") in vec2 vTexCoord" + std::to_string(set) + ";\n";
-  text = AtDirect3DCentres(text, CentreOffset(handedOn, triangles));
+  text = AtDirect3DCentres(text, CentreOffset(fromBlock, triangles));
   for (unsigned s = 0; s < stages.size(); ++s)
     if (UsesTexture(stages[s]))
       text += "layout(binding = " + std::to_string(s) + ") uniform sampler2D D3D9Stage" + std::to_string(s) + ";\n";
@@ -562,38 +536,33 @@ bool D3D9_LayoutOfDeclaration(const D3D9VertexDeclaration& declaration, D3D9Vert
 
 namespace {
 
-std::string VertexStageSource(const std::string& source, const HandingOn& handingOn) {
-  return WrapMain(source, "uniform vec2 D3D9PixelCentreShift;\n" + handingOn.declarations +
-                              "void main() {\n  D3D9_ShaderMain();\n  gl_Position.xy += D3D9PixelCentreShift * "
-                              "gl_Position.w;\n" +
-                              handingOn.statements + "}\n");
-}
-
 }  // namespace
 
-std::string D3D9_VertexStageSource(const std::string& source) { return VertexStageSource(source, HandingOn{}); }
+std::string D3D9_VertexStageSource(const std::string& source) {
+  return WrapMain(source,
+                  "uniform vec2 D3D9PixelCentreShift;\n"
+                  "void main() {\n  D3D9_ShaderMain();\n  gl_Position.xy += D3D9PixelCentreShift * gl_Position.w;\n}\n");
+}
 
 namespace {
 
 // The alpha test reads the stage's first vec4 output; a stage without one
 // is taken as it is.  With `registers` the values of the draw come from the
-// vertex stage, and the registers of `*registers` with them (empty when
+// draw-value block, and the registers of `*registers` with them (empty when
 // the text reads its registers otherwise).
 std::string PixelStageSource(const std::string& source, bool flat, std::vector<unsigned>* registers,
                              bool triangles) {
-  const bool handedOn = registers != nullptr;
-  std::string text = AtDirect3DCentres(source, CentreOffset(handedOn, triangles));
-  if (handedOn) {
-    if (ReadRegisters(text, registers))
-      text = WithHandedOnRegisters(text, *registers);
-    else
-      registers->clear();
+  const bool fromBlock = registers != nullptr;
+  std::string text = AtDirect3DCentres(source, CentreOffset(fromBlock, triangles));
+  if (fromBlock) {
+    if (!ReadRegisters(text, registers)) registers->clear();
+    text = WithBlockRegisters(text, *registers);
   }
-  if (!handedOn) text = AfterVersion(text, kCentreOffset);
+  if (!fromBlock) text = AfterVersion(text, kCentreOffset);
   if (flat) text = WithFlatColour(text);
   const std::string output = FirstColourOutput(text);
   if (output.empty()) return text;
-  return WrapMain(text, DrawValueDeclaration(0, handedOn) + kAlphaTest + "void main() {\n  D3D9_ShaderMain();\n  if (!D3D9_AlphaPasses(" +
+  return WrapMain(text, (fromBlock ? std::string() : UniformDeclaration(0)) + kAlphaTest + "void main() {\n  D3D9_ShaderMain();\n  if (!D3D9_AlphaPasses(" +
                             output + ".a)) discard;\n}\n");
 }
 
@@ -631,30 +600,32 @@ D3D9Program* D3D9_ProgramFor(D3D9DrawObjects& objects, const D3D9DeviceState& st
   auto found = objects.programs.find(key);
   if (found != objects.programs.end()) return found->second.program ? &found->second : nullptr;
 
-  // The stand-in's own vertex stage hands the values of the draw on.
-  const bool handedOn = !vertexShader;
+  // Behind the stand-in's own vertex stage the values of the draw come
+  // from the draw-value block.
+  const bool fromBlock = !vertexShader;
   std::vector<unsigned> registers;
   GLuint ownVertex = 0, ownPixel = 0, pixel = 0;
-  if (pixelShader && handedOn) {
+  if (pixelShader && fromBlock) {
     pixel = ownPixel = Compile(GL_FRAGMENT_SHADER, PixelStageSource(pixelShader->source, flat, &registers, triangles));
   } else if (pixelShader) {
     if (flat && !pixelShader->flatShader)
       pixelShader->flatShader = Compile(GL_FRAGMENT_SHADER, D3D9_PixelStageSource(pixelShader->source, true));
     pixel = flat ? pixelShader->flatShader : pixelShader->shader;
   } else {
-    pixel = ownPixel = Compile(GL_FRAGMENT_SHADER, FixedPixelSource(stages, specular, flat, handedOn, triangles));
+    pixel = ownPixel = Compile(GL_FRAGMENT_SHADER, FixedPixelSource(stages, specular, flat, fromBlock, triangles));
   }
-  if (handedOn) {
-    const HandingOn handingOn = HandingOnOf(registers);
-    ownVertex = Compile(GL_VERTEX_SHADER,
-                        layout.pretransformed
-                            ? OwnVertexSource(layout.locations, flat, handingOn)
-                            : VertexStageSource(D3D9_FixedVertexSource(layout.locations, flat, lighting), handingOn));
-  }
+  if (fromBlock)
+    ownVertex = Compile(GL_VERTEX_SHADER, layout.pretransformed
+                                              ? OwnVertexSource(layout.locations, flat)
+                                              : D3D9_VertexStageSource(D3D9_FixedVertexSource(layout.locations, flat, lighting)));
   GLuint vertex = vertexShader ? vertexShader->shader : ownVertex;
   D3D9Program made = vertex && pixel ? Link(vertex, pixel) : D3D9Program{};
   if (ownVertex) glDeleteShader(ownVertex);
   if (ownPixel) glDeleteShader(ownPixel);
+  if (made.program && fromBlock) {
+    made.drawBlock = true;
+    made.drawRegisters = registers;
+  }
   D3D9Program& kept = objects.programs[key];
   kept = made;
   return kept.program ? &kept : nullptr;
@@ -671,5 +642,7 @@ void D3D9DrawObjects::Release() {
   if (vertexStream) glDeleteBuffers(1, &vertexStream);
   if (indexStream) glDeleteBuffers(1, &indexStream);
   if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
-  vertexStream = indexStream = framebuffer = 0;
+  if (drawBlock) glDeleteBuffers(1, &drawBlock);
+  vertexStream = indexStream = framebuffer = drawBlock = 0;
+  drawBlockBytes = 0;
 }

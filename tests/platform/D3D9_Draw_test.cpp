@@ -433,9 +433,9 @@ TEST_F(D3D9DrawTest, CallerShadersReadTheirRegistersUnderTheDeviceRules) {
   ExpectAlphaTestAtItsReference(0x80FF80FFu);
 }
 
-// Without a vertex shader the stand-in's own vertex stage hands the pixel
-// stage the values of each draw: registers read at a written index, the
-// alpha test; a register read at a computed index stays a uniform.
+// Without a vertex shader the pixel stage reads the values of each draw
+// from the draw-value block: registers read at a written index, the alpha
+// test; a register read at a computed index stays a uniform.
 TEST_F(D3D9DrawTest, ACallersPixelStageBehindTheOwnVertexStageReadsEachDrawsValues) {
   const char* const kPixelGlsl[] = {
       "#version 450 core\n"
