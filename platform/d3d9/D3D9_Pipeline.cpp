@@ -391,10 +391,9 @@ std::string WithBlockRegisters(const std::string& source, const std::vector<unsi
   std::string text = ReplacedPieces(source, kPixelRegisterFile, [&](std::size_t at, std::string* with) {
     unsigned index = 0;
     const std::size_t end = StartsAWord(source, at) ? RegisterReadEnd(source, at, &index) : std::string::npos;
-    if (end == std::string::npos || std::find(registers.begin(), registers.end(), index) == registers.end())
-      return std::string::npos;
-    const auto nth = std::find(registers.begin(), registers.end(), index) - registers.begin();
-    *with = std::string(kBlockRegisters) + "[" + std::to_string(nth) + "]";
+    const auto nth = std::find(registers.begin(), registers.end(), index);
+    if (end == std::string::npos || nth == registers.end()) return std::string::npos;
+    *with = std::string(kBlockRegisters) + "[" + std::to_string(nth - registers.begin()) + "]";
     return end;
   });
   return AfterVersion(text, DrawBlockDeclaration(registers.size()));
@@ -534,13 +533,8 @@ bool D3D9_LayoutOfDeclaration(const D3D9VertexDeclaration& declaration, D3D9Vert
   return (layout->locations & 1u) != 0;
 }
 
-namespace {
-
-}  // namespace
-
 std::string D3D9_VertexStageSource(const std::string& source) {
-  return WrapMain(source,
-                  "uniform vec2 D3D9PixelCentreShift;\n"
+  return WrapMain(source, "uniform vec2 D3D9PixelCentreShift;\n"
                   "void main() {\n  D3D9_ShaderMain();\n  gl_Position.xy += D3D9PixelCentreShift * gl_Position.w;\n}\n");
 }
 
@@ -562,8 +556,9 @@ std::string PixelStageSource(const std::string& source, bool flat, std::vector<u
   if (flat) text = WithFlatColour(text);
   const std::string output = FirstColourOutput(text);
   if (output.empty()) return text;
-  return WrapMain(text, (fromBlock ? std::string() : UniformDeclaration(0)) + kAlphaTest + "void main() {\n  D3D9_ShaderMain();\n  if (!D3D9_AlphaPasses(" +
-                            output + ".a)) discard;\n}\n");
+  const std::string alphaTest = (fromBlock ? std::string() : UniformDeclaration(0)) + kAlphaTest;
+  return WrapMain(text, alphaTest + "void main() {\n  D3D9_ShaderMain();\n  if (!D3D9_AlphaPasses(" + output +
+                            ".a)) discard;\n}\n");
 }
 
 }  // namespace
@@ -615,9 +610,9 @@ D3D9Program* D3D9_ProgramFor(D3D9DrawObjects& objects, const D3D9DeviceState& st
     pixel = ownPixel = Compile(GL_FRAGMENT_SHADER, FixedPixelSource(stages, specular, flat, fromBlock, triangles));
   }
   if (fromBlock)
-    ownVertex = Compile(GL_VERTEX_SHADER, layout.pretransformed
-                                              ? OwnVertexSource(layout.locations, flat)
-                                              : D3D9_VertexStageSource(D3D9_FixedVertexSource(layout.locations, flat, lighting)));
+    ownVertex = Compile(GL_VERTEX_SHADER, layout.pretransformed ? OwnVertexSource(layout.locations, flat)
+                                                                : D3D9_VertexStageSource(D3D9_FixedVertexSource(
+                                                                      layout.locations, flat, lighting)));
   GLuint vertex = vertexShader ? vertexShader->shader : ownVertex;
   D3D9Program made = vertex && pixel ? Link(vertex, pixel) : D3D9Program{};
   if (ownVertex) glDeleteShader(ownVertex);
