@@ -263,6 +263,12 @@ class D3D9ShaderObject final : public D3D9Object<Interface> {
   GLuint flatShader = 0;
   std::uint64_t id = D3D9_NextObjectId();
   std::string source;
+  // A pixel stage behind the stand-in's own vertex stage: the registers its
+  // text reads at written indexes (read once; empty when it reads any at an
+  // index computed) and the forms compiled with zero registers as constants.
+  bool blockRegistersRead = false;
+  std::vector<unsigned> blockRegisters;
+  std::vector<std::uint32_t> zeroRegisterForms;
   ~D3D9ShaderObject() override {
     if (shader) glDeleteShader(shader);
     if (flatShader) glDeleteShader(flatShader);

@@ -6,6 +6,8 @@
 // test put after them, and the programs linked per pair of stages.
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <cstdio>
 #include <initializer_list>
@@ -386,14 +388,18 @@ bool ReadRegisters(const std::string& text, std::vector<unsigned>* registers) {
 }
 
 // The text with the draw-value block declared and each register of
-// `registers` read from it.
-std::string WithBlockRegisters(const std::string& source, const std::vector<unsigned>& registers) {
+// `registers` read from it, or read as the constant zero where its bit of
+// `zeroRegisters` is set.
+std::string WithBlockRegisters(const std::string& source, const std::vector<unsigned>& registers,
+                               std::uint32_t zeroRegisters) {
   std::string text = ReplacedPieces(source, kPixelRegisterFile, [&](std::size_t at, std::string* with) {
     unsigned index = 0;
     const std::size_t end = StartsAWord(source, at) ? RegisterReadEnd(source, at, &index) : std::string::npos;
     const auto nth = std::find(registers.begin(), registers.end(), index);
     if (end == std::string::npos || nth == registers.end()) return std::string::npos;
-    *with = std::string(kBlockRegisters) + "[" + std::to_string(nth - registers.begin()) + "]";
+    const auto n = nth - registers.begin();
+    *with = (zeroRegisters >> n) & 1 ? std::string("(vec4(0.0))")
+                                     : std::string(kBlockRegisters) + "[" + std::to_string(n) + "]";
     return end;
   });
   return AfterVersion(text, DrawBlockDeclaration(registers.size()));
@@ -543,15 +549,12 @@ namespace {
 // The alpha test reads the stage's first vec4 output; a stage without one
 // is taken as it is.  With `registers` the values of the draw come from the
 // draw-value block, and the registers of `*registers` with them (empty when
-// the text reads its registers otherwise).
-std::string PixelStageSource(const std::string& source, bool flat, std::vector<unsigned>* registers,
-                             bool triangles) {
+// the text reads its registers otherwise), those of `zeroRegisters` as zero.
+std::string PixelStageSource(const std::string& source, bool flat, const std::vector<unsigned>* registers,
+                             std::uint32_t zeroRegisters, bool triangles) {
   const bool fromBlock = registers != nullptr;
   std::string text = AtDirect3DCentres(source, CentreOffset(fromBlock, triangles));
-  if (fromBlock) {
-    if (!ReadRegisters(text, registers)) registers->clear();
-    text = WithBlockRegisters(text, *registers);
-  }
+  if (fromBlock) text = WithBlockRegisters(text, *registers, zeroRegisters);
   if (!fromBlock) text = AfterVersion(text, kCentreOffset);
   if (flat) text = WithFlatColour(text);
   const std::string output = FirstColourOutput(text);
@@ -564,8 +567,44 @@ std::string PixelStageSource(const std::string& source, bool flat, std::vector<u
 }  // namespace
 
 std::string D3D9_PixelStageSource(const std::string& source, bool flat) {
-  return PixelStageSource(source, flat, nullptr, true);
+  return PixelStageSource(source, flat, nullptr, 0, true);
 }
+
+namespace {
+
+// A pixel stage is compiled with the registers it reads that hold zero
+// (every bit) as constants, which llvmpipe then need not read at every
+// block of pixels; each shader keeps at most this many such forms besides
+// the one that reads them all.
+constexpr std::size_t kMostZeroRegisterForms = 4;
+
+// The registers `shader` reads from the draw-value block, read from its
+// text on first use.
+const std::vector<unsigned>& BlockRegisters(D3D9PixelShader& shader) {
+  if (!shader.blockRegistersRead && !ReadRegisters(shader.source, &shader.blockRegisters))
+    shader.blockRegisters.clear();
+  shader.blockRegistersRead = true;
+  return shader.blockRegisters;
+}
+
+// Which of `registers` hold zero in the state: bit n for registers[n]; 0
+// when the shader has its most forms and this one is not among them.
+std::uint32_t ZeroRegisters(D3D9PixelShader& shader, const std::vector<unsigned>& registers,
+                            const D3D9DeviceState& state) {
+  std::uint32_t zero = 0;
+  for (std::size_t n = 0; n < registers.size(); ++n) {
+    const float* value = state.pixelFloats[registers[n]];
+    if (std::all_of(value, value + 4, [](float f) { return std::bit_cast<std::uint32_t>(f) == 0; }))
+      zero |= std::uint32_t{1} << n;
+  }
+  std::vector<std::uint32_t>& forms = shader.zeroRegisterForms;
+  if (zero == 0 || std::find(forms.begin(), forms.end(), zero) != forms.end()) return zero;
+  if (forms.size() >= kMostZeroRegisterForms) return 0;
+  forms.push_back(zero);
+  return zero;
+}
+
+}  // namespace
 
 D3D9Program* D3D9_ProgramFor(D3D9DrawObjects& objects, const D3D9DeviceState& state, const D3D9VertexLayout& layout,
                              bool triangles) {
@@ -584,9 +623,19 @@ D3D9Program* D3D9_ProgramFor(D3D9DrawObjects& objects, const D3D9DeviceState& st
     key += triangles ? 't' : 'l';
     AppendWords(&key, &layout.locations, sizeof(layout.locations));
   }
+  // Behind the stand-in's own vertex stage the values of the draw come
+  // from the draw-value block.
+  const bool fromBlock = !vertexShader;
+  const std::vector<unsigned>* registers = nullptr;
+  std::uint32_t zeroRegisters = 0;
   if (pixelShader) {
     key += 'p';
     AppendWords(&key, &pixelShader->id, sizeof(pixelShader->id));
+    if (fromBlock) {
+      registers = &BlockRegisters(*pixelShader);
+      zeroRegisters = ZeroRegisters(*pixelShader, *registers, state);
+      AppendWords(&key, &zeroRegisters, sizeof(zeroRegisters));
+    }
   } else {
     stages = StagesInUse(state);
     key += specular ? 'S' : 'n';
@@ -595,13 +644,10 @@ D3D9Program* D3D9_ProgramFor(D3D9DrawObjects& objects, const D3D9DeviceState& st
   auto found = objects.programs.find(key);
   if (found != objects.programs.end()) return found->second.program ? &found->second : nullptr;
 
-  // Behind the stand-in's own vertex stage the values of the draw come
-  // from the draw-value block.
-  const bool fromBlock = !vertexShader;
-  std::vector<unsigned> registers;
   GLuint ownVertex = 0, ownPixel = 0, pixel = 0;
   if (pixelShader && fromBlock) {
-    pixel = ownPixel = Compile(GL_FRAGMENT_SHADER, PixelStageSource(pixelShader->source, flat, &registers, triangles));
+    pixel = ownPixel =
+        Compile(GL_FRAGMENT_SHADER, PixelStageSource(pixelShader->source, flat, registers, zeroRegisters, triangles));
   } else if (pixelShader) {
     if (flat && !pixelShader->flatShader)
       pixelShader->flatShader = Compile(GL_FRAGMENT_SHADER, D3D9_PixelStageSource(pixelShader->source, true));
@@ -619,7 +665,7 @@ D3D9Program* D3D9_ProgramFor(D3D9DrawObjects& objects, const D3D9DeviceState& st
   if (ownPixel) glDeleteShader(ownPixel);
   if (made.program && fromBlock) {
     made.drawBlock = true;
-    made.drawRegisters = registers;
+    if (registers) made.drawRegisters = *registers;
   }
   D3D9Program& kept = objects.programs[key];
   kept = made;

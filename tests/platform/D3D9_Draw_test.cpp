@@ -473,6 +473,44 @@ TEST_F(D3D9DrawTest, ACallersPixelStageBehindTheOwnVertexStageReadsEachDrawsValu
   device->SetPixelShader(nullptr);
 }
 
+// Registers that hold zero are read as constants in forms of their own, a
+// few per shader: every pattern of zero and non-zero registers, in and past
+// those forms and back, draws what the registers hold.
+TEST_F(D3D9DrawTest, ACallersPixelStageDrawsItsRegistersWhicheverHoldZero) {
+  const char* const kPixelGlsl =
+      "#version 450 core\n"
+      "uniform vec4 D3D9PixelFloat[224];\n"
+      "layout(location = 0) in vec4 vColor0;\n"
+      "layout(location = 0) out vec4 result;\n"
+      "void main() { result = vColor0 * 0.0 + D3D9PixelFloat[1] + D3D9PixelFloat[2].rgba + "
+      "vec4(D3D9PixelFloat[3].b); }\n";
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+  std::vector<DWORD> blob = D3D9_MakeShaderBlob(D3DPS_VERSION(3, 0), kPixelGlsl);
+  IDirect3DPixelShader9* shader = nullptr;
+  ASSERT_EQ(D3D_OK, device->CreatePixelShader(blob.data(), &shader));
+  device->SetPixelShader(Keep(shader));
+  const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  const float red[4] = {0.5f, 0.0f, 0.0f, 1.0f}, green[4] = {0.0f, 0.5f, 0.0f, 0.0f};
+  const float blue[4] = {0.0f, 0.0f, 0.25f, 0.0f};
+  const float* const values[3] = {red, green, blue};
+  // Each pattern twice over, so that the later passes find their forms made.
+  for (int pass = 0; pass < 2; ++pass)
+    for (unsigned pattern = 0; pattern < 8; ++pattern) {
+      SCOPED_TRACE(testing::Message() << "pass " << pass << ", registers set " << pattern);
+      for (unsigned r = 0; r < 3; ++r) device->SetPixelShaderConstantF(1 + r, (pattern >> r) & 1 ? values[r] : zero, 1);
+      ASSERT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0));
+      Draw(Quad(2, 3, 6, 8, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00));
+      float sum[4] = {};
+      for (unsigned r = 0; r < 2; ++r)
+        for (int c = 0; c < 4; ++c) sum[c] += (pattern >> r) & 1 ? values[r][c] : 0.0f;
+      for (float& c : sum) c += pattern & 4 ? blue[2] : 0.0f;
+      auto byte = [](float v) { return D3DCOLOR(std::min(v, 1.0f) * 255.0f + 0.5f); };
+      const D3DCOLOR expected = byte(sum[3]) << 24 | byte(sum[0]) << 16 | byte(sum[1]) << 8 | byte(sum[2]);
+      EXPECT_TRUE(Near(expected, Pixel(3, 4))) << std::hex << Pixel(3, 4) << " not " << expected;
+    }
+  device->SetPixelShader(nullptr);
+}
+
 TEST_F(D3D9DrawTest, IndexedDrawsStayWithinTheirBuffers) {
   const std::vector<Vertex2D> corners = {{2, 2, 0, 1, 0xFFFF0000, 0, 0},
                                          {6, 2, 0, 1, 0xFF00FF00, 0, 0},
