@@ -9,7 +9,7 @@ namespace {
 
 // Constant-buffer slot n of the vertex, pixel and geometry stages is
 // uniform-buffer binding n, 14 + n and 28 + n.
-constexpr int kPixelConstantBase = 14;
+constexpr int kPixelConstantBase = D3D11_PIXEL_CONSTANT_BASE;
 constexpr int kGeometryConstantBase = 28;
 
 void SetRun(Bound<ID3D11Buffer>* slots, UINT slot, UINT count, ID3D11Buffer* const* buffers) {
@@ -352,8 +352,14 @@ bool D3D11Context::PrepareDraw() {
   auto* ps = static_cast<D3D11PixelShader*>(state.pixelShader.get());
   auto* gs = static_cast<D3D11GeometryShader*>(state.geometryShader.get());
   if (!vs) return false;
-  GLuint program = device->ProgramFor({vs->id, ps ? ps->id : 0, gs ? gs->id : 0},
-                                      {&vs->stage, ps ? &ps->stage : nullptr, gs ? &gs->stage : nullptr});
+  std::uint64_t zeroMembers = 0;
+  const D3D11ShaderStage* pixelStage = ps ? D3D11_PixelStageForm(*ps, state.psConstants, &zeroMembers) : nullptr;
+  GLuint program = device->ProgramFor({vs->id, ps ? ps->id : 0, gs ? gs->id : 0, zeroMembers},
+                                      {&vs->stage, pixelStage, gs ? &gs->stage : nullptr});
+  // A form that does not link leaves the stage as it is.
+  if (!program && zeroMembers)
+    program =
+        device->ProgramFor({vs->id, ps->id, gs ? gs->id : 0, 0}, {&vs->stage, &ps->stage, gs ? &gs->stage : nullptr});
   if (!program) return false;
   GLRenderer_MakeCurrent();
   DoPendingClearsOfDraw();

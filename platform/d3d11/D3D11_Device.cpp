@@ -139,8 +139,9 @@ GLuint D3D11Device::ProgramFor(const std::vector<std::uint64_t>& key,
 
 void D3D11Device::ForgetShader(std::uint64_t id) {
   for (auto entry = programs.begin(); entry != programs.end();) {
+    // The stages' ids come first; the pixel stage's form follows them.
     bool uses = false;
-    for (std::uint64_t part : entry->first) uses = uses || part == id;
+    for (std::size_t i = 0; i < entry->first.size() && i < kProgramKeyStages; ++i) uses = uses || entry->first[i] == id;
     if (uses) {
       if (entry->second) glDeleteProgram(entry->second);
       ++g_D3D11ObjectDeletions;
@@ -165,6 +166,11 @@ HRESULT D3D11Device::CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUB
     buffer->shadow.assign(desc->ByteWidth, 0);
   if (data && data->pSysMem && !buffer->shadow.empty())
     std::memcpy(buffer->shadow.data(), data->pSysMem, desc->ByteWidth);
+  if ((desc->BindFlags & D3D11_BIND_CONSTANT_BUFFER) && buffer->shadow.empty()) {
+    buffer->constants.assign(desc->ByteWidth, 0);
+    buffer->constantsKnown = data && data->pSysMem;
+    if (buffer->constantsKnown) std::memcpy(buffer->constants.data(), data->pSysMem, desc->ByteWidth);
+  }
   if (desc->Usage != D3D11_USAGE_STAGING) {
     glCreateBuffers(1, &buffer->buffer);
     glNamedBufferData(buffer->buffer, desc->ByteWidth, data ? data->pSysMem : nullptr, BufferUsageHint(desc->Usage));

@@ -111,6 +111,10 @@ class D3D11Buffer final : public ComObject<ID3D11Buffer> {
   D3D11_BUFFER_DESC desc{};
   GLuint buffer = 0;
   std::vector<std::uint8_t> shadow;  // the mapped memory of dynamic and staging buffers
+  // A constant buffer of the default or immutable usage: its contents as
+  // written, known once all of it was given (D3D11_ConstantContents).
+  std::vector<std::uint8_t> constants;
+  bool constantsKnown = false;
   bool discarded = false;            // mapped with write-discard since the last unmap
   // A write-discarded vertex buffer's new contents wait in the shadow until
   // a draw reads them; only the bytes the draws reach are uploaded.
@@ -200,6 +204,25 @@ struct D3D11ShaderStage {
   std::string source;
 };
 
+// A uniform block of a stage's text that zero members can be folded in: its
+// binding, where its declaration lies in the text and its members with
+// their std140 offsets.
+struct D3D11BlockMember {
+  std::string type, name;
+  const char* zero;  // the type's zero
+  unsigned offset, size;
+};
+struct D3D11UniformBlock {
+  int binding = -1;
+  std::size_t begin = 0, end = 0;
+  std::vector<D3D11BlockMember> members;
+};
+std::vector<D3D11UniformBlock> D3D11_UniformBlocks(const std::string& source);
+// The text with the members whose bits of `zero` are set (counted through
+// the blocks) read as constant zeros.
+std::string D3D11_SourceWithZeroMembers(const std::string& source, const std::vector<D3D11UniformBlock>& blocks,
+                                        std::uint64_t zero);
+
 template <class Interface>
 class D3D11ShaderBase final : public ComObject<Interface> {
  public:
@@ -209,11 +232,20 @@ class D3D11ShaderBase final : public ComObject<Interface> {
   D3D11ShaderStage stage;
   std::uint64_t id = 0;
   D3D11Device* device = nullptr;
+  // A pixel stage: its uniform blocks, read on first use, and its forms
+  // with constant-buffer members that hold zero read as constants, by the
+  // members (a form of kind 0 did not compile).
+  bool blocksRead = false;
+  std::vector<D3D11UniformBlock> blocks;
+  std::map<std::uint64_t, D3D11ShaderStage> zeroForms;
   ~D3D11ShaderBase() override;
 };
 using D3D11VertexShader = D3D11ShaderBase<ID3D11VertexShader>;
 using D3D11PixelShader = D3D11ShaderBase<ID3D11PixelShader>;
 using D3D11GeometryShader = D3D11ShaderBase<ID3D11GeometryShader>;
+
+// Constant-buffer slot n of the pixel stage is uniform-buffer binding 14 + n.
+inline constexpr int D3D11_PIXEL_CONSTANT_BASE = 14;
 
 // The buffers attached to a vertex array, as last set: a draw attaches only
 // what changed.  Only the stand-in attaches buffers to its vertex arrays.
@@ -329,6 +361,15 @@ struct D3D11BoundResources {
   GLuint samplers[128] = {};
   GLuint vertexArray = 0;
 };
+
+// A constant buffer's contents as the CPU knows them, or null (another kind
+// of buffer, contents not all given, or mapped now).
+const std::uint8_t* D3D11_ConstantContents(const D3D11Buffer* buffer);
+// The form of a pixel stage for the constant buffers bound to it: its own,
+// or the one with the members that hold zero read as constants, whose
+// members `*zero` names (0 for its own form).
+const D3D11ShaderStage* D3D11_PixelStageForm(D3D11PixelShader& shader, const Bound<ID3D11Buffer>* constants,
+                                             std::uint64_t* zero);
 
 // Every call on a device context adds one (D3D11_ContextCallCount).
 extern unsigned long long g_D3D11ContextCalls;
@@ -464,7 +505,9 @@ class D3D11Device final : public ComObject<ID3D11Device> {
   UINT maxFrameLatency = 3;
   IDXGIDevice1* dxgiFace = nullptr;  // made on first query, shares this reference count
   std::uint64_t nextShaderId = 1;
-  // Linked programs by (vertex, pixel, geometry) shader ids.
+  // Linked programs by (vertex, pixel, geometry) shader ids and the pixel
+  // stage's form (D3D11_PixelStageForm).
+  static constexpr std::size_t kProgramKeyStages = 3;
   std::map<std::vector<std::uint64_t>, GLuint> programs;
   GLuint ProgramFor(const std::vector<std::uint64_t>& key, const std::vector<const D3D11ShaderStage*>& stages);
   void ForgetShader(std::uint64_t id);

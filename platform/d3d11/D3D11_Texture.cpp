@@ -242,6 +242,7 @@ void D3D11Context::CopySubresourceRegion(ID3D11Resource* destination, UINT desti
     D3D11_UploadDeferred(origin, origin->desc.ByteWidth);
     UINT begin = box ? box->left : 0, end = box ? box->right : origin->desc.ByteWidth;
     if (end <= begin || end > origin->desc.ByteWidth || x + (end - begin) > target->desc.ByteWidth) return;
+    target->constantsKnown = false;  // written on the GL side
     if (origin->buffer && target->buffer)
       glCopyNamedBufferSubData(origin->buffer, target->buffer, begin, x, end - begin);
     else if (origin->buffer)
@@ -310,6 +311,10 @@ void D3D11Context::UpdateSubresource(ID3D11Resource* destination, UINT subresour
     if (end <= begin || end > buffer->desc.ByteWidth) return;
     if (buffer->buffer) glNamedBufferSubData(buffer->buffer, begin, end - begin, data);
     if (!buffer->shadow.empty()) std::memcpy(buffer->shadow.data() + begin, data, end - begin);
+    if (!buffer->constants.empty()) {
+      std::memcpy(buffer->constants.data() + begin, data, end - begin);
+      if (begin == 0 && end == buffer->desc.ByteWidth) buffer->constantsKnown = true;
+    }
     return;
   }
   Region region = BoxRegion(*store, subresource, box);

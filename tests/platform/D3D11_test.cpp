@@ -741,3 +741,105 @@ INSTANTIATE_TEST_SUITE_P(Rebinds, D3D11RebindTest,
                                            BetweenDraws::TextureReplacedUnderItsName));
 
 }  // namespace
+
+// A pixel stage's constant-buffer members that hold zero are read as
+// constants in forms of their own, a few per shader, beside a vertex stage
+// that declares the same block: every pattern of zero and non-zero
+// members, in and past those forms, written by update and by initial data,
+// draws what the buffer holds.
+const char kBlockVS[] = R"(#version 450 core
+layout(std140, binding = 14) uniform Shared {  // as the pixel stage has it
+  vec4 A;
+  float B;
+  vec3 C;
+  vec4 D;
+};
+layout(location = 0) in vec2 inPosition;
+void main() { gl_Position = vec4(inPosition, 0.0, 1.0); }
+)";
+const char kBlockPS[] = R"(#version 450 core
+layout(std140, binding = 14) uniform Shared {
+  vec4 A;      // offset 0
+  float B;     // 16
+  vec3 C;      // 32
+  vec4 D;      // 48
+};
+layout(location = 0) out vec4 outColor;
+void main() { outColor = A + vec4(B, 0.0, 0.0, 0.0) + vec4(0.0, C.y, 0.0, 0.0) + D; }
+)";
+
+TEST_F(D3D11Test, PixelStageDrawsItsConstantsWhicheverHoldZero) {
+  const UINT size = 4;
+  ID3D11Texture2D* target = Texture(DXGI_FORMAT_R8G8B8A8_UNORM, size, size, D3D11_BIND_RENDER_TARGET);
+  ID3D11RenderTargetView* view = BlueTarget(target);
+  ASSERT_NO_FATAL_FAILURE(BindRedUpperHalfStrip(size));
+  context->VSSetShader(VertexShader(kBlockVS), nullptr, 0);
+  context->PSSetShader(PixelShader(kBlockPS), nullptr, 0);
+  context->OMSetRenderTargets(1, &view, nullptr);
+  // Each member's value when set, at its std140 place.
+  struct Member {
+    UINT offset;
+    float value[4];
+  };
+  const Member members[4] = {{0, {0.25f, 0, 0, 1}}, {16, {0.5f}}, {32, {0, 0.5f, 0}}, {48, {0, 0, 0.25f, 0}}};
+  auto contents = [&](unsigned pattern) {
+    std::vector<float> floats(16, 0.0f);
+    for (unsigned m = 0; m < 4; ++m)
+      if ((pattern >> m) & 1) std::copy(members[m].value, members[m].value + 4, floats.begin() + members[m].offset / 4);
+    return floats;
+  };
+  D3D11_BUFFER_DESC desc{64, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
+  ID3D11Buffer* updated = nullptr;
+  ASSERT_EQ(S_OK, device->CreateBuffer(&desc, nullptr, &updated));
+  Keep(updated);
+  for (int pass = 0; pass < 2; ++pass)
+    for (unsigned pattern = 0; pattern < 16; ++pattern) {
+      SCOPED_TRACE(testing::Message() << "pass " << pass << ", members set " << pattern);
+      const std::vector<float> floats = contents(pattern);
+      ID3D11Buffer* buffer = updated;
+      if (pass == 0) {
+        context->UpdateSubresource(updated, 0, nullptr, floats.data(), 0, 0);
+      } else {
+        D3D11_SUBRESOURCE_DATA data{floats.data(), 0, 0};
+        ASSERT_EQ(S_OK, device->CreateBuffer(&desc, &data, &buffer));
+        Keep(buffer);
+      }
+      context->PSSetConstantBuffers(0, 1, &buffer);
+      context->Draw(4, 0);
+      std::vector<std::uint8_t> pixels = ReadBack(target, 4);
+      const float expected[4] = {floats[0] + floats[4], floats[1] + floats[9], floats[2] + floats[14],
+                                 floats[3] + floats[15]};
+      for (int c = 0; c < 4; ++c) EXPECT_NEAR(expected[c] * 255.0f, pixels[c], 1.0f) << "channel " << c;
+    }
+}
+
+// A form that cannot be compiled (here a member's name is also a field of a
+// structure declared before the block) leaves the stage drawing as it is.
+TEST_F(D3D11Test, PixelStageWhoseZeroFormFailsDrawsAsItIs) {
+  const char kFieldPS[] = R"(#version 450 core
+struct Pair { float A; float B; };
+layout(std140, binding = 14) uniform Block {
+  float A;
+  float B;
+};
+layout(location = 0) out vec4 outColor;
+void main() { Pair p = Pair(0.5, 0.25); outColor = vec4(p.A + A, p.B + B, 0.0, 1.0); }
+)";
+  const UINT size = 4;
+  ID3D11Texture2D* target = Texture(DXGI_FORMAT_R8G8B8A8_UNORM, size, size, D3D11_BIND_RENDER_TARGET);
+  ID3D11RenderTargetView* view = BlueTarget(target);
+  ASSERT_NO_FATAL_FAILURE(BindRedUpperHalfStrip(size));
+  context->PSSetShader(PixelShader(kFieldPS), nullptr, 0);
+  context->OMSetRenderTargets(1, &view, nullptr);
+  const float values[4] = {0.25f, 0.0f, 0.0f, 0.0f};  // B holds zero
+  D3D11_BUFFER_DESC desc{16, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
+  D3D11_SUBRESOURCE_DATA data{values, 0, 0};
+  ID3D11Buffer* buffer = nullptr;
+  ASSERT_EQ(S_OK, device->CreateBuffer(&desc, &data, &buffer));
+  Keep(buffer);
+  context->PSSetConstantBuffers(0, 1, &buffer);
+  context->Draw(4, 0);
+  std::vector<std::uint8_t> pixels = ReadBack(target, 4);
+  EXPECT_NEAR(0.75f * 255.0f, pixels[0], 1.0f);
+  EXPECT_NEAR(0.25f * 255.0f, pixels[1], 1.0f);
+}
