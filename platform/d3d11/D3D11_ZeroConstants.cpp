@@ -92,15 +92,15 @@ bool ReadMembers(const std::string& text, std::size_t begin, std::size_t end, st
   return !out->empty();
 }
 
-// The value of `binding = N` in the layout qualifier that ends before
-// `at`, or -1.
+// The value of `binding = N` in the std140 layout qualifier that ends
+// before `at`, or -1 (also for a matrix order, which the form would lose).
 int BindingBefore(const std::string& text, std::size_t at) {
   const std::size_t open = text.rfind("layout", at);
   if (open == std::string::npos) return -1;
   const std::size_t close = text.find(')', open);
   if (close == std::string::npos || close > at || text.find_first_not_of(" \t\r\n", close + 1) != at) return -1;
   const std::string qualifier = text.substr(open, close - open);
-  if (qualifier.find("std140") == std::string::npos) return -1;
+  if (qualifier.find("std140") == std::string::npos || qualifier.find("_major") != std::string::npos) return -1;
   const std::size_t binding = qualifier.find("binding");
   if (binding == std::string::npos) return -1;
   std::size_t digit = qualifier.find_first_of("0123456789", binding);
@@ -141,9 +141,8 @@ std::vector<D3D11UniformBlock> D3D11_UniformBlocks(const std::string& source) {
   unsigned members = 0;
   for (std::size_t at = text.find("uniform"); at != std::string::npos; at = text.find("uniform", at + 1)) {
     if ((at > 0 && IsNameChar(text[at - 1])) || (at + 7 < text.size() && IsNameChar(text[at + 7]))) continue;
-    const std::vector<std::string> head = Words(text, at + 7, std::min(text.size(), text.find_first_of(";{", at)), "");
     const std::size_t open = text.find_first_of(";{", at);
-    if (open == std::string::npos || text[open] != '{' || head.size() != 1) continue;
+    if (open == std::string::npos || text[open] != '{' || Words(text, at + 7, open, "").size() != 1) continue;
     const std::size_t close = text.find('}', open);
     const std::size_t semicolon = close == std::string::npos ? close : text.find_first_not_of(" \t\r\n", close + 1);
     // A block with an instance name is read through it: left as it is.
