@@ -356,7 +356,8 @@ bool D3D11Context::PrepareDraw() {
   const D3D11ShaderStage* pixelStage = ps ? D3D11_PixelStageForm(*ps, state.psConstants, &zeroMembers) : nullptr;
   GLuint program = device->ProgramFor({vs->id, ps ? ps->id : 0, gs ? gs->id : 0, zeroMembers},
                                       {&vs->stage, pixelStage, gs ? &gs->stage : nullptr});
-  // A form that does not link leaves the stage as it is.
+  // A form that does not compile or link (a member's name used otherwise in
+  // the text) leaves the stage as it is.
   if (!program && zeroMembers)
     program =
         device->ProgramFor({vs->id, ps->id, gs ? gs->id : 0, 0}, {&vs->stage, &ps->stage, gs ? &gs->stage : nullptr});

@@ -114,20 +114,25 @@ GLuint D3D11Device::ProgramFor(const std::vector<std::uint64_t>& key,
   if (found != programs.end()) return found->second;
   GLuint program = glCreateProgram();
   std::vector<GLuint> compiled;
+  // A stage that does not compile fails the program: linked without it, the
+  // program would draw with no such stage.
+  bool everyStage = true;
   for (const D3D11ShaderStage* stage : stages)
     if (stage) {
       const GLuint shader = GLRenderer_CompileShader(stage->kind, stage->source.data(), GLint(stage->source.size()));
+      everyStage = everyStage && shader != 0;
+      if (!shader) continue;
       glAttachShader(program, shader);
       compiled.push_back(shader);
     }
-  glLinkProgram(program);
+  if (everyStage) glLinkProgram(program);
   // The linked program needs its stages no more.
   for (GLuint shader : compiled) {
     glDetachShader(program, shader);
     glDeleteShader(shader);
   }
   GLint linked = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (everyStage) glGetProgramiv(program, GL_LINK_STATUS, &linked);
   if (!linked) {
     glDeleteProgram(program);
     ++g_D3D11ObjectDeletions;

@@ -234,7 +234,7 @@ class D3D11ShaderBase final : public ComObject<Interface> {
   D3D11Device* device = nullptr;
   // A pixel stage: its uniform blocks, read on first use, and its forms
   // with constant-buffer members that hold zero read as constants, by the
-  // members (a form of kind 0 did not compile).
+  // members.
   bool blocksRead = false;
   std::vector<D3D11UniformBlock> blocks;
   std::map<std::uint64_t, D3D11ShaderStage> zeroForms;

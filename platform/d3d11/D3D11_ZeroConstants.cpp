@@ -4,11 +4,11 @@
 // draws faster in a form of its own.  Only blocks without an instance name
 // whose members are plain scalars, vectors and 4 x 4 matrices take part.
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <map>
 
 #include "platform/d3d11/D3D11_Internal.h"
+#include "platform/gl/GLSLText.h"
 
 namespace {
 
@@ -37,8 +37,6 @@ const MemberType* TypeNamed(const std::string& name) {
   return nullptr;
 }
 
-bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
 // The text with its comments turned into blanks, so that positions keep.
 std::string WithoutComments(const std::string& source) {
   std::string text = source;
@@ -63,10 +61,10 @@ std::vector<std::string> Words(const std::string& text, std::size_t begin, std::
   std::string word;
   for (std::size_t at = begin; at < end; ++at) {
     const char c = text[at];
-    if (std::isspace(static_cast<unsigned char>(c)) || std::strchr(marks, c)) {
+    if (GLSL_IsBlank(c) || std::strchr(marks, c)) {
       if (!word.empty()) words.push_back(word);
       word.clear();
-      if (!std::isspace(static_cast<unsigned char>(c))) words.emplace_back(1, c);
+      if (!GLSL_IsBlank(c)) words.emplace_back(1, c);
     } else {
       word += c;
     }
@@ -84,7 +82,7 @@ bool ReadMembers(const std::string& text, std::size_t begin, std::size_t end, st
     if (i + 2 >= words.size() || words[i + 2] != ";") return false;
     const MemberType* type = TypeNamed(words[i]);
     const std::string& name = words[i + 1];
-    if (!type || name.empty() || !std::all_of(name.begin(), name.end(), IsNameChar)) return false;
+    if (!type || name.empty() || !std::all_of(name.begin(), name.end(), GLSL_IsNameChar)) return false;
     offset = (offset + type->align - 1) / type->align * type->align;
     out->push_back({type->name, name, type->zero, offset, type->size});
     offset += type->size;
@@ -93,21 +91,21 @@ bool ReadMembers(const std::string& text, std::size_t begin, std::size_t end, st
 }
 
 // The value of `binding = N` in the std140 layout qualifier that ends
-// before `at`, or -1 (also for a matrix order, which the form would lose).
-int BindingBefore(const std::string& text, std::size_t at) {
-  const std::size_t open = text.rfind("layout", at);
-  if (open == std::string::npos) return -1;
-  const std::size_t close = text.find(')', open);
-  if (close == std::string::npos || close > at || text.find_first_not_of(" \t\r\n", close + 1) != at) return -1;
-  const std::string qualifier = text.substr(open, close - open);
+// before `at`, or -1 (also for a matrix order, which the form would lose);
+// where the qualifier starts in `*open`.
+int BindingBefore(const std::string& text, std::size_t at, std::size_t* open) {
+  *open = text.rfind("layout", at);
+  if (*open == std::string::npos) return -1;
+  const std::size_t close = text.find(')', *open);
+  if (close == std::string::npos || close > at || GLSL_AfterBlanks(text, close + 1) != at) return -1;
+  const std::string qualifier = text.substr(*open, close - *open);
   if (qualifier.find("std140") == std::string::npos || qualifier.find("_major") != std::string::npos) return -1;
   const std::size_t binding = qualifier.find("binding");
   if (binding == std::string::npos) return -1;
   std::size_t digit = qualifier.find_first_of("0123456789", binding);
   if (digit == std::string::npos) return -1;
   int value = 0;
-  for (; digit < qualifier.size() && std::isdigit(static_cast<unsigned char>(qualifier[digit])) && value < 1000;
-       ++digit)
+  for (; digit < qualifier.size() && GLSL_IsDigit(qualifier[digit]) && value < 1000; ++digit)
     value = value * 10 + (qualifier[digit] - '0');
   return value;
 }
@@ -140,16 +138,16 @@ std::vector<D3D11UniformBlock> D3D11_UniformBlocks(const std::string& source) {
   const std::string text = WithoutComments(source);
   unsigned members = 0;
   for (std::size_t at = text.find("uniform"); at != std::string::npos; at = text.find("uniform", at + 1)) {
-    if ((at > 0 && IsNameChar(text[at - 1])) || (at + 7 < text.size() && IsNameChar(text[at + 7]))) continue;
+    if (!GLSL_StartsAWord(text, at) || (at + 7 < text.size() && GLSL_IsNameChar(text[at + 7]))) continue;
     const std::size_t open = text.find_first_of(";{", at);
     if (open == std::string::npos || text[open] != '{' || Words(text, at + 7, open, "").size() != 1) continue;
     const std::size_t close = text.find('}', open);
-    const std::size_t semicolon = close == std::string::npos ? close : text.find_first_not_of(" \t\r\n", close + 1);
+    const std::size_t semicolon = close == std::string::npos ? close : GLSL_AfterBlanks(text, close + 1);
     // A block with an instance name is read through it: left as it is.
-    if (semicolon == std::string::npos || text[semicolon] != ';') continue;
+    if (semicolon >= text.size() || text[semicolon] != ';') continue;
     D3D11UniformBlock block;
-    block.binding = BindingBefore(text, at);
-    const std::size_t layout = text.rfind("layout", at);
+    std::size_t layout = 0;
+    block.binding = BindingBefore(text, at, &layout);
     if (block.binding < 0 || !ReadMembers(text, open + 1, close, &block.members)) continue;
     members += unsigned(block.members.size());
     if (members > kMostMembers) break;
@@ -204,16 +202,8 @@ const D3D11ShaderStage* D3D11_PixelStageForm(D3D11PixelShader& shader, const Bou
   if (found == shader.zeroForms.end()) {
     if (shader.zeroForms.size() >= kMostZeroForms) return &shader.stage;
     D3D11ShaderStage form{shader.stage.kind, D3D11_SourceWithZeroMembers(shader.stage.source, shader.blocks, zero)};
-    // A form that does not compile (a member's name used otherwise in the
-    // text) is kept without its text: the stage draws as it is.
-    const GLuint compiled = GLRenderer_CompileShader(form.kind, form.source.data(), GLint(form.source.size()));
-    if (compiled)
-      glDeleteShader(compiled);
-    else
-      form = D3D11ShaderStage{};
     found = shader.zeroForms.emplace(zero, std::move(form)).first;
   }
-  if (found->second.kind == 0) return &shader.stage;
   *zeroOut = zero;
   return &found->second;
 }

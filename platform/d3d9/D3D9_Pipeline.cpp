@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/d3d9/D3D9_Internal.h"
+#include "platform/gl/GLSLText.h"
 
 namespace {
 
@@ -226,17 +227,6 @@ const char* const kAlphaTest =
     "  return ((D3D9AlphaTest.x >> (int(a >= r) + int(a > r))) & 1) != 0;\n"
     "}\n";
 
-// The shader text is read by these few scans rather than by regular
-// expressions, which cost a great deal for each shader a device makes.
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c); }
-bool StartsAWord(const std::string& text, std::size_t at) { return at == 0 || !IsNameChar(text[at - 1]); }
-std::size_t AfterBlanks(const std::string& text, std::size_t at) {
-  while (at < text.size() && IsBlank(text[at])) ++at;
-  return at;
-}
 
 // Where `words` written from `at` on, with blanks between each two, end;
 // npos when the text there is something else.  The last word may begin a
@@ -246,7 +236,7 @@ std::size_t WordsEnd(const std::string& text, std::size_t at, std::initializer_l
   for (std::string_view word : words) {
     if (!first) {
       const std::size_t start = at;
-      at = AfterBlanks(text, at);
+      at = GLSL_AfterBlanks(text, at);
       if (at == start) return std::string::npos;
     }
     first = false;
@@ -290,8 +280,8 @@ std::string CentreOffset(bool fromBlock, bool triangles) {
 std::string AtDirect3DCentres(const std::string& source, const std::string& offset) {
   return ReplacedPieces(source, "in", [&source, &offset](std::size_t at, std::string* with) {
     const std::size_t digit = WordsEnd(source, at, {"in", "vec2", "vTexCoord"});
-    if (digit == std::string::npos || digit == source.size() || !IsDigit(source[digit])) return std::string::npos;
-    const std::size_t semicolon = AfterBlanks(source, digit + 1);
+    if (digit == std::string::npos || digit == source.size() || !GLSL_IsDigit(source[digit])) return std::string::npos;
+    const std::size_t semicolon = GLSL_AfterBlanks(source, digit + 1);
     if (semicolon == source.size() || source[semicolon] != ';') return std::string::npos;
     const std::string name = source.substr(digit - 9, 10), raw = "D3D9Raw_" + name;
     *with = "in vec2 " + raw + ";\n#define " + name + " interpolateAtOffset(" + raw + ", " + offset + ")";
@@ -302,7 +292,7 @@ std::string AtDirect3DCentres(const std::string& source, const std::string& offs
 // The colour input taken without interpolation.
 std::string WithFlatColour(const std::string& source) {
   return ReplacedPieces(source, "in", [&source](std::size_t at, std::string* with) {
-    if (!StartsAWord(source, at)) return std::string::npos;
+    if (!GLSL_StartsAWord(source, at)) return std::string::npos;
     *with = "flat in vec4 vColor";
     return WordsEnd(source, at, {"in", "vec4", "vColor"});
   });
@@ -311,13 +301,13 @@ std::string WithFlatColour(const std::string& source) {
 // The name of the first `out vec4`, or empty.
 std::string FirstColourOutput(const std::string& text) {
   for (std::size_t at = text.find("out"); at != std::string::npos; at = text.find("out", at + 1)) {
-    if (!StartsAWord(text, at)) continue;
+    if (!GLSL_StartsAWord(text, at)) continue;
     const std::size_t typeEnd = WordsEnd(text, at, {"out", "vec4"});
     if (typeEnd == std::string::npos) continue;
-    const std::size_t name = AfterBlanks(text, typeEnd);
-    if (name == typeEnd || name == text.size() || !IsNameStart(text[name])) continue;
+    const std::size_t name = GLSL_AfterBlanks(text, typeEnd);
+    if (name == typeEnd || name == text.size() || !GLSL_IsNameStart(text[name])) continue;
     std::size_t end = name;
-    while (end < text.size() && IsNameChar(text[end])) ++end;
+    while (end < text.size() && GLSL_IsNameChar(text[end])) ++end;
     return text.substr(name, end - name);
   }
   return std::string();
@@ -362,14 +352,15 @@ std::size_t RegisterReadEnd(const std::string& text, std::size_t at, unsigned* i
   if (first > text.size() || text[first - 1] != '[') return std::string::npos;
   std::size_t end = first;
   *index = 0;
-  while (end < text.size() && IsDigit(text[end]) && *index < kPixelRegisters) *index = *index * 10 + unsigned(text[end++] - '0');
+  while (end < text.size() && GLSL_IsDigit(text[end]) && *index < kPixelRegisters)
+    *index = *index * 10 + unsigned(text[end++] - '0');
   return end == first || end == text.size() || text[end] != ']' ? std::string::npos : end + 1;
 }
 
 // The register file named at `at` is read there, not declared.
 bool IsRegisterRead(const std::string& text, std::size_t at) {
   std::size_t before = at;
-  while (before > 0 && IsBlank(text[before - 1])) --before;
+  while (before > 0 && GLSL_IsBlank(text[before - 1])) --before;
   return before < 4 || text.compare(before - 4, 4, "vec4") != 0;
 }
 
@@ -380,7 +371,7 @@ bool ReadRegisters(const std::string& text, std::vector<unsigned>* registers) {
   registers->clear();
   for (std::size_t at = text.find(kPixelRegisterFile); at != std::string::npos; at = text.find(kPixelRegisterFile, at + 1)) {
     unsigned index = 0;
-    if (!StartsAWord(text, at) || !IsRegisterRead(text, at)) continue;
+    if (!GLSL_StartsAWord(text, at) || !IsRegisterRead(text, at)) continue;
     if (RegisterReadEnd(text, at, &index) == std::string::npos || index >= kPixelRegisters) return false;
     if (std::find(registers->begin(), registers->end(), index) == registers->end()) registers->push_back(index);
   }
@@ -394,7 +385,7 @@ std::string WithBlockRegisters(const std::string& source, const std::vector<unsi
                                std::uint32_t zeroRegisters) {
   std::string text = ReplacedPieces(source, kPixelRegisterFile, [&](std::size_t at, std::string* with) {
     unsigned index = 0;
-    const std::size_t end = StartsAWord(source, at) ? RegisterReadEnd(source, at, &index) : std::string::npos;
+    const std::size_t end = GLSL_StartsAWord(source, at) ? RegisterReadEnd(source, at, &index) : std::string::npos;
     const auto nth = std::find(registers.begin(), registers.end(), index);
     if (end == std::string::npos || nth == registers.end()) return std::string::npos;
     const auto n = nth - registers.begin();
