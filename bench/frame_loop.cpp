@@ -3,7 +3,12 @@
 // textured quads, a blit doubled into a 640 x 480 window, a swap) paced by
 // sleeping to 16650 µs, measured side by side in one program: the plain
 // loop before and after the compiled sample game's own frame loop on its
-// village map, each 600 frames of which the first 120 are skipped.  A second
+// village map, each 600 frames of which the first 120 are skipped.  The
+// sample is a 320 x 240 game shown doubled, which the runtime draws in
+// screen pixels, every coordinate doubled, into a 640 x 480 back buffer; so
+// the plain loop runs a second time drawing its quads doubled into a
+// 640 x 480 target and copying that 1:1, and the game is set beside that
+// too (the `_drawn_doubled` counters).  A second
 // pass of both loops runs in a child process at one raster thread, and the
 // start-up benchmark runs the game and the plain loop from exec to their
 // first presented frame, cold (a fresh shader cache) and warm.
@@ -46,6 +51,14 @@ constexpr int kSkipped = 120;
 constexpr int kGameCostFrames = (kFrames - kSkipped) / 2;
 constexpr int64_t kFrameUs = FULL_SPEED_FRAME_US;
 constexpr int kScreenW = 320, kScreenH = 240, kWindowW = 640, kWindowH = 480;
+
+// The plain loop's offscreen target: the game's screen, doubled at the blit,
+// or the window's size, the quads drawn doubled and copied 1:1.
+struct PlainTarget {
+  int width, height;
+};
+constexpr PlainTarget kDoubledAtBlit{kScreenW, kScreenH};
+constexpr PlainTarget kDrawnDoubled{kWindowW, kWindowH};
 constexpr int kQuads = 300;
 
 int64_t NowUs() {
@@ -137,6 +150,7 @@ GLuint PlainShader(GLenum stage, const char* text) {
 
 // The plain loop's window, context and objects.
 struct PlainLoop {
+  PlainTarget size = kDoubledAtBlit;
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   GLuint program = 0, texture = 0, target = 0, framebuffer = 0, vao = 0, vbo = 0;
@@ -172,7 +186,7 @@ struct PlainLoop {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glGenTextures(1, &target);
     glBindTexture(GL_TEXTURE_2D, target);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kScreenW, kScreenH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width, size.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
@@ -214,7 +228,7 @@ struct PlainLoop {
 
   void Draw() {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, kScreenW, kScreenH);
+    glViewport(0, 0, size.width, size.height);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_BLEND);
@@ -228,7 +242,7 @@ struct PlainLoop {
   void Present() {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, kScreenW, kScreenH, 0, 0, kWindowW, kWindowH, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(0, 0, size.width, size.height, 0, 0, kWindowW, kWindowH, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     SDL_GL_SwapWindow(window);
   }
 
@@ -248,9 +262,10 @@ struct PlainLoop {
   }
 };
 
-LoopFigures RunPlainLoop() {
+LoopFigures RunPlainLoop(PlainTarget target) {
   LoopFigures f;
   PlainLoop loop;
+  loop.size = target;
   if (!loop.Open()) {
     loop.Close();
     return f;
@@ -387,15 +402,20 @@ LoopFigures MeanOf(const LoopFigures& a, const LoopFigures& b) {
 }
 
 struct SideBySide {
-  LoopFigures plain, game;
+  LoopFigures plain, plainDrawnDoubled, game;
 };
 
+// Each plain loop runs once before the game and once after, in mirrored
+// order, and counts with the mean of its two runs.
 SideBySide RunSideBySide() {
   SideBySide r;
-  const LoopFigures before = RunPlainLoop();
+  const LoopFigures before = RunPlainLoop(kDoubledAtBlit);
+  const LoopFigures doubledBefore = RunPlainLoop(kDrawnDoubled);
   r.game = RunGameLoop();
-  const LoopFigures after = RunPlainLoop();
+  const LoopFigures doubledAfter = RunPlainLoop(kDrawnDoubled);
+  const LoopFigures after = RunPlainLoop(kDoubledAtBlit);
   r.plain = MeanOf(before, after);
+  r.plainDrawnDoubled = MeanOf(doubledBefore, doubledAfter);
   return r;
 }
 
@@ -450,12 +470,13 @@ ChildRun RunChild(const char* mode, const std::vector<std::pair<std::string, std
   return run;
 }
 
-// The second pass at one raster thread: both loops' process CPU per frame.
+// The second pass at one raster thread: the loops' process CPU per frame.
 int RasterPassMain() {
-  const LoopFigures plain = RunPlainLoop();
+  const LoopFigures plain = RunPlainLoop(kDoubledAtBlit);
+  const LoopFigures plainDrawnDoubled = RunPlainLoop(kDrawnDoubled);
   const LoopFigures game = RunGameLoop();
-  if (!plain.ok || !game.ok) return 1;
-  std::printf("%s %f %f\n", kFiguresMark, plain.processCpuUs, game.processCpuUs);
+  if (!plain.ok || !plainDrawnDoubled.ok || !game.ok) return 1;
+  std::printf("%s %f %f %f\n", kFiguresMark, plain.processCpuUs, game.processCpuUs, plainDrawnDoubled.processCpuUs);
   return 0;
 }
 
@@ -496,12 +517,15 @@ double Ratio(double a, double b) { return b > 0 ? a / b : 0; }
 void FrameLoop(benchmark::State& state) {
   for (auto _ : state) {
     const SideBySide r = RunSideBySide();
-    if (!r.plain.ok || !r.game.ok) {
+    if (!r.plain.ok || !r.plainDrawnDoubled.ok || !r.game.ok) {
       state.SkipWithError("a loop did not run");
       return;
     }
     state.counters["main_cpu_vs_plain"] = Ratio(r.game.mainCpuUs, r.plain.mainCpuUs);
     state.counters["process_cpu_vs_plain"] = Ratio(r.game.processCpuUs, r.plain.processCpuUs);
+    state.counters["main_cpu_vs_plain_drawn_doubled"] = Ratio(r.game.mainCpuUs, r.plainDrawnDoubled.mainCpuUs);
+    state.counters["process_cpu_vs_plain_drawn_doubled"] =
+        Ratio(r.game.processCpuUs, r.plainDrawnDoubled.processCpuUs);
     state.counters["pacing_spin_ms_per_frame"] = r.game.pacingCpuUs / 1000;
     state.counters["faults_per_frame"] = r.game.faults;
     state.counters["interval_dev_vs_plain"] = Ratio(r.game.intervalDevUs, r.plain.intervalDevUs);
@@ -515,12 +539,13 @@ void FrameLoop(benchmark::State& state) {
     state.counters["plain_faults_per_frame"] = r.plain.faults;
 
     const ChildRun raster = RunChild("--raster-pass", {{"LP_NUM_THREADS", "0"}});
-    double plainUs = 0, gameUs = 0;
-    if (!raster.ok || std::sscanf(FiguresOf(raster), "%lf %lf", &plainUs, &gameUs) != 2) {
+    double plainUs = 0, gameUs = 0, plainDrawnDoubledUs = 0;
+    if (!raster.ok || std::sscanf(FiguresOf(raster), "%lf %lf %lf", &plainUs, &gameUs, &plainDrawnDoubledUs) != 3) {
       state.SkipWithError("the one-raster-thread pass did not run");
       return;
     }
     state.counters["raster_work_vs_plain"] = Ratio(gameUs, plainUs);
+    state.counters["raster_work_vs_plain_drawn_doubled"] = Ratio(gameUs, plainDrawnDoubledUs);
   }
 }
 BENCHMARK(FrameLoop)->Iterations(1)->Unit(benchmark::kSecond);
