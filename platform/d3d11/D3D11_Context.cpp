@@ -9,7 +9,6 @@ namespace {
 
 // Constant-buffer slot n of the vertex, pixel and geometry stages is
 // uniform-buffer binding n, 14 + n and 28 + n.
-constexpr int kPixelConstantBase = D3D11_PIXEL_CONSTANT_BASE;
 constexpr int kGeometryConstantBase = 28;
 
 void SetRun(Bound<ID3D11Buffer>* slots, UINT slot, UINT count, ID3D11Buffer* const* buffers) {
@@ -282,7 +281,7 @@ void BindChanged(GLuint& held, GLuint wanted, bool known, Bind bind) {
 
 void D3D11Context::BindUniformBuffers() {
   const Bound<ID3D11Buffer>* stages[3] = {state.vsConstants, state.psConstants, state.gsConstants};
-  const int bases[3] = {0, kPixelConstantBase, kGeometryConstantBase};
+  const int bases[3] = {0, D3D11_PIXEL_CONSTANT_BASE, kGeometryConstantBase};
   for (int stage = 0; stage < 3; ++stage)
     for (int i = 0; i < 14; ++i) {
       auto* buffer = static_cast<D3D11Buffer*>(stages[stage][i].get());

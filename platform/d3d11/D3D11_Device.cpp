@@ -171,10 +171,11 @@ HRESULT D3D11Device::CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUB
     buffer->shadow.assign(desc->ByteWidth, 0);
   if (data && data->pSysMem && !buffer->shadow.empty())
     std::memcpy(buffer->shadow.data(), data->pSysMem, desc->ByteWidth);
-  if ((desc->BindFlags & D3D11_BIND_CONSTANT_BUFFER) && buffer->shadow.empty()) {
-    buffer->constants.assign(desc->ByteWidth, 0);
+  if (desc->BindFlags & D3D11_BIND_CONSTANT_BUFFER) {
     buffer->constantsKnown = data && data->pSysMem;
-    if (buffer->constantsKnown) std::memcpy(buffer->constants.data(), data->pSysMem, desc->ByteWidth);
+    if (buffer->shadow.empty()) buffer->constants.assign(desc->ByteWidth, 0);
+    if (buffer->constantsKnown && !buffer->constants.empty())
+      std::memcpy(buffer->constants.data(), data->pSysMem, desc->ByteWidth);
   }
   if (desc->Usage != D3D11_USAGE_STAGING) {
     glCreateBuffers(1, &buffer->buffer);

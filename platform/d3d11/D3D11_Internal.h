@@ -112,7 +112,9 @@ class D3D11Buffer final : public ComObject<ID3D11Buffer> {
   GLuint buffer = 0;
   std::vector<std::uint8_t> shadow;  // the mapped memory of dynamic and staging buffers
   // A constant buffer of the default or immutable usage: its contents as
-  // written, known once all of it was given (D3D11_ConstantContents).
+  // written (a dynamic one has them in the shadow).  Either is known once
+  // all of it was given, until a copy on the GL side writes the buffer
+  // (D3D11_ConstantContents).
   std::vector<std::uint8_t> constants;
   bool constantsKnown = false;
   bool discarded = false;            // mapped with write-discard since the last unmap
@@ -363,7 +365,8 @@ struct D3D11BoundResources {
 };
 
 // A constant buffer's contents as the CPU knows them, or null (another kind
-// of buffer, contents not all given, or mapped now).
+// of buffer, contents not all given, written by a copy on the GL side, or
+// mapped now).
 const std::uint8_t* D3D11_ConstantContents(const D3D11Buffer* buffer);
 // The form of a pixel stage for the constant buffers bound to it: its own,
 // or the one with the members that hold zero read as constants, whose

@@ -373,6 +373,8 @@ void D3D11Context::Unmap(ID3D11Resource* resource, UINT subresource) {
       buffer->uploadDeferred = false;
     }
     buffer->discarded = false;
+    // A constant buffer is never deferred: it holds all of the shadow now.
+    if (buffer->desc.BindFlags & D3D11_BIND_CONSTANT_BUFFER) buffer->constantsKnown = true;
     return;
   }
   if (store->staging || subresource >= store->cpuImages.size()) return;

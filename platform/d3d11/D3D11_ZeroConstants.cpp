@@ -185,9 +185,9 @@ std::string D3D11_SourceWithZeroMembers(const std::string& source, const std::ve
 }
 
 const std::uint8_t* D3D11_ConstantContents(const D3D11Buffer* buffer) {
-  if (!(buffer->desc.BindFlags & D3D11_BIND_CONSTANT_BUFFER)) return nullptr;
+  if (!(buffer->desc.BindFlags & D3D11_BIND_CONSTANT_BUFFER) || !buffer->constantsKnown) return nullptr;
   if (!buffer->shadow.empty()) return buffer->access.mapped[0] ? nullptr : buffer->shadow.data();
-  return buffer->constantsKnown ? buffer->constants.data() : nullptr;
+  return buffer->constants.data();
 }
 
 const D3D11ShaderStage* D3D11_PixelStageForm(D3D11PixelShader& shader, const Bound<ID3D11Buffer>* constants,

@@ -227,7 +227,6 @@ const char* const kAlphaTest =
     "  return ((D3D9AlphaTest.x >> (int(a >= r) + int(a > r))) & 1) != 0;\n"
     "}\n";
 
-
 // Where `words` written from `at` on, with blanks between each two, end;
 // npos when the text there is something else.  The last word may begin a
 // longer name.

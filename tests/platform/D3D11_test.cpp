@@ -843,3 +843,39 @@ void main() { Pair p = Pair(0.5, 0.25); outColor = vec4(p.A + A, p.B + B, 0.0, 1
   EXPECT_NEAR(0.75f * 255.0f, pixels[0], 1.0f);
   EXPECT_NEAR(0.25f * 255.0f, pixels[1], 1.0f);
 }
+
+// A dynamic constant buffer made with zeros and then copied into on the GL
+// side draws what was copied, and what a later map writes.
+TEST_F(D3D11Test, DynamicConstantBufferCopiedIntoDrawsTheCopy) {
+  const UINT size = 4;
+  ID3D11Texture2D* target = Texture(DXGI_FORMAT_R8G8B8A8_UNORM, size, size, D3D11_BIND_RENDER_TARGET);
+  ID3D11RenderTargetView* view = BlueTarget(target);
+  ASSERT_NO_FATAL_FAILURE(BindRedUpperHalfStrip(size));
+  context->VSSetShader(VertexShader(kBlockVS), nullptr, 0);
+  context->PSSetShader(PixelShader(kBlockPS), nullptr, 0);
+  context->OMSetRenderTargets(1, &view, nullptr);
+  const float zeros[16] = {}, copied[16] = {0.25f, 0.5f, 0.0f, 1.0f}, mapped[16] = {0.75f, 0.0f, 0.5f, 1.0f};
+  D3D11_BUFFER_DESC dynamic{64, D3D11_USAGE_DYNAMIC, D3D11_BIND_CONSTANT_BUFFER, D3D11_CPU_ACCESS_WRITE, 0, 0};
+  D3D11_BUFFER_DESC plain{64, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
+  D3D11_SUBRESOURCE_DATA zeroData{zeros, 0, 0}, copiedData{copied, 0, 0};
+  ID3D11Buffer *buffer = nullptr, *source = nullptr;
+  ASSERT_EQ(S_OK, device->CreateBuffer(&dynamic, &zeroData, &buffer));
+  Keep(buffer);
+  ASSERT_EQ(S_OK, device->CreateBuffer(&plain, &copiedData, &source));
+  Keep(source);
+  context->PSSetConstantBuffers(0, 1, &buffer);
+  auto expectDrawn = [&](const float* colour, const char* step) {
+    SCOPED_TRACE(step);
+    context->Draw(4, 0);
+    std::vector<std::uint8_t> pixels = ReadBack(target, 4);
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(colour[c] * 255.0f, pixels[c], 1.0f) << "channel " << c;
+  };
+  expectDrawn(zeros, "as made");
+  context->CopySubresourceRegion(buffer, 0, 0, 0, 0, source, 0, nullptr);
+  expectDrawn(copied, "copied into");
+  D3D11_MAPPED_SUBRESOURCE map{};
+  ASSERT_EQ(S_OK, context->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &map));
+  std::memcpy(map.pData, mapped, sizeof mapped);
+  context->Unmap(buffer, 0);
+  expectDrawn(mapped, "mapped");
+}
