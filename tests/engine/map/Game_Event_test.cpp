@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "engine/base/Random.h"
 #include "engine/data/GameSettings.h"
 #include "engine/interpreter/EventInterpreter.h"
 #include "engine/interpreter/VariableStore.h"
@@ -175,21 +176,28 @@ TEST_F(EventTest, TheReserveCommandStartsAMapEventWhosePageThenRuns) {
   SystemRuntime.Scene = 0;
 }
 
+// The random source is seeded for each run: unseeded it starts from the
+// clock, and a run whose few rolls all wait would move no step.
 TEST_F(EventTest, RandomMovesWaitForTheirFrequency) {
   EventPage page = Page(2, 0, "a.png", false);
   page.Route.Options[0] = 2;  // random
   page.Route.Options[3] = 3;  // 3 x 3 x 20 = 180
   page.Route.Options[2] = 6;
-  Game_Event& event = Add({page});
-  event.passThrough = 0;
-  int moves = 0;
-  for (int frame = 0; frame < 720; ++frame) {
-    const int32_t x = event.cellX, y = event.cellY;
-    CurrentMap.UpdateScroll();
-    if (event.cellX != x || event.cellY != y) ++moves;
+  for (const int seed : {1, 4711, 20261229}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    CurrentMap.Events.clear();
+    RandomNext(2, seed);
+    Game_Event& event = Add({page});
+    event.passThrough = 0;
+    int moves = 0;
+    for (int frame = 0; frame < 720; ++frame) {
+      const int32_t x = event.cellX, y = event.cellY;
+      CurrentMap.UpdateScroll();
+      if (event.cellX != x || event.cellY != y) ++moves;
+    }
+    EXPECT_GE(moves, 1);
+    EXPECT_LE(moves, 4);
   }
-  EXPECT_GE(moves, 1);
-  EXPECT_LE(moves, 4);
 }
 
 TEST_F(EventTest, ASetUpDuringTheFrameKeepsTheOldEventsUntilTheNextFrame) {
